@@ -1,0 +1,373 @@
+#include "basictools/Log.h"
+
+#include "basictools/StringUtils.h"
+#include "basictools/SysPaths.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+constexpr char kEscape = 27;
+
+std::int64_t NowTicks()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+}
+
+std::uint32_t ThreadId()
+{
+    return static_cast<std::uint32_t>(syscall(SYS_gettid));
+}
+
+// Leading decimal integer of a word, 0 when it has none or it leaves the 32-bit range.
+int LeadingInt(const std::string& word)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(word.c_str(), &end, 10);
+    if (end == word.c_str() || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
+        return 0;
+    return static_cast<int>(value);
+}
+
+// "Fri Aug 14 10:20:30 2020\n" -> "2020_Aug_14_10-20-30"
+std::string ExtendedStamp(std::int64_t startTicks)
+{
+    const std::time_t seconds = static_cast<std::time_t>(startTicks / 10000000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[64] = {};
+    asctime_r(&local, buffer);
+    std::string text = buffer;
+    text = Velquin::ReplaceAll(text, " ", "_");
+    text = Velquin::ReplaceAll(text, ":", "-");
+    text = Velquin::ReplaceAll(text, "\n", "");
+    const std::size_t lastUnderscore = text.rfind('_');
+    const std::size_t firstUnderscore = text.find('_');
+    if (lastUnderscore == std::string::npos || text.size() < 5)
+        return text;
+    const std::string year = text.substr(lastUnderscore + 1);
+    return year + text.substr(firstUnderscore, text.size() - 5 - firstUnderscore);
+}
+
+} // namespace
+
+const char* CLog::LevelName(int level)
+{
+    return level >= 0 && level <= kAssert ? kLevelNames[level] : "?";
+}
+
+CLog::CLog()
+    : mStartTicks(NowTicks())
+{
+    std::cout.clear();
+}
+
+CLog::~CLog()
+{
+    if (mSavedCoutBuffer)
+    {
+        std::cout.flush();
+        std::cout.rdbuf(mSavedCoutBuffer);
+        mSavedCoutBuffer = nullptr;
+    }
+    if (mFile.is_open())
+        mFile.close();
+}
+
+bool CLog::IsEnabled(const char* channel, int level)
+{
+    if (!mLogInRelease.load(std::memory_order_acquire) && !mFileOutput.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mChannels.find(std::string_view(channel));
+    if (it == mChannels.end())
+        it = mChannels.emplace(channel, kWarning).first;
+    return level >= it->second;
+}
+
+int CLog::GetThreshold(const std::string& channel)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mChannels.find(channel);
+    return it == mChannels.end() ? -1 : it->second;
+}
+
+std::string CLog::FormatLine(const char* channel, int level, const std::ostringstream& message) const
+{
+    std::ostringstream line;
+    line << std::left << "[LOG] " << std::setw(6) << static_cast<std::int32_t>((NowTicks() - mStartTicks) / 10000)
+         << " | " << std::setw(5) << ThreadId() << " | " << std::setw(15) << channel << " | " << std::setw(6)
+         << LevelName(level) << " | " << message.str() << "\n";
+    return line.str();
+}
+
+void CLog::Write(const char* channel, int level, const std::ostringstream& message)
+{
+    WriteLine(level, FormatLine(channel, level, message));
+}
+
+void CLog::WriteLine(int level, const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFileOutput.load(std::memory_order_acquire))
+    {
+        std::cout << line;
+        std::cout.flush();
+    }
+    else if (mLogInRelease.load(std::memory_order_acquire))
+    {
+        if (level == kWarning)
+            std::cout << kEscape << "[1;33m";
+        else if (level == kError)
+            std::cout << kEscape << "[1;31m";
+        std::cout << line << kEscape << "[0m";
+        std::cout.flush();
+    }
+    if (mOutput)
+        mOutput->OutputLine(line);
+}
+
+void CLog::SetOutput(Output* output)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOutput = output;
+}
+
+void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mChannels.clear();
+    }
+    mLogInRelease.store(false, std::memory_order_release);
+    mFileOutput.store(false, std::memory_order_release);
+    if (mSavedCoutBuffer)
+    {
+        // A second configuration of the same log starts from the terminal again.
+        std::cout.flush();
+        std::cout.rdbuf(mSavedCoutBuffer);
+        mSavedCoutBuffer = nullptr;
+    }
+    if (mFile.is_open())
+        mFile.close();
+
+    if (confPath.empty())
+    {
+        std::cout << "#### Log conf file empty." << "\n";
+    }
+    else
+    {
+        std::cout << std::left;
+        std::ifstream probe(confPath);
+        if (!probe.is_open())
+        {
+            std::cout << "Conf file " << confPath << " not found." << "\n";
+        }
+        else
+        {
+            probe.close();
+            ParseConfFile(confPath);
+        }
+    }
+    // No console to attach on this platform: standard output already is the terminal (colours are ANSI).
+    if (!outputFile.empty())
+        mOutputFileName = outputFile;
+    SetOutputFile(mOutputFileName, mExtendedFilename);
+}
+
+void CLog::ParseConfFile(const std::string& confPath)
+{
+    std::ifstream file(confPath);
+    int debugAll = 0;
+    std::string raw;
+    while (std::getline(file, raw))
+    {
+        std::string line;
+        for (char c : raw.substr(0, 255))
+            if (c != '\n' && c != '\r')
+                line += c;
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        if (line.compare(0, 2, "//") == 0)
+            continue;
+        std::vector<std::string> words;
+        Velquin::SplitString(line, words, " \t", false);
+        if (words.size() != 2)
+        {
+            std::cout << "## WARNING : this line is ignored as not well-formed " << line << "\n";
+            continue;
+        }
+        const std::string& key = words[0];
+        const std::string& value = words[1];
+        if (key == "OutputFile")
+        {
+            std::cout << "## OutputFile : " << value << "\n";
+            mOutputFileName = value;
+        }
+        else if (key == "ExtendedFilename")
+        {
+            std::cout << "## ExtendedFilename : " << value << "\n";
+            mExtendedFilename = LeadingInt(value) > 0;
+        }
+        else if (key == "LogInRelease")
+        {
+            std::cout << "## LogInRelease : " << value << "\n";
+            mLogInRelease.store(LeadingInt(value) > 0, std::memory_order_release);
+        }
+        else if (key == "DebugAllFlag")
+        {
+            std::cout << "## DebugAllFlag : " << value << "\n";
+            debugAll = LeadingInt(value);
+        }
+        else
+        {
+            int threshold = kDebug;
+            if (debugAll <= 0)
+            {
+                threshold = -1;
+                for (int l = kDebug; l <= kAssert; ++l)
+                    if (value == kLevelNames[l])
+                        threshold = l;
+                if (threshold < 0)
+                {
+                    threshold = kError;
+                    std::cout << "Log level " << value << " not existing." << "\n";
+                }
+            }
+            std::lock_guard<std::mutex> lock(mMutex);
+            mChannels.emplace(key, threshold); // the first line for a channel wins
+        }
+    }
+}
+
+void CLog::SetOutputFile(std::string name, bool extended)
+{
+    if (!name.empty())
+    {
+        if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
+        {
+            std::string desktop;
+            if (!Velquin::GetKnownFolderPath(Velquin::KnownFolder::Desktop, desktop) || desktop.empty())
+            {
+                // Never drop a log file at the file system's root.
+                std::cout << "#### Desktop folder unknown: log file " << name << " not written." << "\n";
+                return;
+            }
+            name = desktop + "/" + name;
+        }
+        if (extended)
+            name += "_" + ExtendedStamp(mStartTicks);
+    }
+    if (name.empty())
+        return;
+    mFile.open(name, std::ios::out | std::ios::trunc);
+    if (!mFile.is_open())
+        return;
+    mOutputFileName = name;
+    mFileOutput.store(true, std::memory_order_release);
+    mSavedCoutBuffer = std::cout.rdbuf(mFile.rdbuf());
+    std::cout << "#### Stdout redirected to file " << name << "\n";
+    std::cout.flush();
+}
+
+void CLog::LogWarning(const std::string& channel, const std::string& message)
+{
+    Log(channel.c_str(), kWarning, message);
+}
+
+void CLog::LogError(const std::string& channel, const std::string& message)
+{
+    Log(channel.c_str(), kError, message);
+}
+
+void CLog::LogException(const char* prefix, const std::exception& e)
+{
+    Log("internal", kError, prefix, e.what());
+}
+
+void CLog::LogXmlParseError(const std::string& file, const std::string& reason)
+{
+    if (reason.empty())
+        Log("description", kError, "[XML] Error on parse file ", file);
+    else
+        Log("description", kError, "[XML] Error on parse file ", file, " : ", reason);
+}
+
+bool CLog::LogAssertFailure(const char* channel, const char* condition, const char* file, int line,
+                            const std::string& message, bool plusSeparator, bool throwing)
+{
+    if (message.empty())
+        Log(channel, kError, "assert fail  => ", condition, "\n", "at file : ", file, plusSeparator ? " +" : ":",
+            line, "\n");
+    else
+        Log(channel, kError, "assert fail  => ", condition, "\n", "at file : ", file, plusSeparator ? " +" : ":",
+            line, "\n", message);
+    CLog& log = Instance();
+    if (throwing && log.IsEnabled(channel, kExcept))
+        throw std::logic_error(condition);
+    return log.IsEnabled(channel, kAssert);
+}
+
+std::string CLog::BaseName(const char* file)
+{
+    const std::string path = file ? file : "";
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CLog::QualifiedFunctionName(const char* prettyFunction)
+{
+    // "void A::B::f(int) const" -> "A::B::f": the name ends at the first '(' outside template brackets,
+    // and starts after the last blank before it outside brackets (the return type).
+    const std::string pretty = prettyFunction ? prettyFunction : "";
+    int depth = 0;
+    std::size_t end = pretty.size();
+    for (std::size_t i = 0; i < pretty.size(); ++i)
+    {
+        const char c = pretty[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        else if (c == '(' && depth == 0)
+        {
+            if (pretty.compare(i, 2, "()") == 0 && i >= 8 && pretty.compare(i - 8, 8, "operator") == 0)
+                continue;
+            end = i;
+            break;
+        }
+    }
+    std::size_t start = 0;
+    depth = 0;
+    for (std::size_t i = end; i-- > 0;)
+    {
+        const char c = pretty[i];
+        if (c == '>')
+            ++depth;
+        else if (c == '<' && depth > 0)
+            --depth;
+        else if (c == ' ' && depth == 0)
+        {
+            start = i + 1;
+            break;
+        }
+    }
+    return pretty.substr(start, end - start);
+}
+
+std::ostream& operator<<(std::ostream& os, const CLog::CallSite& site)
+{
+    return os << CLog::BaseName(site.file) << ":" << site.line << " [ "
+              << CLog::QualifiedFunctionName(site.prettyFunction) << " ] ";
+}

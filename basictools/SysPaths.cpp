@@ -1,0 +1,162 @@
+#include "basictools/SysPaths.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace Velquin {
+namespace {
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home ? std::string(home) : std::string();
+}
+
+// An XDG variable when set and absolute, else $HOME + fallback; "" when neither is known.
+std::string XdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return value;
+    const std::string home = HomeFolder();
+    if (home.empty() || home[0] != '/')
+        return std::string();
+    return home + fallback;
+}
+
+} // namespace
+
+std::string GetDyLibFullPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GetDyLibFullPath), &info) == 0 || !info.dli_fname)
+    {
+        std::fprintf(stderr, "GetModuleHandle returned %d\n", 0);
+        return GetHostFullPath();
+    }
+    std::string path = info.dli_fname;
+    if (!path.empty() && path[0] != '/')
+    {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved)
+        {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
+    return path;
+}
+
+std::string GetHostFullPath()
+{
+    char buffer[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+    {
+        std::fprintf(stderr, "GetHostFullPath failed\n");
+        return std::string();
+    }
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+bool GetKnownFolderPath(KnownFolder folder, std::string& path)
+{
+    std::string result;
+    switch (folder)
+    {
+    case KnownFolder::Desktop: result = XdgFolder("XDG_DESKTOP_DIR", "/Desktop"); break;
+    case KnownFolder::ProgramData: result = XdgFolder("XDG_DATA_HOME", "/.local/share"); break;
+    case KnownFolder::Documents: result = XdgFolder("XDG_DOCUMENTS_DIR", "/Documents"); break;
+    }
+    if (result.empty())
+        return false;
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    path = result;
+    return true;
+}
+
+std::string GetFolderPath(const std::string& path)
+{
+    std::string p = path;
+    while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
+        p.pop_back();
+    p = ToNativeSeparators(p);
+    const std::size_t slash = p.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return p.substr(0, slash);
+}
+
+std::string GetFileName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RemoveExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot);
+    return path;
+}
+
+std::string GetExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(dot);
+    return path;
+}
+
+std::string ToNativeSeparators(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+bool DynamicLibrary::Load(const std::string& path)
+{
+    dlerror();
+    mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!mHandle)
+    {
+        const char* error = dlerror();
+        mLastError = error ? error : "unknown dlopen error";
+        return false;
+    }
+    mLastError.clear();
+    return true;
+}
+
+void DynamicLibrary::Unload()
+{
+    if (mHandle)
+    {
+        dlclose(mHandle);
+        mHandle = nullptr;
+    }
+}
+
+void* DynamicLibrary::GetSymbol(const char* name) const
+{
+    if (!mHandle)
+        return nullptr;
+    dlerror();
+    void* symbol = dlsym(mHandle, name);
+    if (!symbol)
+    {
+        const char* error = dlerror();
+        mLastError = error ? error : std::string("symbol not found: ") + name;
+    }
+    return symbol;
+}
+
+} // namespace Velquin

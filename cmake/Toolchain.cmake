@@ -1,0 +1,24 @@
+# Compiler cache, warnings and sanitizers shared by every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+if(VELQUIN_SANITIZE AND VELQUIN_TSAN)
+  message(FATAL_ERROR "VELQUIN_SANITIZE and VELQUIN_TSAN are exclusive")
+endif()
+if(VELQUIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VELQUIN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Our own code gets warnings; third-party targets opt out through velquin_quiet_target().
+set(VELQUIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+function(velquin_quiet_target target)
+  target_compile_options(${target} PRIVATE -w)
+endfunction()
