@@ -333,6 +333,19 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         CountDropped(mDroppedParams, params);
         CountDropped(mDroppedMidi, midi);
     };
+    // The carried values go to the first engine block that starts in this host block, before its own
+    // changes, for the ids this host block does not change.
+    bool pendingDelivered = false;
+    auto deliverPending = [&]() {
+        if (pendingDelivered || pos >= blockSize)
+            return;
+        pendingDelivered = true;
+        uint32_t lost = 0;
+        for (uint32_t i = 0; i < mPending.mCount; ++i)
+            if (!HostHasChangeFor(host, mPending.mItems[i].mId) && !mEngineParams.Append(mPending.mItems[i]))
+                ++lost;
+        addLosses(lost, 0);
+    };
 
     while (remaining > 0)
     {
@@ -348,15 +361,11 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             copyIn(space);
             if (mFill == 0)
             {
-                uint32_t lost = 0;
-                if (pos < blockSize)
-                    for (uint32_t i = 0; i < mPending.mCount; ++i)
-                        if (!HostHasChangeFor(host, mPending.mItems[i].mId) && !mEngineParams.Append(mPending.mItems[i]))
-                            ++lost;
-                lost += SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                              static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
-                                              processor);
-                addLosses(lost, 0);
+                deliverPending();
+                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
+                                                static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
+                                                processor),
+                          0);
             }
             addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
                                          static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
@@ -405,7 +414,9 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         else
         {
             copyIn(remaining);
-            if (mEngineParams.mCount == 0)
+            if (mFill == 0)
+                deliverPending(); // a block that starts here needs the carried values as much as any
+            if (mEngineParams.mCount == 0 || mFill == 0)
                 addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
                                                 static_cast<int32_t>(pos), static_cast<int32_t>(space),
                                                 static_cast<int32_t>(mFill), reader, processor),
@@ -419,10 +430,25 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         }
     }
 
-    mPending.mCount = 0;
+    // Carry what the next engine block start must receive: every change made since the start of the
+    // block whose list is already fixed (fill samples ago, or a whole block when the host block ended on
+    // a block boundary). Values no block start has taken yet stay until one does.
+    if (pendingDelivered)
+    {
+        mPending.mCount = 0;
+    }
+    else
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mPending.mCount; ++i)
+            if (!HostHasChangeFor(host, mPending.mItems[i].mId))
+                mPending.mItems[kept++] = mPending.mItems[i];
+        mPending.mCount = kept;
+    }
+    const uint32_t sinceFixedList = mFill == 0 ? blockSize - 1 : mFill;
     addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mPending, mPending,
-                                    static_cast<int32_t>(pos) - 1, static_cast<int32_t>(blockSize - mFill) - 1, -1,
-                                    reader, processor),
+                                    static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1, reader,
+                                    processor),
               0);
     return true;
 }
