@@ -79,7 +79,9 @@ public:
     }
 
     uint32_t GetBlockSize(float sampleRate) override { return BlockSizeForRate(sampleRate); }
-    uint32_t GetLatencySamples() override { return kLatencySamples; }
+    // The plug-in rebuffers host blocks to our block size, which delays by one block; it writes the
+    // block size it settled on into mInfo after asking for it.
+    uint32_t GetLatencySamples() override { return mInfo.mBlockSize + kLatencySamples; }
 
     bool SetState(void* state, uint32_t size, uint32_t) override
     {

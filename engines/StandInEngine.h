@@ -5,8 +5,9 @@
 //
 // Interface version 4, 2 inputs, 2 outputs, no side-chain, 1 feedback stream (the LFO, one value
 // per sample in 0..1). Block size 64 samples up to 50 kHz, 128 up to 100 kHz, 256 above.
-// Latency kLatencySamples: the dry path is tapped from the same delay line as the wet path, at its
-// shortest delay, so dry and wet stay aligned.
+// Latency: kLatencySamples inside the engine (the dry path is tapped from the same delay line as the
+// wet path, at its shortest delay, so dry and wet stay aligned), plus one block for the plug-in's
+// rebuffering; GetLatencySamples answers both together.
 //
 // Parameters (engine id, name, values; every value the engine receives is normalised 0..1):
 //   100 "Rate"      continuous  LFO rate, 0.05 Hz * 200^x (0.05 .. 10 Hz)
