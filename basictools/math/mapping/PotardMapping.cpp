@@ -325,7 +325,8 @@ float HarmonicMapping::Invert(float curveValue) const
     // Order 1 is the constant curve 1: every value stands for the middle.
     if (curveValue == 1.0f || mOrder == 1.0f)
         return 0.5f;
-    if (curveValue < 1.0f)
+    // The lower half covers the values between 1/p and 1: below 1 for p > 1, above 1 for p < 1.
+    if ((curveValue < 1.0f) == (mOrder > 1.0f))
         return (1.0f / curveValue - mOrder) * 0.5f / (1.0f - mOrder);
     return (curveValue - 1.0f) * 0.5f / (mOrder - 1.0f) + 0.5f;
 }
