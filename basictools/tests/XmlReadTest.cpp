@@ -402,29 +402,35 @@ TEST(XmlVersionTest, SplitsThreeLeadingIntegers)
 struct BoolCase
 {
     const char* value;
-    int expected; // 0, 1, or -1 for "throws"
+    int expected;       // 0, 1, or -1 for "throws"
+    const char* quoted; // the text the error quotes
 };
 
 const XmlConstantMap kConstants{{"HALF", 0.5}, {"LOW", 0.49}, {"TWO", 2.0}, {"MINUS", -0.5}, {"ON", 1.0}};
 const StringAliasMap kDefines{{"$enabled", "ON"}, {"$wide", "TWO"}, {"$one", "1"}};
 
-std::string InvalidBool(const std::string& quoted)
+// Runs each case through `get` (attribute, label) on an attribute "flag" of a node "knob".
+template <std::size_t N, typename Getter>
+void ExpectBools(const BoolCase (&cases)[N], Getter get)
 {
-    return "Invalid argument for attribute flag in node knob: required 0 or 1 instead of : " + quoted;
-}
-
-TEST(XmlBoolTest, GettersAcceptOnlyZeroAndOne)
-{
-    const BoolCase plain[] = {{"0", 0}, {"1", 1}, {"", -1}, {"true", -1}, {" 1", -1}, {"01", -1}, {"ON", -1}};
-    for (const BoolCase& c : plain)
+    for (const BoolCase& c : cases)
     {
         XmlTextDocument doc(std::string("<knob flag='") + c.value + "'/>", false);
         const XmlAttribute* flag = doc.GetFirstNode()->first_attribute();
         if (c.expected < 0)
-            ExpectMessage([&] { GetBoolAttribute(flag, "knob"); }, InvalidBool(c.value));
+            ExpectMessage([&] { get(flag, "knob"); },
+                          std::string("Invalid argument for attribute flag in node knob: required 0 or 1 instead of : ") +
+                              c.quoted);
         else
-            EXPECT_EQ(GetBoolAttribute(flag, "knob"), c.expected == 1) << c.value;
+            EXPECT_EQ(get(flag, "knob"), c.expected == 1) << c.value;
     }
+}
+
+TEST(XmlBoolTest, GettersAcceptOnlyZeroAndOne)
+{
+    const BoolCase cases[] = {{"0", 0, ""},       {"1", 1, ""},   {"", -1, ""},     {"true", -1, "true"},
+                              {" 1", -1, " 1"},   {"01", -1, "01"}, {"ON", -1, "ON"}};
+    ExpectBools(cases, GetBoolAttribute);
     ExpectMessage([] { GetBoolAttribute(nullptr, "knob"); }, "Attribute empty for node knob");
     ExpectMessage([] { GetBoolAttributeWithConstants(nullptr, "knob", kConstants); }, "Attribute empty for node knob");
     ExpectMessage([] { GetBoolAttributeWithDefines(nullptr, "knob", kConstants, kDefines); },
@@ -433,43 +439,20 @@ TEST(XmlBoolTest, GettersAcceptOnlyZeroAndOne)
 
 TEST(XmlBoolTest, ConstantsAreRoundedHalfAwayFromZero)
 {
-    const struct
-    {
-        const char* value;
-        int expected;
-        const char* quoted; // the text an error quotes
-    } cases[] = {{"HALF", 1, ""}, {"LOW", 0, ""},     {"ON", 1, ""},       {"1", 1, ""},
-                 {"TWO", -1, "2"}, {"MINUS", -1, "-1"}, {"OFF", -1, "OFF"}};
-    for (const auto& c : cases)
-    {
-        XmlTextDocument doc(std::string("<knob flag='") + c.value + "'/>", false);
-        const XmlAttribute* flag = doc.GetFirstNode()->first_attribute();
-        if (c.expected < 0)
-            ExpectMessage([&] { GetBoolAttributeWithConstants(flag, "knob", kConstants); }, InvalidBool(c.quoted));
-        else
-            EXPECT_EQ(GetBoolAttributeWithConstants(flag, "knob", kConstants), c.expected == 1) << c.value;
-    }
+    const BoolCase cases[] = {{"HALF", 1, ""},  {"LOW", 0, ""},      {"ON", 1, ""},      {"1", 1, ""},
+                              {"TWO", -1, "2"}, {"MINUS", -1, "-1"}, {"OFF", -1, "OFF"}};
+    ExpectBools(cases, [](const XmlAttribute* a, const std::string& label) {
+        return GetBoolAttributeWithConstants(a, label, kConstants);
+    });
 }
 
 TEST(XmlBoolTest, DefinesResolveThroughAliasesToConstants)
 {
-    const struct
-    {
-        const char* value;
-        int expected;
-        const char* quoted;
-    } cases[] = {{"1", 1, ""},           {"0", 0, ""},         {"$enabled", 1, ""}, {"HALF", 1, ""},
-                 {"$wide", -1, "2"},     {"$one", -1, "$one"}, {"true", -1, "true"}};
-    for (const auto& c : cases)
-    {
-        XmlTextDocument doc(std::string("<knob flag='") + c.value + "'/>", false);
-        const XmlAttribute* flag = doc.GetFirstNode()->first_attribute();
-        if (c.expected < 0)
-            ExpectMessage([&] { GetBoolAttributeWithDefines(flag, "knob", kConstants, kDefines); },
-                          InvalidBool(c.quoted));
-        else
-            EXPECT_EQ(GetBoolAttributeWithDefines(flag, "knob", kConstants, kDefines), c.expected == 1) << c.value;
-    }
+    const BoolCase cases[] = {{"1", 1, ""},       {"0", 0, ""},         {"$enabled", 1, ""}, {"HALF", 1, ""},
+                              {"$wide", -1, "2"}, {"$one", -1, "$one"}, {"true", -1, "true"}};
+    ExpectBools(cases, [](const XmlAttribute* a, const std::string& label) {
+        return GetBoolAttributeWithDefines(a, label, kConstants, kDefines);
+    });
     // "0" and "1" never look at the maps.
     XmlTextDocument doc("<knob flag='1'/>", false);
     EXPECT_TRUE(GetBoolAttributeWithDefines(doc.GetFirstNode()->first_attribute(), "knob", {{"1", 0.0}},

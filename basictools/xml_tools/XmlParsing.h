@@ -3,7 +3,6 @@
 // Thread: any.
 #include "basictools/xml_tools/XmlTools.h"
 
-#include <fstream>
 #include <string>
 
 namespace Velquin {

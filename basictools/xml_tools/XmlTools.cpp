@@ -4,7 +4,7 @@
 #include "basictools/xml_tools/XmlParsing.h"
 
 #include <cmath>
-#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -213,7 +213,7 @@ std::string RoundedConstantText(double value)
     return text.str();
 }
 
-void ThrowAttributeEmpty(const std::string& label)
+[[noreturn]] void ThrowAttributeEmpty(const std::string& label)
 {
     VTHROW("Attribute empty for node " + label);
 }

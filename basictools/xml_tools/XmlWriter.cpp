@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -28,7 +29,7 @@ const char* PoolString(XmlDocument& document, const std::string& text)
     return document.allocate_string(text.c_str(), text.size() + 1);
 }
 
-void ThrowTooDeep()
+[[noreturn]] void ThrowTooDeep()
 {
     VTHROW("XML elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
 }
