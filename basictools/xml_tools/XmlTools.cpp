@@ -21,7 +21,7 @@ std::string RequiredPrefix(const std::string& context)
     return context.empty() ? std::string() : context + ": ";
 }
 
-// Only the five pieces of the message differ between callers; keep the layout in one place.
+// One message layout for every parse failure, whether the parser or the depth check refused the text.
 [[noreturn]] void ThrowParseError(const std::string& path, const std::string& reason, const char* where,
                                   const std::string& text)
 {
