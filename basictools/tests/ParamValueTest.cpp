@@ -1,49 +1,16 @@
-#include "basictools/Log.h"
+#include "LogCapture.h"
+
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Params/ParamValue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include <unistd.h>
 #include <vector>
 
 using Velquin::ParamValue;
 
 namespace {
-
-// Turns the log on for the channel "internal" and records its lines (console output swallowed).
-class InternalLogCapture : public CLog::Output
-{
-public:
-    InternalLogCapture()
-        : mOldCout(std::cout.rdbuf(mConsole.rdbuf()))
-    {
-        mConf = std::filesystem::temp_directory_path() / ("vq_paramvalue_" + std::to_string(getpid()) + ".conf");
-        std::ofstream(mConf) << "LogInRelease 1\ninternal debug\n";
-        CLog::Instance().InitLog(mConf.string(), "");
-        CLog::Instance().SetOutput(this);
-    }
-    ~InternalLogCapture() override
-    {
-        CLog::Instance().SetOutput(nullptr);
-        CLog::Instance().InitLog("", "");
-        std::cout.rdbuf(mOldCout);
-        std::filesystem::remove(mConf);
-    }
-    void OutputLine(const std::string& line) override { mLines.push_back(line); }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    std::ostringstream mConsole;
-    std::streambuf* mOldCout;
-    std::filesystem::path mConf;
-    std::vector<std::string> mLines;
-};
 
 std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first = 1)
 {
@@ -266,7 +233,7 @@ TEST(ParamValueTest, Equality)
 
 TEST(ParamValueTest, GetFloatOnDataLogsAndAnswersZero)
 {
-    InternalLogCapture log;
+    Velquin::Testing::LogCapture log("internal debug\n");
     const ParamValue value = Data(4);
     EXPECT_EQ(value.GetFloat(), 0.0f);
     ASSERT_EQ(log.Lines().size(), 1u);
