@@ -21,42 +21,38 @@ std::vector<float> Positions(std::size_t count)
     return positions;
 }
 
-const Velquin::MappingTools::IPotardMapping* Curve(const benchmark::State& state)
+// Times apply(curve, block) on a fresh copy of the positions; state.range(0) picks the curve,
+// state.range(1) the block size.
+template <typename Apply>
+void RunOverBlock(benchmark::State& state, Apply apply)
 {
-    return Velquin::MappingTools::PotardMappingUtils::GetMappingFromString(kSpecs[state.range(0)]);
+    const auto* curve = Velquin::MappingTools::PotardMappingUtils::GetMappingFromString(kSpecs[state.range(0)]);
+    const std::vector<float> source = Positions(static_cast<std::size_t>(state.range(1)));
+    std::vector<float> block(source.size());
+    for (auto _ : state)
+    {
+        block = source;
+        apply(*curve, block);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kSpecs[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 
 void BM_ApplyToBlock(benchmark::State& state)
 {
-    const auto* curve = Curve(state);
-    const std::vector<float> source = Positions(static_cast<std::size_t>(state.range(1)));
-    std::vector<float> block(source.size());
-    for (auto _ : state)
-    {
-        block = source;
-        curve->ApplyToBlock(block.data(), static_cast<std::uint32_t>(block.size()));
-        benchmark::DoNotOptimize(block.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(kSpecs[state.range(0)]);
-    state.SetItemsProcessed(state.iterations() * state.range(1));
+    RunOverBlock(state, [](const Velquin::MappingTools::IPotardMapping& curve, std::vector<float>& block) {
+        curve.ApplyToBlock(block.data(), static_cast<std::uint32_t>(block.size()));
+    });
 }
 
 void BM_ApplyPerValue(benchmark::State& state)
 {
-    const auto* curve = Curve(state);
-    const std::vector<float> source = Positions(static_cast<std::size_t>(state.range(1)));
-    std::vector<float> block(source.size());
-    for (auto _ : state)
-    {
-        block = source;
+    RunOverBlock(state, [](const Velquin::MappingTools::IPotardMapping& curve, std::vector<float>& block) {
         for (float& value : block)
-            value = curve->Apply(value);
-        benchmark::DoNotOptimize(block.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(kSpecs[state.range(0)]);
-    state.SetItemsProcessed(state.iterations() * state.range(1));
+            value = curve.Apply(value);
+    });
 }
 
 void Arguments(benchmark::internal::Benchmark* bench)

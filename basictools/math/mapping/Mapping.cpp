@@ -60,6 +60,11 @@ float ClampNormalized(float value)
     return value > 1.0f ? 1.0f : value;
 }
 
+Mapping::Mapping()
+    : Mapping(0.0f, 1.0f)
+{
+}
+
 Mapping::Mapping(float min, float max)
     : Mapping(min, max, GetSharedLinearCurve())
 {

@@ -11,8 +11,10 @@ namespace MappingTools {
 class Mapping
 {
 public:
+    // Linear from 0 to 1.
+    Mapping();
     // The shared linear curve.
-    Mapping(float min = 0.0f, float max = 1.0f);
+    Mapping(float min, float max);
     // curve must outlive the mapping (the factory's curves live until the module unloads).
     Mapping(float min, float max, const IPotardMapping* curve);
     virtual ~Mapping() = default;
