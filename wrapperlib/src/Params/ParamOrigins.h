@@ -1,6 +1,7 @@
 #pragma once
 // Origins of a parameter change, passed with every value set and through every notification.
 // The controller owns their meaning; these are the codes the parameter classes act on.
+// Thread: any.
 #include <cstdint>
 
 namespace Velquin {
