@@ -54,7 +54,7 @@ std::unique_ptr<PlugInHandler> MakeHandler(IProcessor* engine)
 
 TEST(EngineHandlerTest, LoaderReportsEachWayALibraryCanFail)
 {
-    LogCapture log;
+    EngineLog log;
     DynamicLibrary library;
     EXPECT_EQ(PlugInHandler::LoadFactory(library, "/nonexistent/engine.so"), nullptr);
     EXPECT_TRUE(log.Contains("Loading PlugIn /nonexistent/engine.so..."));
@@ -88,7 +88,7 @@ TEST(EngineHandlerTest, LoaderReportsEachWayALibraryCanFail)
 
 TEST(EngineHandlerTest, StandInEngineInitialisesWithItsParametersAndBlockSize)
 {
-    LogCapture log;
+    EngineLog log;
     StandIn engine;
     ASSERT_TRUE(engine.handler);
     ASSERT_TRUE(engine.Start(48000.f));
@@ -216,7 +216,7 @@ TEST(EngineHandlerTest, BlockSizeAboveTheMaximumOrZeroIsRefusedBeforeTheEngineIs
                          Case{4097, false, "New buffer size (4097) is bigger than max allowed (4096)"},
                          Case{0, false, "New buffer size (0) is not allowed"}})
     {
-        LogCapture log;
+        EngineLog log;
         auto* fake = new FakeEngineV4(4, 64);
         fake->mBlockSizeAnswer = c.blockSize;
         auto handler = MakeHandler(fake);
@@ -277,7 +277,7 @@ TEST(EngineHandlerTest, VersionThreeEngineAnswersLatencyWithItsBlockSize)
 
 TEST(EngineHandlerTest, ParameterListIsReadWithPreparedRecords)
 {
-    LogCapture log;
+    EngineLog log;
     auto* fake = new FakeEngineV4(4, 64, 3);
     fake->paramNames = {"Cutoff", "Drive", "Cutoff"};
     fake->paramIds = {7, 8, 9};
@@ -318,7 +318,7 @@ TEST(EngineHandlerTest, ParameterListIsReadWithPreparedRecords)
 
 TEST(EngineHandlerTest, UninitialisedHandlerRefusesWork)
 {
-    LogCapture log;
+    EngineLog log;
     auto* fake = new FakeEngineV4();
     auto handler = MakeHandler(fake);
     ProcessorSetup setup{44100.f};
@@ -336,7 +336,7 @@ TEST(EngineHandlerTest, UninitialisedHandlerRefusesWork)
 
 TEST(EngineHandlerTest, ProcessDuringTerminateGivesUpAtOnce)
 {
-    LogCapture log;
+    EngineLog log;
     auto* fake = new FakeEngineV4();
     Latch entered, release;
     fake->onTerminate = [&] {
@@ -381,7 +381,7 @@ TEST(EngineHandlerTest, EngineThatRefusesTerminateDoesNotProcessUntilInitialised
 
 TEST(EngineHandlerTest, EngineLogsAndDumpsThroughTheHandler)
 {
-    LogCapture log;
+    EngineLog log;
     auto handler = MakeHandler(new FakeEngineV4());
     handler->LogFromEngine("careful", 1);
     handler->LogFromEngine("broken", 2);

@@ -2,6 +2,7 @@
 // Test doubles and helpers for the engine hosting tests: a recording engine, host blocks, a log
 // capture and the path of the built stand-in engine.
 #include "basictools/Log.h"
+#include "basictools/tests/LogCapture.h"
 #include "platform/engine/ProcessorInterface.h"
 
 #include <atomic>
@@ -27,70 +28,23 @@ inline std::string StandInEnginePath()
     return VELQUIN_STANDIN_ENGINE_PATH;
 }
 
-// Collects every log line while alive; every channel at debug.
-class LogCapture : public CLog::Output
+// The shared log capture with the channels of engine hosting turned on.
+class EngineLog : public Velquin::Testing::LogCapture
 {
 public:
-    LogCapture()
+    EngineLog()
+        : Velquin::Testing::LogCapture("process debug\ninit debug\nexternal debug\ninternal debug\n"
+                                       "parameters debug\nmidi debug\nmessage debug\nexit debug\nparam debug\n")
     {
-        char dir[] = "/tmp/velquin-engine-log-XXXXXX";
-        mDir = mkdtemp(dir) ? dir : "/tmp";
-        mConf = mDir + "/log.conf";
-        std::ofstream conf(mConf);
-        conf << "LogInRelease 1\nDebugAllFlag 1\nprocess debug\ninit debug\nexternal debug\ninternal debug\n"
-                "parameters debug\nmidi debug\nmessage debug\nexit debug\nparam debug\n";
-        conf.close();
-        CLog::Instance().InitLog(mConf, "");
-        CLog::Instance().SetOutput(this);
     }
-    ~LogCapture() override
-    {
-        CLog::Instance().SetOutput(nullptr);
-        CLog::Instance().InitLog("", "");
-        std::remove(mConf.c_str());
-        rmdir(mDir.c_str());
-    }
-    void OutputLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(line);
-    }
-    bool Contains(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const auto& line : mLines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    size_t Count(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        size_t n = 0;
-        for (const auto& line : mLines)
-            if (line.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
+    size_t Count(const std::string& text) const { return Matching(text).size(); }
     std::string All() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
         std::string all;
-        for (const auto& line : mLines)
+        for (const std::string& line : Lines())
             all += line;
         return all;
     }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.clear();
-    }
-
-private:
-    std::string mDir;
-    std::string mConf;
-    mutable std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 // What one engine block received.
