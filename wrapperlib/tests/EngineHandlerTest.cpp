@@ -4,6 +4,7 @@
 
 #include "basictools/SysPaths.h"
 #include "engines/StandInEngine.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,122 @@ TEST(EngineHandlerTest, DeferredRefusalsAreWrittenOutsideTheAudioThread)
     testing::internal::CaptureStdout();
     handler->ReportDeferredMessages();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data feedback (0) not equal to rebufferizer init (1)\n");
+}
+
+} // namespace
+
+namespace {
+
+using Velquin::WrapperLib::ItemList;
+using Velquin::WrapperLib::ParamDescriptor;
+
+// A handler around a fake engine whose parameter 0 (id 10) has `valuesNb` discrete values.
+struct ScalingFixture
+{
+    explicit ScalingFixture(uint32_t valuesNb)
+    {
+        auto* fake = new FakeEngineV4(4, 64, 2);
+        fake->valuesNb = {valuesNb, 0};
+        handler = MakeHandler(fake);
+        initialised = handler->Init(nullptr, false);
+        desc.mName = "Mode";
+        desc.mPlugInParamId = 10;
+        desc.mIsDiscrete = true;
+        desc.mItemList = &items;
+    }
+    std::unique_ptr<PlugInHandler> handler;
+    bool initialised = false;
+    ItemList items;
+    ParamDescriptor desc;
+};
+
+TEST(EngineHandlerTest, DiscreteValuesMapBetweenItemsAndEngineValues)
+{
+    struct Case
+    {
+        std::vector<int32_t> processorValues;
+        uint32_t valuesNb;
+        float normalized;     // host side
+        float engine;         // what the engine receives for it
+        float readBack;       // engine value that is read back ...
+        float readBackNorm;   // ... and its normalised value
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, 3, 0.5f, 0.5f, 0.5f, 0.5f},
+        {{0, 1, 2}, 3, 0.0f, 0.0f, 1.0f, 1.0f},
+        {{0, 1, 2}, 3, 1.0f, 1.0f, 0.0f, 0.0f},
+        {{0, 1, 2}, 0, 0.9f, 1.0f, 0.34f, 0.5f}, // no engine count: the item count
+        {{2, 0, 1}, 3, 0.1f, 1.0f, 0.99f, 0.0f}, // explicit engine values
+        {{0}, 1, 0.7f, 0.0f, 0.7f, 0.0f},        // one item: sends 0, reads back 0
+    };
+    for (const Case& c : cases)
+    {
+        ScalingFixture f(c.valuesNb);
+        ASSERT_TRUE(f.initialised);
+        f.items.mProcessorValues = c.processorValues;
+        f.items.mItemNames.assign(c.processorValues.size(), "item");
+        ProcessorParamChange packet;
+        ASSERT_TRUE(f.handler->CreateParameterPacket(f.desc, c.normalized, packet));
+        EXPECT_EQ(packet.mId, 10u);
+        EXPECT_EQ(packet.mOffset, 0);
+        EXPECT_FLOAT_EQ(packet.mValue, c.engine) << c.normalized;
+        EXPECT_FLOAT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, c.readBack), c.readBackNorm) << c.readBack;
+    }
+}
+
+TEST(EngineHandlerTest, ContinuousValuesPassUnchanged)
+{
+    ScalingFixture f(0);
+    f.desc.mIsDiscrete = false;
+    ProcessorParamChange packet;
+    ASSERT_TRUE(f.handler->CreateParameterPacket(f.desc, 0.37f, packet));
+    EXPECT_FLOAT_EQ(packet.mValue, 0.37f);
+    EXPECT_FLOAT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, 0.81f), 0.81f);
+}
+
+TEST(EngineHandlerTest, FailedDiscreteMappingIsAFailureNotAMinusOnePacket)
+{
+    EngineLog log;
+    ScalingFixture f(3);
+    f.items.mItemNames = {"a", "b", "c"};
+    f.items.mProcessorValues = {0, 1, 5}; // the engine knows 3 values: 5 cannot be sent
+    ProcessorParamChange packet;
+    EXPECT_FALSE(f.handler->CreateParameterPacket(f.desc, 1.f, packet));
+    EXPECT_TRUE(log.Contains("couldnot map"));
+    EXPECT_TRUE(log.Contains("wrong value to map"));
+    EXPECT_TRUE(log.Contains("[LOG] ## _desc_value_mapped = 5"));
+
+    f.items.mProcessorValues = {0, 1}; // fewer values than items
+    log.Clear();
+    EXPECT_FALSE(f.handler->CreateParameterPacket(f.desc, 1.f, packet));
+    EXPECT_TRUE(log.Contains("[LOG] ## _tmp = 2"));
+    EXPECT_TRUE(log.Contains("[LOG] ## processor_values_size = 2"));
+
+    f.items.mProcessorValues = {0, 1, 2};
+    EXPECT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, 0.5f), 0.5f);
+    f.items.mProcessorValues = {0, 2, 2}; // nothing answers engine value 1
+    log.Clear();
+    EXPECT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, 0.5f), 0.f);
+    EXPECT_TRUE(log.Contains("[LOG] ## processor_int = 1"));
+}
+
+TEST(EngineHandlerTest, PacketsNeedAnInitialisedHandlerAndAKnownEngineParameter)
+{
+    EngineLog log;
+    ScalingFixture f(0);
+    f.desc.mIsDiscrete = false;
+    ProcessorParamChange packet;
+    f.desc.mPlugInParamId = 99;
+    EXPECT_FALSE(f.handler->CreateParameterPacket(f.desc, 0.5f, packet));
+    EXPECT_TRUE(log.Contains("processor param id 99 (Mode) not found on audio engine"));
+    EXPECT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, 0.5f), 0.5f);
+    f.desc.mIsDiscrete = true;
+    EXPECT_EQ(f.handler->ScaleIProcessorValueToParam(f.desc, 0.5f), 0.f);
+
+    f.desc.mPlugInParamId = 10;
+    ASSERT_TRUE(f.handler->Terminate());
+    EXPECT_FALSE(f.handler->CreateParameterPacket(f.desc, 0.5f, packet));
+    EXPECT_TRUE(log.Contains(" The Pluginhandler is not initialized "));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "basictools/Log.h"
 #include "basictools/SysPaths.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -19,6 +21,19 @@ namespace {
 const char* const kChannelProcess = "process";
 const char* const kChannelInit = "init";
 const char* const kChannelExternal = "external";
+const char* const kChannelInternal = "internal";
+const char* const kChannelParameters = "parameters";
+
+// int(count * x) clamped to [0, count - 1]; 0 for no count or a value that is not a number.
+uint32_t DiscreteIndex(size_t count, float x)
+{
+    if (count == 0 || !std::isfinite(x))
+        return 0;
+    const double scaled = static_cast<double>(count) * x;
+    if (scaled <= 0.0)
+        return 0;
+    return static_cast<uint32_t>(std::min(static_cast<double>(count - 1), std::floor(scaled)));
+}
 
 uint32_t DetectInterfaceVersion(IProcessor* processor)
 {
@@ -340,6 +355,99 @@ bool PlugInHandler::GetParameterData(uint32_t id, void* buffer, uint32_t* size)
 const ProcessorInfo* PlugInHandler::GetInfo() const
 {
     return &mInfo;
+}
+
+bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float normalized, ProcessorParamChange& packet)
+{
+    packet.mId = static_cast<uint32_t>(desc.mPlugInParamId);
+    packet.mOffset = 0;
+    if (!IsInitialized())
+    {
+        CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
+        return false;
+    }
+    const auto found = mParamInfoById.find(packet.mId);
+    if (found == mParamInfoById.end())
+    {
+        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+             ") not found on audio engine");
+        return false;
+    }
+    if (found->second.mName[0] == '\0')
+    {
+        VLOG(kChannelProcess, CLog::kError, "error paramid unknown");
+        return false;
+    }
+    float value = -1.f;
+    if (!ScaleParamValueToIProcessor(desc, normalized, found->second, value))
+    {
+        // A value the engine cannot take is not sent at all.
+        VLOG(kChannelParameters, CLog::kError, "couldnot map");
+        packet.mValue = -1.f;
+        return false;
+    }
+    packet.mValue = value;
+    return true;
+}
+
+bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, float normalized,
+                                                const ProcessorParamInfo& info, float& engineValue)
+{
+    if (!desc.mIsDiscrete)
+    {
+        engineValue = normalized;
+        return true;
+    }
+    const size_t items = desc.GetNbItemNames();
+    const std::vector<int32_t>& values = desc.GetItemProcessorValues();
+    const uint32_t index = DiscreteIndex(items, normalized);
+    if (index >= values.size())
+    {
+        const size_t valuesSize = values.size();
+        CLog::Log(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("_tmp", index),
+                  VLOG_NAMED("processor_values_size", valuesSize));
+        return false;
+    }
+    const uint32_t n = info.mValuesNb ? info.mValuesNb : static_cast<uint32_t>(items);
+    const int32_t mapped = values[index];
+    if (static_cast<uint32_t>(mapped) >= n)
+    {
+        const size_t valuesSize = values.size();
+        VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("desc.mName", desc.mName),
+             VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("_desc_value_mapped", mapped),
+             VLOG_NAMED("paraminfo.mValuesNb", n));
+        return false;
+    }
+    engineValue = n - 1 == 0 ? 0.f : static_cast<float>(mapped) / static_cast<float>(n - 1);
+    return true;
+}
+
+float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, float engineValue)
+{
+    if (!desc.mIsDiscrete)
+        return engineValue;
+    const auto found = mParamInfoById.find(static_cast<uint32_t>(desc.mPlugInParamId));
+    if (found == mParamInfoById.end())
+    {
+        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+             ") not found on audio engine");
+        return 0.f;
+    }
+    const size_t items = desc.GetNbItemNames();
+    const std::vector<int32_t>& values = desc.GetItemProcessorValues();
+    const uint32_t n = found->second.mValuesNb ? found->second.mValuesNb : static_cast<uint32_t>(items);
+    const int32_t wanted = static_cast<int32_t>(DiscreteIndex(n, engineValue));
+    // Only items that have a name can be answered as a normalised position.
+    const size_t searchable = std::min(values.size(), items);
+    for (size_t i = 0; i < searchable; ++i)
+        if (values[i] == wanted)
+            return items <= 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items - 1);
+    const size_t valuesSize = values.size();
+    const uint32_t valuesNb = found->second.mValuesNb;
+    VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("inDesc.mName", desc.mName),
+         VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("processor_int", wanted),
+         VLOG_NAMED("info.mValuesNb", valuesNb), VLOG_NAMED("nb_processor_values", n));
+    return 0.f;
 }
 
 uint32_t PlugInHandler::GetLatencySamples()
