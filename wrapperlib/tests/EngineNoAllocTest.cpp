@@ -2,10 +2,12 @@
 // run with parameter changes, data changes and MIDI while every heap allocation is counted.
 #include "EngineAllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "ProcessDataTestSupport.h"
 
 #include "basictools/SysPaths.h"
 #include "engines/StandInEngine.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,80 @@ TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState
         EXPECT_EQ(counted, 0u);
     }
     delete factory;
+}
+
+TEST(EngineNoAllocTest, QueuesAndMidiRoutingAllocateNothingOnTheAudioThread)
+{
+    using Velquin::WrapperLib::ProcessDataManager;
+    FakeController controller;
+    controller.AddParam(1, "Drive");
+    controller.AddSetting(IProcessDataController::kSlot1Transpose, "Slot1_Transpose", 49, 26);
+    controller.AddSetting(IProcessDataController::kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
+    controller.mControllerIds[0][IProcessDataController::kKeyboardNote1] = 1000;
+    controller.mControllerIds[1][IProcessDataController::kKeyboardNote1] = 61000;
+    ProcessDataManager manager;
+    manager.SetUp(&controller);
+    manager.ResizeFeedbackStreams(1, 1, 48000.f);
+    manager.SetUpSlotValues(1);
+    auto& set = manager.GetQueueSet(1);
+    FakeEventList host;
+    for (int i = 0; i < 64; ++i)
+    {
+        host.NoteOn(0, static_cast<int16_t>(40 + i % 40), 0.8f, i);
+        host.NoteOff(0, static_cast<int16_t>(40 + i % 40), i + 1);
+    }
+    std::vector<float> feedback(512, 0.5f);
+    const char message[64] = "engine message";
+
+    auto block = [&] {
+        VelquinProcessData record;
+        record.mMidiEvents = set.mEngineMidiInput.data();
+        record.mOutputMidiEvents = set.mEngineMidiOutput.data();
+        for (int i = 0; i < 100; ++i)
+            set.mParamInputQueue.push({1, i, 0.5f});
+        for (int i = 0; i < 16; ++i)
+            set.mMidiInputQueue.push(Midi(0x90, 60, 100, i));
+        ProcessorParamChange change;
+        while (set.mParamInputQueue.pop(change))
+            set.mEngineParams[0] = change;
+        ProcessorMidiEvent event;
+        while (set.mMidiInputQueue.pop(event))
+            manager.ProcessMidiEventInSlots(1, record, event, true);
+        manager.AddHostMidiEvents(&host, record, 1);
+        record.mOutputMidiEvents[0] = Midi(0x90, 62, 100, 3);
+        record.mNumOutputMidiEvents = 1;
+        manager.MirrorKeyboardNotes(record, 1);
+        for (int i = 0; i < 8; ++i)
+            set.mMessageOutputQueue.Push(7, message, sizeof(message), false);
+        manager.GetFeedbackStream(1, 0)->Write(feedback.data(), feedback.size());
+        manager.AddParameterPacketOnOutputQueue({5, 0, 0.25f}, 1);
+        return record.mNumMidiEvents;
+    };
+    // The message thread's side, between blocks (not counted).
+    auto drain = [&] {
+        Velquin::WrapperLib::OutputMessage out;
+        while (set.mMessageOutputQueue.Pop(out))
+            set.mMessageOutputQueue.Release(out);
+        ProcessorParamChange change;
+        while (set.mParamOutputQueue.pop(change))
+        {
+        }
+        std::vector<float> values(10000);
+        manager.GetFeedbackStream(1, 0)->Read(values.data(), values.size());
+    };
+    ASSERT_GT(block(), 16u);
+    drain();
+    uint64_t counted = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        {
+            CountAllocations scope;
+            block();
+            counted += scope.Count();
+        }
+        drain();
+    }
+    EXPECT_EQ(counted, 0u);
 }
 
 } // namespace
