@@ -21,6 +21,9 @@
 //                               message on the same id holding "rate=R depth=D mix=M feedback=F wave=W"
 // MIDI: every input event is echoed to the MIDI output (same offset in its block); a note-on with
 // velocity restarts the LFO at its offset.
+// Outputs (parameters, messages, MIDI) gather until the plug-in collects them and stay valid until
+// the next block after that.
+// Thread: one handler drives the engine; parameters may be set from another thread between blocks.
 #include <cstdint>
 
 namespace TessarinQEngine {

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/SysPaths.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,17 +24,6 @@ const char* const kChannelInit = "init";
 const char* const kChannelExternal = "external";
 const char* const kChannelInternal = "internal";
 const char* const kChannelParameters = "parameters";
-
-// int(count * x) clamped to [0, count - 1]; 0 for no count or a value that is not a number.
-uint32_t DiscreteIndex(size_t count, float x)
-{
-    if (count == 0 || !std::isfinite(x))
-        return 0;
-    const double scaled = static_cast<double>(count) * x;
-    if (scaled <= 0.0)
-        return 0;
-    return static_cast<uint32_t>(std::min(static_cast<double>(count - 1), std::floor(scaled)));
-}
 
 uint32_t DetectInterfaceVersion(IProcessor* processor)
 {
@@ -400,7 +390,7 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
     }
     const size_t items = desc.GetNbItemNames();
     const std::vector<int32_t>& values = desc.GetItemProcessorValues();
-    const uint32_t index = DiscreteIndex(items, normalized);
+    const uint32_t index = static_cast<uint32_t>(DiscreteIndex(items, normalized));
     if (index >= values.size())
     {
         const size_t valuesSize = values.size();
@@ -436,7 +426,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     const size_t items = desc.GetNbItemNames();
     const std::vector<int32_t>& values = desc.GetItemProcessorValues();
     const uint32_t n = found->second.mValuesNb ? found->second.mValuesNb : static_cast<uint32_t>(items);
-    const int32_t wanted = static_cast<int32_t>(DiscreteIndex(n, engineValue));
+    const int32_t wanted = DiscreteIndex(n, engineValue);
     // Only items that have a name can be answered as a normalised position.
     const size_t searchable = std::min(values.size(), items);
     for (size_t i = 0; i < searchable; ++i)

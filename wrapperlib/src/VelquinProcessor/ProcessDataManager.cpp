@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
 
 #include <pluginterfaces/vst/ivstevents.h>
@@ -37,17 +38,6 @@ constexpr int kTimerPeriodMs = 20;
 std::mutex gInstanceMutex;
 int gInstances = 0;
 bool gCreatedMessageManager = false;
-
-// int(count * x) clamped to [0, count - 1]; 0 for no count or a value that is not a number.
-int32_t DiscreteIndex(size_t count, float x)
-{
-    if (count == 0 || !std::isfinite(x))
-        return 0;
-    const double scaled = static_cast<double>(count) * x;
-    if (scaled <= 0.0)
-        return 0;
-    return static_cast<int32_t>(std::min(static_cast<double>(count - 1), std::floor(scaled)));
-}
 
 // An instrument without a single parameter has nothing to snapshot or route either.
 bool SlotHoldsInstrument(const InstrumentParamDescProxy& proxy, uint32_t slot)
