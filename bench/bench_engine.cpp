@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -135,6 +137,123 @@ void BM_HandlerRebuffered(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 BENCHMARK(BM_HandlerRebuffered)->Arg(32)->Arg(100)->Arg(441)->Arg(512)->Arg(4096);
+
+// A near-free engine (copies input to output) shows what hosting itself costs per host block.
+class PassThroughEngine final : public IProcessor_V4
+{
+public:
+    PassThroughEngine()
+    {
+        mInfo.mParameterNumber = 1;
+        mInfo.mOutputChannels = mInfo.mInputChannels = 2;
+        mInfo.mFeedbackStreams = 1;
+        mInfo.mBlockSize = 64;
+        mInfo.mInterfaceVersion = 4;
+    }
+    ProcessorInfo* GetInfo() override { return &mInfo; }
+    bool Process(VelquinProcessData* d) override { return ProcessBlock(d); }
+    bool SetUpProcessing(ProcessorSetup*) override { return true; }
+    bool Init(IProcessorHandler* handler, bool) override
+    {
+        mHandler = handler;
+        return true;
+    }
+    bool Terminate() override { return true; }
+    bool SetState(void*, uint32_t, uint32_t) override { return false; }
+    bool GetState(void*, uint32_t*, uint32_t) override { return false; }
+    bool GetParameterValue(uint32_t, float* v) override
+    {
+        *v = mValue;
+        return true;
+    }
+    bool SetParameter(uint32_t, float v) override
+    {
+        mValue = v;
+        return true;
+    }
+    bool GetParameterData(uint32_t, void*, uint32_t*) override { return false; }
+    bool SetParameterData(uint32_t, const void*, uint32_t*) override { return false; }
+    bool GetParameterInfo(uint32_t, uint32_t* id, ProcessorParamInfo* info) override
+    {
+        *id = TessarinQEngine::kMix;
+        info->mName[0] = 'M';
+        info->mName[1] = 0;
+        return true;
+    }
+    bool ProcessMidiEvent(ProcessorMidiEvent*) override { return true; }
+    bool BeginParameterChanges() override { return true; }
+    bool EndParameterChanges() override { return true; }
+    bool GetOutputParameters(ProcessorParamChange**, uint32_t* count) override { return (*count = 0) == 0; }
+    bool GetOutputMessages(ProcessorParamData**, uint32_t* count) override { return (*count = 0) == 0; }
+    bool GetOutputMidiEvents(ProcessorMidiEvent**, uint32_t* count) override { return (*count = 0) == 0; }
+    uint32_t GetBlockSize(float) override { return 64; }
+    bool ProcessBlockV3(VelquinProcessData* d) override { return ProcessBlock(d); }
+    bool ProcessBlock(VelquinProcessData* d) override
+    {
+        for (uint32_t c = 0; c < d->mNumOutputs; ++c)
+            std::memcpy(d->mOutputs[c], d->mInputs ? d->mInputs[c] : d->mOutputs[c], d->mNumSamples * sizeof(float));
+        return true;
+    }
+    uint32_t GetLatencySamples() override { return 64; }
+
+private:
+    float mValue = 0.f;
+};
+
+class OneEngineFactory final : public IProcessorFactory
+{
+public:
+    IProcessor* CreateProcessor() override { return new PassThroughEngine(); }
+};
+
+void BM_PassThroughDirect(benchmark::State& state)
+{
+    PassThroughEngine engine;
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    Block block(n);
+    VelquinProcessData chunk = block.data;
+    float* in[2];
+    float* out[2];
+    chunk.mInputs = in;
+    chunk.mOutputs = out;
+    for (auto _ : state)
+    {
+        for (uint32_t pos = 0; pos < n; pos += 64)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                in[c] = block.in[c].data() + pos;
+                out[c] = block.out[c].data() + pos;
+            }
+            chunk.mNumSamples = std::min(64u, n - pos);
+            engine.ProcessBlock(&chunk);
+        }
+        benchmark::DoNotOptimize(block.out[0].data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_PassThroughDirect)->Arg(32)->Arg(100)->Arg(441)->Arg(512)->Arg(4096);
+
+void BM_PassThroughRebuffered(benchmark::State& state)
+{
+    OneEngineFactory factory;
+    PlugInHandler handler("PassThrough", &factory);
+    ProcessorSetup setup{kSampleRate};
+    if (!handler.Init(nullptr, false) || !handler.SetUpProcessing(&setup))
+    {
+        state.SkipWithError("pass-through engine refused");
+        return;
+    }
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    Block block(n);
+    for (auto _ : state)
+    {
+        handler.Process(&block.data);
+        benchmark::DoNotOptimize(block.out[0].data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_PassThroughRebuffered)->Arg(32)->Arg(100)->Arg(441)->Arg(512)->Arg(4096);
 
 // One thread: push a batch, then pop it (the audio thread's pattern within one block).
 void BM_ParamQueuePushPop(benchmark::State& state)
