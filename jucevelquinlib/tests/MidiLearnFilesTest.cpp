@@ -284,7 +284,11 @@ TEST_F(MidiLearnFiles, UnreadableFilesLogAndChangeNothing)
         const std::string path = c.content.empty() ? PathOf(c.name) : Write(c.name, c.content);
         EXPECT_FALSE(mManager.LoadMIDIConfigs(path)) << c.name;
         EXPECT_FALSE(mManager.ImportMIDIConfigFromFile(path)) << c.name;
-        EXPECT_EQ(mLog.Matching(std::string(c.message) + path).size(), 2u) << c.name;
+        const auto lines = mLog.Matching(std::string(c.message) + path);
+        ASSERT_EQ(lines.size(), 2u) << c.name;
+        EXPECT_NE(lines[0].find("[ Velquin::JuceVelquinLib::MidiConfigManager::LoadMIDIConfigs ] "), std::string::npos);
+        EXPECT_NE(lines[1].find("[ Velquin::JuceVelquinLib::MidiConfigManager::ImportMIDIConfigFromFile ] "),
+                  std::string::npos);
         EXPECT_EQ(mManager.GetConfigNames(), names);
         EXPECT_EQ(mManager.GetCurrentConfigName(), "Default");
         EXPECT_THROW(mManager.LoadControllerMIDIConfigs(path, ResolveName), Velquin::CException) << c.name;
@@ -341,8 +345,9 @@ TEST_F(MidiLearnFiles, UnwritableFilesFailAndLog)
     mManager.LoadMIDIConfigs(kData + "factory.prefmidi.xml");
     const std::string path = PathOf("no-such-folder/plugin.prefmidi.xml");
     EXPECT_FALSE(mManager.SaveMIDIConfigs(path));
-    EXPECT_TRUE(mLog.Contains(" Failed to save midi config pref on file " + path));
+    EXPECT_TRUE(mLog.Contains("MidiConfigManager::SaveMIDIConfigs ]  Failed to save midi config pref on file " + path));
     EXPECT_FALSE(mManager.ExportCurrentMIDIConfigOnFile(path, "X"));
+    EXPECT_TRUE(mLog.Contains("MidiConfigManager::ExportCurrentMIDIConfigOnFile ]  Failed to save midi config pref on file " + path));
     EXPECT_FALSE(std::filesystem::exists(path));
 
     // A failed save keeps the previous file whole.

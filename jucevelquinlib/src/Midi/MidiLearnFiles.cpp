@@ -276,8 +276,13 @@ void WriteMidiConfigToXmlDocument(XmlDocument& document, XmlNode* parent, const 
         }
 }
 
-bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller,
-                                        const MidiParamNameResolver& nameResolver)
+namespace {
+
+// Reads a learn file's configurations and hands them, with the root, to apply. Logs as the caller (site):
+// a file that does not open, and any exception on the way (parse errors and apply's own).
+template <typename Apply>
+bool ReadLearnFile(const std::string& path, const CLog::CallSite& site, const MidiParamNameResolver& nameResolver,
+                   Apply apply)
 {
     try
     {
@@ -286,45 +291,89 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
         const XmlNode* root = ReadXmlRootNode(path, *document, text, false);
         if (!root)
         {
-            VLOG(kMidiChannel, CLog::kError, kOpenErrorText, path);
+            CLog::Log(kMidiChannel, CLog::kError, site, kOpenErrorText, path);
             return false;
         }
         std::vector<MidiAssignmentConfig> configs;
         GetMidiConfigsFromXmlDocument(configs, root, nameResolver);
-
-        std::lock_guard<std::recursive_mutex> lock(mEditMutex);
-        for (const MidiAssignmentConfig& config : configs)
-        {
-            const std::string name = config.GetName();
-            // The user's file never replaces the factory's "Default" and "Empty".
-            if (!controller && (name == kMidiConfigDefaultName || name == kMidiConfigEmptyName) && HasConfig(name))
-                continue;
-            AddOrReplaceConfig(name, config, controller);
-        }
-
-        const XmlNode* defaultNode = GetRequiredNode(root, kDefaultConfigNode);
-        std::string defaultName = MidiAssignmentConfig::CutName(GetRequiredStringAttribute(defaultNode, kNameAttribute));
-        if (!HasConfig(kMidiConfigEmptyName))
-        {
-            AddOrReplaceConfig(kMidiConfigEmptyName, MidiAssignmentConfig(kMidiConfigEmptyName), false);
-            if (defaultName.empty())
-                defaultName = kMidiConfigEmptyName;
-        }
-        if (controller)
-            SetHardwareControllerModel(defaultName);
-        else
-            SetCurrentConfig(defaultName);
+        apply(root, configs);
         return true;
     }
     catch (const std::exception& e)
     {
-        VLOG(kDescriptionChannel, CLog::kError, kParseErrorText, path, " : ", e.what());
+        CLog::Log(kDescriptionChannel, CLog::kError, site, kParseErrorText, path, " : ", e.what());
     }
     catch (...)
     {
-        VLOG(kDescriptionChannel, CLog::kError, kParseErrorText, path);
+        CLog::Log(kDescriptionChannel, CLog::kError, site, kParseErrorText, path);
     }
     return false;
+}
+
+// Writes a learn file whose "rootnode" fill completes. Logs as the caller (site).
+template <typename Fill>
+bool WriteLearnFile(const std::string& path, const CLog::CallSite& site, Fill fill)
+{
+    try
+    {
+        auto document = std::make_unique<XmlDocument>();
+        XmlNode* root = CreateXmlDocument(document.get());
+        if (!root)
+        {
+            CLog::Log(kMidiChannel, CLog::kError, site, kDocumentErrorText);
+            return false;
+        }
+        fill(*document, root);
+        if (!WriteXmlFile(path, document.get()))
+        {
+            CLog::Log(kMidiChannel, CLog::kError, site, kSaveErrorText, path);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kDescriptionChannel, CLog::kError, site, kWriteErrorText, path, " : ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kDescriptionChannel, CLog::kError, site, kWriteErrorText, path);
+    }
+    return false;
+}
+
+} // namespace
+
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller,
+                                        const MidiParamNameResolver& nameResolver)
+{
+    return ReadLearnFile(path, VLOG_CALLSITE, nameResolver,
+                         [&](const XmlNode* root, const std::vector<MidiAssignmentConfig>& configs) {
+                             std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+                             for (const MidiAssignmentConfig& config : configs)
+                             {
+                                 const std::string name = config.GetName();
+                                 // The user's file never replaces the factory's "Default" and "Empty".
+                                 if (!controller && (name == kMidiConfigDefaultName || name == kMidiConfigEmptyName) &&
+                                     HasConfig(name))
+                                     continue;
+                                 AddOrReplaceConfig(name, config, controller);
+                             }
+                             const XmlNode* defaultNode = GetRequiredNode(root, kDefaultConfigNode);
+                             std::string defaultName =
+                                 MidiAssignmentConfig::CutName(GetRequiredStringAttribute(defaultNode, kNameAttribute));
+                             if (!HasConfig(kMidiConfigEmptyName))
+                             {
+                                 AddOrReplaceConfig(kMidiConfigEmptyName, MidiAssignmentConfig(kMidiConfigEmptyName),
+                                                    false);
+                                 if (defaultName.empty())
+                                     defaultName = kMidiConfigEmptyName;
+                             }
+                             if (controller)
+                                 SetHardwareControllerModel(defaultName);
+                             else
+                                 SetCurrentConfig(defaultName);
+                         });
 }
 
 bool MidiConfigManager::LoadControllerMIDIConfigs(const std::string& path, const MidiParamNameResolver& nameResolver)
@@ -334,114 +383,46 @@ bool MidiConfigManager::LoadControllerMIDIConfigs(const std::string& path, const
     return true;
 }
 
+bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
+{
+    return ReadLearnFile(path, VLOG_CALLSITE, MidiParamNameResolver(),
+                         [&](const XmlNode*, std::vector<MidiAssignmentConfig>& configs) {
+                             std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+                             for (MidiAssignmentConfig& config : configs)
+                             {
+                                 // Imported configurations never replace one of the user's: "_1" until the
+                                 // name is free.
+                                 std::string name = config.GetName();
+                                 while (HasConfig(name) && name.size() < 100)
+                                     name += "_1";
+                                 config.SetName(name);
+                                 AddOrReplaceConfig(config.GetName(), config, false);
+                             }
+                         });
+}
+
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
 {
-    try
-    {
-        auto document = std::make_unique<XmlDocument>();
-        XmlNode* root = CreateXmlDocument(document.get());
-        if (!root)
-        {
-            VLOG(kMidiChannel, CLog::kError, kDocumentErrorText);
-            return false;
-        }
-        {
-            std::lock_guard<std::recursive_mutex> lock(mEditMutex);
-            XmlNode* defaultNode = XmlAppendNode(*document, kDefaultConfigNode, root);
-            XmlAppendAttribute(*document, defaultNode, kNameAttribute, mCurrentConfigName);
-            for (const MidiAssignmentConfig& config : mConfigs)
-                WriteMidiConfigToXmlDocument(*document, root, config);
-        }
-        if (!WriteXmlFile(path, document.get()))
-        {
-            VLOG(kMidiChannel, CLog::kError, kSaveErrorText, path);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kWriteErrorText, path, " : ", e.what());
-    }
-    catch (...)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kWriteErrorText, path);
-    }
-    return false;
+    return WriteLearnFile(path, VLOG_CALLSITE, [&](XmlDocument& document, XmlNode* root) {
+        std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+        XmlNode* defaultNode = XmlAppendNode(document, kDefaultConfigNode, root);
+        XmlAppendAttribute(document, defaultNode, kNameAttribute, mCurrentConfigName);
+        for (const MidiAssignmentConfig& config : mConfigs)
+            WriteMidiConfigToXmlDocument(document, root, config);
+    });
 }
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
 {
-    try
-    {
-        auto document = std::make_unique<XmlDocument>();
-        XmlNode* root = CreateXmlDocument(document.get());
-        if (!root)
-        {
-            VLOG(kMidiChannel, CLog::kError, kDocumentErrorText);
-            return false;
-        }
+    return WriteLearnFile(path, VLOG_CALLSITE, [&](XmlDocument& document, XmlNode* root) {
         MidiAssignmentConfig exported;
         {
             std::lock_guard<std::recursive_mutex> lock(mEditMutex);
             exported = GetCurrentConfig(false);
         }
         exported.SetName(name);
-        WriteMidiConfigToXmlDocument(*document, root, exported);
-        if (!WriteXmlFile(path, document.get()))
-        {
-            VLOG(kMidiChannel, CLog::kError, kSaveErrorText, path);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kWriteErrorText, path, " : ", e.what());
-    }
-    catch (...)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kWriteErrorText, path);
-    }
-    return false;
-}
-
-bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
-{
-    try
-    {
-        auto document = std::make_unique<XmlDocument>();
-        std::string text;
-        const XmlNode* root = ReadXmlRootNode(path, *document, text, false);
-        if (!root)
-        {
-            VLOG(kMidiChannel, CLog::kError, kOpenErrorText, path);
-            return false;
-        }
-        std::vector<MidiAssignmentConfig> configs;
-        GetMidiConfigsFromXmlDocument(configs, root, MidiParamNameResolver());
-
-        std::lock_guard<std::recursive_mutex> lock(mEditMutex);
-        for (MidiAssignmentConfig& config : configs)
-        {
-            // Imported configurations never replace one of the user's: "_1" until the name is free.
-            std::string name = config.GetName();
-            while (HasConfig(name) && name.size() < 100)
-                name += "_1";
-            config.SetName(name);
-            AddOrReplaceConfig(config.GetName(), config, false);
-        }
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kParseErrorText, path, " : ", e.what());
-    }
-    catch (...)
-    {
-        VLOG(kDescriptionChannel, CLog::kError, kParseErrorText, path);
-    }
-    return false;
+        WriteMidiConfigToXmlDocument(document, root, exported);
+    });
 }
 
 std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder)

@@ -222,6 +222,19 @@ void ReadActionAttributes(const XmlNode* node, Action& action, const std::string
     }
 }
 
+// The file's "rootnode"; null when the file does not open or does not parse (reported as not opening).
+const XmlNode* ReadRootOrNull(const std::string& fileName, XmlDocument& document, std::string& text)
+{
+    try
+    {
+        return ReadXmlRootNode(fileName, document, text, false);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 OutputMidiManager::OutputMidiManager(ParamItemCountLookup itemCountLookup)
@@ -236,15 +249,7 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     std::vector<std::string> names;
     auto document = std::make_unique<XmlDocument>();
     std::string text;
-    const XmlNode* root = nullptr;
-    try
-    {
-        root = ReadXmlRootNode(fileName, *document, text, false);
-    }
-    catch (const std::exception&)
-    {
-        root = nullptr; // reported as a file that does not open
-    }
+    const XmlNode* root = ReadRootOrNull(fileName, *document, text);
     if (!root)
     {
         VLOG(kMidiChannel, CLog::kError, " Error on opening XML file : ", fileName);
@@ -265,15 +270,7 @@ void OutputMidiManager::LoadMIDIControllersFromFile(const std::string& fileName,
 {
     auto document = std::make_unique<XmlDocument>();
     std::string text;
-    const XmlNode* root = nullptr;
-    try
-    {
-        root = ReadXmlRootNode(fileName, *document, text, false);
-    }
-    catch (const std::exception&)
-    {
-        root = nullptr; // LoadMIDIControllers reports the file
-    }
+    const XmlNode* root = ReadRootOrNull(fileName, *document, text);
     try
     {
         LoadMIDIControllers(root, fileName, lookup);
