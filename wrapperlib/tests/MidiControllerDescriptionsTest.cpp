@@ -2,6 +2,7 @@
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,18 @@ std::uint32_t Lookup(const std::string& name)
     return it == ids.end() ? UINT32_MAX : it->second;
 }
 
-std::size_t ItemCount(std::int32_t paramId)
+// The live parameters the descriptions name: discrete ones count their items.
+Velquin::WrapperLib::ParamInterface* FindParam(std::uint32_t id)
 {
-    return paramId == kMode ? 2 : paramId == kThree ? 3 : 0;
+    using Velquin::WrapperLib::InternalParam;
+    static InternalParam cutoff(kCutoff, "Cutoff", 0, {}, "", 0.5f);
+    static InternalParam resonance(kResonance, "Resonance", 0, {}, "", 0.0f);
+    static InternalParam mode(kMode, "Mode", 1, {"Off", "On"}, "", 0.0f);
+    static InternalParam three(kThree, "Three", 1, {"A", "B", "C"}, "", 0.0f);
+    for (InternalParam* p : {&cutoff, &resonance, &mode, &three})
+        if (p->GetId() == id)
+            return p;
+    return nullptr;
 }
 
 class MidiControllerDescriptions : public ::testing::Test
@@ -41,7 +51,7 @@ protected:
 
     TestEnv mEnv;
     LogCapture mLog{"midi debug\n"};
-    OutputMidiManager mManager{ItemCount};
+    OutputMidiManager mManager{FindParam};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/Midi/MidiAssignmentConfig.h"
 
 #include "basictools/Log.h"
+#include "basictools/Params/ParamIds.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -17,6 +18,9 @@ const char* const kTakeoverScaleName = "scale";
 const char* const kTakeoverLegacyRelativeName = "legacy_relative";
 const char* const kTakeoverKnobName = "knob";
 const char* const kTakeoverGlobalName = "global";
+
+// Controller indices number the host's "MIDI CC helper " parameters one to one.
+static_assert(MidiAssignmentConfig::kNbAssignableControllers == static_cast<std::int32_t>(kNbMidiCCHelpers));
 
 namespace {
 

@@ -150,7 +150,7 @@ std::int32_t ResolveParam(const XmlNode* node, const std::string& controllerName
 
 // The attributes and items of one action element ("action", or "param"/"init" inside "actions").
 void ReadActionAttributes(const XmlNode* node, Action& action, const std::string& controllerName,
-                          const std::string& paramName, const OutputMidiManager::ParamItemCountLookup& itemCount)
+                          const std::string& paramName, const OutputMidiManager::ParamLookup& paramLookup)
 {
     const std::string typeText = Text(Attribute(node, kTypeAttribute)); // empty inside "actions"
     const bool carriesValue = CarriesValue(action.mType);
@@ -213,10 +213,13 @@ void ReadActionAttributes(const XmlNode* node, Action& action, const std::string
             action.mItems.push_back(0);
         }
     });
-    if (action.mParamId != -1 && itemCount)
+    // A discrete parameter needs one item per value.
+    ParamInterface* param =
+        action.mParamId != -1 && paramLookup ? paramLookup(static_cast<std::uint32_t>(action.mParamId)) : nullptr;
+    if (param && param->GetKind() != 0)
     {
-        const std::size_t expected = itemCount(action.mParamId);
-        if (expected != 0 && expected != action.mItems.size())
+        const std::size_t expected = param->GetNbItemNames();
+        if (expected != action.mItems.size())
             VTHROW(controllerName + ": nb items (" + std::to_string(action.mItems.size()) +
                    ") MUST BE EQUAL to param nb items (" + std::to_string(expected) + ")");
     }
@@ -237,8 +240,8 @@ const XmlNode* ReadRootOrNull(const std::string& fileName, XmlDocument& document
 
 } // namespace
 
-OutputMidiManager::OutputMidiManager(ParamItemCountLookup itemCountLookup)
-    : mItemCountLookup(std::move(itemCountLookup))
+OutputMidiManager::OutputMidiManager(ParamLookup paramLookup)
+    : mParamLookup(std::move(paramLookup))
 {
 }
 
@@ -354,13 +357,13 @@ void OutputMidiManager::ReadControllerActions(const XmlNode* controllerNode, Con
         {
             if (action.mType == eLcd)
                 VTHROW(name + ": lcd action can't be done at init.");
-            ReadActionAttributes(node, action, name, paramName, mItemCountLookup);
+            ReadActionAttributes(node, action, name, paramName, mParamLookup);
             description.mInitActions.push_back(std::move(action));
         }
         else if (Attribute(node, kParamAttribute))
         {
             action.mParamId = ResolveParam(node, name, lookup, paramName);
-            ReadActionAttributes(node, action, name, paramName, mItemCountLookup);
+            ReadActionAttributes(node, action, name, paramName, mParamLookup);
             description.mParamActions.push_back(std::move(action));
         }
         else
@@ -384,7 +387,7 @@ void OutputMidiManager::ReadControllerActions(const XmlNode* controllerNode, Con
             action.mVersion = version;
             std::string paramName;
             action.mParamId = ResolveParam(node, name, lookup, paramName);
-            ReadActionAttributes(node, action, name, paramName, mItemCountLookup);
+            ReadActionAttributes(node, action, name, paramName, mParamLookup);
             description.mParamActions.push_back(std::move(action));
         });
         ForEachChild(group, kInitNode, [&](const XmlNode* node) {
@@ -393,7 +396,7 @@ void OutputMidiManager::ReadControllerActions(const XmlNode* controllerNode, Con
             Action action;
             action.mType = type;
             action.mVersion = version;
-            ReadActionAttributes(node, action, name, std::string(), mItemCountLookup);
+            ReadActionAttributes(node, action, name, std::string(), mParamLookup);
             description.mInitActions.push_back(std::move(action));
         });
     });

@@ -3,6 +3,7 @@
 // file (names, MIDI ports, feedback actions) and the current controller.
 // Thread: the thread that runs the controller's initialize (loading and selection).
 #include "basictools/xml_tools/XmlTools.h"
+#include "wrapperlib/src/Params/ParamInterface.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,11 +69,11 @@ public:
 
     // Parameter name -> global id, -1 (as unsigned) for an unknown name.
     using ParamNameLookup = std::function<std::uint32_t(const std::string&)>;
-    // Parameter id -> number of item names, 0 for a continuous parameter. Stands for the plug-in controller's
-    // parameter access until the controller is built.
-    using ParamItemCountLookup = std::function<std::size_t(std::int32_t)>;
+    // Global id -> live parameter, or nullptr: the plug-in controller's parameter access, which the manager
+    // reaches through the controller once it exists.
+    using ParamLookup = std::function<ParamInterface*(std::uint32_t)>;
 
-    explicit OutputMidiManager(ParamItemCountLookup itemCountLookup = ParamItemCountLookup());
+    explicit OutputMidiManager(ParamLookup paramLookup = ParamLookup());
     virtual ~OutputMidiManager();
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
@@ -105,7 +106,7 @@ private:
 
     std::vector<ControllerDescription> mControllers;
     ControllerDescription mNoController;
-    ParamItemCountLookup mItemCountLookup;
+    ParamLookup mParamLookup;
 };
 
 } // namespace WrapperLib
