@@ -7,8 +7,9 @@
 // a read section; a replaced snapshot that may still be read stays retired until a later publish or
 // Reclaim finds the readers gone. Writers serialise among themselves on a mutex.
 //
-// Thread: Read / ReadGuard any; Publish, Reclaim and the destructor never on a real-time thread.
-// The destructor requires that no reader is inside a read section.
+// Thread: ReadGuard any; Publish, Reclaim and the destructor never on a real-time thread, and never while
+// the same thread holds a ReadGuard (a writer may wait for every read section to end). The destructor
+// requires that no reader is inside a read section.
 #include <atomic>
 #include <cstdint>
 #include <memory>

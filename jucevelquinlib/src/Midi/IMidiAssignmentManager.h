@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,8 +143,12 @@ private:
     // Carries out the resets posted since this row's last call. Called on the row's own thread.
     void ApplyPendingResets(TakeoverRow& row, std::int32_t index);
 
-    std::array<TakeoverRow, kNbTakeoverRows> mTakeoverStates;
-    std::array<std::atomic<std::uint32_t>, MidiAssignmentConfig::kNbAssignableControllers> mEntryResets;
+    // Posted resets: a counter per controller and one for everything.
+    using ResetCounters = std::array<std::atomic<std::uint32_t>, MidiAssignmentConfig::kNbAssignableControllers>;
+
+    // On the heap: a manager is also built on the stack to read another product's file.
+    std::unique_ptr<std::array<TakeoverRow, kNbTakeoverRows>> mTakeoverStates;
+    std::unique_ptr<ResetCounters> mEntryResets;
     std::atomic<std::uint32_t> mFullResets{0};
 
     SnapshotPublisher<Snapshot> mSnapshot;

@@ -52,7 +52,7 @@ void MidiConfigManager::ResetTakeover(std::int32_t cc, std::int32_t channel)
     const std::int32_t index = MidiAssignmentConfig::GetControllerIndex(cc, channel);
     if (index == MidiAssignmentConfig::kInvalidControllerIndex)
         return;
-    mEntryResets[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_release);
+    (*mEntryResets)[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_release);
 }
 
 void MidiConfigManager::ResetAllTakeover()
@@ -69,10 +69,10 @@ void MidiConfigManager::ApplyPendingResets(TakeoverRow& row, std::int32_t index)
         for (std::size_t i = 0; i < row.mStates.size(); ++i)
         {
             row.mStates[i] = TakeoverState();
-            row.mSeenEntryResets[i] = mEntryResets[i].load(std::memory_order_acquire);
+            row.mSeenEntryResets[i] = (*mEntryResets)[i].load(std::memory_order_acquire);
         }
     }
-    const std::uint32_t entry = mEntryResets[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    const std::uint32_t entry = (*mEntryResets)[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
     if (entry != row.mSeenEntryResets[static_cast<std::size_t>(index)])
     {
         row.mSeenEntryResets[static_cast<std::size_t>(index)] = entry;
@@ -96,7 +96,7 @@ bool MidiConfigManager::ApplyTakeover(std::int32_t row, std::int32_t cc, std::in
         channel < 0 || channel >= MidiAssignmentConfig::kNbChannels)
         return false;
 
-    TakeoverRow& states = mTakeoverStates[static_cast<std::size_t>(row)];
+    TakeoverRow& states = (*mTakeoverStates)[static_cast<std::size_t>(row)];
     const std::int32_t index = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;
     ApplyPendingResets(states, index);
     TakeoverState& e = states.mStates[static_cast<std::size_t>(index)];
