@@ -39,6 +39,9 @@ function(velquin_add_vst3_bundle target)
 
   if(A_RESOURCES)
     get_filename_component(resources "${A_RESOURCES}" ABSOLUTE)
+    if(NOT IS_DIRECTORY "${resources}")
+      message(FATAL_ERROR "velquin_add_vst3_bundle(${target}): no resources folder ${resources}")
+    endif()
     file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${resources}/*")
     set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.stamp")
     add_custom_command(OUTPUT "${stamp}"

@@ -18,13 +18,6 @@ std::string Utf8(const Vst::TChar* text)
         .toStdString();
 }
 
-std::string Fixed(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.6f", value);
-    return buffer;
-}
-
 // Holds one reference to an interface asked of the plug-in.
 template <class Interface>
 class Query
@@ -98,6 +91,13 @@ void PrintUnits(Vst::IUnitInfo& units, std::ostream& out)
 }
 
 } // namespace
+
+std::string Fixed(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.6f", value);
+    return buffer;
+}
 
 void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
                      std::ostream& out)

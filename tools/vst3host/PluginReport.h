@@ -5,9 +5,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <ostream>
+#include <string>
 
 namespace Velquin {
 namespace Tools {
+
+// A number with six decimals, the form every measured value of the report takes.
+std::string Fixed(double value);
 
 void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
                      std::ostream& out);

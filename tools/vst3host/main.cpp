@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -196,13 +197,6 @@ int ParseOptions(int argc, char** argv, Options& options)
     if (options.renderPath.isEmpty() && !options.state)
         options.info = true;
     return 0;
-}
-
-std::string Fixed(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.6f", value);
-    return buffer;
 }
 
 struct Input
