@@ -12,7 +12,6 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
