@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
 #include "jucevelquinlib/src/Preset/TextArchive.h"
+#include "basictools/ProductTable.h"
 
 #include "PresetTestSupport.h"
 
@@ -439,7 +440,7 @@ TEST(PresetRecords, IdentityEqualityIgnoresTheUncomparedFields)
 
 TEST(PresetRecords, PresetEqualityToleratesTinyValueDifferences)
 {
-    LogCapture log;
+    LogCapture log("preset debug\n");
     PresetData a;
     a.mValues = {{"p", 0.5f}, {"q", 0.25f}};
     PresetData b = a;
@@ -489,21 +490,27 @@ TEST(PresetRecords, ComputeModeIndex)
     } cases[] = {
         {54, true, 0.49f, true, 0}, {54, true, 0.5f, true, 1},   {54, true, 1.0f, true, 1},
         {54, true, -3.0f, true, 0}, {54, true, NAN, true, 0},    {54, true, 1e30f, true, 1},
-        {54, false, 0.0f, false, 0}, {6, true, 0.7f, true, 2},   {2, false, 0.0f, true, 0},
+        {54, false, 0.0f, false, 0}, {13, true, 0.7f, true, 2},  {2, false, 0.0f, true, 0},
     };
     for (const auto& c : cases)
     {
         PresetData preset;
         preset.mId.mInstrument = c.instrument;
         if (c.hasValue)
-            preset.mValues[c.instrument == 6 ? "Model" : "Variations"] = c.value;
+            preset.mValues[Velquin::ProductModes.at(static_cast<std::uint32_t>(c.instrument)).mSelectorParam] = c.value;
         EXPECT_EQ(preset.ComputeModeIndex(), c.result) << c.instrument << " " << c.value;
         EXPECT_EQ(preset.mId.mModeIndex, c.mode) << c.instrument << " " << c.value;
     }
 
+    // Product 7's modes decide its multi flag.
     PresetData seven;
     seven.mId.mInstrument = 7;
-    seven.mId.mMulti = 1;
+    const std::string selector = Velquin::ProductModes.at(7).mSelectorParam;
+    seven.mValues[selector] = 1.0f;
+    EXPECT_TRUE(seven.ComputeModeIndex());
+    EXPECT_NE(seven.mId.mModeIndex, 0);
+    EXPECT_EQ(seven.mId.mMulti, 1);
+    seven.mValues[selector] = 0.0f;
     EXPECT_TRUE(seven.ComputeModeIndex());
     EXPECT_EQ(seven.mId.mMulti, 0);
 }

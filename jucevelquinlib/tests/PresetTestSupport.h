@@ -1,9 +1,7 @@
 #pragma once
-// Helpers of the preset tests: fixtures, a stream that cannot seek, and a presets root in a temporary
-// program-data folder.
+// Helpers of the preset tests: fixtures and a stream that cannot seek.
 #include "ziptool/tests/TestSupport.h"
 
-#include <cstdlib>
 #include <streambuf>
 #include <string>
 
@@ -30,34 +28,6 @@ protected:
 
 private:
     std::string mBytes;
-};
-
-// Points the program-data folder ($XDG_DATA_HOME) at a fresh temporary folder while it lives.
-class ProgramDataFolder
-{
-public:
-    ProgramDataFolder()
-    {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        mHadOld = old != nullptr;
-        if (old)
-            mOld = old;
-        setenv("XDG_DATA_HOME", mDir.Path().c_str(), 1);
-    }
-    ~ProgramDataFolder()
-    {
-        if (mHadOld)
-            setenv("XDG_DATA_HOME", mOld.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    const fs::path& Path() const { return mDir.Path(); }
-    fs::path PresetsRoot() const { return mDir.Path() / "Velquin" / "Presets"; }
-
-private:
-    TempDir mDir;
-    bool mHadOld = false;
-    std::string mOld;
 };
 
 } // namespace VelquinTest

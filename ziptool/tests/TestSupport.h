@@ -1,13 +1,13 @@
 #pragma once
-// Test helpers shared by the zip container's and the preset code's tests: a temporary folder, captured
-// log lines and running a command-line tool.
-#include "basictools/Log.h"
+// Test helpers shared by the zip container's and the preset code's tests: file bytes and running a
+// command-line tool. Temporary folders and log capture come from basictools/tests.
+#include "basictools/tests/LogCapture.h"
+#include "basictools/tests/TestEnv.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -16,36 +16,8 @@
 namespace VelquinTest {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "velquin-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        mPath = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::permissions(mPath, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto it = fs::recursive_directory_iterator(mPath, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(mPath, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& Path() const { return mPath; }
-    std::string operator/(const std::string& name) const { return (mPath / name).string(); }
-
-private:
-    fs::path mPath;
-};
+using Velquin::Testing::LogCapture;
+using Velquin::Testing::TestEnv;
 
 inline std::string ReadFileBytes(const fs::path& path)
 {
@@ -61,62 +33,6 @@ inline void WriteFileBytes(const fs::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// Every log line written while it lives. The log of the test process is configured once, with every
-// channel the tests look at admitted from debug level and standard output sent to a file, so that the
-// test output stays readable.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        static const TempDir folder;
-        static const bool configured = [] {
-            std::ofstream conf(folder / "log.conf");
-            conf << "OutputFile " << (folder / "log.txt") << "\nExtendedFilename 0\n";
-            for (const char* channel : {"common", "preset", "internal", "description", "init"})
-                conf << channel << " debug\n";
-            conf.close();
-            CLog::Instance().InitLog(folder / "log.conf", "");
-            return true;
-        }();
-        (void)configured;
-        CLog::Instance().SetOutput(this);
-    }
-    ~LogCapture() override { CLog::Instance().SetOutput(nullptr); }
-
-    void OutputLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(line);
-    }
-
-    bool Contains(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const std::string& line : mLines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        std::string all;
-        for (const std::string& line : mLines)
-            all += line;
-        return all;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.clear();
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
 
 struct CommandResult
 {

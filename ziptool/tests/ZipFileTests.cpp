@@ -142,7 +142,7 @@ TEST(ZipFile, WrittenHeadersFollowTheLayout)
 
 TEST(ZipFile, EmptyContainerIsOnlyTheEndRecordAndReadsAsNoData)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     const std::string bytes = Archive({});
     EXPECT_EQ(bytes, EndRecord(0, 0, 0));
     EXPECT_TRUE(ReadArchive(bytes).GetDatas().empty());
@@ -151,7 +151,7 @@ TEST(ZipFile, EmptyContainerIsOnlyTheEndRecordAndReadsAsNoData)
 
 TEST(ZipFile, AddingANameTwiceKeepsTheFirstData)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     ZipFile zip;
     std::istringstream first("one"), second("two");
     EXPECT_TRUE(zip.AddFile("x", first));
@@ -195,42 +195,42 @@ TEST(ZipFile, OtherToolsAcceptWhatWeWrite)
 {
     if (!HaveTool("unzip") || !HaveTool("zipinfo"))
         GTEST_SKIP() << "unzip/zipinfo not installed";
-    TempDir dir;
-    WriteFileBytes(dir / "out.zip", Archive({{"Pack/first.txt", "hello"}, {"second.bin", std::string(1000, '\x01')}}));
+    TestEnv dir;
+    WriteFileBytes(dir.Path("out.zip"), Archive({{"Pack/first.txt", "hello"}, {"second.bin", std::string(1000, '\x01')}}));
 
-    const CommandResult list = RunCommand("unzip -l " + Quote(dir / "out.zip"));
+    const CommandResult list = RunCommand("unzip -l " + Quote(dir.Path("out.zip")));
     EXPECT_EQ(list.status, 0) << list.output;
     EXPECT_NE(list.output.find("Pack/first.txt"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("2 files"), std::string::npos) << list.output;
 
-    const CommandResult info = RunCommand("zipinfo " + Quote(dir / "out.zip"));
+    const CommandResult info = RunCommand("zipinfo " + Quote(dir.Path("out.zip")));
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find("stor"), std::string::npos) << info.output;
     EXPECT_EQ(info.output.find("defN"), std::string::npos) << info.output;
 
-    const CommandResult test = RunCommand("unzip -tq " + Quote(dir / "out.zip")); // checks every CRC
+    const CommandResult test = RunCommand("unzip -tq " + Quote(dir.Path("out.zip"))); // checks every CRC
     EXPECT_EQ(test.status, 0) << test.output;
 
-    const CommandResult extract = RunCommand("unzip -p " + Quote(dir / "out.zip") + " Pack/first.txt");
+    const CommandResult extract = RunCommand("unzip -p " + Quote(dir.Path("out.zip")) + " Pack/first.txt");
     EXPECT_EQ(extract.output, "hello");
 }
 
 TEST(ZipFile, ReadsStoredArchivesOfAnotherTool)
 {
-    TempDir dir;
-    WriteFileBytes(dir / "src/a.txt", "alpha");
-    WriteFileBytes(dir / "src/sub/b.bin", std::string(5000, 'b'));
+    TestEnv dir;
+    WriteFileBytes(dir.Path("src/a.txt"), "alpha");
+    WriteFileBytes(dir.Path("src/sub/b.bin"), std::string(5000, 'b'));
     // Extra fields (time stamps, owner ids) in the local headers are part of what must be read.
     CommandResult made;
     if (HaveTool("zip"))
-        made = RunCommand("cd " + Quote(dir / "src") + " && zip -q -0 -r ../other.zip a.txt sub");
+        made = RunCommand("cd " + Quote(dir.Path("src")) + " && zip -q -0 -r ../other.zip a.txt sub");
     else
-        made = RunCommand("cd " + Quote(dir / "src") +
+        made = RunCommand("cd " + Quote(dir.Path("src")) +
                           " && python3 -c \"import zipfile; z=zipfile.ZipFile('../other.zip','w',zipfile.ZIP_STORED);"
                           " z.write('a.txt'); z.write('sub/b.bin'); z.close()\"");
     ASSERT_EQ(made.status, 0) << made.output;
 
-    std::ifstream in(dir / "other.zip", std::ios::binary);
+    std::ifstream in(dir.Path("other.zip"), std::ios::binary);
     ZipFile zip;
     zip.Read(in);
     EXPECT_EQ(zip.GetDatas().at("a.txt"), "alpha");
@@ -239,7 +239,7 @@ TEST(ZipFile, ReadsStoredArchivesOfAnotherTool)
 
 TEST(ZipFile, RefusesCompressedAndEncryptedEntries)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     const std::string data = "compressed bytes";
     const std::uint32_t crc = Velquin::zip::Crc32(data.data(), data.size());
     const std::string local = LocalHeader("c", data, 8);
@@ -260,10 +260,10 @@ TEST(ZipFile, CompressedArchiveOfAnotherToolIsRefused)
 {
     if (!HaveTool("zip"))
         GTEST_SKIP() << "zip not installed";
-    TempDir dir;
-    WriteFileBytes(dir / "src/a.txt", std::string(4000, 'a'));
-    ASSERT_EQ(RunCommand("cd " + Quote(dir / "src") + " && zip -q -9 ../deflated.zip a.txt").status, 0);
-    std::ifstream in(dir / "deflated.zip", std::ios::binary);
+    TestEnv dir;
+    WriteFileBytes(dir.Path("src/a.txt"), std::string(4000, 'a'));
+    ASSERT_EQ(RunCommand("cd " + Quote(dir.Path("src")) + " && zip -q -9 ../deflated.zip a.txt").status, 0);
+    std::ifstream in(dir.Path("deflated.zip"), std::ios::binary);
     ZipFile zip;
     EXPECT_THROW(zip.Read(in), CException);
     EXPECT_TRUE(zip.GetDatas().empty());
@@ -271,7 +271,7 @@ TEST(ZipFile, CompressedArchiveOfAnotherToolIsRefused)
 
 TEST(ZipFile, FormatErrorsThrowWithTheirMessages)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     const std::string good = Archive({{"n", "xyz"}});
     const std::size_t end = good.size() - 22;
 
@@ -310,7 +310,7 @@ TEST(ZipFile, FormatErrorsThrowWithTheirMessages)
 
 TEST(ZipFile, OffsetDisagreementIsLoggedAndReadingGoesOn)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     std::string bytes = Archive({{"n", "xyz"}});
     bytes[bytes.size() - 6] = 99; // recorded directory offset
     EXPECT_EQ(ReadArchive(bytes).GetDatas().at("n"), "xyz");
@@ -320,7 +320,7 @@ TEST(ZipFile, OffsetDisagreementIsLoggedAndReadingGoesOn)
 
 TEST(ZipFile, EveryTruncationFailsCleanly)
 {
-    LogCapture log;
+    LogCapture log("common debug\n");
     const std::string good = Archive({{"first", "0123456789"}, {"second", "abc"}});
     for (std::size_t length = 0; length < good.size(); ++length)
     {

@@ -3,7 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
-#include "jucevelquinlib/src/Preset/ProductTableFwd.h"
+#include "basictools/ProductTable.h"
 
 #include <chrono>
 #include <cmath>
