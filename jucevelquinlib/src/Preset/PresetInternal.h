@@ -35,3 +35,35 @@ inline bool BeginsWith(const std::string& name, const std::string& prefix)
 std::string SlotPrefix(std::uint32_t slot);
 
 } // namespace Velquin::JuceVelquinLib::PresetInternal
+
+namespace Velquin::JuceVelquinLib::PresetInternal {
+
+// Writes a file through a temporary file in the same folder that is renamed over the target only when
+// everything was written, so a failed write leaves the old file intact and a reader never sees half a
+// file. The temporary file is removed when the writer is destroyed without a successful Commit.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const std::string& target);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool IsOpen() const { return mFd >= 0; }
+    bool Write(const std::string& bytes);
+    bool Commit(); // flushes, closes and renames over the target
+    const std::string& GetError() const { return mError; }
+
+private:
+    void Fail(const char* what);
+
+    std::string mTarget;
+    std::string mTemporary;
+    int mFd = -1;
+    std::string mError;
+};
+
+// "path" in double quotes, every '"' and '&' inside preceded by '&'.
+std::string QuotedPath(const std::string& path);
+
+} // namespace Velquin::JuceVelquinLib::PresetInternal
