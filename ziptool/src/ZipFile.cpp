@@ -452,7 +452,7 @@ void ZipFile::ReadLocalHeader(Reader& reader, const ZipDirectoryEntry& entry, st
     // Only stored, clear entries: anything else would come back as bytes nobody can use.
     if (method != 0 || compressedSize != uncompressedSize)
         ZIP_FAIL("compressed entries are not supported: " + name + " (method " + std::to_string(method) + ")");
-    if (flags & kEncryptedFlag)
+    if ((flags | entry.mFlags) & kEncryptedFlag)
         ZIP_FAIL("encrypted entries are not supported: " + name);
     // Stored entries cannot hold more bytes than the archive: directory records pointing at overlapping
     // or repeated data would otherwise multiply the memory one small file costs.

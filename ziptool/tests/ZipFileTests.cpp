@@ -250,10 +250,16 @@ TEST(ZipFile, RefusesCompressedAndEncryptedEntries)
     EXPECT_NE(ThrownText(deflated).find("compressed entries are not supported: c"), std::string::npos);
     EXPECT_TRUE(log.Contains("compressed entries are not supported"));
 
-    std::string encrypted = Archive({{"e", data}});
-    encrypted[6] = 1;       // local header flags
-    encrypted[34 + 8] = 1; // central record flags
-    EXPECT_NE(ThrownText(encrypted).find("encrypted entries are not supported"), std::string::npos);
+    const std::string plain = Archive({{"e", data}});
+    const std::size_t record = 30 + 1 + data.size();
+    for (const std::size_t flagOffset : {std::size_t{6}, record + 8}) // local header, central record
+    {
+        std::string encrypted = plain;
+        encrypted[flagOffset] = 1;
+        if (flagOffset == 6)
+            encrypted[record + 8] = 1;
+        EXPECT_NE(ThrownText(encrypted).find("encrypted entries are not supported"), std::string::npos);
+    }
 }
 
 TEST(ZipFile, CompressedArchiveOfAnotherToolIsRefused)
