@@ -24,17 +24,6 @@ protected:
     {
     }
 
-    static PresetData MakePreset(const std::string& pack, const std::string& name, bool factory = false)
-    {
-        PresetData preset;
-        preset.mId = PresetDataId(pack, name, "Pad", "Designer");
-        preset.mId.mInstrument = 54;
-        preset.mId.mIsFactory = factory;
-        preset.mId.mPlaylistPreset = 5;
-        preset.mValues = {{"Depth", 0.25f}};
-        return preset;
-    }
-
     // Every file below a folder, relative path -> bytes.
     static std::map<std::string, std::string> Tree(const fs::path& folder)
     {
@@ -80,7 +69,7 @@ TEST_F(PresetExport, ExportedPresetsWithFilesImportIntoAFreshRoot)
 {
     const std::string kick = mEnv.WriteFile("samples/Kick.wav", std::string("RIFF\0\1\2 kick", 13));
     const std::string snare = mEnv.WriteFile("samples/sub/Snare.wav", std::string(20000, 's'));
-    std::vector<PresetData> presets = {MakePreset("Factory Pack", "Drums", true), MakePreset("Mine", "Plain")};
+    std::vector<PresetData> presets = {MakeTestPreset("Factory Pack", "Drums", true), MakeTestPreset("Mine", "Plain")};
     const ExportCallback collect = [&](PresetData& preset, std::vector<FileToExport>& files) {
         if (preset.mId.mName == "Drums")
             files = {{kick, "Samples/Drums/Kick.wav", ""}, {snare, "Samples/Drums/sub/Snare.wav", ""}};
@@ -100,7 +89,7 @@ TEST_F(PresetExport, ExportedPresetsWithFilesImportIntoAFreshRoot)
         EXPECT_NE(list.output.find("2 files"), std::string::npos) << list.output;
     }
 
-    std::vector<PresetData> imported = {MakePreset("Already", "There")};
+    std::vector<PresetData> imported = {MakeTestPreset("Already", "There")};
     std::vector<std::vector<FileToImport>> seen;
     const ImportCallback look = [&](PresetData&, std::vector<FileToImport>& files) { seen.push_back(files); };
     ASSERT_TRUE(Import(mArchive, imported, look, mImportRoot));
@@ -125,7 +114,7 @@ TEST_F(PresetExport, ExportedPresetsWithFilesImportIntoAFreshRoot)
 TEST_F(PresetExport, ExportEdgeCases)
 {
     LogCapture log("preset debug\n");
-    std::vector<PresetData> presets = {MakePreset("P", "Same"), MakePreset("P", "Same"), MakePreset("P", "Files")};
+    std::vector<PresetData> presets = {MakeTestPreset("P", "Same"), MakeTestPreset("P", "Same"), MakeTestPreset("P", "Files")};
     presets[1].mValues["Depth"] = 0.75f;
     const ExportCallback missing = [&](PresetData& preset, std::vector<FileToExport>& files) {
         if (preset.mId.mName == "Files")
@@ -148,7 +137,7 @@ TEST_F(PresetExport, ExportEdgeCases)
 
     // Exporting over an old archive replaces it; into a missing folder reports failure.
     log.Clear();
-    std::vector<PresetData> one = {MakePreset("P", "One")};
+    std::vector<PresetData> one = {MakeTestPreset("P", "One")};
     ASSERT_TRUE(Export(mArchive, one, nullptr));
     EXPECT_TRUE(log.Contains("This file is already existing, delete it before exporting: " + mArchive));
     ZipFile replaced;
@@ -161,19 +150,19 @@ TEST_F(PresetExport, ExportEdgeCases)
 
 TEST_F(PresetExport, HostInstrumentSinglesLeaveAsTheirSlot)
 {
-    PresetData single = MakePreset("P", "Inner");
+    PresetData single = MakeTestPreset("P", "Inner");
     ASSERT_TRUE(single.ConvertPresetToPelmiraSlot(1, 0));
     std::vector<PresetData> presets = {single};
     ASSERT_TRUE(Export(mArchive, presets, nullptr));
     EXPECT_EQ(presets[0].mId.mInstrument, 54);
-    EXPECT_EQ(presets[0].mValues, (std::map<std::string, float>{{"Depth", 0.25f}}));
+    EXPECT_EQ(presets[0].mValues, MakeTestPreset("P", "Inner").mValues);
 }
 
 TEST_F(PresetExport, ImportTrimsSkipsAndRefusesFolders)
 {
     LogCapture log("preset debug\n");
-    PresetData blank = MakePreset("  ", "   ");
-    PresetData trailing = MakePreset("Pack  ", "Name  ");
+    PresetData blank = MakeTestPreset("  ", "   ");
+    PresetData trailing = MakeTestPreset("Pack  ", "Name  ");
     WriteArchive({{"a", EntryWithFiles(blank, {})}, {"b", EntryWithFiles(trailing, {})}, {"c", "not an archive"}});
     std::vector<PresetData> presets;
     ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot));
@@ -191,7 +180,7 @@ TEST_F(PresetExport, ImportTrimsSkipsAndRefusesFolders)
 TEST_F(PresetExport, DamagedFileListKeepsWhatWasRead)
 {
     LogCapture log("preset debug\n");
-    std::string entry = EntryWithFiles(MakePreset("P", "N"), {{"dir/one.txt", "1"}, {"dir/two.txt", "2"}});
+    std::string entry = EntryWithFiles(MakeTestPreset("P", "N"), {{"dir/one.txt", "1"}, {"dir/two.txt", "2"}});
     entry = entry.substr(0, entry.rfind(" 11 dir/two.txt")) + " 999 cut";
     WriteArchive({{"e", entry}});
     std::vector<PresetData> presets;
@@ -204,7 +193,7 @@ TEST_F(PresetExport, DamagedFileListKeepsWhatWasRead)
 TEST_F(PresetExport, FilesWithoutAFolderAreLeftOut)
 {
     LogCapture log("preset debug\n");
-    WriteArchive({{"e", EntryWithFiles(MakePreset("P", "N"), {{"loose.txt", "x"}, {"dir/kept.txt", "y"}})}});
+    WriteArchive({{"e", EntryWithFiles(MakeTestPreset("P", "N"), {{"loose.txt", "x"}, {"dir/kept.txt", "y"}})}});
     std::vector<PresetData> presets;
     ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot));
     EXPECT_EQ(presets.size(), 1u);
@@ -215,9 +204,9 @@ TEST_F(PresetExport, FilesWithoutAFolderAreLeftOut)
 TEST_F(PresetExport, HostileArchivesWriteNothingOutsideTheRoot)
 {
     LogCapture log("preset debug\n");
-    const PresetData good = MakePreset("P", "N");
-    PresetData escapingPack = MakePreset("../..", "N");
-    PresetData slashName = MakePreset("P", "a/b");
+    const PresetData good = MakeTestPreset("P", "N");
+    PresetData escapingPack = MakeTestPreset("../..", "N");
+    PresetData slashName = MakeTestPreset("P", "a/b");
     const struct
     {
         const char* what;
@@ -269,7 +258,7 @@ TEST_F(PresetExport, HostileArchivesWriteNothingOutsideTheRoot)
 
 TEST_F(PresetExport, OversizedEntriesAreRefusedByTheContainer)
 {
-    WriteArchive({{"e", EntryWithFiles(MakePreset("P", "N"), {{"dir/big.bin", std::string(100, 'b')}})}});
+    WriteArchive({{"e", EntryWithFiles(MakeTestPreset("P", "N"), {{"dir/big.bin", std::string(100, 'b')}})}});
     std::string bytes = ReadFileBytes(mArchive);
     bytes[18] = '\x7f'; // local header: compressed size far beyond the archive
     bytes[22] = '\x7f';
@@ -284,14 +273,14 @@ TEST_F(PresetExport, UnwritableFileDropsItsPreset)
 {
     LogCapture log("preset debug\n");
     mEnv.WriteFile("fresh/Presets/blocker", "a file where a folder is needed");
-    WriteArchive({{"e", EntryWithFiles(MakePreset("P", "N"), {{"blocker/sub/x.txt", "x"}})}});
+    WriteArchive({{"e", EntryWithFiles(MakeTestPreset("P", "N"), {{"blocker/sub/x.txt", "x"}})}});
     std::vector<PresetData> presets;
     ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot));
     EXPECT_TRUE(presets.empty()); // the folder cannot be created
     EXPECT_TRUE(log.Contains("Couldn't import file: e"));
 
     // A file that cannot be opened is left out; the preset comes in.
-    WriteArchive({{"e", EntryWithFiles(MakePreset("P", "N"), {{"blocker/x.txt", "x"}})}});
+    WriteArchive({{"e", EntryWithFiles(MakeTestPreset("P", "N"), {{"blocker/x.txt", "x"}})}});
     ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot));
     EXPECT_EQ(presets.size(), 1u);
     EXPECT_TRUE(log.Contains("Couldn't import additional file: " + mImportRoot + "/blocker/x.txt"));
@@ -299,7 +288,7 @@ TEST_F(PresetExport, UnwritableFileDropsItsPreset)
 
 TEST_F(PresetExport, DefaultDestinationIsThePresetsRoot)
 {
-    WriteArchive({{"e", EntryWithFiles(MakePreset("P", "N"), {{"Samples/x.wav", "x"}})}});
+    WriteArchive({{"e", EntryWithFiles(MakeTestPreset("P", "N"), {{"Samples/x.wav", "x"}})}});
     std::vector<PresetData> presets;
     ASSERT_TRUE(Import(mArchive, presets, nullptr));
     EXPECT_EQ(ReadFileBytes(fs::path(mRoot) / "Samples/x.wav"), "x");

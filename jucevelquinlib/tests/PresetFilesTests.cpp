@@ -28,18 +28,6 @@ protected:
 
     std::string ProductFolder() const { return mRoot + "/" + kProduct; }
 
-    static PresetData MakePreset(const std::string& pack, const std::string& name, bool factory = false)
-    {
-        PresetData preset;
-        preset.mId = PresetDataId(pack, name, "Pad", "Designer");
-        preset.mId.mInstrument = 54;
-        preset.mId.mIsFactory = factory;
-        preset.mId.mModeIndex = 0;
-        preset.mValues = {{"Depth", 0.25f}, {"Variations", 0.0f}};
-        preset.SetStringValue("Blob", std::string("\0\1", 2));
-        return preset;
-    }
-
     static std::vector<std::string> FolderContent(const fs::path& folder)
     {
         std::vector<std::string> names;
@@ -87,7 +75,7 @@ TEST_F(PresetFiles, PresetsRootFallsBackBesideTheResources)
 TEST_F(PresetFiles, SavedPresetReadsBackEqual)
 {
     LogCapture log("preset debug\n");
-    const PresetData preset = MakePreset("My Pack", "My Preset");
+    const PresetData preset = MakeTestPreset("My Pack", "My Preset");
     ASSERT_TRUE(preset.SaveToFile(ProductFolder()));
     const std::string path = ProductFolder() + "/User/My Pack/My Preset";
     EXPECT_EQ(preset.mId.GetFilePath(ProductFolder()), path);
@@ -107,7 +95,7 @@ TEST_F(PresetFiles, SavedPresetReadsBackEqual)
 
 TEST_F(PresetFiles, ReadingFillsDerivedFields)
 {
-    PresetData multi = MakePreset("Multis", "Combo");
+    PresetData multi = MakeTestPreset("Multis", "Combo");
     multi.mValues["Variations"] = 1.0f;
     multi.mId.mModeIndex = -1;
     multi.mId.mType = "Percussive";
@@ -132,7 +120,7 @@ TEST_F(PresetFiles, ReadingFillsDerivedFields)
 
 TEST_F(PresetFiles, MovedPresetFollowsItsLocation)
 {
-    const PresetData preset = MakePreset("Old Pack", "Old Name", true);
+    const PresetData preset = MakeTestPreset("Old Pack", "Old Name", true);
     ASSERT_TRUE(preset.SaveToFile(ProductFolder()));
     const std::string moved = ProductFolder() + "/User/New Pack/new name ";
     fs::create_directories(fs::path(moved).parent_path());
@@ -163,7 +151,7 @@ TEST_F(PresetFiles, MovedPresetFollowsItsLocation)
 TEST_F(PresetFiles, FailedReadsLeaveThePresetAlone)
 {
     LogCapture log("preset debug\n");
-    PresetData target = MakePreset("Keep", "Keep");
+    PresetData target = MakeTestPreset("Keep", "Keep");
     const PresetData before = target;
 
     const std::string missing = ProductFolder() + "/User/P/missing";
@@ -188,8 +176,8 @@ TEST_F(PresetFiles, FailedReadsLeaveThePresetAlone)
 TEST_F(PresetFiles, SavingNeedsANameAndAPackThatAreFileNames)
 {
     LogCapture log("preset debug\n");
-    EXPECT_FALSE(MakePreset("", "Name").SaveToFile(ProductFolder()));
-    EXPECT_FALSE(MakePreset("Pack", "").SaveToFileFromFullPath(ProductFolder() + "/x"));
+    EXPECT_FALSE(MakeTestPreset("", "Name").SaveToFile(ProductFolder()));
+    EXPECT_FALSE(MakeTestPreset("Pack", "").SaveToFileFromFullPath(ProductFolder() + "/x"));
     EXPECT_TRUE(log.Contains("can not save a preset that has no pack nor preset name : "));
 
     const std::pair<const char*, const char*> unsafe[] = {
@@ -198,11 +186,11 @@ TEST_F(PresetFiles, SavingNeedsANameAndAPackThatAreFileNames)
     };
     for (const auto& [pack, name] : unsafe)
     {
-        const PresetData preset = MakePreset(pack, name);
+        const PresetData preset = MakeTestPreset(pack, name);
         EXPECT_EQ(preset.mId.GetFilePath(ProductFolder()), "") << pack << " " << name;
         EXPECT_FALSE(preset.SaveToFile(ProductFolder())) << pack << " " << name;
     }
-    PresetData nul = MakePreset("Pack", std::string("a\0b", 3));
+    PresetData nul = MakeTestPreset("Pack", std::string("a\0b", 3));
     EXPECT_FALSE(nul.SaveToFile(ProductFolder()));
     // Nothing was written anywhere in the private folders.
     EXPECT_FALSE(fs::exists(ProductFolder()));
@@ -212,7 +200,7 @@ TEST_F(PresetFiles, SavingNeedsANameAndAPackThatAreFileNames)
 TEST_F(PresetFiles, FailedWriteIsReportedAndKeepsTheOldFile)
 {
     LogCapture log("preset debug\n");
-    const PresetData preset = MakePreset("Pack", "Name");
+    const PresetData preset = MakeTestPreset("Pack", "Name");
     ASSERT_TRUE(preset.SaveToFile(ProductFolder()));
     const std::string path = ProductFolder() + "/User/Pack/Name";
     const std::string old = ReadFileBytes(path);
@@ -244,7 +232,7 @@ TEST_F(PresetFiles, FailedWriteIsReportedAndKeepsTheOldFile)
 TEST_F(PresetFiles, ReadBackMustMatchWhatWasWritten)
 {
     LogCapture log("preset debug\n");
-    PresetData preset = MakePreset("Pack", "Name");
+    PresetData preset = MakeTestPreset("Pack", "Name");
     preset.mValues["Close"] = 0.123456789f; // within the tolerance once written with 8 digits
     EXPECT_TRUE(preset.SaveToFile(ProductFolder()));
 
@@ -257,7 +245,7 @@ TEST_F(PresetFiles, ReadBackMustMatchWhatWasWritten)
 TEST_F(PresetFiles, WritingCreatesMissingFolders)
 {
     const std::string path = mRoot + "/a/b/c/d/Name";
-    EXPECT_TRUE(PresetData::WritePresetFile(path, MakePreset("d", "Name")));
+    EXPECT_TRUE(PresetData::WritePresetFile(path, MakeTestPreset("d", "Name")));
     EXPECT_TRUE(fs::is_regular_file(path));
 }
 
@@ -265,7 +253,7 @@ TEST_F(PresetFiles, WritingCreatesMissingFolders)
 
 TEST_F(PresetFiles, FactoryFavouritesLiveInSideFiles)
 {
-    PresetData preset = MakePreset("Pack", "Fav", true);
+    PresetData preset = MakeTestPreset("Pack", "Fav", true);
     preset.mId.mIsFavorite = false;
     ASSERT_TRUE(preset.SaveToFile(ProductFolder()));
     const std::string path = ProductFolder() + "/Factory/Pack/Fav";
@@ -305,7 +293,7 @@ TEST_F(PresetFiles, FactoryFavouritesLiveInSideFiles)
 
 TEST_F(PresetFiles, UserPresetsNeverReadSideFiles)
 {
-    PresetData preset = MakePreset("Pack", "Mine");
+    PresetData preset = MakeTestPreset("Pack", "Mine");
     ASSERT_TRUE(preset.SaveToFile(ProductFolder()));
     const std::string path = ProductFolder() + "/User/Pack/Mine";
     PresetDataId favourite = preset.mId;

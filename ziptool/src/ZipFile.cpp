@@ -67,6 +67,19 @@ std::int64_t StreamLength(std::istream& input)
     return input.fail() ? -1 : static_cast<std::int64_t>(end);
 }
 
+// The fields that the local header and the central record share, from "version needed" to the sizes.
+void PutSharedFields(std::ostream& out, const ZipDirectoryEntry& entry)
+{
+    PutU16(out, entry.mVersionNeeded);
+    PutU16(out, entry.mFlags);
+    PutU16(out, entry.mCompressionMethod);
+    PutU16(out, entry.mModificationTime);
+    PutU16(out, entry.mModificationDate);
+    PutU32(out, entry.mCrc32);
+    PutU32(out, entry.mCompressedSize);
+    PutU32(out, entry.mUncompressedSize);
+}
+
 } // namespace
 
 std::uint32_t Crc32(const void* data, std::size_t size)
@@ -261,14 +274,7 @@ std::ostream& ZipFile::Write(std::ostream& output) const
         const std::string& data = mDatas.find(entry.mFileName)->second;
         offsets.push_back(static_cast<std::uint32_t>(position));
         PutU32(output, kLocalHeaderSignature);
-        PutU16(output, entry.mVersionNeeded);
-        PutU16(output, entry.mFlags);
-        PutU16(output, entry.mCompressionMethod);
-        PutU16(output, entry.mModificationTime);
-        PutU16(output, entry.mModificationDate);
-        PutU32(output, entry.mCrc32);
-        PutU32(output, entry.mCompressedSize);
-        PutU32(output, entry.mUncompressedSize);
+        PutSharedFields(output, entry);
         PutU16(output, static_cast<std::uint16_t>(entry.mFileName.size()));
         PutU16(output, 0);
         output.write(entry.mFileName.data(), static_cast<std::streamsize>(entry.mFileName.size()));
@@ -300,14 +306,7 @@ std::uint64_t ZipFile::WriteCentralDirectory(std::ostream& output, const std::ve
         const ZipDirectoryEntry& entry = mDirectoryEntries[i];
         PutU32(output, kCentralDirectorySignature);
         PutU16(output, entry.mVersionMadeBy);
-        PutU16(output, entry.mVersionNeeded);
-        PutU16(output, entry.mFlags);
-        PutU16(output, entry.mCompressionMethod);
-        PutU16(output, entry.mModificationTime);
-        PutU16(output, entry.mModificationDate);
-        PutU32(output, entry.mCrc32);
-        PutU32(output, entry.mCompressedSize);
-        PutU32(output, entry.mUncompressedSize);
+        PutSharedFields(output, entry);
         PutU16(output, static_cast<std::uint16_t>(entry.mFileName.size()));
         PutU16(output, static_cast<std::uint16_t>(entry.mExtraField.size()));
         PutU16(output, static_cast<std::uint16_t>(entry.mFileComment.size()));

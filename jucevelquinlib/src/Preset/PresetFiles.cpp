@@ -38,6 +38,23 @@ std::string Serialized(const PresetData& preset)
     return out.str();
 }
 
+// Replaces the preset file through a temporary file; throws when it cannot. The messages carry the
+// caller's place.
+void ReplacePresetFile(const std::string& path, const PresetData& preset, const CLog::CallSite& caller)
+{
+    const std::string bytes = Serialized(preset);
+    AtomicFileWriter out(path);
+    if (!out.IsOpen())
+    {
+        CLog::Log(kChannel, CLog::kError, caller, "could not reopen preset for save for error checking permissions: ",
+                  path);
+        throw ArchiveException("output stream error: " + out.GetError());
+    }
+    CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
+    if (!out.Write(bytes) || !out.Commit())
+        throw ArchiveException("output stream error: " + out.GetError());
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------------- atomic files
@@ -251,17 +268,7 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, Prese
     }
     fresh.mId.mName = name;
     fresh.mId.mPack = pack;
-    const std::string bytes = Serialized(fresh);
-    // Rewritten through a temporary file: a failure leaves the preset as it was.
-    AtomicFileWriter out(path);
-    if (!out.IsOpen())
-    {
-        VLOG(kChannel, CLog::kError, "could not reopen preset for save for error checking permissions: ", path);
-        throw ArchiveException("output stream error: " + out.GetError());
-    }
-    CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
-    if (!out.Write(bytes) || !out.Commit())
-        throw ArchiveException("output stream error: " + out.GetError());
+    ReplacePresetFile(path, fresh, VLOG_CALLSITE); // a failure leaves the preset as it was
     id.mName = name;
     id.mPack = pack;
 }
@@ -276,16 +283,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
 
     try
     {
-        const std::string bytes = Serialized(preset);
-        AtomicFileWriter out(path);
-        if (!out.IsOpen())
-        {
-            VLOG(kChannel, CLog::kError, "could not reopen preset for save for error checking permissions: ", path);
-            throw ArchiveException("output stream error: " + out.GetError());
-        }
-        CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
-        if (!out.Write(bytes) || !out.Commit())
-            throw ArchiveException("output stream error: " + out.GetError());
+        ReplacePresetFile(path, preset, VLOG_CALLSITE);
     }
     catch (const std::exception& e)
     {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -29,6 +30,35 @@ void ShiftHardwareMapping(const std::string& plainName, std::string& value, bool
     if (!BeginsWith(plainName, kHardwareMapped) || !ReadLe32(value, control) || control == kNoControl)
         return;
     value = Le32Text(up ? control + kSlot2ControlShift : control - kSlot2ControlShift); // wraps, never overflows
+}
+
+// Rebuilds both value maps: a value whose name `rename` maps to a new name stays under it (string values
+// then pass through `adjust` with that new name), the others are dropped. Values are taken in key order.
+template <typename Rename, typename Adjust>
+void RemapValues(PresetData& preset, Rename rename, Adjust adjust)
+{
+    std::map<std::string, float> values = std::move(preset.mValues);
+    std::map<std::string, std::string> strings = std::move(preset.mStringValues);
+    preset.mValues.clear();
+    preset.mStringValues.clear();
+    for (auto& [name, value] : values)
+        if (std::optional<std::string> renamed = rename(name))
+            preset.mValues[*renamed] = value;
+    for (auto& [name, value] : strings)
+    {
+        if (std::optional<std::string> renamed = rename(name))
+        {
+            adjust(*renamed, value);
+            preset.mStringValues[*renamed] = std::move(value);
+        }
+    }
+}
+
+std::optional<std::string> Replaced(const std::string& name, const std::string& from, const std::string& to)
+{
+    if (!BeginsWith(name, from))
+        return std::nullopt;
+    return to + name.substr(from.size());
 }
 
 std::string SlotsMessage(std::uint32_t slot, std::size_t children)
@@ -101,18 +131,12 @@ bool PresetData::ConvertPresetToPelmiraSlot(std::uint32_t slot, std::int32_t mul
     mNestedChildren[slot - 1] = std::move(formerChildren);
 
     const std::string prefix = SlotPrefix(slot);
-    std::map<std::string, float> values = std::move(mValues);
-    std::map<std::string, std::string> strings = std::move(mStringValues);
-    mValues.clear();
-    mStringValues.clear();
-    for (auto& [name, value] : values)
-        mValues[prefix + name] = value;
-    for (auto& [name, value] : strings)
-    {
-        if (slot == 2)
-            ShiftHardwareMapping(name, value, true);
-        mStringValues[prefix + name] = std::move(value);
-    }
+    RemapValues(
+        *this, [&](const std::string& name) { return std::optional<std::string>(prefix + name); },
+        [&](const std::string& name, std::string& value) {
+            if (slot == 2)
+                ShiftHardwareMapping(name.substr(prefix.size()), value, true);
+        });
     return true;
 }
 
@@ -148,22 +172,12 @@ bool PresetData::ConvertPelmiraSlotToPluginSingle(std::uint32_t slot)
     mNestedChildren.resize(mChildren.size());
 
     const std::string prefix = SlotPrefix(slot);
-    std::map<std::string, float> values = std::move(mValues);
-    std::map<std::string, std::string> strings = std::move(mStringValues);
-    mValues.clear();
-    mStringValues.clear();
-    for (auto& [name, value] : values)
-        if (BeginsWith(name, prefix))
-            mValues[name.substr(prefix.size())] = value;
-    for (auto& [name, value] : strings)
-    {
-        if (!BeginsWith(name, prefix))
-            continue;
-        std::string plain = name.substr(prefix.size());
-        if (slot == 2)
-            ShiftHardwareMapping(plain, value, false);
-        mStringValues[std::move(plain)] = std::move(value);
-    }
+    RemapValues(
+        *this, [&](const std::string& name) { return Replaced(name, prefix, ""); },
+        [&](const std::string& plain, std::string& value) {
+            if (slot == 2)
+                ShiftHardwareMapping(plain, value, false);
+        });
     return true;
 }
 
@@ -228,16 +242,9 @@ bool PresetData::ConvertPresetChildXToChildY(std::int32_t sourcePart, std::int32
     }
     const std::string source = GetProductPartPrefix(sourcePart + 1, mId.mInstrument).mPrefix;
     const std::string destination = GetProductPartPrefix(destinationPart + 1, mId.mInstrument).mPrefix;
-    std::map<std::string, float> values = std::move(mValues);
-    std::map<std::string, std::string> strings = std::move(mStringValues);
-    mValues.clear();
-    mStringValues.clear();
-    for (auto& [name, value] : values)
-        if (BeginsWith(name, source))
-            mValues[destination + name.substr(source.size())] = value;
-    for (auto& [name, value] : strings)
-        if (BeginsWith(name, source))
-            mStringValues[destination + name.substr(source.size())] = std::move(value);
+    RemapValues(
+        *this, [&](const std::string& name) { return Replaced(name, source, destination); },
+        [](const std::string&, std::string&) {});
     return true;
 }
 
