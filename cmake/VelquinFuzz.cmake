@@ -1,13 +1,15 @@
 # velquin_fuzz_target(<name> SOURCES src... SEEDS folder)
 # A libFuzzer executable built with clang++ (the main build may use another compiler), and a CTest test
-# that runs it for a bounded time on a corpus seeded from SEEDS. Skipped when clang++ is missing.
+# that runs it for a bounded time on a corpus seeded from SEEDS. Skipped when clang++ is missing; built
+# by default in the sanitizer (test) tree only.
 include_guard(GLOBAL)
 find_program(VELQUIN_CLANGXX NAMES clang++ clang++-14)
+option(VELQUIN_BUILD_FUZZ "Build and run the fuzz targets" ${VELQUIN_SANITIZE})
 set(VELQUIN_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs in the tests")
 
 function(velquin_fuzz_target name)
   cmake_parse_arguments(A "" "SEEDS" "SOURCES" ${ARGN})
-  if(NOT VELQUIN_BUILD_TESTS OR NOT VELQUIN_CLANGXX)
+  if(NOT VELQUIN_BUILD_TESTS OR NOT VELQUIN_BUILD_FUZZ OR NOT VELQUIN_CLANGXX)
     return()
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/bin/${name})
