@@ -490,7 +490,7 @@ TEST(PresetRecords, ComputeModeIndex)
     } cases[] = {
         {54, true, 0.49f, true, 0}, {54, true, 0.5f, true, 1},   {54, true, 1.0f, true, 1},
         {54, true, -3.0f, true, 0}, {54, true, NAN, true, 0},    {54, true, 1e30f, true, 1},
-        {54, false, 0.0f, false, 0}, {13, true, 0.7f, true, 2},  {2, false, 0.0f, true, 0},
+        {54, false, 0.0f, false, 0}, {26, true, 0.7f, true, 2},  {2, false, 0.0f, true, 0},
     };
     for (const auto& c : cases)
     {
@@ -502,16 +502,12 @@ TEST(PresetRecords, ComputeModeIndex)
         EXPECT_EQ(preset.mId.mModeIndex, c.mode) << c.instrument << " " << c.value;
     }
 
-    // Product 7's modes decide its multi flag.
+    // Product 7 has no mode row: its mode stays 0, which clears its multi flag.
     PresetData seven;
     seven.mId.mInstrument = 7;
-    const std::string selector = Velquin::ProductModes.at(7).mSelectorParam;
-    seven.mValues[selector] = 1.0f;
+    seven.mId.mMulti = 1;
     EXPECT_TRUE(seven.ComputeModeIndex());
-    EXPECT_NE(seven.mId.mModeIndex, 0);
-    EXPECT_EQ(seven.mId.mMulti, 1);
-    seven.mValues[selector] = 0.0f;
-    EXPECT_TRUE(seven.ComputeModeIndex());
+    EXPECT_EQ(seven.mId.mModeIndex, 0);
     EXPECT_EQ(seven.mId.mMulti, 0);
 }
 
