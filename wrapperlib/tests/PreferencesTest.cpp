@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -363,6 +365,22 @@ TEST_F(PreferencesTest, OnlyTheFileThatFailedIsKeptAside)
     ASSERT_TRUE(second.Save());
     EXPECT_EQ(Read(mPath + ".bak"), broken);
     EXPECT_EQ(ReadFile(), Saved("\t<gui name=\"second\" value=\"2.000000\"/>\n"));
+}
+
+// Something else in the file's place is not read (a pipe would block the instance) and not kept aside.
+TEST_F(PreferencesTest, OnlyARegularFileIsRead)
+{
+    std::filesystem::create_directories(mEnv.Path("Product/tmp"));
+    ASSERT_EQ(::mkfifo(mPath.c_str(), 0600), 0);
+    Preferences prefs = Make();
+    EXPECT_FALSE(prefs.Load());
+    EXPECT_TRUE(mLog.Contains(" Error on opening preferences XML file : " + mPath));
+    std::filesystem::remove(mPath);
+
+    std::filesystem::create_directories(mPath);
+    EXPECT_FALSE(prefs.Load());
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(std::filesystem::exists(mPath + ".bak"));
 }
 
 TEST_F(PreferencesTest, FailedSaveLeavesThePreviousFile)

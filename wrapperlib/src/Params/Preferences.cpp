@@ -56,6 +56,12 @@ std::string Text(const XmlAttribute* attribute)
     return std::string(attribute->value(), attribute->value_size());
 }
 
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // What the XML printer can write back: valid UTF-8 without NUL (the reader would stop there).
 bool IsWritableText(const std::string& text)
 {
@@ -242,7 +248,9 @@ bool Preferences::Load()
     {
         auto document = std::make_unique<XmlDocument>();
         std::string text;
-        const XmlNode* root = mFilePath.empty() ? nullptr : ReadXmlRootNode(mFilePath, *document, text, false);
+        // Only a regular file is read: opening a pipe would block the instance.
+        const XmlNode* root =
+            IsRegularFile(mFilePath) ? ReadXmlRootNode(mFilePath, *document, text, false) : nullptr;
         if (!root)
         {
             VLOG(kGuiChannel, CLog::kError, kOpenErrorText, mFilePath);
