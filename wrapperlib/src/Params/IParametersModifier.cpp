@@ -183,13 +183,13 @@ void IParametersModifier::ResolveSlotOnlyParams(std::uint32_t globalId, std::vec
             {
                 std::uint32_t size = 0;
                 const void* data = nullptr;
-                GetParamData(transferId, size, data);
+                GetParamValueRaw(transferId, size, data);
                 if (data && size == sizeof(float))
                     std::memcpy(&value, data, sizeof(float));
             }
             else
             {
-                value = GetParamValue(transferId);
+                value = GetParamFloat(transferId);
             }
             if (value == 0.f)
                 continue;

@@ -78,15 +78,14 @@ public:
 
     // The parameter's value and its changed mark; -1 when no parameter has the id (changed is then left
     // alone); 0 after logging for a data parameter.
-    virtual float GetParamValueAndChangedFlag(std::uint32_t globalId, bool& changed) = 0;
-    virtual float GetParamValue(std::uint32_t globalId) = 0;
+    virtual float GetParamFloat(std::uint32_t globalId, bool& changed) = 0;
+    virtual float GetParamFloat(std::uint32_t globalId) = 0;
     // The value's bytes: a float as its 4 bytes, data as its size and bytes; no parameter: size 0, no data.
-    virtual void GetParamDataAndChangedFlag(std::uint32_t globalId, std::uint32_t& size, const void*& data,
-                                            bool& changed) = 0;
-    virtual void GetParamData(std::uint32_t globalId, std::uint32_t& size, const void*& data) = 0;
-    // Whether the engine values of the slot's unsaved internal parameters are read back (they only feed
-    // displays). Set by the controller with an atomic exchange.
-    virtual bool IsEngineReadBackAllowed(std::int32_t slot) = 0;
+    virtual void GetParamValueRaw(std::uint32_t globalId, std::uint32_t& size, const void*& data, bool& changed) = 0;
+    virtual void GetParamValueRaw(std::uint32_t globalId, std::uint32_t& size, const void*& data) = 0;
+    // True while the slot's editor view is shown: only then are the engine values of the slot's unsaved
+    // internal parameters (they only feed displays) read back. Set by the editor side.
+    virtual bool IsSlotGuiVisible(std::int32_t slot) = 0;
 
     // Table look-ups: -1 for a slot or index out of range, or a parameter the slot does not define.
     std::int32_t GetControllerParamId(std::uint32_t slot, std::uint32_t index) const;
