@@ -9,17 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Velquin {
 namespace WrapperLib {
 
-// One destination of a mappable source and the value it takes.
-struct MappedDestinationValue
-{
-    std::uint32_t mId = 0;
-    float mValue = 0.f;
-};
+// One destination of a mappable source and the value it takes: {global id, value}.
+using MappedDestinationValue = std::pair<std::uint32_t, float>;
 
 // The manager's own working record for one mapping, reserved by the caller so that the audio thread does
 // not allocate.

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
 
 #include <pluginterfaces/vst/ivstevents.h>
@@ -104,6 +105,7 @@ ProcessDataManager::ProcessDataManager()
     mMappingBaseValues.reserve(100);
     mDestinationPairs.reserve(100);
     mSlotOnlyTargets.reserve(100);
+    mMappingRecords.reserve(100);
     for (auto& table : mNoteTable)
         table.fill(kNoNote);
     startTimer(kTimerPeriodMs);
@@ -140,6 +142,7 @@ void ProcessDataManager::SetUp(IProcessDataController* controller)
     if (mController.load(std::memory_order_acquire))
         VLOG(kChannelInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
     mController.store(controller, std::memory_order_release);
+    mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
     mIsSetUp.store(true, std::memory_order_release);
 }
 
