@@ -9,6 +9,7 @@
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 

@@ -325,7 +325,6 @@ void PlugInsManager::ReadBackList(PlugInHandler& handler, std::vector<EngineBoun
         if (handler.GetParameterData(entry.mEngineParamId, value.GetWritableData(), &size))
             value.SetDataSize(size);
     }
-    return true;
 }
 
 bool PlugInsManager::ReadBackEngineValues()

@@ -129,14 +129,6 @@ ProcessDataManager::~ProcessDataManager()
     }
 }
 
-void ProcessDataManager::timerCallback()
-{
-    if (!IsSetUp())
-        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
-    VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
-    // Returning engine outputs to the controller is the drain's work; nothing is forwarded here.
-}
-
 void ProcessDataManager::SetUp(IProcessDataController* controller)
 {
     if (mController.load(std::memory_order_acquire))
