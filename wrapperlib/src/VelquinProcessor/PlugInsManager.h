@@ -111,6 +111,7 @@ public:
 
 private:
     friend class PlugInsMixer;
+    friend struct PlugInsManagerTestAccess;
 
     InstrumentParamDesc* GetSlotDescriptions(std::uint32_t slot);
     // The descriptor's current value from the controller, or its default without one.
