@@ -4,6 +4,8 @@
 #include "wrapperlib/tests/MixerTestSupport.h"
 #include "wrapperlib/tests/ProcessDataTestSupport.h"
 
+#include "basictools/SysPaths.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace MixerTest;
