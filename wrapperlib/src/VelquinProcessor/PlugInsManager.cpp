@@ -168,13 +168,7 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
     }
 
     // The audio thread may be running this slot: hold it while its engine changes.
-    AcquireSlot(slot);
-    struct Release
-    {
-        PlugInsManager& manager;
-        std::uint32_t slot;
-        ~Release() { manager.ReleaseSlot(slot); }
-    } release{*this, slot};
+    const SlotHold hold(*this, slot);
 
     mSlotIdToProcessorIdCache[slot] = processorId;
     if (processorId == -1)

@@ -97,6 +97,24 @@ public:
     // holds the slot may hold it again (each hold has its release). Thread: not audio.
     void AcquireSlot(std::uint32_t slot);
     void ReleaseSlot(std::uint32_t slot);
+    // Holds a slot for the life of the object.
+    class SlotHold
+    {
+    public:
+        SlotHold(PlugInsManager& manager, std::uint32_t slot)
+            : mManager(manager)
+            , mSlot(slot)
+        {
+            mManager.AcquireSlot(mSlot);
+        }
+        ~SlotHold() { mManager.ReleaseSlot(mSlot); }
+        SlotHold(const SlotHold&) = delete;
+        SlotHold& operator=(const SlotHold&) = delete;
+
+    private:
+        PlugInsManager& mManager;
+        std::uint32_t mSlot;
+    };
     // One try from free to taken by the audio thread; false when the slot is busy or suspended.
     bool TryAcquireSlotForAudio(std::uint32_t slot);
     void ReleaseSlotFromAudio(std::uint32_t slot);

@@ -79,13 +79,7 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
     }
 
     // The engine must not run a block while it is called from here.
-    AcquireSlot(slot);
-    struct Release
-    {
-        PlugInsManager& manager;
-        std::uint32_t slot;
-        ~Release() { manager.ReleaseSlot(slot); }
-    } release{*this, slot};
+    const SlotHold hold(*this, slot);
     PlugInHandler* handler = mPluginSlots[slot].get();
     if (!handler)
         return true;
