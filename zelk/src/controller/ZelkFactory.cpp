@@ -1,0 +1,70 @@
+#include "zelk/src/controller/ZelkFactory.h"
+
+#include "basictools/Log.h"
+#include "zelk/src/controller/ZelkController.h"
+
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <exception>
+
+namespace Velquin {
+namespace Zelk {
+
+namespace {
+
+const char* const kVendor = "Velquin";
+const char* const kVendorUrl = "https://www.velquin.example";
+const char* const kVendorEmail = "support@velquin.example";
+const char* const kClassName = "Redero TESSARIN-Q";
+const char* const kSubCategories = "Fx|Modulation";
+const char* const kClassVersion = "1.0.0.2146";
+const char* const kSdkVersion = "VST 3.6.13";
+
+// Four ASCII letters each, read as big-endian numbers: the maker, "AVIS", the product code, "Proc".
+constexpr Steinberg::uint32 kClassIdMaker = 0x56656C71;   // "Velq"
+constexpr Steinberg::uint32 kClassIdAvis = 0x41564953;    // "AVIS"
+constexpr Steinberg::uint32 kClassIdProduct = 0x5A656C6B; // "Zelk"
+constexpr Steinberg::uint32 kClassIdProc = 0x50726F63;    // "Proc"
+
+} // namespace
+
+const Steinberg::PFactoryInfo& GetZelkFactoryInfo()
+{
+    static const Steinberg::PFactoryInfo info(kVendor, kVendorUrl, kVendorEmail, Steinberg::PFactoryInfo::kUnicode);
+    return info;
+}
+
+const Steinberg::PClassInfo2& GetZelkClassInfo()
+{
+    // Filled once per process; the initialisation of a local static is safe against concurrent first calls.
+    static const Steinberg::PClassInfo2 info(
+        Steinberg::FUID(kClassIdMaker, kClassIdAvis, kClassIdProduct, kClassIdProc), Steinberg::PClassInfo::kManyInstances,
+        kVstAudioEffectClass, kClassName, 0, kSubCategories, "", kClassVersion, kSdkVersion);
+    return info;
+}
+
+Steinberg::FUnknown* CreateZelkController(void*)
+{
+    try
+    {
+        return static_cast<Steinberg::Vst::IEditController*>(new ZelkController);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "could not create instance of controller\n", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
+    }
+    return nullptr;
+}
+
+void RegisterZelkClasses(Steinberg::CPluginFactory& factory)
+{
+    factory.registerClass(&GetZelkClassInfo(), CreateZelkController);
+}
+
+} // namespace Zelk
+} // namespace Velquin
