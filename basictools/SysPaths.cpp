@@ -1,6 +1,7 @@
 #include "basictools/SysPaths.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -37,7 +38,11 @@ std::string GetDyLibFullPath()
         return GetHostFullPath();
     }
     std::string path = info.dli_fname;
-    if (!path.empty() && path[0] != '/')
+    // Code linked into the executable gets the program's argv[0], relative to the folder the process
+    // started in, which may no longer be the current one.
+    if (path.empty() || (path[0] != '/' && path == program_invocation_name))
+        return GetHostFullPath();
+    if (path[0] != '/')
     {
         char* resolved = realpath(path.c_str(), nullptr);
         if (resolved)

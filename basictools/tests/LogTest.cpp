@@ -1,14 +1,13 @@
 #include "basictools/Log.h"
+#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,21 +36,7 @@ public:
 class LogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mDir = fs::temp_directory_path() / ("vqlog_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
-    std::string WriteConf(const std::string& text)
-    {
-        const std::string path = (mDir / "log.conf").string();
-        std::ofstream(path) << text;
-        return path;
-    }
+    std::string WriteConf(const std::string& text) { return mEnv.WriteFile("log.conf", text); }
 
     static std::string ReadFile(const std::string& path)
     {
@@ -61,7 +46,8 @@ protected:
         return s.str();
     }
 
-    fs::path mDir;
+    Velquin::Testing::TestEnv mEnv;
+    fs::path mDir{mEnv.Root()};
 };
 
 std::ostringstream Msg(const std::string& text)
@@ -195,46 +181,26 @@ TEST_F(LogTest, FileOutputWithoutExtendedNameAndSink)
 
 TEST_F(LogTest, BareFileNameGoesToDesktopWithTimeStamp)
 {
-    const fs::path desktop = mDir / "Desktop";
-    fs::create_directories(desktop);
-    const char* old = std::getenv("XDG_DESKTOP_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
-    {
-        CoutCapture capture;
-        CLog log;
-        log.InitLog(WriteConf("OutputFile log.txt\n"), "");
-        ASSERT_TRUE(log.IsFileOutputOn());
-        const std::string name = fs::path(log.GetOutputFileName()).filename().string();
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(log\.txt_\d{4}_[A-Z][a-z]{2}_[_ 0-9]\d_\d\d-\d\d-\d\d)")))
-            << name;
-        EXPECT_EQ(fs::path(log.GetOutputFileName()).parent_path(), desktop);
-    }
-    if (old)
-        setenv("XDG_DESKTOP_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DESKTOP_DIR");
+    CoutCapture capture;
+    CLog log;
+    log.InitLog(WriteConf("OutputFile log.txt\n"), "");
+    ASSERT_TRUE(log.IsFileOutputOn());
+    const std::string name = fs::path(log.GetOutputFileName()).filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(log\.txt_\d{4}_[A-Z][a-z]{2}_[_ 0-9]\d_\d\d-\d\d-\d\d)")))
+        << name;
+    EXPECT_EQ(fs::path(log.GetOutputFileName()).parent_path(), fs::path(mEnv.Desktop()));
 }
 
 TEST_F(LogTest, UnknownDesktopSkipsFileOutput)
 {
-    const char* oldHome = std::getenv("HOME");
-    const char* oldDesk = std::getenv("XDG_DESKTOP_DIR");
-    const std::string home = oldHome ? oldHome : "", desk = oldDesk ? oldDesk : "";
-    unsetenv("HOME");
-    unsetenv("XDG_DESKTOP_DIR");
-    {
-        CLog log;
-        CoutCapture capture;
-        log.InitLog(WriteConf("LogInRelease 1\nOutputFile log.txt\n"), "");
-        EXPECT_FALSE(log.IsFileOutputOn());
-        EXPECT_TRUE(log.IsConsoleOn());
-        EXPECT_NE(capture.Text().find("Desktop folder unknown"), std::string::npos);
-    }
-    if (oldHome)
-        setenv("HOME", home.c_str(), 1);
-    if (oldDesk)
-        setenv("XDG_DESKTOP_DIR", desk.c_str(), 1);
+    mEnv.Unset("HOME");
+    mEnv.Unset("XDG_DESKTOP_DIR");
+    CLog log;
+    CoutCapture capture;
+    log.InitLog(WriteConf("LogInRelease 1\nOutputFile log.txt\n"), "");
+    EXPECT_FALSE(log.IsFileOutputOn());
+    EXPECT_TRUE(log.IsConsoleOn());
+    EXPECT_NE(capture.Text().find("Desktop folder unknown"), std::string::npos);
     EXPECT_FALSE(fs::exists("/log.txt"));
 }
 

@@ -1,8 +1,8 @@
 #include "basictools/SysPaths.h"
+#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using namespace Velquin;
 
@@ -42,40 +42,26 @@ TEST(SysPaths, ModuleAndHostPaths)
 
 TEST(SysPaths, KnownFoldersFollowXdgThenHome)
 {
-    const char* oldHome = std::getenv("HOME");
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const char* oldDesk = std::getenv("XDG_DESKTOP_DIR");
-    const std::string home = oldHome ? oldHome : "", data = oldData ? oldData : "", desk = oldDesk ? oldDesk : "";
-
-    setenv("HOME", "/home/u", 1);
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_DESKTOP_DIR");
+    Velquin::Testing::TestEnv env;
+    env.Set("HOME", "/home/u");
+    env.Unset("XDG_DATA_HOME");
+    env.Unset("XDG_DESKTOP_DIR");
     std::string path = "untouched";
     ASSERT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, path));
     EXPECT_EQ(path, "/home/u/.local/share");
     ASSERT_TRUE(GetKnownFolderPath(KnownFolder::Desktop, path));
     EXPECT_EQ(path, "/home/u/Desktop");
-    setenv("XDG_DATA_HOME", "/data/", 1);
+    env.Set("XDG_DATA_HOME", "/data/");
     ASSERT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, path));
     EXPECT_EQ(path, "/data");
-    setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored
+    env.Set("XDG_DATA_HOME", "relative"); // not absolute: ignored
     ASSERT_TRUE(GetKnownFolderPath(KnownFolder::ProgramData, path));
     EXPECT_EQ(path, "/home/u/.local/share");
-    unsetenv("HOME");
-    unsetenv("XDG_DATA_HOME");
+    env.Unset("HOME");
+    env.Unset("XDG_DATA_HOME");
     path = "untouched";
     EXPECT_FALSE(GetKnownFolderPath(KnownFolder::ProgramData, path));
     EXPECT_EQ(path, "untouched");
-
-    auto restore = [](const char* name, const char* old, const std::string& value) {
-        if (old)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
-    };
-    restore("HOME", oldHome, home);
-    restore("XDG_DATA_HOME", oldData, data);
-    restore("XDG_DESKTOP_DIR", oldDesk, desk);
 }
 
 TEST(DynamicLibrary, LoadResolveAndFail)

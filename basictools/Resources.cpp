@@ -1,0 +1,207 @@
+#include "basictools/Resources.h"
+
+#include "basictools/Log.h"
+#include "basictools/SysPaths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Velquin {
+namespace {
+
+const char* const kChannel = "description";
+const char* const kMakerFolder = "Velquin";
+const char* const kResourcesFolder = "resources";
+const char* const kDataFolder = "data";
+
+const char* const kProgramDataPath = "[CONF] ProgramData Path : ";
+const char* const kProgramDataNotFound = "[CONF] ProgramData not found - Path : ";
+const char* const kModulePath = "[CONF] GetDyLibFullPath filename:";
+const char* const kProductName = "[CONF] productname:";
+const char* const kModuleNotFound = "[CONF] DyLibFullPath not found - Path : ";
+const char* const kBinaryFolder = "[CONF] Get Current Binary Folder absolute path:";
+const char* const kWorkingCopyFolder = "[CONF] Get Working copy resources folder:";
+const char* const kProductDataFolder = "[CONF] Get Program Data Product Absolute path:";
+const char* const kModuleFoldersSkipped = "[CONF] Module folder unknown: its folders are not searched";
+const char* const kProductDataSkipped = "[CONF] ProgramData unknown: the product's data folders are not searched";
+const char* const kFileFound = "[CONF] File found on ";
+const char* const kFileNotFound = "[CONF] File not found on ";
+const char* const kAddNewResourcesPath = "AddNewResourcesPath : ";
+const char* const kFolderNotDefined = "Resources Folder not yet defined";
+
+bool EntryExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::string WithFinalSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+Resources::Resources()
+    : Resources(GetDyLibFullPath())
+{
+}
+
+Resources::Resources(const std::string& modulePath)
+    : mModulePath(modulePath)
+{
+    const bool found = GetKnownFolderPath(KnownFolder::ProgramData, mProgramDataPath);
+    if (!found)
+        mProgramDataPath.clear();
+    VLOG(kChannel, CLog::kInfo, kProgramDataPath, mProgramDataPath);
+    if (!found)
+        VLOG(kChannel, CLog::kError, kProgramDataNotFound, mProgramDataPath);
+    while (!mProgramDataPath.empty() && (mProgramDataPath.back() == '/' || mProgramDataPath.back() == '\\'))
+        mProgramDataPath.pop_back();
+
+    VLOG(kChannel, CLog::kNotice, kModulePath, mModulePath);
+    if (!mModulePath.empty())
+    {
+        mProductName = RemoveExtension(GetFileName(mModulePath));
+        VLOG(kChannel, CLog::kNotice, kProductName, mProductName);
+    }
+    else
+    {
+        VLOG(kChannel, CLog::kNotice, kModuleNotFound, mModulePath);
+    }
+}
+
+Resources::~Resources() = default;
+
+bool Resources::InitSearchPaths()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mSearchPaths.empty())
+        InitSearchPathsLocked();
+    return true;
+}
+
+void Resources::InitSearchPathsLocked()
+{
+    // Folders derived from an unknown module path or program-data folder would start at the file
+    // system's root: those entries are left out rather than searched there.
+    const bool moduleKnown = !mModulePath.empty();
+    if (moduleKnown)
+    {
+        const std::string binaryFolder = GetFolderPath(mModulePath) + "/";
+        VLOG(kChannel, CLog::kNotice, kBinaryFolder, binaryFolder);
+        const std::string parent = GetFolderPath(binaryFolder);
+        mSearchPaths.push_back(binaryFolder);
+        mSearchPaths.push_back(binaryFolder + kResourcesFolder + "/");
+        mSearchPaths.push_back(parent + "/" + kResourcesFolder + "/");
+        mSearchPaths.push_back(parent + "/");
+    }
+    else
+    {
+        VLOG(kChannel, CLog::kWarning, kModuleFoldersSkipped);
+    }
+
+    // Names tried as they are, relative to the process's current folder.
+    mSearchPaths.emplace_back();
+
+    if (moduleKnown)
+    {
+        const std::string workingCopy = GetFolderPath(GetFolderPath(GetFolderPath(mModulePath))) + "/" +
+                                        kDataFolder + "/" + kResourcesFolder + "/";
+        VLOG(kChannel, CLog::kNotice, kWorkingCopyFolder, workingCopy);
+        mSearchPaths.push_back(workingCopy);
+    }
+
+    if (!mProgramDataPath.empty())
+    {
+        const std::string productFolder = mProgramDataPath + "/" + kMakerFolder + "/" + mProductName + "/";
+        VLOG(kChannel, CLog::kNotice, kProductDataFolder, productFolder);
+        mSearchPaths.push_back(productFolder);
+        mSearchPaths.push_back(productFolder + kResourcesFolder + "/");
+    }
+    else
+    {
+        VLOG(kChannel, CLog::kWarning, kProductDataSkipped);
+    }
+}
+
+bool Resources::FindFile(const std::string& fileName, std::string& folderFound, bool warnWhenMissing)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mSearchPaths.empty())
+        InitSearchPathsLocked();
+
+    const std::string inCurrent = mResourcesFolder + fileName;
+    if (EntryExists(inCurrent))
+    {
+        folderFound = mResourcesFolder;
+        VLOG(kChannel, CLog::kInfo, kFileFound, inCurrent);
+        return true;
+    }
+
+    std::string attempts;
+    for (const std::string& folder : mSearchPaths)
+    {
+        const std::string candidate = folder + fileName;
+        if (EntryExists(candidate))
+        {
+            folderFound = folder;
+            VLOG(kChannel, CLog::kInfo, kFileFound, candidate);
+            return true;
+        }
+        attempts += candidate + "\n";
+    }
+    VLOG(kChannel, warnWhenMissing ? CLog::kWarning : CLog::kInfo, kFileNotFound, attempts);
+    return false;
+}
+
+void Resources::AddNewResourcesPath(const std::string& folder)
+{
+    VLOG(kChannel, CLog::kInfo, kAddNewResourcesPath, folder);
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mSearchPaths.empty())
+        InitSearchPathsLocked();
+    if (folder.empty())
+        return;
+    const std::string entry = WithFinalSeparator(folder);
+    const auto existing = std::find(mSearchPaths.begin(), mSearchPaths.end(), entry);
+    if (existing != mSearchPaths.end())
+        mSearchPaths.erase(existing);
+    mSearchPaths.insert(mSearchPaths.begin(), entry);
+    mResourcesFolder = entry;
+}
+
+void Resources::SetResourcesFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mResourcesFolder = WithFinalSeparator(folder);
+}
+
+std::string Resources::GetResourcesFolder()
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        folder = mResourcesFolder;
+    }
+    if (folder.empty())
+        VLOG(kChannel, CLog::kError, kFolderNotDefined);
+    return folder;
+}
+
+bool GetProductFolder(const std::string& resourcesFolder, std::string& productFolder)
+{
+    const std::string parent = GetFolderPath(resourcesFolder);
+    if (GetFileName(parent) == kDataFolder)
+    {
+        productFolder = GetFolderPath(parent);
+        return true;
+    }
+    productFolder = parent;
+    return false;
+}
+
+} // namespace Velquin
