@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "WrapperTestSupport.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
@@ -7,6 +7,7 @@
 #include <cstring>
 
 using namespace Velquin::WrapperLib;
+using Velquin::Testing::Joined;
 using AudioSample = ISamplesManager::AudioSample;
 
 namespace {
@@ -98,7 +99,7 @@ TEST(SampleRecord, ByteSwappedArchivesAreRead)
 
 TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
 {
-    LogCapture log;
+    Velquin::Testing::LogCapture log("parameters debug\n");
     const std::string valid = AudioSample().ToBinaryString();
 
     struct Case
@@ -127,7 +128,7 @@ TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
         EXPECT_EQ(sample.indexerId, -1) << c.what;
         EXPECT_TRUE(log.Contains(std::string("[AudioSample]: Unable to deserialize audio sample data, boost exception: ") +
                                  c.reason))
-            << c.what << "\n" << log.All();
+            << c.what << "\n" << Joined(log);
     }
 
     // A failure after the name keeps the name.
@@ -144,5 +145,5 @@ TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
     AudioSample::FromBinaryString(indexer.ToBinaryString());
     EXPECT_TRUE(log.Contains("[AudioSample]: Unable to deserialize audio sample data, boost exception: "
                              "integer cannot be represented"))
-        << log.All();
+        << Joined(log);
 }
