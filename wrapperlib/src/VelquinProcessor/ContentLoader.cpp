@@ -109,6 +109,22 @@ private:
     std::vector<std::string>& mStack;
 };
 
+// Everything a read puts into an instrument, taken out again.
+void ClearInstrument(InstrumentParamDesc& instrument)
+{
+    instrument.mVstParamDescriptors = {};
+    instrument.mSteinbergIdToVstIndex.clear();
+    instrument.mMidiCCHelperIndex.clear();
+    instrument.mInternalParamDescriptors = {};
+    instrument.mStreamParamIds.clear();
+    instrument.mItemLists.clear();
+    instrument.mInstrumentVersionGenerated.clear();
+    instrument.mFirstMIDIHelper = ~std::uint32_t{0};
+    instrument.mVersion = {0, 0, 0};
+    instrument.mParamNameToId = {};
+    instrument.mPlugInParamIdToId.clear();
+}
+
 std::string CanonicalKey(const std::string& path)
 {
     namespace fs = std::filesystem;
@@ -145,8 +161,7 @@ int ContentLoader::ReadContent(const std::string& hostName)
     mHostName = hostName;
     CTiming timing("Read Parameter XML", CLog::kNotice, true);
 
-    InstrumentParamDescArray& instruments = InstrumentParamDescArray::Instance();
-    instruments.EnsureSize(mInstrumentIndex + 1);
+    InstrumentParamDesc& instrument = InstrumentParamDescArray::Instance().EnsureInstrument(mInstrumentIndex);
 
     if (mFileName.empty())
     {
@@ -155,8 +170,6 @@ int ContentLoader::ReadContent(const std::string& hostName)
     }
     CLog::Log("description", CLog::kNotice, "Parsing processor contents file ", mFileName);
 
-    std::vector<ProcessorDescriptor>& processors = ProcessorDescriptors::Instance().mDescriptors;
-    const std::size_t processorsBefore = processors.size();
     bool read = false;
     try
     {
@@ -182,12 +195,9 @@ int ContentLoader::ReadContent(const std::string& hostName)
 
     if (!read)
     {
-        // Later instances share the cached failure: leave them an empty instrument and none of this
-        // read's processors rather than a half-filled description.
-        instruments.ResetInstrumentAt(mInstrumentIndex);
-        if (processors.size() > processorsBefore)
-            processors.erase(processors.begin() + static_cast<std::ptrdiff_t>(processorsBefore), processors.end());
-        mParseContext.mInstrumentParamDesc = instruments.GetInstrumentAt(mInstrumentIndex);
+        // Later instances share the cached failure: leave them an empty instrument rather than a
+        // half-filled one.
+        ClearInstrument(instrument);
         return kFailed;
     }
     return kRead;
@@ -235,16 +245,17 @@ void ContentLoader::ReadDescription()
     }
     else
     {
-        const auto main = std::find_if(processors.mDescriptors.begin(), processors.mDescriptors.end(),
+        const std::vector<ProcessorDescriptor>& descriptors = processors.GetDescriptors();
+        const auto main = std::find_if(descriptors.begin(), descriptors.end(),
                                        [](const ProcessorDescriptor& d) { return d.mIsMain; });
-        if (main != processors.mDescriptors.end())
+        if (main != descriptors.end())
         {
             mMainProcessorName = main->mProcessorInstanceName;
         }
         else
         {
             CLog::Log("description", CLog::kError, "ProcessorDescriptors: main processor not found.");
-            mMainProcessorName = processors.mDefaultDescriptor.mProcessorInstanceName;
+            mMainProcessorName.clear(); // the name of the failed lookups' default record
         }
     }
 
@@ -269,7 +280,7 @@ void ContentLoader::ReadProcessorNode(const XmlNode* node, bool singleProcessor)
     const bool isMain = isMainAttribute ? GetBoolAttribute(isMainAttribute, Xml::kProcessorNode) : singleProcessor;
 
     ProcessorDescriptors& processors = ProcessorDescriptors::Instance();
-    for (const ProcessorDescriptor& existing : processors.mDescriptors)
+    for (const ProcessorDescriptor& existing : processors.GetDescriptors())
         if (existing.mProcessorInstanceName == instance)
             VTHROW("Duplicate processor name " + instance);
     if (!processors.AddProcessorDescriptor(libraryPath, instance, isMain))

@@ -63,6 +63,20 @@ std::int32_t EvaluateRangeBound(const std::string& text, const XmlConstantMap& c
 
 } // namespace
 
+namespace ContentDetail {
+
+void AppendItemList(ItemList& list, const ItemList& other)
+{
+    if (!list.mValuesAreIndices || !other.mValuesAreIndices)
+        VTHROW("Can't use item_list with processor_value attributes when it's not the only node.");
+    const std::int32_t shift = static_cast<std::int32_t>(list.mProcessorValues.size());
+    list.mItemNames.insert(list.mItemNames.end(), other.mItemNames.begin(), other.mItemNames.end());
+    for (const std::int32_t value : other.mProcessorValues)
+        list.mProcessorValues.push_back(value + shift);
+}
+
+} // namespace ContentDetail
+
 // ---- ParametersParsingHelper ----
 
 ContentLoader::ParametersParsingHelper::ParametersParsingHelper(InstrumentParamDesc* instrument, bool isVst,
@@ -435,10 +449,11 @@ void ContentLoader::ReadVersionedItemList(ParseContext& context, ParamDescriptor
         VTHROW("Item List " + name + " not existing");
     const std::string versionText =
         ApplyStringAliases(CONTENT_REQUIRED(element, Xml::kVersion), context.mTextConstants);
-    const ContentVersion version = ParseContentVersion(versionText);
-    if (!descriptor.mVersionedMappings.empty() && version < GetVariantVersion(descriptor.mVersionedMappings.back()))
+    const DescVersion version = ParseVersion(versionText);
+    // Arrays compare number by number, major first.
+    if (!descriptor.mVersionedMappings.empty() && version < descriptor.mVersionedMappings.back().mVersion)
         VTHROW("Versionned item lists must be ordered by version number");
-    descriptor.mVersionedMappings.push_back(MakeVariant(version, found->second, MappingTools::Mapping(0.0f, 1.0f)));
+    descriptor.mVersionedMappings.push_back(VersionedMapping{version, found->second, MappingTools::Mapping(0.0f, 1.0f)});
     descriptor.mItemList = found->second;
 }
 

@@ -6,7 +6,6 @@
 #include "basictools/xml_tools/XmlTools.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
-#include <array>
 
 #include <cstdint>
 #include <string>
@@ -69,12 +68,6 @@ unsigned long ParseDecimalULong(const std::string& text);
 
 // True when the double is a number that converts to int32 without overflow (after truncation).
 bool FitsInt32(double value);
-
-// Versions of item-list and mapping variants, compared number by number from major to bug-fix.
-using ContentVersion = std::array<std::int32_t, 3>;
-ContentVersion ParseContentVersion(const std::string& text);
-ContentVersion GetVariantVersion(const VersionedMapping& variant);
-VersionedMapping MakeVariant(const ContentVersion& version, ItemList* itemList, const MappingTools::Mapping& mapping);
 
 // Appends the other list's items; their processor values are shifted past this list's values.
 void AppendItemList(ItemList& list, const ItemList& other);

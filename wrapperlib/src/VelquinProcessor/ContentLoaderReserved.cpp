@@ -170,14 +170,14 @@ void ContentLoader::ReadParamMappings(const XmlNode* param, ParamDescriptor& des
     {
         const std::string versionText =
             ApplyStringAliases(CONTENT_REQUIRED_IN(child, Xml::kVersion, name), context.mTextConstants);
-        const ContentVersion version = ParseContentVersion(versionText);
+        const DescVersion version = ParseVersion(versionText);
         std::optional<MappingTools::Mapping> mapping = ReadMappingAttributes(child, name);
         if (!mapping)
             VTHROW(name + ": missing mapping info in <mapping> child node.");
         if (!descriptor.mVersionedMappings.empty() &&
-            version < GetVariantVersion(descriptor.mVersionedMappings.back()))
+            version < descriptor.mVersionedMappings.back().mVersion)
             VTHROW("Versionned mappings must be ordered by version number");
-        descriptor.mVersionedMappings.push_back(MakeVariant(version, nullptr, *mapping));
+        descriptor.mVersionedMappings.push_back(VersionedMapping{version, nullptr, *mapping});
         read = true;
     }
     if (read)
