@@ -91,24 +91,6 @@ const SteinbergLink kSteinbergLinks[] = {
 
 const char kVersionSource[] = "Velquin::WrapperLib::ContentLoader::ReadContent";
 
-// Includes being expanded; an include of one of them again would never end.
-class IncludeGuard
-{
-public:
-    IncludeGuard(ContentLoader::ParseContext& context, const std::string& key) : mStack(context.mIncludeStack)
-    {
-        if (std::find(mStack.begin(), mStack.end(), key) != mStack.end())
-            VTHROW("xml file '" + key + "' includes itself.");
-        mStack.push_back(key);
-    }
-    ~IncludeGuard() { mStack.pop_back(); }
-    IncludeGuard(const IncludeGuard&) = delete;
-    IncludeGuard& operator=(const IncludeGuard&) = delete;
-
-private:
-    std::vector<std::string>& mStack;
-};
-
 // Everything a read puts into an instrument, taken out again.
 void ClearInstrument(InstrumentParamDesc& instrument)
 {

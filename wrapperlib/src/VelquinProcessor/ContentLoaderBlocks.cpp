@@ -171,21 +171,9 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
             // The included parameters do not move this node's id counter.
             std::string key;
             const XmlTextDocument& document = LoadIncludedFile(child, context, &key);
-            std::vector<std::string>& stack = context.mIncludeStack;
-            if (std::find(stack.begin(), stack.end(), key) != stack.end())
-                VTHROW("xml file '" + key + "' includes itself.");
-            stack.push_back(key);
-            try
-            {
-                ReadAndInsertParamsTags(document.GetFirstNode(), context, helper, lastId, std::string(),
-                                        std::string(), std::string(), std::string(), true, false);
-            }
-            catch (...)
-            {
-                stack.pop_back();
-                throw;
-            }
-            stack.pop_back();
+            IncludeGuard guard(context, key);
+            ReadAndInsertParamsTags(document.GetFirstNode(), context, helper, lastId, std::string(), std::string(),
+                                    std::string(), std::string(), true, false);
         }
         else
         {
@@ -373,6 +361,8 @@ ItemList* ContentLoader::ReadUnversionnedItemList(const XmlNode* owner, ParseCon
     }
     if (count == 1 && NodeName(only) == Xml::kItemListNode)
     {
+        if (Attr(only, Xml::kVersion))
+            VTHROW(ownerName + ": can't have versionned item_list inside another item_list.");
         const std::string name = CONTENT_REQUIRED(only, Xml::kName);
         const auto found = context.mItemLists.find(name);
         if (found == context.mItemLists.end())

@@ -5,6 +5,9 @@
 #include "basictools/math/mapping/Mapping.h"
 #include "basictools/xml_tools/XmlTools.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
+
+#include <algorithm>
 
 
 #include <cstdint>
@@ -71,5 +74,23 @@ bool FitsInt32(double value);
 
 // Appends the other list's items; their processor values are shifted past this list's values.
 void AppendItemList(ItemList& list, const ItemList& other);
+
+// Includes being expanded; an include of one of them again would never end.
+class IncludeGuard
+{
+public:
+    IncludeGuard(ContentLoader::ParseContext& context, const std::string& key) : mStack(context.mIncludeStack)
+    {
+        if (std::find(mStack.begin(), mStack.end(), key) != mStack.end())
+            VTHROW("xml file '" + key + "' includes itself.");
+        mStack.push_back(key);
+    }
+    ~IncludeGuard() { mStack.pop_back(); }
+    IncludeGuard(const IncludeGuard&) = delete;
+    IncludeGuard& operator=(const IncludeGuard&) = delete;
+
+private:
+    std::vector<std::string>& mStack;
+};
 
 } // namespace Velquin::WrapperLib::ContentDetail
