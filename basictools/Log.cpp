@@ -75,6 +75,12 @@ CLog::CLog()
 
 CLog::~CLog()
 {
+    CloseFileOutput();
+}
+
+void CLog::CloseFileOutput()
+{
+    mFileOutput.store(false, std::memory_order_release);
     if (mSavedCoutBuffer)
     {
         std::cout.flush();
@@ -151,16 +157,7 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
         mChannels.clear();
     }
     mLogInRelease.store(false, std::memory_order_release);
-    mFileOutput.store(false, std::memory_order_release);
-    if (mSavedCoutBuffer)
-    {
-        // A second configuration of the same log starts from the terminal again.
-        std::cout.flush();
-        std::cout.rdbuf(mSavedCoutBuffer);
-        mSavedCoutBuffer = nullptr;
-    }
-    if (mFile.is_open())
-        mFile.close();
+    CloseFileOutput(); // a second configuration of the same log starts from the terminal again
 
     if (confPath.empty())
     {

@@ -100,6 +100,7 @@ public:
 private:
     void ParseConfFile(const std::string& confPath);
     void SetOutputFile(std::string name, bool extended);
+    void CloseFileOutput();
     void WriteLine(int level, const std::string& line);
 
     std::mutex mMutex; // channel table and the writing of one line

@@ -1,0 +1,156 @@
+#include "basictools/Params/ParamValue.h"
+
+#include "basictools/Log.h"
+
+#include <cstring>
+
+namespace Velquin {
+
+ParamValue::ParamValue() noexcept
+{
+    BecomeFloat(0.0f);
+}
+
+ParamValue::ParamValue(float value) noexcept
+{
+    BecomeFloat(value);
+}
+
+ParamValue::ParamValue(const void* data, std::size_t length)
+{
+    BecomeFloat(0.0f);
+    SetData(data, length);
+}
+
+ParamValue::ParamValue(const ParamValue& other)
+{
+    BecomeFloat(0.0f);
+    *this = other;
+}
+
+ParamValue::ParamValue(ParamValue&& other) noexcept
+{
+    mPayload = other.mPayload;
+    mSize = other.mSize;
+    mKind = other.mKind;
+    other.BecomeFloat(0.0f);
+}
+
+ParamValue::~ParamValue()
+{
+    FreeHeap();
+}
+
+ParamValue& ParamValue::operator=(const ParamValue& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.IsFloat())
+        *this = other.mPayload.value;
+    else
+        SetData(other.GetData(), other.GetSize());
+    return *this;
+}
+
+ParamValue& ParamValue::operator=(ParamValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    FreeHeap();
+    mPayload = other.mPayload;
+    mSize = other.mSize;
+    mKind = other.mKind;
+    other.BecomeFloat(0.0f);
+    return *this;
+}
+
+ParamValue& ParamValue::operator=(float value) noexcept
+{
+    FreeHeap();
+    BecomeFloat(value);
+    return *this;
+}
+
+void ParamValue::SetData(const void* data, std::size_t length)
+{
+    if (length > kInlineCapacity)
+    {
+        std::uint8_t* block = nullptr;
+        const bool reuse = mKind == kHeapData && length <= mPayload.heap.capacity && mPayload.heap.capacity <= 2 * length;
+        if (reuse)
+            block = mPayload.heap.bytes;
+        else
+            block = new std::uint8_t[length];
+        // The source may lie inside the old block: copy before that block is freed, and with
+        // memmove when the block is kept.
+        if (data)
+            std::memmove(block, data, length);
+        else
+            std::memset(block, 0, length);
+        if (!reuse)
+        {
+            FreeHeap();
+            mPayload.heap.bytes = block;
+            mPayload.heap.capacity = length;
+        }
+        mKind = kHeapData;
+    }
+    else
+    {
+        // The inline bytes share their storage with the heap pointer: go through a copy.
+        std::uint8_t copy[kInlineCapacity] = {};
+        if (data && length > 0)
+            std::memcpy(copy, data, length);
+        FreeHeap();
+        std::memcpy(mPayload.bytes, copy, kInlineCapacity);
+        mKind = kInlineData;
+    }
+    mSize = length;
+}
+
+float ParamValue::GetFloat() const
+{
+    if (mKind == kFloat)
+        return mPayload.value;
+    VLOG("internal", CLog::kError, "GetFloat called on a ParamValue containing data.");
+    return 0.0f;
+}
+
+const std::uint8_t* ParamValue::GetData() const
+{
+    return mKind == kHeapData ? mPayload.heap.bytes : mPayload.bytes;
+}
+
+std::size_t ParamValue::GetCapacity() const
+{
+    return mKind == kHeapData ? static_cast<std::size_t>(mPayload.heap.capacity) : 0;
+}
+
+bool ParamValue::operator==(const ParamValue& other) const
+{
+    if (IsFloat() || other.IsFloat())
+        return IsFloat() && other.IsFloat() && mPayload.value == other.mPayload.value;
+    return mSize == other.mSize && (mSize == 0 || std::memcmp(GetData(), other.GetData(), GetSize()) == 0);
+}
+
+void ParamValue::FreeHeap() noexcept
+{
+    if (mKind == kHeapData)
+    {
+        delete[] mPayload.heap.bytes;
+        mPayload.heap.bytes = nullptr;
+        mPayload.heap.capacity = 0;
+        mKind = kInlineData;
+        mSize = 0;
+    }
+}
+
+void ParamValue::BecomeFloat(float value) noexcept
+{
+    std::memset(mPayload.bytes, 0, kInlineCapacity);
+    mPayload.value = value;
+    mSize = sizeof(float);
+    mKind = kFloat;
+}
+
+} // namespace Velquin

@@ -1,0 +1,73 @@
+#pragma once
+// The value of one parameter: a normalised float, or a block of bytes (a data parameter).
+// Data of up to 16 bytes is stored inline; longer data lives in a heap block the value owns.
+// Thread: any, one thread per object. Setting data may allocate: not for the audio thread.
+#include <cstddef>
+#include <cstdint>
+
+namespace Velquin {
+
+class ParamValue
+{
+public:
+    enum Kind : std::uint8_t
+    {
+        kInlineData = 0,
+        kHeapData = 1,
+        kFloat = 2,
+    };
+    static constexpr std::size_t kInlineCapacity = 16;
+
+    ParamValue() noexcept;
+    explicit ParamValue(float value) noexcept;
+    // A null pointer gives length zero bytes.
+    ParamValue(const void* data, std::size_t length);
+    ParamValue(const ParamValue& other);
+    ParamValue(ParamValue&& other) noexcept;
+    ~ParamValue();
+
+    ParamValue& operator=(const ParamValue& other);
+    ParamValue& operator=(ParamValue&& other) noexcept;
+    ParamValue& operator=(float value) noexcept;
+
+    // Stores length bytes (zeros for a null pointer). The source may point into this value's own bytes.
+    void SetData(const void* data, std::size_t length);
+
+    // The float; on data it logs an error and answers 0.
+    float GetFloat() const;
+
+    Kind GetKind() const { return mKind; }
+    bool IsFloat() const { return mKind == kFloat; }
+    bool IsData() const { return mKind != kFloat; }
+    // The bytes: the four bytes of a float, or the data.
+    const std::uint8_t* GetData() const;
+    std::size_t GetSize() const { return static_cast<std::size_t>(mSize); }
+    // Bytes of the heap block, 0 unless the data is on the heap.
+    std::size_t GetCapacity() const;
+
+    bool operator==(const ParamValue& other) const;
+    bool operator!=(const ParamValue& other) const { return !(*this == other); }
+
+private:
+    struct HeapBlock
+    {
+        std::uint8_t* bytes;
+        std::uint64_t capacity;
+    };
+    union Payload
+    {
+        float value;
+        std::uint8_t bytes[kInlineCapacity];
+        HeapBlock heap;
+    };
+    static_assert(sizeof(Payload) == kInlineCapacity, "the payload is 16 bytes");
+
+    void FreeHeap() noexcept;
+    void BecomeFloat(float value) noexcept;
+
+    Payload mPayload;
+    std::uint64_t mSize;
+    Kind mKind;
+};
+
+} // namespace Velquin

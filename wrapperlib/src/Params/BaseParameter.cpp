@@ -1,0 +1,128 @@
+#include "wrapperlib/src/Params/BaseParameter.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Velquin {
+namespace WrapperLib {
+
+BaseParameter::BaseParameter(std::uint32_t id, std::string name, std::int32_t kind,
+                             std::vector<std::string> itemNames, std::string unit, float defaultNormalized)
+    : mId(id)
+    , mName(std::move(name))
+    , mKind(kind)
+    , mItemNames(std::move(itemNames))
+    , mUnit(std::move(unit))
+    , mDefaultNormalized(defaultNormalized)
+{
+}
+
+void BaseParameter::AddListener(IParamListener* listener)
+{
+    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+bool BaseParameter::RemoveListener(IParamListener* listener)
+{
+    const auto found = listener ? std::find(mListeners.begin(), mListeners.end(), listener) : mListeners.end();
+    if (found == mListeners.end())
+    {
+        CLog::Log("internal", CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
+        return false;
+    }
+    if (mNotifyDepth > 0)
+    {
+        *found = nullptr;
+        mHasRemovedListeners = true;
+    }
+    else
+    {
+        mListeners.erase(found);
+    }
+    return true;
+}
+
+template <typename Call>
+void BaseParameter::ForEachListener(Call call)
+{
+    struct Depth
+    {
+        BaseParameter& param;
+        explicit Depth(BaseParameter& p)
+            : param(p)
+        {
+            ++param.mNotifyDepth;
+            param.mNotifying = true;
+        }
+        ~Depth()
+        {
+            if (--param.mNotifyDepth > 0)
+                return;
+            param.mNotifying = false;
+            if (param.mHasRemovedListeners)
+            {
+                auto& listeners = param.mListeners;
+                listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
+                param.mHasRemovedListeners = false;
+            }
+        }
+    } depth(*this);
+
+    // Listeners added meanwhile hear of the next change; removed ones are skipped.
+    const std::size_t count = mListeners.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        IParamListener* listener = mListeners[i];
+        if (listener)
+            call(listener);
+    }
+}
+
+void BaseParameter::NotifyValueChanged(std::int32_t origin)
+{
+    ForEachListener([this, origin](IParamListener* listener) {
+        listener->ParamChangedNotification(mId, GetParamValue(), origin);
+    });
+}
+
+void BaseParameter::NotifyListeners(const ParamValue& value, std::int32_t origin)
+{
+    ForEachListener([this, &value, origin](IParamListener* listener) {
+        listener->ParamChangedNotification(mId, value, origin);
+    });
+}
+
+void BaseParameter::AddListenerForward(IParamListener* listener)
+{
+    AddListener(listener);
+}
+
+void BaseParameter::RemoveListenerForward(IParamListener* listener)
+{
+    RemoveListener(listener);
+}
+
+void BaseParameter::SetName(const std::string& name)
+{
+    mName = name;
+}
+
+void BaseParameter::SetDefaultNormalized(float value)
+{
+    mDefaultNormalized = value;
+}
+
+void BaseParameter::SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode)
+{
+    mHasChanged = mHasChanged || !(value.IsFloat() && value == mValue);
+    mValue = value;
+    ApplyValue(value, origin);
+    if (notifyMode == kNotifyAlways || (notifyMode == kNotifyIfChanged && mHasChanged))
+        NotifyValueChanged(origin);
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,87 @@
+#pragma once
+// The common part of live parameters: value, names, items and listeners; and InternalParam, a parameter
+// the host never sees.
+// Thread: message. Listeners may remove themselves (or others) and add listeners while being notified.
+#include "wrapperlib/src/Params/ParamInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+enum ParamNotifyMode : std::int32_t
+{
+    kNotifyNone = 0,
+    kNotifyAlways = 1,
+    kNotifyIfChanged = 2, // once any value other than the stored float has been set
+};
+
+class BaseParameter : public ParamInterface
+{
+public:
+    BaseParameter(std::uint32_t id, std::string name, std::int32_t kind, std::vector<std::string> itemNames,
+                  std::string unit, float defaultNormalized);
+    ~BaseParameter() override = default;
+    BaseParameter(const BaseParameter&) = delete;
+    BaseParameter& operator=(const BaseParameter&) = delete;
+
+    void AddListener(IParamListener* listener) override;
+    bool RemoveListener(IParamListener* listener) override;
+    const std::string& GetName() const override { return mName; }
+    std::uint32_t GetId() const override { return mId; }
+    float GetDefaultNormalized() const override { return mDefaultNormalized; }
+    std::int32_t GetKind() const override { return mKind; }
+    std::size_t GetNbItemNames() const override { return mItemNames.size(); }
+
+    // Tells every listener the current value (asked again for each listener).
+    virtual void NotifyValueChanged(std::int32_t origin);
+    virtual void AddListenerForward(IParamListener* listener);
+    virtual void RemoveListenerForward(IParamListener* listener);
+    virtual void ApplyValue(const ParamValue& value, std::int32_t origin) = 0;
+    virtual void SetName(const std::string& name);
+    virtual void SetDefaultNormalized(float value);
+    // Tells every listener the given value instead of the current one.
+    virtual void NotifyListeners(const ParamValue& value, std::int32_t origin);
+
+    // Stores the value, applies it, and notifies as notifyMode says (ParamNotifyMode).
+    void SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode);
+
+    const std::vector<std::string>& GetItemNames() const { return mItemNames; }
+    const std::string& GetUnit() const { return mUnit; }
+    bool IsNotifying() const { return mNotifying; }
+    bool HasChanged() const { return mHasChanged; }
+
+protected:
+    template <typename Call>
+    void ForEachListener(Call call);
+
+    std::uint32_t mId;
+    std::string mName;
+    std::int32_t mKind;
+    // In the order added. Removal while notifying leaves a null entry, swept when the outermost
+    // notification ends, so that the loops running meanwhile stay valid.
+    std::vector<IParamListener*> mListeners;
+    std::vector<std::string> mItemNames;
+    std::string mUnit;
+    bool mNotifying = false;
+    bool mHasChanged = false;
+    ParamValue mValue;
+    float mDefaultNormalized;
+
+private:
+    int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
+    bool mHasRemovedListeners = false;
+};
+
+class InternalParam : public BaseParameter
+{
+public:
+    using BaseParameter::BaseParameter;
+    const ParamValue& GetParamValue() override { return mValue; }
+    void ApplyValue(const ParamValue&, std::int32_t) override {}
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,251 @@
+#pragma once
+// Static descriptions of parameters as read from the processor and parameter description XML:
+// ParamDescriptor (one parameter), InstrumentParamDesc (all parameters of one instrument description),
+// the process-wide InstrumentParamDescArray and the per-instance InstrumentParamDescProxy.
+// Thread: filled by the description reader (under the loader's process-wide lock) and the controller's
+// initialisation; read from any thread afterwards, the audio thread included (lookups take no lock).
+#include "basictools/Params/ParamIds.h"
+#include "basictools/Params/ParamValue.h"
+#include "basictools/Singleton.h"
+#include "basictools/math/mapping/Mapping.h"
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+// Bit numbers of ParamDescriptor::mFlags.
+enum ParamDescFlag : std::size_t
+{
+    kSavedInState = 0,
+    kSavedInPreset = 1,
+    kSavedInPrefFile = 2,
+    kNotSetModified = 3,
+    kIgnoreOnLoad = 4,
+    kIsFileIndexer = 5,
+    kIsAudioSampleObject = 6,
+    kIsAudioSamplePath = 7,
+    kResetOnLoad = 8,
+    kVariableSize = 9, // a data value longer than the default is refused without it
+    kOptimizeSave = 10,
+    kOptimizeLoad = 11,
+    kHideOnMono = 12,
+    kHistoryIgnoreFromUI = 13,
+    kHistoryIgnoreFromProcessor = 14,
+    kNbParamDescFlags = 15,
+};
+// set() of a bit number above 14 throws std::out_of_range.
+using ParamDescFlags = std::bitset<kNbParamDescFlags>;
+
+// The VST3 "can automate" flag, the host flags of a new descriptor.
+constexpr std::int32_t kDefaultVstFlags = 1;
+
+// The discrete items of a parameter.
+struct ItemList
+{
+    std::vector<std::string> mItemNames;
+    std::vector<std::int32_t> mProcessorValues; // engine value of each item
+    bool mValuesAreIndices = true;              // no item gave an explicit engine value
+};
+
+// Major, minor, bug-fix.
+using DescVersion = std::array<std::int32_t, 3>;
+
+// "2.5" -> 2, 5, 0; a missing or unreadable part is 0.
+DescVersion ParseVersion(const std::string& text);
+
+// One versioned variant of a parameter: an item list, a mapping, or both.
+struct VersionedMapping
+{
+    DescVersion mVersion{0, 0, 0};
+    ItemList* mItemList = nullptr; // owned by the InstrumentParamDesc
+    MappingTools::Mapping mMapping;
+};
+
+class InstrumentParamDesc;
+
+class ParamDescriptor
+{
+public:
+    ParamDescriptor() = default;
+    // A copy shares mItemList; a move leaves the source's texts and vector empty and its default float 0.
+    ParamDescriptor(const ParamDescriptor&) = default;
+    ParamDescriptor(ParamDescriptor&&) = default;
+    ParamDescriptor& operator=(const ParamDescriptor&) = default;
+    ParamDescriptor& operator=(ParamDescriptor&&) = default;
+
+    void AttachNewItemList(InstrumentParamDesc& instrument);
+    // The items, or a shared empty list.
+    const ItemList& GetItems() const;
+    const std::vector<std::int32_t>& GetItemProcessorValues() const;
+    std::size_t GetNbItemNames() const;
+
+    bool mMidiAssignable = true;
+    bool mMappable = false;
+    std::string mMappingParamName;
+    std::int32_t mNbMapping = 1;
+    std::int32_t mMappedSlot = -1;
+    bool mMapAssignable = false;
+    bool mIsMappingParam = false;
+    bool mIsMappingAmountParam = false;
+    bool mIsMappingAmountEnvParam = false;
+    bool mIsMappingBaseValueParam = false;
+    bool mIsMappingTotalValueParam = false;
+    std::int32_t mMappingIndex = -1;
+    bool mIsMacroNameParam = false;
+    std::string mMappableParamName;
+    std::int32_t mReversedLinkMasterId = -1; // global id of the master of a reversed link, -1 none
+    bool mIsDiscrete = false;
+    float mRpnScaleFactor = 1.0f;
+    ItemList* mItemList = nullptr; // owned by the InstrumentParamDesc
+    std::vector<VersionedMapping> mVersionedMappings; // in non-decreasing version order; the last is current
+    ParamValue mDefaultValue{0.5f}; // normalised float, or the initial data of a data parameter
+    bool mResetable = false;
+    float mResetValueNorm = 0.5f;
+    std::int32_t mVstFlags = kDefaultVstFlags; // VST3 parameter flags, given to the host unchanged
+    std::string mName;
+    std::string mDisplayName;
+    std::string mUnit;
+    std::string mTextDesc;
+    MappingTools::Mapping mMapping;
+    std::int32_t mSingleId = -1;
+    std::int32_t mVstUnitId = 0;
+    ParamDescFlags mFlags{(1u << kSavedInState) | (1u << kSavedInPreset)};
+    bool mEngineListener = false;
+    bool mCanLoseMessageFromProcessor = false;
+    bool mIsStream = false;
+    std::uint32_t mStreamIndex = 0; // meaningful only when mIsStream
+    std::int32_t mProcessorInstanceIdx = -1;
+    std::string mProcessorParamName;
+    std::int32_t mPlugInParamId = -1;
+    bool mTransmittedToProcessor = true;
+};
+
+// All descriptors of one instrument description, with its name index and translation tables.
+class InstrumentParamDesc
+{
+public:
+    InstrumentParamDesc() = default;
+    InstrumentParamDesc(const InstrumentParamDesc&) = delete;
+    InstrumentParamDesc& operator=(const InstrumentParamDesc&) = delete;
+
+    // Bit 31 picks the internal list. Out of range: logged, and mDefaultDescriptor is returned.
+    ParamDescriptor& GetDescriptor(std::uint32_t inSlotId);
+    const ParamDescriptor& GetDescriptor(std::uint32_t inSlotId) const;
+
+    // Logs an assertion failure while it is still unset (all bits set), and returns it anyway.
+    std::uint32_t GetFirstMIDICCHelperVstIndex() const;
+
+    ItemList* AddItemList();
+    // A name already present throws CException "<name>: duplicate parameter name.".
+    void AddParamName(const std::string& name, std::int32_t inSlotId);
+    bool GetParamIdFromName(const std::string& name, std::int32_t& inSlotId) const;
+
+    // A VST parameter bound to a host controller loses its host flags and cannot be MIDI-learned.
+    void LinkParamToSteinbergId(const std::string& name, std::int32_t controllerNumber, bool mainInstrument);
+    void LinkParamToMidiCCHelper(const std::string& name, std::int32_t channel, std::int32_t controller);
+    // 0 (VST3 ok) with the lowest host controller number linked to the id; 1 (VST3 false) without.
+    std::int32_t GetMidiCCFromParamId(std::int32_t inSlotId, std::int32_t& controllerNumber) const;
+
+    bool SetDescriptorPlugInsBinding(std::uint32_t inSlotId, std::int32_t engineParamId);
+    bool SetShouldBeSentToEngine(std::uint32_t inSlotId);
+
+    std::vector<ParamDescriptor> mVstParamDescriptors;
+    std::map<std::int32_t, std::int32_t> mSteinbergIdToVstIndex; // host controller number -> VST position
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> mMidiCCHelperIndex; // (channel, cc) -> id
+    std::vector<ParamDescriptor> mInternalParamDescriptors;
+    std::set<std::int32_t> mStreamParamIds;
+    std::vector<std::unique_ptr<ItemList>> mItemLists;
+    std::string mInstrumentVersionGenerated;
+    ParamDescriptor mDefaultDescriptor;
+    std::uint32_t mFirstMIDIHelper = ~std::uint32_t(0);
+    std::array<std::uint8_t, 3> mVersion{0, 0, 0};
+    std::unordered_map<std::string, std::int32_t> mParamNameToId;
+    std::map<std::int32_t, std::int32_t> mPlugInParamIdToId; // engine parameter id -> in-slot id
+
+private:
+    // Null (after logging) when the id is outside its list.
+    ParamDescriptor* FindForBinding(std::uint32_t inSlotId);
+};
+
+// Every instrument description of the process. Index 0 is the plug-in's own; other indices are
+// product indices. Instruments are never removed, so their addresses stay valid.
+class InstrumentParamDescArray : public CSingleton<InstrumentParamDescArray>
+{
+public:
+    // Null for index 0 (reached through the proxy) and beyond the array.
+    InstrumentParamDesc* GetInstrumentParamDesc(std::uint32_t index);
+    // Any index, 0 included; null beyond the array.
+    InstrumentParamDesc* GetInstrumentAt(std::uint32_t index);
+    // Appends empty instruments until index exists, and returns it.
+    InstrumentParamDesc& EnsureInstrument(std::uint32_t index);
+    std::size_t GetNbInstruments() const;
+
+private:
+    friend class CSingleton<InstrumentParamDescArray>;
+    InstrumentParamDescArray() = default;
+
+    mutable std::mutex mMutex; // the vector itself; instruments are filled under the loader's lock
+    std::vector<std::unique_ptr<InstrumentParamDesc>> mInstruments;
+};
+
+// One per plug-in instance: which instrument each of the three slots shows, and id resolution.
+// Lookups never throw for a bad id: they log and answer a default descriptor.
+class InstrumentParamDescProxy
+{
+public:
+    // Slot 0 shows instrument 0, created empty when the array holds none yet.
+    InstrumentParamDescProxy();
+    InstrumentParamDescProxy(const InstrumentParamDescProxy&) = delete;
+    InstrumentParamDescProxy& operator=(const InstrumentParamDescProxy&) = delete;
+
+    // index -1 empties the slot.
+    bool SetInstrumentIndexForSlot(std::uint32_t slot, std::int32_t index);
+    // Throws std::out_of_range for slot >= 3 ("out of range slot id"), an empty slot ("empty slot") and an
+    // instrument index beyond the array.
+    InstrumentParamDesc& GetInstrumentParamDesc(std::uint32_t slot);
+    const InstrumentParamDesc& GetInstrumentParamDesc(std::uint32_t slot) const;
+
+    std::uint32_t GetNbVstParams(std::uint32_t slot) const;
+    std::uint32_t GetNbInternalParams(std::uint32_t slot) const;
+    const ParamDescriptor& GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const;
+    const ParamDescriptor& GetDescriptorFromParamId(std::uint32_t globalId) const;
+    bool IsParamIndexOutOfRange(int slot, std::uint32_t position, bool isVst) const;
+    bool GetSlotIdFromParamId(std::uint32_t globalId, std::int32_t& slot) const;
+    // The in-slot id; callers add slot x 60000.
+    bool GetParamIdFromName(int slot, const std::string& name, std::int32_t& inSlotId) const;
+    bool GetParamIdFromPlugInParamId(int slot, std::int32_t engineParamId, std::int32_t& globalId) const;
+    std::uint32_t GetFirstMIDICCHelperVstIndex() const;
+    // The three MIDI lookups answer the VST3 results 0 (ok) and 1 (false).
+    std::int32_t GetParamIdForMidiCC(std::int32_t controllerNumber, std::int32_t& vstPosition) const;
+    std::int32_t GetParamIdForMidiMapping(std::int32_t bus, std::int32_t channel, std::int32_t controller,
+                                          std::int32_t& id) const;
+
+    // "^_Slot([0-9])_([a-f0-9]+)": slot digit and lower-case hexadecimal tail; compiled once.
+    static const std::regex& GetSlotNameRegex();
+
+private:
+    // The slot's instrument, or null when the slot is out of range, empty or names no instrument yet.
+    InstrumentParamDesc* Resolve(std::int64_t slot) const;
+    InstrumentParamDesc& ResolveOrThrow(std::uint32_t slot) const;
+
+    std::array<std::atomic<std::int32_t>, kNbSlots> mSlotToDescriptorsIndex;
+    // Cached instrument of each slot: lookups read it without a lock.
+    mutable std::array<std::atomic<InstrumentParamDesc*>, kNbSlots> mSlotInstruments;
+    ParamDescriptor mDefaultDescriptor;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

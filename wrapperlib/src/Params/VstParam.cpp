@@ -1,0 +1,199 @@
+#include "wrapperlib/src/Params/VstParam.h"
+
+#include "wrapperlib/src/Params/ParamOrigins.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace Velquin {
+namespace WrapperLib {
+
+namespace {
+
+using Steinberg::Vst::TChar;
+
+constexpr std::size_t kHostTextCapacity = 128; // String128, with its terminating zero
+const char* const kUndefinedName = "Undefined";
+const char* const kUnitSecondsFirst = "s-ms";
+const char* const kUnitMillisecondsFirst = "ms-s";
+
+// UTF-8 (invalid sequences replaced) to at most 127 UTF-16 units, never ending in half a surrogate pair.
+void CopyToHostText(const std::string& utf8, TChar* destination)
+{
+    std::u16string text;
+    const std::string valid = utf8::replace_invalid(utf8);
+    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(text));
+    std::size_t length = std::min(text.size(), kHostTextCapacity - 1);
+    if (length < text.size() && length > 0 && utf8::internal::is_lead_surrogate(text[length - 1]))
+        --length;
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), destination);
+    destination[length] = 0;
+}
+
+// A host text as UTF-8; false for malformed UTF-16.
+bool HostTextToUtf8(const TChar* text, std::string& utf8)
+{
+    const TChar* end = text;
+    while (*end)
+        ++end;
+    try
+    {
+        utf8::utf16to8(text, end, std::back_inserter(utf8));
+    }
+    catch (const utf8::exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+std::string GetHostUnit(const std::string& unit)
+{
+    if (StartsWith(unit, kUnitSecondsFirst))
+        return "s";
+    if (StartsWith(unit, kUnitMillisecondsFirst))
+        return "ms";
+    return unit;
+}
+
+VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
+                   float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
+                   std::int32_t unitId, const MappingTools::Mapping& mapping)
+    : Parameter()
+    , BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
+    , mMapping(mapping)
+{
+    info.id = id;
+    CopyToHostText(name, info.title);
+    CopyToHostText(name, info.shortTitle);
+    CopyToHostText(GetHostUnit(unit), info.units);
+    info.stepCount = std::max<std::int32_t>(0, static_cast<std::int32_t>(itemNames.size()) - 1);
+    info.defaultNormalizedValue = defaultNormalized;
+    info.unitId = unitId;
+    info.flags = flags;
+    valueNormalized = MappingTools::ClampNormalized(defaultNormalized);
+    mValue = defaultNormalized;
+}
+
+const Velquin::ParamValue& VstParam::GetParamValue()
+{
+    mValue = static_cast<float>(getNormalized());
+    return mValue;
+}
+
+void VstParam::ApplyValue(const Velquin::ParamValue& value, std::int32_t origin)
+{
+    // A corrupt state or preset must not leave the host parameter outside [0, 1].
+    const float normalized = MappingTools::ClampNormalized(value.GetFloat());
+    if (origin > kOriginHostState)
+        setNormalized(normalized);
+    else
+        valueNormalized = normalized;
+}
+
+void VstParam::SetName(const std::string& name)
+{
+    const std::string newName = name.empty() ? std::string(kUndefinedName) : name;
+    BaseParameter::SetName(newName);
+    CopyToHostText(newName, info.title);
+    CopyToHostText(newName, info.shortTitle);
+}
+
+Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
+{
+    if (!IsDiscrete())
+        return mMapping.NormalizedToValue(static_cast<float>(valueNormalized));
+    const double count = static_cast<double>(mItemNames.size());
+    if (count <= 0.0)
+        return 0.0;
+    const double index = std::floor(count * valueNormalized);
+    if (!(index >= 0.0)) // NaN too
+        return 0.0;
+    return std::min(index, count - 1.0);
+}
+
+Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
+{
+    if (!IsDiscrete())
+        return mMapping.ValueToNormalized(static_cast<float>(plainValue));
+    const double last = static_cast<double>(mItemNames.size()) - 1.0;
+    if (last <= 0.0)
+        return 0.0;
+    return std::trunc(plainValue) / last;
+}
+
+void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const
+{
+    std::fill(string, string + kHostTextCapacity, TChar(0));
+    const double plain = toPlain(valueNormalized);
+    if (IsDiscrete())
+    {
+        // No items: nothing to show.
+        const std::size_t index = static_cast<std::size_t>(plain);
+        if (index < mItemNames.size())
+            CopyToHostText(mItemNames[index], string);
+        return;
+    }
+    const double magnitude = std::fabs(plain);
+    const int decimals = magnitude >= 100.0 ? 0 : (magnitude >= 10.0 ? 1 : (magnitude >= 1.0 ? 2 : 3));
+    char text[kHostTextCapacity] = {};
+    std::snprintf(text, sizeof(text), "%.*lf", decimals, plain);
+    CopyToHostText(text, string);
+}
+
+bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
+{
+    if (!string)
+        return false;
+    std::string text;
+    const bool wellFormed = HostTextToUtf8(string, text);
+    if (!IsDiscrete())
+    {
+        if (!wellFormed)
+            return false;
+        errno = 0;
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        if (end == text.c_str())
+            return false;
+        valueNormalized = toNormalized(number);
+        return true;
+    }
+
+    if (!wellFormed || text.empty())
+        return false;
+    // Item names are compared as whole UTF-8 texts.
+    const std::size_t lastItem =
+        std::min<std::size_t>(static_cast<std::size_t>(info.stepCount) + 1, mItemNames.size());
+    for (std::size_t i = 0; i < lastItem; ++i)
+    {
+        if (mItemNames[i] == text)
+        {
+            valueNormalized = toNormalized(static_cast<double>(i));
+            return true;
+        }
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long index = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || index < 0 || index > info.stepCount)
+        return false;
+    valueNormalized = toNormalized(static_cast<double>(index));
+    return true;
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

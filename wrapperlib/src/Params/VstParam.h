@@ -1,0 +1,52 @@
+#pragma once
+// A host parameter: at once the VST3 SDK parameter object that the host sees and a BaseParameter.
+// The host calls the text and plain-value conversions; discrete parameters show their item names.
+// Thread: message for values and listeners; the conversions are const and may be called from any thread.
+#include "basictools/math/mapping/Mapping.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+
+#include "public.sdk/source/vst/vstparameters.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
+{
+public:
+    // kind 1 for a discrete parameter. Texts are UTF-8 here and at most 127 UTF-16 units for the host.
+    VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
+             float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
+             std::int32_t unitId, const MappingTools::Mapping& mapping);
+
+    // The SDK's normalised value, as a float.
+    const Velquin::ParamValue& GetParamValue() override;
+    // Stores the value clamped to [0, 1] (NaN as 0). Origins 0 and 1 (a host state) store it silently;
+    // every later origin goes through setNormalized, which informs the SDK's dependents of a change.
+    void ApplyValue(const Velquin::ParamValue& value, std::int32_t origin) override;
+    // An empty name becomes "Undefined".
+    void SetName(const std::string& name) override;
+
+    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
+    bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+
+    const MappingTools::Mapping& GetMapping() const { return mMapping; }
+
+    OBJ_METHODS(VstParam, Parameter)
+
+private:
+    bool IsDiscrete() const { return mKind != 0; }
+
+    MappingTools::Mapping mMapping;
+};
+
+// The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
+std::string GetHostUnit(const std::string& unit);
+
+} // namespace WrapperLib
+} // namespace Velquin

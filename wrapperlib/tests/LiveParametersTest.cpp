@@ -1,0 +1,483 @@
+#include "LogCapture.h"
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/GuiParamController.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/VstParam.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+using Steinberg::Vst::String128;
+
+namespace {
+
+struct Notification
+{
+    std::uint32_t id;
+    ParamValue value;
+    std::int32_t origin;
+};
+
+// Records its notifications and runs an optional action inside each.
+class RecordingListener : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override
+    {
+        notifications.push_back({id, value, origin});
+        if (onNotify)
+            onNotify();
+    }
+    std::vector<Notification> notifications;
+    std::function<void()> onNotify;
+};
+
+InternalParam MakeInternal()
+{
+    return InternalParam(0x80000003u, "Hidden", 0, {}, "", 0.0f);
+}
+
+Steinberg::IPtr<VstParam> MakeVst(std::vector<std::string> items, const std::string& unit = "",
+                                  const MappingTools::Mapping& mapping = MappingTools::Mapping(0.0f, 1.0f))
+{
+    const std::int32_t kind = items.empty() ? 0 : 1;
+    return Steinberg::owned(new VstParam(7, kind, "Rate", unit, 0.25f, 1, items, 3, mapping));
+}
+
+std::u16string HostText(const VstParam& param, double normalized)
+{
+    String128 text;
+    param.toString(normalized, text);
+    return std::u16string(text);
+}
+
+} // namespace
+
+// --- BaseParameter
+
+TEST(BaseParameterTest, NotifyModes)
+{
+    InternalParam param = MakeInternal();
+    RecordingListener listener;
+    param.AddListener(&listener);
+    param.AddListener(&listener); // once only
+
+    param.SetParamValue(ParamValue(0.0f), 10, kNotifyIfChanged); // the stored float: nothing changed yet
+    EXPECT_TRUE(listener.notifications.empty());
+    EXPECT_FALSE(param.HasChanged());
+
+    param.SetParamValue(ParamValue(0.4f), 10, kNotifyNone);
+    EXPECT_TRUE(listener.notifications.empty());
+    EXPECT_EQ(param.GetParamValue(), ParamValue(0.4f));
+    EXPECT_TRUE(param.HasChanged());
+
+    param.SetParamValue(ParamValue(0.4f), 11, kNotifyIfChanged); // equal, but a change happened before
+    ASSERT_EQ(listener.notifications.size(), 1u);
+    EXPECT_EQ(listener.notifications[0].id, 0x80000003u);
+    EXPECT_EQ(listener.notifications[0].value, ParamValue(0.4f));
+    EXPECT_EQ(listener.notifications[0].origin, 11);
+
+    param.SetParamValue(ParamValue(0.4f), 12, kNotifyAlways);
+    EXPECT_EQ(listener.notifications.size(), 2u);
+
+    param.NotifyListeners(ParamValue(0.9f), 13);
+    ASSERT_EQ(listener.notifications.size(), 3u);
+    EXPECT_EQ(listener.notifications[2].value, ParamValue(0.9f));
+    EXPECT_EQ(param.GetParamValue(), ParamValue(0.4f));
+}
+
+TEST(BaseParameterTest, DataAlwaysCountsAsAChange)
+{
+    InternalParam param = MakeInternal();
+    RecordingListener listener;
+    param.AddListener(&listener);
+    const ParamValue data("abc", 3);
+    param.SetParamValue(data, 10, kNotifyNone);
+    param.SetParamValue(data, 10, kNotifyIfChanged);
+    EXPECT_TRUE(param.HasChanged());
+    ASSERT_EQ(listener.notifications.size(), 1u);
+    EXPECT_EQ(listener.notifications[0].value, data);
+
+    // The stored value handed back in is not freed before it is copied.
+    param.SetParamValue(param.GetParamValue(), 10, kNotifyNone);
+    EXPECT_EQ(param.GetParamValue(), data);
+}
+
+TEST(BaseParameterTest, RemovingAnUnknownListenerLogsAWarning)
+{
+    LogCapture log;
+    InternalParam param = MakeInternal();
+    RecordingListener listener;
+    EXPECT_FALSE(param.RemoveListener(&listener));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("could not find listener to remove BaseParameter.cpp:"));
+    EXPECT_TRUE(log.Contains(" [ Velquin::WrapperLib::BaseParameter::RemoveListener ] "));
+    EXPECT_TRUE(log.Contains("warning"));
+
+    param.AddListenerForward(&listener);
+    EXPECT_TRUE(param.RemoveListener(&listener));
+    param.SetParamValue(ParamValue(1.0f), 10, kNotifyAlways);
+    EXPECT_TRUE(listener.notifications.empty());
+}
+
+// A listener may remove itself, remove one that has not been called yet, or add another, while the
+// parameter notifies; the notification loop stays valid.
+TEST(BaseParameterTest, ListenersChangingTheListDuringANotification)
+{
+    InternalParam param = MakeInternal();
+    RecordingListener first;
+    RecordingListener second;
+    RecordingListener third;
+    RecordingListener late;
+    first.onNotify = [&] {
+        param.RemoveListener(&first);
+        param.RemoveListener(&second);
+        param.AddListener(&late);
+        EXPECT_TRUE(param.IsNotifying());
+    };
+    param.AddListener(&first);
+    param.AddListener(&second);
+    param.AddListener(&third);
+
+    param.SetParamValue(ParamValue(0.5f), 10, kNotifyAlways);
+    EXPECT_EQ(first.notifications.size(), 1u);
+    EXPECT_TRUE(second.notifications.empty()); // removed before its turn
+    EXPECT_EQ(third.notifications.size(), 1u);
+    EXPECT_TRUE(late.notifications.empty()); // added during the round: hears the next change
+    EXPECT_FALSE(param.IsNotifying());
+
+    param.SetParamValue(ParamValue(0.6f), 10, kNotifyAlways);
+    EXPECT_EQ(first.notifications.size(), 1u);
+    EXPECT_EQ(third.notifications.size(), 2u);
+    EXPECT_EQ(late.notifications.size(), 1u);
+}
+
+TEST(BaseParameterTest, ListenerDeletingItselfDuringANotification)
+{
+    InternalParam param = MakeInternal();
+    RecordingListener after;
+    auto* doomed = new RecordingListener;
+    doomed->onNotify = [&param, doomed] {
+        param.RemoveListener(doomed);
+        delete doomed; // the sanitizer reports any later touch
+    };
+    param.AddListener(doomed);
+    param.AddListener(&after);
+    param.NotifyValueChanged(10);
+    EXPECT_EQ(after.notifications.size(), 1u);
+    param.NotifyValueChanged(11);
+    EXPECT_EQ(after.notifications.size(), 2u);
+}
+
+TEST(BaseParameterTest, NestedNotificationsKeepTheOuterLoopValid)
+{
+    InternalParam param = MakeInternal();
+    RecordingListener outer;
+    RecordingListener removedInside;
+    int depth = 0;
+    outer.onNotify = [&] {
+        if (depth++ > 0)
+            return;
+        // Set the value again from inside the notification, and drop a listener there.
+        param.RemoveListener(&removedInside);
+        param.SetParamValue(ParamValue(0.8f), 20, kNotifyAlways);
+    };
+    param.AddListener(&outer);
+    param.AddListener(&removedInside);
+    param.SetParamValue(ParamValue(0.7f), 10, kNotifyAlways);
+    ASSERT_EQ(outer.notifications.size(), 2u);
+    EXPECT_EQ(outer.notifications[1].origin, 20);
+    EXPECT_TRUE(removedInside.notifications.empty());
+    EXPECT_FALSE(param.IsNotifying());
+}
+
+TEST(BaseParameterTest, NamesDefaultsAndKind)
+{
+    InternalParam param(0x80000001u, "Mode", 1, {"A", "B", "C"}, "ms", 0.5f);
+    EXPECT_EQ(param.GetKind(), 1);
+    EXPECT_EQ(param.GetNbItemNames(), 3u);
+    EXPECT_EQ(param.GetUnit(), "ms");
+    EXPECT_FLOAT_EQ(param.GetDefaultNormalized(), 0.5f);
+    EXPECT_EQ(param.GetParamValue(), ParamValue(0.0f)); // the value starts at 0 until the controller sets it
+    param.SetName("Other");
+    param.SetDefaultNormalized(0.2f);
+    EXPECT_EQ(param.GetName(), "Other");
+    EXPECT_FLOAT_EQ(param.GetDefaultNormalized(), 0.2f);
+}
+
+// --- VstParam
+
+TEST(VstParamTest, HostInfoFromTheConstructor)
+{
+    const auto param = MakeVst({"Sine", "Square", "Saw"}, "ms-s");
+    const Steinberg::Vst::ParameterInfo& info = param->getInfo();
+    EXPECT_EQ(info.id, 7u);
+    EXPECT_EQ(std::u16string(info.title), u"Rate");
+    EXPECT_EQ(std::u16string(info.shortTitle), u"Rate");
+    EXPECT_EQ(std::u16string(info.units), u"ms");
+    EXPECT_EQ(info.stepCount, 2);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.25);
+    EXPECT_EQ(info.unitId, 3);
+    EXPECT_EQ(info.flags, 1);
+    EXPECT_EQ(param->GetParamValue(), ParamValue(0.25f));
+    EXPECT_EQ(param->GetUnit(), "ms-s");
+
+    const auto clamped = Steinberg::owned(new VstParam(1, 0, "X", "", 3.0f, 1, {}, 0, MappingTools::Mapping()));
+    EXPECT_DOUBLE_EQ(clamped->getNormalized(), 1.0);
+    EXPECT_EQ(clamped->getInfo().stepCount, 0);
+}
+
+TEST(VstParamTest, UnitsShownToTheHost)
+{
+    struct Case
+    {
+        const char* unit;
+        const char* shown;
+    };
+    const Case cases[] = {{"ms-s", "ms"}, {"s-ms", "s"}, {"s-msx", "s"}, {"Hz", "Hz"}, {"", ""}, {"xms-s", "xms-s"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetHostUnit(c.unit), c.shown) << c.unit;
+}
+
+TEST(VstParamTest, LongAndNonAsciiNamesFitTheHostText)
+{
+    const std::string note = "\xF0\x9F\x8E\xB5"; // U+1F3B5, two UTF-16 units
+    struct Case
+    {
+        int letters;
+        std::size_t units; // at most 127, never half a surrogate pair
+    };
+    const Case cases[] = {{125, 127}, {126, 126}, {200, 127}};
+    const auto param = MakeVst({});
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string(static_cast<std::size_t>(c.letters), 'a') + note + note;
+        param->SetName(name);
+        EXPECT_EQ(std::u16string(param->getInfo().title).size(), c.units) << c.letters;
+        EXPECT_EQ(param->GetName(), name);
+    }
+
+    param->SetName("Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(std::u16string(param->getInfo().title), u"Grüße");
+    param->SetName("");
+    EXPECT_EQ(param->GetName(), "Undefined");
+    EXPECT_EQ(std::u16string(param->getInfo().title), u"Undefined");
+    EXPECT_EQ(std::u16string(param->getInfo().shortTitle), u"Undefined");
+}
+
+// Origins 0 and 1 (a host state) store silently, later origins through the SDK; all of them clamp.
+TEST(VstParamTest, ApplyValueClampsAtEveryOrigin)
+{
+    struct Case
+    {
+        std::int32_t origin;
+        float value;
+        double stored;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {kOriginEdit, 1.5f, 1.0},        {kOriginEdit, -0.5f, 0.0},       {kOriginEdit, 0.3f, 0.3},
+        {kOriginHostState, 1.5f, 1.0},   {kOriginHostState, -2.0f, 0.0},  {kOriginHostState, 0.3f, 0.3},
+        {0, 7.0f, 1.0},                  {kOriginPreset, 1.5f, 1.0},      {kOriginPreset, nan, 0.0},
+        {kOriginHostState, nan, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        const auto param = MakeVst({});
+        param->ApplyValue(ParamValue(c.value), c.origin);
+        EXPECT_NEAR(param->getNormalized(), c.stored, 1e-7) << "origin " << c.origin << " value " << c.value;
+    }
+
+    LogCapture log;
+    const auto param = MakeVst({});
+    param->ApplyValue(ParamValue("data", 4), kOriginEdit);
+    EXPECT_DOUBLE_EQ(param->getNormalized(), 0.0);
+    EXPECT_TRUE(log.Contains("GetFloat called on a ParamValue containing data."));
+}
+
+TEST(VstParamTest, SetParamValueReadsBackTheHostValue)
+{
+    const auto param = MakeVst({});
+    RecordingListener listener;
+    param->AddListener(&listener);
+    param->SetParamValue(ParamValue(1.5f), kOriginEdit, kNotifyAlways);
+    ASSERT_EQ(listener.notifications.size(), 1u);
+    EXPECT_EQ(listener.notifications[0].value, ParamValue(1.0f));
+    EXPECT_EQ(listener.notifications[0].id, 7u);
+    param->RemoveListener(&listener);
+}
+
+TEST(VstParamTest, DiscreteConversions)
+{
+    const auto param = MakeVst({"Sine", "Square", "Saw"});
+    struct PlainCase
+    {
+        double normalized;
+        double plain;
+    };
+    const PlainCase plains[] = {{0.0, 0}, {0.3, 0}, {0.34, 1}, {0.5, 1}, {0.67, 2}, {1.0, 2}, {-1.0, 0}, {4.0, 2}};
+    for (const PlainCase& c : plains)
+        EXPECT_DOUBLE_EQ(param->toPlain(c.normalized), c.plain) << c.normalized;
+    EXPECT_DOUBLE_EQ(param->toNormalized(1.0), 0.5);
+    EXPECT_DOUBLE_EQ(param->toNormalized(2.7), 1.0);
+
+    EXPECT_EQ(HostText(*param, 0.5), u"Square");
+    EXPECT_EQ(HostText(*param, 1.0), u"Saw");
+
+    struct TextCase
+    {
+        const char16_t* text;
+        bool accepted;
+        double normalized;
+    };
+    const TextCase texts[] = {
+        {u"Saw", true, 1.0},   {u"Sine", true, 0.0}, {u"2", true, 1.0},   {u"1", true, 0.5},
+        {u"3", false, 0},      {u"-1", false, 0},    {u"abc", false, 0},  {u"", false, 0},
+        {u"Sa", false, 0},     {u"Sawtooth", false, 0},
+    };
+    for (const TextCase& c : texts)
+    {
+        Steinberg::Vst::ParamValue normalized = -1.0;
+        EXPECT_EQ(param->fromString(c.text, normalized), c.accepted) << "case " << (&c - texts);
+        if (c.accepted)
+        {
+            EXPECT_DOUBLE_EQ(normalized, c.normalized);
+        }
+    }
+    Steinberg::Vst::ParamValue unused = 0;
+    EXPECT_FALSE(param->fromString(nullptr, unused));
+}
+
+TEST(VstParamTest, NonAsciiItemNamesMatchAsWholeTexts)
+{
+    const auto param = MakeVst({"Caf\xC3\xA9", "Cafe", "\xE6\xB3\xA2"}); // "Café", "Cafe", "波"
+    Steinberg::Vst::ParamValue normalized = -1.0;
+    ASSERT_TRUE(param->fromString(u"Café", normalized));
+    EXPECT_DOUBLE_EQ(normalized, 0.0);
+    ASSERT_TRUE(param->fromString(u"Cafe", normalized));
+    EXPECT_DOUBLE_EQ(normalized, 0.5);
+    ASSERT_TRUE(param->fromString(u"波", normalized));
+    EXPECT_DOUBLE_EQ(normalized, 1.0);
+    EXPECT_FALSE(param->fromString(u"Caf", normalized));
+    const char16_t loneSurrogate[] = {0xD800, 0};
+    EXPECT_FALSE(param->fromString(loneSurrogate, normalized));
+    EXPECT_EQ(HostText(*param, 0.0), u"Café");
+    EXPECT_EQ(HostText(*param, 1.0), u"波");
+}
+
+TEST(VstParamTest, DiscreteWithoutItemsShowsNothing)
+{
+    const auto param = Steinberg::owned(new VstParam(9, 1, "Empty", "", 0.0f, 1, {}, 0, MappingTools::Mapping()));
+    EXPECT_EQ(HostText(*param, 0.5), u"");
+    EXPECT_DOUBLE_EQ(param->toPlain(0.7), 0.0);
+    EXPECT_DOUBLE_EQ(param->toNormalized(3.0), 0.0);
+    Steinberg::Vst::ParamValue normalized = -1.0;
+    EXPECT_TRUE(param->fromString(u"0", normalized));
+    EXPECT_DOUBLE_EQ(normalized, 0.0);
+    EXPECT_FALSE(param->fromString(u"1", normalized));
+}
+
+TEST(VstParamTest, ContinuousTextsFollowTheMagnitude)
+{
+    const auto param = MakeVst({}, "", MappingTools::Mapping(0.0f, 200.0f));
+    struct Case
+    {
+        float plain;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {123.456f, u"123"}, {12.345f, u"12.3"}, {1.2345f, u"1.23"}, {0.5f, u"0.500"}, {0.0f, u"0.000"},
+        {200.0f, u"200"},   {100.0f, u"100"},   {10.0f, u"10.0"},
+    };
+    for (const Case& c : cases)
+    {
+        const double normalized = c.plain / 200.0;
+        EXPECT_EQ(HostText(*param, normalized), std::u16string(c.text)) << c.plain;
+    }
+
+    const auto negative = MakeVst({}, "", MappingTools::Mapping(-50.0f, 50.0f));
+    EXPECT_EQ(HostText(*negative, 0.0), u"-50.0");
+
+    Steinberg::Vst::ParamValue normalized = -1.0;
+    ASSERT_TRUE(param->fromString(u"50", normalized));
+    EXPECT_NEAR(normalized, 0.25, 1e-7);
+    ASSERT_TRUE(param->fromString(u"1e3", normalized)); // clamped by the mapping
+    EXPECT_DOUBLE_EQ(normalized, 1.0);
+    EXPECT_FALSE(param->fromString(u"fast", normalized));
+}
+
+TEST(VstParamTest, ContinuousConversionsGoThroughTheMapping)
+{
+    const MappingTools::Mapping squared(20.0f, 100.0f, MappingTools::PotardMappingUtils::GetMappingFromString("X(2)"));
+    const auto param = MakeVst({}, "Hz", squared);
+    EXPECT_NEAR(param->toPlain(0.5), 40.0, 1e-4);
+    EXPECT_NEAR(param->toNormalized(40.0), 0.5, 1e-6);
+    EXPECT_EQ(HostText(*param, 0.5), u"40.0");
+}
+
+// --- GuiParamController
+
+namespace {
+
+class FakeManager : public IParamManager
+{
+public:
+    explicit FakeManager(BaseParameter& param)
+        : mParam(param)
+    {
+    }
+    void RemoveListener(std::uint32_t globalId, IParamListener* listener) override
+    {
+        removedIds.push_back(globalId);
+        if (globalId == mParam.GetId())
+            mParam.RemoveListenerForward(listener);
+    }
+    std::vector<std::uint32_t> removedIds;
+
+private:
+    BaseParameter& mParam;
+};
+
+class RecordingController : public GuiParamController
+{
+public:
+    using GuiParamController::GuiParamController;
+    void OnParamValueChanged(const ParamValue&, std::int32_t origin) override { changed.push_back(origin); }
+    void OnParamValueChangedByHost(const ParamValue&, std::int32_t origin) override { byHost.push_back(origin); }
+    std::vector<std::int32_t> changed;
+    std::vector<std::int32_t> byHost;
+};
+
+} // namespace
+
+TEST(GuiParamControllerTest, RoutesItsOwnParameterAndUnregistersWhenDestroyed)
+{
+    InternalParam param(5, "Depth", 0, {}, "", 0.0f);
+    FakeManager manager(param);
+    {
+        RecordingController controller(&manager, 5, 12);
+        param.AddListenerForward(&controller);
+        param.NotifyValueChanged(kOriginEdit);
+        param.NotifyValueChanged(kOriginHostSetParameter);
+        param.NotifyValueChanged(12); // ignored origin
+        controller.ParamChangedNotification(6, ParamValue(0.1f), kOriginEdit); // another parameter
+        EXPECT_EQ(controller.changed, std::vector<std::int32_t>{kOriginEdit});
+        EXPECT_EQ(controller.byHost, std::vector<std::int32_t>{kOriginHostSetParameter});
+    }
+    EXPECT_EQ(manager.removedIds, std::vector<std::uint32_t>{5});
+    RecordingListener other;
+    param.AddListener(&other);
+    param.NotifyValueChanged(kOriginEdit); // the destroyed controller is no longer called
+    EXPECT_EQ(other.notifications.size(), 1u);
+}
