@@ -1,8 +1,8 @@
 #pragma once
 // Reading description files in tests: a private HOME, fresh process-wide descriptor tables for each
 // test, descriptions written from text into the test's folder, and the log of the read.
-#include "WrapperTestSupport.h"
 #include "basictools/Resources.h"
+#include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
@@ -102,7 +102,13 @@ protected:
 
     // The error text of a failed read: what follows "[XML] Error on parse file <file> : ".
     bool LoggedError(const std::string& fragment) const { return mLog->Contains(fragment); }
-    std::string AllLog() const { return Joined(*mLog); }
+    std::string AllLog() const
+    {
+        std::string all;
+        for (const std::string& line : mLog->Lines())
+            all += line;
+        return all;
+    }
 
     TestEnv mEnv;
     std::unique_ptr<LogCapture> mLog;

@@ -1,4 +1,4 @@
-#include "WrapperTestSupport.h"
+#include "LogCapture.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
@@ -7,7 +7,6 @@
 #include <cstring>
 
 using namespace Velquin::WrapperLib;
-using Velquin::Testing::Joined;
 
 namespace {
 
@@ -113,7 +112,7 @@ TEST(FilePathIndex, ByteSwappedArchiveIsRead)
 
 TEST(FilePathIndex, RefusedArchivesAreLoggedBeforeAnythingIsAllocated)
 {
-    Velquin::Testing::LogCapture log("parameters debug\n");
+    LogCapture log;
     const std::string prefix = "[FILE PATH INDEXER]: Unable to deserialize indexer data, boost exception: ";
 
     // Empty bytes: defaults, told by id -1.
@@ -128,7 +127,7 @@ TEST(FilePathIndex, RefusedArchivesAreLoggedBeforeAnythingIsAllocated)
     const std::string absurd = Header() + Bytes({0x00, 0x00, 0x00, 0x01, 0x05, 0xFF, 0x01, 0x01, 0x10}) +
                                Bytes({0x00, 0x00, 0x06, 0, 0, 0, 0, 0, 0x01, 0x00});
     const FilePathIndexer refused = FilePathIndexer::FromBinaryString(absurd);
-    EXPECT_TRUE(log.Contains(prefix + "input stream error")) << Joined(log);
+    EXPECT_TRUE(log.Contains(prefix + "input stream error")) << log.All();
     EXPECT_EQ(refused.id, 5); // read before the failure
     EXPECT_TRUE(refused.nodes.empty());
 
@@ -138,7 +137,7 @@ TEST(FilePathIndex, RefusedArchivesAreLoggedBeforeAnythingIsAllocated)
     ISamplesManager::AudioSample sample;
     sample.SetName("Kick.wav");
     const FilePathIndexer fromSample = FilePathIndexer::FromBinaryString(sample.ToBinaryString());
-    EXPECT_TRUE(log.Contains(prefix + "integer cannot be represented")) << Joined(log);
+    EXPECT_TRUE(log.Contains(prefix + "integer cannot be represented")) << log.All();
     EXPECT_EQ(fromSample.count, 0);
     EXPECT_EQ(fromSample.id, -1);
 }

@@ -1,4 +1,4 @@
-#include "WrapperTestSupport.h"
+#include "LogCapture.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 
@@ -7,7 +7,6 @@
 #include <cstring>
 
 using namespace Velquin::WrapperLib;
-using Velquin::Testing::Joined;
 using AudioSample = ISamplesManager::AudioSample;
 
 namespace {
@@ -99,7 +98,7 @@ TEST(SampleRecord, ByteSwappedArchivesAreRead)
 
 TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
 {
-    Velquin::Testing::LogCapture log("parameters debug\n");
+    LogCapture log;
     const std::string valid = AudioSample().ToBinaryString();
 
     struct Case
@@ -128,7 +127,7 @@ TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
         EXPECT_EQ(sample.indexerId, -1) << c.what;
         EXPECT_TRUE(log.Contains(std::string("[AudioSample]: Unable to deserialize audio sample data, boost exception: ") +
                                  c.reason))
-            << c.what << "\n" << Joined(log);
+            << c.what << "\n" << log.All();
     }
 
     // A failure after the name keeps the name.
@@ -145,5 +144,5 @@ TEST(SampleRecord, RefusedArchivesAreLoggedAndKeepWhatWasRead)
     AudioSample::FromBinaryString(indexer.ToBinaryString());
     EXPECT_TRUE(log.Contains("[AudioSample]: Unable to deserialize audio sample data, boost exception: "
                              "integer cannot be represented"))
-        << Joined(log);
+        << log.All();
 }
