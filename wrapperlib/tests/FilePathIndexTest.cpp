@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "LogCapture.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
@@ -7,21 +8,10 @@
 #include <cstring>
 
 using namespace Velquin::WrapperLib;
+using ArchiveBytes::Bytes;
+using ArchiveBytes::Header;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes.push_back(static_cast<char>(v));
-    return bytes;
-}
-
-std::string Header()
-{
-    return Bytes({0x01, 0x16}) + "serialization::archive" + Bytes({0x01, 0x0A, 0x00});
-}
 
 void SetNode(FilePathIndexer& indexer, std::size_t index, const char* name, std::int32_t parent)
 {

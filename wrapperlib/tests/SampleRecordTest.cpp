@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "LogCapture.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
@@ -7,25 +8,9 @@
 #include <cstring>
 
 using namespace Velquin::WrapperLib;
+using ArchiveBytes::Bytes;
+using ArchiveBytes::Header;
 using AudioSample = ISamplesManager::AudioSample;
-
-namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes.push_back(static_cast<char>(v));
-    return bytes;
-}
-
-// Signature length 22, the signature, library version 10, flags 0.
-std::string Header()
-{
-    return Bytes({0x01, 0x16}) + "serialization::archive" + Bytes({0x01, 0x0A, 0x00});
-}
-
-} // namespace
 
 TEST(SampleRecord, DefaultRecordArchiveIsTheGoldenBytes)
 {
