@@ -190,11 +190,9 @@ void ContentLoader::ReadDescription()
     // The main document lives for this read only.
     XmlDocument document;
     std::string text;
-    mRoot = nullptr;
-    if (ReadXmlFile(mFileName, document, text, false))
-        mRoot = document.first_node(Xml::kRootNode);
-    if (!mRoot)
-        GetRequiredNode(&document, Xml::kRootNode);
+    // An unreadable or empty file leaves the document empty: the root is then missing too.
+    ReadXmlFile(mFileName, document, text, false);
+    mRoot = GetRequiredNode(&document, Xml::kRootNode);
 
     int major = 0, minor = 0, bugfix = 0;
     GetVersionAttribute(mRoot, major, minor, bugfix);
