@@ -1,5 +1,8 @@
 // The product's own description, as shipped in resources/.
 #include "DescriptionTestSupport.h"
+#include "EngineTestSupport.h"
+#include "basictools/SysPaths.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 
 #include <cmath>
 #include <filesystem>
@@ -270,4 +273,44 @@ TEST_F(ShippedDescription, SecondLoadInTheProcessReadsNothing)
     EXPECT_EQ(second.mReads, 0);
     EXPECT_EQ(Instrument().mVstParamDescriptors.size(), vstCount);
     EXPECT_EQ(ProcessorDescriptors::Instance().GetDescriptors().size(), 1u);
+}
+
+TEST_F(ShippedDescription, TheEngineKnowsEveryParameterSentToIt)
+{
+    Velquin::DynamicLibrary library;
+    std::unique_ptr<Velquin::Processor::IProcessorFactory> factory(
+        PlugInHandler::LoadFactory(library, EngineTest::StandInEnginePath()));
+    ASSERT_NE(factory, nullptr);
+    {
+        PlugInHandler handler(factory->mName, factory.get());
+        ASSERT_TRUE(handler.Init(nullptr, false));
+        const auto& engineNames = handler.GetParamIdByName();
+
+        // The description's own parameters; the reader's additions are bound by the slot mixer's rules.
+        std::vector<const ParamDescriptor*> own;
+        for (std::size_t i = 0; i < 5; ++i)
+            own.push_back(&Vst(i));
+        for (std::size_t i = 0; i < 7; ++i)
+            own.push_back(&Internal(i));
+        int transmitted = 0;
+        for (const ParamDescriptor* d : own)
+        {
+            if (!d->mTransmittedToProcessor)
+                continue;
+            ++transmitted;
+            EXPECT_EQ(engineNames.count(d->mProcessorParamName), 1u) << d->mName;
+        }
+        EXPECT_EQ(transmitted, 6);
+
+        // Every waveform item reaches the engine as one of its three values, once bound.
+        ParamDescriptor waveform = Vst(1);
+        waveform.mPlugInParamId = static_cast<std::int32_t>(engineNames.at("Waveform"));
+        for (float normalized : {0.f, 0.5f, 1.f})
+        {
+            Velquin::Processor::ProcessorParamChange packet{};
+            ASSERT_TRUE(handler.CreateParameterPacket(waveform, normalized, packet)) << normalized;
+            EXPECT_FLOAT_EQ(packet.mValue, normalized);
+        }
+        handler.Terminate();
+    }
 }
