@@ -437,6 +437,10 @@ public:
         : mParam(param)
     {
     }
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+    void BeginEdit(std::int32_t, std::uint32_t) override {}
+    void EndEdit(std::int32_t, std::uint32_t) override {}
+    bool SetParamValue(std::int32_t, std::uint32_t, const ParamValue&) override { return false; }
     void RemoveListener(std::uint32_t globalId, IParamListener* listener) override
     {
         removedIds.push_back(globalId);

@@ -1,17 +1,32 @@
 #pragma once
-// The part of the controller's parameter manager that the parameter classes use.
-// Thread: message.
+// The controller's parameter interface: every change of a parameter's value, from any source, goes
+// through SetParamValue with its origin (ParamOrigins.h).
+// Thread: SetParamValue from any thread (off the message thread the controller posts the call to it and
+// answers true); the others on the message thread, or on the host's controller thread for the edit
+// gestures.
 #include "basictools/Params/IParamListener.h"
+#include "basictools/Params/ParamValue.h"
 
 #include <cstdint>
 
 namespace Velquin {
+namespace JuceVelquinLib {
+class IMidiAssignmentManager;
+}
 namespace WrapperLib {
 
 class IParamManager
 {
 public:
     virtual ~IParamManager() = default;
+    // The controller's MIDI learn state; the audio thread reads its assignments and applies takeover on
+    // its own row.
+    virtual JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() = 0;
+    // The host edit gesture of a parameter.
+    virtual void BeginEdit(std::int32_t origin, std::uint32_t globalId) = 0;
+    virtual void EndEdit(std::int32_t origin, std::uint32_t globalId) = 0;
+    // False when the value's kind or size does not fit the parameter, or no parameter has the id.
+    virtual bool SetParamValue(std::int32_t origin, std::uint32_t globalId, const ParamValue& value) = 0;
     // Removes the listener from the live parameter of the id (an unknown id is reported and ignored).
     virtual void RemoveListener(std::uint32_t globalId, IParamListener* listener) = 0;
 };

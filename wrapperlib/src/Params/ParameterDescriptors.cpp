@@ -356,6 +356,11 @@ bool InstrumentParamDescProxy::IsParamIndexOutOfRange(int slot, std::uint32_t po
     return true;
 }
 
+std::int32_t InstrumentParamDescProxy::GetInstrumentIndexForSlot(std::uint32_t slot) const
+{
+    return slot < kNbSlots ? mSlotToDescriptorsIndex[slot].load(std::memory_order_acquire) : -1;
+}
+
 bool InstrumentParamDescProxy::GetSlotIdFromParamId(std::uint32_t globalId, std::int32_t& slot) const
 {
     slot = static_cast<std::int32_t>(GetSlotFromParamId(globalId));

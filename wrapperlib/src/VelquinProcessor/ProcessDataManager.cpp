@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
 
@@ -94,6 +95,7 @@ ProcessDataManager::ProcessDataManager()
     mMappingBaseValues.reserve(100);
     mDestinationPairs.reserve(100);
     mSlotOnlyTargets.reserve(100);
+    mMappingRecords.reserve(100);
     for (auto& table : mNoteTable)
         table.fill(kNoNote);
     startTimer(kTimerPeriodMs);
@@ -117,19 +119,12 @@ ProcessDataManager::~ProcessDataManager()
     }
 }
 
-void ProcessDataManager::timerCallback()
-{
-    if (!IsSetUp())
-        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
-    VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
-    // Returning engine outputs to the controller is the drain's work; nothing is forwarded here.
-}
-
 void ProcessDataManager::SetUp(IProcessDataController* controller)
 {
     if (mController.load(std::memory_order_acquire))
         VLOG(kChannelInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
     mController.store(controller, std::memory_order_release);
+    mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
     mIsSetUp.store(true, std::memory_order_release);
 }
 

@@ -23,6 +23,7 @@ namespace Steinberg {
 namespace Vst {
 struct Event;
 class IEventList;
+struct ProcessData;
 } // namespace Vst
 } // namespace Steinberg
 
@@ -30,6 +31,9 @@ namespace Velquin {
 namespace WrapperLib {
 
 class IProcessDataController;
+class IProcessController;
+class PlugInsManager;
+struct MappingScratchRecord;
 
 class ProcessDataManager : public juce::Timer
 {
@@ -73,6 +77,22 @@ public:
     // Thread: audio.
     bool AddParameterPacketOnOutputQueue(const Processor::ProcessorParamChange& change, uint32_t set);
 
+    // Around each engine call of a slot (audio thread, while the mixer holds the slot): fills the engine's
+    // record with the host's buses, everything queued for the slot and the host's parameter changes and
+    // MIDI; afterwards moves the engine's outputs to the output queues. A slot out of range is refused.
+    bool SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                 uint32_t slot, PlugInsManager& slots);
+    bool TearDownVelquinProcessData(Processor::VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
+                                    uint32_t slot, PlugInsManager& slots);
+    // Queues a parameter change for the engine: appended to the record (direct) or to the deferred queue
+    // of the parameter's slot. Thread: audio.
+    bool AddParameterPacketOnAudioEngineQueue(Processor::VelquinProcessData& record, PlugInsManager& slots,
+                                              uint32_t globalId, float value, int32_t offset, bool deferred);
+    // The controller side: a new value (a float's 4 bytes, or data) goes to the engine at once before
+    // the host processes, else onto the slot's input queues; keyboard notes become MIDI notes.
+    // Thread: the one thread that sets parameter values.
+    bool PushParamDataFromProcessorNotify(uint32_t globalId, const void* data, size_t size, PlugInsManager& slots);
+
     // MIDI routing. Thread: audio, inside the set-up and tear-down of one slot.
     // Appends the event, changed for the slot, to the record's input events (at most 1024), or drops it.
     void ProcessMidiEventInSlots(uint32_t slot, Processor::VelquinProcessData& record,
@@ -100,8 +120,17 @@ private:
         std::vector<uint32_t> mInternal; // raw 4 bytes
     };
 
+    // The host's parameter changes of one block (set-up).
+    bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                 uint32_t slot, PlugInsManager& slots);
+    void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
+                               uint32_t sourceId, const char* sourceName);
+    void DrainQueueSet(uint32_t set, IProcessController* controller);
+
     std::atomic<bool> mIsSetUp{false};
     std::atomic<IProcessDataController*> mController{nullptr};
+    // The same controller with the operations of the set-up and the drain, null when it has none.
+    std::atomic<IProcessController*> mProcessController{nullptr};
     std::unique_ptr<std::array<QueueSet, ProcessDataSizes::kQueueSets>> mQueues;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
 
@@ -110,6 +139,7 @@ private:
     std::vector<uint64_t> mMappingBaseValues;
     std::vector<std::pair<uint32_t, float>> mDestinationPairs;
     std::vector<int32_t> mSlotOnlyTargets;
+    std::vector<MappingScratchRecord> mMappingRecords;
 
     std::array<SnapshotTable, kNbSnapshotSlots> mSnapshots;
     int32_t mAllSoundsOffId = -1;
