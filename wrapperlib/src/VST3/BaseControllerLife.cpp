@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
@@ -179,10 +180,11 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::string& reso
     SetParamValue(kOriginEdit, static_cast<std::uint32_t>(controllerParamId), ParamValue(value));
 }
 
-int BaseController::LoadDescription(const std::vector<std::string>&)
+int BaseController::LoadDescription(const std::vector<std::string>& controllerNames)
 {
-    LogAbsentService("the description reader (subsystem 2)", "reading the description file");
-    return MultiThreadLoader::kFailed;
+    // Each description file is read once per process; later instances share what the first read.
+    ContentLoader loader(0, controllerNames);
+    return loader.Load(mParamXML, mHostApplicationName);
 }
 
 bool BaseController::InitProcessing()
