@@ -101,15 +101,11 @@ BaseController::~BaseController()
             ShutdownJuceGui(this);
     }
 
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> lock(gInstanceMutex);
-        last = --gInstanceCount == 0;
-        if (last)
-            CLog::Destroy();
-    }
-    if (last)
-        LogAbsentService("the MIDI device watcher (subsystem 7)", "its destruction");
+    // The last instance destroys the log (the MIDI device watcher would go with it; this build has none).
+    // Nothing may log after this: it would create the log again.
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    if (--gInstanceCount == 0)
+        CLog::Destroy();
 }
 
 int BaseController::GetInstanceCount()
