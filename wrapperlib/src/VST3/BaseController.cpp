@@ -259,7 +259,7 @@ bool BaseController::CheckControllerTableSize(std::int32_t channels, std::int32_
 bool BaseController::IsMidiLearnOn() const
 {
     const std::int32_t id = GetReservedInternalParamId(0, kMidiAssign);
-    const BaseParameter* param = id < 0 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
+    const BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
     if (!param)
         return false;
     // A data value logs its error in GetFloat and reads as 0.

@@ -164,7 +164,7 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::string& reso
                      "the feedback actions, their parameter listeners and the connected controller");
 
     const std::int32_t controllerParamId = GetReservedInternalParamId(0, kMidiController);
-    if (controllerParamId < 0)
+    if (controllerParamId == -1)
         return;
     BaseParameter* param = FindParamInterface(static_cast<std::uint32_t>(controllerParamId));
     if (!param)
@@ -196,7 +196,7 @@ bool BaseController::InitProcessing()
 void BaseController::ForEachFollowedParamId(const std::function<void(std::uint32_t)>& call) const
 {
     auto walk = [&call](std::int32_t first, std::uint32_t length) {
-        if (first < 0)
+        if (first == -1)
             return;
         for (std::uint32_t i = 0; i < length; ++i)
             call(static_cast<std::uint32_t>(first) + i);

@@ -158,7 +158,7 @@ void BaseController::RemoveUnitsAndProgramLists()
 void BaseController::CheckInstrumentIds()
 {
     const std::int32_t first = GetControllerParamId(0, kSlotChoice1);
-    if (first < 0)
+    if (first == -1)
         return;
     for (std::uint32_t id : {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first) + 1})
     {
@@ -219,13 +219,13 @@ BaseParameter* BaseController::GetParamInterface(std::uint32_t id)
 BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index)
 {
     const std::int32_t id = GetControllerParamId(0, index);
-    return id < 0 ? nullptr : GetParamInterface(static_cast<std::uint32_t>(id));
+    return id == -1 ? nullptr : GetParamInterface(static_cast<std::uint32_t>(id));
 }
 
 BaseParameter* BaseController::GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot)
 {
     const std::int32_t id = GetReservedVstParamId(slot, index);
-    if (id < 0)
+    if (id == -1)
         throw std::out_of_range(kReservedVstNotFound +
                                 std::string(index < kNbReservedVstParams ? kReservedVstParamNames[index] : "") +
                                 " not found");
@@ -235,7 +235,7 @@ BaseParameter* BaseController::GetReservedVstParamInterface(std::uint32_t index,
 BaseParameter* BaseController::GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot)
 {
     const std::int32_t id = GetReservedInternalParamId(slot, index);
-    if (id < 0)
+    if (id == -1)
         throw std::out_of_range(kReservedInternalNotFound +
                                 std::string(index < kNbReservedInternalParams ? kReservedInternalParamNames[index] : "") +
                                 " not found");
@@ -480,7 +480,7 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
 {
     const std::int32_t first = GetReservedVstParamId(0, kVstProgramChange0);
     const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
-    if (first < 0 || IsInternalParamId(id) || (desc.mVstFlags & ParameterInfo::kIsProgramChange) == 0)
+    if (first == -1 || IsInternalParamId(id) || (desc.mVstFlags & ParameterInfo::kIsProgramChange) == 0)
         return false;
     const std::int32_t channel = static_cast<std::int32_t>(id) - first;
     CLog::Log(kChannelMidi, CLog::kNotice, "Program Change message catch to select a preset chan ", channel, " val ",
@@ -496,7 +496,7 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
 std::int32_t BaseController::GetMidiChannelFilter() const
 {
     const std::int32_t id = GetReservedInternalParamId(0, kMidiChannel);
-    BaseParameter* param = id < 0 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
+    BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
     if (!param || param->GetNbItemNames() == 0)
         return 0;
     const ParamValue& value = param->GetParamValue();
@@ -611,7 +611,7 @@ void BaseController::ResolveVst3MidiParamIds(std::uint32_t slot, const std::stri
                 bool relative = false;
                 JuceVelquinLib::TakeoverMode takeover = JuceVelquinLib::eTakeoverNone;
                 const std::int32_t assigned = file.GetCCAssignment(controller, 0, false, min, max, relative, takeover);
-                if (assigned >= 0 &&
+                if (assigned != -1 &&
                     !mParamDescProxy.IsParamIndexOutOfRange(static_cast<int>(slot),
                                                             GetPositionFromParamId(static_cast<std::uint32_t>(assigned)),
                                                             !IsInternalParamId(static_cast<std::uint32_t>(assigned))))
