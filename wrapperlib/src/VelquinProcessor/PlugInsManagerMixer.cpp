@@ -122,11 +122,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
                 continue;
             }
-            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
-            if (!handler || !handler->IsInitialized())
-                continue;
+            // Hold the slot before looking at its handler: another thread may be replacing it.
             if (slot != 0 && !mPlugIns->TryAcquireSlotForAudio(slot))
                 continue;
+            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
+            if (!handler || !handler->IsInitialized())
+            {
+                if (slot != 0)
+                    mPlugIns->ReleaseSlotFromAudio(slot);
+                continue;
+            }
             mTimers->Start(1 + slot);
 
             const ProcessorInfo& info = *handler->GetInfo();
