@@ -1,4 +1,5 @@
 // Processors, constants, and the parameters every instrument gets whether its description lists them.
+#include "basictools/SysPaths.h"
 #include "DescriptionTestSupport.h"
 
 using namespace Velquin::WrapperLib;
@@ -117,10 +118,16 @@ TEST_F(Reserved, KeyboardNotesComeAsAWholeSet)
 TEST_F(Reserved, Processors)
 {
     const std::string two = "<processor instance=\"A\" libname=\"a\" libpath=\"x\" libpath64=\"/l\"/>"
-                            "<processor instance=\"B\" libname=\"b\" libpath=\"x\" libpath64=\"/l\" is_main=\"1\"/>";
+                            "<processor instance=\"B\" libname=\"b\" libpath=\"x\" libpath64=\"Velquin\\Engines\" "
+                            "is_main=\"1\"/>";
     ASSERT_EQ(Read(Root(two + "<vst><param name=\"P\"/></vst><internal/>")), ContentLoader::kRead) << AllLog();
     EXPECT_EQ(Named("P").mProcessorInstanceIdx, 1);
     EXPECT_EQ(ProcessorDescriptors::Instance().GetDescriptors()[0].mLibraryPath, "/l/a.so");
+    // A relative engine folder lies in the program-data folder.
+    std::string programData;
+    ASSERT_TRUE(Velquin::GetKnownFolderPath(Velquin::KnownFolder::ProgramData, programData));
+    EXPECT_EQ(ProcessorDescriptors::Instance().GetDescriptors()[1].mLibraryPath,
+              programData + "/Velquin/Engines/b.so");
 
     Reset();
     const std::string noMain = "<processor instance=\"A\" libname=\"a\" libpath=\"x\" libpath64=\"/l\"/>"

@@ -51,7 +51,11 @@ TEST_F(ShippedDescription, RootAndProcessor)
     const std::vector<ProcessorDescriptor>& processors = ProcessorDescriptors::Instance().GetDescriptors();
     ASSERT_EQ(processors.size(), 1u);
     EXPECT_EQ(processors[0].mProcessorInstanceName, "TessarinQ");
-    EXPECT_EQ(processors[0].mLibraryPath, "/usr/lib/Velquin/Engines/TessarinQEngine.so");
+    const std::string& library = processors[0].mLibraryPath;
+    const std::string suffix = "/Velquin/Engines/TessarinQEngine.so";
+    ASSERT_GT(library.size(), suffix.size());
+    EXPECT_EQ(library.substr(library.size() - suffix.size()), suffix);
+    EXPECT_EQ(library[0], '/');
     EXPECT_TRUE(processors[0].mIsMain);
     EXPECT_EQ(processors[0].mProcessorId, 0);
 }

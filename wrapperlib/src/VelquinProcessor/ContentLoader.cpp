@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/SysPaths.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/math/ArithmeticExpression.h"
@@ -248,13 +249,23 @@ void ContentLoader::ReadDescription()
     mRoot = nullptr;
 }
 
+// A relative engine folder lies in the program-data folder, where the installer puts the engines
+// (a user install can't write to a fixed system folder); an absolute one is used as it is.
+static std::string EngineFolder(const std::string& folder)
+{
+    std::string programData;
+    if (folder.empty() || folder[0] == '/' || !GetKnownFolderPath(KnownFolder::ProgramData, programData))
+        return ToNativeSeparators(folder);
+    return programData + "/" + ToNativeSeparators(folder);
+}
+
 void ContentLoader::ReadProcessorNode(const XmlNode* node, bool singleProcessor)
 {
     const std::string instance = CONTENT_REQUIRED(node, Xml::kInstance);
     const std::string libName = CONTENT_REQUIRED(node, Xml::kLibName);
     CONTENT_REQUIRED(node, Xml::kLibPath); // required, but the 32-bit path is not used
     const std::string libPath64 = CONTENT_REQUIRED(node, Xml::kLibPath64);
-    const std::string libraryPath = libPath64 + "/" + libName + Xml::kLibraryExtension;
+    const std::string libraryPath = EngineFolder(libPath64) + "/" + libName + Xml::kLibraryExtension;
 
     const XmlAttribute* isMainAttribute = Attr(node, Xml::kIsMain);
     const bool isMain = isMainAttribute ? GetBoolAttribute(isMainAttribute, Xml::kProcessorNode) : singleProcessor;
