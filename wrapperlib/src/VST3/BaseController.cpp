@@ -87,8 +87,7 @@ BaseController::~BaseController()
     }
     CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE, this, " FirstCtorLastDtor::Id ", remaining);
     if (mPlugView)
-        CLog::LogAssertFailure(kChannelInternal, "mPlugView == 0", __FILE__, __LINE__,
-                               "PlugView should have been reset in terminate", false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "mPlugView == 0", "PlugView should have been reset in terminate");
 
     {
         // The message thread must not be inside this controller's listener while it goes.
@@ -118,14 +117,15 @@ void BaseController::SetDescriptionFiles(const std::string& baseName)
 {
     const std::string name = RemoveExtension(baseName);
 
-    mParamXML = FindResourceFile(name + kDescriptionFileExtension, true);
-    if (mParamXML.empty())
-    {
-        std::ostringstream message;
-        message << kFileNotFoundText << VLOG_NAMED("filename", name + kDescriptionFileExtension)
-                << VLOG_NAMED("mParamXML", mParamXML);
-        CLog::LogAssertFailure(kChannelDescription, "fileStatus", __FILE__, __LINE__, message.str(), false, false);
-    }
+    // A missing description or GUI file is reported; construction goes on and initialize fails later.
+    const auto findRequired = [](const std::string& fileName, const char* label, const char* pathLabel) {
+        const std::string path = FindResourceFile(fileName, true);
+        if (path.empty())
+            CONTROLLER_ASSERT_FAILED(kChannelDescription, "fileStatus", kFileNotFoundText, VLOG_NAMED(label, fileName),
+                                     VLOG_NAMED(pathLabel, path));
+        return path;
+    };
+    mParamXML = findRequired(name + kDescriptionFileExtension, "filename", "mParamXML");
 
     mActionsXML = FindResourceFile(name + kActionsFileSuffix, false);
     if (mActionsXML.empty())
@@ -143,14 +143,7 @@ void BaseController::SetDescriptionFiles(const std::string& baseName)
             mControllersMidiXML.clear();
     }
 
-    mGUIXML = FindResourceFile(name + kGuiFileSuffix, true);
-    if (mGUIXML.empty())
-    {
-        std::ostringstream message;
-        message << kFileNotFoundText << VLOG_NAMED("filename_gui", name + kGuiFileSuffix)
-                << VLOG_NAMED("mGUIXML", mGUIXML);
-        CLog::LogAssertFailure(kChannelDescription, "fileStatus", __FILE__, __LINE__, message.str(), false, false);
-    }
+    mGUIXML = findRequired(name + kGuiFileSuffix, "filename_gui", "mGUIXML");
 }
 
 void BaseController::InitJuceGui(BaseController* controller)

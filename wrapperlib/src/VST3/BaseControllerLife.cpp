@@ -65,11 +65,11 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
     }
     catch (const std::exception& e)
     {
-        CLog::LogAssertFailure(kChannelInternal, e.what(), __FILE__, __LINE__, std::string(), false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, e.what());
     }
     catch (...)
     {
-        CLog::LogAssertFailure(kChannelInternal, "false", __FILE__, __LINE__, std::string(), false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "false");
     }
     return Steinberg::kResultFalse;
 }

@@ -208,9 +208,7 @@ BaseParameter* BaseController::GetParamInterface(std::uint32_t id)
     BaseParameter* param = FindParamInterface(id);
     if (!param)
     {
-        std::ostringstream message;
-        message << VLOG_NAMED("id", id);
-        CLog::LogAssertFailure(kChannelInternal, "param != nullptr", __FILE__, __LINE__, message.str(), false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id));
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
     }
     return param;
@@ -246,8 +244,7 @@ VstParam* BaseController::FindParameter(std::uint32_t id) const
 {
     if (IsInternalParamId(id))
     {
-        CLog::LogAssertFailure(kChannelInternal, "!IsInternalParamId(id)", __FILE__, __LINE__, std::string(), false,
-                               false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
         return nullptr;
     }
     return dynamic_cast<VstParam*>(FindParamInterface(id));
@@ -302,9 +299,7 @@ void BaseController::UnregisterParamListener(std::uint32_t id, IParamListener* l
         param->RemoveListenerForward(listener);
         return;
     }
-    std::ostringstream message;
-    message << VLOG_NAMED("id", id & ~kInternalParamBit);
-    CLog::LogAssertFailure(kChannelInternal, "param != nullptr", __FILE__, __LINE__, message.str(), false, false);
+    CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id & ~kInternalParamBit));
 }
 
 void BaseController::RemoveListener(std::uint32_t id, IParamListener* listener)
@@ -317,28 +312,21 @@ void BaseController::MoveParamListener(IParamListener* listener, std::uint32_t o
     BaseParameter* oldParam = FindParamInterface(oldId);
     if (!oldParam)
     {
-        std::ostringstream message;
-        message << VLOG_NAMED("inOldParamId", oldId)
-                << VLOG_NAMED("InternalParamIds::GetParamIndex(inOldParamId)", GetPositionFromParamId(oldId));
-        CLog::LogAssertFailure(kChannelInternal, "oldparam != nullptr", __FILE__, __LINE__, message.str(), false,
-                               false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "oldparam != nullptr", VLOG_NAMED("inOldParamId", oldId),
+                                 VLOG_NAMED("InternalParamIds::GetParamIndex(inOldParamId)", GetPositionFromParamId(oldId)));
         return;
     }
     const bool wasRegistered = oldParam->RemoveListener(listener);
     if (!wasRegistered)
     {
-        std::ostringstream message;
-        message << VLOG_NAMED("inOldParamId", oldId) << VLOG_NAMED("inNewParamId", newId);
-        CLog::LogAssertFailure(kChannelInternal, "was_registered", __FILE__, __LINE__, message.str(), false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "was_registered", VLOG_NAMED("inOldParamId", oldId),
+                                 VLOG_NAMED("inNewParamId", newId));
     }
     BaseParameter* newParam = FindParamInterface(newId);
     if (!newParam)
     {
-        std::ostringstream message;
-        message << VLOG_NAMED("inNewParamId", newId)
-                << VLOG_NAMED("InternalParamIds::GetParamIndex(inNewParamId)", GetPositionFromParamId(newId));
-        CLog::LogAssertFailure(kChannelInternal, "newparam != nullptr", __FILE__, __LINE__, message.str(), false,
-                               false);
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "newparam != nullptr", VLOG_NAMED("inNewParamId", newId),
+                                 VLOG_NAMED("InternalParamIds::GetParamIndex(inNewParamId)", GetPositionFromParamId(newId)));
         return;
     }
     newParam->AddListenerForward(listener);
@@ -393,8 +381,7 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinbe
     {
         if (IsInternalParamId(id))
         {
-            CLog::LogAssertFailure(kChannelInternal, "!IsInternalParamId(id)", __FILE__, __LINE__, std::string(),
-                                   false, false);
+            CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
             return 0.0;
         }
         BaseParameter* param = FindParamInterface(id);
@@ -471,7 +458,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
     catch (...)
     {
-        CLog::LogAssertFailure(kChannelParameters, "false", __FILE__, __LINE__, std::string(), false, false);
+        CONTROLLER_ASSERT_FAILED(kChannelParameters, "false");
     }
     return Steinberg::kResultFalse;
 }

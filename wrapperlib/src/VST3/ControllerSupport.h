@@ -5,7 +5,10 @@
 
 #include "pluginterfaces/vst/vsttypes.h"
 
+#include "basictools/Log.h"
+
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 namespace Velquin {
@@ -43,6 +46,18 @@ constexpr std::size_t kForwardedBeforeInitFlag = 7; // 0x80
 
 // The descriptor side of the undo rule: the origins and flags whose changes the history records.
 bool IsUndoableOrigin(std::int32_t origin, const ParamDescriptor& desc);
+
+// Reports a failed condition in the log's assertion form, with named values (VLOG_NAMED) after it, and
+// goes on: a host call never throws out of the plug-in.
+template <typename... Parts>
+void ReportAssertion(const char* channel, const char* condition, const char* file, int line, const Parts&... parts)
+{
+    std::ostringstream message;
+    ((message << parts), ...);
+    CLog::LogAssertFailure(channel, condition, file, line, message.str(), false, false);
+}
+#define CONTROLLER_ASSERT_FAILED(channel, condition, ...) \
+    ::Velquin::WrapperLib::ReportAssertion((channel), (condition), __FILE__, __LINE__, ##__VA_ARGS__)
 
 // A step of the controller whose service belongs to a subsystem that this build does not contain:
 // logged (channel "internal", level notice) and skipped.
