@@ -1,0 +1,61 @@
+# velquin_add_vst3_bundle(<target> NAME <name> SOURCES src... [LIBS lib...] [RESOURCES <dir>]
+#                         [EXPORTS symbol...] [NO_INSTALL])
+# Builds the VST3 bundle <name>.vst3/Contents/<arch>-linux/<name>.so in the current binary folder.
+# - The module links velquin_vst3 (single-component effect, factory, Linux entry points) and LIBS,
+#   with hidden visibility and -Wl,--no-undefined. A version script exports only GetPluginFactory,
+#   ModuleEntry, ModuleExit, InitDll, ExitDll and the EXPORTS given (e.g. a VST2 entry).
+# - RESOURCES is copied to <name>.vst3/Contents/resources/: the module's resource search looks in
+#   the "resources" folder beside its own folder, so the product finds its files there.
+# - Unless NO_INSTALL, installing copies the bundle into VELQUIN_VST3_INSTALL_DIR (~/.vst3).
+set(VELQUIN_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where installing puts VST3 bundles")
+
+function(velquin_add_vst3_bundle target)
+  cmake_parse_arguments(A "NO_INSTALL" "NAME;RESOURCES" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  if(NOT A_NAME OR NOT A_SOURCES)
+    message(FATAL_ERROR "velquin_add_vst3_bundle(${target}): NAME and SOURCES are required")
+  endif()
+  set(bundle "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.vst3")
+  set(arch "${CMAKE_SYSTEM_PROCESSOR}-linux")
+
+  add_library(${target} MODULE ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE velquin_vst3 ${A_LIBS})
+  target_compile_options(${target} PRIVATE ${VELQUIN_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+      PREFIX "" SUFFIX ".so" OUTPUT_NAME "${A_NAME}"
+      LIBRARY_OUTPUT_DIRECTORY "${bundle}/Contents/${arch}"
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+  # Only the entry points leave the module; -u pulls them out of the static libraries and makes a
+  # missing one a link error.
+  set(exports GetPluginFactory ModuleEntry ModuleExit InitDll ExitDll ${A_EXPORTS})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.version")
+  list(JOIN exports "; " globals)
+  file(GENERATE OUTPUT "${script}" CONTENT "{\n  global: ${globals};\n  local: *;\n};\n")
+  foreach(symbol ${exports})
+    target_link_options(${target} PRIVATE "LINKER:-u,${symbol}")
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${script}" "LINKER:--no-undefined")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+
+  if(A_RESOURCES)
+    get_filename_component(resources "${A_RESOURCES}" ABSOLUTE)
+    if(NOT IS_DIRECTORY "${resources}")
+      message(FATAL_ERROR "velquin_add_vst3_bundle(${target}): no resources folder ${resources}")
+    endif()
+    file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${resources}/*")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${bundle}/Contents/resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${resources}" "${bundle}/Contents/resources"
+        COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+        DEPENDS ${resource_files}
+        COMMENT "Copying the resources of ${A_NAME}.vst3")
+    add_custom_target(${target}_resources DEPENDS "${stamp}")
+    add_dependencies(${target} ${target}_resources)
+  endif()
+
+  set_target_properties(${target} PROPERTIES VELQUIN_VST3_BUNDLE "${bundle}")
+  if(NOT A_NO_INSTALL)
+    install(DIRECTORY "${bundle}" DESTINATION "${VELQUIN_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+  endif()
+endfunction()

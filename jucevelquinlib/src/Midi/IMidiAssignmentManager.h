@@ -1,0 +1,173 @@
+#pragma once
+// MIDI learn state of one plug-in instance: the user's configurations and the hardware controllers'
+// configurations (one of each current), the takeover settings and the takeover state.
+//
+// Thread:
+// - audio thread: GetCCAssignment, ApplyTakeover on row 1;
+// - host's controller thread: GetCCAssignment, ApplyTakeover on row 0, and MIDI learn edits;
+// - message thread: dialog, toolbar, state, file import and export; initialisation and termination on the
+//   host's thread.
+// Edits serialise on a mutex that the audio thread never takes; after every edit the two current
+// configurations are published as one immutable snapshot that GetCCAssignment and GetAssignedCC read
+// lock-free. References returned by GetConfig / GetCurrentConfig / GetCurrentConfigName belong to the
+// editing side and stay valid until the next edit. Takeover resets are posted: each row is written only by
+// the thread that applies takeover on it, which carries out pending resets on its next call.
+#include "basictools/SnapshotPublisher.h"
+#include "jucevelquinlib/src/Midi/MidiAssignmentConfig.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace JuceVelquinLib {
+
+extern const char* const kMidiConfigDefaultName;      // "Default": the factory configuration
+extern const char* const kMidiConfigEmptyName;        // "Empty": a configuration without assignments
+extern const char* const kMidiConfigCurrentlyUsedName; // "Currently Used": the working copy
+
+// Parameter name -> parameter id, -1 for an unknown name.
+using MidiParamNameResolver = std::function<std::int32_t(const std::string&)>;
+
+class MidiConfigManager
+{
+public:
+    using ConfigList = std::vector<MidiAssignmentConfig>;
+
+    struct TakeoverState
+    {
+        float mLastInput = -1.0f;  // controller value of the previous call
+        float mLastOutput = -1.0f; // parameter value the previous call left
+        std::int32_t mCaught = 0;  // 1 while the controller drives the parameter directly
+    };
+    static constexpr std::int32_t kNbTakeoverRows = 2; // 0: controller thread, 1: audio thread
+
+    MidiConfigManager();
+    virtual ~MidiConfigManager();
+    MidiConfigManager(const MidiConfigManager&) = delete;
+    MidiConfigManager& operator=(const MidiConfigManager&) = delete;
+
+    // Removes the user configuration of that name; selects "Empty" when it was current. Answers the index
+    // it had, or -1.
+    virtual std::int32_t RemoveConfig(const std::string& name);
+    virtual void AddOrReplaceConfig(const std::string& name, const MidiAssignmentConfig& config, ConfigList& list);
+    virtual void AddOrReplaceConfig(const std::string& name, const MidiAssignmentConfig& config, bool controller);
+    virtual bool HasConfig(const std::string& name, const ConfigList& list) const;
+    virtual bool HasConfig(const std::string& name) const;
+    virtual const MidiAssignmentConfig& GetConfig(const std::string& name, const ConfigList& list) const;
+    virtual const MidiAssignmentConfig& GetConfig(const std::string& name) const;
+    virtual std::vector<std::string> GetConfigNames() const;
+    virtual std::size_t GetConfigCount() const;
+    virtual const MidiAssignmentConfig& GetCurrentConfig(bool controller) const;
+    virtual const std::string& GetCurrentConfigName() const;
+    virtual void SetCurrentConfig(const std::string& name);
+    virtual bool SaveMIDIConfigs(const std::string& path);
+    virtual bool LoadMIDIConfigs(const std::string& path, bool controller, const MidiParamNameResolver& nameResolver);
+    virtual bool LoadMIDIConfigs(const std::string& path);
+    virtual bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name);
+    virtual bool ImportMIDIConfigFromFile(const std::string& path);
+    virtual void SetHardwareControllerModel(const std::string& name);
+    virtual std::string GetCurrentControllerConfigName() const;
+    virtual bool LoadControllerMIDIConfigs(const std::string& path, const MidiParamNameResolver& nameResolver);
+    virtual bool HasControllerConfig(const std::string& name) const;
+    virtual void SetCCRelative(bool relative, std::int32_t cc, std::int32_t channel, bool controller);
+    virtual void SetCCMinMax(float min, float max, std::int32_t cc, std::int32_t channel, bool controller);
+    virtual bool SetMIDICCAssigned(std::int32_t paramId, std::int32_t cc, std::int32_t channel, bool controller);
+    virtual std::int32_t FindConfigIndex(const std::string& name, const ConfigList& list) const;
+
+    // Copies the current user configuration under "Currently Used" and selects it, so that edits never
+    // change a named configuration. Nothing for the hardware-controller list or when already there.
+    void SwitchToCurrentlyUsedConfig(bool controller);
+
+    // Resolves an incoming controller to its parameter (-1 for none), range, relative flag and takeover
+    // mode. Thread: any; lock-free and allocation-free.
+    std::int32_t GetCCAssignment(std::int32_t cc, std::int32_t channel, bool useController, float& min, float& max,
+                                 bool& relative, TakeoverMode& takeover) const;
+
+    // The CC that drives paramId in the current configuration. Thread: any.
+    bool GetAssignedCC(std::int32_t paramId, bool controller, std::int32_t& cc, std::int32_t& channel) const;
+
+    // Turns a controller value (already scaled into the assignment's range) into the value to give the
+    // parameter. value holds the current normalised value; it is replaced only when the answer is true.
+    // Thread: row 0 the controller thread, row 1 the audio thread, each alone on its row.
+    bool ApplyTakeover(std::int32_t row, std::int32_t cc, std::int32_t channel, TakeoverMode mode, float input,
+                       float& value);
+    // Resets one controller's entry in both rows. Thread: any.
+    void ResetTakeover(std::int32_t cc, std::int32_t channel);
+    // Resets every entry of both rows. Thread: any.
+    void ResetAllTakeover();
+
+    // Takeover settings. The default mode stands for "global" and is never "global" itself.
+    void SetDefaultTakeover(TakeoverMode mode);
+    TakeoverMode GetDefaultTakeover() const { return mDefaultTakeover.load(std::memory_order_relaxed); }
+    void SetKnobSpeed(std::int32_t speed) { mKnobSpeed.store(speed, std::memory_order_relaxed); }
+    void SetKnobFromController(bool on) { mKnobFromController.store(on, std::memory_order_relaxed); }
+    bool HasEndlessEncoders() const { return mEndlessEncoders.load(std::memory_order_relaxed); }
+
+protected:
+    // The two current configurations as the readers see them.
+    struct Snapshot
+    {
+        MidiAssignmentConfig mUser;
+        MidiAssignmentConfig mController;
+        bool mControllerUsable = false; // named, and not a "Default" that a selected user configuration overrides
+    };
+
+    // Publishes the current configurations after an edit; callers hold mEditMutex.
+    void PublishSnapshot();
+
+    mutable std::recursive_mutex mEditMutex;
+
+    MidiAssignmentConfig mEmptyConfig;
+    std::string mCurrentConfigName;
+    ConfigList mConfigs;
+    std::string mCurrentControllerConfigName;
+    ConfigList mControllerConfigs;
+    std::atomic<TakeoverMode> mDefaultTakeover{eTakeoverNone};
+    std::atomic<std::int32_t> mKnobSpeed{0};
+    std::atomic<bool> mEndlessEncoders{false};
+    std::atomic<bool> mKnobFromController{false};
+
+private:
+    struct TakeoverRow
+    {
+        std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers> mStates{};
+        std::array<std::uint32_t, MidiAssignmentConfig::kNbAssignableControllers> mSeenEntryResets{};
+        std::uint32_t mSeenFullResets = 0;
+    };
+    // Carries out the resets posted since this row's last call. Called on the row's own thread.
+    void ApplyPendingResets(TakeoverRow& row, std::int32_t index);
+
+    // Posted resets: a counter per controller and one for everything.
+    using ResetCounters = std::array<std::atomic<std::uint32_t>, MidiAssignmentConfig::kNbAssignableControllers>;
+
+    // On the heap: a manager is also built on the stack to read another product's file.
+    std::unique_ptr<std::array<TakeoverRow, kNbTakeoverRows>> mTakeoverStates;
+    std::unique_ptr<ResetCounters> mEntryResets;
+    std::atomic<std::uint32_t> mFullResets{0};
+
+    SnapshotPublisher<Snapshot> mSnapshot;
+};
+
+// The manager as the rest of the system reaches it; the plug-in controller supplies the last seven.
+class IMidiAssignmentManager : public MidiConfigManager
+{
+public:
+    ~IMidiAssignmentManager() override = default;
+
+    virtual bool IsAftertouchController(std::int32_t cc) const = 0;
+    virtual bool IsPitchBendController(std::int32_t cc) const = 0;
+    virtual bool CheckControllerTableSize(std::int32_t channels, std::int32_t controllers) const = 0;
+    virtual bool IsMidiLearnOn() const = 0;
+    virtual std::int32_t GetMidiLearnParamId() const = 0;
+    virtual std::int32_t GetAssignmentChangedParamId() const = 0;
+    virtual std::string GetParamName(std::int32_t paramId) const = 0;
+};
+
+} // namespace JuceVelquinLib
+} // namespace Velquin

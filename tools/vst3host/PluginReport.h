@@ -1,0 +1,26 @@
+#pragma once
+// What a hosted VST3 instance shows the host: JUCE's description, and the parameters, units and
+// program lists read through the plug-in's own interfaces (in the plug-in's order, which JUCE's
+// parameter tree does not keep). Thread: the JUCE message thread.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <ostream>
+#include <string>
+
+namespace Velquin {
+namespace Tools {
+
+// A number with six decimals, the form every measured value of the report takes.
+std::string Fixed(double value);
+
+void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
+                     std::ostream& out);
+
+// The plug-in's IComponent as JUCE hosts it, or null for another format; no reference is added.
+Steinberg::Vst::IComponent* ComponentOf(juce::AudioPluginInstance& plugin);
+
+// The hosted parameter whose VST3 id (decimal) or name is `key`, or null.
+juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& plugin, const juce::String& key);
+
+} // namespace Tools
+} // namespace Velquin

@@ -1,0 +1,520 @@
+// velquin-host: a command-line VST3 host built on JUCE's own VST3 hosting. It loads a bundle,
+// reports what the module and the plug-in show a host, renders audio through the plug-in and
+// checks that a saved state restores the same sound. Every report line is "key: value".
+#include "ModuleInfo.h"
+#include "PluginReport.h"
+
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace Tools {
+namespace {
+
+const char* const kUsage = R"(usage: velquin-host <bundle.vst3> [options]
+
+Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: value" per line.
+
+  --info                print the module's entry points and factory, the class, the plug-in's
+                        buses, parameters, units, program lists and latency (the default when no
+                        --render or --state is given)
+  --render <out.wav>    render the input through the plug-in into a 32-bit float WAV file
+  --input <in.wav>      the audio to render (default: a sine at rate/64 Hz, amplitude 0.5 on the
+                        first channel and 0.25 on the others)
+  --rate <hz>           sample rate of the generated input (default 48000; a WAV keeps its own)
+  --seconds <s>         length of the generated input (default 1)
+  --block <n>           block size (default 512)
+  --set <param>=<v>     set a parameter (VST3 id or name) to the normalised value v before
+                        rendering; may be repeated
+  --ramp <param>=<a>:<b>
+                        automate a parameter from a to b across the render, one value per block,
+                        the first block at a and the last at b; may be repeated
+  --state               after rendering, save the state, restore it into a fresh instance, render
+                        both again without automation and report whether they match
+  --instances <n>       keep n instances alive at once; each renders the same input (default 1)
+  --cycles <n>          load, use and unload the module n times in this process and report
+                        whether it was unloaded after each cycle (default 1)
+  --help                this text
+
+Exit status: 0 when everything asked for worked, 1 when something failed, 2 for a bad command line.
+)";
+
+struct ParameterValue
+{
+    juce::String key;
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+struct Options
+{
+    std::string bundle;
+    bool info = false;
+    bool state = false;
+    juce::String renderPath;
+    juce::String inputPath;
+    double rate = 48000.0;
+    double seconds = 1.0;
+    int block = 512;
+    int instances = 1;
+    int cycles = 1;
+    std::vector<ParameterValue> sets;
+    std::vector<ParameterValue> ramps;
+};
+
+bool ParseNumber(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseCount(const std::string& text, int& value, int minimum)
+{
+    double number = 0.0;
+    if (!ParseNumber(text, number) || number != std::floor(number) || number < minimum || number > 1e6)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ParseNormalised(const std::string& text, float& value)
+{
+    double number = 0.0;
+    if (!ParseNumber(text, number) || number < 0.0 || number > 1.0)
+        return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+// "<param>=<v>" or, for a ramp, "<param>=<a>:<b>".
+bool ParseParameter(const std::string& text, bool ramp, ParameterValue& result)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    result.key = juce::String(text.substr(0, equals));
+    const std::string values = text.substr(equals + 1);
+    if (!ramp)
+    {
+        if (!ParseNormalised(values, result.from))
+            return false;
+        result.to = result.from;
+        return true;
+    }
+    const auto colon = values.find(':');
+    return colon != std::string::npos && ParseNormalised(values.substr(0, colon), result.from) &&
+           ParseNormalised(values.substr(colon + 1), result.to);
+}
+
+// 0 to go on, otherwise the exit status.
+int ParseOptions(int argc, char** argv, Options& options)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << kUsage;
+            return -1;
+        }
+    auto fail = [](const std::string& message) {
+        std::cerr << "velquin-host: " << message << "\n\n" << kUsage;
+        return 2;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--info")
+            options.info = true;
+        else if (arg == "--state")
+            options.state = true;
+        else if (arg == "--render" && value(text))
+            options.renderPath = text;
+        else if (arg == "--input" && value(text))
+            options.inputPath = text;
+        else if (arg == "--rate" && value(text))
+        {
+            if (!ParseNumber(text, options.rate) || options.rate < 1000.0 || options.rate > 768000.0)
+                return fail("--rate wants a sample rate between 1000 and 768000");
+        }
+        else if (arg == "--seconds" && value(text))
+        {
+            if (!ParseNumber(text, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
+                return fail("--seconds wants a length between 0 and 3600");
+        }
+        else if (arg == "--block" && value(text))
+        {
+            if (!ParseCount(text, options.block, 1) || options.block > 65536)
+                return fail("--block wants a size between 1 and 65536");
+        }
+        else if (arg == "--instances" && value(text))
+        {
+            if (!ParseCount(text, options.instances, 1) || options.instances > 64)
+                return fail("--instances wants a count between 1 and 64");
+        }
+        else if (arg == "--cycles" && value(text))
+        {
+            if (!ParseCount(text, options.cycles, 1) || options.cycles > 64)
+                return fail("--cycles wants a count between 1 and 64");
+        }
+        else if ((arg == "--set" || arg == "--ramp") && value(text))
+        {
+            ParameterValue parameter;
+            if (!ParseParameter(text, arg == "--ramp", parameter))
+                return fail(arg + " wants <param>=" + (arg == "--ramp" ? "<a>:<b>" : "<v>") +
+                            " with normalised values");
+            (arg == "--ramp" ? options.ramps : options.sets).push_back(parameter);
+        }
+        else if (!arg.empty() && arg[0] == '-')
+            return fail("unknown or incomplete option " + arg);
+        else if (options.bundle.empty())
+            options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(arg).getFullPathName().toStdString();
+        else
+            return fail("more than one bundle given");
+    }
+    if (options.bundle.empty())
+        return fail("no bundle given");
+    if (options.renderPath.isEmpty() && !options.state)
+        options.info = true;
+    return 0;
+}
+
+struct Input
+{
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+};
+
+bool LoadInput(const Options& options, int channels, Input& input, std::string& error)
+{
+    channels = std::max(1, channels);
+    if (options.inputPath.isEmpty())
+    {
+        input.rate = options.rate;
+        const int frames = std::max(1, static_cast<int>(std::lround(options.seconds * options.rate)));
+        input.audio.setSize(channels, frames);
+        for (int c = 0; c < channels; ++c)
+        {
+            const double amplitude = c == 0 ? 0.5 : 0.25;
+            float* samples = input.audio.getWritePointer(c);
+            for (int n = 0; n < frames; ++n)
+                samples[n] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * (n % 64) / 64.0));
+        }
+        return true;
+    }
+    juce::WavAudioFormat wav;
+    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(options.inputPath));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = file.createInputStream())
+        reader.reset(wav.createReaderFor(stream.release(), true));
+    if (!reader || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 28))
+    {
+        error = "cannot read the WAV file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    const int frames = static_cast<int>(reader->lengthInSamples);
+    const int fileChannels = static_cast<int>(reader->numChannels);
+    juce::AudioBuffer<float> fileAudio(fileChannels, frames);
+    reader->read(&fileAudio, 0, frames, 0, true, true);
+    // The plug-in's channels take the file's in order; missing ones repeat the file's first.
+    input.rate = reader->sampleRate;
+    input.audio.setSize(channels, frames);
+    for (int c = 0; c < channels; ++c)
+        input.audio.copyFrom(c, 0, fileAudio, c < fileChannels ? c : 0, 0, frames);
+    return true;
+}
+
+bool WriteWav(const juce::String& path, const juce::AudioBuffer<float>& audio, double rate, std::string& error)
+{
+    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(path));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream(file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (stream)
+        writer.reset(wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
+    if (!writer)
+    {
+        error = "cannot write the WAV file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
+    {
+        error = "cannot write the WAV file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    return true;
+}
+
+float Peak(const juce::AudioBuffer<float>& audio, int channel, int start, int count)
+{
+    return count > 0 ? audio.getMagnitude(channel, start, count) : 0.0f;
+}
+
+float Peak(const juce::AudioBuffer<float>& audio, int start, int count)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        peak = std::max(peak, Peak(audio, c, start, count));
+    return peak;
+}
+
+bool Identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * static_cast<std::size_t>(a.getNumSamples())) != 0)
+            return false;
+    return true;
+}
+
+using Instance = std::unique_ptr<juce::AudioPluginInstance>;
+
+bool ApplySets(juce::AudioPluginInstance& plugin, const std::vector<ParameterValue>& sets, std::string& error)
+{
+    for (const auto& set : sets)
+    {
+        auto* parameter = FindParameter(plugin, set.key);
+        if (!parameter)
+        {
+            error = "no parameter " + set.key.toStdString();
+            return false;
+        }
+        parameter->setValue(set.from);
+    }
+    return true;
+}
+
+// Runs the whole input through the plug-in, block by block, with the ramps applied at the start of
+// each block. The plug-in is prepared before and released after.
+bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, const std::vector<ParameterValue>& ramps,
+            juce::AudioBuffer<float>& output, std::string& error)
+{
+    std::vector<juce::AudioProcessorParameter*> rampParameters;
+    for (const auto& ramp : ramps)
+    {
+        auto* parameter = FindParameter(plugin, ramp.key);
+        if (!parameter)
+        {
+            error = "no parameter " + ramp.key.toStdString();
+            return false;
+        }
+        rampParameters.push_back(parameter);
+    }
+    plugin.prepareToPlay(input.rate, block);
+    const int frames = input.audio.getNumSamples();
+    const int inChannels = plugin.getTotalNumInputChannels();
+    const int outChannels = plugin.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> work(std::max(1, std::max(inChannels, outChannels)), block);
+    juce::MidiBuffer midi;
+    output.setSize(outChannels, frames);
+    const int blocks = (frames + block - 1) / block;
+    for (int k = 0; k < blocks; ++k)
+    {
+        const float position = blocks > 1 ? static_cast<float>(k) / static_cast<float>(blocks - 1) : 1.0f;
+        for (std::size_t r = 0; r < ramps.size(); ++r)
+            rampParameters[r]->setValue(ramps[r].from + (ramps[r].to - ramps[r].from) * position);
+        const int start = k * block;
+        const int count = std::min(block, frames - start);
+        work.setSize(work.getNumChannels(), count, false, false, true);
+        work.clear();
+        for (int c = 0; c < std::min(inChannels, input.audio.getNumChannels()); ++c)
+            work.copyFrom(c, 0, input.audio, c, start, count);
+        midi.clear();
+        plugin.processBlock(work, midi);
+        for (int c = 0; c < outChannels; ++c)
+            output.copyFrom(c, start, work, c, 0, count);
+    }
+    plugin.releaseResources();
+    return true;
+}
+
+void PrintRender(const Input& input, const juce::AudioBuffer<float>& output, int block, std::ostream& out)
+{
+    const int frames = output.getNumSamples();
+    const float peakIn = Peak(input.audio, 0, input.audio.getNumSamples());
+    const float peakOut = Peak(output, 0, frames);
+    out << "render.rate: " << input.rate << '\n';
+    out << "render.frames: " << frames << '\n';
+    out << "render.channels: " << output.getNumChannels() << '\n';
+    out << "render.peakIn: " << Fixed(peakIn) << '\n';
+    out << "render.peakOut: " << Fixed(peakOut) << '\n';
+    out << "render.peakRatio: " << Fixed(peakIn > 0.0f ? peakOut / peakIn : 0.0) << '\n';
+    out << "render.channelPeaksOut:";
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        out << ' ' << Fixed(Peak(output, c, 0, frames));
+    out << '\n';
+    const int lastStart = frames > 0 ? ((frames - 1) / block) * block : 0;
+    out << "render.firstBlockPeakOut: " << Fixed(Peak(output, 0, std::min(block, frames))) << '\n';
+    out << "render.lastBlockPeakOut: " << Fixed(Peak(output, lastStart, frames - lastStart)) << '\n';
+}
+
+// The plug-in's own component state, as IComponent::getState writes it.
+juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin)
+{
+    Steinberg::Vst::IComponent* component = ComponentOf(plugin);
+    Steinberg::MemoryStream stream;
+    if (!component || component->getState(&stream) != Steinberg::kResultOk)
+        return {};
+    return juce::MemoryBlock(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+}
+
+class Cycle
+{
+public:
+    Cycle(const Options& options, int number) : mOptions(options), mNumber(number), mFirst(number == 1) {}
+
+    bool Run(std::ostream& out, std::string& error)
+    {
+        if (mFirst && mOptions.info && !PrintFactoryInfo(mOptions.bundle, out, error))
+            return false;
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        mFormat.findAllTypesForFile(types, juce::String(mOptions.bundle));
+        if (types.isEmpty())
+        {
+            error = "JUCE finds no VST3 plug-in class in " + mOptions.bundle;
+            return false;
+        }
+        mDescription = *types[0];
+        for (int i = 0; i < mOptions.instances; ++i)
+            if (!Create(error))
+                return false;
+        out << "cycle[" << mNumber << "].instances: " << mInstances.size() << '\n';
+        out << "cycle[" << mNumber << "].moduleLoaded: "
+            << (IsModuleLoaded(ModuleBinaryPath(mOptions.bundle)) ? "yes" : "no") << '\n';
+
+        if (mFirst && mOptions.info)
+        {
+            PrintPluginInfo(*mInstances[0], mDescription, out);
+            mInstances[0]->prepareToPlay(mOptions.rate, mOptions.block);
+            out << "plugin.latency: " << mInstances[0]->getLatencySamples() << '\n';
+            out << "plugin.tailSeconds: " << Fixed(mInstances[0]->getTailLengthSeconds()) << '\n';
+            mInstances[0]->releaseResources();
+        }
+        if (mOptions.renderPath.isEmpty() && !mOptions.state)
+            return true;
+        return RenderAll(out, error) && (!mOptions.state || CheckState(out, error));
+    }
+
+private:
+    bool Create(std::string& error)
+    {
+        juce::String message;
+        Instance instance = mFormat.createInstanceFromDescription(mDescription, mOptions.rate, mOptions.block, message);
+        if (!instance)
+        {
+            error = "cannot create the plug-in: " + message.toStdString();
+            return false;
+        }
+        mInstances.push_back(std::move(instance));
+        return true;
+    }
+
+    bool RenderAll(std::ostream& out, std::string& error)
+    {
+        const int channels = std::max(mInstances[0]->getTotalNumInputChannels(), 1);
+        if (!LoadInput(mOptions, channels, mInput, error))
+            return false;
+        std::vector<juce::AudioBuffer<float>> outputs(mInstances.size());
+        for (std::size_t i = 0; i < mInstances.size(); ++i)
+            if (!ApplySets(*mInstances[i], mOptions.sets, error) ||
+                !Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error))
+                return false;
+        PrintRender(mInput, outputs[0], mOptions.block, out);
+        bool identical = true;
+        for (std::size_t i = 1; i < outputs.size(); ++i)
+            identical = identical && Identical(outputs[0], outputs[i]);
+        out << "render.instancesIdentical: " << (identical ? "yes" : "no") << '\n';
+        if (mOptions.renderPath.isNotEmpty() && !WriteWav(mOptions.renderPath, outputs[0], mInput.rate, error))
+            return false;
+        return true;
+    }
+
+    // Saves the first instance's state, restores it into a fresh one, and compares the two.
+    bool CheckState(std::ostream& out, std::string& error)
+    {
+        juce::MemoryBlock state;
+        mInstances[0]->getStateInformation(state);
+        const juce::MemoryBlock componentState = ComponentState(*mInstances[0]);
+        out << "state.bytes: " << componentState.getSize() << '\n';
+        if (!Create(error))
+            return false;
+        auto& restored = *mInstances.back();
+        restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        out << "state.componentIdentical: " << (ComponentState(restored) == componentState ? "yes" : "no") << '\n';
+
+        juce::AudioBuffer<float> reference;
+        juce::AudioBuffer<float> output;
+        if (!Render(*mInstances[0], mInput, mOptions.block, {}, reference, error) ||
+            !Render(restored, mInput, mOptions.block, {}, output, error))
+            return false;
+        out << "state.outputIdentical: " << (Identical(reference, output) ? "yes" : "no") << '\n';
+        return true;
+    }
+
+    const Options& mOptions;
+    const int mNumber;
+    const bool mFirst;
+    juce::VST3PluginFormat mFormat;
+    juce::PluginDescription mDescription;
+    Input mInput;
+    std::vector<Instance> mInstances;
+};
+
+int Run(const Options& options)
+{
+    const std::string binary = ModuleBinaryPath(options.bundle);
+    for (int number = 1; number <= options.cycles; ++number)
+    {
+        std::string error;
+        bool ok = false;
+        {
+            // JUCE keeps a module open until its last initialiser goes; a scope per cycle lets it go.
+            juce::ScopedJuceInitialiser_GUI juce;
+            ok = Cycle(options, number).Run(std::cout, error);
+        }
+        if (!ok)
+        {
+            std::cout.flush();
+            std::cerr << "velquin-host: " << error << '\n';
+            return 1;
+        }
+        std::cout << "cycle[" << number << "].unloaded: " << (IsModuleLoaded(binary) ? "no" : "yes") << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace Tools
+} // namespace Velquin
+
+int main(int argc, char** argv)
+{
+    Velquin::Tools::Options options;
+    const int status = Velquin::Tools::ParseOptions(argc, argv, options);
+    if (status != 0)
+        return status < 0 ? 0 : status;
+    return Velquin::Tools::Run(options);
+}
