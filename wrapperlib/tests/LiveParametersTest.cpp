@@ -443,6 +443,11 @@ public:
         if (globalId == mParam.GetId())
             mParam.RemoveListenerForward(listener);
     }
+    bool SetParamValue(std::int32_t, std::uint32_t, const ParamValue&) override { return false; }
+    void BeginEdit(std::int32_t, std::uint32_t) override {}
+    void EndEdit(std::int32_t, std::uint32_t) override {}
+    bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
+    BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> removedIds;
 
 private:

@@ -258,6 +258,11 @@ bool InstrumentParamDescProxy::SetInstrumentIndexForSlot(std::uint32_t slot, std
     return true;
 }
 
+std::int32_t InstrumentParamDescProxy::GetInstrumentIndexForSlot(std::uint32_t slot) const
+{
+    return slot < kNbSlots ? mSlotToDescriptorsIndex[slot].load(std::memory_order_acquire) : -1;
+}
+
 InstrumentParamDesc* InstrumentParamDescProxy::Resolve(std::int64_t slot) const
 {
     if (slot < 0 || slot >= static_cast<std::int64_t>(kNbSlots))
