@@ -156,11 +156,11 @@ const char* const kCurrentProductDisplayName = "Redero TESSARIN-Q";
 
 const std::map<std::uint32_t, ProductModeInfo> ProductModes = {
     {0, ProductModeInfo{"", {"Undefined"}, false}},
-    {4, ProductModeInfo{"Patch Mode", {"Patch 1", "Patch 2"}, true}},
-    {7, ProductModeInfo{"Keyboard Split", {"Upper", "Lower"}, true}},
-    {9, ProductModeInfo{"Engine", {"Analog", "Digital", "Hybrid"}, false}},
-    {13, ProductModeInfo{"Voice Mode", {"Voice 1", "Voice 2", "Voice 3"}, true}},
-    {26, ProductModeInfo{"Voice Mode", {"Voice 1", "Voice 2", "Voice 3", "Voice 4"}, true}},
+    {6, ProductModeInfo{"Piano Model", {"Grand", "Upright", "Felt"}, true}},
+    {16, ProductModeInfo{"Layer Mode", {"Upper", "Lower"}, true}},
+    {17, ProductModeInfo{"Engine", {"Tine", "Reed"}, false}},
+    {26, ProductModeInfo{"Voice Mode", {"Voice 1", "Voice 2", "Voice 3"}, true}},
+    {28, ProductModeInfo{"Layer Mode", {"Upper", "Lower"}, true}},
     {29, EffectModes()},
     {30, EffectModes()},
     {33, EffectModes()},

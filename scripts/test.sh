@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds the Debug tree with ASan+UBSan and runs every test.
+# The test command: installs what is missing, builds the Debug tree with ASan+UBSan and runs every test;
+# then runs the tests named "*Tsan*" again in a ThreadSanitizer build. Extra arguments go to both ctest runs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
@@ -7,10 +8,27 @@ bash "$here/install-deps.sh"
 bash "$here/build.sh" test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$VELQUIN_ROOT/build/test"
-bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" "$@"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-# Tests whose suite or name holds "Tsan" run again under ThreadSanitizer, one executable per library.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
+
+# Counts "N tests failed out of M" from ctest's closing line in $log.
+count() { sed -n 's/.* \([0-9]\+\) tests\? failed out of \([0-9]\+\).*/\1 \2/p' "$log" | tail -1; }
+passed=0; failed=0
+tally() {
+  local c; c="$(count)"
+  [ -n "$c" ] || return 0
+  set -- $c
+  failed=$((failed + $1)); passed=$((passed + $2 - $1))
+}
+
+(cd "$VELQUIN_ROOT/build/test" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" "$@") \
+  2>&1 | tee "$log" || status=1
+tally
+
+# ThreadSanitizer: only the executables of libraries that have *Tsan* tests.
 tsan_targets=()
 for dir in "$VELQUIN_ROOT"/*/tests; do
   if grep -qE '^TEST(_F|_P)?\([^)]*Tsan' "$dir"/*.cpp 2>/dev/null; then
@@ -19,7 +37,10 @@ for dir in "$VELQUIN_ROOT"/*/tests; do
 done
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   bash "$here/build.sh" tsan "${tsan_targets[@]}"
-  for target in "${tsan_targets[@]}"; do
-    "$VELQUIN_ROOT/build/tsan/${target%_tests}/$target" --gtest_filter='*Tsan*'
-  done
+  (cd "$VELQUIN_ROOT/build/tsan" && ctest --output-on-failure -j "$VELQUIN_JOBS" -R Tsan "$@") \
+    2>&1 | tee "$log" || status=1
+  tally
 fi
+
+echo "tests: $passed passed, $failed failed"
+exit $status

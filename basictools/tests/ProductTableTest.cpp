@@ -124,7 +124,7 @@ TEST(ProductTableTest, CompanionTables)
         ++instruments;
         withParts += modes.mModesAreParts ? 1 : 0;
         EXPECT_GE(modes.mModeNames.size(), 2u) << index;
-        EXPECT_LE(modes.mModeNames.size(), 4u) << index;
+        EXPECT_LE(modes.mModeNames.size(), 3u) << index;
         EXPECT_NE(GetProductCategory(static_cast<int>(index)), kCategoryNone) << index;
     }
     EXPECT_EQ(instruments, 5);
@@ -146,12 +146,12 @@ TEST(ProductTableTest, CountProductParts)
         {{"0"}, 1},
         {{"54"}, 2},              // 0 and 54, one part each
         {{"54", "54", "0"}, 2},   // duplicates count once
-        {{"7"}, 3},               // two modes that are parts
-        {{"13", "4"}, 6},         // unordered: 1 + 2 + 3
-        {{"9"}, 2},               // modes that are not parts count 1
-        {{"26", "1", "54"}, 7},   // 1 + 1 + 4 + 1
+        {{"16"}, 3},              // two modes that are parts
+        {{"26", "16"}, 6},        // unordered: 1 + 2 + 3
+        {{"17"}, 2},              // modes that are not parts count 1
+        {{"26", "1", "54"}, 6},   // 1 + 1 + 3 + 1
         {{" 54"}, 2},             // leading blanks accepted
-        {{"54abc", "+7"}, 4},     // trailing text ignored, a sign accepted
+        {{"54abc", "+16"}, 4},    // trailing text ignored, a sign accepted
         {{"-3"}, 2},              // no such row: one part
     };
     for (const auto& c : cases)
@@ -171,11 +171,11 @@ TEST(ProductTableTest, GetProductPartInfo)
         {{"55", "54"}, 54, 1, "Redero TESSARIN-Q"},
         {{"54"}, 55, 0, ""},      // not in the list
         {{"54"}, 0, 0, ""},       // index 0 is always there, with no name
-        {{"4", "7"}, 7, 3, "Upper"}, // modes that are parts: the first mode names the part
-        {{"4"}, 4, 1, "Patch 1"},
-        {{"9", "54"}, 54, 2, "Redero TESSARIN-Q"},
-        {{"9"}, 9, 1, "Caldessa"},   // modes that are not parts: the product's name
-        {{"1", "26", "54"}, 54, 6, "Redero TESSARIN-Q"},
+        {{"6", "16"}, 16, 4, "Upper"}, // modes that are parts: the first mode names the part
+        {{"6"}, 6, 1, "Grand"},
+        {{"17", "54"}, 54, 2, "Redero TESSARIN-Q"},
+        {{"17"}, 17, 1, "Ambrell"},    // modes that are not parts: the product's name
+        {{"1", "26", "54"}, 54, 5, "Redero TESSARIN-Q"},
     };
     for (const auto& c : cases)
     {

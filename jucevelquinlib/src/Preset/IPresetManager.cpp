@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/ProductTable.h"
 #include "basictools/Resources.h"
 #include "jucevelquinlib/src/Preset/IPresetManagerMessageListener.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"

@@ -1,0 +1,263 @@
+// Preset export and import: one store-only zip archive, one entry per preset holding the preset's text
+// archive followed by an archive of its additional files. Imported files are written only inside the
+// destination root, whatever the archive or the import callback name.
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/Preset/PresetInternal.h"
+#include "jucevelquinlib/src/Preset/PresetVocabulary.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "ziptool/src/ZipFile.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace fs = std::filesystem;
+using namespace PresetInternal;
+
+namespace {
+
+const char* const kChannel = "preset";
+constexpr std::size_t kReadChunk = 8192;
+
+// Splits at both separators, so that a name written on another system is judged the same way.
+std::vector<std::string> PathParts(const std::string& path)
+{
+    std::vector<std::string> parts(1);
+    for (char c : path)
+    {
+        if (c == '/' || c == '\\')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// A relative path that stays below the folder it is taken from: no root, no drive, no "..", no NUL.
+bool IsContainedRelativePath(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos || path.front() == '/' || path.front() == '\\')
+        return false;
+    if (path.size() >= 2 && path[1] == ':')
+        return false; // a drive letter
+    for (const std::string& part : PathParts(path))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+bool IsInside(const fs::path& path, const fs::path& root)
+{
+    const fs::path relative = path.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+void TrimTrailingBlanks(std::string& text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+// Writes the additional files of one entry below the root. Every path is checked before anything is
+// written, so a hostile entry writes nothing at all.
+void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
+{
+    for (const FileToImport& file : files)
+        if (!IsContainedRelativePath(file.mPath.string()))
+            throw std::runtime_error("Additional file: " + file.mPath.string() + " is not a relative path inside " +
+                                     root.string());
+    const fs::path canonicalRoot = fs::weakly_canonical(root);
+    for (const FileToImport& file : files)
+    {
+        if (file.mPath.parent_path().empty())
+        {
+            VLOG(kChannel, CLog::kError, "Additional file: ", file.mPath.string(), " has an empty parent directory");
+            continue;
+        }
+        const fs::path target = root / file.mPath;
+        if (!fs::exists(target.parent_path()))
+            fs::create_directories(target.parent_path());
+        // A link inside the root must not lead the file out of it.
+        if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), canonicalRoot))
+            throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + root.string());
+        AtomicFileWriter out(target.string());
+        if (!out.IsOpen() || !out.Write(file.mData) || !out.Commit())
+            VLOG(kChannel, CLog::kError, "Couldn't import additional file: ", target.string());
+    }
+}
+
+} // namespace
+
+std::string ReadStreamToString(std::istream& stream)
+{
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size <= 0)
+        return bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (stream.good() && done < bytes.size())
+    {
+        const std::size_t ask = std::min(kReadChunk, bytes.size() - done);
+        stream.read(bytes.data() + done, static_cast<std::streamsize>(ask));
+        if (static_cast<std::size_t>(stream.gcount()) != ask)
+            throw std::runtime_error("Failed to read file.");
+        done += ask;
+    }
+    return bytes;
+}
+
+void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& files)
+{
+    if (files.empty())
+        return;
+    std::vector<FileToImport> gathered;
+    for (const FileToExport& file : files)
+    {
+        if (!fs::exists(file.mSourcePath))
+            VLOG(kChannel, CLog::kError, "Couldn't find file to export: ", file.mSourcePath.string());
+        std::ifstream in(file.mSourcePath, std::ios::binary);
+        if (!in.good())
+            continue;
+        try
+        {
+            gathered.push_back(FileToImport{file.mArchivePath, ReadStreamToString(in)});
+        }
+        catch (const std::runtime_error&)
+        {
+            VLOG(kChannel, CLog::kError, "Failed to read file for export: ", file.mSourcePath.string());
+        }
+    }
+    if (!gathered.empty())
+        WriteFilesToImport(stream, gathered);
+}
+
+bool Export(const std::string& archivePath, std::vector<PresetData>& presets, ExportCallback callback)
+{
+    // The old file is replaced only once the new archive is complete.
+    if (fs::exists(archivePath))
+        VLOG(kChannel, CLog::kError, "This file is already existing, delete it before exporting: ", archivePath);
+
+    zip::ZipFile container;
+    for (PresetData& preset : presets)
+    {
+        if (preset.mId.mInstrument == kHostInstrumentProduct && preset.mId.mMulti == 0)
+            preset.ConvertPelmiraSlotToPluginSingle(1);
+        if (preset.mId.mIsFactory)
+        {
+            preset.mId.mOriginalPackName = preset.mId.mPack;
+            preset.mId.mOriginalPresetName = preset.mId.mName;
+            preset.mId.mIsFactory = false;
+        }
+        if (!IsSafePathPart(preset.mId.mPack) || !IsSafePathPart(preset.mId.mName))
+        {
+            VLOG(kChannel, CLog::kError, "preset name and pack must be plain file names, not exported : ",
+                 preset.mId.ToString());
+            continue;
+        }
+        const std::string entryName =
+            GetProductName(preset.mId.mInstrument) + "\\" + kPresetUser + "\\" + preset.mId.mPack + "\\" + preset.mId.mName;
+        std::vector<FileToExport> files;
+        if (callback)
+            callback(preset, files);
+        std::ostringstream entry;
+        PresetData::WriteToStream(entry, preset);
+        AddFilesToStream(entry, files);
+        std::istringstream content(entry.str());
+        container.AddFile(entryName, content);
+    }
+
+    try
+    {
+        std::ostringstream bytes;
+        container.Write(bytes);
+        AtomicFileWriter out(archivePath);
+        if (!out.IsOpen() || !out.Write(bytes.str()) || !out.Commit())
+        {
+            VLOG(kChannel, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", out.GetError());
+            return false;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kChannel, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool Import(const std::string& archivePath, std::vector<PresetData>& presets, ImportCallback callback)
+{
+    return Import(archivePath, presets, std::move(callback), GetPresetsRootFolder());
+}
+
+bool Import(const std::string& archivePath, std::vector<PresetData>& presets, ImportCallback callback,
+            const std::string& destinationRoot)
+{
+    if (!fs::is_regular_file(archivePath))
+    {
+        VLOG(kChannel, CLog::kError, "can only import regular files : ", archivePath);
+        return false;
+    }
+    zip::ZipFile container;
+    {
+        std::ifstream in(archivePath, std::ios::binary);
+        container.Read(in); // every entry is bounded by the archive's length
+    }
+
+    std::vector<PresetData> result = presets;
+    for (const auto& [entryName, data] : container.GetDatas())
+    {
+        try
+        {
+            if (!IsContainedRelativePath(entryName))
+                throw std::runtime_error("entry name leads outside the archive's folders");
+            std::istringstream in(data);
+            PresetData preset;
+            PresetData::ReadFromStream(preset, in);
+            preset.mId.mPlaylistPreset = 0;
+            TrimTrailingBlanks(preset.mId.mPack);
+            TrimTrailingBlanks(preset.mId.mName);
+            if (preset.mId.mPack.empty() && preset.mId.mName.empty())
+                continue;
+            if (!IsSafePathPart(preset.mId.mPack) || !IsSafePathPart(preset.mId.mName))
+                throw std::runtime_error("preset name and pack must be plain file names");
+
+            std::vector<FileToImport> files;
+            const std::streamoff position = in.tellg();
+            if (in.good() && position >= 0 && data.size() - static_cast<std::size_t>(position) >= 2)
+            {
+                try
+                {
+                    ReadFilesToImport(files, in);
+                }
+                catch (const std::exception& e)
+                {
+                    VLOG(kChannel, CLog::kError, "Failed to read additional files in imported archive. With error : ",
+                         e.what());
+                }
+            }
+            if (callback)
+                callback(preset, files);
+            WriteImportedFiles(files, destinationRoot);
+            result.push_back(std::move(preset));
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(kChannel, CLog::kError, "Couldn't import file: ", entryName, VLOG_NAMED("error", e.what()));
+        }
+        catch (...)
+        {
+            VLOG(kChannel, CLog::kError, "Couldn't import file: ", entryName);
+        }
+    }
+    presets = std::move(result);
+    return true;
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,403 @@
+// Preset files under the presets root, the factory-edit side files, and the atomic file writing that
+// every preset write goes through.
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/Preset/PresetInternal.h"
+#include "jucevelquinlib/src/Preset/PresetVocabulary.h"
+#include "jucevelquinlib/src/Preset/TextArchive.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace fs = std::filesystem;
+using namespace PresetInternal;
+
+namespace {
+
+const char* const kChannel = "preset";
+const char* const kFactoryEditExtension = ".info";
+constexpr mode_t kNewFileMode = 0644;
+
+std::string Serialized(const PresetData& preset)
+{
+    std::ostringstream out;
+    PresetData::WriteToStream(out, preset);
+    return out.str();
+}
+
+// Replaces the preset file through a temporary file; throws when it cannot. The messages carry the
+// caller's place.
+void ReplacePresetFile(const std::string& path, const PresetData& preset, const CLog::CallSite& caller)
+{
+    const std::string bytes = Serialized(preset);
+    AtomicFileWriter out(path);
+    if (!out.IsOpen())
+    {
+        CLog::Log(kChannel, CLog::kError, caller, "could not reopen preset for save for error checking permissions: ",
+                  path);
+        throw ArchiveException("output stream error: " + out.GetError());
+    }
+    CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
+    if (!out.Write(bytes) || !out.Commit())
+        throw ArchiveException("output stream error: " + out.GetError());
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------- atomic files
+
+namespace PresetInternal {
+
+AtomicFileWriter::AtomicFileWriter(const std::string& target)
+    : mTarget(target)
+{
+    const fs::path path(target);
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    // Hidden, so that a folder scan never takes a leftover for a preset.
+    mTemporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    mFd = mkstemp(mTemporary.data());
+    if (mFd < 0)
+    {
+        mError = std::strerror(errno);
+        mTemporary.clear();
+        return;
+    }
+    struct stat existing
+    {
+    };
+    fchmod(mFd, stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (mFd >= 0)
+        close(mFd);
+    if (!mTemporary.empty())
+        unlink(mTemporary.c_str());
+}
+
+void AtomicFileWriter::Fail(const char* what)
+{
+    mError = std::string(what) + ": " + std::strerror(errno);
+    if (mFd >= 0)
+        close(mFd);
+    mFd = -1;
+    if (!mTemporary.empty())
+        unlink(mTemporary.c_str());
+    mTemporary.clear();
+}
+
+bool AtomicFileWriter::Write(const std::string& bytes)
+{
+    if (mFd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = write(mFd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            Fail("write");
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (mFd < 0)
+        return false;
+    if (fsync(mFd) != 0)
+    {
+        Fail("fsync");
+        return false;
+    }
+    const int fd = mFd;
+    mFd = -1;
+    if (close(fd) != 0)
+    {
+        Fail("close");
+        return false;
+    }
+    if (rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+    {
+        Fail("rename");
+        return false;
+    }
+    mTemporary.clear();
+    return true;
+}
+
+std::string QuotedPath(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (char c : path)
+    {
+        if (c == '"' || c == '&')
+            quoted += '&';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace PresetInternal
+
+// ------------------------------------------------------------------------------------- presets root
+
+std::string GetPresetsRootFolder()
+{
+    std::string root;
+    std::string programData;
+    if (GetKnownFolderPath(KnownFolder::ProgramData, programData) && !programData.empty())
+    {
+        while (programData.size() > 1 && programData.back() == '/')
+            programData.pop_back();
+        root = programData + "/Velquin/Presets";
+    }
+    if (root.empty() || !fs::exists(root))
+    {
+        const std::string resources = Resources::Instance().GetResourcesFolder();
+        const std::string above = GetFolderPath(resources);
+        // Without any known folder the fallback would be "/preset" at the file system's root.
+        if (above.empty())
+            VTHROW("the presets folder is unknown: no program-data folder and no resources folder");
+        root = above + "/preset";
+    }
+    if (!fs::exists(root))
+        fs::create_directories(root);
+    CLog::Log("description", CLog::kInfo, "[CONF] Presets located on ", root);
+    return root;
+}
+
+// ------------------------------------------------------------------------------------- preset files
+
+bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, bool checkAgainstFileSystem,
+                                bool upgradeLegacyData)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+        {
+            VLOG(kChannel, CLog::kError, "Could not read preset. File not found: ", path);
+            return false;
+        }
+        // Everything happens on a copy: the caller's preset changes only when the whole read succeeded.
+        PresetData read = preset;
+        ReadFromStream(read, in);
+        in.close();
+        if (checkAgainstFileSystem)
+            CheckPresetDataAgainstFileSystem(path, read.mId);
+        if (read.mId.mIsFactory)
+            LoadFactoryEditInfo(path, read.mId);
+        if (read.mId.mModeIndex == -1)
+            read.ComputeModeIndex();
+        if (read.mId.mInstrument == kHostInstrumentProduct && read.mId.mInstrumentPart1 == 0 &&
+            read.mId.mInstrumentPart2 == 0)
+        {
+            read.mId.mInstrumentPart1 = read.GetSlotInstrument(1);
+            read.mId.mInstrumentPart2 = read.GetSlotInstrument(2);
+            read.mId.mInstrumentPart1VariationIdx = read.GetSlotModeIndex(1);
+            read.mId.mInstrumentPart2VariationIdx = read.GetSlotModeIndex(2);
+        }
+        if (upgradeLegacyData)
+            read.UpgradeLegacyData();
+        CLog::Log(kChannel, CLog::kInfo, "+ preset ", read.mId.mName, " in bank ", read.mId.mPack, " from file ", path);
+        preset = std::move(read);
+        return true;
+    }
+    catch (...)
+    {
+        VLOG(kChannel, CLog::kError, "Invalid preset : could not read data ", path);
+        return false;
+    }
+}
+
+bool PresetData::ReadPresetIdFromFile(const std::string& path, PresetDataId& id)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        PresetDataParseHelper helper;
+        PresetDataParseHelper::ReadFromStream(helper, in);
+        in.close();
+        CheckPresetDataAgainstFileSystem(path, helper.mId);
+        if (helper.mId.mIsFactory)
+            LoadFactoryEditInfo(path, helper.mId);
+        helper.mId.UpgradeLegacyInstrumentName();
+        id = std::move(helper.mId);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
+{
+    const fs::path location(path);
+    const std::string name = location.filename().string();
+    const std::string pack = location.parent_path().filename().string();
+    if (name == id.mName && pack == id.mPack)
+        return;
+
+    PresetData fresh;
+    {
+        std::ifstream in(path, std::ios::binary);
+        ReadFromStream(fresh, in);
+    }
+    fresh.mId.mName = name;
+    fresh.mId.mPack = pack;
+    ReplacePresetFile(path, fresh, VLOG_CALLSITE); // a failure leaves the preset as it was
+    id.mName = name;
+    id.mPack = pack;
+}
+
+bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
+{
+    if (fs::exists(path))
+        VLOG(kChannel, CLog::kInfo, "Writing preset to a file that already exists.", QuotedPath(path));
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::exists(folder))
+        fs::create_directories(folder);
+
+    try
+    {
+        ReplacePresetFile(path, preset, VLOG_CALLSITE);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kChannel, CLog::kError, "Failed to write data to ", QuotedPath(path), " with error : ", e.what());
+        return false;
+    }
+    catch (...)
+    {
+        VLOG(kChannel, CLog::kError, "Failed to write data to ", QuotedPath(path));
+        return false;
+    }
+
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            VLOG(kChannel, CLog::kError, "could not reopen preset after save for error checking: ", path);
+        PresetData written;
+        ReadFromStream(written, in);
+        if (written == preset)
+            return true;
+        VLOG(kChannel, CLog::kError, "error while writing preset ", preset.mId.ToString());
+        return false;
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kChannel, CLog::kError, "Failed to check for errors in file ", QuotedPath(path), " with error : ", e.what());
+        return false;
+    }
+    catch (...)
+    {
+        VLOG(kChannel, CLog::kError, "Failed to check for errors in file ", QuotedPath(path));
+        return false;
+    }
+}
+
+bool PresetData::SaveToFile(const std::string& productFolder) const
+{
+    if (mId.mName.empty() || mId.mPack.empty())
+    {
+        VLOG(kChannel, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
+        return false;
+    }
+    const std::string path = mId.GetFilePath(productFolder); // empty for a name or pack that is no file name
+    return !path.empty() && WritePresetFile(path, *this);
+}
+
+bool PresetData::SaveToFileFromFullPath(const std::string& path) const
+{
+    if (mId.mName.empty() || mId.mPack.empty())
+    {
+        VLOG(kChannel, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
+        return false;
+    }
+    return WritePresetFile(path, *this);
+}
+
+// -------------------------------------------------------------------------------- factory-edit files
+
+std::string PresetData::GetFactoryEditInfoPath(const std::string& presetPath)
+{
+    // root / product / Factory / pack / name  ->  root / FactoryEdit / product / Factory / pack / name.info
+    const fs::path file(presetPath);
+    const fs::path pack = file.parent_path();
+    const fs::path level = pack.parent_path();
+    const fs::path product = level.parent_path();
+    const fs::path root = product.parent_path();
+    if (file.filename().empty() || pack.filename().empty() || level.filename().empty() ||
+        product.filename().empty() || root.empty())
+        return std::string(); // not a path inside a presets root
+    return (root / kPresetFactoryEdit / product.filename() / level.filename() / pack.filename() /
+            (file.filename().string() + kFactoryEditExtension))
+        .string();
+}
+
+bool PresetData::LoadFactoryEditInfo(const std::string& presetPath, PresetDataId& id)
+{
+    try
+    {
+        const std::string path = GetFactoryEditInfoPath(presetPath);
+        if (path.empty())
+            return false;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        PresetDataFactoryModified record;
+        ReadFactoryModified(record, in);
+        id.mIsFavorite = record.mIsFavorite;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool PresetData::SaveFactoryEditInfo(const std::string& presetPath, const PresetDataId& id)
+{
+    try
+    {
+        const std::string path = GetFactoryEditInfoPath(presetPath);
+        if (path.empty())
+            return false;
+        // Nothing else creates this tree: without it a factory favourite would never persist.
+        fs::create_directories(fs::path(path).parent_path());
+        std::ostringstream bytes;
+        WriteFactoryModified(bytes, PresetDataFactoryModified{id.mIsFavorite});
+        AtomicFileWriter out(path);
+        return out.Write(bytes.str()) && out.Commit();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+} // namespace Velquin::JuceVelquinLib
