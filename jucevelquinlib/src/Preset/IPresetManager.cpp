@@ -96,7 +96,6 @@ IPresetManager::IPresetManager()
     : mPresetLoader(std::make_unique<PresetLoader>(this))
     , mResourcesFolder(Resources::Instance().GetResourcesFolder())
 {
-    mMessageListener = std::make_unique<IPresetManagerMessageListener>(this);
 }
 
 IPresetManager::~IPresetManager()
@@ -118,6 +117,8 @@ void IPresetManager::RemoveListener(IListener* listener)
 
 void IPresetManager::NotifyListeners(std::int32_t type)
 {
+    std::call_once(mMessageListenerCreated,
+                   [this] { mMessageListener = std::make_unique<IPresetManagerMessageListener>(this); });
     juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager && messageManager->isThisTheMessageThread())
     {

@@ -233,6 +233,7 @@ protected:
 
 private:
     mutable std::mutex mCurrentPresetMutex;
+    std::once_flag mMessageListenerCreated; // the first notification may come from any thread
 };
 
 } // namespace Velquin::JuceVelquinLib

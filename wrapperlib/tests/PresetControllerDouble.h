@@ -1,0 +1,382 @@
+#pragma once
+// A small plug-in controller for the preset tests: described parameters with live parameter objects in
+// up to three slots, the set-value rules that the preset code relies on (refusals, origins that mark
+// the preset modified, undo recording of user edits), the slot mixer's flags, the per-slot load
+// request, and the undo records of preset loads, taken as the controller takes them.
+#include "basictools/Params/ParamIds.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/tests/UndoTestSupport.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelquinlib/src/Preset/PresetUndoableChange.h"
+#include "jucevelquinlib/src/Preset/UndoSystem.h"
+#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/Preset/ParameterUndoableChange.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace VelquinTest {
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+using Velquin::JuceVelquinLib::PresetData;
+using Velquin::JuceVelquinLib::PresetDataId;
+
+// The preset browser as far as preset loads need it: the playlist entry and the hardware text.
+class BrowserDouble : public JuceVelquinLib::IPresetBrowserController, public JuceVelquinLib::IPlaylistController
+{
+public:
+    std::string databasePath;
+    std::vector<std::string> entryPaths;
+    std::int32_t current = -1;
+    std::vector<std::int32_t> selected;
+
+    std::string GetDatabasePath() override { return databasePath; }
+    std::string FindPresetFile(const PresetDataId&, bool) override { return std::string(); }
+    bool PresetNameExists(const std::string&) override { return false; }
+    bool PackNameExists(const std::string&) override { return false; }
+    bool AddOrUpdatePresetRow(const PresetDataId&, const std::string&, std::int64_t, bool) override { return true; }
+    void UpdateSmartFilledControllers(bool) override {}
+    void UpdatePresetList(bool, bool) override {}
+    std::string GetHardwareDisplayText() override { return "HW text"; }
+    void OnPresetLoaded(const PresetData&) override {}
+    void OnPresetSaving(PresetData&) override {}
+    JuceVelquinLib::IPlaylistController& GetPlaylistController() override { return *this; }
+
+    JuceVelquinLib::PlaylistEntry GetCurrentEntry() override
+    {
+        JuceVelquinLib::PlaylistEntry entry;
+        if (current >= 0 && static_cast<std::size_t>(current) < entryPaths.size())
+            entry.mFilePath = entryPaths[static_cast<std::size_t>(current)];
+        return entry;
+    }
+    std::int32_t FindEntryByPath(const std::string& path) override
+    {
+        for (std::size_t i = 0; i < entryPaths.size(); ++i)
+            if (!path.empty() && entryPaths[i] == path)
+                return static_cast<std::int32_t>(i);
+        return -1;
+    }
+    bool SelectEntry(std::int32_t index, bool, bool) override
+    {
+        selected.push_back(index);
+        current = index;
+        return true;
+    }
+};
+
+class ControllerDouble : public IBaseController
+{
+public:
+    using Clock = JuceVelquinLib::UndoSystem::Clock;
+
+    explicit ControllerDouble(Clock clock = Clock())
+        : mUndo(std::move(clock))
+    {
+    }
+
+    // --- Building the parameters.
+
+    // Describes a parameter of the slot and creates its live object; answers its global id.
+    std::uint32_t Add(std::uint32_t slot, bool internal, ParamDescriptor descriptor)
+    {
+        if (slot != 0 && mProxy.GetInstrumentIndexForSlot(slot) < 0)
+        {
+            InstrumentParamDescArray::Instance().EnsureInstrument(20 + slot);
+            mProxy.SetInstrumentIndexForSlot(slot, static_cast<std::int32_t>(20 + slot));
+        }
+        InstrumentParamDesc& instrument = mProxy.GetInstrumentParamDesc(slot);
+        auto& list = internal ? instrument.mInternalParamDescriptors : instrument.mVstParamDescriptors;
+        const std::uint32_t inSlotId = static_cast<std::uint32_t>(list.size()) | (internal ? kInternalParamBit : 0u);
+        instrument.AddParamName(descriptor.mName, static_cast<std::int32_t>(inSlotId));
+        const std::uint32_t id = MakeGlobalParamId(slot, inSlotId);
+        const std::vector<std::string> items = descriptor.GetItems().mItemNames;
+        if (internal)
+        {
+            mInternals.push_back(std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsDiscrete ? 1 : 0,
+                                                                 items, descriptor.mUnit, 0.0f));
+            mInternals.back()->SetParamValue(descriptor.mDefaultValue, kOriginHostState, kNotifyNone);
+            mParams[id] = mInternals.back().get();
+        }
+        else
+        {
+            mHosts.push_back(Steinberg::owned(new VstParam(id, descriptor.mIsDiscrete ? 1 : 0, descriptor.mName,
+                                                           descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), 1,
+                                                           items, 0, descriptor.mMapping)));
+            mHosts.back()->SetParamValue(descriptor.mDefaultValue, kOriginHostState, kNotifyNone);
+            mParams[id] = mHosts.back().get();
+        }
+        list.push_back(std::move(descriptor));
+        return id;
+    }
+
+    static ParamDescriptor Float(const std::string& name, float byDefault = 0.5f)
+    {
+        ParamDescriptor descriptor;
+        descriptor.mName = name;
+        descriptor.mDisplayName = "Display " + name;
+        descriptor.mDefaultValue = ParamValue(byDefault);
+        return descriptor;
+    }
+    static ParamDescriptor Data(const std::string& name, const std::string& byDefault)
+    {
+        ParamDescriptor descriptor = Float(name);
+        descriptor.mDefaultValue = ParamValue(byDefault.data(), byDefault.size());
+        return descriptor;
+    }
+    // An item list owned by slot 0's instrument.
+    ItemList* Items(const std::vector<std::string>& names)
+    {
+        ItemList* list = mProxy.GetInstrumentParamDesc(0).AddItemList();
+        list->mItemNames = names;
+        return list;
+    }
+
+    const ParamValue& Value(std::uint32_t id) { return mParams.at(id)->GetParamValue(); }
+    float FloatOf(std::uint32_t id) { return Value(id).GetFloat(); }
+    std::string Bytes(std::uint32_t id)
+    {
+        const ParamValue& value = Value(id);
+        return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+    }
+
+    // --- IParamManager
+
+    void RemoveListener(std::uint32_t, IParamListener*) override {}
+    bool SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
+    {
+        ++mSetCalls;
+        if (mOnSet)
+            mOnSet(origin, id, value);
+        const auto found = mParams.find(id);
+        if (found == mParams.end())
+            return false;
+        const ParamDescriptor& descriptor = mProxy.GetDescriptorFromParamId(id);
+        if (descriptor.mDefaultValue.IsFloat() != value.IsFloat() ||
+            (value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize() &&
+             !descriptor.mFlags.test(kVariableSize)))
+            return false;
+        BaseParameter& parameter = *found->second;
+        const bool changed = parameter.GetParamValue() != value;
+        AddParameterUndo(origin, id, value);
+        const bool saved = descriptor.mFlags.test(kSavedInState) || descriptor.mFlags.test(kSavedInPreset) ||
+                           descriptor.mFlags.test(kSavedInPrefFile);
+        if (mPresetManager && changed && saved && origin != 1 && origin != 3 && origin != 4 && origin != 8 &&
+            !mPresetManager->IsPresetLoading() && !descriptor.mFlags.test(kNotSetModified))
+            mPresetManager->MarkPresetModified(static_cast<std::int32_t>(GetSlotFromParamId(id)), descriptor.mSingleId);
+        parameter.SetParamValue(value, origin, kNotifyAlways);
+        return true;
+    }
+    void BeginEdit(std::int32_t origin, std::uint32_t id) override
+    {
+        mEdits.push_back("begin " + std::to_string(origin));
+        if (origin >= 10)
+            mUndo.BeginParameterEdit(static_cast<std::int32_t>(id));
+    }
+    void EndEdit(std::int32_t origin, std::uint32_t id) override
+    {
+        mEdits.push_back("end " + std::to_string(origin));
+        if (origin >= 10)
+            mUndo.EndParameterEdit(static_cast<std::int32_t>(id));
+    }
+    bool GetParamDataString(std::uint32_t id, std::string& data) override
+    {
+        if (!mParams.count(id))
+            return false;
+        data = Bytes(id);
+        return true;
+    }
+    BaseParameter* GetParameter(std::uint32_t id) override
+    {
+        const auto found = mParams.find(id);
+        return found == mParams.end() ? nullptr : found->second;
+    }
+
+    // --- IBaseController
+
+    const InstrumentParamDescProxy& GetParamDescProxy() const override { return mProxy; }
+    std::int32_t GetReservedParamId(std::int32_t slot, const std::string& name) const override
+    {
+        std::int32_t inSlotId = -1;
+        if (!mProxy.GetParamIdFromName(slot, name, inSlotId))
+            return -1;
+        return static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(inSlotId)));
+    }
+    JuceVelquinLib::IPresetManager* GetPresetManager() override { return mPresetManager; }
+    JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndo; }
+    bool IsApplyingHostState() const override { return mApplyingHostState.load(); }
+    std::atomic<std::int32_t>* GetSlotLoadRequest(std::int32_t slot) override
+    {
+        return slot >= 0 && slot < 3 ? &mLoadRequest[static_cast<std::size_t>(slot)] : nullptr;
+    }
+    bool GetSlotOwnership(std::int32_t slot, std::atomic<std::int32_t>*& busy,
+                          std::atomic<std::uint8_t>*& suspended) override
+    {
+        if (!mHasMixer || slot < 0 || slot >= 3)
+            return false;
+        busy = &mSlotBusy[static_cast<std::size_t>(slot)];
+        suspended = &mSlotSuspended[static_cast<std::size_t>(slot)];
+        return true;
+    }
+    void LoadEngineForSlot(std::int32_t slot, std::int32_t product) override
+    {
+        mCalls.push_back("engine " + std::to_string(slot) + " " + std::to_string(product));
+        if (mThrowOnEngineLoad)
+            throw std::runtime_error("engine library missing");
+    }
+    bool RebindSlotParameters(std::int32_t slot) override
+    {
+        mCalls.push_back("rebind " + std::to_string(slot));
+        return true;
+    }
+    // The refresh runs at once (the tests run on the message thread); value 4 ends the load.
+    void NotifySlotRefresh(std::int32_t value, std::int32_t slot) override
+    {
+        mCalls.push_back("refresh " + std::to_string(value) + " " + std::to_string(slot));
+        if (value == 4 && mPresetManager)
+        {
+            mPresetManager->GetPresetBrowserController(); // the after-load step needs it
+            mPresetManager->SetPresetLoading(false, slot);
+        }
+    }
+    void UpdateSlotGui(std::int32_t slot) override { mCalls.push_back("gui " + std::to_string(slot)); }
+    void ClearPushedMappingValues() override { mCalls.push_back("clear mapped"); }
+    void LoadAllMappingSlots() override { mCalls.push_back("mappings"); }
+    void SetHardwareDisplayText(const std::string& text) override { mHardwareText = text; }
+    bool IsMidiLearnOn() const override { return mMidiLearn; }
+    void RestartComponent(std::int32_t flags) override { mCalls.push_back("restart " + std::to_string(flags)); }
+    bool QueryController(std::int32_t) override { return false; }
+
+    void BeginPresetLoadUndo(std::int32_t slot) override
+    {
+        if (mLoadUndoPending || mUndo.IsBusy() || IsApplyingHostState() || !mPresetManager)
+            return;
+        mSavedRecording = mUndo.IsEnabled();
+        mUndo.SetEnabled(false);
+        mLoadUndoPending = true;
+        mLoadUndoSlot = slot;
+        JuceVelquinLib::IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
+        wrapper.SelectParametersForSave();
+        mBefore = wrapper.GetCurrentPresetData(0);
+        mModifiedBefore = mPresetManager->IsModified();
+        mBeforePath = mPresetManager->GetPresetBrowserController().GetPlaylistController().GetCurrentEntry().mFilePath;
+    }
+    void EndPresetLoadUndo() override
+    {
+        if (IsApplyingHostState())
+        {
+            mUndo.Clear();
+            return;
+        }
+        if (!mLoadUndoPending || mUndo.IsBusy())
+            return;
+        const PresetData after = mPresetManager->GetCurrentPreset();
+        const std::string afterPath =
+            mPresetManager->GetPresetBrowserController().GetPlaylistController().GetCurrentEntry().mFilePath;
+        mUndo.SetEnabled(mSavedRecording);
+        mUndo.AddChange(std::make_unique<JuceVelquinLib::PresetUndoableChange>(
+            mPresetManager, mModifiedBefore, mBefore, after, mLoadUndoSlot, mBeforePath, afterPath));
+        mLoadUndoPending = false;
+    }
+    void CancelPresetLoadUndo() override
+    {
+        if (!mLoadUndoPending)
+            return;
+        mUndo.SetEnabled(mSavedRecording);
+        mLoadUndoPending = false;
+    }
+
+    bool GetPreferenceText(const std::string& key, std::string& value) override
+    {
+        const auto found = mPrefTexts.find(key);
+        if (found == mPrefTexts.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    bool GetPreferenceInt(const std::string& key, std::int32_t& value) override
+    {
+        const auto found = mPrefInts.find(key);
+        if (found == mPrefInts.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetPreferenceData(const std::string& key, const std::string& value) override { mPrefData[key] = value; }
+    void SetPreferenceFloat(const std::string& key, float value) override { mPrefFloats[key] = value; }
+    bool SaveParamsToPreferences(std::int32_t slot, std::int32_t id) override
+    {
+        mCalls.push_back("save prefs " + std::to_string(slot) + " " + std::to_string(id));
+        return true;
+    }
+    void AddPresetSamplesToExport(PresetData& preset, std::vector<JuceVelquinLib::FileToExport>&) override
+    {
+        mCalls.push_back("export samples " + preset.mId.mName);
+    }
+    void RestorePresetSamplesFromImport(PresetData& preset, std::vector<JuceVelquinLib::FileToImport>&) override
+    {
+        mCalls.push_back("import samples " + preset.mId.mName);
+    }
+    bool HasSysExBankReader(const std::string&, std::vector<PresetData>&, const std::string&) override { return false; }
+
+    // --- State the tests look at and set.
+    InstrumentParamDescProxy mProxy;
+    JuceVelquinLib::UndoSystem mUndo;
+    JuceVelquinLib::IPresetManager* mPresetManager = nullptr;
+    std::atomic<bool> mApplyingHostState{false};
+    bool mHasMixer = true;
+    bool mMidiLearn = false;
+    bool mThrowOnEngineLoad = false;
+    std::array<std::atomic<std::int32_t>, 3> mLoadRequest{};
+    std::array<std::atomic<std::int32_t>, 3> mSlotBusy{};
+    std::array<std::atomic<std::uint8_t>, 3> mSlotSuspended{};
+    std::vector<std::string> mCalls;
+    std::vector<std::string> mEdits;
+    std::string mHardwareText;
+    int mSetCalls = 0;
+    std::function<void(std::int32_t, std::uint32_t, const ParamValue&)> mOnSet;
+    std::map<std::string, std::string> mPrefTexts;
+    std::map<std::string, std::int32_t> mPrefInts;
+    std::map<std::string, std::string> mPrefData;
+    std::map<std::string, float> mPrefFloats;
+
+private:
+    // Records user edits (origins 10 and above) of parameters saved in presets.
+    void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value)
+    {
+        const ParamDescriptor& descriptor = mProxy.GetDescriptorFromParamId(id);
+        if (origin < 10 || !mUndo.IsEnabled() || mUndo.IsBusy() || IsApplyingHostState() ||
+            descriptor.mFlags.test(kIsFileIndexer) || !descriptor.mFlags.test(kSavedInPreset) ||
+            descriptor.mFlags.test(kHistoryIgnoreFromUI))
+            return;
+        const ParamValue& before = mParams.at(id)->GetParamValue();
+        if (before != value)
+            mUndo.AddChange(std::make_unique<ParameterUndoableChange>(id, before, value, this));
+    }
+
+    std::map<std::uint32_t, BaseParameter*> mParams;
+    std::vector<std::unique_ptr<InternalParam>> mInternals;
+    std::vector<Steinberg::IPtr<VstParam>> mHosts;
+    bool mLoadUndoPending = false;
+    bool mSavedRecording = true;
+    std::int32_t mLoadUndoSlot = 0;
+    PresetData mBefore;
+    bool mModifiedBefore = false;
+    std::string mBeforePath;
+};
+
+} // namespace VelquinTest
