@@ -119,6 +119,7 @@ public:
     std::set<std::string> presetNames;
     std::set<std::string> packNames;
     std::vector<std::string> calls;
+    std::string hardwareText = "HW text";
     FakePlaylist* playlist = nullptr;
 
     static std::string FileKey(const PresetDataId& id, bool withFactory)
@@ -156,7 +157,7 @@ public:
     {
         calls.push_back(std::string("list") + (reselect ? " reselect" : ""));
     }
-    std::string GetHardwareDisplayText() override { return "HW " + std::to_string(calls.size()); }
+    std::string GetHardwareDisplayText() override { return hardwareText; }
     void OnPresetLoaded(const PresetData& preset) override { calls.push_back("loaded " + preset.mId.mName); }
     void OnPresetSaving(PresetData& preset) override { calls.push_back("saving"); }
     IPlaylistController& GetPlaylistController() override

@@ -1,16 +1,16 @@
 #pragma once
-// A small plug-in controller for the preset tests: described parameters with live parameter objects in
-// up to three slots, the set-value rules that the preset code relies on (refusals, origins that mark
+// A small plug-in controller for the preset tests (the browser doubles come from the preset manager
+// tests): described parameters with live parameter objects in up to three slots, the set-value rules that the preset code relies on (refusals, origins that mark
 // the preset modified, undo recording of user edits), the slot mixer's flags, the per-slot load
 // request, and the undo records of preset loads, taken as the controller takes them.
 #include "basictools/Params/ParamIds.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/tests/PresetManagerTestSupport.h"
 #include "jucevelquinlib/tests/UndoTestSupport.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/Preset/PresetUndoableChange.h"
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IBaseController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -35,49 +35,8 @@ using namespace Velquin;
 using namespace Velquin::WrapperLib;
 using Velquin::JuceVelquinLib::PresetData;
 using Velquin::JuceVelquinLib::PresetDataId;
-
-// The preset browser as far as preset loads need it: the playlist entry and the hardware text.
-class BrowserDouble : public JuceVelquinLib::IPresetBrowserController, public JuceVelquinLib::IPlaylistController
-{
-public:
-    std::string databasePath;
-    std::vector<std::string> entryPaths;
-    std::int32_t current = -1;
-    std::vector<std::int32_t> selected;
-
-    std::string GetDatabasePath() override { return databasePath; }
-    std::string FindPresetFile(const PresetDataId&, bool) override { return std::string(); }
-    bool PresetNameExists(const std::string&) override { return false; }
-    bool PackNameExists(const std::string&) override { return false; }
-    bool AddOrUpdatePresetRow(const PresetDataId&, const std::string&, std::int64_t, bool) override { return true; }
-    void UpdateSmartFilledControllers(bool) override {}
-    void UpdatePresetList(bool, bool) override {}
-    std::string GetHardwareDisplayText() override { return "HW text"; }
-    void OnPresetLoaded(const PresetData&) override {}
-    void OnPresetSaving(PresetData&) override {}
-    JuceVelquinLib::IPlaylistController& GetPlaylistController() override { return *this; }
-
-    JuceVelquinLib::PlaylistEntry GetCurrentEntry() override
-    {
-        JuceVelquinLib::PlaylistEntry entry;
-        if (current >= 0 && static_cast<std::size_t>(current) < entryPaths.size())
-            entry.mFilePath = entryPaths[static_cast<std::size_t>(current)];
-        return entry;
-    }
-    std::int32_t FindEntryByPath(const std::string& path) override
-    {
-        for (std::size_t i = 0; i < entryPaths.size(); ++i)
-            if (!path.empty() && entryPaths[i] == path)
-                return static_cast<std::int32_t>(i);
-        return -1;
-    }
-    bool SelectEntry(std::int32_t index, bool, bool) override
-    {
-        selected.push_back(index);
-        current = index;
-        return true;
-    }
-};
+using VelquinTest::FakeBrowser;
+using VelquinTest::FakePlaylist;
 
 class ControllerDouble : public IBaseController
 {

@@ -69,9 +69,10 @@ protected:
         params = TestParams::AddTo(*controller);
         manager = std::make_unique<PresetManager>(controller.get());
         controller->mPresetManager = manager.get();
-        auto owned = std::make_unique<BrowserDouble>();
+        auto owned = std::make_unique<FakeBrowser>();
         browser = owned.get();
         browser->databasePath = presetsRoot + "/db.db3";
+        browser->playlist = &playlist;
         manager->SetPresetBrowserController(std::move(owned));
         manager->SetPresetsFolder(presetsRoot);
         manager->AddListener(&listener);
@@ -111,7 +112,8 @@ protected:
     std::unique_ptr<ControllerDouble> controller;
     TestParams params{};
     std::unique_ptr<PresetManager> manager;
-    BrowserDouble* browser = nullptr;
+    FakePlaylist playlist;
+    FakeBrowser* browser = nullptr;
     class Listener : public JuceVelquinLib::IPresetManager::IListener
     {
     public:
@@ -339,8 +341,8 @@ TEST_F(WrapperPresetManagerTest, APresetSavedFromLiveParametersRestoresEveryValu
 
 TEST_F(WrapperPresetManagerTest, APresetLoadIsOneUndoStepThatRestoresTheEarlierStateAndPlaylistEntry)
 {
-    browser->entryPaths = {"/playlist/first", "/playlist/second"};
-    browser->current = 0;
+    playlist.entryPaths = {"/playlist/first", "/playlist/second"};
+    playlist.current = 0;
     manager->SetCurrentPresetId(PresetDataId("Pack", "Init", "t", "d"), GetCurrentProductIndex());
     PresetData first = MakePreset("First", 0.2f);
     ASSERT_TRUE(manager->Load(first, 0));
@@ -351,7 +353,7 @@ TEST_F(WrapperPresetManagerTest, APresetLoadIsOneUndoStepThatRestoresTheEarlierS
     // The playlist selects its entry while the preset of the entry loads.
     controller->mOnSet = [&](std::int32_t, std::uint32_t id, const ParamValue&) {
         if (id == params.cutoff)
-            browser->current = 1;
+            playlist.current = 1;
     };
     PresetData second = MakePreset("Second", 0.9f);
     second.mValues["Depth"] = 0.1f;
@@ -372,7 +374,7 @@ TEST_F(WrapperPresetManagerTest, APresetLoadIsOneUndoStepThatRestoresTheEarlierS
     EXPECT_FLOAT_EQ(0.5f, controller->FloatOf(params.depth));
     EXPECT_EQ("First", manager->GetCurrentPreset().mId.mName);
     EXPECT_TRUE(manager->IsModified()); // it was modified before the load
-    EXPECT_EQ(std::vector<std::int32_t>({0}), browser->selected);
+    EXPECT_EQ(std::vector<std::int32_t>({0}), playlist.selected);
     EXPECT_EQ(2u + 1u, undo.GetNbTransactions()); // the load recorded nothing new
 
     Later();
@@ -381,7 +383,7 @@ TEST_F(WrapperPresetManagerTest, APresetLoadIsOneUndoStepThatRestoresTheEarlierS
     EXPECT_FLOAT_EQ(0.1f, controller->FloatOf(params.depth));
     EXPECT_EQ("Second", manager->GetCurrentPreset().mId.mName);
     EXPECT_FALSE(manager->IsModified());
-    EXPECT_EQ(std::vector<std::int32_t>({0, 1}), browser->selected);
+    EXPECT_EQ(std::vector<std::int32_t>({0, 1}), playlist.selected);
     EXPECT_EQ(3, undo.GetCurrentTransactionIndex());
 }
 

@@ -90,6 +90,38 @@ void IPresetManager::ScopedPresetLoading::End()
     mManager.SetPresetLoading(false, mSlot);
 }
 
+// --- Scoped preset-load undo record
+
+IPresetManager::ScopedPresetLoadUndo::ScopedPresetLoadUndo(IPresetManager& manager, bool active)
+    : mManager(manager)
+    , mActive(active)
+{
+    if (mActive)
+        mManager.BeginPresetLoadUndo(0);
+}
+
+IPresetManager::ScopedPresetLoadUndo::~ScopedPresetLoadUndo()
+{
+    if (!mActive)
+        return;
+    try
+    {
+        mManager.CancelPresetLoadUndo();
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kChannel, CLog::kError, "could not take the preset-load record back: ", e.what());
+    }
+}
+
+void IPresetManager::ScopedPresetLoadUndo::End()
+{
+    if (!mActive)
+        return;
+    mActive = false;
+    mManager.EndPresetLoadUndo();
+}
+
 // --- Manager
 
 IPresetManager::IPresetManager()
@@ -131,43 +163,31 @@ void IPresetManager::NotifyListeners(std::int32_t type)
 
 void IPresetManager::DispatchNotification(std::int32_t type)
 {
-    // A copy: a listener may remove itself (or another) while it is told.
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
+    switch (type)
     {
-        if (!mListeners.count(listener))
-            continue;
-        switch (type)
-        {
-        case kNotifyPresetModified:
-            listener->PresetModifiedChanged(mDisplayedId, mDisplayedSlot, mDisplayedPart);
-            break;
-        case kNotifyCurrentPresetChanged:
-            listener->CurrentPresetChanged();
-            break;
-        case kNotifyPresetManagerChanged:
-            listener->PresetManagerChanged();
-            break;
-        default:
-            return;
-        }
+    case kNotifyPresetModified:
+        // Read now: a posted notification reports the latest displayed identity.
+        ForEachListener([this](IListener& l) { l.PresetModifiedChanged(mDisplayedId, mDisplayedSlot, mDisplayedPart); });
+        break;
+    case kNotifyCurrentPresetChanged:
+        NotifyCurrentPresetChanged();
+        break;
+    case kNotifyPresetManagerChanged:
+        NotifyPresetManagerChanged();
+        break;
+    default:
+        break;
     }
 }
 
 void IPresetManager::NotifyPresetManagerChanged()
 {
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-        if (mListeners.count(listener))
-            listener->PresetManagerChanged();
+    ForEachListener([](IListener& listener) { listener.PresetManagerChanged(); });
 }
 
 void IPresetManager::NotifyCurrentPresetChanged()
 {
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-        if (mListeners.count(listener))
-            listener->CurrentPresetChanged();
+    ForEachListener([](IListener& listener) { listener.CurrentPresetChanged(); });
 }
 
 void IPresetManager::ReportCurrentPresetModified()

@@ -83,6 +83,24 @@ public:
         bool mActive = false;
     };
 
+    // A preset-load undo record for the length of a scope: Begin takes the snapshot (when asked), End
+    // records it; a scope left without End (an exception, or a step that records nothing) takes the
+    // snapshot back, so that recording does not stay off.
+    class ScopedPresetLoadUndo
+    {
+    public:
+        ScopedPresetLoadUndo(IPresetManager& manager, bool active);
+        ~ScopedPresetLoadUndo();
+        ScopedPresetLoadUndo(const ScopedPresetLoadUndo&) = delete;
+        ScopedPresetLoadUndo& operator=(const ScopedPresetLoadUndo&) = delete;
+
+        void End();
+
+    private:
+        IPresetManager& mManager;
+        bool mActive;
+    };
+
     IPresetManager();
     virtual ~IPresetManager();
     IPresetManager(const IPresetManager&) = delete;
@@ -206,6 +224,16 @@ public:
 
 protected:
     friend class IPresetManagerMessageListener;
+
+    // Calls every listener, on a copy of the set: a listener may remove itself (or another) meanwhile.
+    template <typename Call>
+    void ForEachListener(Call call)
+    {
+        const std::set<IListener*> listeners = mListeners;
+        for (IListener* listener : listeners)
+            if (mListeners.count(listener))
+                call(*listener);
+    }
 
     // Calls the listener operation of a notification type on every listener, in set order.
     void DispatchNotification(std::int32_t type);

@@ -8,7 +8,6 @@
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 
-#include <exception>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -174,33 +173,14 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool fillParts)
     if (GetEditedPresetId().mMulti != 0)
         return;
 
+    // The part copies below are no steps of their own: the preset-load record is taken back at the end,
+    // and the transaction closes, however the conversion is left.
     IUndoSystem* undo = GetUndoSystem();
-    // Takes the preset-load record back and closes the transaction however the scope is left.
-    struct ConversionUndo
-    {
-        IPresetManager& manager;
-        ScopedUndoTransaction transaction;
-        bool recording = false;
-        ~ConversionUndo()
-        {
-            if (!recording)
-                return;
-            try
-            {
-                manager.CancelPresetLoadUndo();
-            }
-            catch (const std::exception& e)
-            {
-                VLOG(kChannel, CLog::kError, "could not take the preset-load record back: ", e.what());
-            }
-        }
-    } conversion{*this, ScopedUndoTransaction(undo, true)};
-    if (undo && !undo->IsTransactionOpen())
-    {
-        conversion.recording = true;
-        BeginPresetLoadUndo(0);
-        conversion.transaction.BeginIfNoneOpen("Convert to Multi");
-    }
+    const bool recordConversion = undo && !undo->IsTransactionOpen();
+    ScopedUndoTransaction transaction(undo, true);
+    ScopedPresetLoadUndo loadRecord(*this, recordConversion);
+    if (recordConversion)
+        transaction.BeginIfNoneOpen("Convert to Multi");
 
     std::size_t partCount = 0;
     {

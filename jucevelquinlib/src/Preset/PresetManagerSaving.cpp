@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -29,47 +28,6 @@ std::string ProductFolder(const std::string& presetsFolder, std::int32_t product
 {
     return presetsFolder + "/" + GetProductDisplayName(productIndex);
 }
-
-// Begins a preset-load undo record when asked and ends it at End; a scope left by an exception takes
-// the record back instead, so that recording does not stay off.
-class ScopedPresetLoadUndo
-{
-public:
-    ScopedPresetLoadUndo(IPresetManager& manager, bool active)
-        : mManager(manager)
-        , mActive(active)
-    {
-        if (mActive)
-            mManager.BeginPresetLoadUndo(0);
-    }
-    ~ScopedPresetLoadUndo()
-    {
-        if (!mActive)
-            return;
-        try
-        {
-            mManager.CancelPresetLoadUndo();
-        }
-        catch (const std::exception& e)
-        {
-            VLOG(kChannel, CLog::kError, "could not take the preset-load record back: ", e.what());
-        }
-    }
-    ScopedPresetLoadUndo(const ScopedPresetLoadUndo&) = delete;
-    ScopedPresetLoadUndo& operator=(const ScopedPresetLoadUndo&) = delete;
-
-    void End()
-    {
-        if (!mActive)
-            return;
-        mActive = false;
-        mManager.EndPresetLoadUndo();
-    }
-
-private:
-    IPresetManager& mManager;
-    bool mActive;
-};
 
 } // namespace
 
@@ -161,16 +119,17 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
 
 namespace {
 
-// The temporary file of a preset: the presets root's "tmp" folder, named after the preset. Empty (and
-// logged) for a name that is not one plain file name.
-std::string TempFilePath(const std::string& presetsRoot, const PresetDataId& id)
+// Writes the preset into the presets root's "tmp" folder, named after the preset, and sets path. A name
+// that is not one plain file name is refused (logged) and leaves path alone.
+bool WriteTempFile(const std::string& presetsRoot, const PresetData& preset, std::string& path)
 {
-    if (!IsSafePathPart(id.mName))
+    if (!IsSafePathPart(preset.mId.mName))
     {
-        VLOG(kChannel, CLog::kError, "preset name must be a plain file name : ", id.ToString());
-        return std::string();
+        VLOG(kChannel, CLog::kError, "preset name must be a plain file name : ", preset.mId.ToString());
+        return false;
     }
-    return presetsRoot + "/" + kTempFolder + "/" + id.mName;
+    path = presetsRoot + "/" + kTempFolder + "/" + preset.mId.mName;
+    return PresetData::WritePresetFile(path, preset);
 }
 
 } // namespace
@@ -179,12 +138,7 @@ bool IPresetManager::SaveCurrentPresetToTempFile(std::string& path)
 {
     RequirePresetParamWrapper();
     mPresetParamWrapper->SelectParametersForSave();
-    const PresetData data = mPresetParamWrapper->GetCurrentPresetData(0);
-    const std::string file = TempFilePath(GetPresetsRoot(), data.mId);
-    if (file.empty())
-        return false;
-    path = file;
-    return PresetData::WritePresetFile(path, data);
+    return WriteTempFile(GetPresetsRoot(), mPresetParamWrapper->GetCurrentPresetData(0), path);
 }
 
 bool IPresetManager::SaveSlotToTempFile(std::string& path, std::int32_t slot)
@@ -193,11 +147,7 @@ bool IPresetManager::SaveSlotToTempFile(std::string& path, std::int32_t slot)
     mPresetParamWrapper->SelectParametersForSave();
     PresetData data = mPresetParamWrapper->GetCurrentPresetData(static_cast<std::uint32_t>(slot));
     data.ConvertPelmiraSlotToPluginSingle(static_cast<std::uint32_t>(slot));
-    const std::string file = TempFilePath(GetPresetsRoot(), data.mId);
-    if (file.empty())
-        return false;
-    path = file;
-    return PresetData::WritePresetFile(path, data);
+    return WriteTempFile(GetPresetsRoot(), data, path);
 }
 
 bool IPresetManager::SaveFileSlotToTempFile(std::string& path, std::int32_t slot, const std::string& filePath)
@@ -206,11 +156,7 @@ bool IPresetManager::SaveFileSlotToTempFile(std::string& path, std::int32_t slot
     if (!PresetData::ReadPresetFile(filePath, data, true, true))
         return false;
     data.ConvertPelmiraSlotToPluginSingle(static_cast<std::uint32_t>(slot));
-    const std::string file = TempFilePath(GetPresetsRoot(), data.mId);
-    if (file.empty())
-        return false;
-    path = file;
-    return PresetData::WritePresetFile(path, data);
+    return WriteTempFile(GetPresetsRoot(), data, path);
 }
 
 void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)

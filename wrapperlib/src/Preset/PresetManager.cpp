@@ -234,10 +234,7 @@ void PresetManager::SetPresetLoading(bool loading, std::int32_t slot)
         return;
     }
     mController->EndPresetLoadUndo();
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-        if (mListeners.count(listener))
-            listener->PresetStateUpdated();
+    ForEachListener([](IListener& listener) { listener.PresetStateUpdated(); });
 }
 
 void PresetManager::UpdatePresetModeParameter(std::int32_t slot)
@@ -321,30 +318,24 @@ bool PresetManager::SavePreset(const PresetData& target, std::int32_t slot, bool
 
 bool PresetManager::ConvertSingleOnSlot1ToMulti()
 {
-    if (mPresetLoader->HasPreparedPreset())
-    {
-        CLog::LogWarning(kChannel, "Cannot convert to multi during a preset load");
-        return false;
-    }
-    IPresetManager::ConvertSingleOnSlot1ToMulti();
-    mPresetLoader->Reset();
-    if (mController)
-    {
-        mController->LoadAllMappingSlots();
-        if (GetCurrentProductIndex() == kHostInstrumentProduct)
-            mController->RestartComponent(kRestartMidiCCAssignmentChanged);
-    }
-    return true;
+    return ConvertSlotLayout("Cannot convert to multi during a preset load",
+                             [this] { IPresetManager::ConvertSingleOnSlot1ToMulti(); });
 }
 
 bool PresetManager::ConvertMultiToSingle(std::int32_t removedSlot)
 {
+    return ConvertSlotLayout("Cannot come back to single during a preset load",
+                             [this, removedSlot] { IPresetManager::ConvertMultiToSingle(removedSlot); });
+}
+
+bool PresetManager::ConvertSlotLayout(const char* refusal, const std::function<void()>& convert)
+{
     if (mPresetLoader->HasPreparedPreset())
     {
-        CLog::LogWarning(kChannel, "Cannot come back to single during a preset load");
+        CLog::LogWarning(kChannel, refusal);
         return false;
     }
-    IPresetManager::ConvertMultiToSingle(removedSlot);
+    convert();
     mPresetLoader->Reset();
     if (mController)
     {

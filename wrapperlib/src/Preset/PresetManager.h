@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -78,6 +79,9 @@ public:
     const Statistics& GetStatistics() const { return mStatistics; }
 
 private:
+    // A change of the slot layout, refused while the preset loader holds a prepared preset; afterwards
+    // the loader is emptied and the mappings of every slot reload.
+    bool ConvertSlotLayout(const char* refusal, const std::function<void()>& convert);
     // Sets a named parameter of the slot with the edit origin, when the controller has an id for it.
     void SetNamedParam(std::int32_t slot, const std::string& name, float value);
     // The float value of a parameter by id; false when it has none.
