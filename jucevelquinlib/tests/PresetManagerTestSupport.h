@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelquinlib/src/Preset/PresetUndoableChange.h"
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 
