@@ -126,6 +126,28 @@ std::size_t ParamValue::GetCapacity() const
     return mKind == kHeapData ? static_cast<std::size_t>(mPayload.heap.capacity) : 0;
 }
 
+std::uint8_t* ParamValue::GetWritableData()
+{
+    if (mKind == kFloat)
+        return nullptr;
+    return mKind == kHeapData ? mPayload.heap.bytes : mPayload.bytes;
+}
+
+std::size_t ParamValue::GetStorageSize() const
+{
+    if (mKind == kFloat)
+        return 0;
+    return mKind == kHeapData ? static_cast<std::size_t>(mPayload.heap.capacity) : kInlineCapacity;
+}
+
+bool ParamValue::SetDataSize(std::size_t length)
+{
+    if (mKind == kFloat || length > GetStorageSize())
+        return false;
+    mSize = length;
+    return true;
+}
+
 bool ParamValue::operator==(const ParamValue& other) const
 {
     if (IsFloat() || other.IsFloat())

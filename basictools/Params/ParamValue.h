@@ -44,6 +44,12 @@ public:
     std::size_t GetSize() const { return static_cast<std::size_t>(mSize); }
     // Bytes of the heap block, 0 unless the data is on the heap.
     std::size_t GetCapacity() const;
+    // In-place writing of data that already has its storage (inline or heap), for a thread that must not
+    // allocate: the storage, its size in bytes (0 for a float), and a new length that fits it. SetDataSize
+    // answers false, changing nothing, for a float or a length beyond the storage.
+    std::uint8_t* GetWritableData();
+    std::size_t GetStorageSize() const;
+    bool SetDataSize(std::size_t length);
 
     bool operator==(const ParamValue& other) const;
     bool operator!=(const ParamValue& other) const { return !(*this == other); }

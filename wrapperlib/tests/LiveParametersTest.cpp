@@ -437,15 +437,16 @@ public:
         : mParam(param)
     {
     }
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+    void BeginEdit(std::int32_t, std::uint32_t) override {}
+    void EndEdit(std::int32_t, std::uint32_t) override {}
+    bool SetParamValue(std::int32_t, std::uint32_t, const ParamValue&) override { return false; }
     void RemoveListener(std::uint32_t globalId, IParamListener* listener) override
     {
         removedIds.push_back(globalId);
         if (globalId == mParam.GetId())
             mParam.RemoveListenerForward(listener);
     }
-    bool SetParamValue(std::int32_t, std::uint32_t, const ParamValue&) override { return false; }
-    void BeginEdit(std::int32_t, std::uint32_t) override {}
-    void EndEdit(std::int32_t, std::uint32_t) override {}
     bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
     BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> removedIds;

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 
@@ -43,6 +44,28 @@ class ControllerDouble : public IBaseController
 public:
     using Clock = JuceVelquinLib::UndoSystem::Clock;
 
+    // The mapping manager's calls of the preset code, written into the controller's call list.
+    class MappingDouble : public IParamMappingMgr
+    {
+    public:
+        explicit MappingDouble(std::vector<std::string>& calls)
+            : mCalls(calls)
+        {
+        }
+        bool IsMappingInProgress(std::uint32_t) const override { return false; }
+        void PushMappedDestinationValues(std::uint32_t, const ParamValue&, std::vector<MappedDestinationValue>&,
+                                         const std::vector<std::uint64_t>&, std::vector<MappingScratchRecord>&) override
+        {
+        }
+        std::size_t GetBaseValueCacheSize() const override { return 0; }
+        std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+        void ClearPushedDestinationValues() override { mCalls.push_back("clear mapped"); }
+        void LoadAllSlots() override { mCalls.push_back("mappings"); }
+
+    private:
+        std::vector<std::string>& mCalls;
+    };
+
     explicit ControllerDouble(Clock clock = Clock())
         : mUndo(std::move(clock))
     {
@@ -53,12 +76,13 @@ public:
     // Describes a parameter of the slot and creates its live object; answers its global id.
     std::uint32_t Add(std::uint32_t slot, bool internal, ParamDescriptor descriptor)
     {
-        if (slot != 0 && mProxy.GetInstrumentIndexForSlot(slot) < 0)
+        InstrumentParamDescProxy& proxy = GetParamDescProxy();
+        if (slot != 0 && proxy.GetInstrumentIndexForSlot(slot) < 0)
         {
             InstrumentParamDescArray::Instance().EnsureInstrument(20 + slot);
-            mProxy.SetInstrumentIndexForSlot(slot, static_cast<std::int32_t>(20 + slot));
+            proxy.SetInstrumentIndexForSlot(slot, static_cast<std::int32_t>(20 + slot));
         }
-        InstrumentParamDesc& instrument = mProxy.GetInstrumentParamDesc(slot);
+        InstrumentParamDesc& instrument = proxy.GetInstrumentParamDesc(slot);
         auto& list = internal ? instrument.mInternalParamDescriptors : instrument.mVstParamDescriptors;
         const std::uint32_t inSlotId = static_cast<std::uint32_t>(list.size()) | (internal ? kInternalParamBit : 0u);
         instrument.AddParamName(descriptor.mName, static_cast<std::int32_t>(inSlotId));
@@ -80,6 +104,13 @@ public:
             mParams[id] = mHosts.back().get();
         }
         list.push_back(std::move(descriptor));
+        ResolveReservedParamIds(slot);
+        for (std::size_t i = 0; i < kVst3MidiParamNames.size(); ++i) // the host controller row of the slot
+        {
+            std::int32_t found = -1;
+            if (proxy.GetParamIdFromName(static_cast<int>(slot), kVst3MidiParamNames[i], found))
+                mVst3MidiParamIds[slot][i] = static_cast<std::int32_t>(MakeGlobalParamId(slot, static_cast<std::uint32_t>(found)));
+        }
         return id;
     }
 
@@ -100,7 +131,7 @@ public:
     // An item list owned by slot 0's instrument.
     ItemList* Items(const std::vector<std::string>& names)
     {
-        ItemList* list = mProxy.GetInstrumentParamDesc(0).AddItemList();
+        ItemList* list = GetParamDescProxy().GetInstrumentParamDesc(0).AddItemList();
         list->mItemNames = names;
         return list;
     }
@@ -124,7 +155,7 @@ public:
         const auto found = mParams.find(id);
         if (found == mParams.end())
             return false;
-        const ParamDescriptor& descriptor = mProxy.GetDescriptorFromParamId(id);
+        const ParamDescriptor& descriptor = GetParamDescProxy().GetDescriptorFromParamId(id);
         if (descriptor.mDefaultValue.IsFloat() != value.IsFloat() ||
             (value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize() &&
              !descriptor.mFlags.test(kVariableSize)))
@@ -165,30 +196,44 @@ public:
         return found == mParams.end() ? nullptr : found->second;
     }
 
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+
+    // --- IParametersModifier and IProcessController
+
+    float GetParamFloat(std::uint32_t id, bool& changed) override
+    {
+        changed = true;
+        return GetParamFloat(id);
+    }
+    float GetParamFloat(std::uint32_t id) override { return mParams.count(id) ? FloatOf(id) : -1.0f; }
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed) override
+    {
+        changed = true;
+        GetParamValueRaw(id, size, data);
+    }
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data) override
+    {
+        size = mParams.count(id) ? static_cast<std::uint32_t>(Value(id).GetSize()) : 0;
+        data = mParams.count(id) ? Value(id).GetData() : nullptr;
+    }
+    bool IsSlotGuiVisible(std::int32_t) override { return true; }
+    IParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
+    void ProcessEngineOutputs() override {}
+
     // --- IBaseController
 
-    const InstrumentParamDescProxy& GetParamDescProxy() const override { return mProxy; }
-    std::int32_t GetReservedParamId(std::int32_t slot, const std::string& name) const override
-    {
-        std::int32_t inSlotId = -1;
-        if (!mProxy.GetParamIdFromName(slot, name, inSlotId))
-            return -1;
-        return static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(inSlotId)));
-    }
+    PlugInsManager* GetPlugInsManager() override { return mHasMixer ? &mMixer : nullptr; }
     JuceVelquinLib::IPresetManager* GetPresetManager() override { return mPresetManager; }
     JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndo; }
-    bool IsApplyingHostState() const override { return mApplyingHostState.load(); }
-    std::atomic<std::int32_t>* GetSlotLoadRequest(std::int32_t slot) override
+    bool IsApplyingHostState() { return GetControllerState().mStateLoading.load(); }
+    void SetApplyingHostState(bool applying) { GetControllerState().mStateLoading = applying; }
+    std::int32_t LoadRequest(std::uint32_t slot) { return GetControllerState().mSlotLoadRequests[slot].GetRequest(); }
+    // Whether the audio thread could take the slot now (it gives it back at once).
+    bool SlotFreeForAudio(std::uint32_t slot)
     {
-        return slot >= 0 && slot < 3 ? &mLoadRequest[static_cast<std::size_t>(slot)] : nullptr;
-    }
-    bool GetSlotOwnership(std::int32_t slot, std::atomic<std::int32_t>*& busy,
-                          std::atomic<std::uint8_t>*& suspended) override
-    {
-        if (!mHasMixer || slot < 0 || slot >= 3)
+        if (!mMixer.TryAcquireSlotForAudio(slot))
             return false;
-        busy = &mSlotBusy[static_cast<std::size_t>(slot)];
-        suspended = &mSlotSuspended[static_cast<std::size_t>(slot)];
+        mMixer.ReleaseSlotFromAudio(slot);
         return true;
     }
     void LoadEngineForSlot(std::int32_t slot, std::int32_t product) override
@@ -213,10 +258,7 @@ public:
         }
     }
     void UpdateSlotGui(std::int32_t slot) override { mCalls.push_back("gui " + std::to_string(slot)); }
-    void ClearPushedMappingValues() override { mCalls.push_back("clear mapped"); }
-    void LoadAllMappingSlots() override { mCalls.push_back("mappings"); }
     void SetHardwareDisplayText(const std::string& text) override { mHardwareText = text; }
-    bool IsMidiLearnOn() const override { return mMidiLearn; }
     void RestartComponent(std::int32_t flags) override { mCalls.push_back("restart " + std::to_string(flags)); }
     bool QueryController(std::int32_t) override { return false; }
 
@@ -293,17 +335,13 @@ public:
     bool HasSysExBankReader(const std::string&, std::vector<PresetData>&, const std::string&) override { return false; }
 
     // --- State the tests look at and set.
-    InstrumentParamDescProxy mProxy;
     JuceVelquinLib::UndoSystem mUndo;
     JuceVelquinLib::IPresetManager* mPresetManager = nullptr;
-    std::atomic<bool> mApplyingHostState{false};
+    PlugInsManager mMixer; // its slot flags only: no engine is loaded
     bool mHasMixer = true;
-    bool mMidiLearn = false;
     bool mThrowOnEngineLoad = false;
-    std::array<std::atomic<std::int32_t>, 3> mLoadRequest{};
-    std::array<std::atomic<std::int32_t>, 3> mSlotBusy{};
-    std::array<std::atomic<std::uint8_t>, 3> mSlotSuspended{};
     std::vector<std::string> mCalls;
+    MappingDouble mMapping{mCalls};
     std::vector<std::string> mEdits;
     std::string mHardwareText;
     int mSetCalls = 0;
@@ -317,7 +355,7 @@ private:
     // Records user edits (origins 10 and above) of parameters saved in presets.
     void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value)
     {
-        const ParamDescriptor& descriptor = mProxy.GetDescriptorFromParamId(id);
+        const ParamDescriptor& descriptor = GetParamDescProxy().GetDescriptorFromParamId(id);
         if (origin < 10 || !mUndo.IsEnabled() || mUndo.IsBusy() || IsApplyingHostState() ||
             descriptor.mFlags.test(kIsFileIndexer) || !descriptor.mFlags.test(kSavedInPreset) ||
             descriptor.mFlags.test(kHistoryIgnoreFromUI))

@@ -148,30 +148,31 @@ TEST_F(WrapperPresetManagerTest, ALoadTakesTheSlotRunsTheLoadingStateAndEndsWith
     struct Seen
     {
         bool loading;
-        std::int32_t busy, request;
+        bool audioCanRun;
+        std::int32_t request;
         float presetLoading;
     };
     std::vector<Seen> whileApplying;
     std::int32_t requestWhenLoadingBegan = -1;
     controller->mOnSet = [&](std::int32_t, std::uint32_t id, const ParamValue& value) {
         if (id == params.presetLoading && value.GetFloat() == 1.0f)
-            requestWhenLoadingBegan = controller->mLoadRequest[0].load();
+            requestWhenLoadingBegan = controller->LoadRequest(0);
         if (id == params.cutoff)
-            whileApplying.push_back({manager->IsPresetLoading(), controller->mSlotBusy[0].load(),
-                                     controller->mLoadRequest[0].load(), controller->FloatOf(params.presetLoading)});
+            whileApplying.push_back({manager->IsPresetLoading(), controller->SlotFreeForAudio(0),
+                                     controller->LoadRequest(0), controller->FloatOf(params.presetLoading)});
     };
     PresetData preset = MakePreset("Loaded", 0.8f);
     ASSERT_TRUE(manager->Load(preset, 0));
 
-    EXPECT_EQ(1, requestWhenLoadingBegan);
+    EXPECT_EQ(SlotLoadRequest::kWaitingForAudio, requestWhenLoadingBegan);
     ASSERT_EQ(1u, whileApplying.size());
     EXPECT_TRUE(whileApplying[0].loading);
-    EXPECT_EQ(2, whileApplying[0].busy);
-    EXPECT_EQ(0, whileApplying[0].request);
+    EXPECT_FALSE(whileApplying[0].audioCanRun);
+    EXPECT_EQ(SlotLoadRequest::kIdle, whileApplying[0].request);
     EXPECT_FLOAT_EQ(1.0f, whileApplying[0].presetLoading);
 
     EXPECT_FALSE(manager->IsPresetLoading());
-    EXPECT_EQ(0, controller->mSlotBusy[0].load());
+    EXPECT_TRUE(controller->SlotFreeForAudio(0));
     EXPECT_FLOAT_EQ(0.0f, controller->FloatOf(params.presetLoading));
     EXPECT_FLOAT_EQ(0.8f, controller->FloatOf(params.cutoff));
     EXPECT_EQ(std::vector<std::string>({"clear mapped", "rebind 0", "refresh 4 0", "restart 4"}), controller->mCalls);
@@ -182,31 +183,33 @@ TEST_F(WrapperPresetManagerTest, ALoadTakesTheSlotRunsTheLoadingStateAndEndsWith
 
 TEST_F(WrapperPresetManagerTest, ALoadWaitsUntilTheAudioThreadLeavesTheSlot)
 {
-    controller->mSlotBusy[1] = 1; // the audio thread runs slot 1
-    std::atomic<bool> sawSuspended{false};
+    ASSERT_TRUE(controller->mMixer.TryAcquireSlotForAudio(0)); // the audio thread runs slot 0
+    std::atomic<bool> released{false};
     std::thread audio([&] {
-        while (controller->mSlotSuspended[1].load() == 0)
-            std::this_thread::yield();
-        sawSuspended = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        controller->mSlotBusy[1] = 0; // end of its block
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        released = true;
+        controller->mMixer.ReleaseSlotFromAudio(0); // end of its block
     });
-    PresetData preset = MakePreset("Into slot 1", 0.8f);
-    ASSERT_TRUE(manager->Load(preset, 1));
+    std::vector<bool> appliedAfterRelease;
+    controller->mOnSet = [&](std::int32_t, std::uint32_t id, const ParamValue&) {
+        if (id == params.cutoff)
+            appliedAfterRelease.push_back(released.load());
+    };
+    PresetData preset = MakePreset("Waited for", 0.8f);
+    ASSERT_TRUE(manager->Load(preset, 0));
     audio.join();
-    EXPECT_TRUE(sawSuspended.load());
-    EXPECT_EQ(0, controller->mSlotSuspended[1].load());
-    EXPECT_EQ(0, controller->mSlotBusy[1].load());
-    EXPECT_EQ(0, controller->mLoadRequest[1].load());
+    EXPECT_EQ(std::vector<bool>({true}), appliedAfterRelease);
+    EXPECT_TRUE(controller->SlotFreeForAudio(0));
+    EXPECT_EQ(SlotLoadRequest::kIdle, controller->LoadRequest(0));
 }
 
 TEST_F(WrapperPresetManagerTest, AHostStateLoadsWithoutLoadRequestPresetLoadingOrRestart)
 {
-    controller->mApplyingHostState = true;
+    controller->SetApplyingHostState(true);
     std::map<std::uint32_t, std::int32_t> origins;
     controller->mOnSet = [&](std::int32_t origin, std::uint32_t id, const ParamValue&) {
         EXPECT_NE(params.presetLoading, id);
-        EXPECT_EQ(0, controller->mLoadRequest[0].load());
+        EXPECT_EQ(SlotLoadRequest::kIdle, controller->LoadRequest(0));
         origins[id] = origin;
     };
     PresetData state = MakePreset("STATE", 0.3f);
@@ -248,9 +251,8 @@ TEST_F(WrapperPresetManagerTest, ALoadLeftByAnExceptionReleasesTheSlotTheLoading
         preset.mChildren[0].mInstrument = 13;
         EXPECT_THROW(manager->Load(preset, 0), std::runtime_error);
         c.disarm();
-        EXPECT_EQ(0, controller->mSlotBusy[0].load());
-        EXPECT_EQ(0, controller->mSlotSuspended[0].load());
-        EXPECT_EQ(0, controller->mLoadRequest[0].load());
+        EXPECT_TRUE(controller->SlotFreeForAudio(0));
+        EXPECT_EQ(SlotLoadRequest::kIdle, controller->LoadRequest(0));
         EXPECT_FALSE(manager->IsPresetLoading());
         EXPECT_FLOAT_EQ(0.0f, controller->FloatOf(params.presetLoading));
         EXPECT_TRUE(controller->mUndo.IsEnabled());
@@ -276,7 +278,7 @@ TEST_F(WrapperPresetManagerTest, WithoutThePresetBrowserALoadIsRefusedAndNothing
         EXPECT_STREQ("The preset Browser Controller hasn't been created yet", e.what());
     }
     EXPECT_FALSE(manager->IsPresetLoading());
-    EXPECT_EQ(0, controller->mSlotBusy[0].load());
+    EXPECT_TRUE(controller->SlotFreeForAudio(0));
     EXPECT_TRUE(controller->mUndo.IsEnabled());
 }
 
@@ -554,7 +556,7 @@ TEST_F(WrapperPresetManagerTest, ControllerParametersBehindTheModesAndSwitches)
     manager->SetOmniModeOnItem(2.7f); // whole item 2 of 5 items
     EXPECT_FLOAT_EQ(0.5f, controller->FloatOf(omniId));
     manager->SetMapFilterMode(0.25f);
-    EXPECT_FLOAT_EQ(0.25f, controller->FloatOf(controller->GetReservedParamId(0, "MapFilterMode")));
+    EXPECT_FLOAT_EQ(0.25f, controller->FloatOf(static_cast<std::uint32_t>(controller->GetControllerParamId(0, kMapFilterMode))));
 
     Velquin::Testing::LogCapture log("parameters debug\n");
     EXPECT_FALSE(manager->HasSecondSlotOrActiveFxBus());

@@ -432,12 +432,18 @@ std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder)
     return WithoutFinalSeparator(resourcesFolder) + "/" + kMidiLearnFileName;
 }
 
-std::string GetUserMidiLearnPath(const std::string& resourcesFolder)
+std::string GetUserFilesFolder(const std::string& resourcesFolder)
 {
     const std::string parent = GetFolderPath(resourcesFolder);
     if (parent.empty())
         return std::string(); // never the system's own "/tmp"
-    return parent + "/" + kMidiLearnUserFolder + "/" + kMidiLearnFileName;
+    return parent + "/" + kMidiLearnUserFolder;
+}
+
+std::string GetUserMidiLearnPath(const std::string& resourcesFolder)
+{
+    const std::string folder = GetUserFilesFolder(resourcesFolder);
+    return folder.empty() ? std::string() : folder + "/" + kMidiLearnFileName;
 }
 
 std::string GetControllersMidiLearnPath(const std::string& descriptionFolder)

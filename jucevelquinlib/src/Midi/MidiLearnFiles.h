@@ -31,7 +31,10 @@ void WriteMidiConfigToXmlDocument(XmlDocument& document, XmlNode* parent, const 
 
 // resourcesFolder + "/plugin.prefmidi.xml"; "" without a resources folder.
 std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder);
-// The parent of resourcesFolder + "/tmp/plugin.prefmidi.xml"; "" when there is no such parent.
+// The user's writable folder beside the resources: the parent of resourcesFolder + "/tmp"; "" when there
+// is no such parent. The user's MIDI learn file and the preferences live there.
+std::string GetUserFilesFolder(const std::string& resourcesFolder);
+// GetUserFilesFolder + "/plugin.prefmidi.xml"; "" without that folder.
 std::string GetUserMidiLearnPath(const std::string& resourcesFolder);
 // descriptionFolder + "/controllers/controllers.prefmidi.xml" when it opens, else the common file when
 // that opens, else "".

@@ -1,7 +1,9 @@
 #pragma once
-// The controller's parameter manager as the parameter classes, the preset code and the undo records
-// use it: value changes with their origin, edit gestures, the current values and the live parameters.
-// Thread: message (SetParamValue called elsewhere posts itself to the message thread).
+// The controller's parameter interface: every change of a parameter's value, from any source, goes
+// through SetParamValue with its origin (ParamOrigins.h); the live parameters and their bytes.
+// Thread: SetParamValue from any thread (off the message thread the controller posts the call to it and
+// answers true); the others on the message thread, or on the host's controller thread for the edit
+// gestures.
 #include "basictools/Params/IParamListener.h"
 #include "basictools/Params/ParamValue.h"
 
@@ -9,6 +11,9 @@
 #include <string>
 
 namespace Velquin {
+namespace JuceVelquinLib {
+class IMidiAssignmentManager;
+}
 namespace WrapperLib {
 
 class BaseParameter;
@@ -17,14 +22,16 @@ class IParamManager
 {
 public:
     virtual ~IParamManager() = default;
-    // Removes the listener from the live parameter of the id (an unknown id is reported and ignored).
-    virtual void RemoveListener(std::uint32_t globalId, IParamListener* listener) = 0;
-    // Every change of a parameter's value goes through here, with its origin (ParamChangeOrigin).
-    // False when the value is refused (wrong kind, data too long) or no parameter has the id.
-    virtual bool SetParamValue(std::int32_t origin, std::uint32_t globalId, const ParamValue& value) = 0;
-    // The host edit gesture around changes of one parameter.
+    // The controller's MIDI learn state; the audio thread reads its assignments and applies takeover on
+    // its own row.
+    virtual JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() = 0;
+    // The host edit gesture of a parameter.
     virtual void BeginEdit(std::int32_t origin, std::uint32_t globalId) = 0;
     virtual void EndEdit(std::int32_t origin, std::uint32_t globalId) = 0;
+    // False when the value's kind or size does not fit the parameter, or no parameter has the id.
+    virtual bool SetParamValue(std::int32_t origin, std::uint32_t globalId, const ParamValue& value) = 0;
+    // Removes the listener from the live parameter of the id (an unknown id is reported and ignored).
+    virtual void RemoveListener(std::uint32_t globalId, IParamListener* listener) = 0;
     // The parameter's bytes (a float gives its four bytes); false, leaving data alone, for an unknown id.
     virtual bool GetParamDataString(std::uint32_t globalId, std::string& data) = 0;
     // The live parameter of the id, or null.

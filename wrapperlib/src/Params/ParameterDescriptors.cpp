@@ -258,11 +258,6 @@ bool InstrumentParamDescProxy::SetInstrumentIndexForSlot(std::uint32_t slot, std
     return true;
 }
 
-std::int32_t InstrumentParamDescProxy::GetInstrumentIndexForSlot(std::uint32_t slot) const
-{
-    return slot < kNbSlots ? mSlotToDescriptorsIndex[slot].load(std::memory_order_acquire) : -1;
-}
-
 InstrumentParamDesc* InstrumentParamDescProxy::Resolve(std::int64_t slot) const
 {
     if (slot < 0 || slot >= static_cast<std::int64_t>(kNbSlots))
@@ -359,6 +354,11 @@ bool InstrumentParamDescProxy::IsParamIndexOutOfRange(int slot, std::uint32_t po
                : "InstrumentParamDescProxy: out of range internal param index ",
          VLOG_NAMED("inSlotParamIdx", position), VLOG_NAMED("inSlotId", slot));
     return true;
+}
+
+std::int32_t InstrumentParamDescProxy::GetInstrumentIndexForSlot(std::uint32_t slot) const
+{
+    return slot < kNbSlots ? mSlotToDescriptorsIndex[slot].load(std::memory_order_acquire) : -1;
 }
 
 bool InstrumentParamDescProxy::GetSlotIdFromParamId(std::uint32_t globalId, std::int32_t& slot) const

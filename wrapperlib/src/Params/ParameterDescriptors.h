@@ -213,7 +213,7 @@ public:
 
     // index -1 empties the slot.
     bool SetInstrumentIndexForSlot(std::uint32_t slot, std::int32_t index);
-    // The instrument index the slot shows; -1 for an empty slot or one out of range.
+    // The instrument index the slot shows, -1 for an empty slot or a slot out of range. Takes no lock.
     std::int32_t GetInstrumentIndexForSlot(std::uint32_t slot) const;
     // Throws std::out_of_range for slot >= 3 ("out of range slot id"), an empty slot ("empty slot") and an
     // instrument index beyond the array.

@@ -8,16 +8,18 @@
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Preset/PresetParamWrapper.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <thread>
+#include <optional>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -30,10 +32,6 @@ namespace {
 const char* const kChannel = "preset";
 const std::string kSoundDesignModeFile = "sounddesignmode.txt";
 const std::string kMakerFolder = "Velquin";
-const std::string kPresetLoadingParam = "PresetLoading";
-const std::string kPresetModeParam = "PresetMode";
-const std::string kBuildNumberParam = "BuildNumber";
-const std::string kMapFilterModeParam = "MapFilterMode";
 const std::string kOmniModeParam = "VST3_CtrlOmniModeOn";
 const std::string kPolyModeParam = "VST3_CtrlPolyModeOn";
 // The build number as the presets store it: 2146 x 0.00001 in single precision.
@@ -46,44 +44,11 @@ std::int64_t NowIn100Ns()
            100;
 }
 
-// Takes a slot away from the audio thread for a preset load, and gives it back however the scope is
-// left, so that an exception never leaves the slot silent.
-class ScopedSlotTake
-{
-public:
-    ScopedSlotTake(IBaseController& controller, std::int32_t slot)
-    {
-        std::atomic<std::uint8_t>* suspended = nullptr;
-        if (!controller.GetSlotOwnership(slot, mBusy, suspended) || !mBusy || !suspended)
-        {
-            mBusy = nullptr;
-            return;
-        }
-        suspended->exchange(1);
-        for (std::int32_t expected = 0; !mBusy->compare_exchange_strong(expected, 2); expected = 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        suspended->exchange(0);
-    }
-    ~ScopedSlotTake() { Release(); }
-    ScopedSlotTake(const ScopedSlotTake&) = delete;
-    ScopedSlotTake& operator=(const ScopedSlotTake&) = delete;
-
-    void Release()
-    {
-        if (mBusy)
-            mBusy->exchange(0);
-        mBusy = nullptr;
-    }
-
-private:
-    std::atomic<std::int32_t>* mBusy = nullptr;
-};
-
 // Lowers the slot's load request once the slot is taken, or when a load is left by an exception before.
 class ScopedLoadRequest
 {
 public:
-    explicit ScopedLoadRequest(std::atomic<std::int32_t>* request)
+    explicit ScopedLoadRequest(SlotLoadRequest* request)
         : mRequest(request)
     {
     }
@@ -94,13 +59,22 @@ public:
     void Clear()
     {
         if (mRequest)
-            mRequest->store(0);
+            mRequest->SetRequest(SlotLoadRequest::kIdle);
         mRequest = nullptr;
     }
 
 private:
-    std::atomic<std::int32_t>* mRequest;
+    SlotLoadRequest* mRequest;
 };
+
+// The slot-0 id of a host controller parameter ("VST3_..."), from the controller's table.
+std::int32_t GetHostControllerParamId(IBaseController& controller, const std::string& name)
+{
+    for (std::size_t i = 0; i < kVst3MidiParamNames.size(); ++i)
+        if (name == kVst3MidiParamNames[i])
+            return controller.GetVst3MidiParamId(0, static_cast<std::uint32_t>(i));
+    return -1;
+}
 
 } // namespace
 
@@ -169,11 +143,11 @@ void PresetManager::SetStatistic(const std::string& section, const std::string& 
     CLog::Log("stats", CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
 }
 
-void PresetManager::SetNamedParam(std::int32_t slot, const std::string& name, float value)
+void PresetManager::SetControllerParam(std::int32_t slot, std::uint32_t index, float value)
 {
-    if (!mController)
+    if (!mController || slot < 0)
         return;
-    const std::int32_t id = mController->GetReservedParamId(slot, name);
+    const std::int32_t id = mController->GetControllerParamId(static_cast<std::uint32_t>(slot), index);
     if (id != -1)
         mController->SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
 }
@@ -191,14 +165,14 @@ bool PresetManager::GetFloatValue(std::int32_t id, float& value) const
 
 void PresetManager::SetMapFilterMode(float value)
 {
-    SetNamedParam(0, kMapFilterModeParam, value);
+    SetControllerParam(0, kMapFilterMode, value);
 }
 
 void PresetManager::SetOmniModeOnItem(float item)
 {
     if (!mController)
         return;
-    const std::int32_t id = mController->GetReservedParamId(0, kOmniModeParam);
+    const std::int32_t id = GetHostControllerParamId(*mController, kOmniModeParam);
     if (id == -1)
         return;
     const auto items = static_cast<std::int64_t>(
@@ -210,23 +184,23 @@ void PresetManager::SetOmniModeOnItem(float item)
 
 bool PresetManager::IsApplyingHostState() const
 {
-    return mController && mController->IsApplyingHostState();
+    return mController && mController->GetControllerState().mStateLoading.load();
 }
 
 bool PresetManager::IsPresetLoading() const
 {
-    return mController && mPresetLoading.load();
+    return mController && mController->GetControllerState().mPresetLoading.load();
 }
 
 void PresetManager::SetPresetLoading(bool loading, std::int32_t slot)
 {
     if (!mController)
         return;
-    mPresetLoading.store(loading);
-    if (slot == 0 && !IsApplyingHostState() && mController->GetReservedParamId(0, kPresetLoadingParam) != -1)
+    mController->GetControllerState().mPresetLoading.store(loading);
+    if (slot == 0 && !IsApplyingHostState() && mController->GetControllerParamId(0, kPresetLoading) != -1)
     {
         CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
-        SetNamedParam(0, kPresetLoadingParam, loading ? 1.0f : 0.0f);
+        SetControllerParam(0, kPresetLoading, loading ? 1.0f : 0.0f);
     }
     if (loading)
     {
@@ -241,13 +215,13 @@ void PresetManager::UpdatePresetModeParameter(std::int32_t slot)
 {
     if (!mController || slot < 0 || slot > 2)
         return;
-    if (mController->GetReservedParamId(slot, kPresetModeParam) == -1)
+    if (mController->GetControllerParamId(static_cast<std::uint32_t>(slot), kPresetMode) == -1)
         return;
     const PresetData& current = mCurrentPreset;
     std::int32_t multi = current.mId.mMulti;
     if (slot >= 1 && static_cast<std::size_t>(slot) <= current.mChildren.size())
         multi = current.mChildren[static_cast<std::size_t>(slot) - 1].mMulti;
-    SetNamedParam(slot, kPresetModeParam, multi == 1 ? 1.0f : 0.0f);
+    SetControllerParam(slot, kPresetMode, multi == 1 ? 1.0f : 0.0f);
 }
 
 void PresetManager::SetCurrentPreset(const PresetData& preset, std::int32_t slot)
@@ -264,19 +238,22 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
         return true;
     CTiming timing("PresetManager::Load", CLog::kInfo, true);
     const bool applyingHostState = IsApplyingHostState();
-    std::atomic<std::int32_t>* request = mController->GetSlotLoadRequest(slot);
-    if (request && !applyingHostState)
-    {
-        std::int32_t idle = 0;
-        request->compare_exchange_strong(idle, 1);
-    }
+    SlotLoadRequest* request = slot >= 0 && static_cast<std::uint32_t>(slot) < kNbSlots
+                                   ? &mController->GetControllerState().mSlotLoadRequests[static_cast<std::size_t>(slot)]
+                                   : nullptr;
+    if (request && !applyingHostState && request->GetRequest() == SlotLoadRequest::kIdle)
+        request->SetRequest(SlotLoadRequest::kWaitingForAudio);
     ScopedLoadRequest loadRequest(request);
     ScopedPresetLoading loading(*this, slot);
     loading.Begin();
-    if (slot == 0)
-        mController->ClearPushedMappingValues();
+    IParamMappingMgr* mapper = mController->GetParamMappingMgr();
+    if (slot == 0 && mapper)
+        mapper->ClearPushedDestinationValues();
 
-    ScopedSlotTake slotTake(*mController, slot); // from here the audio thread leaves the slot alone
+    // From here the audio thread leaves the slot alone; an exception gives the slot back.
+    std::optional<PlugInsManager::SlotHold> slotHold;
+    if (PlugInsManager* mixer = mController->GetPlugInsManager(); mixer && slot >= 0)
+        slotHold.emplace(*mixer, static_cast<std::uint32_t>(slot));
     loadRequest.Clear();
 
     if (preset.mId.mInstrument == kHostInstrumentProduct)
@@ -289,7 +266,7 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     }
     const bool loaded = IPresetManager::Load(preset, slot);
     mController->RebindSlotParameters(slot);
-    slotTake.Release();
+    slotHold.reset();
 
     // The refresh ends the loading state, at once when this runs on the message thread.
     mController->NotifySlotRefresh(4, slot);
@@ -304,7 +281,7 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
 bool PresetManager::SavePreset(const PresetData& target, std::int32_t slot, bool makeCurrent)
 {
     if (slot < 3)
-        SetNamedParam(slot, kBuildNumberParam, kBuildNumberValue);
+        SetControllerParam(slot, kBuildNumber, kBuildNumberValue);
     PresetData copy = target;
     copy.mId.mReservedIds.clear();
     copy.mId.mReservedText.clear();
@@ -339,7 +316,8 @@ bool PresetManager::ConvertSlotLayout(const char* refusal, const std::function<v
     mPresetLoader->Reset();
     if (mController)
     {
-        mController->LoadAllMappingSlots();
+        if (IParamMappingMgr* mapper = mController->GetParamMappingMgr())
+            mapper->LoadAllSlots();
         if (GetCurrentProductIndex() == kHostInstrumentProduct)
             mController->RestartComponent(kRestartMidiCCAssignmentChanged);
     }
@@ -430,19 +408,22 @@ void PresetManager::SetPreferenceFloat(const std::string& key, float value, bool
 
 bool PresetManager::IsMidiLearnOn() const
 {
-    return mController && mController->IsMidiLearnOn();
+    if (!mController)
+        return false;
+    const JuceVelquinLib::IMidiAssignmentManager* midi = mController->GetMidiAssignmentManager();
+    return midi && midi->IsMidiLearnOn();
 }
 
 bool PresetManager::IsPolyModeOn() const
 {
     float value = 0.0f;
-    return mController && GetFloatValue(mController->GetReservedParamId(0, kPolyModeParam), value) && value > 0.0f;
+    return mController && GetFloatValue(GetHostControllerParamId(*mController, kPolyModeParam), value) && value > 0.0f;
 }
 
 std::int32_t PresetManager::GetPolyModeState() const
 {
     float value = 0.0f;
-    if (!mController || !GetFloatValue(mController->GetReservedParamId(0, kPolyModeParam), value))
+    if (!mController || !GetFloatValue(GetHostControllerParamId(*mController, kPolyModeParam), value))
         return 0;
     const float scaled = 4.0f * value;
     return std::isfinite(scaled) ? static_cast<std::int32_t>(std::clamp(scaled, 0.0f, 3.0f)) : 0;

@@ -5,11 +5,11 @@
 // "BuildNumber" in step, records preset loads for undo through the controller, and forwards preference,
 // sample and MIDI-learn questions to it. It also keeps the usage statistics and the sound-design switch.
 // Without a controller every operation does nothing or answers neutrally (and Load answers true).
-// Thread: message. IsPresetLoading and IsApplyingHostState are read from host threads.
+// Thread: message. IsPresetLoading and IsApplyingHostState are read from host threads (the controller's
+// state is atomic).
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/Params/IBaseController.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,8 +82,9 @@ private:
     // A change of the slot layout, refused while the preset loader holds a prepared preset; afterwards
     // the loader is emptied and the mappings of every slot reload.
     bool ConvertSlotLayout(const char* refusal, const std::function<void()>& convert);
-    // Sets a named parameter of the slot with the edit origin, when the controller has an id for it.
-    void SetNamedParam(std::int32_t slot, const std::string& name, float value);
+    // Sets a parameter of the slot's controller table (ControllerParamIndex) with the edit origin, when
+    // the slot has it.
+    void SetControllerParam(std::int32_t slot, std::uint32_t index, float value);
     // The float value of a parameter by id; false when it has none.
     bool GetFloatValue(std::int32_t id, float& value) const;
 
@@ -92,7 +93,6 @@ private:
     bool mHasSoundDesignFile = false;
     bool mSoundDesignMode = false;
     Statistics mStatistics;
-    std::atomic<bool> mPresetLoading{false};
 };
 
 } // namespace WrapperLib

@@ -1,0 +1,55 @@
+#pragma once
+// What the audio path and the preset code use of the macro mapping manager: its per-slot
+// "mapping in progress" flags, the audio-thread computation of a mappable source's destination values,
+// its cache of base values, and the reloads and cache clearing around preset loads.
+// Thread: the flags and PushMappedDestinationValues are read and called on the audio thread without a
+// lock; the base-value cache is written by the controller's thread without a lock, so the audio thread
+// copies it entry by entry and watches its size (a size that changes meanwhile is detected).
+#include "basictools/Params/ParamValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+// One destination of a mappable source and the value it takes: {global id, value}.
+using MappedDestinationValue = std::pair<std::uint32_t, float>;
+
+// The manager's own working record for one mapping, reserved by the caller so that the audio thread does
+// not allocate.
+struct MappingScratchRecord
+{
+    std::uint32_t mDestinationId = 0;
+    float mAmount = 0.f;
+    float mBaseValue = 0.f;
+};
+
+class IParamMappingMgr
+{
+public:
+    virtual ~IParamMappingMgr() = default;
+
+    // True while the slot's mapping-assignment mode is on.
+    virtual bool IsMappingInProgress(std::uint32_t slot) const = 0;
+    // For a mappable source, each destination's base value plus the macro offset, clamped to 0..1.
+    // Allocates only when a list grows beyond its reserve.
+    virtual void PushMappedDestinationValues(std::uint32_t sourceId, const ParamValue& sourceValue,
+                                             std::vector<MappedDestinationValue>& destinations,
+                                             const std::vector<std::uint64_t>& baseValues,
+                                             std::vector<MappingScratchRecord>& scratch) = 0;
+    // The base-value cache: entries {uint32 global id, 32-bit value} packed in 64 bits.
+    virtual std::size_t GetBaseValueCacheSize() const = 0;
+    virtual std::uint64_t GetBaseValueCacheEntry(std::size_t index) const = 0;
+
+    // The preset code's calls. Thread: message.
+    // Empties the cache of pushed destination values (before a preset loads into slot 0).
+    virtual void ClearPushedDestinationValues() = 0;
+    // Reloads the mapping pages of every slot (after a change between single and multi).
+    virtual void LoadAllSlots() = 0;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

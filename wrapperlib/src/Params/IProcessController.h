@@ -1,0 +1,49 @@
+#pragma once
+// The plug-in controller as the engine hosting sees it: its parameter manager, its parameters modifier,
+// its processing state, and the controller operations that the process-data manager calls.
+// Thread: as each base and operation says.
+#include "wrapperlib/src/Params/ControllerState.h"
+#include "wrapperlib/src/Params/IParamManager.h"
+#include "wrapperlib/src/Params/IParamMappingMgr.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
+
+namespace Velquin {
+namespace WrapperLib {
+
+class IProcessController : public IParamManager, public IParametersModifier, public IProcessDataController
+{
+public:
+    ~IProcessController() override = default;
+
+    // The process-data manager's reads, answered by the parameters modifier and the mapping manager.
+    const InstrumentParamDescProxy& GetParamDescProxy() const final { return mParamDescProxy; }
+    InstrumentParamDescProxy& GetParamDescProxy() { return mParamDescProxy; }
+    std::int32_t GetControllerParamId(std::uint32_t slot, std::uint32_t index) const final
+    {
+        return IParametersModifier::GetControllerParamId(slot, index);
+    }
+    std::int32_t GetReservedInternalParamId(std::uint32_t slot, std::uint32_t index) const final
+    {
+        return IParametersModifier::GetReservedInternalParamId(slot, index);
+    }
+    bool IsMappingInProgress(std::uint32_t slot) const final
+    {
+        const IParamMappingMgr* mapper = const_cast<IProcessController*>(this)->GetParamMappingMgr();
+        return mapper && mapper->IsMappingInProgress(slot);
+    }
+
+    // The macro mapping manager, or null. Thread: any.
+    virtual IParamMappingMgr* GetParamMappingMgr() = 0;
+    // Takes over the engine values that the slot mixer read back and forwards them to the parameters.
+    // Called by the process-data timer at the end of each tick. Thread: message.
+    virtual void ProcessEngineOutputs() = 0;
+
+    ControllerState& GetControllerState() { return mControllerState; }
+
+protected:
+    ControllerState mControllerState;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,95 @@
+#pragma once
+// Hosts one engine processor for one slot: loads the engine library's factory, creates and
+// initialises the processor, reads its parameter list, passes the process set-up, runs blocks
+// (directly or through its Rebufferizer), forwards parameter and state calls and converts values
+// between the host's normalised form and the engine's. It is also the engine's IProcessorHandler.
+// Thread: Process on the audio thread (never waits: it try-locks against Terminate); Terminate,
+// Init, SetUpProcessing on the controller's thread while no block runs for the slot; the parameter
+// forwarders from the controller's thread or the audio thread; LogFromEngine and DumpData from
+// within the engine's own operations.
+#include "platform/engine/ProcessorInterface.h"
+#include "wrapperlib/src/VelquinProcessor/Rebufferizer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Velquin {
+class DynamicLibrary;
+namespace WrapperLib {
+
+class ParamDescriptor;
+
+class PlugInHandler : public Processor::IProcessorHandler
+{
+public:
+    static constexpr uint32_t kMaxBlockSize = 4096;
+    static constexpr uint32_t kFeedbackBufferSize = 4096;
+
+    // Loads the library at `path` into `library` (freeing what it held) and calls its factory export.
+    // Null on any failure, with the reason logged on "process".
+    static Processor::IProcessorFactory* LoadFactory(DynamicLibrary& library, const std::string& path);
+
+    // Creates the processor through the factory; no factory, no processor.
+    PlugInHandler(const std::string& engineName, Processor::IProcessorFactory* factory);
+
+    // Virtual operations in their fixed order.
+    void LogFromEngine(const char* text, int kind) override;
+    void DumpData(const void* data, uint32_t length) override;
+    ~PlugInHandler() override;
+    virtual bool Process(Processor::VelquinProcessData* data);
+    virtual bool SetUpProcessing(Processor::ProcessorSetup* setup);
+    virtual bool Init(void* ignored, bool legacy);
+    virtual bool Terminate();
+    virtual bool SetState(void* state, uint32_t size, uint32_t flags);
+    virtual bool GetState(void** state, uint32_t* size, uint32_t flags);
+    virtual bool SetParameter(uint32_t id, float value);
+    virtual bool GetParameterValue(uint32_t id, float* value);
+    virtual bool SetParameterData(uint32_t id, const void* data, uint32_t* size);
+    virtual bool GetParameterData(uint32_t id, void* buffer, uint32_t* size);
+    virtual const Processor::ProcessorInfo* GetInfo() const;
+
+    // The engine change for a normalised value of the parameter `desc` describes (offset 0).
+    bool CreateParameterPacket(const ParamDescriptor& desc, float normalized, Processor::ProcessorParamChange& packet);
+    bool ScaleParamValueToIProcessor(const ParamDescriptor& desc, float normalized,
+                                     const Processor::ProcessorParamInfo& info, float& engineValue);
+    float ScaleIProcessorValueToParam(const ParamDescriptor& desc, float engineValue);
+
+    // The latency the host is told: the engine's answer from interface version 4, else the block size.
+    uint32_t GetLatencySamples();
+
+    bool IsInitialized() const { return mInitialized.load(std::memory_order_acquire); }
+    const std::string& GetEngineName() const { return mEngineName; }
+    Processor::IProcessor* GetProcessor() const { return mProcessor; }
+    uint32_t GetFeedbackStreamCount() const { return static_cast<uint32_t>(mFeedbackBuffers.size()); }
+    float** GetFeedbackBuffers() { return mFeedbackTable.empty() ? nullptr : mFeedbackTable.data(); }
+    Rebufferizer& GetRebufferizer() { return mRebufferizer; }
+    const std::map<uint32_t, Processor::ProcessorParamInfo>& GetParamInfoById() const { return mParamInfoById; }
+    const std::unordered_map<std::string, uint32_t>& GetParamIdByName() const { return mParamIdByName; }
+
+    // Writes out what the audio thread could only record (the Rebufferizer's refusals).
+    // Thread: any but the audio thread.
+    void ReportDeferredMessages();
+
+private:
+    Processor::IProcessor* mProcessor = nullptr;
+    std::mutex mProcessLock;
+    std::string mEngineName;
+    std::map<uint32_t, Processor::ProcessorParamInfo> mParamInfoById;
+    std::unordered_map<std::string, uint32_t> mParamIdByName;
+    std::atomic<bool> mInitialized{false};
+    Processor::ProcessorInfo mInfo;
+    Rebufferizer mRebufferizer;
+    std::vector<std::array<float, kFeedbackBufferSize>> mFeedbackBuffers;
+    std::vector<float*> mFeedbackTable;
+    // Set when Terminate released the Rebufferizer's arrays: no block runs until the next Init.
+    std::atomic<bool> mProcessBlocked{false};
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,302 @@
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+const char* const kChannelProcess = "process";
+const char* const kChannelInit = "init";
+const char* const kChannelInternal = "internal";
+const char* const kChannelDescription = "description";
+const char* const kDotSlash = "./";
+
+} // namespace
+
+PlugInsManager::PlugInsManager() = default;
+
+PlugInsManager::~PlugInsManager()
+{
+    UnloadPlugIns();
+}
+
+bool PlugInsManager::Init(IParametersModifier* controller)
+{
+    mController = controller;
+    mLoaded = false;
+    const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
+    const std::size_t nbSlots = descriptors.size() == 1 ? 1 : kMaxSlots;
+
+    for (std::uint32_t slot = 0; slot < mPluginSlots.size(); ++slot)
+    {
+        AcquireSlot(slot);
+        mPluginSlots[slot].reset();
+        ReleaseSlot(slot);
+    }
+    mPluginSlots.resize(nbSlots);
+    mSlotIdToProcessorIdCache.assign(nbSlots, -1);
+    mReadBackFront.assign(nbSlots, SlotEngineValues());
+    mReadBackBack.assign(nbSlots, SlotEngineValues());
+
+    for (std::size_t i = 0; i < descriptors.size(); ++i)
+    {
+        const ProcessorDescriptor& desc = descriptors[i];
+        if (desc.mProcessorInstanceName.empty() || desc.mProcessorId != static_cast<std::int32_t>(i))
+        {
+            CLog::Log(kChannelDescription, CLog::kError, "one of the processor is bad");
+            return false;
+        }
+        if (mPlugInFactories.count(desc.mProcessorId) != 0)
+        {
+            CLog::Log(kChannelDescription, CLog::kError, "twice the same ", VLOG_VAL(desc.mProcessorId),
+                      VLOG_VAL(desc.mProcessorInstanceName), " ProcessorDescriptor state:\n ",
+                      ProcessorDescriptors::Instance().Dump());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PlugInsManager::LoadPlugInsFactories()
+{
+    if (mLoaded)
+    {
+        CLog::Log(kChannelInternal, CLog::kError, "Plugins already loaded, no need to reload");
+        return true;
+    }
+    const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
+    mLibraries.resize(descriptors.size());
+    bool result = true;
+    for (std::uint32_t i = 0; i < descriptors.size(); ++i)
+    {
+        if (!LoadPlugInFactory(i))
+        {
+            const std::string& name = descriptors[i].mProcessorInstanceName;
+            CLog::Log(kChannelInternal, CLog::kError, "could not load the engine ",
+                      VLOG_NAMED("processor_name.c_str()", name));
+            result = false;
+        }
+        else if (descriptors[i].mIsMain && !SetPlugInOnSlot(static_cast<std::int32_t>(i), 0, GetCurrentProductIndex()))
+        {
+            result = false;
+        }
+    }
+    mLoaded = true;
+    return result;
+}
+
+bool PlugInsManager::LoadPlugInFactory(std::uint32_t processorId)
+{
+    try
+    {
+        const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
+        if (processorId >= descriptors.size())
+        {
+            CLog::Log(kChannelProcess, CLog::kError, "invalid processor id");
+            return false;
+        }
+        std::string name = descriptors[processorId].mLibraryPath;
+        if (name.empty())
+            return false;
+        std::string folder;
+        bool found = Resources::Instance().FindFile(name, folder, false);
+        if (!found && name.size() > 2 && name.compare(0, 2, kDotSlash) == 0)
+        {
+            name = name.substr(2);
+            found = Resources::Instance().FindFile(name, folder, false);
+        }
+        if (!found)
+        {
+            CLog::Log(kChannelProcess, CLog::kError, "unable to find lib: ", name);
+            return false;
+        }
+        const std::string fullPath = folder + name;
+        CLog::Log(kChannelProcess, CLog::kNotice, "Loading PlugIn ", fullPath, "...");
+        if (mLibraries.size() <= processorId)
+            mLibraries.resize(processorId + 1);
+        mLibraries[processorId].reset();
+        mLibraries[processorId] = std::make_unique<DynamicLibrary>();
+
+        IProcessorFactory* factory = PlugInHandler::LoadFactory(*mLibraries[processorId], fullPath);
+        IProcessorFactory*& stored = mPlugInFactories[static_cast<std::int32_t>(processorId)];
+        delete stored;
+        stored = factory;
+        return stored != nullptr;
+    }
+    catch (...)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "ERROR : exception caught");
+        return false;
+    }
+}
+
+bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slot, std::int32_t productIndex)
+{
+    if (slot >= kMaxSlots)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot);
+        return false;
+    }
+    if (!mController)
+        return false;
+    if (slot >= mSlotIdToProcessorIdCache.size())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot,
+                  " (mSlotIdToProcessorIdCache Size:", mSlotIdToProcessorIdCache.size(), ")");
+        return false;
+    }
+    if (slot >= mPluginSlots.size())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot,
+                  " (mPluginSlots Size:", mPluginSlots.size(), ")");
+        return false;
+    }
+
+    // The audio thread may be running this slot: hold it while its engine changes.
+    const SlotHold hold(*this, slot);
+
+    mSlotIdToProcessorIdCache[slot] = processorId;
+    if (processorId == -1)
+    {
+        if (mPluginSlots[slot] && mPluginSlots[slot]->IsInitialized())
+            mPluginSlots[slot]->Terminate();
+        mPluginSlots[slot].reset();
+        return true;
+    }
+    const auto found = mPlugInFactories.find(processorId);
+    if (found == mPlugInFactories.end())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processorid ", processorId, " for mPlugInFactories");
+        return false;
+    }
+    if (!found->second)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid handler ", processorId, " for mPlugInFactories");
+        return false;
+    }
+    IProcessorFactory* factory = found->second;
+    const std::string engineName(factory->mName, strnlen(factory->mName, sizeof(factory->mName)));
+    mPluginSlots[slot].reset();
+    mPluginSlots[slot] = std::make_unique<PlugInHandler>(engineName, factory);
+    if (!mPluginSlots[slot]->Init(nullptr, productIndex == kProductIndexLegacyEngine))
+    {
+        CLog::Log(kChannelInternal, CLog::kError, "could not init the engine ", engineName);
+        return false;
+    }
+    const bool result = mPluginSlots[slot]->SetUpProcessing(&mSetup);
+    mRebindNeeded[slot] = 1;
+    return result;
+}
+
+bool PlugInsManager::SetUpProcessing(const ProcessorSetup& setup)
+{
+    mSetup = setup;
+    bool failed = false;
+    for (auto& handler : mPluginSlots)
+    {
+        if (!handler)
+            continue;
+        if (failed || !handler->SetUpProcessing(&mSetup))
+        {
+            failed = true;
+            CLog::Log(kChannelInit, CLog::kError, "error when setting processor::setup on plug in handler ",
+                      handler->GetEngineName(), VLOG_CALLSITE);
+        }
+    }
+    for (auto& handler : mPluginSlots)
+        if (handler)
+            handler->GetRebufferizer().Reset();
+    return !failed;
+}
+
+void PlugInsManager::UnloadPlugIns()
+{
+    for (std::uint32_t slot = 0; slot < mPluginSlots.size(); ++slot)
+    {
+        AcquireSlot(slot);
+        mPluginSlots[slot].reset();
+        ReleaseSlot(slot);
+    }
+    for (auto& entry : mPlugInFactories)
+        delete entry.second;
+    mPlugInFactories.clear();
+    mLibraries.clear();
+    mPluginSlots.clear();
+    mSlotIdToProcessorIdCache.clear();
+    mReadBackFront.clear();
+    mReadBackBack.clear();
+}
+
+PlugInHandler* PlugInsManager::GetHandler(std::uint32_t slot) const
+{
+    return slot < mPluginSlots.size() ? mPluginSlots[slot].get() : nullptr;
+}
+
+std::int32_t PlugInsManager::GetProcessorIdOnSlot(std::uint32_t slot) const
+{
+    return slot < mSlotIdToProcessorIdCache.size() ? mSlotIdToProcessorIdCache[slot] : -1;
+}
+
+void PlugInsManager::AcquireSlot(std::uint32_t slot)
+{
+    if (slot >= kMaxSlots)
+        return;
+    const std::thread::id self = std::this_thread::get_id();
+    if (mSlotHolder[slot].load(std::memory_order_acquire) == self)
+    {
+        ++mSlotHoldDepth[slot];
+        return;
+    }
+    mSlotSuspended[slot].store(1, std::memory_order_release);
+    std::int32_t expected = kSlotFree;
+    while (!mSlotBusy[slot].compare_exchange_weak(expected, kSlotController, std::memory_order_acq_rel))
+    {
+        expected = kSlotFree;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    mSlotSuspended[slot].store(0, std::memory_order_release);
+    mSlotHolder[slot].store(self, std::memory_order_release);
+    mSlotHoldDepth[slot] = 1;
+}
+
+void PlugInsManager::ReleaseSlot(std::uint32_t slot)
+{
+    if (slot >= kMaxSlots || mSlotHolder[slot].load(std::memory_order_acquire) != std::this_thread::get_id())
+        return;
+    if (--mSlotHoldDepth[slot] > 0)
+        return;
+    mSlotHolder[slot].store(std::thread::id(), std::memory_order_release);
+    mSlotBusy[slot].exchange(kSlotFree, std::memory_order_acq_rel);
+}
+
+bool PlugInsManager::TryAcquireSlotForAudio(std::uint32_t slot)
+{
+    if (slot >= kMaxSlots || mSlotSuspended[slot].load(std::memory_order_acquire) != 0)
+        return false;
+    std::int32_t expected = kSlotFree;
+    return mSlotBusy[slot].compare_exchange_strong(expected, kSlotAudio, std::memory_order_acq_rel);
+}
+
+void PlugInsManager::ReleaseSlotFromAudio(std::uint32_t slot)
+{
+    if (slot < kMaxSlots)
+        mSlotBusy[slot].exchange(kSlotFree, std::memory_order_acq_rel);
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

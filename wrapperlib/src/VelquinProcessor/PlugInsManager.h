@@ -1,0 +1,212 @@
+#pragma once
+// The engine slots of one plug-in instance. PlugInsManager owns the engine libraries, their factories and
+// one PlugInHandler per occupied slot, binds each slot's parameter descriptors to its engine's parameters
+// and keeps the engine values read back for the controller. PlugInsMixer runs the slots for each host
+// block (its log lines say "PlugInsMixer").
+//
+// Thread:
+// - Init, LoadPlugInsFactories, LoadPlugInFactory, SetPlugInOnSlot, SetUpProcessing, InitBindingForSlot:
+//   the controller's thread; SetPlugInOnSlot and InitBindingForSlot hold the slot (see AcquireSlot) while
+//   they change or call its engine, so the audio thread may run meanwhile;
+// - ReadBackEngineValues and PlugInsMixer::Process: the audio thread (they never wait);
+// - TakeOverEngineValues: the message thread.
+#include "platform/engine/ProcessorInterface.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Steinberg {
+namespace Vst {
+struct ProcessData;
+}
+} // namespace Steinberg
+
+namespace Velquin {
+class DynamicLibrary;
+class PerfTimerGroup;
+namespace WrapperLib {
+
+class IParametersModifier;
+class PlugInHandler;
+class ProcessDataManager;
+
+// One engine value read back for the controller.
+struct EngineBoundValue
+{
+    std::uint32_t mInSlotId = 0;     // the descriptor's in-slot id (bit 31 for an internal parameter)
+    std::uint32_t mEngineParamId = 0;
+    ParamValue mValue;               // the last value read from the engine
+};
+
+// The read-back values of one slot: those always forwarded (host parameters and saved internal
+// parameters), and those forwarded only while the slot's editor is shown.
+struct SlotEngineValues
+{
+    std::vector<EngineBoundValue> mAlwaysForwarded;
+    std::vector<EngineBoundValue> mDisplayOnly;
+};
+
+class PlugInsManager
+{
+public:
+    static constexpr std::uint32_t kMaxSlots = kNbSlots;
+    static constexpr std::int32_t kProductIndexLegacyEngine = 16; // the maker's piano product
+
+    // mSlotBusy values.
+    enum SlotOwner : std::int32_t
+    {
+        kSlotFree = 0,
+        kSlotAudio = 1,      // the audio thread, for one block
+        kSlotController = 2, // a thread that changes the slot
+    };
+
+    PlugInsManager();
+    ~PlugInsManager();
+    PlugInsManager(const PlugInsManager&) = delete;
+    PlugInsManager& operator=(const PlugInsManager&) = delete;
+
+    bool Init(IParametersModifier* controller);
+    bool LoadPlugInsFactories();
+    bool LoadPlugInFactory(std::uint32_t processorId);
+    // Processor id -1 empties the slot.
+    bool SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slot, std::int32_t productIndex);
+    bool SetUpProcessing(const Processor::ProcessorSetup& setup);
+    void UnloadPlugIns();
+
+    // Binds the slot's descriptors to its engine (once per new engine) and sends the current values of
+    // the parameters whose flag bit `flag` (a ParamDescFlag) is set.
+    bool InitBindingForSlot(std::uint32_t slot, std::size_t flag);
+    bool InitBindingParamId(std::uint32_t globalId, std::uint32_t slot, std::uint32_t inSlotId,
+                            InstrumentParamDesc& descs);
+    // Reads the bound engine values into the front tables; false when the tables are busy. A slot that
+    // another thread holds is skipped. Thread: audio.
+    bool ReadBackEngineValues();
+    // When new values were read back: swaps the front and back tables and answers true; the back tables
+    // are then the message thread's to read until the next call. Thread: message.
+    bool TakeOverEngineValues();
+    const std::vector<SlotEngineValues>& GetReadBackValues() const { return mReadBackBack; }
+
+    // Holds the slot for a thread that changes it: suspends it, takes its busy flag from free (sleeping
+    // 1 ms between tries), then lifts the suspension. ReleaseSlot gives it back. A thread that already
+    // holds the slot may hold it again (each hold has its release). Thread: not audio.
+    void AcquireSlot(std::uint32_t slot);
+    void ReleaseSlot(std::uint32_t slot);
+    // Holds a slot for the life of the object.
+    class SlotHold
+    {
+    public:
+        SlotHold(PlugInsManager& manager, std::uint32_t slot)
+            : mManager(manager)
+            , mSlot(slot)
+        {
+            mManager.AcquireSlot(mSlot);
+        }
+        ~SlotHold() { mManager.ReleaseSlot(mSlot); }
+        SlotHold(const SlotHold&) = delete;
+        SlotHold& operator=(const SlotHold&) = delete;
+
+    private:
+        PlugInsManager& mManager;
+        std::uint32_t mSlot;
+    };
+    // One try from free to taken by the audio thread; false when the slot is busy or suspended.
+    bool TryAcquireSlotForAudio(std::uint32_t slot);
+    void ReleaseSlotFromAudio(std::uint32_t slot);
+
+    std::uint32_t GetNbSlots() const { return static_cast<std::uint32_t>(mPluginSlots.size()); }
+    // Null for an empty slot or one out of range.
+    PlugInHandler* GetHandler(std::uint32_t slot) const;
+    std::int32_t GetProcessorIdOnSlot(std::uint32_t slot) const;
+    bool IsRebindNeeded(std::uint32_t slot) const { return slot < kMaxSlots && mRebindNeeded[slot] != 0; }
+    IParametersModifier* GetController() const { return mController; }
+    const Processor::ProcessorSetup& GetProcessorSetup() const { return mSetup; }
+
+private:
+    friend class PlugInsMixer;
+    friend struct PlugInsManagerTestAccess;
+
+    InstrumentParamDesc* GetSlotDescriptions(std::uint32_t slot);
+    // The descriptor's current value from the controller, or its default without one.
+    void ReadCurrentValue(std::uint32_t globalId, const ParamDescriptor& desc, ParamValue& value);
+    void ReadBackList(PlugInHandler& handler, std::vector<EngineBoundValue>& list);
+    // heldSlot: the slot the caller already holds for the audio thread (-1 for none).
+    bool ReadBackEngineValues(std::int32_t heldSlot);
+    void SendCurrentValues(PlugInHandler& handler, std::uint32_t slot, InstrumentParamDesc& descs,
+                           std::size_t flag);
+    void AcquireBindingLock(std::int32_t owner);
+    void ReleaseBindingLock() { mBindingLock.exchange(0, std::memory_order_acq_rel); }
+
+    IParametersModifier* mController = nullptr;
+    Processor::ProcessorSetup mSetup;
+    std::vector<std::int32_t> mSlotIdToProcessorIdCache;
+    bool mLoaded = false;
+    std::map<std::int32_t, Processor::IProcessorFactory*> mPlugInFactories;
+    std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;
+    std::vector<std::unique_ptr<PlugInHandler>> mPluginSlots;
+    std::array<std::uint8_t, kMaxSlots> mRebindNeeded{};
+    // 0 free; 1 the controller's thread (binding) or the audio thread (read-back); 2 the message thread.
+    std::atomic<std::int32_t> mBindingLock{0};
+    std::atomic<std::int32_t> mEngineValuesReady{0};
+    std::vector<SlotEngineValues> mReadBackFront; // written by the audio thread under mBindingLock
+    std::vector<SlotEngineValues> mReadBackBack;  // read by the message thread after a swap
+    std::array<std::atomic<std::int32_t>, kMaxSlots> mSlotBusy{};
+    std::array<std::atomic<std::uint8_t>, kMaxSlots> mSlotSuspended{};
+    std::array<std::atomic<std::thread::id>, kMaxSlots> mSlotHolder{};
+    std::array<std::int32_t, kMaxSlots> mSlotHoldDepth{}; // touched by the holder only
+};
+
+// Runs the slots for one host block. Thread: Process on the audio thread; SetUp and SetSampleRate on
+// the controller's thread while the host does not process.
+class PlugInsMixer
+{
+public:
+    static constexpr std::uint32_t kMaxBlockSize = 4096;
+
+    PlugInsMixer();
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    // Neither is owned. cpuParamId is the controller's "CPU" parameter, -1 for none.
+    void SetUp(ProcessDataManager* processData, PlugInsManager* plugIns, std::int32_t cpuParamId);
+    // The host's set-up: the mixer's rate, the engines' set-up, the read-back interval (30 ms).
+    bool SetSampleRate(float sampleRate);
+    // True when at least one slot ran.
+    bool Process(Steinberg::Vst::ProcessData& data);
+
+    float GetCpuLoad() const { return mCpuLoad; }
+    std::int32_t GetReadBackInterval() const { return mReadBackInterval; }
+    std::int32_t GetReadBackCounter() const { return mReadBackCounter; }
+    float GetSampleRate() const { return mSampleRate; }
+    // Slot 1 or 2's pair of inter-slot buffers (left, right).
+    const float* GetInterSlotBuffer(std::uint32_t slot, std::uint32_t channel) const;
+
+private:
+    void FollowTransport(bool playingOrOffline, bool realTimeStopped);
+
+    ProcessDataManager* mProcessData = nullptr;
+    PlugInsManager* mPlugIns = nullptr;
+    // Slots 1 and 2: left and right, 4096 samples each.
+    std::array<std::array<std::array<float, kMaxBlockSize>, 2>, 2> mInterSlotBuffers{};
+    std::array<float*, 2> mOutputTable{};
+    std::array<float*, 4> mInputTable{};
+    std::array<float*, 2> mSideChainTable{};
+    float mCpuLoad = 0.f;
+    float mCpuSamples = 0.f;
+    std::unique_ptr<PerfTimerGroup> mTimers;
+    float mSampleRate = 44100.f;
+    Processor::ProcessorParamChange mCpuPacket;
+    std::int32_t mReadBackInterval = 1320;
+    std::int32_t mReadBackCounter = 0;
+    // Set while the host plays (or renders offline); the MIDI takeover state restarts when it is set.
+    bool mTransportRunning = false;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,211 @@
+// PlugInsMixer: runs the engine slots for one host block.
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/PerfLogger.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+const char* const kChannelProcess = "process";
+const char* const kChannelInit = "init";
+const char* const kTimerNames[] = {"process", "slot0", "slot1", "slot2"};
+constexpr float kReadBackSeconds = 0.030000001f;
+constexpr float kCpuReportSeconds = 0.5f;
+
+} // namespace
+
+PlugInsMixer::PlugInsMixer()
+{
+    mCpuPacket.mId = static_cast<uint32_t>(-1);
+    CRefCountedSingleton<PerfLogger>::Ref logger;
+    mTimers = logger->CreateTimerGroup({kTimerNames[0], kTimerNames[1], kTimerNames[2], kTimerNames[3]});
+}
+
+PlugInsMixer::~PlugInsMixer() = default;
+
+void PlugInsMixer::SetUp(ProcessDataManager* processData, PlugInsManager* plugIns, std::int32_t cpuParamId)
+{
+    mProcessData = processData;
+    mPlugIns = plugIns;
+    mCpuPacket.mId = static_cast<uint32_t>(cpuParamId);
+}
+
+bool PlugInsMixer::SetSampleRate(float sampleRate)
+{
+    CLog::Log(kChannelInit, CLog::kNotice, "PlugInsMixer : set sample rate to ", sampleRate);
+    mSampleRate = sampleRate;
+    bool result = true;
+    if (mPlugIns)
+    {
+        ProcessorSetup setup;
+        setup.mSampleRate = sampleRate;
+        result = mPlugIns->SetUpProcessing(setup);
+    }
+    mTimers->SetTimerName(0, std::string(kTimerNames[0]) + "@" + std::to_string(static_cast<std::int64_t>(sampleRate)));
+    mReadBackInterval = static_cast<std::int32_t>(sampleRate * kReadBackSeconds);
+    mReadBackCounter = 0;
+    return result;
+}
+
+const float* PlugInsMixer::GetInterSlotBuffer(std::uint32_t slot, std::uint32_t channel) const
+{
+    if (slot < 1 || slot > 2 || channel > 1)
+        return nullptr;
+    return mInterSlotBuffers[slot - 1][channel].data();
+}
+
+void PlugInsMixer::FollowTransport(bool playingOrOffline, bool realTimeStopped)
+{
+    // The MIDI takeover state restarts whenever the transport starts; it belongs to the controller's
+    // MIDI learn state, which restarts it from the mark's change on its own rows.
+    if (!mTransportRunning && playingOrOffline)
+        mTransportRunning = true;
+    else if (mTransportRunning && realTimeStopped)
+        mTransportRunning = false;
+}
+
+bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
+{
+    const std::int32_t samples = data.numSamples;
+    if (mSampleRate > 0.f && samples > 0)
+        mTimers->SetBudget(static_cast<std::int64_t>(static_cast<std::int64_t>(samples) * 1000000 / mSampleRate) * 1000);
+    mTimers->Start(0);
+    if (!mProcessData || !mPlugIns)
+        return false;
+    if (samples > static_cast<std::int32_t>(kMaxBlockSize))
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        return false;
+    }
+    const std::uint32_t n = mPlugIns->GetNbSlots();
+    const std::uint32_t count = samples > 0 ? static_cast<std::uint32_t>(samples) : 0;
+    for (std::uint32_t s = 1; s < n && s <= 2; ++s)
+        for (auto& channel : mInterSlotBuffers[s - 1])
+            std::memset(channel.data(), 0, count * sizeof(float));
+
+    bool ranOne = false;
+    bool offline = data.processMode == Steinberg::Vst::kOffline;
+    const bool slot0Held = n > 0 && mPlugIns->TryAcquireSlotForAudio(0);
+    if (slot0Held)
+    {
+        for (std::int32_t s = static_cast<std::int32_t>(n) - 1; s >= 0; --s)
+        {
+            const std::uint32_t slot = static_cast<std::uint32_t>(s);
+            if (slot >= mPlugIns->mPluginSlots.size())
+            {
+                CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
+                continue;
+            }
+            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
+            if (!handler || !handler->IsInitialized())
+                continue;
+            if (slot != 0 && !mPlugIns->TryAcquireSlotForAudio(slot))
+                continue;
+            mTimers->Start(1 + slot);
+
+            const ProcessorInfo& info = *handler->GetInfo();
+            VelquinProcessData record;
+            record.mOutputs = mOutputTable.data();
+            record.mInputs = mInputTable.data();
+            record.mNumInputs = info.mInputChannels;
+            record.mNumOutputs = 2;
+            record.mNumSamples = count;
+            if (info.mInterfaceVersion >= 4)
+            {
+                record.mSideChain = mSideChainTable.data();
+                record.mNumSideChain = info.mSideChainChannels;
+            }
+            if (const Steinberg::Vst::ProcessContext* context = data.processContext)
+            {
+                const bool tempoValid = (context->state & Steinberg::Vst::ProcessContext::kTempoValid) != 0;
+                const bool musicValid = (context->state & Steinberg::Vst::ProcessContext::kProjectTimeMusicValid) != 0;
+                const bool playing = (context->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+                ProcessorTransport transport;
+                transport.mOffline = offline ? 1 : 0;
+                transport.mSampleRate = static_cast<float>(context->sampleRate);
+                transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : 120.f;
+                transport.mPlaying = playing ? 1 : 0;
+                record.mTransport = transport;
+                if (info.mInterfaceVersion >= 3)
+                {
+                    record.mTransport2 = transport;
+                    record.mMusicalPosition =
+                        (!playing || (tempoValid && musicValid))
+                            ? static_cast<float>(context->projectTimeMusic)
+                            : static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo *
+                                                 (1.0 / 60.0) / transport.mSampleRate);
+                }
+                FollowTransport(playing || offline, !offline && !playing);
+            }
+
+            mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns);
+
+            if (slot >= 1)
+            {
+                mOutputTable[0] = mInterSlotBuffers[slot - 1][0].data();
+                mOutputTable[1] = mInterSlotBuffers[slot - 1][1].data();
+                record.mOutputs = mOutputTable.data();
+                record.mNumOutputs = 2;
+            }
+            else if (n > 1)
+            {
+                for (std::uint32_t pair = 0; pair + 1 < n && pair < 2; ++pair)
+                {
+                    mInputTable[2 * pair] = mInterSlotBuffers[pair][0].data();
+                    mInputTable[2 * pair + 1] = mInterSlotBuffers[pair][1].data();
+                }
+                record.mInputs = mInputTable.data();
+                // Slot 0 takes the pairs in slot order, as many channels as its engine has inputs.
+                record.mNumInputs = std::min(2 * (n - 1), info.mInputChannels);
+            }
+
+            if (handler->Process(&record))
+                ranOne = true;
+            mProcessData->TearDownVelquinProcessData(record, data, slot, *mPlugIns);
+            if (slot != 0)
+                mPlugIns->ReleaseSlotFromAudio(slot);
+        }
+
+        if (!offline)
+        {
+            mReadBackCounter += samples;
+            if (mReadBackCounter > mReadBackInterval && mPlugIns->ReadBackEngineValues(0))
+                while (mReadBackCounter > mReadBackInterval && mReadBackInterval > 0)
+                    mReadBackCounter -= mReadBackInterval;
+        }
+        mPlugIns->ReleaseSlotFromAudio(0);
+    }
+
+    const std::int64_t elapsed = mTimers->Stop();
+    if (samples > 0)
+    {
+        mCpuLoad = (mSampleRate * static_cast<float>(elapsed) * 1e-9f / static_cast<float>(samples)) * 0.1f +
+                   mCpuLoad * 0.9f;
+        mCpuSamples += static_cast<float>(samples);
+    }
+    if (mCpuSamples >= mSampleRate * kCpuReportSeconds)
+    {
+        mCpuSamples = 0.f;
+        mCpuPacket.mValue = mCpuLoad;
+        mCpuPacket.mOffset = 0;
+        mProcessData->AddParameterPacketOnOutputQueue(mCpuPacket, 0);
+    }
+    return ranOne;
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

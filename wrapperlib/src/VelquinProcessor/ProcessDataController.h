@@ -1,0 +1,55 @@
+#pragma once
+// The controller as the process-data manager reads it: parameter values, the parameter descriptors,
+// the per-slot tables of the parameter ids the wrapper looks up by name, and the mapping manager's
+// "mapping in progress" flags. The plug-in's controller implements it.
+// Thread: read on the audio thread without a lock; the controller fills its tables during its
+// initialisation, before any block is processed.
+#include <cstdint>
+
+namespace Velquin {
+namespace WrapperLib {
+
+class InstrumentParamDescProxy;
+
+class IProcessDataController
+{
+public:
+    // Positions in a slot's row of the controller parameter table.
+    enum ControllerParam : uint32_t
+    {
+        kKeyboardNote1 = 0, // first of the slot's 128 keyboard-note parameters
+        kSlot1LowNote = 30,
+        kSlot1HighNote = 31,
+        kSlot1MidiChannel = 32,
+        kSlot1Transpose = 33,
+        kSlot1TransposeOctave = 34,
+        kSlot2LowNote = 35,
+        kSlot2HighNote = 36,
+        kSlot2MidiChannel = 37,
+        kSlot2Transpose = 38,
+        kSlot2TransposeOctave = 39,
+        kNbControllerParams = 47,
+    };
+    // Positions in a slot's row of the reserved internal parameter table.
+    enum ReservedInternalParam : uint32_t
+    {
+        kMidiChannel = 5,
+        kNbReservedInternalParams = 14,
+    };
+
+    virtual ~IProcessDataController() = default;
+
+    virtual const InstrumentParamDescProxy& GetParamDescProxy() const = 0;
+    // The normalised value of a parameter.
+    virtual float GetParamFloat(uint32_t globalId) = 0;
+    // The bytes of a parameter (4 for a float); size 0 and no data when no parameter has the id.
+    virtual void GetParamValueRaw(uint32_t globalId, uint32_t& size, const void*& data) = 0;
+    // A global id from the tables, -1 when the slot's description lacks the parameter.
+    virtual int32_t GetControllerParamId(uint32_t slot, uint32_t index) const = 0;
+    virtual int32_t GetReservedInternalParamId(uint32_t slot, uint32_t index) const = 0;
+    // True while the mapping manager's assignment mode of the slot is on (false without a manager).
+    virtual bool IsMappingInProgress(uint32_t slot) const = 0;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,571 @@
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
+
+#include <pluginterfaces/vst/ivstevents.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+const char* const kChannelInternal = "internal";
+const char* const kChannelMessage = "message";
+const char* const kChannelParameters = "parameters";
+const char* const kChannelProcess = "process";
+const char* const kChannelMidi = "midi";
+const char* const kChannelExit = "exit";
+const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
+const char* const kAllNotesOffName = "VST3_CtrlAllNotesOff";
+
+constexpr int kTimerPeriodMs = 20;
+
+// The first manager makes sure JUCE's message manager exists; the last one shuts it down again, but
+// only when the managers created it (a manager another owner set up stays theirs).
+std::mutex gInstanceMutex;
+int gInstances = 0;
+bool gCreatedMessageManager = false;
+
+// An instrument without a single parameter has nothing to snapshot or route either.
+bool SlotHoldsInstrument(const InstrumentParamDescProxy& proxy, uint32_t slot)
+{
+    return slot < kNbSlots && (proxy.GetNbVstParams(slot) > 0 || proxy.GetNbInternalParams(slot) > 0);
+}
+
+float ReadRawFloat(IProcessDataController& controller, uint32_t id, float fallback)
+{
+    uint32_t size = 0;
+    const void* data = nullptr;
+    controller.GetParamValueRaw(id, size, data);
+    if (size != sizeof(float) || !data)
+        return fallback;
+    float value;
+    std::memcpy(&value, data, sizeof(value));
+    return value;
+}
+
+bool IsNoteOn(const ProcessorMidiEvent& e)
+{
+    return (e.Status() & 0xF0) == 0x90 && e.Data2() != 0;
+}
+
+bool IsNoteOnOrOff(const ProcessorMidiEvent& e)
+{
+    const uint8_t kind = e.Status() & 0xF0;
+    return kind == 0x90 || kind == 0x80;
+}
+
+uint8_t ToMidiByte(float normalized)
+{
+    if (!std::isfinite(normalized) || normalized <= 0.f)
+        return 0;
+    return static_cast<uint8_t>(std::min(127, static_cast<int>(normalized * 127.f)));
+}
+
+} // namespace
+
+ProcessDataManager::ProcessDataManager()
+    : mQueues(std::make_unique<std::array<QueueSet, ProcessDataSizes::kQueueSets>>())
+{
+    {
+        std::lock_guard<std::mutex> lock(gInstanceMutex);
+        if (gInstances++ == 0)
+        {
+            gCreatedMessageManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+            juce::MessageManager::getInstance();
+        }
+    }
+    for (auto& flag : mOutputOverflow)
+        flag.store(0);
+    mSourcePoints.reserve(128);
+    mMappingBaseValues.reserve(100);
+    mDestinationPairs.reserve(100);
+    mSlotOnlyTargets.reserve(100);
+    mMappingRecords.reserve(100);
+    for (auto& table : mNoteTable)
+        table.fill(kNoNote);
+    startTimer(kTimerPeriodMs);
+}
+
+ProcessDataManager::~ProcessDataManager()
+{
+    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    stopTimer();
+    for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
+        ClearSlotQueues(set);
+    CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    mQueues.reset();
+
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    if (--gInstances == 0 && gCreatedMessageManager)
+    {
+        gCreatedMessageManager = false;
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    }
+}
+
+void ProcessDataManager::SetUp(IProcessDataController* controller)
+{
+    if (mController.load(std::memory_order_acquire))
+        VLOG(kChannelInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
+    mController.store(controller, std::memory_order_release);
+    mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
+    mIsSetUp.store(true, std::memory_order_release);
+}
+
+void ProcessDataManager::SetUpSlotValues(uint32_t slot)
+{
+    IProcessDataController* controller = GetController();
+    if (!controller || slot >= kNbSnapshotSlots)
+        return;
+    const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    if (!SlotHoldsInstrument(proxy, slot))
+        return;
+    SnapshotTable& table = mSnapshots[slot];
+    table.mVst.resize(proxy.GetNbVstParams(slot));
+    table.mInternal.resize(proxy.GetNbInternalParams(slot));
+    for (uint32_t i = 0; i < table.mVst.size(); ++i)
+        table.mVst[i] = controller->GetParamFloat(MakeGlobalParamId(slot, i));
+    for (uint32_t i = 0; i < table.mInternal.size(); ++i)
+    {
+        uint32_t size = 0;
+        const void* data = nullptr;
+        controller->GetParamValueRaw(MakeGlobalParamId(slot, i | kInternalParamBit), size, data);
+        if (size == sizeof(uint32_t) && data)
+            std::memcpy(&table.mInternal[i], data, sizeof(uint32_t));
+    }
+    auto globalIdOf = [&proxy](const char* name) {
+        int32_t inSlotId = -1;
+        return proxy.GetParamIdFromName(0, name, inSlotId)
+                   ? static_cast<int32_t>(MakeGlobalParamId(0, static_cast<uint32_t>(inSlotId)))
+                   : -1;
+    };
+    mAllSoundsOffId = globalIdOf(kAllSoundsOffName);
+    mAllNotesOffId = globalIdOf(kAllNotesOffName);
+}
+
+void ProcessDataManager::ClearSlotQueues(uint32_t set)
+{
+    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+        return;
+    QueueSet& queues = (*mQueues)[set];
+    ProcessorParamData message;
+    while (queues.mMessageInputQueue.pop(message))
+        std::free(message.mData);
+    while (queues.mMessageReleaseQueue.pop(message))
+        std::free(message.mData);
+    ProcessorParamChange change;
+    while (queues.mParamInputQueue.pop(change))
+    {
+    }
+    while (queues.mDeferredParamQueue.pop(change))
+    {
+    }
+    ProcessorMidiEvent event;
+    while (queues.mMidiInputQueue.pop(event))
+    {
+    }
+    for (;;)
+    {
+        OutputMessage output;
+        try
+        {
+            if (!queues.mMessageOutputQueue.Pop(output))
+                break;
+            queues.mMessageOutputQueue.Release(output);
+        }
+        catch (const std::logic_error& e)
+        {
+            VLOG(kChannelInternal, CLog::kError, e.what());
+        }
+    }
+    while (queues.mParamOutputQueue.pop(change))
+    {
+    }
+}
+
+void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate)
+{
+    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+        return;
+    auto& streams = (*mQueues)[slot].mFeedbackStreams;
+    while (streams.size() > count)
+        streams.pop_back();
+    while (streams.size() < count)
+        streams.push_back(std::make_unique<FeedbackStream>());
+    for (auto& stream : streams)
+        stream->SetSampleRate(sampleRate);
+}
+
+FeedbackStream* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t index)
+{
+    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+        return nullptr;
+    auto& streams = (*mQueues)[slot].mFeedbackStreams;
+    return index < streams.size() ? streams[index].get() : nullptr;
+}
+
+uint32_t ProcessDataManager::GetFeedbackStreamCount(uint32_t slot) const
+{
+    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+        return 0;
+    return static_cast<uint32_t>((*mQueues)[slot].mFeedbackStreams.size());
+}
+
+float ProcessDataManager::GetSnapshotValue(uint32_t globalId) const
+{
+    const uint32_t slot = GetSlotFromParamId(globalId);
+    const uint32_t position = GetPositionFromParamId(globalId);
+    if (slot >= kNbSnapshotSlots)
+        return 0.f;
+    const SnapshotTable& table = mSnapshots[slot];
+    if (IsInternalParamId(globalId))
+    {
+        if (position >= table.mInternal.size())
+            return 0.f;
+        float value;
+        std::memcpy(&value, &table.mInternal[position], sizeof(value));
+        return value;
+    }
+    return position < table.mVst.size() ? table.mVst[position] : 0.f;
+}
+
+void ProcessDataManager::SetSnapshotValue(uint32_t globalId, float value)
+{
+    const uint32_t slot = GetSlotFromParamId(globalId);
+    const uint32_t position = GetPositionFromParamId(globalId);
+    if (slot >= kNbSnapshotSlots)
+        return;
+    SnapshotTable& table = mSnapshots[slot];
+    if (IsInternalParamId(globalId))
+    {
+        if (position < table.mInternal.size())
+            std::memcpy(&table.mInternal[position], &value, sizeof(value));
+    }
+    else if (position < table.mVst.size())
+    {
+        table.mVst[position] = value;
+    }
+}
+
+bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ProcessorParamChange& change, uint32_t set)
+{
+    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+        return false;
+    if ((*mQueues)[set].mParamOutputQueue.push(change))
+        return true;
+    VLOG(kChannelParameters, CLog::kError, "No more space available in the parameter output queue");
+    return false;
+}
+
+void ProcessDataManager::GetSlotMidiSetting(int32_t& out, uint32_t index, bool centred)
+{
+    IProcessDataController* controller = GetController();
+    if (!controller || index >= IProcessDataController::kNbControllerParams)
+        return;
+    const int32_t id = controller->GetControllerParamId(0, index);
+    if (id == -1)
+        return;
+    const uint32_t globalId = static_cast<uint32_t>(id);
+    const size_t items = controller->GetParamDescProxy().GetDescriptorFromParamId(globalId).GetNbItemNames();
+    const float value =
+        IsInternalParamId(globalId) ? ReadRawFloat(*controller, globalId, -1.f) : controller->GetParamFloat(globalId);
+    out = DiscreteIndex(items, value);
+    if (centred)
+        out -= (static_cast<int32_t>(items) - 1) / 2;
+}
+
+int32_t ProcessDataManager::GetMidiChannelSetting() const
+{
+    IProcessDataController* controller = GetController();
+    if (!controller)
+        return 0;
+    const int32_t id = controller->GetReservedInternalParamId(0, IProcessDataController::kMidiChannel);
+    if (id == -1)
+        return 0;
+    const float value = ReadRawFloat(*controller, static_cast<uint32_t>(id), 0.f);
+    if (!std::isfinite(value) || value <= 0.f)
+        return 0;
+    return std::min(16, static_cast<int32_t>(value * 16.f));
+}
+
+void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessData& record, ProcessorMidiEvent event,
+                                                 bool fromQueue)
+{
+    auto append = [&record](const ProcessorMidiEvent& e) {
+        if (record.mMidiEvents && record.mNumMidiEvents < ProcessDataSizes::kEngineMidiInput)
+            record.mMidiEvents[record.mNumMidiEvents++] = e;
+    };
+    if (slot == 0)
+    {
+        append(event);
+        return;
+    }
+    IProcessDataController* controller = GetController();
+    if (slot >= kNbSlots || !controller || !SlotHoldsInstrument(controller->GetParamDescProxy(), slot))
+    {
+        VLOG(kChannelParameters, CLog::kDebug, "No instrument on slot ", slot, ", can't process midi events.");
+        return;
+    }
+
+    const bool first = slot == 1;
+    int32_t channelSetting = 0, low = 0, high = 127, transpose = 0, octave = 0;
+    GetSlotMidiSetting(channelSetting, first ? IProcessDataController::kSlot1MidiChannel
+                                             : IProcessDataController::kSlot2MidiChannel, false);
+    GetSlotMidiSetting(low, first ? IProcessDataController::kSlot1LowNote : IProcessDataController::kSlot2LowNote, false);
+    GetSlotMidiSetting(high, first ? IProcessDataController::kSlot1HighNote : IProcessDataController::kSlot2HighNote,
+                       false);
+    GetSlotMidiSetting(transpose, first ? IProcessDataController::kSlot1Transpose
+                                        : IProcessDataController::kSlot2Transpose, true);
+    GetSlotMidiSetting(octave, first ? IProcessDataController::kSlot1TransposeOctave
+                                     : IProcessDataController::kSlot2TransposeOctave, true);
+
+    const uint8_t status = event.Status();
+    const uint8_t kind = status & 0xF0;
+    const uint8_t key = event.Data1();
+    const uint8_t velocity = event.Data2();
+    if (key > 127)
+        return; // not a key: it has no place in the note table
+    const uint8_t outChannel =
+        fromQueue ? static_cast<uint8_t>(channelSetting != 0 ? channelSetting - 1 : 0) : (status & 0x0F);
+
+    if (controller->IsMappingInProgress(0))
+        return;
+    const bool noteOn = kind == 0x90 && velocity != 0;
+    const bool noteOff = kind == 0x80 || (kind == 0x90 && velocity == 0);
+    if (noteOn && (key < low || key > high))
+        return;
+    if (channelSetting != 0 && channelSetting != outChannel + 1)
+        return;
+
+    uint8_t note = static_cast<uint8_t>(12 * octave + key + transpose);
+    uint8_t& entry = mNoteTable[slot][key];
+    if (noteOn)
+    {
+        entry = note;
+        mNoteReleased[slot][key] = 0;
+    }
+    else if (entry != kNoNote)
+    {
+        // The note its note-on started, whatever the transposition is now. A note-off retires the
+        // entry at the end of the block; pressure leaves it to the note-off.
+        note = entry;
+        if (noteOff)
+            mNoteReleased[slot][key] = 1;
+    }
+    if (note > 127)
+        return;
+
+    if (kind == 0xA0)
+    {
+        event.mMessage = (event.mMessage & ~0xFF00u) | (static_cast<uint32_t>(note & 0x7F) << 8);
+    }
+    else
+    {
+        const uint8_t newStatus = static_cast<uint8_t>((noteOn ? 0x90 : 0x80) | outChannel);
+        event.mMessage = ProcessorMidiEvent::Pack(newStatus, note & 0x7F, velocity & 0x7F);
+    }
+    append(event);
+}
+
+bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Event& event, ProcessorMidiEvent& out)
+{
+    using Steinberg::Vst::Event;
+    out.mOffset = event.sampleOffset;
+    auto note = [&out](uint8_t kind, int16_t channel, int16_t pitch, float amount) {
+        // Pitch and channel come from the host: outside MIDI's range they are nobody's key.
+        if (pitch < 0 || pitch > 127 || channel < 0 || channel > 15)
+            return false;
+        out.mMessage = ProcessorMidiEvent::Pack(static_cast<uint8_t>(kind | channel), static_cast<uint8_t>(pitch),
+                                                ToMidiByte(amount));
+        out.mLength = 3;
+        return true;
+    };
+    switch (event.type)
+    {
+    case Event::kNoteOnEvent:
+        if (!note(0x90, event.noteOn.channel, event.noteOn.pitch, event.noteOn.velocity))
+            return false;
+        VLOG(kChannelMidi, CLog::kNotice, " send note ON ", event.noteOn.pitch, " vel ", static_cast<int>(out.Data2()));
+        return true;
+    case Event::kNoteOffEvent:
+        if (!note(0x80, event.noteOff.channel, event.noteOff.pitch, event.noteOff.velocity))
+            return false;
+        VLOG(kChannelMidi, CLog::kNotice, " send note OFF");
+        return true;
+    case Event::kPolyPressureEvent:
+        return note(0xA0, event.polyPressure.channel, event.polyPressure.pitch, event.polyPressure.pressure);
+    case Event::kDataEvent:
+    {
+        const bool hasByte = event.data.bytes && event.data.size > 0;
+        switch (hasByte ? (event.data.bytes[0] & 0xF0) : 0)
+        {
+        case 0xA0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Polyphonic aftertouch event : ignored"); break;
+        case 0xB0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive CC event : ignored"); break;
+        case 0xC0:
+            CLog::Log(kChannelMidi, CLog::kNotice, "Receive Program change event : already processed in processor");
+            break;
+        case 0xD0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Channel Aftertouch event : ignored"); break;
+        case 0xE0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Pitchbend event : ignored"); break;
+        case 0xF0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Sysex Data : ignored"); break;
+        default:
+            if (event.data.type == Steinberg::Vst::DataEvent::kMidiSysEx)
+                CLog::Log(kChannelMidi, CLog::kNotice, "Receive Sysex Data : ignored");
+            else
+                VLOG(kChannelMidi, CLog::kNotice, "send data event not implemented");
+            break;
+        }
+        return false;
+    }
+    default:
+        VLOG(kChannelMidi, CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
+        return false;
+    }
+}
+
+void ProcessDataManager::AddHostMidiEvents(Steinberg::Vst::IEventList* events, VelquinProcessData& record,
+                                           uint32_t slot)
+{
+    if (!events)
+        return;
+    const int32_t available = std::max(0, events->getEventCount());
+    const uint32_t room = record.mNumMidiEvents < ProcessDataSizes::kEngineMidiInput
+                              ? ProcessDataSizes::kEngineMidiInput - record.mNumMidiEvents
+                              : 0;
+    uint32_t count = static_cast<uint32_t>(available);
+    if (count > room)
+    {
+        VLOG(kChannelProcess, CLog::kError, "too many midi messages in input, overflow, some message are ignored");
+        count = room;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(static_cast<Steinberg::int32>(i), event) != Steinberg::kResultOk)
+        {
+            VLOG(kChannelProcess, CLog::kError, "error when reading event");
+            continue;
+        }
+        ProcessorMidiEvent packet{};
+        if (!SteinbergToVelquinMIDIPacket(event, packet))
+            continue;
+        const int32_t setting = GetMidiChannelSetting();
+        const int32_t channel = packet.Status() & 0x0F;
+        CLog::Log(kChannelMidi, CLog::kInfo, "Note on channel ", channel, " - selected channel = ", setting);
+        if (setting == 0 || setting == channel + 1)
+            ProcessMidiEventInSlots(slot, record, packet, false);
+    }
+}
+
+void ProcessDataManager::SendOutputMidiEventsToHost(const VelquinProcessData& record,
+                                                    Steinberg::Vst::IEventList* events)
+{
+    if (!events || !record.mOutputMidiEvents)
+        return;
+    using Steinberg::Vst::Event;
+    for (uint32_t i = 0; i < record.mNumOutputMidiEvents; ++i)
+    {
+        const ProcessorMidiEvent& e = record.mOutputMidiEvents[i];
+        if (!IsNoteOnOrOff(e) || e.Data1() > 127)
+            continue;
+        Event out{};
+        out.sampleOffset = e.mOffset;
+        const int16_t channel = e.Status() & 0x0F;
+        const int16_t pitch = e.Data1();
+        const float velocity = e.Data2() / 127.f;
+        if (IsNoteOn(e))
+        {
+            out.type = Event::kNoteOnEvent;
+            out.noteOn.channel = channel;
+            out.noteOn.pitch = pitch;
+            out.noteOn.velocity = velocity;
+            out.noteOn.noteId = -1; // no note id of ours: the host pairs by channel and pitch
+        }
+        else
+        {
+            out.type = Event::kNoteOffEvent;
+            out.noteOff.channel = channel;
+            out.noteOff.pitch = pitch;
+            out.noteOff.velocity = velocity;
+            out.noteOff.noteId = -1;
+        }
+        events->addEvent(out);
+    }
+}
+
+void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, uint32_t slot)
+{
+    IProcessDataController* controller = GetController();
+    const int32_t keyboard = controller && slot < kNbSlots
+                                 ? controller->GetControllerParamId(slot, IProcessDataController::kKeyboardNote1)
+                                 : -1;
+    const int32_t mainKeyboard =
+        controller ? controller->GetControllerParamId(0, IProcessDataController::kKeyboardNote1) : -1;
+    if (keyboard != -1 && (slot == 0 || mainKeyboard != -1))
+    {
+        for (auto& entry : mKeyboardScratch)
+            entry.mId = static_cast<uint32_t>(-1);
+        auto scan = [&](const ProcessorMidiEvent* events, uint32_t count) {
+            for (uint32_t i = 0; events && i < count; ++i)
+            {
+                const ProcessorMidiEvent& e = events[i];
+                if (!IsNoteOnOrOff(e))
+                    continue;
+                if (e.Data1() >= 128)
+                {
+                    CLog::Log(kChannelParameters, CLog::kError, "[Audio Engine output] midi event sending note ",
+                              static_cast<int>(e.Data1()));
+                    continue;
+                }
+                uint8_t key = e.Data1();
+                if (slot != 0)
+                    for (int k = 127; k >= 0; --k)
+                        if (mNoteTable[slot][k] == e.Data1())
+                        {
+                            key = static_cast<uint8_t>(k);
+                            break;
+                        }
+                mKeyboardScratch[key] = ProcessorParamChange{static_cast<uint32_t>(keyboard + key), e.mOffset,
+                                                             IsNoteOn(e) ? e.Data2() / 127.f : 0.f};
+            }
+        };
+        scan(record.mOutputMidiEvents, record.mNumOutputMidiEvents);
+        scan(record.mMidiEvents, record.mNumMidiEvents);
+        for (uint32_t key = 0; key < mKeyboardScratch.size(); ++key)
+        {
+            const ProcessorParamChange& entry = mKeyboardScratch[key];
+            if (entry.mId == static_cast<uint32_t>(-1))
+                continue;
+            AddParameterPacketOnOutputQueue(entry, slot);
+            if (slot != 0)
+                AddParameterPacketOnOutputQueue(
+                    ProcessorParamChange{static_cast<uint32_t>(mainKeyboard) + key, entry.mOffset, entry.mValue}, slot);
+        }
+    }
+    // The block's note-offs have been mirrored: their notes are no longer playing.
+    if (slot < ProcessDataSizes::kQueueSets)
+        for (uint32_t key = 0; key < 128; ++key)
+            if (mNoteReleased[slot][key])
+            {
+                mNoteReleased[slot][key] = 0;
+                mNoteTable[slot][key] = kNoNote;
+            }
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,157 @@
+#pragma once
+// Carries everything between the controller side, the host's audio thread and the engine of each
+// slot, without locks and without heap traffic on the audio thread: the queue sets (one per slot),
+// the per-slot snapshot of the values sent to the engines, and the MIDI routing of each slot (channel,
+// key range, transposition and the note table that keeps note-offs with their note-ons).
+// One instance per controller.
+// Thread: construction, SetUp, SetUpSlotValues, ClearSlotQueues and ResizeFeedbackStreams on the
+// controller's thread while the slot is not processed; the MIDI routing, snapshot reads and output
+// pushes on the audio thread; timerCallback on the JUCE message thread.
+#include "platform/engine/ProcessorInterface.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataQueues.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Steinberg {
+namespace Vst {
+struct Event;
+class IEventList;
+struct ProcessData;
+} // namespace Vst
+} // namespace Steinberg
+
+namespace Velquin {
+namespace WrapperLib {
+
+class IProcessDataController;
+class IProcessController;
+class PlugInsManager;
+struct MappingScratchRecord;
+
+class ProcessDataManager : public juce::Timer
+{
+public:
+    static constexpr uint32_t kNbSnapshotSlots = 3;
+    static constexpr uint8_t kNoNote = 255;
+
+    ProcessDataManager();
+    ~ProcessDataManager() override;
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    // Virtual operations in their fixed order (after the destructor).
+    void timerCallback() override;
+    // The parameter of slot 0's controller-table entry `index` as a discrete index; `centred` moves it
+    // to the middle of the item list. Leaves `out` alone when there is nothing to read.
+    virtual void GetSlotMidiSetting(int32_t& out, uint32_t index, bool centred);
+
+    // Binding (controller thread).
+    void SetUp(IProcessDataController* controller);
+    bool IsSetUp() const { return mIsSetUp.load(std::memory_order_acquire); }
+    IProcessDataController* GetController() const { return mController.load(std::memory_order_acquire); }
+
+    // Slot preparation (controller thread, the slot not being processed).
+    void SetUpSlotValues(uint32_t slot);
+    void ClearSlotQueues(uint32_t set);
+    void ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate);
+    FeedbackStream* GetFeedbackStream(uint32_t slot, uint32_t index);
+    uint32_t GetFeedbackStreamCount(uint32_t slot) const;
+
+    QueueSet& GetQueueSet(uint32_t set) { return (*mQueues)[set < ProcessDataSizes::kQueueSets ? set : 0]; }
+
+    // The last value the audio path sent for a parameter (raw 4 bytes for an internal one); 0 for an
+    // id outside the tables. Thread: audio.
+    float GetSnapshotValue(uint32_t globalId) const;
+    void SetSnapshotValue(uint32_t globalId, float value);
+    int32_t GetAllSoundsOffId() const { return mAllSoundsOffId; }
+    int32_t GetAllNotesOffId() const { return mAllNotesOffId; }
+
+    // Pushes a value (holding a global id) for the message thread; false when the set's queue is full.
+    // Thread: audio.
+    bool AddParameterPacketOnOutputQueue(const Processor::ProcessorParamChange& change, uint32_t set);
+
+    // Around each engine call of a slot (audio thread, while the mixer holds the slot): fills the engine's
+    // record with the host's buses, everything queued for the slot and the host's parameter changes and
+    // MIDI; afterwards moves the engine's outputs to the output queues. A slot out of range is refused.
+    bool SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                 uint32_t slot, PlugInsManager& slots);
+    bool TearDownVelquinProcessData(Processor::VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
+                                    uint32_t slot, PlugInsManager& slots);
+    // Queues a parameter change for the engine: appended to the record (direct) or to the deferred queue
+    // of the parameter's slot. Thread: audio.
+    bool AddParameterPacketOnAudioEngineQueue(Processor::VelquinProcessData& record, PlugInsManager& slots,
+                                              uint32_t globalId, float value, int32_t offset, bool deferred);
+    // The controller side: a new value (a float's 4 bytes, or data) goes to the engine at once before
+    // the host processes, else onto the slot's input queues; keyboard notes become MIDI notes.
+    // Thread: the one thread that sets parameter values.
+    bool PushParamDataFromProcessorNotify(uint32_t globalId, const void* data, size_t size, PlugInsManager& slots);
+
+    // MIDI routing. Thread: audio, inside the set-up and tear-down of one slot.
+    // Appends the event, changed for the slot, to the record's input events (at most 1024), or drops it.
+    void ProcessMidiEventInSlots(uint32_t slot, Processor::VelquinProcessData& record,
+                                 Processor::ProcessorMidiEvent event, bool fromQueue);
+    // True when the host event is one the engines get; `out` then holds it.
+    static bool SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Event& event, Processor::ProcessorMidiEvent& out);
+    // The host's input events of the block, for one slot (set-up).
+    void AddHostMidiEvents(Steinberg::Vst::IEventList* events, Processor::VelquinProcessData& record, uint32_t slot);
+    // The engine's output notes to the host (tear-down).
+    void SendOutputMidiEventsToHost(const Processor::VelquinProcessData& record, Steinberg::Vst::IEventList* events);
+    // Mirrors what the slot played into its keyboard-note parameters; must run at every tear-down of
+    // the slot, as it also retires the note-table entries of the block's note-offs.
+    void MirrorKeyboardNotes(const Processor::VelquinProcessData& record, uint32_t slot);
+    // The "MIDI Channel" setting: 0 every channel, n channel n - 1.
+    int32_t GetMidiChannelSetting() const;
+    uint8_t GetNoteTableEntry(uint32_t set, uint8_t key) const { return mNoteTable[set % 4][key & 0x7F]; }
+
+    bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
+    void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
+
+private:
+    struct SnapshotTable
+    {
+        std::vector<float> mVst;
+        std::vector<uint32_t> mInternal; // raw 4 bytes
+    };
+
+    // The host's parameter changes of one block (set-up).
+    bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                 uint32_t slot, PlugInsManager& slots);
+    void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
+                               uint32_t sourceId, const char* sourceName);
+    void DrainQueueSet(uint32_t set, IProcessController* controller);
+
+    std::atomic<bool> mIsSetUp{false};
+    std::atomic<IProcessDataController*> mController{nullptr};
+    // The same controller with the operations of the set-up and the drain, null when it has none.
+    std::atomic<IProcessController*> mProcessController{nullptr};
+    std::unique_ptr<std::array<QueueSet, ProcessDataSizes::kQueueSets>> mQueues;
+    std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
+
+    // Scratch of the audio thread's set-up, reserved so that it does not allocate in the normal case.
+    std::vector<std::pair<float, int32_t>> mSourcePoints;
+    std::vector<uint64_t> mMappingBaseValues;
+    std::vector<std::pair<uint32_t, float>> mDestinationPairs;
+    std::vector<int32_t> mSlotOnlyTargets;
+    std::vector<MappingScratchRecord> mMappingRecords;
+
+    std::array<SnapshotTable, kNbSnapshotSlots> mSnapshots;
+    int32_t mAllSoundsOffId = -1;
+    int32_t mAllNotesOffId = -1;
+
+    std::array<Processor::ProcessorParamChange, 128> mKeyboardScratch{};
+    // Per queue set and received key: the note last sent to the engine, kNoNote when none.
+    std::array<std::array<uint8_t, 128>, ProcessDataSizes::kQueueSets> mNoteTable{};
+    // Keys whose note-off went out in this block: their entry still maps the note back to its key for
+    // the keyboard mirror, and is retired at the block's tear-down.
+    std::array<std::array<uint8_t, 128>, ProcessDataSizes::kQueueSets> mNoteReleased{};
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,213 @@
+// The controller's side of the process-data manager (values toward the engines) and the message
+// thread's side (engine outputs back to the controller, every 20 ms).
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Params/ParamIds.h"
+#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+const char* const kChannelMessage = "message";
+const char* const kChannelParameters = "parameters";
+const char* const kChannelInternal = "internal";
+const char* const kChannelProcess = "process";
+const char* const kPushFunction = "Velquin::WrapperLib::ProcessDataManager::PushParamDataFromProcessorNotify";
+
+constexpr int kMaxDrainPerTick = 514;
+constexpr uint32_t kKeyboardKeys = 128;
+constexpr uint32_t kDrainedSets = 3;
+
+} // namespace
+
+bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, const void* data, size_t size,
+                                                          PlugInsManager& slots)
+{
+    if (!IsSetUp())
+        VLOG(kChannelMessage, CLog::kError, "you need to call setup first to use the base processor ptr");
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    if (!controller)
+        return false;
+    const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    int32_t slotId = -1;
+    if (!proxy.GetSlotIdFromParamId(globalId, slotId))
+    {
+        CLog::Log(kChannelInternal, CLog::kError, "out of range param id ", globalId, "\n", VLOG_NAMED("slot_id", slotId));
+        return false;
+    }
+    const uint32_t slot = static_cast<uint32_t>(slotId);
+    const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(globalId);
+    if (desc.mName.empty())
+    {
+        VLOG(kChannelInternal, CLog::kError, "message could not be delivered because descriptor does not exist for param ",
+             desc.mName);
+        return false;
+    }
+
+    if (!desc.mTransmittedToProcessor)
+    {
+        const int32_t first = controller->GetControllerParamId(slot, kKeyboardNote1);
+        if (first != -1 && globalId >= static_cast<uint32_t>(first) && globalId - static_cast<uint32_t>(first) < kKeyboardKeys)
+        {
+            // A keyboard key: a note for the engines. The value must be a float.
+            if (!data || size < sizeof(float))
+            {
+                VLOG(kChannelInternal, CLog::kError, "keyboard note without a value for param ", desc.mName);
+                return false;
+            }
+            float value = 0.f;
+            std::memcpy(&value, data, sizeof(float));
+            const uint8_t velocity = static_cast<uint8_t>(static_cast<int>(value * 127.f));
+            ProcessorMidiEvent event;
+            event.mMessage = ProcessorMidiEvent::Pack(velocity != 0 ? 0x90 : 0x80,
+                                                      static_cast<uint8_t>(globalId - static_cast<uint32_t>(first)),
+                                                      velocity);
+            event.mOffset = 0;
+            event.mLength = 3;
+            if (slot == 0)
+                for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
+                    GetQueueSet(set).mMidiInputQueue.push(event);
+            else
+                GetQueueSet(slot).mMidiInputQueue.push(event);
+            return true;
+        }
+        VLOG(kChannelInternal, CLog::kInfo, "this message is not handled yet for param ", desc.mName);
+        return true;
+    }
+
+    if (size > desc.mDefaultValue.GetSize() && !desc.mFlags.test(kVariableSize))
+    {
+        VLOG(kChannelInternal, CLog::kError, "message and data size are not coherent for param ", desc.mName);
+        return false;
+    }
+    if (slot >= ProcessDataSizes::kQueueSets)
+    {
+        VLOG(kChannelProcess, CLog::kError, "Slot id not defined ", slot);
+        return false;
+    }
+    const bool direct = !controller->GetControllerState().mProcessCalled.load(std::memory_order_acquire);
+    PlugInHandler* handler = slots.GetHandler(slot);
+    QueueSet& set = GetQueueSet(slot);
+
+    if (desc.mDefaultValue.IsFloat())
+    {
+        float value = 0.f;
+        if (data && size >= sizeof(float))
+            std::memcpy(&value, data, sizeof(float));
+        ProcessorParamChange packet;
+        if (!handler || !handler->CreateParameterPacket(desc, value, packet))
+        {
+            CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " CreateParamPacket failed for param ", desc.mName);
+            return false;
+        }
+        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::pushToProcessQueue (", desc.mName, ") ", packet.mValue);
+        if (direct)
+            return handler->SetParameter(packet.mId, packet.mValue);
+        VLOG(kChannelMessage, CLog::kDebug, " Push on param queue ", desc.mName, " = ", packet.mValue);
+        if (!set.mParamInputQueue.push(packet))
+        {
+            CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " Push failed in mParamInputQueue for param ",
+                      desc.mName);
+            return false;
+        }
+        return true;
+    }
+
+    CLog::Log(kChannelParameters, CLog::kInfo, "Controller::pushToProcessQueue Data (", desc.mName, ")");
+    uint32_t dataSize = static_cast<uint32_t>(size);
+    if (direct)
+        return handler && handler->SetParameterData(static_cast<uint32_t>(desc.mPlugInParamId), data, &dataSize);
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        return false;
+    if (data && size)
+        std::memcpy(block, data, size);
+    VLOG(kChannelMessage, CLog::kDebug, " Push on message queue ", desc.mName, " : data ");
+    ProcessorParamData message;
+    message.mId = static_cast<uint32_t>(desc.mPlugInParamId);
+    message.mSize = size;
+    message.mData = block;
+    if (!set.mMessageInputQueue.push(message))
+    {
+        CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " Push failed in mMessageInputQueue for param ",
+                  desc.mName);
+        std::free(block);
+        return false;
+    }
+    return true;
+}
+
+void ProcessDataManager::timerCallback()
+{
+    if (!IsSetUp())
+        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
+    VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    if (!controller)
+        return;
+    for (uint32_t set = 0; set < kDrainedSets; ++set)
+    {
+        try
+        {
+            DrainQueueSet(set, controller);
+            SetOutputOverflowFlag(set, false);
+        }
+        catch (const std::exception&)
+        {
+            VLOG(kChannelMessage, CLog::kError, "ProcessDataManager::timerCallback working quit unexpectedly");
+        }
+    }
+    if (IsSetUp())
+        controller->ProcessEngineOutputs();
+}
+
+void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* controller)
+{
+    QueueSet& set = GetQueueSet(setIndex);
+    ProcessorParamData released;
+    while (set.mMessageReleaseQueue.pop(released))
+        std::free(released.mData);
+
+    int forwarded = 0;
+    OutputMessage message;
+    while (forwarded < kMaxDrainPerTick && set.mMessageOutputQueue.Pop(message))
+    {
+        if (!IsSetUp())
+        {
+            set.mMessageOutputQueue.Release(message);
+            break;
+        }
+        ParamValue value;
+        value.SetData(message.mData, message.mSize);
+        // Release first: the controller's handling may take time, the pool space is free again already.
+        set.mMessageOutputQueue.Release(message);
+        controller->SetParamValue(kOriginEngine, static_cast<uint32_t>(message.mId), value);
+        ++forwarded;
+    }
+    if (forwarded >= kMaxDrainPerTick - 1)
+        CLog::LogAssertFailure(kChannelMessage, "nb_messages_max >= 0", __FILE__, __LINE__,
+                               "too many messages pushed on mMessageOutputQueue by audioengine", false, false);
+
+    ProcessorParamChange change;
+    for (int n = 0; n < kMaxDrainPerTick && set.mParamOutputQueue.pop(change); ++n)
+    {
+        if (!IsSetUp())
+            break;
+        controller->SetParamValue(kOriginEngine, change.mId, ParamValue(change.mValue));
+    }
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

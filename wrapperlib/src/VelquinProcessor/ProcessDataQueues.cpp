@@ -1,0 +1,142 @@
+#include "wrapperlib/src/VelquinProcessor/ProcessDataQueues.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace Velquin {
+namespace WrapperLib {
+
+OutputMessageQueue::OutputMessageQueue()
+    : mPool(new uint8_t[kPoolBytes]())
+{
+}
+
+OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size,
+                                                        bool canLoseMessage)
+{
+    if (!HasRoom())
+        return PushResult::kQueueFull;
+    if (!data && size > 0)
+        return PushResult::kDropped;
+
+    OutputMessage message;
+    message.mId = globalId;
+    message.mSize = size;
+    if (size <= kMaxPoolMessage)
+    {
+        const uint64_t w = mWrite;
+        const uint64_t f = mFree.load(std::memory_order_acquire);
+        const uint64_t end = w + size;
+        if (w < f)
+        {
+            if (w <= kWrapAbove && end < f)
+            {
+                message.mData = mPool.get() + w;
+                mWrite = end;
+            }
+        }
+        else if (w <= kWrapAbove)
+        {
+            message.mData = mPool.get() + w;
+            mWrite = end;
+        }
+        else if (size < f)
+        {
+            message.mData = mPool.get();
+            mWrite = size;
+        }
+        message.mFromPool = message.mData != nullptr;
+    }
+    if (!message.mData)
+    {
+        if (canLoseMessage)
+            return PushResult::kDropped;
+        message.mData = std::malloc(size ? size : 1); // the documented fallback of the audio thread
+        if (!message.mData)
+            return PushResult::kDropped;
+    }
+    if (size)
+        std::memcpy(message.mData, data, size);
+    const bool fromPool = message.mFromPool;
+    if (!mQueue.push(message))
+    {
+        // Only this thread pushes and a cell was free: cannot happen, but never leak.
+        if (!fromPool)
+            std::free(message.mData);
+        return PushResult::kQueueFull;
+    }
+    return fromPool ? PushResult::kPool : PushResult::kHeap;
+}
+
+bool OutputMessageQueue::Pop(OutputMessage& message)
+{
+    if (!mQueue.pop(message))
+        return false;
+    if (message.mFromPool)
+    {
+        const uint64_t f = mFree.load(std::memory_order_acquire);
+        const uint64_t expected = f <= kWrapAbove ? f : 0;
+        if (message.mData != mPool.get() + expected)
+            throw std::logic_error("forgot to free");
+    }
+    return true;
+}
+
+void OutputMessageQueue::Release(const OutputMessage& message)
+{
+    if (!message.mData)
+        throw std::logic_error("invalid free");
+    if (!message.mFromPool)
+    {
+        std::free(message.mData);
+        return;
+    }
+    const uint64_t f = mFree.load(std::memory_order_acquire);
+    const uint64_t start = f <= kWrapAbove ? f : 0;
+    if (message.mData != mPool.get() + start)
+        throw std::logic_error("double free");
+    mFree.exchange(start + message.mSize, std::memory_order_acq_rel);
+}
+
+void FeedbackStream::SetSampleRate(float rate)
+{
+    if (rate == mSampleRate)
+        return;
+    mSampleRate = rate;
+    Acquire();
+    const double wanted = std::isfinite(rate) && rate > 0.f ? std::floor(static_cast<double>(rate) * 0.2) : 0.0;
+    const size_t capacity = static_cast<size_t>(wanted);
+    std::unique_ptr<Queue> queue(capacity > 0 ? new Queue(capacity) : nullptr);
+    mQueue.swap(queue);
+    mCapacity = capacity;
+    queue.reset(); // the old queue goes while no reader holds it
+    ReleaseFlag();
+}
+
+size_t FeedbackStream::Write(const float* values, size_t count)
+{
+    if (!mQueue || !values)
+        return 0;
+    return mQueue->push(values, count);
+}
+
+size_t FeedbackStream::Read(float* values, size_t count)
+{
+    Acquire();
+    const size_t taken = mQueue && values ? mQueue->pop(values, count) : 0;
+    ReleaseFlag();
+    return taken;
+}
+
+void FeedbackStream::Acquire()
+{
+    while (mBusy.exchange(1, std::memory_order_acquire) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,150 @@
+#pragma once
+// The queues between the controller side, the audio thread and the message thread: one queue set
+// per slot, every queue a single-producer single-consumer lock-free queue of fixed capacity, plus
+// the byte pool of the engine's output messages and the feedback streams that display widgets read.
+// Thread: each queue has one producer thread and one consumer thread at a time (see each member).
+#include "platform/engine/ProcessorInterface.h"
+
+#include <boost/lockfree/spsc_queue.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+namespace ProcessDataSizes {
+constexpr uint32_t kQueueSets = 4; // slots 0..2, and a fourth set only the keyboard path fills
+constexpr uint32_t kEngineParams = 16384;
+constexpr uint32_t kEngineMessages = 4096;
+constexpr uint32_t kEngineMidiInput = 1024;
+constexpr uint32_t kEngineMidiOutput = 256;
+constexpr uint32_t kParamInput = 16384;
+constexpr uint32_t kMessageInput = 4096;
+constexpr uint32_t kDeferredParams = 1792;
+constexpr uint32_t kMidiInput = 1024;
+constexpr uint32_t kMessageOutput = 512;
+constexpr uint32_t kParamOutput = 512;
+constexpr uint32_t kMessageRelease = 4096;
+} // namespace ProcessDataSizes
+
+template <typename T, uint32_t N>
+using FixedQueue = boost::lockfree::spsc_queue<T, boost::lockfree::capacity<N>>;
+
+// An engine output message on its way to the message thread.
+struct OutputMessage
+{
+    int32_t mId = -1;        // global parameter id
+    bool mFromPool = false;  // the data lies in the queue's byte pool, else in a malloc block
+    uint64_t mSize = 0;
+    void* mData = nullptr;
+};
+
+// mMessageOutputQueue with its byte pool. Messages take pool space in queue order and give it back in
+// the same order: the consumer releases each message before it pops the next.
+// Thread: Push on the audio thread; Pop and Release on the message thread.
+class OutputMessageQueue
+{
+public:
+    static constexpr uint64_t kPoolBytes = 35841;
+    static constexpr uint64_t kWrapAbove = 32768;   // a position above this wraps to the block's start
+    static constexpr uint64_t kMaxPoolMessage = 3072;
+
+    enum class PushResult
+    {
+        kPool,      // copied into the pool
+        kHeap,      // copied into a malloc block (too large, or the pool was full)
+        kDropped,   // the pool was full and the parameter may lose messages, or the data was unusable
+        kQueueFull, // no cell left: dropped before anything was allocated
+    };
+
+    OutputMessageQueue();
+    OutputMessageQueue(const OutputMessageQueue&) = delete;
+    OutputMessageQueue& operator=(const OutputMessageQueue&) = delete;
+
+    PushResult Push(int32_t globalId, const void* data, uint64_t size, bool canLoseMessage);
+    bool HasRoom() const { return mQueue.write_available() > 0; }
+    size_t GetRoom() const { return mQueue.write_available(); }
+
+    // Throws std::logic_error("forgot to free") when a pool message does not start where the previous
+    // release left the free position (the previous message was not released).
+    bool Pop(OutputMessage& message);
+    // Throws std::logic_error("invalid free") for no data, ("double free") for a pool message that is
+    // not the next one to release.
+    void Release(const OutputMessage& message);
+
+    uint64_t GetWritePosition() const { return mWrite; }
+    uint64_t GetFreePosition() const { return mFree.load(std::memory_order_acquire); }
+    const uint8_t* GetPool() const { return mPool.get(); }
+
+private:
+    FixedQueue<OutputMessage, ProcessDataSizes::kMessageOutput> mQueue;
+    std::unique_ptr<uint8_t[]> mPool;
+    uint64_t mWrite = 0;             // audio thread only
+    std::atomic<uint64_t> mFree{0};  // written by the message thread, read by the audio thread
+};
+
+// One engine feedback stream: 200 ms of values for the display widgets.
+// Thread: SetSampleRate on the controller's or message thread while no block runs for the slot;
+// Write on the audio thread (without the busy flag); Read by the display widgets (message thread).
+class FeedbackStream
+{
+public:
+    using Queue = boost::lockfree::spsc_queue<float>;
+
+    FeedbackStream() = default;
+    FeedbackStream(const FeedbackStream&) = delete;
+    FeedbackStream& operator=(const FeedbackStream&) = delete;
+
+    // A new queue of int(rate * 0.2) values; the same rate keeps the queue (so 0 creates none).
+    void SetSampleRate(float rate);
+    float GetSampleRate() const { return mSampleRate; }
+    Queue* GetQueue() const { return mQueue.get(); }
+    size_t GetCapacity() const { return mCapacity; }
+
+    // Pushes as many of the values as there is room for; the number pushed.
+    size_t Write(const float* values, size_t count);
+    // Takes the busy flag, pops up to `count` values in one bulk pop, gives the flag back.
+    size_t Read(float* values, size_t count);
+
+private:
+    void Acquire();
+    void ReleaseFlag() { mBusy.store(0, std::memory_order_release); }
+
+    std::atomic<int32_t> mBusy{0};
+    std::unique_ptr<Queue> mQueue;
+    size_t mCapacity = 0;
+    float mSampleRate = 0.f;
+};
+
+// Everything that travels for one slot. Lives inside the manager's one queue block.
+struct QueueSet
+{
+    // Plain storage the engine's process record points into.
+    std::array<Processor::ProcessorParamChange, ProcessDataSizes::kEngineParams> mEngineParams{};
+    std::array<Processor::ProcessorParamData, ProcessDataSizes::kEngineMessages> mEngineMessages{};
+    std::array<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiInput> mEngineMidiInput{};
+    std::array<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiOutput> mEngineMidiOutput{};
+
+    // Controller side -> audio thread.
+    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamInput> mParamInputQueue;
+    FixedQueue<Processor::ProcessorParamData, ProcessDataSizes::kMessageInput> mMessageInputQueue;
+    // Audio thread (set-up of any slot) -> audio thread (set-up of this slot).
+    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kDeferredParams> mDeferredParamQueue;
+    // Controller side -> audio thread.
+    FixedQueue<Processor::ProcessorMidiEvent, ProcessDataSizes::kMidiInput> mMidiInputQueue;
+    // Audio thread -> message thread.
+    OutputMessageQueue mMessageOutputQueue;
+    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamOutput> mParamOutputQueue; // global ids
+    FixedQueue<Processor::ProcessorParamData, ProcessDataSizes::kMessageRelease> mMessageReleaseQueue;
+
+    // One entry per engine feedback stream. Entries are held by pointer so that the address handed to
+    // the display widgets stays valid while other entries are added or removed.
+    std::vector<std::unique_ptr<FeedbackStream>> mFeedbackStreams;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,487 @@
+// The audio thread's side of the process-data manager: filling an engine block from the host block and
+// the queues, and moving the engine's outputs to the output queues.
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Params/ParamIds.h"
+#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <algorithm>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+const char* const kChannelMessage = "message";
+const char* const kChannelParameters = "parameters";
+const char* const kChannelProcess = "process";
+const char* const kChannelParam = "param";
+const char* const kWrongThreadText = "This function be called from the audio thread, OR the audio thread ID is wrong which "
+                                     "means another functions has been called from the wrong thread";
+
+constexpr std::uint32_t kMaxBusChannels = 2; // what the engine record's channel tables hold
+// A chain of reversed links longer than this is a loop in the description.
+constexpr int kMaxReversedLinkHops = 16;
+// Marks a reserved mapping entry that could not be filled; such entries are removed before the engine runs.
+constexpr std::uint32_t kUnfilledEntry = ~std::uint32_t(0);
+
+// Copies up to kMaxBusChannels channel pointers of the bus into the table; the count it could copy
+// (0 when the bus or its first channel is missing).
+std::uint32_t CopyBusChannels(const Steinberg::Vst::AudioBusBuffers& bus, std::uint32_t count, float** table,
+                              const char* unsupportedText)
+{
+    if (count > kMaxBusChannels)
+    {
+        CLog::Log(kChannelProcess, CLog::kInfo, unsupportedText, count);
+        count = kMaxBusChannels;
+    }
+    if (count == 0 || !table || !bus.channelBuffers32 || !bus.channelBuffers32[0])
+        return 0;
+    for (std::uint32_t c = 0; c < count; ++c)
+        table[c] = bus.channelBuffers32[c] ? bus.channelBuffers32[c] : bus.channelBuffers32[0];
+    return count;
+}
+
+std::uint32_t BusChannels(const Steinberg::Vst::AudioBusBuffers& bus)
+{
+    return bus.numChannels > 0 ? static_cast<std::uint32_t>(bus.numChannels) : 0;
+}
+
+} // namespace
+
+bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
+                                                 uint32_t slot, PlugInsManager& slots)
+{
+    if (!IsSetUp())
+        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
+    if (slot >= ProcessDataSizes::kQueueSets)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+        return false;
+    }
+    record.mNumMidiEvents = 0;
+    record.mNumOutputMidiEvents = 0;
+    record.mNumParamChanges = 0;
+    record.mNumOutputParams = 0;
+    record.mNumOutputMessages = 0;
+    record.mNumParamData = 0;
+
+    // Audio buses. The record's tables hold two channels each; more are clamped to two.
+    record.mNumSamples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
+    const bool sideChainOnly = record.mNumSideChain > 0 && record.mNumInputs == 0;
+    uint32_t inputs = 0;
+    uint32_t sideChain = 0;
+    const Steinberg::Vst::AudioBusBuffers* sideChainBus = nullptr;
+    if (data.numInputs >= 1 && data.inputs)
+    {
+        if (sideChainOnly)
+        {
+            sideChain = BusChannels(data.inputs[0]);
+            sideChainBus = &data.inputs[0];
+        }
+        else
+        {
+            inputs = BusChannels(data.inputs[0]);
+            if (data.numInputs > 1)
+            {
+                sideChain = BusChannels(data.inputs[1]);
+                sideChainBus = &data.inputs[1];
+            }
+        }
+    }
+    if (data.numOutputs >= 1 && data.outputs)
+    {
+        if (inputs == 0 || !data.inputs)
+            record.mInputs = nullptr;
+        else if ((inputs = CopyBusChannels(data.inputs[0], inputs, record.mInputs, "nb of channels not supported: ")) == 0)
+            record.mInputs = nullptr;
+        record.mNumOutputs = CopyBusChannels(data.outputs[0], BusChannels(data.outputs[0]), record.mOutputs,
+                                             "nb of channels not supported: ");
+        if (sideChain == 0 || !sideChainBus ||
+            (sideChain = CopyBusChannels(*sideChainBus, sideChain, record.mSideChain, "nb of aux channels not supported: ")) == 0)
+            record.mSideChain = nullptr;
+    }
+    else
+    {
+        CLog::Log(kChannelProcess, CLog::kInfo, "no output bus ...");
+        // Without an output there is nothing to fill, and the tables hold nothing to read.
+        record.mNumOutputs = 0;
+        inputs = 0;
+        sideChain = 0;
+    }
+    record.mNumInputs = inputs;
+    record.mNumSideChain = sideChain;
+
+    PlugInHandler* handler = slots.GetHandler(slot);
+    if (slot >= slots.GetNbSlots())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
+        return false;
+    }
+    record.mNumFeedbackStreams = handler ? handler->GetFeedbackStreamCount() : 0;
+    if (record.mNumFeedbackStreams != 0)
+        record.mFeedbackStreams = handler->GetFeedbackBuffers();
+
+    QueueSet& set = GetQueueSet(slot);
+    // Data changes go back through the release queue after the engine has seen them: take no more than it
+    // can receive, so that none is ever lost or freed here.
+    record.mParamData = set.mEngineMessages.data();
+    const uint32_t maxData =
+        static_cast<uint32_t>(std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
+    while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
+        ++record.mNumParamData;
+
+    record.mParamChanges = set.mEngineParams.data();
+    while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
+           set.mParamInputQueue.pop(record.mParamChanges[record.mNumParamChanges]))
+        ++record.mNumParamChanges;
+    while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
+           set.mDeferredParamQueue.pop(record.mParamChanges[record.mNumParamChanges]))
+        ++record.mNumParamChanges;
+
+    // The arrays first: the queued keyboard notes are appended to them.
+    record.mMidiEvents = set.mEngineMidiInput.data();
+    record.mOutputMidiEvents = set.mEngineMidiOutput.data();
+    record.mNumOutputMidiEvents = 0;
+    ProcessorMidiEvent event;
+    while (set.mMidiInputQueue.pop(event))
+        ProcessMidiEventInSlots(slot, record, event, true);
+
+    bool result = true;
+    if (data.inputParameterChanges)
+        result = AddHostParameterChanges(data, record, slot, slots);
+    if (data.inputEvents)
+        AddHostMidiEvents(data.inputEvents, record, slot);
+    return result;
+}
+
+bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
+                                                 uint32_t slot, PlugInsManager& slots)
+{
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    if (!controller)
+        return true;
+    const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    IParamMappingMgr* mapper = controller->GetParamMappingMgr();
+    bool mappingFree = mapper != nullptr;
+    for (uint32_t s = 0; mapper && s < kNbSlots; ++s)
+        mappingFree = mappingFree && !mapper->IsMappingInProgress(s);
+    const uint32_t firstHelper = proxy.GetInstrumentIndexForSlot(0) >= 0
+                                     ? proxy.GetInstrumentParamDesc(0).mFirstMIDIHelper
+                                     : ~uint32_t(0);
+
+    bool result = true;
+    Steinberg::Vst::IParameterChanges& changes = *data.inputParameterChanges;
+    const Steinberg::int32 queues = changes.getParameterCount();
+    for (Steinberg::int32 q = 0; q < queues; ++q)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(q);
+        if (!queue || queue->getPointCount() <= 0)
+            continue;
+        const uint32_t id = queue->getParameterId();
+        // Changes of the MIDI controller helpers stand for learned controllers. They are turned into
+        // changes of their assigned parameters by the MIDI learn state, which this path does not reach yet:
+        // until then they are not passed on.
+        if (IsMidiCCHelperIndex(firstHelper, id))
+            continue;
+        const uint32_t target = id;
+        const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(target);
+        if (desc.mName.empty())
+        {
+            CLog::Log(kChannelProcess, CLog::kError, "error paramid unknown");
+            result = false;
+            continue;
+        }
+        if (desc.mTransmittedToProcessor)
+        {
+            if (slots.GetProcessorIdOnSlot(slot) != desc.mProcessorInstanceIdx)
+                continue;
+            if (desc.mPlugInParamId == -1)
+            {
+                CLog::Log(kChannelProcess, CLog::kError, "can't forward parameter ", desc.mName,
+                          " as it was not connected to a processor param", VLOG_CALLSITE);
+                result = false;
+                continue;
+            }
+        }
+        else if (desc.mProcessorInstanceIdx == -1 && slot != 0)
+        {
+            continue;
+        }
+
+        mSourcePoints.clear();
+        mSlotOnlyTargets.clear();
+        if (mappingFree)
+            controller->ResolveSlotOnlyParams(target, mSlotOnlyTargets);
+        const bool collect = mapper && (desc.mMappable || !mSlotOnlyTargets.empty());
+        const bool pulse = static_cast<int32_t>(target) == mAllNotesOffId || static_cast<int32_t>(target) == mAllSoundsOffId;
+        const Steinberg::int32 points = queue->getPointCount();
+        for (Steinberg::int32 p = 0; p < points; ++p)
+        {
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue pointValue = 0.;
+            if (queue->getPoint(p, offset, pointValue) != Steinberg::kResultOk)
+            {
+                CLog::Log(kChannelProcess, CLog::kError, "error when reading event");
+                continue;
+            }
+            float value = static_cast<float>(pointValue);
+            if (pulse)
+            {
+                if (collect)
+                    mSourcePoints.emplace_back(1.0f, offset);
+                AddParameterPacketOnAudioEngineQueue(record, slots, target, 1.0f, offset, false);
+                value = 0.0f;
+            }
+            if (collect)
+                mSourcePoints.emplace_back(value, offset);
+            AddParameterPacketOnAudioEngineQueue(record, slots, target, value, offset, false);
+        }
+        if (!mapper)
+            continue;
+        if (mappingFree)
+            for (const int32_t other : mSlotOnlyTargets)
+                for (const auto& point : mSourcePoints)
+                    AddParameterPacketOnAudioEngineQueue(record, slots, static_cast<uint32_t>(other), point.first,
+                                                         point.second, true);
+        if (desc.mMappable && desc.mMapAssignable && !mSourcePoints.empty())
+            AddMappedDestinations(record, slots, slot, target, desc.mName.c_str());
+    }
+    return result;
+}
+
+void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
+                                               uint32_t sourceId, const char* sourceName)
+{
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    IParamMappingMgr* mapper = controller ? controller->GetParamMappingMgr() : nullptr;
+    PlugInHandler* handler = slots.GetHandler(slot);
+    if (!mapper || !handler || !record.mParamChanges)
+        return;
+    const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    const size_t points = mSourcePoints.size();
+    size_t destinations = 0;
+    uint32_t base = 0;
+    for (size_t i = 0; i < points; ++i)
+    {
+        // The cache is written without a lock: copy it entry by entry and watch its size.
+        mDestinationPairs.clear();
+        mMappingBaseValues.clear();
+        mMappingRecords.clear();
+        const size_t cached = mapper->GetBaseValueCacheSize();
+        for (size_t k = 0; k < cached; ++k)
+        {
+            const size_t now = mapper->GetBaseValueCacheSize();
+            if (now != cached)
+            {
+                CLog::Log(kChannelParameters, CLog::kError, "Base Value size change during the process");
+                if (now < cached)
+                    break;
+            }
+            mMappingBaseValues.push_back(mapper->GetBaseValueCacheEntry(k));
+        }
+        mapper->PushMappedDestinationValues(sourceId, ParamValue(mSourcePoints[i].first), mDestinationPairs,
+                                            mMappingBaseValues, mMappingRecords);
+        // Keep the destinations this slot's engine takes.
+        size_t kept = 0;
+        for (const auto& pair : mDestinationPairs)
+        {
+            const ParamDescriptor& d = proxy.GetDescriptorFromParamId(pair.first);
+            if (GetSlotFromParamId(pair.first) == slot && (d.mTransmittedToProcessor || d.mReversedLinkMasterId != -1))
+                mDestinationPairs[kept++] = pair;
+        }
+        if (i == 0)
+        {
+            destinations = kept;
+            const size_t needed = destinations * points;
+            if (ProcessDataSizes::kEngineParams - record.mNumParamChanges < needed)
+            {
+                CLog::Log(kChannelProcess, CLog::kError, "too many param messages in input, overflow, mappable param ",
+                          sourceName, " ignored");
+                return;
+            }
+            base = record.mNumParamChanges;
+            record.mNumParamChanges += static_cast<uint32_t>(needed);
+            for (size_t e = 0; e < needed; ++e)
+                record.mParamChanges[base + e].mId = kUnfilledEntry;
+        }
+        for (size_t j = 0; j < destinations && j < kept; ++j)
+        {
+            uint32_t id = mDestinationPairs[j].first;
+            float value = mDestinationPairs[j].second;
+            const ParamDescriptor* d = &proxy.GetDescriptorFromParamId(id);
+            if (!d->mTransmittedToProcessor && d->mReversedLinkMasterId != -1)
+            {
+                id = static_cast<uint32_t>(d->mReversedLinkMasterId);
+                value = 1.0f - value;
+                d = &proxy.GetDescriptorFromParamId(id);
+            }
+            if (i + 1 == points)
+                SetSnapshotValue(id, value);
+            ProcessorParamChange packet;
+            if (!handler->CreateParameterPacket(*d, value, packet))
+                continue;
+            packet.mOffset = mSourcePoints[i].second;
+            record.mParamChanges[base + j * points + i] = packet;
+        }
+    }
+    // The engine must never see an entry that was reserved but not filled.
+    uint32_t write = base;
+    for (uint32_t read = base; read < record.mNumParamChanges; ++read)
+        if (record.mParamChanges[read].mId != kUnfilledEntry)
+            record.mParamChanges[write++] = record.mParamChanges[read];
+    record.mNumParamChanges = write;
+}
+
+bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData& record, PlugInsManager& slots,
+                                                              uint32_t globalId, float value, int32_t offset,
+                                                              bool deferred)
+{
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    SetSnapshotValue(globalId, value);
+    if (!controller)
+        return false;
+    const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    const ParamDescriptor* desc = &proxy.GetDescriptorFromParamId(globalId);
+    // A parameter that is not sent itself may drive the master of a reversed link; follow the chain, with a
+    // bound, since a description could make it loop.
+    for (int hops = 0; !desc->mTransmittedToProcessor; ++hops)
+    {
+        if (desc->mReversedLinkMasterId == -1)
+            return false;
+        if (hops == kMaxReversedLinkHops)
+        {
+            CLog::Log(kChannelProcess, CLog::kError, "reversed link chain too long, param ", desc->mName, " ignored");
+            return false;
+        }
+        globalId = static_cast<uint32_t>(desc->mReversedLinkMasterId);
+        value = 1.0f - value;
+        SetSnapshotValue(globalId, value);
+        desc = &proxy.GetDescriptorFromParamId(globalId);
+    }
+    if (record.mNumParamChanges >= ProcessDataSizes::kEngineParams)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "too many param messages in input, overflow, param ", desc->mName,
+                  " ignored");
+        return false;
+    }
+    const uint32_t paramSlot = GetSlotFromParamId(globalId);
+    PlugInHandler* handler = slots.GetHandler(paramSlot);
+    ProcessorParamChange packet;
+    if (!handler || !handler->CreateParameterPacket(*desc, value, packet))
+    {
+        CLog::Log(kChannelParameters, CLog::kError, "Failed to CreateParameterPacket for param : ", desc->mName);
+        return false;
+    }
+    packet.mOffset = offset;
+    if (deferred)
+    {
+        GetQueueSet(paramSlot).mDeferredParamQueue.push(packet);
+        return true;
+    }
+    if (!record.mParamChanges)
+        return false;
+    record.mParamChanges[record.mNumParamChanges++] = packet;
+    return true;
+}
+
+bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
+                                                    uint32_t slot, PlugInsManager& slots)
+{
+    if (slot >= ProcessDataSizes::kQueueSets || slot >= slots.GetNbSlots())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+        return false;
+    }
+    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
+    QueueSet& set = GetQueueSet(slot);
+    PlugInHandler* handler = slots.GetHandler(slot);
+
+    // Output messages: copied now, the engine owns their data until its next block.
+    uint32_t messages = record.mOutputMessages ? record.mNumOutputMessages : 0;
+    if (messages > set.mMessageOutputQueue.GetRoom())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "overflow too many output messages");
+        messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());
+    }
+    for (uint32_t i = 0; controller && i < messages; ++i)
+    {
+        const ProcessorParamData& message = record.mOutputMessages[i];
+        int32_t globalId = -1;
+        const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+        if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId))
+        {
+            VLOG(kChannelParameters, CLog::kError, "Audio Engine parameter not found on processor (ProcessorParamId =",
+                 message.mId, ")");
+            continue;
+        }
+        const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(static_cast<uint32_t>(globalId));
+        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc.mCanLoseMessageFromProcessor);
+    }
+    record.mNumOutputMessages = 0;
+
+    // Output parameters, while the message thread has not yet drained an earlier overflow.
+    if (!GetOutputOverflowFlag(slot) && controller && record.mOutputParams)
+    {
+        const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+        for (uint32_t i = 0; i < record.mNumOutputParams; ++i)
+        {
+            const ProcessorParamChange& output = record.mOutputParams[i];
+            int32_t globalId = -1;
+            if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId))
+            {
+                VLOG(kChannelParameters, CLog::kError,
+                     "Audio Engine parameter not found on processor (ProcessorParamId =", output.mId, ")");
+                continue;
+            }
+            ProcessorParamChange change;
+            change.mId = static_cast<uint32_t>(globalId);
+            change.mOffset = output.mOffset;
+            change.mValue = handler ? handler->ScaleIProcessorValueToParam(
+                                          proxy.GetDescriptorFromParamId(static_cast<uint32_t>(globalId)), output.mValue)
+                                    : output.mValue;
+            if (!AddParameterPacketOnOutputQueue(change, slot))
+            {
+                SetOutputOverflowFlag(slot, true);
+                break;
+            }
+        }
+    }
+    record.mNumOutputParams = 0;
+
+    // Data changes the engine has seen: the message thread frees them (set-up made room for each).
+    for (uint32_t i = 0; record.mParamData && i < record.mNumParamData; ++i)
+        set.mMessageReleaseQueue.push(record.mParamData[i]);
+    record.mNumParamData = 0;
+    record.mParamData = nullptr;
+
+    if (record.mNumFeedbackStreams > GetFeedbackStreamCount(slot))
+    {
+        CLog::Log(kChannelParam, CLog::kError, "Too many feedback streams in the engine");
+    }
+    else
+    {
+        for (uint32_t i = 0; record.mFeedbackStreams && i < record.mNumFeedbackStreams; ++i)
+        {
+            FeedbackStream* stream = GetFeedbackStream(slot, i);
+            if (stream && stream->GetQueue())
+                stream->Write(record.mFeedbackStreams[i], record.mNumSamples);
+        }
+    }
+
+    if (data.outputEvents && record.mNumOutputMidiEvents > 0)
+        SendOutputMidiEventsToHost(record, data.outputEvents);
+    MirrorKeyboardNotes(record, slot);
+    return true;
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,581 @@
+#include "wrapperlib/src/VelquinProcessor/Rebufferizer.h"
+
+#include "wrapperlib/src/VelquinProcessor/DenormalGuard.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Processor;
+
+namespace {
+
+ProcessorParamChange EmptyParamChange()
+{
+    return ProcessorParamChange{static_cast<uint32_t>(-1), 0, 0.f};
+}
+
+void CopySamples(float* to, const float* from, uint32_t count)
+{
+    if (from)
+        std::memcpy(to, from, count * sizeof(float));
+    else
+        std::memset(to, 0, count * sizeof(float));
+}
+
+bool HostHasChangeFor(const VelquinProcessData& host, uint32_t id)
+{
+    if (!host.mParamChanges)
+        return false;
+    for (uint32_t i = 0; i < host.mNumParamChanges; ++i)
+        if (host.mParamChanges[i].mId == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Rebufferizer::Rebufferizer()
+{
+    mEngine.mTransport.mSampleRate = 44100.f;
+    mEngine.mTransport.mTempo = 120.f;
+    mEngine.mTransport2.mSampleRate = 44100.f;
+    mEngine.mTransport2.mTempo = 120.f;
+}
+
+Rebufferizer::~Rebufferizer() = default;
+
+bool Rebufferizer::Init(const ProcessorInfo& info)
+{
+    mInfo = info;
+    mBlockSize = std::min(info.mBlockSize, kMaxBlockSize);
+
+    auto makeGroup = [](std::vector<float>& buffers, std::unique_ptr<float*[]>& table, uint32_t channels) {
+        buffers.assign(static_cast<size_t>(channels) * kMaxBlockSize, 0.f);
+        table.reset(new float*[channels ? channels : 1]);
+        for (uint32_t c = 0; c < channels; ++c)
+            table[c] = buffers.data() + static_cast<size_t>(c) * kMaxBlockSize;
+    };
+    makeGroup(mOutputBuffers, mOutputTable, info.mOutputChannels);
+    makeGroup(mInputBuffers, mInputTable, info.mInputChannels);
+    makeGroup(mSideChainBuffers, mSideChainTable, info.mSideChainChannels);
+    makeGroup(mFeedbackBuffers, mFeedbackTable, info.mFeedbackStreams);
+
+    mEngineParamStorage.reset(new ProcessorParamChange[kListCapacity]);
+    mEngineMidiStorage.reset(new ProcessorMidiEvent[kListCapacity]);
+    mEngineDataStorage.reset(new ProcessorParamData[kListCapacity]);
+    mPendingStorage.reset(new ProcessorParamChange[kListCapacity]);
+    std::fill_n(mEngineParamStorage.get(), kListCapacity, EmptyParamChange());
+    std::fill_n(mEngineMidiStorage.get(), kListCapacity, ProcessorMidiEvent{});
+    ProcessorParamData emptyData;
+    emptyData.mId = static_cast<uint32_t>(-1);
+    std::fill_n(mEngineDataStorage.get(), kListCapacity, emptyData);
+    std::fill_n(mPendingStorage.get(), kListCapacity, EmptyParamChange());
+
+    mEngineParams = ParamList{mEngineParamStorage.get(), 0, kListCapacity};
+    mEngineMidi = MidiList{mEngineMidiStorage.get(), 0, kListCapacity};
+    mPending = ParamList{mPendingStorage.get(), 0, kListCapacity};
+
+    mEngine.mParamChanges = mEngineParamStorage.get();
+    mEngine.mNumParamChanges = 0;
+    mEngine.mMidiEvents = mEngineMidiStorage.get();
+    mEngine.mNumMidiEvents = 0;
+    mEngine.mParamData = mEngineDataStorage.get();
+    mEngine.mNumParamData = 0;
+    mEngine.mInputs = mInputTable.get();
+    mEngine.mSideChain = mSideChainTable.get();
+    mEngine.mOutputs = nullptr;
+    mEngine.mFeedbackStreams = nullptr;
+    mEngine.mNumSamples = mBlockSize;
+    mArraysReady = true;
+    Reset();
+    return true;
+}
+
+void Rebufferizer::Reset()
+{
+    std::fill(mOutputBuffers.begin(), mOutputBuffers.end(), 0.f);
+    std::fill(mFeedbackBuffers.begin(), mFeedbackBuffers.end(), 0.f);
+    mFill = 0;
+    mSnapshotTempo = 0.f;
+    mSnapshotPosition = 0.f;
+    mSnapshotPlaying = 0;
+}
+
+void Rebufferizer::SetBlockSize(uint32_t blockSize)
+{
+    mBlockSize = std::min(blockSize, kMaxBlockSize);
+    mInfo.mBlockSize = mBlockSize;
+    mEngine.mNumSamples = mBlockSize;
+    mFill = 0;
+    mSnapshotTempo = 0.f;
+    mSnapshotPosition = 0.f;
+    mSnapshotPlaying = 0;
+}
+
+void Rebufferizer::ReleaseArrays()
+{
+    mArraysReady = false;
+    mOutputTable.reset();
+    mInputTable.reset();
+    mSideChainTable.reset();
+    mFeedbackTable.reset();
+    mEngineParamStorage.reset();
+    mEngineMidiStorage.reset();
+    mEngineDataStorage.reset();
+    mPendingStorage.reset();
+    mEngineParams = ParamList{};
+    mEngineMidi = MidiList{};
+    mPending = ParamList{};
+    mEngine.mParamChanges = nullptr;
+    mEngine.mNumParamChanges = 0;
+    mEngine.mMidiEvents = nullptr;
+    mEngine.mNumMidiEvents = 0;
+    mEngine.mParamData = nullptr;
+    mEngine.mInputs = nullptr;
+    mEngine.mOutputs = nullptr;
+    mEngine.mSideChain = nullptr;
+    mEngine.mFeedbackStreams = nullptr;
+}
+
+bool Rebufferizer::ProcessV4(VelquinProcessData* host, IProcessor* processor)
+{
+    return Process(host, processor, &RunEngineBlockV4);
+}
+
+bool Rebufferizer::ProcessV3(VelquinProcessData* host, IProcessor* processor)
+{
+    return Process(host, processor, &RunEngineBlockV3);
+}
+
+bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, BlockRunner runner)
+{
+    if (!processor || !host)
+        return false;
+    if (!host->mOutputs)
+    {
+        mReport.Raise(DeferredReport::kEngineHandlerError, "Ctor failed or no output channel");
+        return false;
+    }
+    for (uint32_t c = 0; c < host->mNumOutputs; ++c)
+    {
+        if (!host->mOutputs[c])
+        {
+            mReport.Raise(DeferredReport::kEngineHandlerError, "Output channel %u empty (%u should have been allocated)",
+                          c, host->mNumOutputs);
+            return false;
+        }
+    }
+    for (uint32_t i = 0; host->mParamData && i < host->mNumParamData; ++i)
+    {
+        const ProcessorParamData& change = host->mParamData[i];
+        uint32_t size = static_cast<uint32_t>(change.mSize);
+        processor->SetParameterData(change.mId, change.mData, &size);
+    }
+
+    const bool result = Rebufferize(*host, processor, &ReadEngineParameterValue, runner);
+
+    ProcessorParamChange* params = nullptr;
+    uint32_t count = 0;
+    if (processor->GetOutputParameters(&params, &count))
+    {
+        host->mNumOutputParams = count;
+        host->mOutputParams = params;
+    }
+    ProcessorParamData* messages = nullptr;
+    count = 0;
+    if (processor->GetOutputMessages(&messages, &count))
+    {
+        host->mNumOutputMessages = count;
+        host->mOutputMessages = messages;
+    }
+    if (!mInfo.mOutputMidiFlag)
+    {
+        ProcessorMidiEvent* events = nullptr;
+        count = 0;
+        if (processor->GetOutputMidiEvents(&events, &count))
+        {
+            host->mNumOutputMidiEvents = count;
+            host->mOutputMidiEvents = events;
+        }
+    }
+    return result;
+}
+
+float Rebufferizer::ReadEngineParameterValue(IProcessor* processor, uint32_t id)
+{
+    float value = 0.f;
+    if (!processor || !processor->GetParameterValue(id, &value))
+        return 0.f;
+    return value;
+}
+
+namespace {
+
+bool RunEngineBlock(IProcessor* processor, VelquinProcessData* data, bool version4)
+{
+    ScopedFlushDenormals flush;
+    processor->BeginParameterChanges();
+    for (uint32_t i = 0; i < data->mNumParamChanges; ++i)
+        processor->SetParameter(data->mParamChanges[i].mId, data->mParamChanges[i].mValue);
+    processor->EndParameterChanges();
+    for (uint32_t i = 0; i < data->mNumMidiEvents; ++i)
+        processor->ProcessMidiEvent(&data->mMidiEvents[i]);
+    return version4 ? processor->ProcessBlock(data) : processor->ProcessBlockV3(data);
+}
+
+} // namespace
+
+bool Rebufferizer::RunEngineBlockV4(IProcessor* processor, VelquinProcessData* data)
+{
+    return RunEngineBlock(processor, data, true);
+}
+
+bool Rebufferizer::RunEngineBlockV3(IProcessor* processor, VelquinProcessData* data)
+{
+    return RunEngineBlock(processor, data, false);
+}
+
+bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
+                               BlockRunner runner)
+{
+    if (!mArraysReady || mBlockSize == 0)
+        return false;
+    const uint32_t version = mInfo.mInterfaceVersion;
+    const uint32_t n = host.mNumSamples;
+
+    if (host.mNumInputs > mInfo.mInputChannels)
+    {
+        mReport.Raise(DeferredReport::kStandardOutput, "Data input (%u) bigger than rebufferizer init (%u)",
+                      host.mNumInputs, mInfo.mInputChannels);
+        return false;
+    }
+    if (host.mNumOutputs > mInfo.mOutputChannels)
+    {
+        mReport.Raise(DeferredReport::kStandardOutput, "Data output (%u) bigger than rebufferizer init (%u)",
+                      host.mNumOutputs, mInfo.mOutputChannels);
+        return false;
+    }
+    if (host.mNumFeedbackStreams != mInfo.mFeedbackStreams)
+    {
+        mReport.Raise(DeferredReport::kStandardOutput, "Data feedback (%u) not equal to rebufferizer init (%u)",
+                      host.mNumFeedbackStreams, mInfo.mFeedbackStreams);
+        return false;
+    }
+
+    // Side-chain from version 4, never more channels than the engine-side buffers hold.
+    float* const* sideChain = nullptr;
+    uint32_t sideChainCount = 0;
+    if (version >= 4 && host.mSideChain)
+    {
+        sideChain = host.mSideChain;
+        sideChainCount = std::min(host.mNumSideChain, mInfo.mSideChainChannels);
+    }
+
+    mEngine.mTransport = host.mTransport;
+    mEngine.mNumInputs = host.mNumInputs;
+    mEngine.mNumOutputs = host.mNumOutputs;
+    mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
+    mEngine.mNumSamples = mBlockSize;
+    if (version >= 3)
+    {
+        mEngine.mTransport2 = host.mTransport2;
+        mEngine.mMusicalPosition = host.mMusicalPosition;
+    }
+    // The table stays ours: a block without inputs only hides it from the engine.
+    mEngine.mInputs = host.mNumInputs > 0 ? mInputTable.get() : nullptr;
+    mEngine.mSideChain = version >= 4 ? mSideChainTable.get() : nullptr;
+    mEngine.mNumSideChain = sideChainCount;
+
+    float tempo = 0.f;
+    uint8_t playing = 0;
+    double startPosition = 0.0;
+    double quarterNotesPerSample = 0.0;
+    if (version >= 3)
+    {
+        tempo = host.mTransport2.mTempo;
+        playing = host.mTransport2.mPlaying;
+        startPosition = host.mMusicalPosition;
+        const double rate = host.mTransport2.mSampleRate;
+        quarterNotesPerSample = rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
+    }
+    else
+    {
+        tempo = host.mTransport.mTempo;
+        playing = host.mTransport.mPlaying;
+    }
+
+    const uint32_t hostParamCount = host.mParamChanges ? host.mNumParamChanges : 0;
+    const uint32_t hostMidiCount = host.mMidiEvents ? host.mNumMidiEvents : 0;
+    const uint32_t blockSize = mBlockSize;
+    uint32_t pos = 0;
+    uint32_t remaining = n;
+
+    auto copyIn = [&](uint32_t count) {
+        for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        {
+            const float* from = host.mInputs ? host.mInputs[c] : nullptr;
+            CopySamples(mInputTable[c] + mFill, from ? from + pos : nullptr, count);
+        }
+        for (uint32_t c = 0; c < sideChainCount; ++c)
+            CopySamples(mSideChainTable[c] + mFill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
+    };
+    auto copyOut = [&](uint32_t count) {
+        for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+            std::memcpy(host.mOutputs[c] + pos, mOutputTable[c] + mFill, count * sizeof(float));
+        for (uint32_t s = 0; host.mFeedbackStreams && s < host.mNumFeedbackStreams; ++s)
+            if (host.mFeedbackStreams[s])
+                std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
+    };
+    auto addLosses = [&](uint32_t params, uint32_t midi) {
+        CountDropped(mDroppedParams, params);
+        CountDropped(mDroppedMidi, midi);
+    };
+    // The carried values go to the first engine block that starts in this host block, before its own
+    // changes, for the ids this host block does not change.
+    bool pendingDelivered = false;
+    auto deliverPending = [&]() {
+        if (pendingDelivered || pos >= blockSize)
+            return;
+        pendingDelivered = true;
+        uint32_t lost = 0;
+        for (uint32_t i = 0; i < mPending.mCount; ++i)
+            if (!HostHasChangeFor(host, mPending.mItems[i].mId) && !mEngineParams.Append(mPending.mItems[i]))
+                ++lost;
+        addLosses(lost, 0);
+    };
+
+    while (remaining > 0)
+    {
+        if (mFill == 0)
+        {
+            mSnapshotTempo = tempo;
+            mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
+            mSnapshotPlaying = playing;
+        }
+        const uint32_t space = blockSize - mFill;
+        if (remaining >= space)
+        {
+            copyIn(space);
+            if (mFill == 0)
+            {
+                deliverPending();
+                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
+                                                static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
+                                                processor),
+                          0);
+            }
+            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
+                                         static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
+            copyOut(space);
+
+            mEngine.mOutputs = mOutputTable.get();
+            mEngine.mFeedbackStreams = mFeedbackTable.get();
+            mEngine.mTransport.mTempo = mSnapshotTempo;
+            mEngine.mTransport.mPlaying = mSnapshotPlaying;
+            if (version >= 3)
+            {
+                mEngine.mTransport2.mTempo = mSnapshotTempo;
+                mEngine.mTransport2.mPlaying = mSnapshotPlaying;
+                mEngine.mMusicalPosition = mSnapshotPosition;
+            }
+            mEngine.mParamChanges = mEngineParams.mItems;
+            mEngine.mNumParamChanges = mEngineParams.mCount;
+            mEngine.mMidiEvents = mEngineMidi.mItems;
+            mEngine.mNumMidiEvents = mEngineMidi.mCount;
+            mEngine.mNumOutputMidiEvents = 0;
+            mEngine.mOutputMidiEvents = nullptr;
+            runner(processor, &mEngine); // a refused engine block still plays what it left
+            mEngineParams.mCount = 0;
+            mEngineMidi.mCount = 0;
+            mEngine.mNumParamChanges = 0;
+            mEngine.mNumMidiEvents = 0;
+
+            if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
+            {
+                for (uint32_t i = 0; i < mEngine.mNumOutputMidiEvents; ++i)
+                {
+                    if (host.mNumOutputMidiEvents >= kOutputMidiCapacity)
+                    {
+                        addLosses(0, mEngine.mNumOutputMidiEvents - i);
+                        break;
+                    }
+                    ProcessorMidiEvent event = mEngine.mOutputMidiEvents[i];
+                    event.mOffset += static_cast<int32_t>(pos);
+                    host.mOutputMidiEvents[host.mNumOutputMidiEvents++] = event;
+                }
+            }
+            remaining -= space;
+            mFill = 0;
+            pos += space;
+        }
+        else
+        {
+            copyIn(remaining);
+            if (mFill == 0)
+                deliverPending(); // a block that starts here needs the carried values as much as any
+            if (mEngineParams.mCount == 0 || mFill == 0)
+                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
+                                                static_cast<int32_t>(pos), static_cast<int32_t>(space),
+                                                static_cast<int32_t>(mFill), reader, processor),
+                          0);
+            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
+                                         static_cast<int32_t>(remaining), static_cast<int32_t>(mFill)));
+            copyOut(remaining);
+            mFill += remaining;
+            pos += remaining;
+            remaining = 0;
+        }
+    }
+
+    // Carry what the next engine block start must receive: every change made since the start of the
+    // block whose list is already fixed (fill samples ago, or a whole block when the host block ended on
+    // a block boundary). Values no block start has taken yet stay until one does.
+    if (pendingDelivered)
+    {
+        mPending.mCount = 0;
+    }
+    else
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mPending.mCount; ++i)
+            if (!HostHasChangeFor(host, mPending.mItems[i].mId))
+                mPending.mItems[kept++] = mPending.mItems[i];
+        mPending.mCount = kept;
+    }
+    const uint32_t sinceFixedList = mFill == 0 ? blockSize - 1 : mFill;
+    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mPending, mPending,
+                                    static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1, reader,
+                                    processor),
+              0);
+    return true;
+}
+
+uint32_t Rebufferizer::SliceParameterChanges(const ProcessorParamChange* source, uint32_t sourceCount,
+                                             ParamList& destination, ParamList& previous, int32_t start,
+                                             int32_t length, int32_t offset, ValueReader reader,
+                                             IProcessor* processor)
+{
+    if (!source)
+        return 0;
+    uint32_t lost = 0;
+    auto emit = [&](uint32_t id, float value) {
+        if (!destination.Append(ProcessorParamChange{id, offset, value}))
+            ++lost;
+    };
+
+    uint32_t first = 0;
+    while (first < sourceCount)
+    {
+        const uint32_t id = source[first].mId;
+        uint32_t end = first + 1;
+        while (end < sourceCount && source[end].mId == id)
+            ++end;
+        const uint32_t count = end - first;
+        const ProcessorParamChange& last = source[end - 1];
+
+        // The last change at or before start; the first entry is compared without sign.
+        int64_t k = -1;
+        if (static_cast<uint32_t>(source[first].mOffset) <= static_cast<uint32_t>(start))
+            k = first;
+        for (uint32_t i = first + 1; i < end; ++i)
+            if (source[i].mOffset <= start)
+                k = i;
+
+        if (count > 1 && start < length && source[first].mOffset == 0 && last.mOffset == 0)
+        {
+            for (uint32_t i = first; i < end; ++i)
+                emit(id, source[i].mValue);
+            first = end;
+            continue;
+        }
+
+        ProcessorParamChange base;
+        if (k >= 0)
+        {
+            base = source[k];
+        }
+        else
+        {
+            bool found = false;
+            for (uint32_t i = 0; i < previous.mCount; ++i)
+            {
+                if (previous.mItems[i].mId == id)
+                {
+                    base = previous.mItems[i];
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+            {
+                base = ProcessorParamChange{id, 0, reader ? reader(processor, id) : 0.f};
+                if (!previous.Append(base))
+                    ++lost;
+            }
+        }
+
+        if (base.mOffset == start)
+        {
+            emit(id, base.mValue);
+        }
+        else if (start > last.mOffset)
+        {
+            if (start - length < last.mOffset)
+                emit(id, last.mValue);
+        }
+        else
+        {
+            const uint32_t nextIndex = k >= 0 ? static_cast<uint32_t>(k) + 1 : first;
+            if (nextIndex >= end)
+            {
+                emit(id, base.mValue);
+            }
+            else
+            {
+                const ProcessorParamChange& next = source[nextIndex];
+                const int64_t span = static_cast<int64_t>(next.mOffset) - base.mOffset;
+                if (span <= 0)
+                {
+                    // Changes at one offset: the later one wins, nothing to interpolate.
+                    emit(id, next.mValue);
+                }
+                else
+                {
+                    const double t = static_cast<double>(static_cast<int64_t>(start) - base.mOffset) / span;
+                    emit(id, static_cast<float>(base.mValue + (next.mValue - base.mValue) * t));
+                }
+            }
+        }
+        first = end;
+    }
+    return lost;
+}
+
+uint32_t Rebufferizer::SliceMidiEvents(const ProcessorMidiEvent* source, uint32_t sourceCount, MidiList& destination,
+                                       uint32_t hostSamples, int32_t start, int32_t length, int32_t offset)
+{
+    if (!source)
+        return 0;
+    uint32_t lost = 0;
+    const int64_t spanEnd = static_cast<int64_t>(start) + length;
+    const int64_t hostEnd = hostSamples;
+    for (uint32_t i = 0; i < sourceCount; ++i)
+    {
+        ProcessorMidiEvent event = source[i];
+        if (start <= event.mOffset && event.mOffset < spanEnd)
+            event.mOffset = event.mOffset - start + offset;
+        else if (event.mOffset >= hostEnd && spanEnd >= hostEnd)
+            event.mOffset = static_cast<int32_t>(offset + hostEnd - start - 1);
+        else
+            continue;
+        if (!destination.Append(event))
+            ++lost;
+    }
+    return lost;
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,264 @@
+// The audio path allocates nothing in steady state: handler, rebufferizer and the stand-in engine
+// run with parameter changes, data changes and MIDI while every heap allocation is counted.
+#include "EngineAllocationCounter.h"
+#include "EngineTestSupport.h"
+#include "ProcessDataTestSupport.h"
+
+#include "basictools/SysPaths.h"
+#include "engines/StandInEngine.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header does not ship with this compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+namespace {
+thread_local bool tCounting = false;
+std::atomic<uint64_t> gAllocations{0};
+
+void* CountedAlloc(std::size_t size)
+{
+    if (tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+void MallocHook(const volatile void*, std::size_t)
+{
+    if (tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void FreeHook(const volatile void*) {}
+const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(&MallocHook, &FreeHook);
+#endif
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = CountedAlloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = CountedAlloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace EngineTest {
+
+uint64_t AllocationsCounted()
+{
+    return gAllocations.load(std::memory_order_relaxed);
+}
+
+CountAllocations::CountAllocations()
+    : mStart(AllocationsCounted())
+{
+    tCounting = true;
+}
+
+CountAllocations::~CountAllocations()
+{
+    tCounting = false;
+}
+
+} // namespace EngineTest
+
+namespace {
+
+using namespace EngineTest;
+using Velquin::DynamicLibrary;
+using Velquin::WrapperLib::PlugInHandler;
+
+TEST(EngineNoAllocTest, TheCounterSeesAllocations)
+{
+    std::vector<int>* made = nullptr;
+    uint64_t counted = 0;
+    {
+        CountAllocations scope;
+        made = new std::vector<int>(100);
+        void* raw = std::malloc(16);
+        std::free(raw);
+        counted = scope.Count();
+    }
+    delete made;
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_GE(counted, 3u); // the vector, its storage, and the malloc through the sanitizer's hook
+#else
+    EXPECT_GE(counted, 2u);
+#endif
+}
+
+TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState)
+{
+    DynamicLibrary library;
+    IProcessorFactory* factory = PlugInHandler::LoadFactory(library, StandInEnginePath());
+    ASSERT_NE(factory, nullptr);
+    {
+        PlugInHandler handler(factory->mName, factory);
+        ASSERT_TRUE(handler.Init(nullptr, false));
+        ProcessorSetup setup{48000.f};
+        ASSERT_TRUE(handler.SetUpProcessing(&setup));
+
+        // Every host block size of the benchmark, with changes, data and MIDI in every block.
+        std::vector<std::unique_ptr<HostBlock>> blocks;
+        for (uint32_t n : {32u, 100u, 441u, 512u, 4096u})
+        {
+            auto block = std::make_unique<HostBlock>(n);
+            for (uint32_t i = 0; i < n; ++i)
+                block->in[0][i] = block->in[1][i] = (i % 50) / 50.f - 0.5f;
+            block->SetChanges({{TessarinQEngine::kMix, 0, 0.2f},
+                               {TessarinQEngine::kMix, static_cast<int32_t>(n / 2), 0.8f},
+                               {TessarinQEngine::kRate, static_cast<int32_t>(n - 1), 0.3f}});
+            block->SetMidi({Midi(0x90, 60, 100, 0), Midi(0x80, 60, 0, static_cast<int32_t>(n - 1))});
+            blocks.push_back(std::move(block));
+        }
+        ProcessorParamData ask;
+        ask.mId = TessarinQEngine::kReport;
+
+        auto runAll = [&] {
+            for (auto& block : blocks)
+            {
+                block->data.mParamData = &ask;
+                block->data.mNumParamData = 1;
+                block->data.mNumOutputParams = block->data.mNumOutputMessages = block->data.mNumOutputMidiEvents = 0;
+                if (!handler.Process(&block->data))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(runAll()); // first use of every path
+        uint64_t counted = 0;
+        bool ok = true;
+        {
+            CountAllocations scope;
+            for (int round = 0; round < 20 && ok; ++round)
+                ok = runAll();
+            counted = scope.Count();
+        }
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(counted, 0u);
+    }
+    delete factory;
+}
+
+TEST(EngineNoAllocTest, QueuesAndMidiRoutingAllocateNothingOnTheAudioThread)
+{
+    using Velquin::WrapperLib::ProcessDataManager;
+    FakeController controller;
+    controller.AddParam(1, "Drive");
+    controller.AddSetting(IProcessDataController::kSlot1Transpose, "Slot1_Transpose", 49, 26);
+    controller.AddSetting(IProcessDataController::kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
+    controller.mControllerIds[0][IProcessDataController::kKeyboardNote1] = 1000;
+    controller.mControllerIds[1][IProcessDataController::kKeyboardNote1] = 61000;
+    ProcessDataManager manager;
+    manager.SetUp(&controller);
+    manager.ResizeFeedbackStreams(1, 1, 48000.f);
+    manager.SetUpSlotValues(1);
+    auto& set = manager.GetQueueSet(1);
+    FakeEventList host;
+    for (int i = 0; i < 64; ++i)
+    {
+        host.NoteOn(0, static_cast<int16_t>(40 + i % 40), 0.8f, i);
+        host.NoteOff(0, static_cast<int16_t>(40 + i % 40), i + 1);
+    }
+    std::vector<float> feedback(512, 0.5f);
+    const char message[64] = "engine message";
+
+    auto block = [&] {
+        VelquinProcessData record;
+        record.mMidiEvents = set.mEngineMidiInput.data();
+        record.mOutputMidiEvents = set.mEngineMidiOutput.data();
+        for (int i = 0; i < 100; ++i)
+            set.mParamInputQueue.push({1, i, 0.5f});
+        for (int i = 0; i < 16; ++i)
+            set.mMidiInputQueue.push(Midi(0x90, 60, 100, i));
+        ProcessorParamChange change;
+        while (set.mParamInputQueue.pop(change))
+            set.mEngineParams[0] = change;
+        ProcessorMidiEvent event;
+        while (set.mMidiInputQueue.pop(event))
+            manager.ProcessMidiEventInSlots(1, record, event, true);
+        manager.AddHostMidiEvents(&host, record, 1);
+        record.mOutputMidiEvents[0] = Midi(0x90, 62, 100, 3);
+        record.mNumOutputMidiEvents = 1;
+        manager.MirrorKeyboardNotes(record, 1);
+        for (int i = 0; i < 8; ++i)
+            set.mMessageOutputQueue.Push(7, message, sizeof(message), false);
+        manager.GetFeedbackStream(1, 0)->Write(feedback.data(), feedback.size());
+        manager.AddParameterPacketOnOutputQueue({5, 0, 0.25f}, 1);
+        return record.mNumMidiEvents;
+    };
+    // The message thread's side, between blocks (not counted).
+    auto drain = [&] {
+        Velquin::WrapperLib::OutputMessage out;
+        while (set.mMessageOutputQueue.Pop(out))
+            set.mMessageOutputQueue.Release(out);
+        ProcessorParamChange change;
+        while (set.mParamOutputQueue.pop(change))
+        {
+        }
+        std::vector<float> values(10000);
+        manager.GetFeedbackStream(1, 0)->Read(values.data(), values.size());
+    };
+    ASSERT_GT(block(), 16u);
+    drain();
+    uint64_t counted = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        {
+            CountAllocations scope;
+            block();
+            counted += scope.Count();
+        }
+        drain();
+    }
+    EXPECT_EQ(counted, 0u);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The slot mixer on the stand-in engine in three slots: order, inter-slot audio, busy slots, read-back,
+// CPU load and offline processing.
+#include "MixerTestSupport.h"
+
+#include "EngineAllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+using namespace MixerTest;
+
+namespace {
+
+// Index of the first output sample that is not silent, -1 when none.
+long FirstSound(const std::vector<float>& samples, long offset)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 1e-6f)
+            return offset + static_cast<long>(i);
+    return -1;
+}
+
+// Runs blocks of constant input until `total` samples; the first sounding output sample.
+long RunUntilSound(AudioPath& path, std::uint32_t block, long total)
+{
+    long onset = -1;
+    for (long done = 0; done < total; done += block)
+    {
+        HostBlock host(block);
+        host.Fill(0.5f);
+        path.mixer->Process(host.data);
+        if (onset < 0)
+            onset = FirstSound(host.out[0], done);
+    }
+    return onset;
+}
+
+std::uint32_t CpuPacketsOnSet0(AudioPath& path)
+{
+    std::uint32_t found = 0;
+    ProcessorParamChange change;
+    while (path.processData->GetQueueSet(0).mParamOutputQueue.pop(change))
+        if (change.mId == InternalId(0, kCpuParam))
+            ++found;
+    return found;
+}
+
+} // namespace
+
+TEST(MixerTest, SlotsRunLastToFirstAndCarryAudioThroughTheInterSlotBuffers)
+{
+    AudioPath path;
+    ASSERT_EQ(path.manager->GetNbSlots(), 3u);
+    // Each engine delays by its own latency plus one engine block of rebuffering. Slot 0 hears slot 1 in
+    // the same host block only when slot 1 ran first: otherwise a whole host block more would pass.
+    const long engineDelay = static_cast<long>(TessarinQEngine::kLatencySamples + TessarinQEngine::BlockSizeForRate(44100.f));
+    const std::uint32_t block = 32;
+    const long onset = RunUntilSound(path, block, 2048);
+    EXPECT_GE(onset, 2 * engineDelay - 2);
+    EXPECT_LT(onset, 2 * engineDelay + static_cast<long>(block));
+    for (std::uint32_t slot : {1u, 2u})
+        EXPECT_GT(std::fabs(path.mixer->GetInterSlotBuffer(slot, 0)[block - 1]), 1e-6f) << slot;
+}
+
+TEST(MixerTest, OneProcessorRunsOneSlotFromTheHostInputs)
+{
+    AudioPath path(1);
+    ASSERT_EQ(path.manager->GetNbSlots(), 1u);
+    const long engineDelay = static_cast<long>(TessarinQEngine::kLatencySamples + TessarinQEngine::BlockSizeForRate(44100.f));
+    const long onset = RunUntilSound(path, 64, 1024);
+    EXPECT_GE(onset, engineDelay - 2);
+    EXPECT_LE(onset, engineDelay + 2);
+}
+
+TEST(MixerTest, BusySlotIsSkippedAndStaysSilentWithoutWaiting)
+{
+    AudioPath path;
+    RunUntilSound(path, 128, 1024); // everything sounds
+    path.manager->AcquireSlot(1);   // a preset load takes slot 1
+    for (int i = 0; i < 8; ++i)
+    {
+        HostBlock host(128);
+        host.Fill(0.5f);
+        EXPECT_TRUE(path.mixer->Process(host.data)); // returns at once: nothing waits for the slot
+        for (std::uint32_t s = 0; s < 128; ++s)
+            ASSERT_EQ(path.mixer->GetInterSlotBuffer(1, 0)[s], 0.f);
+        EXPECT_GT(std::fabs(path.mixer->GetInterSlotBuffer(2, 0)[127]), 1e-6f);
+        if (i >= 2) // what slot 0 had already heard has left it
+            EXPECT_EQ(host.Energy(), 0.f) << i;
+    }
+    path.manager->ReleaseSlot(1);
+    EXPECT_GT(RunUntilSound(path, 128, 1024), 0);
+
+    path.manager->AcquireSlot(0); // slot 0 held: no slot runs
+    HostBlock host(128);
+    EXPECT_FALSE(path.mixer->Process(host.data));
+    path.manager->ReleaseSlot(0);
+}
+
+TEST(MixerTest, ReadBackEvery30MsAndCpuLoadEveryHalfSecondOfAudio)
+{
+    AudioPath path(3, 44100.f);
+    EXPECT_EQ(path.mixer->GetReadBackInterval(), 1323);
+    path.manager->TakeOverEngineValues();
+    for (int block = 1; block <= 3; ++block)
+    {
+        HostBlock host(512);
+        path.mixer->Process(host.data);
+        EXPECT_EQ(path.manager->TakeOverEngineValues(), block == 3) << block;
+    }
+    EXPECT_EQ(path.mixer->GetReadBackCounter(), 1536 - 1323);
+    // Slot 0's LFO came back from the engine.
+    const auto& values = path.manager->GetReadBackValues();
+    ASSERT_EQ(values[0].mAlwaysForwarded.size(), 1u);
+    EXPECT_EQ(values[0].mAlwaysForwarded[0].mEngineParamId, TessarinQEngine::kLfoOut);
+
+    // 22050 samples: the 44th block of 512 crosses it.
+    EXPECT_EQ(CpuPacketsOnSet0(path), 0u);
+    for (int block = 4; block <= 44; ++block)
+    {
+        HostBlock host(512);
+        path.mixer->Process(host.data);
+        EXPECT_EQ(CpuPacketsOnSet0(path), block == 44 ? 1u : 0u) << block;
+    }
+    EXPECT_GT(path.mixer->GetCpuLoad(), 0.f);
+}
+
+TEST(MixerTest, OfflineProcessingSetsTheFlagAndSkipsReadBack)
+{
+    AudioPath path;
+    auto* engine = new EngineTest::FakeEngineV4();
+    PlugInsManagerTestAccess::SetFactory(*path.manager, 2, new EngineTest::FakeFactory(engine));
+    ASSERT_TRUE(path.manager->SetPlugInOnSlot(2, 2, 0));
+
+    Steinberg::Vst::ProcessContext context{};
+    context.sampleRate = 48000.;
+    context.tempo = 90.;
+    context.state = Steinberg::Vst::ProcessContext::kTempoValid;
+    for (auto mode : {Steinberg::Vst::kOffline, Steinberg::Vst::kRealtime})
+    {
+        path.manager->TakeOverEngineValues();
+        for (int i = 0; i < 4; ++i)
+        {
+            HostBlock host(512);
+            host.data.processMode = mode;
+            host.data.processContext = &context;
+            path.mixer->Process(host.data);
+        }
+        ASSERT_FALSE(engine->blocks.empty());
+        EXPECT_EQ(engine->blocks.back().transport.mOffline, mode == Steinberg::Vst::kOffline ? 1 : 0);
+        EXPECT_EQ(engine->blocks.back().transport.mTempo, 90.f);
+        EXPECT_EQ(path.manager->TakeOverEngineValues(), mode != Steinberg::Vst::kOffline);
+        if (mode == Steinberg::Vst::kOffline)
+            EXPECT_EQ(path.mixer->GetReadBackCounter(), 0);
+    }
+}
+
+TEST(MixerTest, BlocksAbove4096AreRefusedAndEmptyBlocksKeepTheCpuLoadFinite)
+{
+    PathLog log;
+    AudioPath path;
+    HostBlock big(4097);
+    EXPECT_FALSE(path.mixer->Process(big.data));
+    EXPECT_TRUE(log.Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    HostBlock edge(4096);
+    EXPECT_TRUE(path.mixer->Process(edge.data));
+
+    HostBlock empty(0);
+    path.mixer->Process(empty.data);
+    EXPECT_TRUE(std::isfinite(path.mixer->GetCpuLoad()));
+}
+
+TEST(MixerTest, SteadyStateAllocatesNothing)
+{
+    AudioPath path;
+    path.controller->GetControllerState().mProcessCalled = true;
+    HostParamChanges changes;
+    for (int i = 0; i < 16; ++i)
+    {
+        HostBlock warm(256);
+        path.mixer->Process(warm.data);
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        // The controller side allocates for its own bookkeeping; the audio thread must not.
+        const float value = 0.01f * static_cast<float>(i);
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            path.processData->PushParamDataFromProcessorNotify(VstId(slot, kDepth), &value, sizeof(value), *path.manager);
+        changes.Clear();
+        changes.Add(VstId(0, kMix), 3, value);
+        changes.Add(VstId(0, kMix), 100, 1.f - value);
+        HostBlock host(256);
+        host.Fill(0.25f);
+        host.data.inputParameterChanges = &changes;
+        EngineTest::CountAllocations count;
+        path.mixer->Process(host.data);
+        EXPECT_EQ(count.Count(), 0u) << i;
+    }
+}

@@ -1,0 +1,433 @@
+#pragma once
+// The audio path under test: a controller double, the stand-in engine described in three slots, and host
+// blocks with parameter changes.
+#include "EngineTestSupport.h"
+
+#include "basictools/tests/LogCapture.h"
+
+#include "basictools/Params/ParamIds.h"
+#include "basictools/Resources.h"
+#include "engines/StandInEngine.h"
+#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace juce {
+// JUCE's own dispatch of one message of the message thread's queue (what its modal loops run).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace MixerTest {
+
+// Every line of the channels the audio path logs on.
+class PathLog : public Velquin::Testing::LogCapture
+{
+public:
+    PathLog()
+        : Velquin::Testing::LogCapture("process debug\nmessage debug\nparameters debug\ninternal debug\ninit debug\n"
+                                        "param debug\n")
+    {
+    }
+};
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+using Velquin::Processor::ProcessorParamChange;
+
+// Positions of the described parameters in every slot.
+enum VstParam : std::uint32_t
+{
+    kRate = 0,
+    kDepth,
+    kMix,
+    kFeedback,
+    kWaveform,
+    kLfo,       // engine listener: read back and reported by the engine
+    kNbVst,
+};
+enum InternalParam : std::uint32_t
+{
+    kCpuParam = 0,
+    kReport,     // data parameter
+    kKeyNote0,   // first of 128 keyboard notes, not sent to the engine
+    kNbInternal = kKeyNote0 + 128,
+};
+
+inline std::uint32_t VstId(std::uint32_t slot, std::uint32_t position)
+{
+    return slot * kParamIdsPerSlot + position;
+}
+inline std::uint32_t InternalId(std::uint32_t slot, std::uint32_t position)
+{
+    return (slot * kParamIdsPerSlot + position) | kInternalParamBit;
+}
+
+// Values set through the controller's entry, as they arrived.
+struct SetCall
+{
+    std::int32_t origin;
+    std::uint32_t id;
+    ParamValue value;
+};
+
+class FakeMapper : public IParamMappingMgr
+{
+public:
+    bool IsMappingInProgress(std::uint32_t slot) const override { return slot < 3 && inProgress[slot]; }
+    void PushMappedDestinationValues(std::uint32_t, const ParamValue&, std::vector<MappedDestinationValue>&,
+                                     const std::vector<std::uint64_t>&, std::vector<MappingScratchRecord>&) override
+    {
+        ++pushes;
+    }
+    std::size_t GetBaseValueCacheSize() const override { return 0; }
+    std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+    void ClearPushedDestinationValues() override {}
+    void LoadAllSlots() override {}
+
+    std::array<bool, 3> inProgress{};
+    int pushes = 0;
+};
+
+class FakeController : public IProcessController
+{
+public:
+    FakeController() = default;
+
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+    void BeginEdit(std::int32_t, std::uint32_t) override {}
+    void EndEdit(std::int32_t, std::uint32_t) override {}
+    bool SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        calls.push_back({origin, id, value});
+        return true;
+    }
+    void RemoveListener(std::uint32_t, IParamListener*) override {}
+    bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
+    BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
+
+    float GetParamFloat(std::uint32_t id, bool& changed) override
+    {
+        const auto found = values.find(id);
+        if (found == values.end())
+            return -1.f;
+        changed = true;
+        return found->second.IsFloat() ? found->second.GetFloat() : 0.f;
+    }
+    float GetParamFloat(std::uint32_t id) override
+    {
+        bool changed = false;
+        return GetParamFloat(id, changed);
+    }
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed) override
+    {
+        const auto found = values.find(id);
+        size = found == values.end() ? 0 : static_cast<std::uint32_t>(found->second.GetSize());
+        data = found == values.end() ? nullptr : found->second.GetData();
+        changed = found != values.end();
+    }
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data) override
+    {
+        bool changed = false;
+        GetParamValueRaw(id, size, data, changed);
+    }
+    bool IsSlotGuiVisible(std::int32_t) override { return true; }
+    IParamMappingMgr* GetParamMappingMgr() override { return mapper; }
+    void ProcessEngineOutputs() override { ++engineOutputTicks; }
+
+    std::vector<SetCall> Calls()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return calls;
+    }
+    // The values the controller received with origin `origin` for `id`.
+    std::vector<ParamValue> Received(std::int32_t origin, std::uint32_t id)
+    {
+        std::vector<ParamValue> found;
+        for (const SetCall& call : Calls())
+            if (call.origin == origin && call.id == id)
+                found.push_back(call.value);
+        return found;
+    }
+
+    std::map<std::uint32_t, ParamValue> values; // written before processing starts
+    IParamMappingMgr* mapper = nullptr;
+    std::atomic<int> engineOutputTicks{0};
+
+private:
+    std::mutex mMutex;
+    std::vector<SetCall> calls;
+};
+
+// Describes the stand-in engine's parameters in instrument `slot` (one instrument per slot).
+inline void DescribeSlot(FakeController& controller, std::uint32_t slot)
+{
+    InstrumentParamDesc& instrument = InstrumentParamDescArray::Instance().EnsureInstrument(slot);
+    instrument.mVstParamDescriptors.clear();
+    instrument.mInternalParamDescriptors.clear();
+    instrument.mParamNameToId.clear();
+    const char* vstNames[kNbVst] = {"Rate", "Depth", "Mix", "Feedback", "Waveform", "LFO"};
+    for (std::uint32_t i = 0; i < kNbVst; ++i)
+    {
+        ParamDescriptor desc;
+        desc.mName = vstNames[i];
+        desc.mProcessorParamName = vstNames[i];
+        desc.mProcessorInstanceIdx = static_cast<std::int32_t>(slot);
+        desc.mEngineListener = i == kLfo;
+        if (i == kLfo)
+            desc.mFlags.set(kIgnoreOnLoad); // an output of the engine: read back, never sent
+        instrument.AddParamName(desc.mName, static_cast<std::int32_t>(i));
+        instrument.mVstParamDescriptors.push_back(desc);
+    }
+    ParamDescriptor cpu;
+    cpu.mName = "CPU";
+    cpu.mTransmittedToProcessor = false;
+    instrument.AddParamName(cpu.mName, static_cast<std::int32_t>(kCpuParam | kInternalParamBit));
+    instrument.mInternalParamDescriptors.push_back(cpu);
+    ParamDescriptor report;
+    report.mName = "Report";
+    report.mProcessorParamName = "Report";
+    report.mProcessorInstanceIdx = static_cast<std::int32_t>(slot);
+    report.mDefaultValue = ParamValue("", 0);
+    report.mFlags.set(kVariableSize);
+    report.mFlags.set(kIgnoreOnLoad);
+    instrument.AddParamName(report.mName, static_cast<std::int32_t>(kReport | kInternalParamBit));
+    instrument.mInternalParamDescriptors.push_back(report);
+    for (std::uint32_t key = 0; key < 128; ++key)
+    {
+        ParamDescriptor note;
+        note.mName = key == 0 ? "KeyboardNote1" : "KeyboardNote" + std::to_string(key + 1);
+        note.mTransmittedToProcessor = false;
+        instrument.AddParamName(note.mName, static_cast<std::int32_t>((kKeyNote0 + key) | kInternalParamBit));
+        instrument.mInternalParamDescriptors.push_back(note);
+    }
+    controller.GetParamDescProxy().SetInstrumentIndexForSlot(slot, static_cast<std::int32_t>(slot));
+    controller.ResolveReservedParamIds(slot);
+}
+
+// Three processors on the stand-in engine, found through the resource folder it was built in.
+inline void DescribeProcessors(std::uint32_t count)
+{
+    ProcessorDescriptors::Destroy();
+    const std::string path = EngineTest::StandInEnginePath();
+    const std::size_t slash = path.rfind('/');
+    Resources::Instance().SetResourcesFolder(path.substr(0, slash + 1));
+    for (std::uint32_t i = 0; i < count; ++i)
+        ProcessorDescriptors::Instance().AddProcessorDescriptor(path.substr(slash + 1), "Engine" + std::to_string(i),
+                                                                i == 0);
+}
+
+// A host's parameter changes: one queue per parameter, points in order.
+class HostParamQueue : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    explicit HostParamQueue(Steinberg::Vst::ParamID id)
+        : mId(id)
+    {
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32>(mPoints.size()); }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
+                                           Steinberg::Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return Steinberg::kResultFalse;
+        offset = mPoints[static_cast<std::size_t>(index)].first;
+        value = mPoints[static_cast<std::size_t>(index)].second;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 offset, Steinberg::Vst::ParamValue value,
+                                           Steinberg::int32& index) override
+    {
+        index = getPointCount();
+        mPoints.emplace_back(offset, value);
+        return Steinberg::kResultOk;
+    }
+
+private:
+    Steinberg::Vst::ParamID mId;
+    std::vector<std::pair<Steinberg::int32, double>> mPoints;
+};
+
+class HostParamChanges : public Steinberg::Vst::IParameterChanges
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mQueues.size()); }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? mQueues[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override
+    {
+        index = getParameterCount();
+        mQueues.push_back(std::make_unique<HostParamQueue>(id));
+        return mQueues.back().get();
+    }
+    void Add(Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value)
+    {
+        Steinberg::int32 index = 0;
+        Steinberg::Vst::IParamValueQueue* queue = nullptr;
+        for (auto& q : mQueues)
+            if (q->getParameterId() == id)
+                queue = q.get();
+        if (!queue)
+            queue = addParameterData(id, index);
+        queue->addPoint(offset, value, index);
+    }
+    void Clear() { mQueues.clear(); }
+
+private:
+    std::vector<std::unique_ptr<HostParamQueue>> mQueues;
+};
+
+// A host block of stereo input and output.
+struct HostBlock
+{
+    explicit HostBlock(std::uint32_t samples, std::uint32_t inChannels = 2, std::uint32_t outChannels = 2)
+        : in(inChannels, std::vector<float>(samples, 0.f))
+        , out(outChannels, std::vector<float>(samples, 0.f))
+    {
+        for (auto& c : in)
+            inPtr.push_back(c.data());
+        for (auto& c : out)
+            outPtr.push_back(c.data());
+        inBus.numChannels = static_cast<Steinberg::int32>(inChannels);
+        inBus.channelBuffers32 = inPtr.data();
+        outBus.numChannels = static_cast<Steinberg::int32>(outChannels);
+        outBus.channelBuffers32 = outPtr.data();
+        data.numSamples = static_cast<Steinberg::int32>(samples);
+        data.numInputs = 1;
+        data.inputs = &inBus;
+        data.numOutputs = 1;
+        data.outputs = &outBus;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.processMode = Steinberg::Vst::kRealtime;
+    }
+    void Fill(float value)
+    {
+        for (auto& c : in)
+            std::fill(c.begin(), c.end(), value);
+    }
+    float Energy() const
+    {
+        float sum = 0.f;
+        for (const auto& c : out)
+            for (float v : c)
+                sum += std::fabs(v);
+        return sum;
+    }
+
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> inPtr, outPtr;
+    Steinberg::Vst::AudioBusBuffers inBus{}, outBus{};
+    Steinberg::Vst::ProcessData data{};
+};
+
+// The whole audio path of one plug-in instance on the stand-in engine.
+class AudioPath
+{
+public:
+    explicit AudioPath(std::uint32_t slots = 3, float sampleRate = 44100.f)
+    {
+        InstrumentParamDescArray::Destroy();
+        controller = std::make_unique<FakeController>();
+        DescribeProcessors(slots);
+        for (std::uint32_t s = 0; s < (slots == 1 ? 1u : 3u); ++s)
+            DescribeSlot(*controller, s);
+        manager = std::make_unique<PlugInsManager>();
+        processData = std::make_unique<ProcessDataManager>();
+        processData->SetUp(controller.get());
+        manager->Init(controller.get());
+        manager->LoadPlugInsFactories();
+        for (std::uint32_t s = 1; s < slots; ++s)
+            manager->SetPlugInOnSlot(static_cast<std::int32_t>(s), s, 0);
+        mixer = std::make_unique<PlugInsMixer>();
+        mixer->SetUp(processData.get(), manager.get(), static_cast<std::int32_t>(InternalId(0, kCpuParam)));
+        mixer->SetSampleRate(sampleRate);
+        for (std::uint32_t s = 0; s < manager->GetNbSlots(); ++s)
+        {
+            manager->InitBindingForSlot(s, kSavedInPreset);
+            processData->SetUpSlotValues(s);
+            processData->ResizeFeedbackStreams(s, 1, sampleRate);
+        }
+    }
+    ~AudioPath()
+    {
+        mixer.reset();
+        processData.reset();
+        manager.reset();
+        controller.reset();
+        ProcessorDescriptors::Destroy();
+        InstrumentParamDescArray::Destroy();
+    }
+
+    // Dispatches the message thread's messages (timers included) on this thread until the condition
+    // holds or the deadline passes.
+    static bool RunMessageLoopUntil(const std::function<bool()>& condition, int maxMs = 3000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // nothing pending yet
+        }
+        return true;
+    }
+
+    std::unique_ptr<FakeController> controller;
+    std::unique_ptr<PlugInsManager> manager;
+    std::unique_ptr<ProcessDataManager> processData;
+    std::unique_ptr<PlugInsMixer> mixer;
+};
+
+} // namespace MixerTest
+
+namespace Velquin {
+namespace WrapperLib {
+// Puts an engine the test owns on a processor id, as if its library had been loaded.
+struct PlugInsManagerTestAccess
+{
+    static void SetFactory(PlugInsManager& manager, std::int32_t processorId, Processor::IProcessorFactory* factory)
+    {
+        delete manager.mPlugInFactories[processorId];
+        manager.mPlugInFactories[processorId] = factory;
+    }
+};
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,428 @@
+// The rebufferizer against a recording engine: latency, slicing of changes and events, transport,
+// bounded lists, refusals and the floating-point mode around engine calls.
+#include "EngineTestSupport.h"
+
+#include "wrapperlib/src/VelquinProcessor/DenormalGuard.h"
+#include "wrapperlib/src/VelquinProcessor/Rebufferizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <random>
+
+using namespace EngineTest;
+using Velquin::WrapperLib::DeferredReport;
+using Velquin::WrapperLib::Rebufferizer;
+using Velquin::WrapperLib::ScopedFlushDenormals;
+
+namespace {
+
+class RebufferizerTest : public ::testing::Test
+{
+protected:
+    void Start(uint32_t blockSize, uint32_t version = 4)
+    {
+        engine.Info().mInterfaceVersion = version;
+        engine.Info().mBlockSize = blockSize;
+        ASSERT_TRUE(rebufferizer.Init(engine.Info()));
+        rebufferizer.SetBlockSize(blockSize);
+        rebufferizer.Reset();
+    }
+    bool Run(HostBlock& block)
+    {
+        return engine.Info().mInterfaceVersion >= 4 ? rebufferizer.ProcessV4(&block.data, &engine)
+                                                    : rebufferizer.ProcessV3(&block.data, &engine);
+    }
+    // The value the engine got for `id` in each block, NAN when it got none.
+    std::vector<float> ValuesPerBlock(uint32_t id) const
+    {
+        std::vector<float> result;
+        for (const auto& b : engine.blocks)
+        {
+            float v = NAN;
+            for (const auto& p : b.params)
+                if (p.first == id)
+                    v = p.second;
+            result.push_back(v);
+        }
+        return result;
+    }
+
+    FakeEngineV4 engine;
+    Rebufferizer rebufferizer;
+};
+
+TEST_F(RebufferizerTest, OutputLagsInputByExactlyOneEngineBlockForAnyHostBlockSize)
+{
+    struct Case
+    {
+        uint32_t engineBlock, hostBlock;
+    };
+    for (const Case c : {Case{256, 100}, Case{64, 32}, Case{64, 441}, Case{64, 64}, Case{64, 4096}, Case{4096, 512}})
+    {
+        FakeEngineV4 fresh;
+        engine.blocks.clear();
+        Rebufferizer r;
+        fresh.Info().mBlockSize = c.engineBlock;
+        ASSERT_TRUE(r.Init(fresh.Info()));
+        r.SetBlockSize(c.engineBlock);
+        std::vector<float> heard;
+        uint32_t absolute = 0;
+        for (int b = 0; b < 12; ++b)
+        {
+            HostBlock block(c.hostBlock);
+            for (uint32_t i = 0; i < c.hostBlock; ++i)
+                block.in[0][i] = block.in[1][i] = static_cast<float>(absolute + i + 1);
+            ASSERT_TRUE(r.ProcessV4(&block.data, &fresh));
+            heard.insert(heard.end(), block.out[0].begin(), block.out[0].end());
+            absolute += c.hostBlock;
+        }
+        // Sample k of the input (value k + 1) comes out at absolute sample k + engine block.
+        for (size_t i = 0; i < heard.size(); ++i)
+        {
+            const float expected = i < c.engineBlock ? 0.f : static_cast<float>(i - c.engineBlock + 1);
+            ASSERT_EQ(heard[i], expected) << "engine " << c.engineBlock << " host " << c.hostBlock << " at " << i;
+        }
+    }
+}
+
+TEST_F(RebufferizerTest, SmallHostBlocksGatherInputBeforeTheFirstEngineBlock)
+{
+    Start(256);
+    std::vector<std::vector<float>> outs;
+    for (int b = 0; b < 3; ++b)
+    {
+        HostBlock block(100);
+        for (uint32_t i = 0; i < 100; ++i)
+            block.in[0][i] = static_cast<float>(b * 100 + i + 1);
+        ASSERT_TRUE(Run(block));
+        outs.push_back(block.out[0]);
+        EXPECT_EQ(engine.blocks.size(), b < 2 ? 0u : 1u);
+    }
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(outs[0][i], 0.f);
+        EXPECT_EQ(outs[1][i], 0.f);
+    }
+    for (int i = 0; i < 56; ++i)
+        EXPECT_EQ(outs[2][i], 0.f) << i;
+    for (int i = 56; i < 100; ++i)
+        EXPECT_EQ(outs[2][i], static_cast<float>(i - 56 + 1)) << i;
+    EXPECT_EQ(rebufferizer.GetFillPosition(), 44u);
+}
+
+TEST_F(RebufferizerTest, ChangesAreInterpolatedToEachEngineBlockStart)
+{
+    Start(100);
+    HostBlock block(400);
+    block.SetChanges({{5, 0, 0.f}, {5, 200, 1.f}});
+    ASSERT_TRUE(Run(block));
+    const auto v = ValuesPerBlock(5);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0], 0.f);
+    EXPECT_FLOAT_EQ(v[1], 0.5f);
+    EXPECT_FLOAT_EQ(v[2], 1.f);
+    EXPECT_TRUE(std::isnan(v[3]));
+    EXPECT_EQ(rebufferizer.GetPendingList().mCount, 0u);
+}
+
+TEST_F(RebufferizerTest, PendingValuesComeFirstInTheNextBlockForIdsWithoutAChange)
+{
+    Start(64);
+    HostBlock first(100); // one engine block runs, the next starts at 64 and stays open
+    first.SetChanges({{3, 90, 0.6f}});
+    ASSERT_TRUE(Run(first));
+    HostBlock second(28); // completes that block: no block starts here, 3 stays pending
+    second.SetChanges({{4, 0, 0.9f}});
+    ASSERT_TRUE(Run(second));
+    ASSERT_EQ(engine.blocks.size(), 2u);
+    engine.blocks.clear();
+
+    HostBlock exact(64); // exactly one block from fill 0
+    exact.SetChanges({{4, 0, 0.1f}});
+    ASSERT_TRUE(Run(exact));
+    ASSERT_EQ(engine.blocks.size(), 1u);
+    const auto& params = engine.blocks[0].params;
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].first, 3u); // the carried value of an id without a change here
+    EXPECT_FLOAT_EQ(params[0].second, 0.6f);
+    EXPECT_EQ(params[1].first, 4u); // then the block's own change at sample 0
+    EXPECT_FLOAT_EQ(params[1].second, 0.1f);
+}
+
+TEST_F(RebufferizerTest, NoChangeIsLostWhateverTheHostBlockSizes)
+{
+    // Host blocks shorter than the engine block, changes just after a block start, blocks ending on
+    // a block boundary: once the host stops changing, the engine holds every parameter's last value.
+    std::mt19937 random(1234);
+    for (uint32_t blockSize : {64u, 100u, 256u})
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            FakeEngineV4 fresh;
+            Rebufferizer r;
+            fresh.Info().mBlockSize = blockSize;
+            ASSERT_TRUE(r.Init(fresh.Info()));
+            r.SetBlockSize(blockSize);
+            std::map<uint32_t, float> last;
+            for (int b = 0; b < 30; ++b)
+            {
+                const uint32_t n = 1 + random() % 300;
+                std::vector<ProcessorParamChange> changes;
+                for (uint32_t id = 0; id < 3; ++id)
+                {
+                    int32_t offset = -1;
+                    while (random() % 3 == 0)
+                    {
+                        offset += 1 + static_cast<int32_t>(random() % (n / 2 + 1));
+                        if (offset >= static_cast<int32_t>(n))
+                            break;
+                        const float value = static_cast<float>(random() % 1000) / 1000.f;
+                        changes.push_back({id, offset, value});
+                        last[id] = value;
+                    }
+                }
+                HostBlock block(n);
+                block.SetChanges(changes);
+                ASSERT_TRUE(r.ProcessV4(&block.data, &fresh));
+            }
+            for (int b = 0; b < 8; ++b)
+            {
+                HostBlock quiet(1 + random() % 300);
+                ASSERT_TRUE(r.ProcessV4(&quiet.data, &fresh));
+            }
+            for (const auto& [id, value] : last)
+                EXPECT_FLOAT_EQ(fresh.values[id], value) << "block " << blockSize << " round " << round << " id " << id;
+        }
+    }
+}
+
+TEST_F(RebufferizerTest, MidiEventsAreSlicedAndEventsPastTheEndLandOnTheLastSample)
+{
+    Start(64);
+    HostBlock block(100);
+    block.SetMidi({Midi(0x90, 60, 100, 10), Midi(0x90, 61, 100, 70), Midi(0x80, 60, 0, 99), Midi(0x80, 61, 0, 150)});
+    ASSERT_TRUE(Run(block));
+    ASSERT_EQ(engine.blocks.size(), 1u);
+    ASSERT_EQ(engine.blocks[0].midi.size(), 1u);
+    EXPECT_EQ(engine.blocks[0].midi[0].mOffset, 10);
+
+    HostBlock next(64); // completes the second engine block, which started at host sample 64
+    ASSERT_TRUE(Run(next));
+    ASSERT_EQ(engine.blocks.size(), 2u);
+    const auto& midi = engine.blocks[1].midi;
+    ASSERT_EQ(midi.size(), 3u);
+    EXPECT_EQ(midi[0].mOffset, 70 - 64);
+    EXPECT_EQ(midi[1].mOffset, 99 - 64);
+    EXPECT_EQ(midi[2].mOffset, 99 - 64); // at or past the host block's end: its last sample
+    EXPECT_EQ(midi[2].Data1(), 61);
+}
+
+TEST_F(RebufferizerTest, TransportPositionMovesToEachEngineBlockStart)
+{
+    Start(2400, 3);
+    for (bool playing : {true, false})
+    {
+        engine.blocks.clear();
+        rebufferizer.Reset();
+        HostBlock block(4800);
+        block.data.mTransport2.mTempo = 120.f;
+        block.data.mTransport2.mSampleRate = 48000.f;
+        block.data.mTransport2.mPlaying = playing;
+        block.data.mMusicalPosition = 8.f;
+        ASSERT_TRUE(Run(block));
+        ASSERT_EQ(engine.blocks.size(), 2u);
+        EXPECT_EQ(engine.v3Blocks, playing ? 2 : 4);
+        EXPECT_FLOAT_EQ(engine.blocks[0].position, playing ? 8.f : 0.f);
+        EXPECT_NEAR(engine.blocks[1].position, playing ? 8.1f : 0.f, 1e-5);
+        EXPECT_EQ(engine.blocks[1].transport2.mPlaying, playing ? 1 : 0);
+        EXPECT_FLOAT_EQ(engine.blocks[1].transport.mTempo, 120.f);
+    }
+}
+
+TEST_F(RebufferizerTest, MismatchedChannelCountsAreRefusedWithoutPrintingOnTheAudioThread)
+{
+    struct Case
+    {
+        uint32_t inputs, outputs, feedback;
+        const char* text;
+    };
+    for (const Case c : {Case{3, 2, 1, "Data input (3) bigger than rebufferizer init (2)"},
+                         Case{2, 3, 1, "Data output (3) bigger than rebufferizer init (2)"},
+                         Case{2, 2, 2, "Data feedback (2) not equal to rebufferizer init (1)"},
+                         Case{2, 2, 0, "Data feedback (0) not equal to rebufferizer init (1)"}})
+    {
+        Start(64);
+        HostBlock block(64, c.inputs, c.outputs, c.feedback);
+        block.in[0][0] = 1.f;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(rebufferizer.Rebufferize(block.data, &engine, &Rebufferizer::ReadEngineParameterValue,
+                                              &Rebufferizer::RunEngineBlockV4));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(rebufferizer.GetFillPosition(), 0u);
+        EXPECT_TRUE(engine.blocks.empty());
+        std::string text;
+        DeferredReport::Kind kind;
+        ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(kind, DeferredReport::kStandardOutput);
+    }
+}
+
+TEST_F(RebufferizerTest, MissingOutputChannelIsReportedForTheEngineHandler)
+{
+    Start(64);
+    HostBlock block(64);
+    block.outPtr[1] = nullptr;
+    EXPECT_FALSE(rebufferizer.ProcessV4(&block.data, &engine));
+    std::string text;
+    DeferredReport::Kind kind;
+    ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind));
+    EXPECT_EQ(text, "Output channel 1 empty (2 should have been allocated)");
+    EXPECT_EQ(kind, DeferredReport::kEngineHandlerError);
+
+    block.data.mOutputs = nullptr;
+    EXPECT_FALSE(rebufferizer.ProcessV4(&block.data, &engine));
+    ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind));
+    EXPECT_EQ(text, "Ctor failed or no output channel");
+}
+
+TEST_F(RebufferizerTest, OverfullListsDropAndCountInsteadOfWritingPastTheEnd)
+{
+    Start(64);
+    const uint32_t tooMany = Rebufferizer::kListCapacity + 100;
+    std::vector<ProcessorParamChange> changes;
+    for (uint32_t i = 0; i < tooMany; ++i)
+        changes.push_back({i, 0, 0.5f});
+    std::vector<ProcessorMidiEvent> events(tooMany, Midi(0x90, 60, 100, 0));
+    HostBlock block(64);
+    block.SetChanges(changes);
+    block.SetMidi(events);
+    ASSERT_TRUE(Run(block));
+    ASSERT_EQ(engine.blocks.size(), 1u);
+    EXPECT_EQ(engine.blocks[0].params.size(), Rebufferizer::kListCapacity);
+    EXPECT_EQ(engine.blocks[0].midi.size(), Rebufferizer::kListCapacity);
+    EXPECT_EQ(rebufferizer.GetDroppedMidiEvents(), 100u);
+    EXPECT_GE(rebufferizer.GetDroppedParamChanges(), 100u);
+
+    // Output MIDI left in the record never overruns the host's array.
+    engine.leaveOutputMidi = true;
+    engine.leftMidi.assign(Rebufferizer::kOutputMidiCapacity + 7, Midi(0x90, 64, 1, 3));
+    std::vector<ProcessorMidiEvent> hostOut(Rebufferizer::kOutputMidiCapacity);
+    HostBlock second(64);
+    second.data.mOutputMidiEvents = hostOut.data();
+    const uint64_t before = rebufferizer.GetDroppedMidiEvents();
+    Velquin::Processor::ProcessorInfo info = engine.Info();
+    info.mOutputMidiFlag = 1; // the engine puts its output MIDI into the record itself
+    Rebufferizer withFlag;
+    withFlag.Init(info);
+    withFlag.SetBlockSize(64);
+    ASSERT_TRUE(withFlag.ProcessV4(&second.data, &engine));
+    EXPECT_EQ(second.data.mNumOutputMidiEvents, Rebufferizer::kOutputMidiCapacity);
+    EXPECT_EQ(second.data.mOutputMidiEvents, hostOut.data());
+    EXPECT_EQ(withFlag.GetDroppedMidiEvents(), 7u);
+    EXPECT_EQ(rebufferizer.GetDroppedMidiEvents(), before);
+}
+
+TEST_F(RebufferizerTest, ChangesAtOneOffsetDoNotDivideByZero)
+{
+    // The carried value sits at the same offset as the next change: nothing to interpolate.
+    std::vector<ProcessorParamChange> previousStorage(4, {~0u, 0, 0.f});
+    previousStorage[0] = {7, 50, 0.2f};
+    Rebufferizer::ParamList previous{previousStorage.data(), 1, 4};
+    std::vector<ProcessorParamChange> out(4);
+    Rebufferizer::ParamList destination{out.data(), 0, 4};
+    const ProcessorParamChange source[] = {{7, 50, 0.9f}, {7, 50, 0.4f}};
+    Rebufferizer::SliceParameterChanges(source, 2, destination, previous, 10, 64, 0, nullptr, nullptr);
+    ASSERT_EQ(destination.mCount, 1u);
+    EXPECT_TRUE(std::isfinite(destination.mItems[0].mValue));
+    EXPECT_FLOAT_EQ(destination.mItems[0].mValue, 0.9f);
+
+    // Two changes at one offset inside the block: the block starting there gets both, in order.
+    Rebufferizer::ParamList none{nullptr, 0, 0};
+    destination.mCount = 0;
+    const ProcessorParamChange pair[] = {{8, 0, 0.1f}, {8, 0, 0.3f}};
+    Rebufferizer::SliceParameterChanges(pair, 2, destination, none, 0, 64, 0, nullptr, nullptr);
+    ASSERT_EQ(destination.mCount, 2u);
+    EXPECT_FLOAT_EQ(destination.mItems[1].mValue, 0.3f);
+}
+
+TEST_F(RebufferizerTest, ABlockWithoutInputsDoesNotLoseTheInputTable)
+{
+    Start(64);
+    HostBlock silent(64, 0);
+    ASSERT_TRUE(Run(silent));
+    HostBlock block(64);
+    std::iota(block.in[0].begin(), block.in[0].end(), 1.f);
+    ASSERT_TRUE(Run(block));
+    ASSERT_EQ(engine.blocks.size(), 2u);
+    EXPECT_FALSE(engine.blocks[0].inputTable);
+    EXPECT_EQ(engine.blocks[0].inputs, 0u);
+    ASSERT_TRUE(engine.blocks[1].inputTable);
+    ASSERT_EQ(engine.blocks[1].inputData.size(), 2u);
+    EXPECT_EQ(engine.blocks[1].inputData[0][63], 64.f);
+}
+
+TEST_F(RebufferizerTest, ReleasedArraysRefuseTheBlock)
+{
+    Start(64);
+    rebufferizer.ReleaseArrays();
+    HostBlock block(128);
+    EXPECT_FALSE(Run(block));
+    EXPECT_TRUE(engine.blocks.empty());
+}
+
+TEST_F(RebufferizerTest, EngineBlocksRunWithDenormalsFlushedAndTheEntryModeComesBack)
+{
+    const unsigned original = _mm_getcsr();
+    const unsigned flushBits = ScopedFlushDenormals::kFlushToZero | ScopedFlushDenormals::kDenormalsAreZero;
+    for (const unsigned entry : {original & ~flushBits, original | ScopedFlushDenormals::kFlushToZero})
+    {
+        Start(64);
+        engine.blocks.clear();
+        _mm_setcsr(entry);
+        HostBlock block(64);
+        ASSERT_TRUE(Run(block));
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(original);
+        ASSERT_EQ(engine.blocks.size(), 1u);
+        EXPECT_EQ(engine.blocks[0].mxcsr & flushBits, flushBits);
+        EXPECT_EQ(after & ~0x3Fu, entry & ~0x3Fu); // the mode; bits 0-5 are sticky status flags
+    }
+    // An exception out of the engine still puts the entry mode back.
+    Start(64);
+    engine.throwInBlock = true;
+    const unsigned entry = original & ~flushBits;
+    _mm_setcsr(entry);
+    HostBlock block(64);
+    EXPECT_THROW(Run(block), std::runtime_error);
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(original);
+    EXPECT_EQ(after & ~0x3Fu, entry & ~0x3Fu);
+}
+
+TEST_F(RebufferizerTest, DataChangesAndEngineOutputsPassThrough)
+{
+    Start(64);
+    engine.outParams = {{5, 0, 0.25f}};
+    engine.outMidi = {Midi(0x90, 70, 90, 3)};
+    char payload[4] = {1, 2, 3, 4};
+    ProcessorParamData data;
+    data.mId = 9;
+    data.mSize = sizeof(payload);
+    data.mData = payload;
+    HostBlock block(64);
+    block.data.mParamData = &data;
+    block.data.mNumParamData = 1;
+    ASSERT_TRUE(Run(block));
+    ASSERT_EQ(engine.dataCalls.size(), 1u);
+    EXPECT_EQ(engine.dataCalls[0], std::make_pair(9u, 4u));
+    ASSERT_EQ(block.data.mNumOutputParams, 1u);
+    EXPECT_FLOAT_EQ(block.data.mOutputParams[0].mValue, 0.25f);
+    ASSERT_EQ(block.data.mNumOutputMidiEvents, 1u);
+    EXPECT_EQ(block.data.mOutputMidiEvents[0].Data1(), 70);
+}
+
+} // namespace

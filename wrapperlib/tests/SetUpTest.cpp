@@ -1,0 +1,148 @@
+// Filling an engine block from the host block and the queues: the guarded edges.
+#include "MixerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace MixerTest;
+using Velquin::Processor::VelquinProcessData;
+
+namespace {
+
+struct Tables
+{
+    std::array<float*, 2> outputs{};
+    std::array<float*, 4> inputs{};
+    std::array<float*, 2> sideChain{};
+    VelquinProcessData Record()
+    {
+        VelquinProcessData record;
+        record.mOutputs = outputs.data();
+        record.mInputs = inputs.data();
+        record.mSideChain = sideChain.data();
+        record.mNumInputs = 2;
+        return record;
+    }
+};
+
+} // namespace
+
+TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
+{
+    PathLog log;
+    AudioPath path;
+    struct Case
+    {
+        std::uint32_t in, out, expectIn, expectOut;
+    };
+    for (const Case& c : {Case{2, 2, 2, 2}, Case{6, 2, 2, 2}, Case{2, 8, 2, 2}, Case{1, 1, 1, 1}})
+    {
+        Tables tables;
+        VelquinProcessData record = tables.Record();
+        HostBlock host(64, c.in, c.out);
+        path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
+        EXPECT_EQ(record.mNumInputs, c.expectIn) << c.in;
+        EXPECT_EQ(record.mNumOutputs, c.expectOut) << c.out;
+        EXPECT_EQ(tables.inputs[2], nullptr); // nothing written past two channels
+        path.processData->TearDownVelquinProcessData(record, host.data, 0, *path.manager);
+    }
+    EXPECT_TRUE(log.Contains("nb of channels not supported: 6"));
+
+    // Without an output bus nothing may be read from the input tables either.
+    Tables tables;
+    VelquinProcessData record = tables.Record();
+    HostBlock host(64);
+    host.data.numOutputs = 0;
+    path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
+    EXPECT_EQ(record.mNumInputs, 0u);
+    EXPECT_EQ(record.mNumOutputs, 0u);
+    EXPECT_TRUE(log.Contains("no output bus ..."));
+}
+
+TEST(SetUpTest, SlotsOutOfRangeAreRefused)
+{
+    PathLog log;
+    AudioPath path(1);
+    HostBlock host(64);
+    for (std::uint32_t slot : {1u, 3u, 4u, 100u})
+    {
+        Tables tables;
+        VelquinProcessData record = tables.Record();
+        EXPECT_FALSE(path.processData->SetUpVelquinProcessData(host.data, record, slot, *path.manager)) << slot;
+        EXPECT_FALSE(path.processData->TearDownVelquinProcessData(record, host.data, slot, *path.manager)) << slot;
+    }
+    EXPECT_TRUE(log.Contains("invalid processor slot id"));
+}
+
+TEST(SetUpTest, ReversedLinksReachTheMasterAndALoopEnds)
+{
+    PathLog log;
+    AudioPath path;
+    InstrumentParamDesc& slot0 = InstrumentParamDescArray::Instance().EnsureInstrument(0);
+    // "CPU" (not sent) drives Mix reversed; the keyboard notes 1 and 2 drive each other.
+    slot0.mInternalParamDescriptors[kCpuParam].mReversedLinkMasterId = static_cast<std::int32_t>(VstId(0, kMix));
+    slot0.mInternalParamDescriptors[kKeyNote0].mReversedLinkMasterId = static_cast<std::int32_t>(InternalId(0, kKeyNote0 + 1));
+    slot0.mInternalParamDescriptors[kKeyNote0 + 1].mReversedLinkMasterId = static_cast<std::int32_t>(InternalId(0, kKeyNote0));
+
+    Tables tables;
+    VelquinProcessData record = tables.Record();
+    HostBlock host(64);
+    path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
+    EXPECT_TRUE(path.processData->AddParameterPacketOnAudioEngineQueue(record, *path.manager, InternalId(0, kCpuParam),
+                                                                      0.25f, 7, false));
+    ASSERT_EQ(record.mNumParamChanges, 1u);
+    EXPECT_EQ(record.mParamChanges[0].mId, TessarinQEngine::kMix);
+    EXPECT_EQ(record.mParamChanges[0].mValue, 0.75f);
+    EXPECT_EQ(record.mParamChanges[0].mOffset, 7);
+
+    EXPECT_FALSE(path.processData->AddParameterPacketOnAudioEngineQueue(record, *path.manager, InternalId(0, kKeyNote0),
+                                                                       1.f, 0, false));
+    EXPECT_TRUE(log.Contains("reversed link chain too long"));
+    EXPECT_EQ(record.mNumParamChanges, 1u);
+}
+
+TEST(SetUpTest, KeyboardNotesNeedAFloatAndReachEveryQueueSet)
+{
+    AudioPath path;
+    const std::uint16_t shortValue = 1;
+    EXPECT_FALSE(path.processData->PushParamDataFromProcessorNotify(InternalId(0, kKeyNote0 + 60), &shortValue,
+                                                                    sizeof(shortValue), *path.manager));
+    EXPECT_FALSE(path.processData->PushParamDataFromProcessorNotify(InternalId(0, kKeyNote0 + 60), nullptr, 4,
+                                                                    *path.manager));
+    const float on = 1.f;
+    EXPECT_TRUE(path.processData->PushParamDataFromProcessorNotify(InternalId(0, kKeyNote0 + 60), &on, sizeof(on),
+                                                                   *path.manager));
+    for (std::uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
+    {
+        Velquin::Processor::ProcessorMidiEvent event;
+        ASSERT_TRUE(path.processData->GetQueueSet(set).mMidiInputQueue.pop(event)) << set;
+        EXPECT_EQ(event.Status(), 0x90);
+        EXPECT_EQ(event.Data1(), 60);
+        EXPECT_EQ(event.Data2(), 127);
+    }
+}
+
+TEST(SetUpTest, HostChangesReachTheirSlotsEngineAndDataTooLongIsRefused)
+{
+    PathLog log;
+    AudioPath path;
+    HostParamChanges changes;
+    changes.Add(VstId(2, kDepth), 10, 0.3);
+    changes.Add(VstId(0, kDepth), 20, 0.6);
+    HostBlock host(64);
+    host.data.inputParameterChanges = &changes;
+    for (std::uint32_t slot : {2u, 0u})
+    {
+        Tables tables;
+        VelquinProcessData record = tables.Record();
+        EXPECT_TRUE(path.processData->SetUpVelquinProcessData(host.data, record, slot, *path.manager));
+        ASSERT_EQ(record.mNumParamChanges, 1u) << slot;
+        EXPECT_EQ(record.mParamChanges[0].mId, TessarinQEngine::kDepth);
+        EXPECT_EQ(record.mParamChanges[0].mOffset, slot == 2 ? 10 : 20);
+        path.processData->TearDownVelquinProcessData(record, host.data, slot, *path.manager);
+    }
+    path.controller->GetControllerState().mProcessCalled = true;
+    const double tooLong = 0.5;
+    EXPECT_FALSE(path.processData->PushParamDataFromProcessorNotify(VstId(0, kDepth), &tooLong, sizeof(tooLong),
+                                                                    *path.manager));
+    EXPECT_TRUE(log.Contains("message and data size are not coherent for param Depth"));
+}
