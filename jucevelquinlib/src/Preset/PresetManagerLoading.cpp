@@ -184,13 +184,10 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool fillParts)
 
     std::size_t partCount = 0;
     {
+        const PresetDataId edited = GetEditedPresetId();
+        std::vector<PresetDataId>& parts = GetCurrentPartsList(); // locks by itself when it grows the lists
         auto lock = LockCurrentPreset();
-        PresetDataId& edited = GetEditedPresetId();
-        const PresetDataId copy = edited;
-        lock.unlock(); // GetCurrentPartsList takes the lock itself when it grows the part lists
-        std::vector<PresetDataId>& parts = GetCurrentPartsList();
-        lock.lock();
-        parts.assign(static_cast<std::size_t>(GetProductPartCount(copy.mInstrument)), copy);
+        parts.assign(static_cast<std::size_t>(GetProductPartCount(edited.mInstrument)), edited);
         partCount = parts.size();
         if (mCurrentPreset.mNestedChildren.size() != mCurrentPreset.mChildren.size())
             mCurrentPreset.mNestedChildren.assign(mCurrentPreset.mChildren.size(), std::vector<PresetDataId>());
