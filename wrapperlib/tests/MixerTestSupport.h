@@ -101,6 +101,8 @@ public:
     }
     std::size_t GetBaseValueCacheSize() const override { return 0; }
     std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+    void ClearPushedDestinationValues() override {}
+    void LoadAllSlots() override {}
 
     std::array<bool, 3> inProgress{};
     int pushes = 0;
@@ -149,6 +151,8 @@ public:
         return true;
     }
     void RemoveListener(std::uint32_t, IParamListener*) override {}
+    bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
+    BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
 
     float GetParamFloat(std::uint32_t id, bool& changed) override
     {

@@ -262,9 +262,18 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             continue;
         if (mappingFree)
             for (const int32_t other : mSlotOnlyTargets)
+            {
+                // Another slot's handler may be replaced meanwhile: read it only while holding that slot.
+                const uint32_t otherSlot = GetSlotFromParamId(static_cast<uint32_t>(other));
+                const bool hold = otherSlot != slot;
+                if (hold && !slots.TryAcquireSlotForAudio(otherSlot))
+                    continue;
                 for (const auto& point : mSourcePoints)
                     AddParameterPacketOnAudioEngineQueue(record, slots, static_cast<uint32_t>(other), point.first,
                                                          point.second, true);
+                if (hold)
+                    slots.ReleaseSlotFromAudio(otherSlot);
+            }
         if (desc.mMappable && (desc.mMapAssignable || cc) && !mSourcePoints.empty())
             AddMappedDestinations(record, slots, slot, target, desc.mName.c_str());
     }
