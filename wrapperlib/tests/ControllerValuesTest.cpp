@@ -3,6 +3,7 @@
 #include "ControllerTestSupport.h"
 
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
@@ -263,4 +264,49 @@ TEST_F(ControllerValues, MonoStereoDefaultPresetMessageChecksItsValue)
     mController->PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, 3, 0.5f);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(mController->GetParamFloat(variations), 1.f);
+}
+
+TEST_F(ControllerValues, UndoRecordsOnlyAcceptedEditsOfTheUser)
+{
+    JuceVelquinLib::UndoSystem& undo = *mController->GetUndoSystem();
+    {
+        ScopedMessageThreadAccess access;
+        const std::size_t before = undo.GetNbTransactions();
+        EXPECT_FALSE(mController->SetParamValue(10, mMix, ParamValue("ab", 2)));
+        EXPECT_EQ(undo.GetNbTransactions(), before) << "a refused value leaves nothing to undo";
+        EXPECT_TRUE(mController->SetParamValue(kOriginHost, mMix, ParamValue(0.6f)));
+        EXPECT_TRUE(mController->SetParamValue(kOriginEdit, mMix, ParamValue(0.7f)));
+        EXPECT_EQ(undo.GetNbTransactions(), before) << "only the user's edits are recorded";
+        EXPECT_TRUE(mController->SetParamValue(10, mMix, ParamValue(0.9f)));
+        EXPECT_EQ(undo.GetNbTransactions(), before + 1);
+        ASSERT_TRUE(undo.CanUndo());
+        undo.Undo();
+    }
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(mController->GetParamFloat(mMix), 0.7f);
+}
+
+TEST_F(ControllerValues, ChangesOfKeptParametersMarkTheCurrentPresetModified)
+{
+    JuceVelquinLib::IPresetManager& presets = *mController->GetPresetManager();
+    ScopedMessageThreadAccess access;
+    ASSERT_FALSE(presets.IsModified());
+    mController->SetParamValue(kOriginPreset, mMix, ParamValue(0.2f));
+    mController->SetParamValue(kOriginEngine, mMix, ParamValue(0.3f));
+    EXPECT_FALSE(presets.IsModified()) << "loads and engine values do not";
+    mController->SetParamValue(kOriginEdit, mDisplay, ParamValue("x", 1));
+    EXPECT_FALSE(presets.IsModified()) << "a parameter kept nowhere does not";
+    mController->SetParamValue(kOriginHost, mMix, ParamValue(0.4f));
+    EXPECT_TRUE(presets.IsModified());
+}
+
+TEST_F(ControllerValues, InitializeRecordsTheSession)
+{
+    auto* presets = dynamic_cast<PresetManager*>(mController->GetPresetManager());
+    ASSERT_NE(presets, nullptr);
+    const auto& session = presets->GetStatistics().at("Session");
+    EXPECT_EQ(session.at("AppName"), "Redero TESSARIN-Q");
+    EXPECT_EQ(session.at("Version_Id"), "1.0.0.2146");
+    EXPECT_TRUE(session.count("HostName"));
+    EXPECT_TRUE(session.count("HostDescription"));
 }

@@ -8,6 +8,7 @@
 #include "basictools/SysPaths.h"
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
@@ -95,6 +96,9 @@ BaseController::~BaseController()
         if (mMessageListener)
             mMessageListener->DetachController();
         mMessageListener.reset();
+        if (mPresetManager)
+            mPresetManager->RemoveListener(this);
+        mPresetManager.reset();
         // A host that released the object after a failed initialize, without terminate.
         if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())
             ShutdownJuceGui(this);

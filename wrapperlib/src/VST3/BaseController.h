@@ -17,7 +17,9 @@
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "platform/vst3/SingleComponentEffect.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/UndoSystem.h"
+#include "wrapperlib/src/Params/IBaseController.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
@@ -42,6 +44,7 @@ namespace WrapperLib {
 
 class BaseControllerMessageListener;
 class OutputMidiManager;
+class PresetManager;
 
 // Vocabulary shared by the controller's files.
 extern const char* const kDescriptionFileExtension;   // ".xml"
@@ -60,11 +63,12 @@ constexpr std::uint32_t kFirstGuiControllerCode = 10;
 
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
-                       public IProcessController,
+                       public IBaseController,
                        public JuceVelquinLib::IMidiAssignmentManager,
                        public IParamListener,
                        public StandaloneHostNotifier,
-                       public IStandaloneHostListener
+                       public IStandaloneHostListener,
+                       public JuceVelquinLib::IPresetManager::IListener
 {
 public:
     BaseController();
@@ -123,7 +127,7 @@ public:
     // Controller messages (kinds in BaseControllerMessageListener.h). Kind 2 is a slot refresh of every slot.
     virtual void PostControllerMessage(std::int32_t kind, std::int32_t value, float payload);
     // Marks the slot (slot 0: every slot) as waiting and posts its refresh to the message thread.
-    void NotifySlotRefresh(std::int32_t value, std::int32_t slot);
+    void NotifySlotRefresh(std::int32_t value, std::int32_t slot) override;
     // Re-notifies the listeners of a slot's parameters. Thread: message.
     void RefreshSlotParams(std::uint32_t slot, std::int32_t reason);
     // The message thread's side of the controller messages.
@@ -134,6 +138,7 @@ public:
     // --- Parameter look-ups.
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
     BaseParameter* FindParamInterface(std::uint32_t id) const;
+    BaseParameter* GetParameter(std::uint32_t id) override { return FindParamInterface(id); }
     // The parameter of an id; std::out_of_range "ParamInterface <id> not found" when absent.
     BaseParameter* GetParamInterface(std::uint32_t id);
     // Slot 0's controller parameter by table index; null for an index of 47 or more or an absent one.
@@ -158,7 +163,7 @@ public:
     float GetParamFloat(std::uint32_t id) override;
     void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed) override;
     void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data) override;
-    bool GetParamDataString(std::uint32_t id, std::string& text);
+    bool GetParamDataString(std::uint32_t id, std::string& text) override;
     bool IsSlotGuiVisible(std::int32_t slot) override;
     // Fills the slot's row of host-controller parameter ids (slots 1 and 2), from the slot's own
     // parameters and the assignments of the product's MIDI learn file.
@@ -191,9 +196,44 @@ public:
     // --- Standalone shell.
     void OnStandaloneHostEvent(std::int32_t event, const char* text) override;
 
-    // --- Slot preferences.
+    // --- Slot preferences, and slot 0's editor settings.
     bool ApplySlotPreferences(std::uint32_t slot);
-    bool SaveParamsToPreferences(std::int32_t slot, std::int32_t id);
+    bool SaveParamsToPreferences(std::int32_t slot, std::int32_t id) override;
+    bool GetPreferenceText(const std::string& key, std::string& value) override;
+    bool GetPreferenceInt(const std::string& key, std::int32_t& value) override;
+    void SetPreferenceData(const std::string& key, const std::string& value) override;
+    void SetPreferenceFloat(const std::string& key, float value) override;
+
+    // --- Owned services of the preset code.
+    PlugInsManager* GetPlugInsManager() override { return nullptr; }
+    JuceVelquinLib::IPresetManager* GetPresetManager() override;
+    JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndoSystem; }
+    // Records a parameter change for undo when it differs from the current value and the rule holds
+    // (or force is set). Called once the value has been accepted.
+    void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value, bool force = false);
+
+    // --- What a preset load asks of the controller.
+    void LoadEngineForSlot(std::int32_t slot, std::int32_t productIndex) override;
+    bool RebindSlotParameters(std::int32_t slot) override;
+    void UpdateSlotGui(std::int32_t slot) override;
+    void RestartComponent(std::int32_t flags) override;
+    bool QueryController(std::int32_t slot) override { return false; }
+    void BeginPresetLoadUndo(std::int32_t slot) override;
+    void EndPresetLoadUndo() override;
+    void CancelPresetLoadUndo() override;
+    void AddPresetSamplesToExport(JuceVelquinLib::PresetData& preset,
+                                  std::vector<JuceVelquinLib::FileToExport>& files) override;
+    void RestorePresetSamplesFromImport(JuceVelquinLib::PresetData& preset,
+                                        std::vector<JuceVelquinLib::FileToImport>& files) override;
+    bool HasSysExBankReader(const std::string&, std::vector<JuceVelquinLib::PresetData>&, const std::string&) override
+    {
+        return false;
+    }
+
+    // --- Preset manager notifications: the controller follows none of them.
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { OnCurrentPresetChanged(); }
+    virtual void OnCurrentPresetChanged() {}
 
     // --- Process-wide JUCE GUI registration.
     static void InitJuceGui(BaseController* controller);
@@ -204,7 +244,7 @@ public:
     void ClearProcessCalledFlag() { mControllerState.mProcessCalled.store(false); }
     bool IsReady() const { return mReady.load(); }
     bool IsTerminating() const { return mTerminating.load(); }
-    virtual void SetHardwareDisplayText(const std::string& text);
+    void SetHardwareDisplayText(const std::string& text) override;
     // The open editor view, or null. Not owned.
     Steinberg::IPlugView* GetPlugView() const { return mPlugView; }
     std::int32_t GetSlotProductIndex(std::uint32_t slot) const;
@@ -214,6 +254,7 @@ protected:
     // shuts it down), and the module's message thread inside it.
     juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
     PluginMessageThread::Ref mMessageThread;
+    JuceVelquinLib::UndoSystem mUndoSystem;
 
     // One record per slot.
     struct SlotRecord
@@ -250,8 +291,9 @@ protected:
     std::int32_t GetMidiChannelFilter() const;
     // Hands a value to the engine queue of its slot; false without the engine machinery.
     bool PushToEngine(std::uint32_t id, const ParamValue& value);
-    void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value);
     bool IsUndoRecording() const;
+    // The end of a preset load in a slot: what follows the refresh of its parameters.
+    void RefreshSlotAfterPresetLoad(std::uint32_t slot);
     // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation.
     void SetVariation(float value);
     void RemoveUnitsAndProgramLists();
@@ -271,6 +313,7 @@ protected:
     std::uint32_t mNextGuiControllerCode = kFirstGuiControllerCode;
     std::array<SlotRecord, kNbSlots> mSlots;
 
+    std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::string mHostApplicationName;

@@ -9,7 +9,10 @@
 #include "basictools/SysPaths.h"
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "jucevelquinlib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/HostDetection.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -23,6 +26,8 @@ namespace WrapperLib {
 namespace {
 
 const char* const kSessionCategory = "Session";
+const char* const kProductDisplayName = "Redero TESSARIN-Q";
+const char* const kProductVersion = "1.0.0.2146";
 const char* const kPanicParamName = "Panic";
 // The parameter with this id is followed as well.
 constexpr std::uint32_t kAlsoFollowedParamId = 2;
@@ -83,7 +88,19 @@ Steinberg::tresult BaseController::InitializeController()
 
     InitSlotPreferences(0, resourcesFolder);
 
-    LogAbsentService("the preset manager (subsystem 4)", "its creation and the presets root folder");
+    if (mPresetManager)
+        mPresetManager->RemoveListener(this);
+    mPresetManager = std::make_unique<PresetManager>(this);
+    mPresetManager->AddListener(this);
+    // Without a presets folder the instance still runs; preset files are then unavailable.
+    try
+    {
+        mPresetManager->SetPresetsFolder(JuceVelquinLib::GetPresetsRootFolder());
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
+    }
     LogAbsentService("the preset database (subsystem 17)", "the preset browser controller");
 
     LoadSlotPreferences(0);
@@ -129,14 +146,21 @@ Steinberg::tresult BaseController::InitializeController()
 
     LoadMidiLearnAndHardwareControllers(resourcesFolder, controllerNames);
 
-    LogAbsentService("the preset manager (subsystem 4)", "resetting the filter display of the hardware");
+    // The hardware filter display starts on its first item.
+    const std::int32_t filterDisplay = GetReservedInternalParamId(0, kHardwareTorvaneMk2FilterDisplay);
+    if (filterDisplay != -1)
+        SetParamValue(kOriginEdit, static_cast<std::uint32_t>(filterDisplay), ParamValue(0.f));
 
     mTerminating = false;
     mReady = true;
 
     LogAbsentService("the mapping manager (subsystem 6)", "loading the mapping pages");
-    LogAbsentService("the preset manager (subsystem 4)", "recording the session description");
-    (void)kSessionCategory;
+    mPresetManager->SetStatistic(kSessionCategory, "AppName", kProductDisplayName);
+    mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
+    mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
+    // No connected hardware controller is known to this build.
+    mPresetManager->SetStatistic(kSessionCategory, "Controller", std::string());
+    mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kProductVersion);
 
     CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     return Steinberg::kResultOk;
@@ -249,7 +273,7 @@ void BaseController::TerminateController()
 
     LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
     LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
-    LogAbsentService("the preset manager (subsystem 4)", "writing the usage statistics");
+    LogAbsentService("the usage statistics file (subsystem 5)", "writing the usage statistics");
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;
@@ -261,6 +285,9 @@ void BaseController::TerminateController()
     for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kNbSlots); ++slot)
         SaveParamsToPreferences(slot, -1);
 
+    if (mPresetManager)
+        mPresetManager->RemoveListener(this);
+    mPresetManager.reset();
     for (SlotRecord& record : mSlots)
         record.mProductName.clear();
 

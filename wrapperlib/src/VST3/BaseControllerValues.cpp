@@ -3,6 +3,7 @@
 
 #include "basictools/Log.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
@@ -59,11 +60,7 @@ bool BaseController::IsUndoableChange(std::int32_t origin, std::uint32_t id) con
     return IsUndoableOrigin(origin, mParamDescProxy.GetDescriptorFromParamId(id));
 }
 
-bool BaseController::IsUndoRecording() const
-{
-    // The undo system comes with the preset code; without it nothing is recorded.
-    return false;
-}
+
 
 bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value)
 {
@@ -86,6 +83,12 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     BaseParameter* param = FindParamInterface(id);
     if (!param)
         return false;
+
+    const bool kept = desc.mFlags.test(kSavedInState) || desc.mFlags.test(kSavedInPreset) ||
+                      desc.mFlags.test(kSavedInPrefFile);
+    if (mPresetManager && OriginMarksPresetModified(origin) && kept && !desc.mFlags.test(kNotSetModified) &&
+        !mPresetManager->IsPresetLoading() && value != param->GetParamValue())
+        mPresetManager->MarkPresetModified(0, -1);
 
     if (origin == kOriginHostSetParameter)
         param->NotifyListeners(value, origin);
@@ -135,17 +138,12 @@ bool BaseController::PushToEngine(std::uint32_t, const ParamValue&)
     return false;
 }
 
-void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue&)
-{
-    if (IsUndoableChange(origin, id))
-        LogAbsentService("the undo system (subsystem 4)", "recording a parameter change");
-}
-
 void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
 {
     beginEdit(id);
+    // Changes of the parameter during the gesture merge into one undo step.
     if (IsUndoableChange(origin, id))
-        LogAbsentService("the undo system (subsystem 4)", "opening an edit gesture");
+        mUndoSystem.BeginParameterEdit(static_cast<std::int32_t>(id));
     if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
         LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
 }
@@ -154,7 +152,7 @@ void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
 {
     endEdit(id);
     if (IsUndoableChange(origin, id))
-        LogAbsentService("the undo system (subsystem 4)", "closing an edit gesture");
+        mUndoSystem.EndParameterEdit(static_cast<std::int32_t>(id));
     if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
         LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
 }
@@ -198,7 +196,12 @@ void BaseController::HandleSlotRefreshMessage(std::uint32_t slot, std::int32_t r
         RefreshSlotParams(slot, reason);
     }
     if (static_cast<std::uint32_t>(reason) == kRefreshAfterPresetLoad)
-        LogAbsentService("the preset manager (subsystem 4)", "the refresh that ends a preset load");
+    {
+        const std::uint32_t loaded = slot == kNoMessageSlot ? 0 : slot;
+        RefreshSlotAfterPresetLoad(loaded);
+        if (mPresetManager)
+            mPresetManager->SetPresetLoading(false, static_cast<std::int32_t>(loaded));
+    }
 }
 
 void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
