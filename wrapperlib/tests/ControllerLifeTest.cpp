@@ -207,3 +207,16 @@ TEST_F(ControllerTest, AFailedInitializeLeavesNoJuceRegistrationBehind)
     EXPECT_EQ(keeper.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_EQ(CountLog("JUCE INITIALIZE GUI"), 1u) << "no stale registration";
 }
+
+TEST_F(ControllerTest, HardwareControllersNameTheMidiControllerChoice)
+{
+    mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><defaultcontroller name=\"Pad\"/>"
+                   "<controller name=\"Keys\" midiname=\"Keys Out\"/><controller name=\"Pad\" midiname=\"Pad Out\"/>"
+                   "<defaultmidiconfig name=\"Pad\"/><midiconfig name=\"Pad\"/></rootnode>\n");
+    TestController& controller = CreateInitialized();
+    BaseParameter* choice = controller.GetParamInterface(static_cast<std::uint32_t>(IdOf(controller, "MIDI Controller")));
+    EXPECT_EQ(choice->GetItemNames(), (std::vector<std::string>{"Pad", "Keys", "Pad"}));
+    // No connected controller: the default one is chosen.
+    EXPECT_FLOAT_EQ(choice->GetParamValue().GetFloat(), 0.f);
+}

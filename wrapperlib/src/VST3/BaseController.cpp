@@ -60,6 +60,8 @@ bool CanOpenForReading(const std::string& path)
 } // namespace
 
 BaseController::BaseController()
+    : mOutputMidiManager(std::make_unique<OutputMidiManager>(
+          [this](std::uint32_t id) -> ParamInterface* { return FindParamInterface(id); }))
 {
     CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE, this);
     {
