@@ -310,3 +310,28 @@ TEST_F(ControllerValues, InitializeRecordsTheSession)
     EXPECT_TRUE(session.count("HostName"));
     EXPECT_TRUE(session.count("HostDescription"));
 }
+
+TEST_F(ControllerValues, ControllerValuesTsanPostedFromManyThreadsAreAppliedOnTheMessageThread)
+{
+    RecordingParamListener listener;
+    mController->RegisterParamListener(mMix, &listener);
+    constexpr int kThreads = 4;
+    constexpr int kValues = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kValues; ++i)
+                mController->SetParamValue(kOriginEdit, mMix, ParamValue(static_cast<float>(t * kValues + i) / 1000.f));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(FlushMessageThread());
+    const auto notifications = listener.Notifications();
+    ASSERT_EQ(notifications.size(), static_cast<std::size_t>(kThreads * kValues));
+    const std::thread::id messageThread = MessageThreadId();
+    for (const auto& n : notifications)
+        EXPECT_EQ(n.mThread, messageThread);
+    EXPECT_FLOAT_EQ(mController->GetParamFloat(mMix), notifications.back().mValue.GetFloat());
+    EXPECT_EQ(PerformEdits(mMix).size(), notifications.size());
+    mController->UnregisterParamListener(mMix, &listener);
+}

@@ -280,8 +280,9 @@ protected:
     void TerminateController();
     // Registers the controller on (or removes it from) its controller and reserved parameters of slot 0.
     void ForEachFollowedParamId(const std::function<void(std::uint32_t)>& call) const;
-    void LoadMidiLearnAndHardwareControllers(const std::string& resourcesFolder,
-                                             const std::vector<std::string>& controllerNames);
+    // The MIDI learn files, the hardware controllers' configurations and descriptions, and the choice of
+    // the controller.
+    void LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames);
     // The slot's preference file beside the resources folder; its folder is created when missing.
     void InitSlotPreferences(std::uint32_t slot, const std::string& resourcesFolder);
     void LoadSlotPreferences(std::uint32_t slot);

@@ -144,7 +144,7 @@ Steinberg::tresult BaseController::InitializeController()
     if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
         param->AddListener(this);
 
-    LoadMidiLearnAndHardwareControllers(resourcesFolder, controllerNames);
+    LoadMidiLearnAndHardwareControllers(controllerNames);
 
     // The hardware filter display starts on its first item.
     const std::int32_t filterDisplay = GetReservedInternalParamId(0, kHardwareTorvaneMk2FilterDisplay);
@@ -166,8 +166,7 @@ Steinberg::tresult BaseController::InitializeController()
     return Steinberg::kResultOk;
 }
 
-void BaseController::LoadMidiLearnAndHardwareControllers(const std::string& resourcesFolder,
-                                                         const std::vector<std::string>& controllerNames)
+void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames)
 {
     const JuceVelquinLib::MidiParamNameResolver resolver = [this](const std::string& name) -> std::int32_t {
         std::int32_t inSlotId = -1;
@@ -177,7 +176,6 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::string& reso
     };
     JuceVelquinLib::LoadMidiLearnFiles(*this, Resources::Instance().GetResourcesFolder(), mControllersMidiXML,
                                        resolver);
-    (void)resourcesFolder;
     if (mControllersMidiXML.empty())
         return;
 

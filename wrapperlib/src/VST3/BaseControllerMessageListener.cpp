@@ -13,6 +13,9 @@ namespace WrapperLib {
 BaseControllerMessageListener::BaseControllerMessageListener(BaseController* controller)
     : mController(controller)
 {
+    // JUCE creates a listener's weak-reference anchor on its first post; host threads post concurrently,
+    // so it is created here, once, before any of them can.
+    const juce::WeakReference<juce::MessageListener> anchor(this);
 }
 
 BaseControllerMessageListener::~BaseControllerMessageListener() = default;

@@ -387,6 +387,9 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinbe
         BaseParameter* param = FindParamInterface(id);
         if (!param)
             return 0.0;
+        // Host threads only read a host parameter's own value; the message thread is the one that writes.
+        if (auto* vst = dynamic_cast<VstParam*>(param))
+            return vst->getNormalized();
         // A data value logs its error in GetFloat and reads as 0.
         return static_cast<double>(param->GetParamValue().GetFloat());
     }
@@ -432,19 +435,21 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         }
 
         BaseParameter* param = FindParamInterface(id);
+        VstParam* vst = dynamic_cast<VstParam*>(param);
         float current = -1.f;
-        if (param)
+        if (vst)
+        {
+            current = static_cast<float>(vst->getNormalized());
+        }
+        else if (param)
         {
             const ParamValue& live = param->GetParamValue();
-            if (live.IsFloat())
-                current = live.GetFloat();
-            else if (live.GetSize() == sizeof(float))
+            if (live.GetSize() == sizeof(float))
                 std::memcpy(&current, live.GetData(), sizeof(float));
         }
         const float newValue = static_cast<float>(value);
         if (newValue != current)
         {
-            VstParam* vst = FindParameter(id);
             if (!vst)
                 return Steinberg::kResultFalse;
             vst->setNormalized(value);
