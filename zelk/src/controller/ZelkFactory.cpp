@@ -22,6 +22,9 @@ const char* const kClassVersion = "1.0.0.2146";
 const char* const kSdkVersion = "VST 3.6.13";
 
 // Four ASCII letters each, read as big-endian numbers: the maker, "AVIS", the product code, "Proc".
+// The class id is these four values. The SDK lays them out in memory per platform (here each value
+// big-endian, so the 16 bytes read "VelqAVISZelkProc"); hosts that match a plug-in across platforms
+// compare the four values, which are the same everywhere.
 constexpr Steinberg::uint32 kClassIdMaker = 0x56656C71;   // "Velq"
 constexpr Steinberg::uint32 kClassIdAvis = 0x41564953;    // "AVIS"
 constexpr Steinberg::uint32 kClassIdProduct = 0x5A656C6B; // "Zelk"
