@@ -1,5 +1,5 @@
 // The host state chunk: what getState writes, what setState accepts, and what a bad chunk leaves behind.
-#include "HostStateTestStreams.h"
+#include "HostStateTestSupport.h"
 
 #include "basictools/Resources.h"
 #include "basictools/tests/LogCapture.h"
@@ -19,6 +19,7 @@ using namespace Velquin::WrapperLib;
 using Velquin::JuceVelquinLib::PresetData;
 using Velquin::JuceVelquinLib::PresetDataId;
 using Velquin::Testing::LogCapture;
+using Velquin::Testing::ArchiveOf;
 using Velquin::Testing::TestStream;
 
 namespace {
@@ -32,13 +33,6 @@ PresetData MakePreset(const std::string& pack, const std::string& name, float de
     preset.mValues = {{"Depth", depth}, {"LFO_Rate", 0.5f}, {"Variations", 0.0f}};
     preset.SetStringValue("MidiControllerName", std::string("None\0\0\0", 7));
     return preset;
-}
-
-std::string Archive(const PresetData& preset)
-{
-    std::ostringstream out;
-    PresetData::WriteToStream(out, preset);
-    return out.str();
 }
 
 // The state as getState writes it.
@@ -86,7 +80,7 @@ TEST_F(HostStateTest, StateIsThePresetArchiveWithStateNameAndModifiedMark)
         expected.mId.mPack = c.expectedPack;
         expected.mId.mName = c.expectedName;
         expected.SetStringValue(kStateModifiedKey, c.mark);
-        EXPECT_EQ(chunk, Archive(expected)); // nothing before or after the archive
+        EXPECT_EQ(chunk, ArchiveOf(expected)); // nothing before or after the archive
 
         TestStream stream(chunk);
         PresetData restored;
@@ -98,7 +92,7 @@ TEST_F(HostStateTest, StateIsThePresetArchiveWithStateNameAndModifiedMark)
 TEST_F(HostStateTest, PresetFileBytesAreAValidState)
 {
     const PresetData preset = MakePreset("Mono", "Vibrato", 0.75f);
-    TestStream stream(Archive(preset));
+    TestStream stream(ArchiveOf(preset));
     PresetData read;
     ReadStateFromStream(read, &stream);
     EXPECT_EQ(read, preset);
@@ -107,7 +101,7 @@ TEST_F(HostStateTest, PresetFileBytesAreAValidState)
 TEST_F(HostStateTest, ReadingStartsAtTheStreamPosition)
 {
     const PresetData preset = MakePreset("Stereo", "Slow");
-    TestStream stream("host header bytes" + Archive(preset));
+    TestStream stream("host header bytes" + ArchiveOf(preset));
     stream.mPosition = 17;
     PresetData read;
     ASSERT_EQ(ReadHostState(&stream, {}, read), StateChunkResult::kRead);
@@ -235,7 +229,7 @@ TEST_F(HostStateTest, ShortWriteIsReportedAndPieceWiseWritesComplete)
 {
     PresetData state = MakePreset("Stereo", "Written");
     PrepareHostState(state, false, {});
-    const std::string expected = Archive(state);
+    const std::string expected = ArchiveOf(state);
 
     TestStream full;
     full.mWriteCapacity = static_cast<std::int64_t>(expected.size()) / 2;
@@ -280,7 +274,7 @@ TEST_F(HostStateTest, StreamParametersNeverTravelInAState)
         EXPECT_EQ(chunk.find(address), std::string::npos);
 
         // A state written elsewhere with the values in it: they are dropped on the way in.
-        TestStream foreign(Archive(current));
+        TestStream foreign(ArchiveOf(current));
         PresetData read;
         ASSERT_EQ(ReadHostState(&foreign, keys, read), StateChunkResult::kRead);
         EXPECT_EQ(read.mStringValues.count("Scope"), 0u);
@@ -306,13 +300,13 @@ TEST_F(HostStateTest, DebugCopiesFollowTheStateChannel)
     EXPECT_EQ(GetDebugSetStatePresetFileName(2), "debug_setStateController2.bin");
 
     const PresetData preset = MakePreset("Stereo", "Copied");
-    TestStream stream("HOST" + Archive(preset));
+    TestStream stream("HOST" + ArchiveOf(preset));
     stream.mPosition = 4;
     WriteDebugStreamCopy(&stream, GetDebugSetStateStreamFileName(1));
     EXPECT_EQ(stream.mPosition, 4); // the host's stream is where it was
-    EXPECT_EQ(contentOf(GetDebugSetStateStreamFileName(1)), Archive(preset));
+    EXPECT_EQ(contentOf(GetDebugSetStateStreamFileName(1)), ArchiveOf(preset));
     WriteDebugPresetCopy(preset, kDebugGetStateFileName);
-    EXPECT_EQ(contentOf(kDebugGetStateFileName), Archive(preset));
+    EXPECT_EQ(contentOf(kDebugGetStateFileName), ArchiveOf(preset));
 
     TestStream empty;
     WriteDebugStreamCopy(&empty, "empty.bin");
@@ -320,7 +314,7 @@ TEST_F(HostStateTest, DebugCopiesFollowTheStateChannel)
     EXPECT_EQ(contentOf("empty.bin"), "");
     EXPECT_TRUE(mLog.Contains("Error when writing file to stream"));
 
-    TestStream pipe(Archive(preset));
+    TestStream pipe(ArchiveOf(preset));
     pipe.mSeekable = false;
     WriteDebugStreamCopy(&pipe, "pipe.bin");
     EXPECT_FALSE(std::filesystem::exists(fileAt("pipe.bin")));
@@ -329,7 +323,7 @@ TEST_F(HostStateTest, DebugCopiesFollowTheStateChannel)
     {
         LogCapture quiet("state info\n");
         WriteDebugPresetCopy(preset, "off.bin");
-        TestStream again(Archive(preset));
+        TestStream again(ArchiveOf(preset));
         WriteDebugStreamCopy(&again, "off-stream.bin");
     }
     EXPECT_FALSE(std::filesystem::exists(fileAt("off.bin")));

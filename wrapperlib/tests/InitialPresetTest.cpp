@@ -1,4 +1,6 @@
 // The initial preset: featured lookup, factory-folder fallback, and a read that is all or nothing.
+#include "HostStateTestSupport.h"
+
 #include "basictools/CException.h"
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
@@ -13,17 +15,11 @@ using Velquin::JuceVelquinLib::PresetData;
 using Velquin::JuceVelquinLib::PresetDataId;
 using Velquin::Testing::LogCapture;
 using Velquin::Testing::TestEnv;
+using Velquin::Testing::ArchiveOf;
 
 namespace {
 
 const std::string kProduct = "Redero TESSARIN-Q";
-
-std::string Archive(const PresetData& preset)
-{
-    std::ostringstream out;
-    PresetData::WriteToStream(out, preset);
-    return out.str();
-}
 
 PresetData Preset(const std::string& pack, const std::string& name, float depth)
 {
@@ -112,7 +108,7 @@ TEST_F(InitialPresetTest, NoFeaturedFileMeansNoPresetAndNoScan)
 TEST_F(InitialPresetTest, ReadIsAllOrNothing)
 {
     const PresetData good = Preset("Stereo", "Init", 0.3f);
-    const std::string bytes = Archive(good);
+    const std::string bytes = ArchiveOf(good);
     mEnv.WriteFile("presets/good", bytes);
     mEnv.WriteFile("presets/cut", bytes.substr(0, bytes.size() * 2 / 3));
 
@@ -138,7 +134,7 @@ TEST_F(InitialPresetTest, LoadLooksUnderThePresetsRootOfTheProgramDataFolder)
 {
     const std::string root = mEnv.DataHome() + "/Velquin/Presets";
     const PresetData mono = Preset("Mono", "Mono Init", 0.6f);
-    mEnv.WriteFile("home/.local/share/Velquin/Presets/" + kProduct + "/Factory/Mono/Mono Init", Archive(mono));
+    mEnv.WriteFile("home/.local/share/Velquin/Presets/" + kProduct + "/Factory/Mono/Mono Init", ArchiveOf(mono));
     mEnv.WriteFile("home/.local/share/Velquin/Presets/" + kProduct + "/presets.featured.xml",
                    Featured({"/" + kProduct + "/Factory/Mono/Mono Init"}));
     PresetData initial;

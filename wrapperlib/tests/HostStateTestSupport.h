@@ -1,14 +1,25 @@
 #pragma once
-// Host streams for the state tests: a memory stream that can be told to hand out its bytes in small
-// pieces, to take only so many bytes, to claim a length it does not deliver, or to refuse seeking.
+// Helpers of the state and preset tests: a preset's archive bytes, and a host stream that can be told to
+// hand out its bytes in small pieces, to take only so many bytes, to claim a length it does not deliver,
+// or to refuse seeking.
+#include "jucevelquinlib/src/Preset/PresetData.h"
 #include "pluginterfaces/base/ibstream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace Velquin::Testing {
+
+// What a preset file or a state holds for the preset.
+inline std::string ArchiveOf(const JuceVelquinLib::PresetData& preset)
+{
+    std::ostringstream out;
+    JuceVelquinLib::PresetData::WriteToStream(out, preset);
+    return out.str();
+}
 
 class TestStream : public Steinberg::IBStream
 {
