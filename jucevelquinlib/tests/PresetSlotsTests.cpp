@@ -396,12 +396,13 @@ public:
         calls.push_back("convert slot " + std::to_string(slot));
         return true;
     }
-    void ApplyParameterValue(PresetData& preset, std::uint32_t id) override
+    bool ApplyParameterValue(PresetData& preset, std::uint32_t id) override
     {
         calls.push_back("apply " + std::to_string(id));
         auto it = preset.mValues.find(Key(params[id]));
         if (it != preset.mValues.end())
             params[id].value = it->second;
+        return true;
     }
     void StoreParameterValue(PresetData& preset, std::uint32_t id) override
     {

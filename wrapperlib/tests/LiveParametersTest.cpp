@@ -447,6 +447,8 @@ public:
         if (globalId == mParam.GetId())
             mParam.RemoveListenerForward(listener);
     }
+    bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
+    BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> removedIds;
 
 private:

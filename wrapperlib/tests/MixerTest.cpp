@@ -175,6 +175,15 @@ TEST(MixerTest, SteadyStateAllocatesNothing)
 {
     AudioPath path;
     path.controller->GetControllerState().mProcessCalled = true;
+    // Learned controllers on every slot, in each way a value can be taken over.
+    TestMidiManager midi;
+    path.controller->midi = &midi;
+    const std::uint32_t firstHelper = 1000;
+    InstrumentParamDescArray::Instance().EnsureInstrument(0).mFirstMIDIHelper = firstHelper;
+    midi.Assign(1, 0, VstId(0, kMix), 0.f, 1.f, false, JuceVelquinLib::eTakeoverHook);
+    midi.Assign(2, 3, VstId(1, kDepth), 0.f, 1.f, true);
+    midi.Assign(129, 15, VstId(2, kRate), 0.f, 1.f, false, JuceVelquinLib::eTakeoverLegacyRelative);
+    midi.Assign(4, 0, VstId(0, kFeedback), 0.f, 1.f, false, JuceVelquinLib::eTakeoverScale);
     HostParamChanges changes;
     for (int i = 0; i < 16; ++i)
     {
@@ -190,6 +199,11 @@ TEST(MixerTest, SteadyStateAllocatesNothing)
         changes.Clear();
         changes.Add(VstId(0, kMix), 3, value);
         changes.Add(VstId(0, kMix), 100, 1.f - value);
+        changes.Add(firstHelper + 1, 10, value);
+        changes.Add(firstHelper + 3 * 130 + 2, 20, 1.f - value);
+        changes.Add(firstHelper + 15 * 130 + 129, 30, value);
+        changes.Add(firstHelper + 4, 40, 1.f - value);
+        changes.Add(firstHelper + 4, 50, value);
         HostBlock host(256);
         host.Fill(0.25f);
         host.data.inputParameterChanges = &changes;

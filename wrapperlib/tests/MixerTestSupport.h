@@ -8,6 +8,7 @@
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Resources.h"
 #include "engines/StandInEngine.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/IProcessController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
@@ -100,9 +101,39 @@ public:
     }
     std::size_t GetBaseValueCacheSize() const override { return 0; }
     std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+    void ClearPushedDestinationValues() override {}
+    void LoadAllSlots() override {}
 
     std::array<bool, 3> inProgress{};
     int pushes = 0;
+};
+
+// The MIDI learn state with the controller's part filled in; Assign edits one user configuration.
+class TestMidiManager : public JuceVelquinLib::IMidiAssignmentManager
+{
+public:
+    bool IsAftertouchController(std::int32_t cc) const override { return cc == 128; }
+    bool IsPitchBendController(std::int32_t cc) const override { return cc == 129; }
+    bool CheckControllerTableSize(std::int32_t, std::int32_t) const override { return true; }
+    bool IsMidiLearnOn() const override { return false; }
+    std::int32_t GetMidiLearnParamId() const override { return -1; }
+    std::int32_t GetAssignmentChangedParamId() const override { return -1; }
+    std::string GetParamName(std::int32_t) const override { return std::string(); }
+
+    void Assign(std::int32_t cc, std::int32_t channel, std::uint32_t paramId, float min = 0.f, float max = 1.f,
+                bool relative = false, JuceVelquinLib::TakeoverMode takeover = JuceVelquinLib::eTakeoverNone)
+    {
+        JuceVelquinLib::MidiAssignmentConfig config = GetCurrentConfig(false);
+        config.SetName(kConfigName);
+        config.SetCCAssignment(cc, channel, static_cast<std::int32_t>(paramId));
+        config.SetCCMinMax(cc, channel, min, max);
+        config.SetCCRelative(cc, channel, relative);
+        config.SetCCTakeover(cc, channel, takeover);
+        AddOrReplaceConfig(kConfigName, config, false);
+        SetCurrentConfig(kConfigName);
+    }
+
+    static constexpr const char* kConfigName = "Test";
 };
 
 class FakeController : public IProcessController
@@ -110,7 +141,7 @@ class FakeController : public IProcessController
 public:
     FakeController() = default;
 
-    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return midi; }
     void BeginEdit(std::int32_t, std::uint32_t) override {}
     void EndEdit(std::int32_t, std::uint32_t) override {}
     bool SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
@@ -120,6 +151,8 @@ public:
         return true;
     }
     void RemoveListener(std::uint32_t, IParamListener*) override {}
+    bool GetParamDataString(std::uint32_t, std::string&) override { return false; }
+    BaseParameter* GetParameter(std::uint32_t) override { return nullptr; }
 
     float GetParamFloat(std::uint32_t id, bool& changed) override
     {
@@ -167,6 +200,7 @@ public:
 
     std::map<std::uint32_t, ParamValue> values; // written before processing starts
     IParamMappingMgr* mapper = nullptr;
+    JuceVelquinLib::IMidiAssignmentManager* midi = nullptr;
     std::atomic<int> engineOutputTicks{0};
 
 private:
@@ -351,6 +385,23 @@ struct HostBlock
     std::vector<float*> inPtr, outPtr;
     Steinberg::Vst::AudioBusBuffers inBus{}, outBus{};
     Steinberg::Vst::ProcessData data{};
+};
+
+// The channel tables an engine record points at, as the mixer keeps them.
+struct RecordTables
+{
+    std::array<float*, 2> outputs{};
+    std::array<float*, 4> inputs{};
+    std::array<float*, 2> sideChain{};
+    Velquin::Processor::VelquinProcessData Record()
+    {
+        Velquin::Processor::VelquinProcessData record;
+        record.mOutputs = outputs.data();
+        record.mInputs = inputs.data();
+        record.mSideChain = sideChain.data();
+        record.mNumInputs = 2;
+        return record;
+    }
 };
 
 // The whole audio path of one plug-in instance on the stand-in engine.

@@ -6,26 +6,6 @@
 using namespace MixerTest;
 using Velquin::Processor::VelquinProcessData;
 
-namespace {
-
-struct Tables
-{
-    std::array<float*, 2> outputs{};
-    std::array<float*, 4> inputs{};
-    std::array<float*, 2> sideChain{};
-    VelquinProcessData Record()
-    {
-        VelquinProcessData record;
-        record.mOutputs = outputs.data();
-        record.mInputs = inputs.data();
-        record.mSideChain = sideChain.data();
-        record.mNumInputs = 2;
-        return record;
-    }
-};
-
-} // namespace
-
 TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
 {
     PathLog log;
@@ -36,7 +16,7 @@ TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
     };
     for (const Case& c : {Case{2, 2, 2, 2}, Case{6, 2, 2, 2}, Case{2, 8, 2, 2}, Case{1, 1, 1, 1}})
     {
-        Tables tables;
+        RecordTables tables;
         VelquinProcessData record = tables.Record();
         HostBlock host(64, c.in, c.out);
         path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
@@ -48,7 +28,7 @@ TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
     EXPECT_TRUE(log.Contains("nb of channels not supported: 6"));
 
     // Without an output bus nothing may be read from the input tables either.
-    Tables tables;
+    RecordTables tables;
     VelquinProcessData record = tables.Record();
     HostBlock host(64);
     host.data.numOutputs = 0;
@@ -65,7 +45,7 @@ TEST(SetUpTest, SlotsOutOfRangeAreRefused)
     HostBlock host(64);
     for (std::uint32_t slot : {1u, 3u, 4u, 100u})
     {
-        Tables tables;
+        RecordTables tables;
         VelquinProcessData record = tables.Record();
         EXPECT_FALSE(path.processData->SetUpVelquinProcessData(host.data, record, slot, *path.manager)) << slot;
         EXPECT_FALSE(path.processData->TearDownVelquinProcessData(record, host.data, slot, *path.manager)) << slot;
@@ -83,7 +63,7 @@ TEST(SetUpTest, ReversedLinksReachTheMasterAndALoopEnds)
     slot0.mInternalParamDescriptors[kKeyNote0].mReversedLinkMasterId = static_cast<std::int32_t>(InternalId(0, kKeyNote0 + 1));
     slot0.mInternalParamDescriptors[kKeyNote0 + 1].mReversedLinkMasterId = static_cast<std::int32_t>(InternalId(0, kKeyNote0));
 
-    Tables tables;
+    RecordTables tables;
     VelquinProcessData record = tables.Record();
     HostBlock host(64);
     path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
@@ -132,7 +112,7 @@ TEST(SetUpTest, HostChangesReachTheirSlotsEngineAndDataTooLongIsRefused)
     host.data.inputParameterChanges = &changes;
     for (std::uint32_t slot : {2u, 0u})
     {
-        Tables tables;
+        RecordTables tables;
         VelquinProcessData record = tables.Record();
         EXPECT_TRUE(path.processData->SetUpVelquinProcessData(host.data, record, slot, *path.manager));
         ASSERT_EQ(record.mNumParamChanges, 1u) << slot;

@@ -41,23 +41,27 @@ PresetData IPresetParamWrapper::GetPresetDataForSlots(std::int32_t kind, std::ui
     return preset;
 }
 
+bool IPresetParamWrapper::ApplyParameterValues(const std::vector<std::uint32_t>& ids, PresetData& preset)
+{
+    bool applied = true;
+    for (std::uint32_t id : ids)
+        applied = ApplyParameterValue(preset, id) && applied;
+    return applied;
+}
+
 bool IPresetParamWrapper::ApplyPresetData(const std::vector<std::uint32_t>& ids, PresetData& preset,
                                           std::uint32_t slot)
 {
     if (slot >= 1 && preset.mChildren.size() >= slot &&
         (preset.mChildren[slot - 1].mName.empty() || preset.mChildren[slot - 1].mPack.empty()))
     {
-        for (std::uint32_t id : ids)
-            ApplyParameterValue(preset, id);
-        return true;
+        return ApplyParameterValues(ids, preset);
     }
     for (std::uint32_t id : ids)
         ConvertParameterValue(preset, id);
     ConvertSlotValues(preset, slot);
     StampProductVersion(preset);
-    for (std::uint32_t id : ids)
-        ApplyParameterValue(preset, id);
-    return true;
+    return ApplyParameterValues(ids, preset);
 }
 
 bool IPresetParamWrapper::CopyPartValues(std::int32_t sourcePart, std::int32_t destinationPart, std::uint32_t slot)

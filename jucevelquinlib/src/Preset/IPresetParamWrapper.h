@@ -35,8 +35,9 @@ public:
     // Convert values saved by an older product version, in place in the preset.
     virtual void ConvertParameterValue(PresetData& preset, std::uint32_t id) {}
     virtual bool ConvertSlotValues(PresetData& preset, std::uint32_t slot) { return false; }
-    // Set the parameter from the preset / store its current value into the preset (slot-prefixed above 0).
-    virtual void ApplyParameterValue(PresetData& preset, std::uint32_t id) = 0;
+    // Set the parameter from the preset (false when the parameter refused the value) / store its current
+    // value into the preset (slot-prefixed above 0).
+    virtual bool ApplyParameterValue(PresetData& preset, std::uint32_t id) = 0;
     virtual void StoreParameterValue(PresetData& preset, std::uint32_t id) = 0;
     virtual std::string GetParameterLabel(std::uint32_t id) = 0;
     virtual std::string GetParameterName(std::uint32_t id) = 0; // the key of the parameter in presets
@@ -52,13 +53,16 @@ public:
     // An empty preset with the current values of one part's parameters of the slot.
     PresetData GetPresetDataForSlots(std::int32_t kind, std::uint32_t slot);
     // Applies the preset's values to the parameters, converting values of older versions first unless the
-    // slot's identity has no name or no pack. Always true.
+    // slot's identity has no name or no pack. Every value is tried; false when one was refused.
     bool ApplyPresetData(const std::vector<std::uint32_t>& ids, PresetData& preset, std::uint32_t slot);
     // Copies the current values of part a of the slot onto part b.
     bool CopyPartValues(std::int32_t sourcePart, std::int32_t destinationPart, std::uint32_t slot);
     void StampProductVersion(PresetData& preset);
 
 protected:
+    // Every id in order, whatever the answers; false when one value was refused.
+    bool ApplyParameterValues(const std::vector<std::uint32_t>& ids, PresetData& preset);
+
     IPresetManager* mPresetManager; // not owned; the manager owns the wrapper
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The controller's parameter interface: every change of a parameter's value, from any source, goes
-// through SetParamValue with its origin (ParamOrigins.h).
+// through SetParamValue with its origin (ParamOrigins.h); the live parameters and their bytes.
 // Thread: SetParamValue from any thread (off the message thread the controller posts the call to it and
 // answers true); the others on the message thread, or on the host's controller thread for the edit
 // gestures.
@@ -8,12 +8,15 @@
 #include "basictools/Params/ParamValue.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Velquin {
 namespace JuceVelquinLib {
 class IMidiAssignmentManager;
 }
 namespace WrapperLib {
+
+class BaseParameter;
 
 class IParamManager
 {
@@ -29,6 +32,10 @@ public:
     virtual bool SetParamValue(std::int32_t origin, std::uint32_t globalId, const ParamValue& value) = 0;
     // Removes the listener from the live parameter of the id (an unknown id is reported and ignored).
     virtual void RemoveListener(std::uint32_t globalId, IParamListener* listener) = 0;
+    // The parameter's bytes (a float gives its four bytes); false, leaving data alone, for an unknown id.
+    virtual bool GetParamDataString(std::uint32_t globalId, std::string& data) = 0;
+    // The live parameter of the id, or null.
+    virtual BaseParameter* GetParameter(std::uint32_t globalId) = 0;
 };
 
 } // namespace WrapperLib

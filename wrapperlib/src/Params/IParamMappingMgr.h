@@ -1,7 +1,7 @@
 #pragma once
 // What the audio path and the preset code use of the macro mapping manager: its per-slot
 // "mapping in progress" flags, the audio-thread computation of a mappable source's destination values,
-// and its cache of base values.
+// its cache of base values, and the reloads and cache clearing around preset loads.
 // Thread: the flags and PushMappedDestinationValues are read and called on the audio thread without a
 // lock; the base-value cache is written by the controller's thread without a lock, so the audio thread
 // copies it entry by entry and watches its size (a size that changes meanwhile is detected).
@@ -43,6 +43,12 @@ public:
     // The base-value cache: entries {uint32 global id, 32-bit value} packed in 64 bits.
     virtual std::size_t GetBaseValueCacheSize() const = 0;
     virtual std::uint64_t GetBaseValueCacheEntry(std::size_t index) const = 0;
+
+    // The preset code's calls. Thread: message.
+    // Empties the cache of pushed destination values (before a preset loads into slot 0).
+    virtual void ClearPushedDestinationValues() = 0;
+    // Reloads the mapping pages of every slot (after a change between single and multi).
+    virtual void LoadAllSlots() = 0;
 };
 
 } // namespace WrapperLib

@@ -450,6 +450,8 @@ uint32_t PlugInHandler::GetLatencySamples()
 
 void PlugInHandler::ReportDeferredMessages()
 {
+    // The message thread's timer and the controller's thread may both report.
+    const std::lock_guard<std::mutex> lock(mReportLock);
     std::string text;
     DeferredReport::Kind kind = DeferredReport::kStandardOutput;
     if (!mRebufferizer.GetReport().Take(text, kind))

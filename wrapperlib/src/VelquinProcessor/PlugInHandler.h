@@ -79,6 +79,7 @@ public:
 private:
     Processor::IProcessor* mProcessor = nullptr;
     std::mutex mProcessLock;
+    std::mutex mReportLock; // one reader of the deferred report at a time
     std::string mEngineName;
     std::map<uint32_t, Processor::ProcessorParamInfo> mParamInfoById;
     std::unordered_map<std::string, uint32_t> mParamIdByName;

@@ -42,6 +42,7 @@ bool PlugInsManager::Init(IParametersModifier* controller)
     const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
     const std::size_t nbSlots = descriptors.size() == 1 ? 1 : kMaxSlots;
 
+    const std::lock_guard<std::mutex> handlers(mHandlersLock);
     for (std::uint32_t slot = 0; slot < mPluginSlots.size(); ++slot)
     {
         AcquireSlot(slot);
@@ -169,6 +170,7 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
 
     // The audio thread may be running this slot: hold it while its engine changes.
     const SlotHold hold(*this, slot);
+    const std::lock_guard<std::mutex> handlers(mHandlersLock);
 
     mSlotIdToProcessorIdCache[slot] = processorId;
     if (processorId == -1)
@@ -226,6 +228,7 @@ bool PlugInsManager::SetUpProcessing(const ProcessorSetup& setup)
 
 void PlugInsManager::UnloadPlugIns()
 {
+    const std::lock_guard<std::mutex> handlers(mHandlersLock);
     for (std::uint32_t slot = 0; slot < mPluginSlots.size(); ++slot)
     {
         AcquireSlot(slot);
@@ -240,6 +243,16 @@ void PlugInsManager::UnloadPlugIns()
     mSlotIdToProcessorIdCache.clear();
     mReadBackFront.clear();
     mReadBackBack.clear();
+}
+
+void PlugInsManager::ReportDeferredMessages()
+{
+    std::unique_lock<std::mutex> handlers(mHandlersLock, std::try_to_lock);
+    if (!handlers.owns_lock())
+        return; // the next call reports them
+    for (const auto& handler : mPluginSlots)
+        if (handler)
+            handler->ReportDeferredMessages();
 }
 
 PlugInHandler* PlugInsManager::GetHandler(std::uint32_t slot) const

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,10 @@ public:
     bool TryAcquireSlotForAudio(std::uint32_t slot);
     void ReleaseSlotFromAudio(std::uint32_t slot);
 
+    // Lets every slot's handler write out what its audio thread could only record. Skipped for this call
+    // while another thread changes the handlers. Thread: not audio.
+    void ReportDeferredMessages();
+
     std::uint32_t GetNbSlots() const { return static_cast<std::uint32_t>(mPluginSlots.size()); }
     // Null for an empty slot or one out of range.
     PlugInHandler* GetHandler(std::uint32_t slot) const;
@@ -149,6 +154,9 @@ private:
     std::map<std::int32_t, Processor::IProcessorFactory*> mPlugInFactories;
     std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;
     std::vector<std::unique_ptr<PlugInHandler>> mPluginSlots;
+    // Held while handlers are created, replaced or deleted; the audio thread never takes it (it holds the
+    // slot instead), the reporting thread only tries it.
+    std::mutex mHandlersLock;
     std::array<std::uint8_t, kMaxSlots> mRebindNeeded{};
     // 0 free; 1 the controller's thread (binding) or the audio thread (read-back); 2 the message thread.
     std::atomic<std::int32_t> mBindingLock{0};

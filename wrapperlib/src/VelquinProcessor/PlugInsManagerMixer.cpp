@@ -3,6 +3,8 @@
 
 #include "basictools/Log.h"
 #include "basictools/PerfLogger.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
+#include "wrapperlib/src/Params/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
@@ -42,6 +44,8 @@ void PlugInsMixer::SetUp(ProcessDataManager* processData, PlugInsManager* plugIn
     mProcessData = processData;
     mPlugIns = plugIns;
     mCpuPacket.mId = static_cast<uint32_t>(cpuParamId);
+    if (mProcessData)
+        mProcessData->SetSlotTable(mPlugIns);
 }
 
 bool PlugInsMixer::SetSampleRate(float sampleRate)
@@ -70,12 +74,20 @@ const float* PlugInsMixer::GetInterSlotBuffer(std::uint32_t slot, std::uint32_t 
 
 void PlugInsMixer::FollowTransport(bool playingOrOffline, bool realTimeStopped)
 {
-    // The MIDI takeover state restarts whenever the transport starts; it belongs to the controller's
-    // MIDI learn state, which restarts it from the mark's change on its own rows.
+    // Learned controllers catch up with their parameters afresh whenever the transport starts: the
+    // automation may have moved the parameters meanwhile. The reset is posted; each takeover row carries
+    // it out on its own thread, so nothing waits here.
     if (!mTransportRunning && playingOrOffline)
+    {
         mTransportRunning = true;
+        IProcessController* controller = mProcessData ? mProcessData->GetProcessController() : nullptr;
+        if (JuceVelquinLib::IMidiAssignmentManager* midi = controller ? controller->GetMidiAssignmentManager() : nullptr)
+            midi->ResetAllTakeover();
+    }
     else if (mTransportRunning && realTimeStopped)
+    {
         mTransportRunning = false;
+    }
 }
 
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
@@ -110,11 +122,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
                 continue;
             }
-            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
-            if (!handler || !handler->IsInitialized())
-                continue;
+            // Hold the slot before looking at its handler: another thread may be replacing it.
             if (slot != 0 && !mPlugIns->TryAcquireSlotForAudio(slot))
                 continue;
+            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
+            if (!handler || !handler->IsInitialized())
+            {
+                if (slot != 0)
+                    mPlugIns->ReleaseSlotFromAudio(slot);
+                continue;
+            }
             mTimers->Start(1 + slot);
 
             const ProcessorInfo& info = *handler->GetInfo();

@@ -28,6 +28,10 @@ struct ProcessData;
 } // namespace Steinberg
 
 namespace Velquin {
+namespace JuceVelquinLib {
+class IMidiAssignmentManager;
+enum TakeoverMode : std::int32_t;
+} // namespace JuceVelquinLib
 namespace WrapperLib {
 
 class IProcessDataController;
@@ -110,6 +114,13 @@ public:
     int32_t GetMidiChannelSetting() const;
     uint8_t GetNoteTableEntry(uint32_t set, uint8_t key) const { return mNoteTable[set % 4][key & 0x7F]; }
 
+    // The controller with the operations of the set-up and the drain, null when none is bound.
+    IProcessController* GetProcessController() const { return mProcessController.load(std::memory_order_acquire); }
+    // The slots whose engine handlers the timer asks to write out what their audio thread could only
+    // record. Set by the slot mixer's SetUp; the table must be unset (null) or outlive the manager.
+    // Thread: controller, while the message thread does not run the timer.
+    void SetSlotTable(PlugInsManager* slots) { mSlotTable.store(slots, std::memory_order_release); }
+
     bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
     void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
 
@@ -120,17 +131,38 @@ private:
         std::vector<uint32_t> mInternal; // raw 4 bytes
     };
 
+    // A MIDI-learned controller of one host parameter queue, resolved once per queue.
+    struct LearnedController
+    {
+        JuceVelquinLib::IMidiAssignmentManager* mMidi = nullptr;
+        int32_t mController = 0;
+        int32_t mChannel = 0;
+        int32_t mTarget = -1;
+        float mMin = 0.f;
+        float mMax = 1.f;
+        bool mRelative = false;
+        JuceVelquinLib::TakeoverMode mTakeover{};
+    };
+
     // The host's parameter changes of one block (set-up).
     bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
                                  uint32_t slot, PlugInsManager& slots);
     void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
                                uint32_t sourceId, const char* sourceName);
     void DrainQueueSet(uint32_t set, IProcessController* controller);
+    // The assignment of a "MIDI CC helper " position (channel x 130 + controller); false when the
+    // controller drives nothing.
+    bool ResolveLearnedController(IProcessController& controller, uint32_t helperIndex,
+                                  const Processor::VelquinProcessData& record, LearnedController& learned);
+    // Turns one controller value into the target's value by range, relative mode and takeover; false
+    // when takeover holds the value back.
+    bool ApplyLearnedController(const LearnedController& learned, uint32_t target, float pointValue, float& value);
 
     std::atomic<bool> mIsSetUp{false};
     std::atomic<IProcessDataController*> mController{nullptr};
     // The same controller with the operations of the set-up and the drain, null when it has none.
     std::atomic<IProcessController*> mProcessController{nullptr};
+    std::atomic<PlugInsManager*> mSlotTable{nullptr};
     std::unique_ptr<std::array<QueueSet, ProcessDataSizes::kQueueSets>> mQueues;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
 

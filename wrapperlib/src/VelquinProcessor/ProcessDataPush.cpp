@@ -154,6 +154,9 @@ void ProcessDataManager::timerCallback()
     if (!IsSetUp())
         VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
     VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
+    // What the engines' audio thread could only record is written out here.
+    if (PlugInsManager* slots = mSlotTable.load(std::memory_order_acquire))
+        slots->ReportDeferredMessages();
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
     if (!controller)
         return;

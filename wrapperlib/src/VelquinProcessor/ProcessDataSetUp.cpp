@@ -4,6 +4,8 @@
 
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
+#include "basictools/math/mapping/Mapping.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
@@ -32,6 +34,10 @@ constexpr std::uint32_t kMaxBusChannels = 2; // what the engine record's channel
 constexpr int kMaxReversedLinkHops = 16;
 // Marks a reserved mapping entry that could not be filled; such entries are removed before the engine runs.
 constexpr std::uint32_t kUnfilledEntry = ~std::uint32_t(0);
+// The takeover row the audio thread owns in the MIDI learn state.
+constexpr std::int32_t kAudioTakeoverRow = 1;
+// A relative controller at this value leaves its parameter where it is.
+const float kRelativeCentre = MappingTools::Mapping::IndexToNormalized(64, 128);
 
 // Copies up to kMaxBusChannels channel pointers of the bus into the table; the count it could copy
 // (0 when the bus or its first channel is missing).
@@ -187,12 +193,17 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
         if (!queue || queue->getPointCount() <= 0)
             continue;
         const uint32_t id = queue->getParameterId();
-        // Changes of the MIDI controller helpers stand for learned controllers. They are turned into
-        // changes of their assigned parameters by the MIDI learn state, which this path does not reach yet:
-        // until then they are not passed on.
-        if (IsMidiCCHelperIndex(firstHelper, id))
-            continue;
-        const uint32_t target = id;
+        // Changes of the MIDI controller helpers stand for learned controllers: they drive the parameter
+        // the MIDI learn state assigns to (controller, channel), within its range and takeover mode.
+        const bool cc = IsMidiCCHelperIndex(firstHelper, id);
+        uint32_t target = id;
+        LearnedController learned;
+        if (cc && IsSetUp())
+        {
+            if (!ResolveLearnedController(*controller, id - firstHelper, record, learned))
+                continue;
+            target = static_cast<uint32_t>(learned.mTarget);
+        }
         const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(target);
         if (desc.mName.empty())
         {
@@ -234,6 +245,8 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                 continue;
             }
             float value = static_cast<float>(pointValue);
+            if (cc && !ApplyLearnedController(learned, target, static_cast<float>(pointValue), value))
+                continue;
             if (pulse)
             {
                 if (collect)
@@ -249,13 +262,67 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             continue;
         if (mappingFree)
             for (const int32_t other : mSlotOnlyTargets)
+            {
+                // Another slot's handler may be replaced meanwhile: read it only while holding that slot.
+                const uint32_t otherSlot = GetSlotFromParamId(static_cast<uint32_t>(other));
+                const bool hold = otherSlot != slot;
+                if (hold && !slots.TryAcquireSlotForAudio(otherSlot))
+                    continue;
                 for (const auto& point : mSourcePoints)
                     AddParameterPacketOnAudioEngineQueue(record, slots, static_cast<uint32_t>(other), point.first,
                                                          point.second, true);
-        if (desc.mMappable && desc.mMapAssignable && !mSourcePoints.empty())
+                if (hold)
+                    slots.ReleaseSlotFromAudio(otherSlot);
+            }
+        if (desc.mMappable && (desc.mMapAssignable || cc) && !mSourcePoints.empty())
             AddMappedDestinations(record, slots, slot, target, desc.mName.c_str());
     }
     return result;
+}
+
+bool ProcessDataManager::ResolveLearnedController(IProcessController& controller, uint32_t helperIndex,
+                                                  const VelquinProcessData& record, LearnedController& learned)
+{
+    learned.mMidi = controller.GetMidiAssignmentManager();
+    if (!learned.mMidi)
+        return false;
+    learned.mChannel = static_cast<int32_t>(helperIndex / JuceVelquinLib::MidiAssignmentConfig::kNbControllersPerChannel);
+    learned.mController = static_cast<int32_t>(helperIndex % JuceVelquinLib::MidiAssignmentConfig::kNbControllersPerChannel);
+    JuceVelquinLib::TakeoverMode mode = JuceVelquinLib::eTakeoverNone;
+    learned.mTarget = learned.mMidi->GetCCAssignment(learned.mController, learned.mChannel, true, learned.mMin,
+                                                     learned.mMax, learned.mRelative, mode);
+    if (learned.mTarget == -1)
+        return false;
+    // Rendering offline, a controller must never wait to catch up with its parameter.
+    if (record.mTransport.mOffline == 1 &&
+        (mode == JuceVelquinLib::eTakeoverHook || mode == JuceVelquinLib::eTakeoverScale))
+        mode = JuceVelquinLib::eTakeoverNone;
+    learned.mTakeover = mode;
+    return true;
+}
+
+bool ProcessDataManager::ApplyLearnedController(const LearnedController& learned, uint32_t target, float pointValue,
+                                                float& value)
+{
+    value = learned.mMin + (learned.mMax - learned.mMin) * value;
+    const bool legacyRelative = learned.mTakeover == JuceVelquinLib::eTakeoverLegacyRelative;
+    if (legacyRelative)
+        learned.mMidi->ApplyTakeover(kAudioTakeoverRow, learned.mController, learned.mChannel, learned.mTakeover,
+                                     value, value);
+    if (learned.mRelative)
+    {
+        value = GetSnapshotValue(target) + (pointValue - kRelativeCentre) * (learned.mMax - learned.mMin);
+        value = std::min(std::max(value, learned.mMin), learned.mMax);
+    }
+    else if (!legacyRelative)
+    {
+        float current = GetSnapshotValue(target);
+        if (!learned.mMidi->ApplyTakeover(kAudioTakeoverRow, learned.mController, learned.mChannel, learned.mTakeover,
+                                          value, current))
+            return false;
+        value = current;
+    }
+    return true;
 }
 
 void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,

@@ -1,0 +1,58 @@
+#pragma once
+// What the preset code needs of the preset browser's controller and of the playlists it owns: look-ups
+// of preset files, packs and names in the preset database, the database rows of saved presets, the
+// refresh of the browser's lists, and the playlist entry that is selected.
+// The preset manager owns the browser controller once the plug-in controller has created it.
+// Thread: message.
+#include <cstdint>
+#include <string>
+
+namespace Velquin::JuceVelquinLib {
+
+class PresetData;
+class PresetDataId;
+
+// One entry of the playlists; empty for a playlist header or when none is current.
+struct PlaylistEntry
+{
+    std::int32_t mNumber = -1;
+    std::string mFilePath;
+    std::string mName;
+};
+
+class IPlaylistController
+{
+public:
+    virtual ~IPlaylistController() = default;
+    virtual PlaylistEntry GetCurrentEntry() = 0;
+    // Index in the flattened view of the playlists; -1 when none has the path or the path is empty.
+    virtual std::int32_t FindEntryByPath(const std::string& path) = 0;
+    // -1 selects none; loads the entry's preset when it differs from the current one.
+    virtual bool SelectEntry(std::int32_t index, bool loadPreset, bool notify) = 0;
+};
+
+class IPresetBrowserController
+{
+public:
+    virtual ~IPresetBrowserController() = default;
+
+    // The full path of the preset database, which lies in the presets root.
+    virtual std::string GetDatabasePath() = 0;
+    // The visible preset file with the identity's name, product and pack (and factory flag when asked);
+    // empty when none, or for a playlist preset.
+    virtual std::string FindPresetFile(const PresetDataId& id, bool sameFactoryFlag) = 0;
+    virtual bool PresetNameExists(const std::string& name) = 0;
+    virtual bool PackNameExists(const std::string& pack) = 0;
+    // fileTime 0 reads the time from the file.
+    virtual bool AddOrUpdatePresetRow(const PresetDataId& id, const std::string& filePath, std::int64_t fileTime,
+                                      bool ownTransaction) = 0;
+    virtual void UpdateSmartFilledControllers(bool refilter) = 0;
+    virtual void UpdatePresetList(bool requery, bool reselect) = 0;
+    virtual std::string GetHardwareDisplayText() = 0;
+    virtual void OnPresetLoaded(const PresetData& preset) = 0;
+    virtual void OnPresetSaving(PresetData& preset) = 0;
+    // Throws CException "The playlist controller is notinitialized yet." while there is none.
+    virtual IPlaylistController& GetPlaylistController() = 0;
+};
+
+} // namespace Velquin::JuceVelquinLib

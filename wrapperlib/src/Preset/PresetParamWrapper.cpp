@@ -1,0 +1,338 @@
+#include "wrapperlib/src/Preset/PresetParamWrapper.h"
+
+#include "basictools/Log.h"
+#include "basictools/Params/ParamIds.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using JuceVelquinLib::PresetData;
+using JuceVelquinLib::PresetDataId;
+
+namespace {
+
+const char* const kChannel = "preset";
+const std::string kNoVersion = "0.0.0";
+
+bool HasFlag(const ParamDescriptor& descriptor, ParamDescFlag flag)
+{
+    return descriptor.mFlags.test(flag);
+}
+
+} // namespace
+
+VersionnedPresetConverter& VersionnedPresetConverter::Instance()
+{
+    static VersionnedPresetConverter converter;
+    return converter;
+}
+
+PresetParamWrapper::PresetParamWrapper(JuceVelquinLib::IPresetManager* presetManager, IBaseController* controller)
+    : IPresetParamWrapper(presetManager)
+    , mController(controller)
+{
+}
+
+void PresetParamWrapper::SelectNoParameters()
+{
+    mMode = kPresetParamsNone;
+}
+
+void PresetParamWrapper::SelectParametersForFullLoad()
+{
+    mMode = kPresetParamsSavedInState;
+    mOrigin = kOriginHostState;
+}
+
+void PresetParamWrapper::SelectParametersForLoad()
+{
+    mMode = kPresetParamsSavedInPreset;
+    mOrigin = kOriginPreset;
+}
+
+void PresetParamWrapper::SelectParametersForSave()
+{
+    mMode = kPresetParamsSavedInPreset;
+    mOrigin = kOriginPreset;
+}
+
+void PresetParamWrapper::SelectParametersForPartLoad()
+{
+    mMode = kPresetParamsSavedInPreset;
+    mOrigin = kOriginEdit;
+}
+
+bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::string& key) const
+{
+    if (!mController)
+        return false;
+    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    std::int32_t slot = 0;
+    if (!proxy.GetSlotIdFromParamId(id, slot))
+        return false;
+    descriptor = &proxy.GetDescriptorFromParamId(id);
+    key = GetSlotParamName(slot, descriptor->mName);
+    return true;
+}
+
+float PresetParamWrapper::GetCurrentFloat(std::uint32_t id) const
+{
+    BaseParameter* parameter = mController ? mController->GetParameter(id) : nullptr;
+    if (!parameter)
+        return -1.0f;
+    const ParamValue& value = parameter->GetParamValue();
+    return value.IsFloat() ? value.GetFloat() : -1.0f;
+}
+
+bool PresetParamWrapper::Set(std::uint32_t id, const ParamValue& value)
+{
+    if (mController->SetParamValue(mOrigin, id, value))
+        return true;
+    VLOG(kChannel, CLog::kError, "the parameter refused the preset's value ", VLOG_VAL(id));
+    return false;
+}
+
+std::vector<std::uint32_t> PresetParamWrapper::GetParameterIds(std::uint32_t slot)
+{
+    std::vector<std::uint32_t> ids;
+    if (mMode == kPresetParamsNone || !mController)
+        return ids;
+    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    std::vector<std::uint32_t> slots;
+    if (slot != 0)
+        slots.push_back(slot);
+    else
+        for (std::uint32_t s = 0; s < kNbSlots; ++s)
+            if (proxy.GetInstrumentIndexForSlot(s) >= 0)
+                slots.push_back(s);
+
+    const auto wanted = static_cast<unsigned long>(mMode);
+    auto takesPart = [&](const ParamDescriptor& descriptor) {
+        return (descriptor.mFlags.to_ulong() & wanted) == wanted && !descriptor.mIsStream;
+    };
+    for (std::uint32_t s : slots)
+    {
+        for (std::uint32_t i = 0; i < proxy.GetNbInternalParams(s); ++i)
+        {
+            const std::uint32_t inSlotId = i | kInternalParamBit;
+            if (takesPart(proxy.GetDescriptorInSlot(static_cast<int>(s), inSlotId)))
+                ids.push_back(MakeGlobalParamId(s, inSlotId));
+        }
+        for (std::uint32_t i = 0; i < proxy.GetNbVstParams(s); ++i)
+            if (takesPart(proxy.GetDescriptorInSlot(static_cast<int>(s), i)))
+                ids.push_back(MakeGlobalParamId(s, i));
+    }
+    return ids;
+}
+
+void PresetParamWrapper::StoreParameterValue(PresetData& preset, std::uint32_t id)
+{
+    const ParamDescriptor* descriptor = nullptr;
+    std::string key;
+    if (!Describe(id, descriptor, key) || descriptor->mIsStream)
+        return;
+    const bool optimizeSave = HasFlag(*descriptor, kOptimizeSave);
+    if (IsInternalParamId(id) && descriptor->mDefaultValue.IsData())
+    {
+        std::string bytes;
+        if (!mController->GetParamDataString(id, bytes))
+            return;
+        const ParamValue& byDefault = descriptor->mDefaultValue;
+        if (optimizeSave && bytes.size() == byDefault.GetSize() &&
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(byDefault.GetData())))
+            preset.mStringValues.erase(key);
+        else
+            preset.mStringValues[key] = std::move(bytes);
+        return;
+    }
+    BaseParameter* parameter = mController->GetParameter(id);
+    if (!parameter)
+        return;
+    const float value = parameter->GetParamValue().GetFloat();
+    if ((optimizeSave && value == descriptor->mDefaultValue.GetFloat()) || HasFlag(*descriptor, kResetOnLoad))
+        preset.mValues.erase(key);
+    else
+        preset.mValues[key] = value;
+}
+
+bool PresetParamWrapper::ApplyParameterValue(PresetData& preset, std::uint32_t id)
+{
+    const ParamDescriptor* descriptor = nullptr;
+    std::string key;
+    if (!Describe(id, descriptor, key) || descriptor->mIsStream)
+        return true; // passed over, as the proxy has said
+    const bool optimizeLoad = HasFlag(*descriptor, kOptimizeLoad);
+    const ParamValue& byDefault = descriptor->mDefaultValue;
+
+    if (byDefault.IsFloat())
+    {
+        const auto stored = preset.mValues.find(key);
+        const float value = stored == preset.mValues.end() ? byDefault.GetFloat()
+                            : HasFlag(*descriptor, kResetOnLoad) ? descriptor->mResetValueNorm
+                                                                 : stored->second;
+        if (optimizeLoad && value == GetCurrentFloat(id))
+            return true;
+        return Set(id, ParamValue(value));
+    }
+
+    const auto stored = preset.mStringValues.find(key);
+    if (stored == preset.mStringValues.end())
+        return Set(id, byDefault);
+    const std::size_t size = byDefault.GetSize();
+    std::string bytes = stored->second;
+    if (bytes.empty())
+    {
+        bytes.assign(size, '\0');
+    }
+    else if (bytes.size() != size && !HasFlag(*descriptor, kVariableSize))
+    {
+        const bool tooBig = bytes.size() > size;
+        CLog::Log(kChannel, tooBig ? CLog::kError : CLog::kWarning,
+                  tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
+                  " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPack, ", expected:", size,
+                  ", received: ", bytes.size());
+        bytes.resize(size, '\0');
+    }
+    return Set(id, ParamValue(bytes.data(), bytes.size()));
+}
+
+void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t id)
+{
+    const ParamDescriptor* descriptor = nullptr;
+    std::string key;
+    if (!Describe(id, descriptor, key) || !descriptor->mDefaultValue.IsFloat() ||
+        descriptor->mVersionedMappings.empty())
+        return;
+    const auto stored = preset.mValues.find(key);
+    if (stored == preset.mValues.end())
+        return;
+    float& value = stored->second;
+    if (HasFlag(*descriptor, kResetOnLoad))
+        value = descriptor->mResetValueNorm;
+
+    std::int32_t slot = 0;
+    mController->GetParamDescProxy().GetSlotIdFromParamId(id, slot);
+    std::string versionText = preset.mId.mVersion;
+    if (slot >= 1 && static_cast<std::size_t>(slot) <= preset.mChildren.size())
+        versionText = preset.mChildren[static_cast<std::size_t>(slot) - 1].mVersion;
+    if (versionText.empty())
+        versionText = kNoVersion;
+    const DescVersion saved = ParseVersion(versionText);
+    const auto& entries = descriptor->mVersionedMappings;
+    const VersionedMapping& newest = entries.back();
+    auto applies = [&](const VersionedMapping& entry) { return saved >= entry.mVersion; };
+
+    const bool itemLists = std::any_of(entries.begin(), entries.end(), [](const VersionedMapping& entry) {
+        return entry.mItemList != nullptr;
+    });
+    if (itemLists)
+    {
+        std::string name;
+        for (const VersionedMapping& entry : entries)
+        {
+            if (!applies(entry) || !entry.mItemList || entry.mItemList->mItemNames.empty())
+                continue;
+            const auto& items = entry.mItemList->mItemNames;
+            const auto count = static_cast<std::int64_t>(items.size());
+            const float scaled = static_cast<float>(count) * value;
+            const std::int64_t whole = std::isfinite(scaled) ? static_cast<std::int64_t>(std::clamp(scaled, -1.0f, 1e9f)) : 0;
+            const auto index = std::min(std::max(whole, std::int64_t(0)), count - 1);
+            name = items[static_cast<std::size_t>(index)];
+        }
+        const std::vector<std::string> noItems;
+        const auto& newestItems = newest.mItemList ? newest.mItemList->mItemNames : noItems;
+        const auto found = std::find(newestItems.begin(), newestItems.end(), name);
+        if (!name.empty() && found != newestItems.end())
+        {
+            const auto nbItems = static_cast<std::int32_t>(descriptor->GetNbItemNames());
+            value = MappingTools::Mapping::IndexToNormalized(static_cast<std::int32_t>(found - newestItems.begin()),
+                                                             nbItems);
+        }
+        else
+        {
+            VLOG(kChannel, CLog::kError, "This preset [", preset.mId.mName, "] Had value [", name, "] for parameter [",
+                 descriptor->mName, "] which does not exist anymore.");
+            value = descriptor->mDefaultValue.GetFloat();
+        }
+        return;
+    }
+
+    bool applied = false;
+    float plain = 0.0f;
+    for (const VersionedMapping& entry : entries)
+    {
+        if (!applies(entry))
+            continue;
+        plain = entry.mMapping.NormalizedToValue(value);
+        applied = true;
+    }
+    if (!applied)
+    {
+        VLOG(kChannel, CLog::kError, "Preset [", preset.mId.mName, "] was saved with version '", versionText,
+             "', which is not found in versionned descriptor for param ", descriptor->mName);
+        return;
+    }
+    const float low = std::min(newest.mMapping.mMin, newest.mMapping.mMax);
+    const float high = std::max(newest.mMapping.mMin, newest.mMapping.mMax);
+    value = newest.mMapping.ValueToNormalized(std::clamp(plain, low, high));
+}
+
+bool PresetParamWrapper::ConvertSlotValues(PresetData& preset, std::uint32_t slot)
+{
+    if (!mController)
+        return false;
+    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    if (slot >= kNbSlots || proxy.GetInstrumentIndexForSlot(slot) < 0)
+        return false;
+    PresetConversionContext context;
+    try
+    {
+        context.mInstrument = &proxy.GetInstrumentParamDesc(slot);
+    }
+    catch (const std::out_of_range&)
+    {
+        return false; // the proxy has logged it
+    }
+    context.mParamPrefix = slot == 0 ? std::string() : GetSlotParamName(static_cast<int>(slot), std::string());
+    context.mSlot = slot;
+    context.mPreset = &preset;
+    if (slot == 0)
+        context.mSlotId = &preset.mId;
+    else if (slot <= preset.mChildren.size())
+        context.mSlotId = &preset.mChildren[slot - 1];
+    return VersionnedPresetConverter::Instance().Convert(context);
+}
+
+std::string PresetParamWrapper::GetParameterLabel(std::uint32_t id)
+{
+    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mDisplayName : std::string();
+}
+
+std::string PresetParamWrapper::GetParameterName(std::uint32_t id)
+{
+    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mName : std::string();
+}
+
+std::int32_t PresetParamWrapper::GetParameterPart(std::uint32_t id)
+{
+    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mSingleId : -1;
+}
+
+std::string PresetParamWrapper::GetProductVersion(std::uint32_t productIndex)
+{
+    if (productIndex == static_cast<std::uint32_t>(GetCurrentProductIndex()))
+        return JuceVelquinLib::kPluginProductVersion;
+    const InstrumentParamDesc* instrument = InstrumentParamDescArray::Instance().GetInstrumentParamDesc(productIndex);
+    return instrument ? instrument->mInstrumentVersionGenerated : std::string();
+}
+
+} // namespace WrapperLib
+} // namespace Velquin
