@@ -101,11 +101,15 @@ TEST_F(HostStateTest, PresetFileBytesAreAValidState)
 TEST_F(HostStateTest, ReadingStartsAtTheStreamPosition)
 {
     const PresetData preset = MakePreset("Stereo", "Slow");
-    TestStream stream("host header bytes" + ArchiveOf(preset));
-    stream.mPosition = 17;
-    PresetData read;
-    ASSERT_EQ(ReadHostState(&stream, {}, read), StateChunkResult::kRead);
-    EXPECT_EQ(read, preset);
+    for (bool seekFillsResult : {true, false})
+    {
+        TestStream stream("host header bytes" + ArchiveOf(preset));
+        stream.mPosition = 17;
+        stream.mSeekFillsResult = seekFillsResult;
+        PresetData read;
+        ASSERT_EQ(ReadHostState(&stream, {}, read), StateChunkResult::kRead) << seekFillsResult;
+        EXPECT_EQ(read, preset);
+    }
 }
 
 // A short or damaged chunk is refused and leaves the stored state, and whether there is one, as it was.

@@ -33,6 +33,7 @@ public:
     std::int64_t mWriteCapacity = -1; // -1: unbounded
     std::int64_t mClaimedExtra = 0;   // the end reported beyond the real bytes (a lying length)
     bool mEndless = false;            // reads never end (a stream that cannot seek)
+    bool mSeekFillsResult = true;     // some hosts' seek leaves its result alone
 
     // --- What happened.
     int mReadCalls = 0;
@@ -86,7 +87,7 @@ public:
         if (target < 0 || target > end)
             return Steinberg::kResultFalse;
         mPosition = target;
-        if (result)
+        if (result && mSeekFillsResult)
             *result = target;
         return Steinberg::kResultOk;
     }

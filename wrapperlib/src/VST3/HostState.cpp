@@ -54,7 +54,8 @@ bool Measure(IBStream* stream, int64& start, int64& end)
 {
     if (stream->tell(&start) != kResultOk)
         return false;
-    if (stream->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk)
+    // The end is asked of tell: not every host's seek fills its result.
+    if (stream->seek(0, IBStream::kIBSeekEnd, nullptr) != kResultOk || stream->tell(&end) != kResultOk)
     {
         stream->seek(start, IBStream::kIBSeekSet, nullptr);
         return false;
