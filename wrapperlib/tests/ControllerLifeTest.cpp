@@ -220,3 +220,13 @@ TEST_F(ControllerTest, HardwareControllersNameTheMidiControllerChoice)
     // No connected controller: the default one is chosen.
     EXPECT_FLOAT_EQ(choice->GetParamValue().GetFloat(), 0.f);
 }
+
+TEST_F(ControllerTest, InitializeFindsTheInitialPresetAmongTheInstalledFactoryPresets)
+{
+    std::filesystem::create_directories(mEnv.DataHome() + "/Velquin/Presets");
+    std::filesystem::copy(std::string(VELQUIN_BINARY_DIR) + "/tools/make-factory-presets/presets",
+                          mEnv.DataHome() + "/Velquin/Presets", std::filesystem::copy_options::recursive);
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(controller.mInitialPreset.mId.mPack, "Stereo");
+    EXPECT_EQ(controller.mInitialPreset.mId.mName, "Init");
+}

@@ -28,6 +28,7 @@ class TestController : public WrapperLib::BaseController
 {
 public:
     using BaseController::ForEachFollowedParamId;
+    using BaseController::mInitialPreset;
     using BaseController::mPlugView;
     using BaseController::mSlots;
     using BaseController::mStoredStateReceived;

@@ -258,6 +258,7 @@ TEST_F(ControllerValues, MonoStereoDefaultPresetMessageChecksItsValue)
     mController->PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, 3, 1.f);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(mController->GetParamFloat(variations), 1.f);
+    EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mModeIndex, 1) << "\"Mono\"";
 
     // After a host state the message is ignored.
     mController->mStoredStateReceived = true;

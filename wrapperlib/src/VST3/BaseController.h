@@ -295,8 +295,11 @@ protected:
     bool IsUndoRecording() const;
     // The end of a preset load in a slot: what follows the refresh of its parameters.
     void RefreshSlotAfterPresetLoad(std::uint32_t slot);
-    // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation.
+    // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation, and the mode of
+    // the current preset's identity.
     void SetVariation(float value);
+    // The initial preset has a name and a pack: it would be applied once the preset manager can load.
+    void ApplyInitialPreset();
     void RemoveUnitsAndProgramLists();
     void FillHostApplicationName(Steinberg::FUnknown* context);
     // Part defaults of slot 0 after an engine reload (never during initialize).
@@ -314,6 +317,8 @@ protected:
     std::uint32_t mNextGuiControllerCode = kFirstGuiControllerCode;
     std::array<SlotRecord, kNbSlots> mSlots;
 
+    // The factory preset loaded at initialisation and for the mono and stereo variations.
+    JuceVelquinLib::PresetData mInitialPreset;
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;

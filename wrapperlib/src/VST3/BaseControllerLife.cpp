@@ -13,6 +13,8 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/HostDetection.h"
+#include "wrapperlib/src/VST3/InitialPreset.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -28,6 +30,7 @@ namespace {
 const char* const kSessionCategory = "Session";
 const char* const kProductDisplayName = "Redero TESSARIN-Q";
 const char* const kProductVersion = "1.0.0.2146";
+const char* const kStereoDefaultPreset = "Stereo";
 const char* const kPanicParamName = "Panic";
 // The parameter with this id is followed as well.
 constexpr std::uint32_t kAlsoFollowedParamId = 2;
@@ -120,7 +123,9 @@ Steinberg::tresult BaseController::InitializeController()
     mSlots[0].mProductIndex = GetCurrentProductIndex();
     mSlots[0].mProductName = GetProductDisplayName(mSlots[0].mProductIndex);
 
-    LogAbsentService("the initial preset", "loading the default preset");
+    // An effect with mono and stereo variations starts from its stereo default; a missing one is no failure.
+    const bool variations = IsCurrentProductAnEffect() && ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex()));
+    LoadInitPreset(variations ? kStereoDefaultPreset : "", mInitialPreset);
 
     CreateAndAddAllParameters(0, 0);
     CreateUnitsAndProgramList();
@@ -130,7 +135,10 @@ Steinberg::tresult BaseController::InitializeController()
     if (!InitProcessing())
         return Steinberg::kResultFalse;
 
-    LogAbsentService("the slot mixer", "binding the host parameters to the engine");
+    if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
+        ApplyInitialPreset();
+    else
+        LogAbsentService("the slot mixer", "binding the host parameters to the engine");
     ApplySlotPreferences(0);
 
     ForEachFollowedParamId([this](std::uint32_t id) {
@@ -271,7 +279,11 @@ void BaseController::TerminateController()
 
     LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
     LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
-    LogAbsentService("the usage statistics file (subsystem 5)", "writing the usage statistics");
+    if (mPresetManager)
+    {
+        UsageStatisticsStore statistics = mPresetManager->GetStatistics();
+        WriteUsageStatistics(statistics, mPresetManager->GetCreationTime());
+    }
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;

@@ -4,6 +4,8 @@
 #include "basictools/Log.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/InitialPreset.h"
+#include "basictools/ProductTable.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
@@ -251,9 +253,31 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
     // A state from the host wins over the default preset of the channel layout.
     if (mStoredStateReceived)
         return;
-    LogAbsentService("the initial preset", "loading the mono or stereo default preset");
-    SetVariation(payload.GetFloat());
-    LogAbsentService("the host state (subsystem 5)", "applying the default preset");
+    const float variation = payload.GetFloat();
+    // The first default that exists; "Factory" stands in for the others. When even that is missing the
+    // initial preset stays as it was.
+    const char* const monoDefaults[] = {"Mono", "Factory"};
+    const char* const stereoDefaults[] = {"MonoToStereo", "Stereo", "Factory"};
+    if (variation == 1.0f)
+    {
+        for (const char* name : monoDefaults)
+            if (LoadInitPreset(name, mInitialPreset))
+                break;
+    }
+    else
+    {
+        for (const char* name : stereoDefaults)
+            if (LoadInitPreset(name, mInitialPreset))
+                break;
+    }
+    SetVariation(variation);
+    ApplyInitialPreset();
+}
+
+void BaseController::ApplyInitialPreset()
+{
+    // Loading a preset ends with the preset browser's display text, and the browser is not in this build.
+    LogAbsentService("the preset browser controller (subsystem 17)", "applying the initial preset");
 }
 
 void BaseController::SetVariation(float value)
@@ -261,7 +285,14 @@ void BaseController::SetVariation(float value)
     for (const auto& param : mSlots[0].mInternalParams)
         if (mParamDescProxy.GetDescriptorFromParamId(param->GetId()).mName == kVariationsParamName)
             param->SetParamValue(ParamValue(value), kOriginEdit, kNotifyAlways);
-    LogAbsentService("the preset manager (subsystem 4)", "the mode of the current preset's identity");
+    const std::int32_t product = GetCurrentProductIndex();
+    const auto modes = ProductModes.find(static_cast<std::uint32_t>(product));
+    if (!mPresetManager || modes == ProductModes.end())
+        return;
+    // "Stereo", "Mono": 1.0 is mode 1 and 0.5 mode 0.
+    JuceVelquinLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+    id.mModeIndex = static_cast<std::int32_t>(static_cast<float>(modes->second.mModeNames.size() - 1) * value);
+    mPresetManager->SetCurrentPresetId(id, product);
 }
 
 } // namespace WrapperLib
