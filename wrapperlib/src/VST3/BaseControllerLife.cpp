@@ -28,8 +28,6 @@ namespace WrapperLib {
 namespace {
 
 const char* const kSessionCategory = "Session";
-const char* const kProductDisplayName = "Redero TESSARIN-Q";
-const char* const kProductVersion = "1.0.0.2146";
 const char* const kStereoDefaultPreset = "Stereo";
 const char* const kPanicParamName = "Panic";
 // The parameter with this id is followed as well.
@@ -163,12 +161,12 @@ Steinberg::tresult BaseController::InitializeController()
     mReady = true;
 
     LogAbsentService("the mapping manager (subsystem 6)", "loading the mapping pages");
-    mPresetManager->SetStatistic(kSessionCategory, "AppName", kProductDisplayName);
+    mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
     // No connected hardware controller is known to this build.
     mPresetManager->SetStatistic(kSessionCategory, "Controller", std::string());
-    mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kProductVersion);
+    mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kPluginVersion);
 
     CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     return Steinberg::kResultOk;

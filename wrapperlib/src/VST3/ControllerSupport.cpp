@@ -10,6 +10,8 @@
 namespace Velquin {
 namespace WrapperLib {
 
+const char* const kPluginVersion = "1.0.0.2146";
+
 const char* const kChannelInit = "init";
 const char* const kChannelExit = "exit";
 const char* const kChannelInternal = "internal";

@@ -14,6 +14,8 @@
 namespace Velquin {
 namespace WrapperLib {
 
+extern const char* const kPluginVersion;      // "1.0.0.2146": the module's version, as hosts see it
+
 extern const char* const kChannelInit;        // "init"
 extern const char* const kChannelExit;        // "exit"
 extern const char* const kChannelInternal;    // "internal"

@@ -1,6 +1,8 @@
 #include "zelk/src/controller/ZelkFactory.h"
 
 #include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
 #include "zelk/src/controller/ZelkController.h"
 
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -16,9 +18,8 @@ namespace {
 const char* const kVendor = "Velquin";
 const char* const kVendorUrl = "https://www.velquin.example";
 const char* const kVendorEmail = "support@velquin.example";
-const char* const kClassName = "Redero TESSARIN-Q";
+
 const char* const kSubCategories = "Fx|Modulation";
-const char* const kClassVersion = "1.0.0.2146";
 const char* const kSdkVersion = "VST 3.6.13";
 
 // Four ASCII letters each, read as big-endian numbers: the maker, "AVIS", the product code, "Proc".
@@ -43,7 +44,7 @@ const Steinberg::PClassInfo2& GetZelkClassInfo()
     // Filled once per process; the initialisation of a local static is safe against concurrent first calls.
     static const Steinberg::PClassInfo2 info(
         Steinberg::FUID(kClassIdMaker, kClassIdAvis, kClassIdProduct, kClassIdProc), Steinberg::PClassInfo::kManyInstances,
-        kVstAudioEffectClass, kClassName, 0, kSubCategories, "", kClassVersion, kSdkVersion);
+        kVstAudioEffectClass, kCurrentProductDisplayName, 0, kSubCategories, "", WrapperLib::kPluginVersion, kSdkVersion);
     return info;
 }
 
