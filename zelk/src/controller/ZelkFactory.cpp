@@ -18,7 +18,6 @@ namespace {
 const char* const kVendor = "Velquin";
 const char* const kVendorUrl = "https://www.velquin.example";
 const char* const kVendorEmail = "support@velquin.example";
-
 const char* const kSubCategories = "Fx|Modulation";
 const char* const kSdkVersion = "VST 3.6.13";
 
