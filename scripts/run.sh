@@ -6,4 +6,7 @@ source "$here/env.sh"
 bash "$here/install-deps.sh"
 bash "$here/build.sh" release
 cmake --install "$VELQUIN_ROOT/build/release" --prefix "${VELQUIN_PREFIX:-$HOME/.local}" >/dev/null
+# The VST3 bundle goes where hosts look for it (VELQUIN_VST3_INSTALL_DIR, default ~/.vst3).
+vst3_dir="$(sed -n 's/^VELQUIN_VST3_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
+echo "VST3 plug-in installed: ${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3"
 "$VELQUIN_ROOT/build/release/tools/velquin-info"

@@ -144,6 +144,16 @@ Steinberg::Vst::IComponent* ComponentOf(juce::AudioPluginInstance& plugin)
     return visitor.component;
 }
 
+Steinberg::Vst::IEditController* EditControllerOf(juce::AudioPluginInstance& plugin)
+{
+    Vst::IComponent* component = ComponentOf(plugin);
+    Vst::IEditController* controller = nullptr;
+    if (!component ||
+        component->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
+        return nullptr;
+    return controller;
+}
+
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& plugin, const juce::String& key)
 {
     for (auto* parameter : plugin.getParameters())

@@ -4,6 +4,8 @@
 // parameter tree does not keep). Thread: the JUCE message thread.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
 #include <ostream>
 #include <string>
 
@@ -18,6 +20,9 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
 
 // The plug-in's IComponent as JUCE hosts it, or null for another format; no reference is added.
 Steinberg::Vst::IComponent* ComponentOf(juce::AudioPluginInstance& plugin);
+
+// The plug-in's IEditController with one reference added (release it), or null.
+Steinberg::Vst::IEditController* EditControllerOf(juce::AudioPluginInstance& plugin);
 
 // The hosted parameter whose VST3 id (decimal) or name is `key`, or null.
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& plugin, const juce::String& key);

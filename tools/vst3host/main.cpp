@@ -41,6 +41,9 @@ Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: val
   --ramp <param>=<a>:<b>
                         automate a parameter from a to b across the render, one value per block,
                         the first block at a and the last at b; may be repeated
+  --edit <param>=<v>    set a parameter through the plug-in's edit controller on the host's thread
+                        (IEditController::setParamNormalized) after creating the instances, and
+                        report what the controller answers for it (getParamNormalized); may be repeated
   --state               after rendering, save the state, restore it into a fresh instance, render
                         both again without automation and report whether they match
   --instances <n>       keep n instances alive at once; each renders the same input (default 1)
@@ -72,6 +75,7 @@ struct Options
     int cycles = 1;
     std::vector<ParameterValue> sets;
     std::vector<ParameterValue> ramps;
+    std::vector<ParameterValue> edits;
 };
 
 bool ParseNumber(const std::string& text, double& value)
@@ -175,6 +179,13 @@ int ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ParseCount(text, options.cycles, 1) || options.cycles > 64)
                 return fail("--cycles wants a count between 1 and 64");
+        }
+        else if (arg == "--edit" && value(text))
+        {
+            ParameterValue parameter;
+            if (!ParseParameter(text, false, parameter))
+                return fail("--edit wants <param>=<v> with a normalised value");
+            options.edits.push_back(parameter);
         }
         else if ((arg == "--set" || arg == "--ramp") && value(text))
         {
@@ -413,6 +424,8 @@ public:
             out << "plugin.tailSeconds: " << Fixed(mInstances[0]->getTailLengthSeconds()) << '\n';
             mInstances[0]->releaseResources();
         }
+        if (!ApplyEdits(out, error))
+            return false;
         if (mOptions.renderPath.isEmpty() && !mOptions.state)
             return true;
         return RenderAll(out, error) && (!mOptions.state || CheckState(out, error));
@@ -429,6 +442,28 @@ private:
             return false;
         }
         mInstances.push_back(std::move(instance));
+        return true;
+    }
+
+    // Each edit goes to the first instance's controller directly, as a host's editor or automation lane
+    // would send it; the answer is read back at once.
+    bool ApplyEdits(std::ostream& out, std::string& error)
+    {
+        for (const auto& edit : mOptions.edits)
+        {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(FindParameter(*mInstances[0], edit.key));
+            Steinberg::Vst::IEditController* controller = EditControllerOf(*mInstances[0]);
+            if (!hosted || !controller)
+            {
+                error = "no parameter " + edit.key.toStdString();
+                return false;
+            }
+            const auto id = static_cast<Steinberg::Vst::ParamID>(hosted->getParameterID().getLargeIntValue());
+            const Steinberg::tresult result = controller->setParamNormalized(id, edit.from);
+            out << "edit[" << edit.key << "]: result=" << result << " value=" << Fixed(controller->getParamNormalized(id))
+                << '\n';
+            controller->release();
+        }
         return true;
     }
 

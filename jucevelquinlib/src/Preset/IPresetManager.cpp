@@ -152,7 +152,8 @@ void IPresetManager::NotifyListeners(std::int32_t type)
     std::call_once(mMessageListenerCreated,
                    [this] { mMessageListener = std::make_unique<IPresetManagerMessageListener>(this); });
     juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager && messageManager->isThisTheMessageThread())
+    // A thread that holds the message-manager lock acts as the message thread (the plug-in's host calls).
+    if (messageManager && messageManager->currentThreadHasLockedMessageManager())
     {
         mMessageListener->handleMessage(IPresetManagerMessageListener::Message(type));
         return;

@@ -175,7 +175,7 @@ void IParametersModifier::ResolveSlotOnlyParams(std::uint32_t globalId, std::vec
             continue;
         }
         const std::int32_t transfer = mSlotTransferParamIds[slot][which].load(std::memory_order_relaxed);
-        if (transfer >= 0)
+        if (transfer != -1)
         {
             float value = 0.f;
             const std::uint32_t transferId = static_cast<std::uint32_t>(transfer);

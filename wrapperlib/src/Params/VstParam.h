@@ -36,6 +36,7 @@ public:
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
     const MappingTools::Mapping& GetMapping() const { return mMapping; }
+    void SetMapping(const MappingTools::Mapping& mapping) { mMapping = mapping; }
 
     OBJ_METHODS(VstParam, Parameter)
 

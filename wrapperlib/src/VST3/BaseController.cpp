@@ -1,0 +1,317 @@
+// BaseController: construction, destruction, the process-wide bookkeeping, the description files and
+// the small host answers.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+
+namespace Velquin {
+namespace WrapperLib {
+
+const char* const kDescriptionFileExtension = ".xml";
+const char* const kActionsFileSuffix = "_actions.xml";
+const char* const kGuiFileSuffix = "_gui.xml";
+const char* const kLogConfFileName = "log.conf";
+const char* const kAaxWrapperHostName = "Velquin AAX Wrapper";
+const char* const kVst2WrapperHostName = "VST2 Wrapper";
+const char* const kStandaloneHostName = "Standalone Velquin";
+const char* const kProgramListName = "ProgramList";
+const char* const kProgramNamePrefix = "ProgramChange";
+
+namespace {
+
+const char* const kModuleLibPrefix = "lib";
+const char* const kFileNotFoundText = "[XML] File not found, unlock and exit.";
+const char* const kNoActionsText = "There's no parameter actions XML.";
+
+// Live controllers of the module, and the first-instance log configuration.
+std::mutex gInstanceMutex;
+int gInstanceCount = 0;
+// Controllers registered with the JUCE GUI support, in registration order. Touched on the host's main
+// thread only (initialize and terminate).
+std::vector<BaseController*> gJuceGuiUsers;
+
+// The path Resources found for a file name, or empty.
+std::string FindResourceFile(const std::string& name, bool warnWhenMissing)
+{
+    std::string folder;
+    if (!Resources::Instance().FindFile(name, folder, warnWhenMissing))
+        return std::string();
+    return folder + name;
+}
+
+bool CanOpenForReading(const std::string& path)
+{
+    std::ifstream file(path);
+    return file.is_open();
+}
+
+} // namespace
+
+BaseController::BaseController()
+    : mOutputMidiManager(std::make_unique<OutputMidiManager>(
+          [this](std::uint32_t id) -> ParamInterface* { return FindParamInterface(id); }))
+{
+    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE, this);
+    {
+        std::lock_guard<std::mutex> lock(gInstanceMutex);
+        if (gInstanceCount == 0)
+        {
+            const std::string conf = FindResourceFile(kLogConfFileName, false);
+            if (!conf.empty())
+                CLog::Instance().InitLog(conf, std::string());
+        }
+        ++gInstanceCount;
+    }
+
+    std::string moduleName = GetFileName(GetDyLibFullPath());
+    if (moduleName.compare(0, std::char_traits<char>::length(kModuleLibPrefix), kModuleLibPrefix) == 0)
+        moduleName.erase(0, std::char_traits<char>::length(kModuleLibPrefix));
+    SetDescriptionFiles(moduleName);
+}
+
+BaseController::~BaseController()
+{
+    int remaining = 0;
+    {
+        std::lock_guard<std::mutex> lock(gInstanceMutex);
+        remaining = gInstanceCount;
+    }
+    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE, this, " FirstCtorLastDtor::Id ", remaining);
+    if (mPlugView)
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "mPlugView == 0", "PlugView should have been reset in terminate");
+
+    {
+        // The message thread must not be inside this controller's listener while it goes.
+        ScopedMessageThreadAccess access;
+        if (mMessageListener)
+            mMessageListener->DetachController();
+        mMessageListener.reset();
+        if (mPresetManager)
+            mPresetManager->RemoveListener(this);
+        mPresetManager.reset();
+        // A host that released the object after a failed initialize, without terminate.
+        if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())
+            ShutdownJuceGui(this);
+    }
+
+    // The last instance destroys the log (the MIDI device watcher would go with it; this build has none).
+    // Nothing may log after this: it would create the log again.
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    if (--gInstanceCount == 0)
+        CLog::Destroy();
+}
+
+int BaseController::GetInstanceCount()
+{
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    return gInstanceCount;
+}
+
+void BaseController::SetDescriptionFiles(const std::string& baseName)
+{
+    const std::string name = RemoveExtension(baseName);
+
+    // A missing description or GUI file is reported; construction goes on and initialize fails later.
+    const auto findRequired = [](const std::string& fileName, const char* label, const char* pathLabel) {
+        const std::string path = FindResourceFile(fileName, true);
+        if (path.empty())
+            CONTROLLER_ASSERT_FAILED(kChannelDescription, "fileStatus", kFileNotFoundText, VLOG_NAMED(label, fileName),
+                                     VLOG_NAMED(pathLabel, path));
+        return path;
+    };
+    mParamXML = findRequired(name + kDescriptionFileExtension, "filename", "mParamXML");
+
+    mActionsXML = FindResourceFile(name + kActionsFileSuffix, false);
+    if (mActionsXML.empty())
+        CLog::Log(kChannelDescription, CLog::kNotice, kNoActionsText);
+
+    // The hardware controllers' file lies beside the description; the common file stands in for it.
+    const std::string descriptionFolder = GetFolderPath(mParamXML);
+    mControllersMidiXML = descriptionFolder + "/" + JuceVelquinLib::kControllersFolder + "/" +
+                          JuceVelquinLib::kControllersMidiFileName;
+    if (!CanOpenForReading(mControllersMidiXML))
+    {
+        mControllersMidiXML = descriptionFolder + "/" + JuceVelquinLib::kControllersFolder + "/" +
+                              JuceVelquinLib::kControllersCommonMidiFileName;
+        if (!CanOpenForReading(mControllersMidiXML))
+            mControllersMidiXML.clear();
+    }
+
+    mGUIXML = findRequired(name + kGuiFileSuffix, "filename_gui", "mGUIXML");
+}
+
+void BaseController::InitJuceGui(BaseController* controller)
+{
+    if (gJuceGuiUsers.empty())
+    {
+        CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
+        LogAbsentService("the look and feel (subsystem 8)", "making it JUCE's default");
+    }
+    else
+    {
+        CLog::Log(kChannelGui, CLog::kError, "JUCE already initialized, ", gJuceGuiUsers.size(), " running.");
+    }
+    gJuceGuiUsers.push_back(controller);
+}
+
+void BaseController::ShutdownJuceGui(BaseController* controller)
+{
+    const auto found = std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), controller);
+    if (found != gJuceGuiUsers.end())
+        gJuceGuiUsers.erase(found);
+    if (!gJuceGuiUsers.empty())
+    {
+        CLog::Log(kChannelGui, CLog::kError, "JUCE shutdowned asked, still ", gJuceGuiUsers.size(), " running.");
+        return;
+    }
+    CLog::Log(kChannelGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
+    LogAbsentService("the look and feel and the image cache (subsystem 8)", "their destruction");
+}
+
+bool BaseController::IsAaxWrapper() const
+{
+    return mHostApplicationName == kAaxWrapperHostName;
+}
+
+bool BaseController::IsVst2Wrapper() const
+{
+    return mHostApplicationName == kVst2WrapperHostName;
+}
+
+bool BaseController::IsStandalone() const
+{
+    return mHostApplicationName == kStandaloneHostName;
+}
+
+void BaseController::FillHostApplicationName(Steinberg::FUnknown* context)
+{
+    mHostApplicationName.clear();
+    if (!context)
+        return;
+    Steinberg::Vst::IHostApplication* host = nullptr;
+    if (context->queryInterface(Steinberg::Vst::IHostApplication::iid, reinterpret_cast<void**>(&host)) !=
+            Steinberg::kResultOk ||
+        !host)
+        return;
+    Steinberg::Vst::String128 name{};
+    if (host->getName(name) == Steinberg::kResultOk)
+        mHostApplicationName = ToUtf8(name);
+    host->release();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TUID iid, void** obj)
+{
+    return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
+{
+    if (!onlyCheck && mPlugView)
+        LogAbsentService("the editor view", "showing its about panel");
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection,
+                                                Steinberg::int32, Steinberg::int32, Steinberg::Vst::UnitID& unitId)
+{
+    unitId = kProgramUnitId;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32, Steinberg::int16,
+                                                               Steinberg::Vst::CtrlNumber, Steinberg::Vst::ParamID& id)
+{
+    // The MIDI learn services of the controller are not part of this build: no controller is mapped.
+    id = 0;
+    return Steinberg::kResultFalse;
+}
+
+// --- MIDI assignment manager.
+
+bool BaseController::IsAftertouchController(std::int32_t cc) const
+{
+    return cc == 128;
+}
+
+bool BaseController::IsPitchBendController(std::int32_t cc) const
+{
+    return cc == 129;
+}
+
+bool BaseController::CheckControllerTableSize(std::int32_t channels, std::int32_t controllers) const
+{
+    return channels == 16 && controllers == 130;
+}
+
+bool BaseController::IsMidiLearnOn() const
+{
+    const std::int32_t id = GetReservedInternalParamId(0, kMidiAssign);
+    const BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
+    if (!param)
+        return false;
+    // A data value logs its error in GetFloat and reads as 0.
+    return const_cast<BaseParameter*>(param)->GetParamValue().GetFloat() > 0.f;
+}
+
+std::int32_t BaseController::GetMidiLearnParamId() const
+{
+    return GetReservedInternalParamId(0, kMidiAssign);
+}
+
+std::int32_t BaseController::GetAssignmentChangedParamId() const
+{
+    return GetReservedInternalParamId(0, kParamIdMidiAssignmentChanged);
+}
+
+std::string BaseController::GetParamName(std::int32_t paramId) const
+{
+    return mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(paramId)).mName;
+}
+
+// --- Small hooks whose services come with other subsystems.
+
+void BaseController::ParamChangedNotification(std::uint32_t, const ParamValue&, std::int32_t)
+{
+    // The hardware-controller feedback follows these parameters; it is not part of this build.
+}
+
+void BaseController::OnStandaloneHostEvent(std::int32_t, const char*)
+{
+    LogAbsentService("the hardware controller selection (subsystem 7)", "a standalone shell event");
+}
+
+void BaseController::SetHardwareDisplayText(const std::string&)
+{
+    LogAbsentService("the hardware display (subsystem 7)", "setting its text");
+}
+
+std::int32_t BaseController::GetSlotProductIndex(std::uint32_t slot) const
+{
+    return slot < kNbSlots ? mSlots[slot].mProductIndex : 0;
+}
+
+bool BaseController::IsSlotGuiVisible(std::int32_t slot)
+{
+    return slot >= 0 && static_cast<std::uint32_t>(slot) < kNbSlots &&
+           mControllerState.mSlotGuiVisible[static_cast<std::size_t>(slot)].load();
+}
+
+void BaseController::ProcessEngineOutputs()
+{
+    LogAbsentService("the processing glue", "taking over the engine values");
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,334 @@
+#pragma once
+// The one object of a plug-in instance: VST3 component, audio processor and edit controller at once.
+// It owns every service of the instance (parameters, presets, MIDI learn, mapping, engines, editor) for
+// its whole life, answers the host's calls, and is the one place where parameter values change
+// (SetParamValue, with the origin of the change).
+//
+// Thread:
+// - construction, initialize, terminate and destruction: the host's main thread; initialize and
+//   terminate run with the JUCE message-manager lock held (PluginMessageThread.h), so their work counts
+//   as message-thread work;
+// - SetParamValue and PostControllerMessage: any thread; off the message thread they post themselves
+//   to it;
+// - parameter objects, listeners, slot records: the message thread;
+// - the IParametersModifier reads: any thread, the audio thread included, without a lock.
+#include "basictools/Params/IParamListener.h"
+#include "basictools/Params/ParamIds.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
+#include "platform/vst3/SingleComponentEffect.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/UndoSystem.h"
+#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+#include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+class BaseControllerMessageListener;
+class OutputMidiManager;
+class PresetManager;
+
+// Vocabulary shared by the controller's files.
+extern const char* const kDescriptionFileExtension;   // ".xml"
+extern const char* const kActionsFileSuffix;          // "_actions.xml"
+extern const char* const kGuiFileSuffix;              // "_gui.xml"
+extern const char* const kLogConfFileName;            // "log.conf"
+extern const char* const kAaxWrapperHostName;         // "Velquin AAX Wrapper"
+extern const char* const kVst2WrapperHostName;        // "VST2 Wrapper"
+extern const char* const kStandaloneHostName;         // "Standalone Velquin"
+extern const char* const kProgramListName;            // "ProgramList"
+extern const char* const kProgramNamePrefix;          // "ProgramChange"
+constexpr std::int32_t kProgramListId = 0;
+constexpr std::int32_t kProgramUnitId = 1;
+constexpr std::int32_t kNbPrograms = 128;
+constexpr std::uint32_t kFirstGuiControllerCode = 10;
+
+class BaseController : public Steinberg::Vst::SingleComponentEffect,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IBaseController,
+                       public JuceVelquinLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public StandaloneHostNotifier,
+                       public IStandaloneHostListener,
+                       public JuceVelquinLib::IPresetManager::IListener
+{
+public:
+    BaseController();
+    ~BaseController() override;
+    BaseController(const BaseController&) = delete;
+    BaseController& operator=(const BaseController&) = delete;
+
+    // --- FUnknown: the MIDI mapping is an interface of this same object.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
+    REFCOUNT_METHODS(SingleComponentEffect)
+
+    // --- IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+
+    // --- IEditController
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    // --- IEditController2
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
+    // --- IUnitInfo: every bus belongs to the unit that carries the program list.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                    Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                    Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
+    // --- IMidiMapping: the MIDI learn services answer it; until they exist no controller is mapped.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
+
+    // --- Description files.
+    // Finds the description, actions, hardware-controllers and GUI files for a module file name.
+    virtual void SetDescriptionFiles(const std::string& baseName);
+    const std::string& GetParamXmlPath() const { return mParamXML; }
+    const std::string& GetActionsXmlPath() const { return mActionsXML; }
+    const std::string& GetControllersMidiPath() const { return mControllersMidiXML; }
+    const std::string& GetGuiXmlPath() const { return mGUIXML; }
+
+    // --- Host application.
+    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
+    virtual bool IsAaxWrapper() const;
+    bool IsVst2Wrapper() const;
+    bool IsStandalone() const;
+
+    // --- Parameter value changes. Thread: any (moves itself to the message thread).
+    bool SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override;
+    void BeginEdit(std::int32_t origin, std::uint32_t id) override;
+    void EndEdit(std::int32_t origin, std::uint32_t id) override;
+    // Adds the listener to the parameter (when it exists) and answers the next GUI controller code.
+    virtual std::uint32_t RegisterParamListener(std::uint32_t id, IParamListener* listener);
+    virtual void UnregisterParamListener(std::uint32_t id, IParamListener* listener);
+    void RemoveListener(std::uint32_t id, IParamListener* listener) override;
+    virtual void MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId);
+    // True for a change that the undo history records.
+    bool IsUndoableChange(std::int32_t origin, std::uint32_t id) const;
+
+    // Controller messages (kinds in BaseControllerMessageListener.h). Kind 2 is a slot refresh of every slot.
+    virtual void PostControllerMessage(std::int32_t kind, std::int32_t value, float payload);
+    // Marks the slot (slot 0: every slot) as waiting and posts its refresh to the message thread.
+    void NotifySlotRefresh(std::int32_t value, std::int32_t slot) override;
+    // Re-notifies the listeners of a slot's parameters. Thread: message.
+    void RefreshSlotParams(std::uint32_t slot, std::int32_t reason);
+    // The message thread's side of the controller messages.
+    void HandleSlotRefreshMessage(std::uint32_t slot, std::int32_t reason);
+    void HandleMonoStereoDefaultPresetMessage(const ParamValue& payload);
+    virtual bool ApplyReceivedHostState();
+
+    // --- Parameter look-ups.
+    // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
+    BaseParameter* FindParamInterface(std::uint32_t id) const;
+    BaseParameter* GetParameter(std::uint32_t id) override { return FindParamInterface(id); }
+    // The parameter of an id; std::out_of_range "ParamInterface <id> not found" when absent.
+    BaseParameter* GetParamInterface(std::uint32_t id);
+    // Slot 0's controller parameter by table index; null for an index of 47 or more or an absent one.
+    BaseParameter* GetReservedParamInterface(std::uint32_t index);
+    // std::out_of_range "ParamInterface for reserved vst|internal <name> not found" when absent.
+    BaseParameter* GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot);
+    BaseParameter* GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot);
+    // The host parameter of a host id, or null (an internal id is an error).
+    VstParam* FindParameter(std::uint32_t id) const;
+    bool GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name);
+    // Writes "<desktop>/<product base name>_ParamNames.txt"; false only for a slot above 2.
+    bool DumpParamNames(std::uint32_t slot);
+
+    // --- Parameter description edits.
+    Steinberg::tresult SetParamName(std::uint32_t id, const std::string& name);
+    Steinberg::tresult SetParamDefaultNormalized(std::uint32_t id, float value);
+    const MappingTools::Mapping& SetParamMapping(std::uint32_t id, const MappingTools::Mapping& mapping);
+    void SetParamText(std::uint32_t id, const std::string& text);
+
+    // --- Parameters modifier: reads by any thread, the audio thread included.
+    float GetParamFloat(std::uint32_t id, bool& changed) override;
+    float GetParamFloat(std::uint32_t id) override;
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed) override;
+    void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data) override;
+    bool GetParamDataString(std::uint32_t id, std::string& text) override;
+    bool IsSlotGuiVisible(std::int32_t slot) override;
+    // Fills the slot's row of host-controller parameter ids (slots 1 and 2), from the slot's own
+    // parameters and the assignments of the product's MIDI learn file.
+    void ResolveVst3MidiParamIds(std::uint32_t slot, const std::string& productName);
+
+    // --- Host parameters.
+    // Builds the parameter objects of one slot from its descriptors (slot 0: the host's list).
+    void CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // The units "Root" and "Program" and the program list of 128 programs.
+    void CreateUnitsAndProgramList();
+    // Throws CException when an instrument-choice item does not name the product of its id.
+    void CheckInstrumentIds();
+    std::uint32_t GetNbParams(std::uint32_t slot, bool internal) const;
+
+    // --- MIDI assignment manager: the controller's own answers.
+    bool IsAftertouchController(std::int32_t cc) const override;
+    bool IsPitchBendController(std::int32_t cc) const override;
+    bool CheckControllerTableSize(std::int32_t channels, std::int32_t controllers) const override;
+    bool IsMidiLearnOn() const override;
+    std::int32_t GetMidiLearnParamId() const override;
+    std::int32_t GetAssignmentChangedParamId() const override;
+    std::string GetParamName(std::int32_t paramId) const override;
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
+    // --- Processing: the mapping manager and the engine outputs.
+    IParamMappingMgr* GetParamMappingMgr() override { return nullptr; }
+    void ProcessEngineOutputs() override;
+
+    // --- Parameter listener: the controller follows its controller and reserved parameters.
+    void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override;
+    // --- Standalone shell.
+    void OnStandaloneHostEvent(std::int32_t event, const char* text) override;
+
+    // --- Slot preferences, and slot 0's editor settings.
+    bool ApplySlotPreferences(std::uint32_t slot);
+    bool SaveParamsToPreferences(std::int32_t slot, std::int32_t id) override;
+    bool GetPreferenceText(const std::string& key, std::string& value) override;
+    bool GetPreferenceInt(const std::string& key, std::int32_t& value) override;
+    void SetPreferenceData(const std::string& key, const std::string& value) override;
+    void SetPreferenceFloat(const std::string& key, float value) override;
+
+    // --- Owned services of the preset code.
+    PlugInsManager* GetPlugInsManager() override { return nullptr; }
+    JuceVelquinLib::IPresetManager* GetPresetManager() override;
+    JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndoSystem; }
+    // Records a parameter change for undo when it differs from the current value and the rule holds
+    // (or force is set). Called once the value has been accepted.
+    void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value, bool force = false);
+
+    // --- What a preset load asks of the controller.
+    void LoadEngineForSlot(std::int32_t slot, std::int32_t productIndex) override;
+    bool RebindSlotParameters(std::int32_t slot) override;
+    void UpdateSlotGui(std::int32_t slot) override;
+    void RestartComponent(std::int32_t flags) override;
+    bool QueryController(std::int32_t slot) override { return false; }
+    void BeginPresetLoadUndo(std::int32_t slot) override;
+    void EndPresetLoadUndo() override;
+    void CancelPresetLoadUndo() override;
+    void AddPresetSamplesToExport(JuceVelquinLib::PresetData& preset,
+                                  std::vector<JuceVelquinLib::FileToExport>& files) override;
+    void RestorePresetSamplesFromImport(JuceVelquinLib::PresetData& preset,
+                                        std::vector<JuceVelquinLib::FileToImport>& files) override;
+    bool HasSysExBankReader(const std::string&, std::vector<JuceVelquinLib::PresetData>&, const std::string&) override
+    {
+        return false;
+    }
+
+    // --- Preset manager notifications: the controller follows none of them.
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { OnCurrentPresetChanged(); }
+    virtual void OnCurrentPresetChanged() {}
+
+    // --- Process-wide JUCE GUI registration.
+    static void InitJuceGui(BaseController* controller);
+    static void ShutdownJuceGui(BaseController* controller);
+    static int GetInstanceCount();
+
+    // --- Misc.
+    void ClearProcessCalledFlag() { mControllerState.mProcessCalled.store(false); }
+    bool IsReady() const { return mReady.load(); }
+    bool IsTerminating() const { return mTerminating.load(); }
+    void SetHardwareDisplayText(const std::string& text) override;
+    // The open editor view, or null. Not owned.
+    Steinberg::IPlugView* GetPlugView() const { return mPlugView; }
+    std::int32_t GetSlotProductIndex(std::uint32_t slot) const;
+
+protected:
+    // JUCE's GUI support for the whole life of the object (the first one alive starts it, the last one
+    // shuts it down), and the module's message thread inside it.
+    juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
+    PluginMessageThread::Ref mMessageThread;
+    JuceVelquinLib::UndoSystem mUndoSystem;
+
+    // One record per slot.
+    struct SlotRecord
+    {
+        std::int32_t mProductIndex = 0; // 0: empty
+        std::string mProductName;       // display name
+        std::string mSecondName;
+        std::vector<std::unique_ptr<InternalParam>> mInternalParams;
+        // Slots 1 and 2 only: host parameters the host never sees. Slot 0's are in `parameters`.
+        std::vector<Steinberg::IPtr<VstParam>> mVstParams;
+        Preferences mPreferences;
+        std::atomic<bool> mRefreshPending{false};
+        std::int32_t mAudioWaitState = 0;
+        std::int32_t mAudioWaitSamples = 0;
+    };
+
+    // The engine machinery; the processing glue replaces it. Answers false on failure.
+    virtual bool InitProcessing();
+    // Reads the description file through the process-wide loader; 2 on failure.
+    virtual int LoadDescription(const std::vector<std::string>& controllerNames);
+    // Everything of initialize after the SDK part, under the message-thread access.
+    Steinberg::tresult InitializeController();
+    void TerminateController();
+    // Registers the controller on (or removes it from) its controller and reserved parameters of slot 0.
+    void ForEachFollowedParamId(const std::function<void(std::uint32_t)>& call) const;
+    // The MIDI learn files, the hardware controllers' configurations and descriptions, and the choice of
+    // the controller.
+    void LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames);
+    // The slot's preference file beside the resources folder; its folder is created when missing.
+    void InitSlotPreferences(std::uint32_t slot, const std::string& resourcesFolder);
+    void LoadSlotPreferences(std::uint32_t slot);
+    // A program-change parameter on an accepted channel: true when handled.
+    bool HandleProgramChange(std::uint32_t id, double value);
+    // The "MIDI Channel" filter as an item index: 0 every channel, n channel n.
+    std::int32_t GetMidiChannelFilter() const;
+    // Hands a value to the engine queue of its slot; false without the engine machinery.
+    bool PushToEngine(std::uint32_t id, const ParamValue& value);
+    bool IsUndoRecording() const;
+    // The end of a preset load in a slot: what follows the refresh of its parameters.
+    void RefreshSlotAfterPresetLoad(std::uint32_t slot);
+    // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation, and the mode of
+    // the current preset's identity.
+    void SetVariation(float value);
+    // The initial preset has a name and a pack: it would be applied once the preset manager can load.
+    void ApplyInitialPreset();
+    void RemoveUnitsAndProgramLists();
+    void FillHostApplicationName(Steinberg::FUnknown* context);
+    // Part defaults of slot 0 after an engine reload (never during initialize).
+    void ApplyPartDefaults(std::uint32_t slot);
+    std::int32_t FindReservedId(std::uint32_t slot, const std::string& name) const;
+    // The "MIDI Channel"-style item index of a float parameter: value x count, clamped.
+    static std::int32_t ItemIndexOf(float value, std::size_t count);
+
+    std::string mParamXML;
+    std::string mActionsXML;
+    std::string mControllersMidiXML;
+    std::string mGUIXML;
+
+    Steinberg::IPlugView* mPlugView = nullptr;
+    std::uint32_t mNextGuiControllerCode = kFirstGuiControllerCode;
+    std::array<SlotRecord, kNbSlots> mSlots;
+
+    // The factory preset loaded at initialisation and for the mono and stereo variations.
+    JuceVelquinLib::PresetData mInitialPreset;
+    std::unique_ptr<PresetManager> mPresetManager;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::string mHostApplicationName;
+    std::int32_t mPanicParamId = -1;
+    std::atomic<bool> mStoredStateReceived{false};
+    std::int32_t mSetStateCount = 0;
+    // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
+    bool mInitializeStarted = false;
+};
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,306 @@
+// BaseController: initialize and terminate.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/ProductTable.h"
+#include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/HostDetection.h"
+#include "wrapperlib/src/VST3/InitialPreset.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
+#include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace Velquin {
+namespace WrapperLib {
+
+namespace {
+
+const char* const kSessionCategory = "Session";
+const char* const kStereoDefaultPreset = "Stereo";
+const char* const kPanicParamName = "Panic";
+// The parameter with this id is followed as well.
+constexpr std::uint32_t kAlsoFollowedParamId = 2;
+
+// Followed parameters that stand for blocks of consecutive ids.
+constexpr ParamIdBlock kControllerParamBlocks[] = {{0, 128}, {1, 128}, {2, 2}, {3, 3}};
+constexpr ParamIdBlock kReservedVstParamBlocks[] = {{0, 16}, {1, 16}, {2, 16}, {3, 16}};
+constexpr ParamIdBlock kReservedInternalParamBlocks[] = {{0, 20}, {1, 20}};
+
+template <std::size_t N>
+std::uint32_t BlockLength(const ParamIdBlock (&blocks)[N], std::uint32_t index)
+{
+    for (const ParamIdBlock& block : blocks)
+        if (block.mIndex == index)
+            return block.mLength;
+    return 1;
+}
+
+} // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* context)
+{
+    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(kChannelDescription, CLog::kNotice, "VST3 64 bits");
+    // A second initialize is refused before anything is started or replaced.
+    if (mInitializeStarted || hostContext)
+    {
+        CLog::Log(kChannelInit, CLog::kError, "initialize called on an initialised controller");
+        return Steinberg::kResultFalse;
+    }
+    try
+    {
+        ScopedMessageThreadAccess access;
+        InitJuceGui(this);
+        mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+        if (SingleComponentEffect::initialize(context) != Steinberg::kResultOk)
+            return Steinberg::kResultFalse;
+        mInitializeStarted = true;
+        return InitializeController();
+    }
+    catch (const std::exception& e)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, e.what());
+    }
+    catch (...)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "false");
+    }
+    return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult BaseController::InitializeController()
+{
+    // Resources: the folder of the description file.
+    const std::string resourcesFolder = GetFolderPath(mParamXML);
+    CLog::Log(kChannelDescription, CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
+    Resources::Instance().SetResourcesFolder(resourcesFolder);
+
+    InitSlotPreferences(0, resourcesFolder);
+
+    if (mPresetManager)
+        mPresetManager->RemoveListener(this);
+    mPresetManager = std::make_unique<PresetManager>(this);
+    mPresetManager->AddListener(this);
+    // Without a presets folder the instance still runs; preset files are then unavailable.
+    try
+    {
+        mPresetManager->SetPresetsFolder(JuceVelquinLib::GetPresetsRootFolder());
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
+    }
+    LogAbsentService("the preset database (subsystem 17)", "the preset browser controller");
+
+    LoadSlotPreferences(0);
+
+    std::vector<std::string> controllerNames;
+    if (!mControllersMidiXML.empty())
+        controllerNames = mOutputMidiManager->ParseControllerNames(mControllersMidiXML);
+
+    FillHostApplicationName(hostContext);
+
+    if (LoadDescription(controllerNames) == MultiThreadLoader::kFailed)
+    {
+        CLog::Log(kChannelInit, CLog::kError, "The description file could not be read: ", mParamXML);
+        return Steinberg::kResultFalse;
+    }
+
+    mSlots[0].mProductIndex = GetCurrentProductIndex();
+    mSlots[0].mProductName = GetProductDisplayName(mSlots[0].mProductIndex);
+
+    // An effect with mono and stereo variations starts from its stereo default; a missing one is no failure.
+    const bool variations = IsCurrentProductAnEffect() && ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex()));
+    LoadInitPreset(variations ? kStereoDefaultPreset : "", mInitialPreset);
+
+    CreateAndAddAllParameters(0, 0);
+    CreateUnitsAndProgramList();
+    CheckInstrumentIds();
+    LogAbsentService("the parameter actions (subsystem 6)", "creating the actions of slot 0");
+
+    if (!InitProcessing())
+        return Steinberg::kResultFalse;
+
+    if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
+        ApplyInitialPreset();
+    else
+        LogAbsentService("the slot mixer", "binding the host parameters to the engine");
+    ApplySlotPreferences(0);
+
+    ForEachFollowedParamId([this](std::uint32_t id) {
+        if (BaseParameter* param = FindParamInterface(id))
+            param->AddListener(this);
+    });
+
+    std::int32_t panic = -1;
+    mPanicParamId = mParamDescProxy.GetParamIdFromName(0, kPanicParamName, panic) ? panic : -1;
+
+    if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
+        param->AddListener(this);
+
+    LoadMidiLearnAndHardwareControllers(controllerNames);
+
+    // The hardware filter display starts on its first item.
+    const std::int32_t filterDisplay = GetReservedInternalParamId(0, kHardwareTorvaneMk2FilterDisplay);
+    if (filterDisplay != -1)
+        SetParamValue(kOriginEdit, static_cast<std::uint32_t>(filterDisplay), ParamValue(0.f));
+
+    mTerminating = false;
+    mReady = true;
+
+    LogAbsentService("the mapping manager (subsystem 6)", "loading the mapping pages");
+    mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
+    mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
+    mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
+    // No connected hardware controller is known to this build.
+    mPresetManager->SetStatistic(kSessionCategory, "Controller", std::string());
+    mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kPluginVersion);
+
+    CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    return Steinberg::kResultOk;
+}
+
+void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames)
+{
+    const JuceVelquinLib::MidiParamNameResolver resolver = [this](const std::string& name) -> std::int32_t {
+        std::int32_t inSlotId = -1;
+        if (!mParamDescProxy.GetParamIdFromName(0, name, inSlotId))
+            return -1;
+        return static_cast<std::int32_t>(MakeGlobalParamId(0, static_cast<std::uint32_t>(inSlotId)));
+    };
+    JuceVelquinLib::LoadMidiLearnFiles(*this, Resources::Instance().GetResourcesFolder(), mControllersMidiXML,
+                                       resolver);
+    if (mControllersMidiXML.empty())
+        return;
+
+    mOutputMidiManager->LoadMIDIControllersFromFile(mControllersMidiXML, [&resolver](const std::string& name) {
+        return static_cast<std::uint32_t>(resolver(name));
+    });
+    LogAbsentService("the hardware controller feedback (subsystem 7)",
+                     "the feedback actions, their parameter listeners and the connected controller");
+
+    const std::int32_t controllerParamId = GetReservedInternalParamId(0, kMidiController);
+    if (controllerParamId == -1)
+        return;
+    BaseParameter* param = FindParamInterface(static_cast<std::uint32_t>(controllerParamId));
+    if (!param)
+        return;
+    // No connected controller is known: the default controller (the first name of the file) stands in.
+    const std::string name = controllerNames.empty() ? std::string() : controllerNames.front();
+    const std::vector<std::string>& items = param->GetItemNames();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const std::size_t index = static_cast<std::size_t>(found - items.begin());
+    const float value = items.size() > 1 ? static_cast<float>(index) / static_cast<float>(items.size() - 1) : 0.f;
+    SetParamValue(kOriginEdit, static_cast<std::uint32_t>(controllerParamId), ParamValue(value));
+}
+
+int BaseController::LoadDescription(const std::vector<std::string>& controllerNames)
+{
+    // Each description file is read once per process; later instances share what the first read.
+    ContentLoader loader(0, controllerNames);
+    return loader.Load(mParamXML, mHostApplicationName);
+}
+
+bool BaseController::InitProcessing()
+{
+    LogAbsentService("the processing glue", "creating the buses and the engine machinery");
+    return true;
+}
+
+void BaseController::ForEachFollowedParamId(const std::function<void(std::uint32_t)>& call) const
+{
+    auto walk = [&call](std::int32_t first, std::uint32_t length) {
+        if (first == -1)
+            return;
+        for (std::uint32_t i = 0; i < length; ++i)
+            call(static_cast<std::uint32_t>(first) + i);
+    };
+    for (std::uint32_t i = 0; i < kNbControllerParams; ++i)
+        walk(GetControllerParamId(0, i), BlockLength(kControllerParamBlocks, i));
+    for (std::uint32_t i = 0; i < kNbReservedVstParams; ++i)
+        walk(GetReservedVstParamId(0, i), BlockLength(kReservedVstParamBlocks, i));
+    for (std::uint32_t i = 0; i < kNbReservedInternalParams; ++i)
+        walk(GetReservedInternalParamId(0, i), BlockLength(kReservedInternalParamBlocks, i));
+}
+
+Steinberg::tresult PLUGIN_API BaseController::terminate()
+{
+    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    mTerminating = true;
+    try
+    {
+        ScopedMessageThreadAccess access;
+        TerminateController();
+        CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+        const Steinberg::tresult result = SingleComponentEffect::terminate();
+        mReady = false;
+        mInitializeStarted = false;
+        ShutdownJuceGui(this);
+        return result;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelInternal, CLog::kError, "could not terminate with exception : ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kChannelInternal, CLog::kError, "could not terminate");
+    }
+    return Steinberg::kResultFalse;
+}
+
+void BaseController::TerminateController()
+{
+    SetHardwareDisplayText(std::string());
+    LogAbsentService("the processing glue", "releasing the engines");
+
+    ForEachFollowedParamId([this](std::uint32_t id) {
+        if (BaseParameter* param = FindParamInterface(id))
+            param->RemoveListener(this);
+    });
+    if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
+        param->RemoveListener(this);
+
+    LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
+    LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
+    if (mPresetManager)
+    {
+        UsageStatisticsStore statistics = mPresetManager->GetStatistics();
+        WriteUsageStatistics(statistics, mPresetManager->GetCreationTime());
+    }
+
+    // The view belongs to the host, which releases its own reference; the controller only forgets it.
+    mPlugView = nullptr;
+
+    LogAbsentService("the editor (subsystem 5 views)", "removing the slot views and the UI builders");
+
+    JuceVelquinLib::SaveUserMidiLearnFile(*this, Resources::Instance().GetResourcesFolder());
+
+    for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kNbSlots); ++slot)
+        SaveParamsToPreferences(slot, -1);
+
+    if (mPresetManager)
+        mPresetManager->RemoveListener(this);
+    mPresetManager.reset();
+    for (SlotRecord& record : mSlots)
+        record.mProductName.clear();
+
+    RemoveUnitsAndProgramLists();
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,619 @@
+// BaseController: the host parameters, units and program list, the parameter look-ups and services,
+// and the parameters modifier's reads.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/SysPaths.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+#include "pluginterfaces/base/ustring.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace Velquin {
+namespace WrapperLib {
+
+namespace {
+
+using Steinberg::Vst::ParameterInfo;
+
+const char* const kParamNamesFileSuffix = "_ParamNames.txt";
+const char* const kRootUnitName = "Root";
+const char* const kProgramUnitName = "Program";
+const char* const kReservedVstNotFound = "ParamInterface for reserved vst ";
+const char* const kReservedInternalNotFound = "ParamInterface for reserved internal ";
+const char* const kPartPrefix = "Part";
+constexpr std::size_t kPartNameLength = 5; // "Part" and one digit
+constexpr std::uint32_t kNoMidiCCHelper = ~std::uint32_t(0);
+
+// An internal parameter that starts with its descriptor's value without counting it as a change.
+class ControllerInternalParam : public InternalParam
+{
+public:
+    ControllerInternalParam(std::uint32_t id, const ParamDescriptor& desc)
+        : InternalParam(id, desc.mDisplayName, desc.mIsDiscrete ? 1 : 0, desc.GetItems().mItemNames, desc.mUnit,
+                        desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f)
+    {
+        mValue = desc.mDefaultValue;
+    }
+};
+
+float DefaultFloat(const ParamDescriptor& desc)
+{
+    return desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f;
+}
+
+void CheckDescriptorName(const ParamDescriptor& desc)
+{
+    if (desc.mName.empty())
+        CLog::Log(kChannelInternal, CLog::kError, "descriptor is not initialized");
+}
+
+} // namespace
+
+// --- Host parameters.
+
+void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
+{
+    if (slot >= kNbSlots)
+    {
+        VLOG(kChannelInternal, CLog::kError, "Bad slot id ", slot);
+        return;
+    }
+    LogAbsentService("the mapping manager (subsystem 6)", "forgetting the slot's mappings");
+    if (slot != 0)
+        mParamDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
+
+    SlotRecord& record = mSlots[slot];
+    record.mInternalParams.clear();
+    const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(slot);
+    record.mInternalParams.reserve(internalCount);
+    for (std::uint32_t i = 0; i < internalCount; ++i)
+    {
+        const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
+        CheckDescriptorName(desc);
+        record.mInternalParams.push_back(std::make_unique<ControllerInternalParam>(id, desc));
+    }
+
+    if (slot == 0)
+        parameters.removeAll();
+    else
+        record.mVstParams.clear();
+    const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
+    record.mVstParams.reserve(slot == 0 ? 0 : vstCount);
+    for (std::uint32_t i = 0; i < vstCount; ++i)
+    {
+        const std::uint32_t id = MakeGlobalParamId(slot, i);
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
+        CheckDescriptorName(desc);
+        auto* param = new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
+                                   desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping);
+        if (slot == 0)
+            parameters.addParameter(param); // the container keeps the new object's reference
+        else
+            record.mVstParams.push_back(Steinberg::owned(param));
+    }
+
+    if (mReady && !mControllerState.mStateLoading)
+        ApplyPartDefaults(slot);
+
+    ResolveReservedParamIds(slot);
+    LogAbsentService("the mapping manager (subsystem 6)", "indexing the slot's mappable parameters");
+}
+
+void BaseController::ApplyPartDefaults(std::uint32_t slot)
+{
+    const std::uint32_t count = mParamDescProxy.GetNbVstParams(0);
+    const std::string prefix = kPartPrefix + std::to_string(slot);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(0, i);
+        if (!desc.mMappable || desc.mNbMapping != 1 || !desc.mMapAssignable ||
+            desc.mName.compare(0, kPartNameLength, prefix) != 0)
+            continue;
+        BaseParameter* param = FindParamInterface(MakeGlobalParamId(0, i));
+        if (!param)
+            continue;
+        // The descriptor's value goes in without notification, then everyone hears of it once.
+        param->SetParamValue(desc.mDefaultValue, kOriginPreset, kNotifyNone);
+        param->NotifyValueChanged(kOriginPreset);
+    }
+}
+
+void BaseController::CreateUnitsAndProgramList()
+{
+    Steinberg::Vst::String128 name{};
+    ToString128(kRootUnitName, name);
+    addUnit(new Steinberg::Vst::Unit(name, Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId,
+                                     Steinberg::Vst::kNoProgramListId));
+    ToString128(kProgramUnitName, name);
+    addUnit(new Steinberg::Vst::Unit(name, kProgramUnitId, Steinberg::Vst::kRootUnitId, kProgramListId));
+
+    ToString128(kProgramListName, name);
+    auto* list = new Steinberg::Vst::ProgramList(name, kProgramListId, kProgramUnitId);
+    for (std::int32_t program = 1; program <= kNbPrograms; ++program)
+    {
+        ToString128(kProgramNamePrefix + std::to_string(program), name);
+        list->addProgram(name);
+    }
+    addProgramList(list);
+}
+
+void BaseController::RemoveUnitsAndProgramLists()
+{
+    units.clear();
+    for (const auto& list : programLists)
+        if (list)
+            list->removeDependent(this);
+    programLists.clear();
+    programIndexMap.clear();
+}
+
+void BaseController::CheckInstrumentIds()
+{
+    const std::int32_t first = GetControllerParamId(0, kSlotChoice1);
+    if (first == -1)
+        return;
+    for (std::uint32_t id : {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first) + 1})
+    {
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
+        const ItemList& items = desc.GetItems();
+        for (std::size_t j = 0; j < items.mItemNames.size() && j < items.mProcessorValues.size(); ++j)
+        {
+            const std::int32_t instrument = items.mProcessorValues[j];
+            const std::string tableName = GetProductName(instrument);
+            if (tableName == items.mItemNames[j])
+                continue;
+            VTHROW("Error in " + mParamXML + ":\ninstrument id " + std::to_string(instrument) +
+                   " corresponds to name '" + tableName + "', but the name in the param xml is '" +
+                   items.mItemNames[j] + "'.\n" + "Please modify the param xml to match the content of InstrumentIds.\n");
+        }
+    }
+}
+
+std::uint32_t BaseController::GetNbParams(std::uint32_t slot, bool internal) const
+{
+    if (slot >= kNbSlots)
+        return 0;
+    if (internal)
+        return static_cast<std::uint32_t>(mSlots[slot].mInternalParams.size());
+    return slot == 0 ? static_cast<std::uint32_t>(parameters.getParameterCount())
+                     : static_cast<std::uint32_t>(mSlots[slot].mVstParams.size());
+}
+
+// --- Look-ups.
+
+BaseParameter* BaseController::FindParamInterface(std::uint32_t id) const
+{
+    const std::uint32_t slot = GetSlotFromParamId(id);
+    if (slot >= kNbSlots)
+        return nullptr;
+    const std::uint32_t position = GetPositionFromParamId(id);
+    const SlotRecord& record = mSlots[slot];
+    if (IsInternalParamId(id))
+        return position < record.mInternalParams.size() ? record.mInternalParams[position].get() : nullptr;
+    if (slot == 0)
+        return dynamic_cast<VstParam*>(parameters.getParameter(id));
+    return position < record.mVstParams.size() ? record.mVstParams[position].get() : nullptr;
+}
+
+BaseParameter* BaseController::GetParamInterface(std::uint32_t id)
+{
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id));
+        throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+    }
+    return param;
+}
+
+BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index)
+{
+    const std::int32_t id = GetControllerParamId(0, index);
+    return id == -1 ? nullptr : GetParamInterface(static_cast<std::uint32_t>(id));
+}
+
+BaseParameter* BaseController::GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot)
+{
+    const std::int32_t id = GetReservedVstParamId(slot, index);
+    if (id == -1)
+        throw std::out_of_range(kReservedVstNotFound +
+                                std::string(index < kNbReservedVstParams ? kReservedVstParamNames[index] : "") +
+                                " not found");
+    return GetParamInterface(static_cast<std::uint32_t>(id));
+}
+
+BaseParameter* BaseController::GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot)
+{
+    const std::int32_t id = GetReservedInternalParamId(slot, index);
+    if (id == -1)
+        throw std::out_of_range(kReservedInternalNotFound +
+                                std::string(index < kNbReservedInternalParams ? kReservedInternalParamNames[index] : "") +
+                                " not found");
+    return GetParamInterface(static_cast<std::uint32_t>(id));
+}
+
+VstParam* BaseController::FindParameter(std::uint32_t id) const
+{
+    if (IsInternalParamId(id))
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
+        return nullptr;
+    }
+    return dynamic_cast<VstParam*>(FindParamInterface(id));
+}
+
+bool BaseController::GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name)
+{
+    VstParam* param = FindParameter(id);
+    if (!param)
+        return false;
+    kind = static_cast<std::uint8_t>(param->GetKind());
+    itemCount = param->GetNbItemNames();
+    name = param->GetName();
+    return true;
+}
+
+bool BaseController::DumpParamNames(std::uint32_t slot)
+{
+    if (slot >= kNbSlots)
+        return false;
+    std::string desktop;
+    GetKnownFolderPath(KnownFolder::Desktop, desktop);
+    const std::string path = desktop + "/" + GetProductName(mSlots[slot].mProductIndex) + kParamNamesFileSuffix;
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if (!file.is_open())
+        return true;
+    for (std::uint32_t i = 0; i < GetNbParams(slot, false); ++i)
+        if (BaseParameter* param = FindParamInterface(MakeGlobalParamId(slot, i)))
+            file << "[VST] " << param->GetName() << "\n" << std::flush;
+    for (std::uint32_t i = 0; i < GetNbParams(slot, true); ++i)
+        if (BaseParameter* param = FindParamInterface(MakeGlobalParamId(slot, i | kInternalParamBit)))
+            file << "[Internal] " << param->GetName() << "\n" << std::flush;
+    return true;
+}
+
+// --- Listeners.
+
+std::uint32_t BaseController::RegisterParamListener(std::uint32_t id, IParamListener* listener)
+{
+    if (BaseParameter* param = FindParamInterface(id))
+        param->AddListenerForward(listener);
+    const std::uint32_t code = mNextGuiControllerCode;
+    // Codes 10, 12, 14 ... and back to 11 after the last one that fits in 32 bits.
+    mNextGuiControllerCode = ((mNextGuiControllerCode - 9u) % 4294967285u) + 11u;
+    return code;
+}
+
+void BaseController::UnregisterParamListener(std::uint32_t id, IParamListener* listener)
+{
+    if (BaseParameter* param = FindParamInterface(id))
+    {
+        param->RemoveListenerForward(listener);
+        return;
+    }
+    CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id & ~kInternalParamBit));
+}
+
+void BaseController::RemoveListener(std::uint32_t id, IParamListener* listener)
+{
+    UnregisterParamListener(id, listener);
+}
+
+void BaseController::MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId)
+{
+    BaseParameter* oldParam = FindParamInterface(oldId);
+    if (!oldParam)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "oldparam != nullptr", VLOG_NAMED("inOldParamId", oldId),
+                                 VLOG_NAMED("InternalParamIds::GetParamIndex(inOldParamId)", GetPositionFromParamId(oldId)));
+        return;
+    }
+    const bool wasRegistered = oldParam->RemoveListener(listener);
+    if (!wasRegistered)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "was_registered", VLOG_NAMED("inOldParamId", oldId),
+                                 VLOG_NAMED("inNewParamId", newId));
+    }
+    BaseParameter* newParam = FindParamInterface(newId);
+    if (!newParam)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "newparam != nullptr", VLOG_NAMED("inNewParamId", newId),
+                                 VLOG_NAMED("InternalParamIds::GetParamIndex(inNewParamId)", GetPositionFromParamId(newId)));
+        return;
+    }
+    newParam->AddListenerForward(listener);
+}
+
+// --- Description edits.
+
+Steinberg::tresult BaseController::SetParamName(std::uint32_t id, const std::string& name)
+{
+    BaseParameter* param = FindParamInterface(id);
+    if (!param || param->GetName() == name)
+        return Steinberg::kResultOk;
+    param->SetName(name);
+    if (componentHandler && mReady && static_cast<std::int32_t>(id) >= 0)
+        return componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult BaseController::SetParamDefaultNormalized(std::uint32_t id, float value)
+{
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return Steinberg::kResultFalse;
+    param->SetDefaultNormalized(value);
+    if (auto* vst = dynamic_cast<VstParam*>(param))
+        vst->getInfo().defaultNormalizedValue = value;
+    return Steinberg::kResultOk;
+}
+
+const MappingTools::Mapping& BaseController::SetParamMapping(std::uint32_t id, const MappingTools::Mapping& mapping)
+{
+    if (auto* vst = dynamic_cast<VstParam*>(FindParamInterface(id)))
+        vst->SetMapping(mapping);
+    ParamDescriptor& desc = mParamDescProxy.GetInstrumentParamDesc(GetSlotFromParamId(id))
+                                .GetDescriptor(GetInSlotIdFromParamId(id));
+    desc.mMapping = mapping;
+    return desc.mMapping;
+}
+
+void BaseController::SetParamText(std::uint32_t id, const std::string& text)
+{
+    // Live parameters show the descriptor's text: changing the descriptor changes both.
+    mParamDescProxy.GetInstrumentParamDesc(GetSlotFromParamId(id)).GetDescriptor(GetInSlotIdFromParamId(id)).mTextDesc =
+        text;
+}
+
+// --- Host values.
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID id)
+{
+    try
+    {
+        if (IsInternalParamId(id))
+        {
+            CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
+            return 0.0;
+        }
+        BaseParameter* param = FindParamInterface(id);
+        if (!param)
+            return 0.0;
+        // Host threads only read a host parameter's own value; the message thread is the one that writes.
+        if (auto* vst = dynamic_cast<VstParam*>(param))
+            return vst->getNormalized();
+        // A data value logs its error in GetFloat and reads as 0.
+        return static_cast<double>(param->GetParamValue().GetFloat());
+    }
+    catch (...)
+    {
+        return 0.0;
+    }
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value)
+{
+    try
+    {
+        if (mControllerState.mPresetLoading)
+        {
+            CLog::Log(kChannelParameters, CLog::kWarning, "Preset is loading : do not process host event.");
+            return Steinberg::kResultFalse;
+        }
+        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
+        if (value < 0.0 || value > 1.0)
+            return value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+
+        const std::uint32_t first = mParamDescProxy.GetFirstMIDICCHelperVstIndex();
+        if (!IsInternalParamId(id) && GetSlotFromParamId(id) == 0 && IsMidiCCHelperIndex(first, id))
+        {
+            if (VstParam* helper = FindParameter(id))
+                helper->setNormalized(value);
+            LogAbsentService("the MIDI learn services (subsystem 5)", "the MIDI input of a helper parameter");
+            return Steinberg::kResultOk;
+        }
+
+        if (HandleProgramChange(id, value))
+            return Steinberg::kResultOk;
+
+        std::int32_t cc = -1;
+        std::int32_t channel = -1;
+        if (first != kNoMidiCCHelper && GetAssignedCC(static_cast<std::int32_t>(id), false, cc, channel))
+        {
+            CLog::Log(kChannelMidi, CLog::kInfo, "Velquin::WrapperLib::BaseController::setParamNormalized", "[",
+                      __LINE__, "] Unassigned param id ", id, " cc ", cc, " chan ", channel);
+            SetParamValue(kOriginHost, first + static_cast<std::uint32_t>(channel) * 130u + static_cast<std::uint32_t>(cc),
+                          ParamValue(-1.0f));
+        }
+
+        BaseParameter* param = FindParamInterface(id);
+        VstParam* vst = dynamic_cast<VstParam*>(param);
+        float current = -1.f;
+        if (vst)
+        {
+            current = static_cast<float>(vst->getNormalized());
+        }
+        else if (param)
+        {
+            const ParamValue& live = param->GetParamValue();
+            if (live.GetSize() == sizeof(float))
+                std::memcpy(&current, live.GetData(), sizeof(float));
+        }
+        const float newValue = static_cast<float>(value);
+        if (newValue != current)
+        {
+            if (!vst)
+                return Steinberg::kResultFalse;
+            vst->setNormalized(value);
+            SetParamValue(kOriginHost, id, ParamValue(newValue));
+        }
+        return Steinberg::kResultOk;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelParameters, CLog::kError, *e.what() ? e.what() : "Unknown exception");
+    }
+    catch (...)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelParameters, "false");
+    }
+    return Steinberg::kResultFalse;
+}
+
+bool BaseController::HandleProgramChange(std::uint32_t id, double value)
+{
+    const std::int32_t first = GetReservedVstParamId(0, kVstProgramChange0);
+    const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
+    if (first == -1 || IsInternalParamId(id) || (desc.mVstFlags & ParameterInfo::kIsProgramChange) == 0)
+        return false;
+    const std::int32_t channel = static_cast<std::int32_t>(id) - first;
+    CLog::Log(kChannelMidi, CLog::kNotice, "Program Change message catch to select a preset chan ", channel, " val ",
+              value);
+    const std::int32_t filter = GetMidiChannelFilter();
+    if (filter != 0 && filter != channel + 1)
+        return false;
+    // The program is chosen from the preset browser's playlists, which need the preset manager.
+    LogAbsentService("the preset manager (subsystem 4)", "a program change");
+    return true;
+}
+
+std::int32_t BaseController::GetMidiChannelFilter() const
+{
+    const std::int32_t id = GetReservedInternalParamId(0, kMidiChannel);
+    BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
+    if (!param || param->GetNbItemNames() == 0)
+        return 0;
+    const ParamValue& value = param->GetParamValue();
+    return ItemIndexOf(value.IsFloat() ? value.GetFloat() : 0.f, param->GetNbItemNames());
+}
+
+std::int32_t BaseController::ItemIndexOf(float value, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    const double scaled = static_cast<double>(value) * static_cast<double>(count);
+    const std::int64_t index = scaled >= 0.0 ? static_cast<std::int64_t>(scaled) : 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(index, static_cast<std::int64_t>(count) - 1));
+}
+
+// --- Parameters modifier reads. No allocation and no lock: the audio thread calls them.
+
+float BaseController::GetParamFloat(std::uint32_t id, bool& changed)
+{
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return -1.f;
+    changed = param->HasChanged();
+    if (auto* vst = dynamic_cast<VstParam*>(param))
+        return static_cast<float>(vst->getNormalized());
+    return param->GetParamValue().GetFloat();
+}
+
+float BaseController::GetParamFloat(std::uint32_t id)
+{
+    bool changed = false;
+    return GetParamFloat(id, changed);
+}
+
+void BaseController::GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed)
+{
+    size = 0;
+    data = nullptr;
+    changed = false;
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return;
+    const ParamValue& value = param->GetParamValue();
+    size = static_cast<std::uint32_t>(value.GetSize());
+    data = value.GetData();
+    changed = param->HasChanged();
+}
+
+void BaseController::GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data)
+{
+    bool changed = false;
+    GetParamValueRaw(id, size, data, changed);
+}
+
+bool BaseController::GetParamDataString(std::uint32_t id, std::string& text)
+{
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamValueRaw(id, size, data);
+    if (!data)
+        return false;
+    text.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
+void BaseController::ResolveVst3MidiParamIds(std::uint32_t slot, const std::string& productName)
+{
+    if (slot == 0 || slot >= kNbSlots)
+        return;
+    std::string programData;
+    GetKnownFolderPath(KnownFolder::ProgramData, programData);
+    const std::string maker = programData + "/Velquin/";
+    const std::string paths[] = {
+        maker + productName + "/tmp/plugin.prefmidi.xml",
+        maker + productName + "/resources/plugin.prefmidi.xml",
+        maker + GetProductDisplayName(kHostInstrumentProduct) + "/resources/" + productName +
+            "/resources/plugin.prefmidi.xml",
+    };
+    JuceVelquinLib::MidiConfigManager file;
+    for (const std::string& path : paths)
+    {
+        if (!std::ifstream(path).is_open())
+            continue;
+        file.LoadMIDIConfigs(path);
+        break;
+    }
+
+    const InstrumentParamDesc* slotZero = nullptr;
+    try
+    {
+        slotZero = &mParamDescProxy.GetInstrumentParamDesc(0);
+    }
+    catch (const std::out_of_range&)
+    {
+        slotZero = nullptr;
+    }
+    for (std::uint32_t i = 0; i < kNbVst3MidiParams; ++i)
+    {
+        std::int32_t id = -1;
+        std::int32_t inSlotId = -1;
+        if (mParamDescProxy.GetParamIdFromName(static_cast<int>(slot), kVst3MidiParamNames[i], inSlotId))
+        {
+            id = static_cast<std::int32_t>(MakeGlobalParamId(slot, static_cast<std::uint32_t>(inSlotId)));
+        }
+        else if (slotZero && mParamDescProxy.GetParamIdFromName(0, kVst3MidiParamNames[i], inSlotId))
+        {
+            std::int32_t controller = -1;
+            if (slotZero->GetMidiCCFromParamId(inSlotId, controller) == 0)
+            {
+                float min = 0.f;
+                float max = 1.f;
+                bool relative = false;
+                JuceVelquinLib::TakeoverMode takeover = JuceVelquinLib::eTakeoverNone;
+                const std::int32_t assigned = file.GetCCAssignment(controller, 0, false, min, max, relative, takeover);
+                if (assigned != -1 &&
+                    !mParamDescProxy.IsParamIndexOutOfRange(static_cast<int>(slot),
+                                                            GetPositionFromParamId(static_cast<std::uint32_t>(assigned)),
+                                                            !IsInternalParamId(static_cast<std::uint32_t>(assigned))))
+                    id = static_cast<std::int32_t>(
+                        MakeGlobalParamId(slot, GetInSlotIdFromParamId(static_cast<std::uint32_t>(assigned))));
+            }
+        }
+        mVst3MidiParamIds[slot][i].store(id);
+    }
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

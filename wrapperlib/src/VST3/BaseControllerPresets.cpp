@@ -1,0 +1,117 @@
+// BaseController: what the preset code asks of the controller, and the undo records of parameter edits.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/Log.h"
+#include "wrapperlib/src/Preset/ParameterUndoableChange.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+namespace Velquin {
+namespace WrapperLib {
+
+JuceVelquinLib::IPresetManager* BaseController::GetPresetManager()
+{
+    return mPresetManager.get();
+}
+
+bool BaseController::IsUndoRecording() const
+{
+    return mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy();
+}
+
+void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value, bool force)
+{
+    if (!force && !IsUndoableChange(origin, id))
+        return;
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return;
+    const ParamValue before = param->GetParamValue();
+    if (before != value)
+        mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, before, value, this));
+}
+
+void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
+{
+    // The next controller movement after a load of slot 0 starts a new takeover.
+    if (slot == 0)
+        ResetAllTakeover();
+    LogAbsentService("the mapping manager and the slot views", "the rest of the refresh after a preset load");
+}
+
+void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
+{
+    LogAbsentService("the slot engine loading (subsystem 5)", "loading another product's engine into a slot");
+}
+
+bool BaseController::RebindSlotParameters(std::int32_t)
+{
+    // Without a slot mixer there is nothing to bind.
+    return false;
+}
+
+void BaseController::UpdateSlotGui(std::int32_t)
+{
+    LogAbsentService("the slot views (subsystem 5)", "rebuilding a slot's part of the editor");
+}
+
+void BaseController::RestartComponent(std::int32_t flags)
+{
+    if (componentHandler)
+        componentHandler->restartComponent(flags);
+}
+
+void BaseController::BeginPresetLoadUndo(std::int32_t)
+{
+    LogAbsentService("the undo records of preset loads (subsystem 5)", "the snapshot before a preset load");
+}
+
+void BaseController::EndPresetLoadUndo()
+{
+    // A host state is not undone: the history before it no longer applies.
+    if (mControllerState.mStateLoading)
+        mUndoSystem.Clear();
+}
+
+void BaseController::CancelPresetLoadUndo() {}
+
+void BaseController::AddPresetSamplesToExport(JuceVelquinLib::PresetData&, std::vector<JuceVelquinLib::FileToExport>&)
+{
+    LogAbsentService("the samples manager (subsystem 6)", "adding a preset's samples to an export");
+}
+
+void BaseController::RestorePresetSamplesFromImport(JuceVelquinLib::PresetData&,
+                                                    std::vector<JuceVelquinLib::FileToImport>&)
+{
+    LogAbsentService("the samples manager (subsystem 6)", "restoring a preset's samples from an import");
+}
+
+// --- Slot 0's editor settings, kept in its preference file.
+
+bool BaseController::GetPreferenceText(const std::string& key, std::string& value)
+{
+    return mSlots[0].mPreferences.GetGuiString(key, value);
+}
+
+bool BaseController::GetPreferenceInt(const std::string& key, std::int32_t& value)
+{
+    float stored = 0.f;
+    // A value no integer can hold (from a damaged file) counts as absent.
+    if (!mSlots[0].mPreferences.GetGuiValue(key, stored) || !(stored > -2147483648.f && stored < 2147483648.f))
+        return false;
+    value = static_cast<std::int32_t>(stored);
+    return true;
+}
+
+void BaseController::SetPreferenceData(const std::string& key, const std::string& value)
+{
+    mSlots[0].mPreferences.SetGuiString(key, value);
+}
+
+void BaseController::SetPreferenceFloat(const std::string& key, float value)
+{
+    mSlots[0].mPreferences.SetGuiValue(key, value);
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

@@ -1,0 +1,299 @@
+// BaseController: parameter value changes, edit gestures, controller messages and slot refreshes.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/Log.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/InitialPreset.h"
+#include "basictools/ProductTable.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+#include <sstream>
+
+namespace Velquin {
+namespace WrapperLib {
+
+namespace {
+
+const char* const kVariationsParamName = "Variations";
+const char* const kUnknownDefaultPresetValue = "Unknown value sent to message eLoadMonoStereoDefaultPreset in "
+                                               "BaseController, will not load a default preset.";
+constexpr std::uint32_t kRefreshAfterPresetLoad = 4;
+
+// Values whose change is logged by no one: they change all the time.
+bool IsQuietParameter(const ParamDescriptor& desc)
+{
+    return desc.mEngineListener || desc.mName == "CPU" || desc.mName == "TOOLTIP_TEXT" ||
+           desc.mName == "TOOLTIP_UPDATE";
+}
+
+std::string ValueText(const ParamValue& value)
+{
+    if (value.IsFloat())
+    {
+        std::ostringstream text;
+        text << value.GetFloat();
+        return text.str();
+    }
+    return "<" + std::to_string(value.GetSize()) + " bytes>";
+}
+
+// A value fits its descriptor: the same kind, and data no longer than the descriptor's unless it may grow.
+bool FitsDescriptor(const ParamDescriptor& desc, const ParamValue& value)
+{
+    if (value.IsFloat() != desc.mDefaultValue.IsFloat())
+        return false;
+    return value.IsFloat() || value.GetSize() <= desc.mDefaultValue.GetSize() || desc.mFlags.test(kVariableSize);
+}
+
+bool HasMappingRole(const ParamDescriptor& desc)
+{
+    return desc.mMappable || desc.mIsMappingAmountParam || desc.mIsMappingAmountEnvParam ||
+           desc.mIsMappingBaseValueParam || desc.mIsMappingTotalValueParam || desc.mIsMacroNameParam;
+}
+
+} // namespace
+
+bool BaseController::IsUndoableChange(std::int32_t origin, std::uint32_t id) const
+{
+    if (!IsUndoRecording() || mControllerState.mStateLoading)
+        return false;
+    return IsUndoableOrigin(origin, mParamDescProxy.GetDescriptorFromParamId(id));
+}
+
+
+
+bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value)
+{
+    if (!PluginMessageThread::IsCallerOnMessageThread() && mMessageListener)
+    {
+        mMessageListener->Post(kMessageSetParamValue, origin, id, value);
+        return true;
+    }
+
+    const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
+    // A refused value changes nothing, and leaves nothing to undo.
+    if (!FitsDescriptor(desc, value))
+        return false;
+    AddParameterUndo(origin, id, value);
+
+    if (!IsQuietParameter(desc))
+        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(value),
+                  " ControllerId:", origin);
+
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return false;
+
+    const bool kept = desc.mFlags.test(kSavedInState) || desc.mFlags.test(kSavedInPreset) ||
+                      desc.mFlags.test(kSavedInPrefFile);
+    if (mPresetManager && OriginMarksPresetModified(origin) && kept && !desc.mFlags.test(kNotSetModified) &&
+        !mPresetManager->IsPresetLoading() && value != param->GetParamValue())
+        mPresetManager->MarkPresetModified(0, -1);
+
+    if (origin == kOriginHostSetParameter)
+        param->NotifyListeners(value, origin);
+    else if (origin == kOriginHostState || origin == kOriginPreset)
+        param->SetParamValue(value, origin, kNotifyNone);
+    else
+        param->SetParamValue(value, origin, kNotifyAlways);
+
+    // The slot-1 and slot-2 parameters a slot-0 host controller drives.
+    std::vector<std::int32_t> targets;
+    ResolveSlotOnlyParams(id, targets);
+    for (const std::int32_t target : targets)
+        SetParamValue(origin, static_cast<std::uint32_t>(target), value);
+
+    const bool mapped = origin != kOriginHostState && origin != kOriginPreset && origin != kOriginHostSetParameter &&
+                        origin != 8 && origin != 9;
+    if (mapped && HasMappingRole(desc))
+        LogAbsentService("the mapping manager (subsystem 6)", "the mapping of a changed parameter");
+
+    if (origin == kOriginHostSetParameter)
+        return false;
+
+    const bool forwarded = (origin == kOriginEdit || origin >= 9) && !mTerminating &&
+                           (mReady || desc.mFlags.test(kForwardedBeforeInitFlag));
+    if (!forwarded)
+        return true;
+    if (mReady && desc.mFlags.test(kSavedInPrefFile))
+        SaveParamsToPreferences(static_cast<std::int32_t>(GetSlotFromParamId(id)), static_cast<std::int32_t>(id));
+    if (IsInternalParamId(id) || GetSlotFromParamId(id) != 0)
+    {
+        if (!PushToEngine(id, value))
+            CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id,
+                      ") PluginManager or ProcessDataMgr not initialized");
+        return true;
+    }
+    const double normalized = static_cast<double>(value.GetFloat());
+    CLog::Log(kChannelParameters, CLog::kInfo, "Controller::performEdit(", desc.mName, ") ", normalized);
+    if (performEdit(id, normalized) != Steinberg::kResultOk)
+        CLog::Log(kChannelMessage, CLog::kWarning, "could not send vst param perform edit : id ", id, " name ",
+                  desc.mName, " value ", normalized);
+    return true;
+}
+
+bool BaseController::PushToEngine(std::uint32_t, const ParamValue&)
+{
+    // The engine queues come with the processing glue.
+    return false;
+}
+
+void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
+{
+    beginEdit(id);
+    // Changes of the parameter during the gesture merge into one undo step.
+    if (IsUndoableChange(origin, id))
+        mUndoSystem.BeginParameterEdit(static_cast<std::int32_t>(id));
+    if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
+        LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
+}
+
+void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
+{
+    endEdit(id);
+    if (IsUndoableChange(origin, id))
+        mUndoSystem.EndParameterEdit(static_cast<std::int32_t>(id));
+    if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
+        LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
+}
+
+// --- Controller messages.
+
+void BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value, float payload)
+{
+    if (kind == kMessageSlotRefresh)
+    {
+        NotifySlotRefresh(value, 0);
+        return;
+    }
+    if (mMessageListener)
+        mMessageListener->Post(kind, value, kNoMessageSlot, ParamValue(payload));
+}
+
+void BaseController::NotifySlotRefresh(std::int32_t value, std::int32_t slot)
+{
+    if (slot < 0 || static_cast<std::uint32_t>(slot) >= kNbSlots)
+        return;
+    if (slot == 0)
+        for (SlotRecord& record : mSlots)
+            record.mRefreshPending = true;
+    else
+        mSlots[static_cast<std::size_t>(slot)].mRefreshPending = true;
+    if (mMessageListener)
+        mMessageListener->Post(kMessageSlotRefresh, value, static_cast<std::uint32_t>(slot), ParamValue(0.f));
+}
+
+void BaseController::HandleSlotRefreshMessage(std::uint32_t slot, std::int32_t reason)
+{
+    if (slot == 0 || slot == kNoMessageSlot)
+    {
+        for (std::uint32_t s = 0; s < kNbSlots; ++s)
+            if (mSlots[s].mRefreshPending && mSlots[s].mProductIndex != 0)
+                RefreshSlotParams(s, reason);
+    }
+    else if (slot < kNbSlots && mSlots[slot].mRefreshPending)
+    {
+        RefreshSlotParams(slot, reason);
+    }
+    if (static_cast<std::uint32_t>(reason) == kRefreshAfterPresetLoad)
+    {
+        const std::uint32_t loaded = slot == kNoMessageSlot ? 0 : slot;
+        RefreshSlotAfterPresetLoad(loaded);
+        if (mPresetManager)
+            mPresetManager->SetPresetLoading(false, static_cast<std::int32_t>(loaded));
+    }
+}
+
+void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
+{
+    if (slot >= kNbSlots)
+        return;
+    SlotRecord& record = mSlots[slot];
+    record.mRefreshPending = false;
+    const bool afterLoad = reason == kOriginPreset;
+    for (std::uint32_t i = 0; i < record.mInternalParams.size(); ++i)
+    {
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
+        if (desc.mFlags.test(kIgnoreOnLoad) || (afterLoad && !desc.mFlags.test(kSavedInPreset)))
+            continue;
+        record.mInternalParams[i]->NotifyValueChanged(reason);
+    }
+    const std::uint32_t vstCount = GetNbParams(slot, false);
+    for (std::uint32_t i = 0; i < vstCount; ++i)
+    {
+        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
+        BaseParameter* param = FindParamInterface(MakeGlobalParamId(slot, i));
+        if (!param || desc.mFlags.test(kIgnoreOnLoad))
+            continue;
+        const bool onlyWhenChanged = desc.mFlags.test(kOptimizeLoad) && !param->HasChanged();
+        if (afterLoad && (!desc.mFlags.test(kSavedInPreset) || onlyWhenChanged))
+            continue;
+        if (reason == kOriginHostState && onlyWhenChanged)
+            continue;
+        param->NotifyValueChanged(reason);
+    }
+}
+
+bool BaseController::ApplyReceivedHostState()
+{
+    LogAbsentService("the host state (subsystem 5)", "applying a received host state");
+    return false;
+}
+
+void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payload)
+{
+    const bool valid = payload.IsFloat() && (payload.GetFloat() == 1.0f || payload.GetFloat() == 0.5f);
+    if (!valid)
+    {
+        CLog::Log(kChannelPreset, CLog::kWarning, kUnknownDefaultPresetValue);
+        return;
+    }
+    // A state from the host wins over the default preset of the channel layout.
+    if (mStoredStateReceived)
+        return;
+    const float variation = payload.GetFloat();
+    // The first default that exists; "Factory" stands in for the others. When even that is missing the
+    // initial preset stays as it was.
+    const char* const monoDefaults[] = {"Mono", "Factory"};
+    const char* const stereoDefaults[] = {"MonoToStereo", "Stereo", "Factory"};
+    if (variation == 1.0f)
+    {
+        for (const char* name : monoDefaults)
+            if (LoadInitPreset(name, mInitialPreset))
+                break;
+    }
+    else
+    {
+        for (const char* name : stereoDefaults)
+            if (LoadInitPreset(name, mInitialPreset))
+                break;
+    }
+    SetVariation(variation);
+    ApplyInitialPreset();
+}
+
+void BaseController::ApplyInitialPreset()
+{
+    // Loading a preset ends with the preset browser's display text, and the browser is not in this build.
+    LogAbsentService("the preset browser controller (subsystem 17)", "applying the initial preset");
+}
+
+void BaseController::SetVariation(float value)
+{
+    for (const auto& param : mSlots[0].mInternalParams)
+        if (mParamDescProxy.GetDescriptorFromParamId(param->GetId()).mName == kVariationsParamName)
+            param->SetParamValue(ParamValue(value), kOriginEdit, kNotifyAlways);
+    const std::int32_t product = GetCurrentProductIndex();
+    const auto modes = ProductModes.find(static_cast<std::uint32_t>(product));
+    if (!mPresetManager || modes == ProductModes.end())
+        return;
+    // "Stereo", "Mono": 1.0 is mode 1 and 0.5 mode 0.
+    JuceVelquinLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+    id.mModeIndex = static_cast<std::int32_t>(static_cast<float>(modes->second.mModeNames.size() - 1) * value);
+    mPresetManager->SetCurrentPresetId(id, product);
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

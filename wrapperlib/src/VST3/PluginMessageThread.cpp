@@ -1,0 +1,158 @@
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include "basictools/Log.h"
+
+#include <exception>
+#include <mutex>
+
+namespace juce {
+// JUCE's Linux message loop step (juce_linux_Messaging.cpp): dispatches what is pending, or waits for
+// it when the flag is false.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Velquin {
+namespace WrapperLib {
+namespace {
+
+const char* const kChannel = "gui";
+const char* const kThreadName = "Velquin Message Thread";
+constexpr int kStartTimeoutMs = 10000;
+
+std::mutex gMutex; // the reference count and the thread object
+int gRefCount = 0;
+
+} // namespace
+
+class PluginMessageThread::Thread : public juce::Thread
+{
+public:
+    Thread() : juce::Thread(kThreadName) {}
+
+    ~Thread() override { Stop(); }
+
+    bool Start()
+    {
+        if (!startThread(juce::Thread::Priority::high))
+            return false;
+        // The thread takes the message-thread role before anyone posts to it.
+        return mStarted.wait(kStartTimeoutMs);
+    }
+
+    void Stop()
+    {
+        if (!isThreadRunning())
+            return;
+        signalThreadShouldExit();
+        // Wakes the wait for the next message.
+        if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+            manager->callAsync([] {});
+        stopThread(-1);
+    }
+
+    void run() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        mStarted.signal();
+        while (!threadShouldExit())
+        {
+            // A message handler that lets an exception escape must not end the thread, nor the host.
+            try
+            {
+                juce::dispatchNextMessageOnSystemQueue(false);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("internal", CLog::kError, "Exception on the message thread: ", e.what());
+            }
+            catch (...)
+            {
+                CLog::Log("internal", CLog::kError, "Unknown exception on the message thread");
+            }
+        }
+    }
+
+private:
+    juce::WaitableEvent mStarted;
+};
+
+std::unique_ptr<PluginMessageThread::Thread>& PluginMessageThread::SharedThread()
+{
+    static std::unique_ptr<Thread> thread;
+    return thread;
+}
+
+PluginMessageThread::Ref::Ref()
+{
+    Acquire();
+}
+
+PluginMessageThread::Ref::~Ref()
+{
+    Release();
+}
+
+void PluginMessageThread::Acquire()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gRefCount++ > 0)
+        return;
+    auto thread = std::make_unique<Thread>();
+    if (!thread->Start())
+    {
+        // Without a loop the calling thread stays the message thread; posted work then waits for it.
+        CLog::Log(kChannel, CLog::kError, "The JUCE message thread could not be started");
+        thread->Stop();
+        return;
+    }
+    SharedThread() = std::move(thread);
+}
+
+void PluginMessageThread::Release()
+{
+    std::unique_ptr<Thread> doomed;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gRefCount == 0 || --gRefCount > 0)
+            return;
+        doomed = std::move(SharedThread());
+    }
+    if (doomed)
+    {
+        doomed->Stop();
+        doomed.reset();
+        // JUCE's shutdown and any later controller start from the thread that is left.
+        if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+            manager->setCurrentThreadAsMessageThread();
+    }
+}
+
+bool PluginMessageThread::IsRunning()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return SharedThread() && SharedThread()->isThreadRunning();
+}
+
+int PluginMessageThread::GetRefCount()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gRefCount;
+}
+
+bool PluginMessageThread::IsCallerOnMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->currentThreadHasLockedMessageManager();
+}
+
+ScopedMessageThreadAccess::ScopedMessageThreadAccess()
+{
+    if (PluginMessageThread::IsCallerOnMessageThread() || !PluginMessageThread::IsRunning())
+        return;
+    mLock = std::make_unique<juce::MessageManagerLock>();
+}
+
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess() = default;
+
+} // namespace WrapperLib
+} // namespace Velquin

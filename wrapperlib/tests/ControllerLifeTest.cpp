@@ -1,0 +1,232 @@
+// The controller's life: description files, initialize, terminate, destruction, the process-wide
+// instance bookkeeping and the JUCE GUI registration.
+#include "ControllerTestSupport.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+using Velquin::Testing::ControllerTest;
+using Velquin::Testing::TestController;
+using Velquin::Testing::TestHostApplication;
+
+namespace {
+
+// A view that counts the references taken and dropped on it.
+class CountingView : public Steinberg::IPlugView
+{
+public:
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API attached(void*, Steinberg::FIDString) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API removed() override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++mRefs); }
+    Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32>(--mRefs); }
+
+    int mRefs = 1; // the host's
+};
+
+} // namespace
+
+TEST_F(ControllerTest, ModuleFileNameGivesTheDescriptionFiles)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode/>");
+    mEnv.WriteFile("product/resources/TESSARIN-Q_actions.xml", "<rootnode/>");
+    // Both forms of a module name find the same files: with its extension, and without "lib".
+    for (const char* moduleName : {"TESSARIN-Q.so", "TESSARIN-Q.vst3"})
+    {
+        TestController& controller = Create(moduleName);
+        EXPECT_EQ(controller.GetParamXmlPath(), mResources + "/TESSARIN-Q.xml");
+        EXPECT_EQ(controller.GetActionsXmlPath(), mResources + "/TESSARIN-Q_actions.xml");
+        EXPECT_EQ(controller.GetGuiXmlPath(), mResources + "/TESSARIN-Q_gui.xml");
+        EXPECT_TRUE(controller.GetControllersMidiPath().empty());
+        Destroy(controller);
+    }
+}
+
+TEST_F(ControllerTest, HardwareControllersFileFallsBackOnTheCommonFile)
+{
+    mEnv.WriteFile("product/resources/controllers/controllers-common.prefmidi.xml", "<rootnode/>");
+    TestController& common = Create();
+    EXPECT_EQ(common.GetControllersMidiPath(), mResources + "/controllers/controllers-common.prefmidi.xml");
+    mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml", "<rootnode/>");
+    TestController& own = Create();
+    EXPECT_EQ(own.GetControllersMidiPath(), mResources + "/controllers/controllers.prefmidi.xml");
+}
+
+TEST_F(ControllerTest, MissingDescriptionIsLoggedAndInitializeFails)
+{
+    TestController& controller = Create("Nothing");
+    EXPECT_TRUE(mLog->Contains("assert fail  => fileStatus"));
+    EXPECT_TRUE(mLog->Contains("[XML] File not found, unlock and exit."));
+    EXPECT_TRUE(mLog->Contains("## filename = Nothing.xml"));
+    EXPECT_TRUE(mLog->Contains("There's no parameter actions XML."));
+    EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
+    EXPECT_TRUE(mLog->Contains("The description file could not be read")) << AllLog();
+    EXPECT_FALSE(controller.IsReady());
+    EXPECT_EQ(controller.getParameterCount(), 0);
+}
+
+TEST_F(ControllerTest, InitializeTerminateAndTheReadyFlag)
+{
+    TestHostApplication host(u"Some Host");
+    TestController& controller = CreateInitialized(&host);
+    EXPECT_TRUE(controller.IsReady());
+    EXPECT_FALSE(controller.IsTerminating());
+    EXPECT_EQ(controller.GetHostApplicationName(), "Some Host");
+    EXPECT_FALSE(controller.IsStandalone());
+    EXPECT_EQ(Resources::Instance().GetResourcesFolder(), mResources + "/");
+    EXPECT_EQ(controller.GetSlotProductIndex(0), GetCurrentProductIndex());
+
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(controller.IsReady());
+    EXPECT_TRUE(controller.IsTerminating());
+    EXPECT_EQ(controller.getParameterCount(), 0);
+    EXPECT_EQ(controller.getUnitCount(), 0);
+    EXPECT_EQ(controller.getProgramListCount(), 0);
+}
+
+TEST_F(ControllerTest, SecondInitializeIsRefusedBeforeAnythingStarts)
+{
+    TestController& controller = CreateInitialized();
+    const std::size_t juceLines = CountLog("JUCE ");
+    const Steinberg::int32 count = controller.getParameterCount();
+    EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
+    EXPECT_EQ(CountLog("JUCE "), juceLines) << "no second registration with JUCE";
+    EXPECT_EQ(controller.getParameterCount(), count);
+    EXPECT_TRUE(controller.IsReady());
+}
+
+TEST_F(ControllerTest, HostApplicationNamesOfTheMakersWrappers)
+{
+    struct Case
+    {
+        const char16_t* name;
+        bool aax, vst2, standalone;
+    };
+    const Case cases[] = {
+        {u"Velquin AAX Wrapper", true, false, false},
+        {u"VST2 Wrapper", false, true, false},
+        {u"Standalone Velquin", false, false, true},
+        {u"standalone velquin", false, false, false}, // case matters
+        {u"VST2 Wrapper ", false, false, false},      // no prefix match
+    };
+    for (const Case& c : cases)
+    {
+        TestHostApplication host(c.name);
+        TestController& controller = CreateInitialized(&host);
+        EXPECT_EQ(controller.IsAaxWrapper(), c.aax);
+        EXPECT_EQ(controller.IsVst2Wrapper(), c.vst2);
+        EXPECT_EQ(controller.IsStandalone(), c.standalone);
+        Destroy(controller);
+    }
+}
+
+TEST_F(ControllerTest, TwoInstancesShareTheJuceSupportAndOnlyTheFirstReadsLogConf)
+{
+    // The first instance reads log.conf (which keeps the capture's channels and adds one).
+    const std::string conf = std::string(kDefaultLog) + "controllertest debug\n";
+    mEnv.WriteFile("product/resources/log.conf", conf);
+    TestController& first = CreateInitialized();
+    EXPECT_EQ(CLog::Instance().GetThreshold("controllertest"), CLog::kDebug);
+    mEnv.WriteFile("product/resources/log.conf", std::string(kDefaultLog) + "controllertest error\n");
+    TestController& second = CreateInitialized();
+    EXPECT_EQ(CLog::Instance().GetThreshold("controllertest"), CLog::kDebug) << "read by the first instance only";
+    EXPECT_EQ(BaseController::GetInstanceCount(), 2);
+
+    EXPECT_EQ(CountLog("JUCE INITIALIZE GUI"), 1u);
+    EXPECT_EQ(CountLog("JUCE already initialized, 1 running."), 1u);
+    first.terminate();
+    EXPECT_EQ(CountLog("JUCE shutdowned asked, still 1 running."), 1u);
+    second.terminate();
+    EXPECT_EQ(CountLog("JUCE SHUTDOWN GUI 0 instance"), 1u);
+
+    Destroy(first);
+    EXPECT_TRUE(CLog::Exists());
+    EXPECT_TRUE(PluginMessageThread::IsRunning());
+    Destroy(second);
+    EXPECT_EQ(BaseController::GetInstanceCount(), 0);
+    EXPECT_FALSE(CLog::Exists()) << "the last instance destroys the log";
+    EXPECT_FALSE(PluginMessageThread::IsRunning());
+}
+
+TEST_F(ControllerTest, TerminateForgetsTheViewWithoutReleasingTheHostsReference)
+{
+    CountingView view;
+    TestController& controller = CreateInitialized();
+    controller.mPlugView = &view;
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(controller.mPlugView, nullptr);
+    EXPECT_EQ(view.mRefs, 1) << "the host's reference is the host's";
+}
+
+TEST_F(ControllerTest, DestroyingWithAViewStillSetIsReportedAndCompletes)
+{
+    CountingView view;
+    TestController& controller = Create();
+    controller.mPlugView = &view;
+    TestController& other = Create(); // keeps the log alive
+    Destroy(controller);
+    EXPECT_TRUE(mLog->Contains("assert fail  => mPlugView == 0"));
+    EXPECT_TRUE(mLog->Contains("PlugView should have been reset in terminate"));
+    EXPECT_EQ(view.mRefs, 1);
+    Destroy(other);
+}
+
+TEST_F(ControllerTest, AFailedInitializeLeavesNoJuceRegistrationBehind)
+{
+    TestController& broken = Create("Nothing");
+    EXPECT_EQ(broken.initialize(nullptr), Steinberg::kResultFalse);
+    TestController& keeper = Create(); // keeps the log alive
+    Destroy(broken);                   // the host releases it without terminate
+    EXPECT_EQ(CountLog("JUCE SHUTDOWN GUI 0 instance"), 1u);
+    mLog->Clear();
+    EXPECT_EQ(keeper.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(CountLog("JUCE INITIALIZE GUI"), 1u) << "no stale registration";
+}
+
+TEST_F(ControllerTest, HardwareControllersNameTheMidiControllerChoice)
+{
+    mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><defaultcontroller name=\"Pad\"/>"
+                   "<controller name=\"Keys\" midiname=\"Keys Out\"/><controller name=\"Pad\" midiname=\"Pad Out\"/>"
+                   "<defaultmidiconfig name=\"Pad\"/><midiconfig name=\"Pad\"/></rootnode>\n");
+    TestController& controller = CreateInitialized();
+    BaseParameter* choice = controller.GetParamInterface(static_cast<std::uint32_t>(IdOf(controller, "MIDI Controller")));
+    EXPECT_EQ(choice->GetItemNames(), (std::vector<std::string>{"Pad", "Keys", "Pad"}));
+    // No connected controller: the default one is chosen.
+    EXPECT_FLOAT_EQ(choice->GetParamValue().GetFloat(), 0.f);
+}
+
+TEST_F(ControllerTest, InitializeFindsTheInitialPresetAmongTheInstalledFactoryPresets)
+{
+    std::filesystem::create_directories(mEnv.DataHome() + "/Velquin/Presets");
+    std::filesystem::copy(std::string(VELQUIN_BINARY_DIR) + "/tools/make-factory-presets/presets",
+                          mEnv.DataHome() + "/Velquin/Presets", std::filesystem::copy_options::recursive);
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(controller.mInitialPreset.mId.mPack, "Stereo");
+    EXPECT_EQ(controller.mInitialPreset.mId.mName, "Init");
+}

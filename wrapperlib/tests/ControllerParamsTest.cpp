@@ -1,0 +1,254 @@
+// Host parameters, units and program list; parameter look-ups and services; reserved ids.
+#include "ControllerTestSupport.h"
+#include "DescriptionTestSupport.h"
+
+#include "basictools/ProductTable.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+
+#include "pluginterfaces/base/ustring.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+using Velquin::Testing::ControllerTest;
+using Velquin::Testing::RecordingComponentHandler;
+using Velquin::Testing::RecordingParamListener;
+using Velquin::Testing::TestController;
+
+namespace {
+
+std::u16string Text(const Steinberg::Vst::TChar* text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+} // namespace
+
+TEST_F(ControllerTest, HostSeesSlotZerosHostParametersInDescriptionOrder)
+{
+    TestController& controller = CreateInitialized();
+    const InstrumentParamDesc& instrument = controller.GetParamDescProxy().GetInstrumentParamDesc(0);
+    ASSERT_EQ(controller.getParameterCount(), static_cast<Steinberg::int32>(instrument.mVstParamDescriptors.size()));
+    for (Steinberg::int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(i, info), Steinberg::kResultOk);
+        const ParamDescriptor& desc = instrument.mVstParamDescriptors[static_cast<std::size_t>(i)];
+        EXPECT_EQ(info.id, static_cast<Steinberg::uint32>(i));
+        EXPECT_EQ(info.flags, desc.mVstFlags);
+        EXPECT_EQ(info.unitId, desc.mVstUnitId);
+        EXPECT_EQ(info.stepCount, std::max<Steinberg::int32>(0, static_cast<Steinberg::int32>(desc.GetNbItemNames()) - 1));
+    }
+    // The 2080 helpers form one block from the descriptor proxy's first helper index.
+    const std::uint32_t first = controller.GetParamDescProxy().GetFirstMIDICCHelperVstIndex();
+    Steinberg::Vst::ParameterInfo info{};
+    controller.getParameterInfo(static_cast<Steinberg::int32>(first), info);
+    EXPECT_EQ(Text(info.title), u"MIDI CC helper 0 [1]");
+    controller.getParameterInfo(static_cast<Steinberg::int32>(first + 2079), info);
+    EXPECT_EQ(Text(info.title), u"MIDI CC helper 129 [16]");
+    EXPECT_EQ(first + 2080, static_cast<std::uint32_t>(controller.getParameterCount()));
+
+    EXPECT_EQ(controller.GetNbParams(0, true), instrument.mInternalParamDescriptors.size());
+    EXPECT_EQ(controller.GetNbParams(1, false), 0u) << "slots 1 and 2 add nothing to the host's list";
+}
+
+TEST_F(ControllerTest, TwoUnitsAndAProgramListOf128)
+{
+    TestController& controller = CreateInitialized();
+    ASSERT_EQ(controller.getUnitCount(), 2);
+    Steinberg::Vst::UnitInfo root{};
+    Steinberg::Vst::UnitInfo program{};
+    controller.getUnitInfo(0, root);
+    controller.getUnitInfo(1, program);
+    EXPECT_EQ(Text(root.name), u"Root");
+    EXPECT_EQ(root.id, 0);
+    EXPECT_EQ(root.parentUnitId, -1);
+    EXPECT_EQ(root.programListId, -1);
+    EXPECT_EQ(Text(program.name), u"Program");
+    EXPECT_EQ(program.id, 1);
+    EXPECT_EQ(program.parentUnitId, 0);
+    EXPECT_EQ(program.programListId, 0);
+
+    ASSERT_EQ(controller.getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    controller.getProgramListInfo(0, list);
+    EXPECT_EQ(Text(list.name), u"ProgramList");
+    EXPECT_EQ(list.programCount, 128);
+    Steinberg::Vst::String128 name{};
+    controller.getProgramName(0, 0, name);
+    EXPECT_EQ(Text(name), u"ProgramChange1");
+    controller.getProgramName(0, 127, name);
+    EXPECT_EQ(Text(name), u"ProgramChange128");
+}
+
+TEST_F(ControllerTest, BadSlotChangesNothing)
+{
+    TestController& controller = CreateInitialized();
+    const Steinberg::int32 count = controller.getParameterCount();
+    controller.CreateAndAddAllParameters(3, 0);
+    EXPECT_TRUE(mLog->Contains("Bad slot id 3"));
+    EXPECT_EQ(controller.getParameterCount(), count);
+}
+
+TEST_F(ControllerTest, LookUpsOfAbsentParameters)
+{
+    TestController& controller = CreateInitialized();
+    mLog->Clear();
+    EXPECT_EQ(controller.FindParamInterface(59999), nullptr);
+    EXPECT_EQ(controller.FindParamInterface(kInternalParamBit | 59999), nullptr);
+    EXPECT_EQ(controller.FindParamInterface(3 * kParamIdsPerSlot), nullptr);
+    EXPECT_TRUE(mLog->Lines().empty()) << "a miss is a plain answer: " << AllLog();
+
+    try
+    {
+        controller.GetParamInterface(59999);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "ParamInterface 59999 not found");
+    }
+    EXPECT_EQ(controller.getParamNormalized(59999), 0.0);
+    EXPECT_EQ(controller.GetParamFloat(59999), -1.f);
+    std::string bytes = "kept";
+    EXPECT_FALSE(controller.GetParamDataString(59999, bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_EQ(controller.getParamNormalized(kInternalParamBit | 1), 0.0);
+    EXPECT_TRUE(mLog->Contains("assert fail  => !IsInternalParamId(id)"));
+}
+
+TEST_F(ControllerTest, ReservedParameterAccessors)
+{
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(controller.GetReservedParamInterface(kNbControllerParams), nullptr);
+    ASSERT_NE(controller.GetReservedParamInterface(8), nullptr); // "GUI Size" of this product
+    EXPECT_EQ(controller.GetReservedParamInterface(8)->GetId(), static_cast<std::uint32_t>(IdOf(controller, "GUI Size")));
+
+    BaseParameter* channel = controller.GetReservedInternalParamInterface(kMidiChannel, 0);
+    EXPECT_EQ(channel->GetId(), static_cast<std::uint32_t>(IdOf(controller, "MIDI Channel")));
+    EXPECT_EQ(controller.GetReservedVstParamInterface(3, 0)->GetId(),
+              static_cast<std::uint32_t>(IdOf(controller, "VST_ProgramChange_0")));
+    try
+    {
+        controller.GetReservedVstParamInterface(5, 1); // slot 1 is empty
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "ParamInterface for reserved vst Browse Preset not found");
+    }
+    EXPECT_THROW(controller.GetReservedInternalParamInterface(kMidiChannel, 1), std::out_of_range) << "an empty slot";
+    EXPECT_THROW(controller.GetReservedInternalParamInterface(kMidiChannel, 3), std::out_of_range) << "no such slot";
+    EXPECT_EQ(controller.GetMidiLearnParamId(), IdOf(controller, "MIDI Assign"));
+    EXPECT_FALSE(controller.IsMidiLearnOn());
+}
+
+TEST_F(ControllerTest, ListenersMoveBetweenParameters)
+{
+    TestController& controller = CreateInitialized();
+    RecordingParamListener listener;
+    controller.MoveParamListener(&listener, 3, 4); // never registered on 3
+    EXPECT_TRUE(mLog->Contains("assert fail  => was_registered"));
+    {
+        ScopedMessageThreadAccess access;
+        controller.SetParamValue(kOriginEdit, 4, ParamValue(0.4f));
+    }
+    ASSERT_EQ(listener.Notifications().size(), 1u) << "registered on the new parameter all the same";
+
+    controller.MoveParamListener(&listener, 59999, 3);
+    EXPECT_TRUE(mLog->Contains("assert fail  => oldparam != nullptr"));
+    controller.UnregisterParamListener(59999, &listener);
+    EXPECT_TRUE(mLog->Contains("assert fail  => param != nullptr"));
+    controller.UnregisterParamListener(4, &listener);
+}
+
+TEST_F(ControllerTest, DumpParamNamesWritesHostNamesBeforeInternalNames)
+{
+    TestController& controller = CreateInitialized();
+    EXPECT_FALSE(controller.DumpParamNames(3));
+    EXPECT_TRUE(controller.DumpParamNames(0));
+    std::ifstream file(mEnv.Desktop() + "/" + GetProductName(controller.GetSlotProductIndex(0)) + "_ParamNames.txt");
+    ASSERT_TRUE(file.is_open());
+    std::string line;
+    std::size_t vst = 0;
+    std::size_t internal = 0;
+    while (std::getline(file, line))
+    {
+        if (line.rfind("[VST] ", 0) == 0)
+        {
+            EXPECT_EQ(internal, 0u) << "every host line first";
+            ++vst;
+        }
+        else
+        {
+            EXPECT_EQ(line.rfind("[Internal] ", 0), 0u) << line;
+            ++internal;
+        }
+    }
+    EXPECT_EQ(vst, static_cast<std::size_t>(controller.getParameterCount()));
+    EXPECT_EQ(internal, controller.GetNbParams(0, true));
+}
+
+TEST_F(ControllerTest, RenamingAParameterAsksTheHostToReadTheTitlesAgain)
+{
+    TestController& controller = CreateInitialized();
+    RecordingComponentHandler handler;
+    controller.setComponentHandler(&handler);
+    EXPECT_EQ(controller.SetParamName(3, "Mix"), Steinberg::kResultOk);
+    EXPECT_TRUE(handler.Restarts().empty()) << "the same name";
+    EXPECT_EQ(controller.SetParamName(3, "Blend"), Steinberg::kResultOk);
+    ASSERT_EQ(handler.Restarts().size(), 1u);
+    EXPECT_EQ(handler.Restarts()[0], Steinberg::Vst::kParamTitlesChanged);
+    std::uint8_t kind = 9;
+    std::size_t items = 9;
+    std::string name;
+    EXPECT_TRUE(controller.GetParamInfo(3, kind, items, name));
+    EXPECT_EQ(name, "Blend");
+    EXPECT_EQ(items, 0u);
+    EXPECT_FALSE(controller.GetParamInfo(59999, kind, items, name));
+
+    EXPECT_EQ(controller.SetParamDefaultNormalized(3, 0.25f), Steinberg::kResultOk);
+    Steinberg::Vst::ParameterInfo info{};
+    controller.getParameterInfo(3, info);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.25);
+    controller.setComponentHandler(nullptr);
+}
+
+// Descriptions written for these tests.
+class ControllerDescriptionTest : public ControllerTest
+{
+protected:
+    void WriteProductDescription(const std::string& vst, const std::string& internal = std::string())
+    {
+        mEnv.WriteFile("product/resources/TESSARIN-Q.xml", Velquin::Testing::Description(vst, internal));
+    }
+};
+
+TEST_F(ControllerDescriptionTest, InstrumentChoiceItemsMustNameTheirProducts)
+{
+    // "SlotChoice1" and the parameter after it: item values are product indexes.
+    const std::string good = "<item text=\"" + GetProductName(5) + "\" processorvalue=\"5\"/>";
+    const std::string bad = "<item text=\"Not a product\" processorvalue=\"6\"/>";
+    WriteProductDescription("<param name=\"SlotChoice1\" paramid=\"0\">" + good + "</param>"
+                            "<param name=\"SlotChoice2\" paramid=\"1\">" + good + bad + "</param>");
+    TestController& controller = Create();
+    EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
+    EXPECT_TRUE(mLog->Contains("instrument id 6 corresponds to name '" + GetProductName(6) +
+                               "', but the name in the param xml is 'Not a product'.")) << AllLog();
+}
+
+TEST_F(ControllerDescriptionTest, FiveItemsGiveFourSteps)
+{
+    WriteProductDescription("<param name=\"Shape\" paramid=\"0\"><item text=\"a\"/><item text=\"b\"/>"
+                            "<item text=\"c\"/><item text=\"d\"/><item text=\"e\"/></param>"
+                            "<param name=\"Single\" paramid=\"1\"><item text=\"only\"/></param>");
+    TestController& controller = CreateInitialized();
+    Steinberg::Vst::ParameterInfo info{};
+    controller.getParameterInfo(0, info);
+    EXPECT_EQ(info.stepCount, 4);
+    controller.getParameterInfo(1, info);
+    EXPECT_EQ(info.stepCount, 0);
+}

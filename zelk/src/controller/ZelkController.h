@@ -1,0 +1,17 @@
+#pragma once
+// The product's controller: the wrapper's controller with the product's own UI builder.
+// Thread: as BaseController.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Velquin {
+namespace Zelk {
+
+class ZelkController : public WrapperLib::BaseController
+{
+public:
+    ZelkController() = default;
+    ~ZelkController() override = default;
+};
+
+} // namespace Zelk
+} // namespace Velquin
