@@ -272,7 +272,9 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     mController->NotifySlotRefresh(4, slot);
     loading.Dismiss();
 
-    mController->SetHardwareDisplayText(GetPresetBrowserController().GetHardwareDisplayText());
+    // The values are in place: a missing browser only costs the display text.
+    if (HasPresetBrowserController())
+        mController->SetHardwareDisplayText(GetPresetBrowserController().GetHardwareDisplayText());
     if (!applyingHostState)
         mController->RestartComponent(kRestartParamValuesChanged);
     return loaded;
