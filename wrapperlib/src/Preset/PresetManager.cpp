@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -278,6 +279,11 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     if (!applyingHostState)
         mController->RestartComponent(kRestartParamValuesChanged);
     return loaded;
+}
+
+std::string PresetManager::WriteUsageStatistics()
+{
+    return WrapperLib::WriteUsageStatistics(mStatistics, mCreationTime);
 }
 
 bool PresetManager::SavePreset(const PresetData& target, std::int32_t slot, bool makeCurrent)
