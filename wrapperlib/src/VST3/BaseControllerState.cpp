@@ -28,23 +28,14 @@ public:
 private:
     std::atomic<bool>& mFlag;
 };
-} // namespace
 
-Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* state)
+// The host gets kResultFalse for anything the state operation throws.
+template <typename Operation>
+Steinberg::tresult AnswerHost(Operation&& operation)
 {
-    VLOG(kChannelState, CLog::kInfo, "");
     try
     {
-        if (!mPresetManager)
-            return Steinberg::kResultFalse;
-        JuceVelquinLib::IPresetParamWrapper* wrapper = mPresetManager->GetPresetParamWrapper();
-        wrapper->SelectParametersForFullLoad();
-        JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
-        PrepareHostState(s, mPresetManager->IsModified(), GetStreamParamKeys(mParamDescProxy));
-        if (!WriteStateToStream(state, s))
-            return Steinberg::kResultFalse;
-        WriteDebugPresetCopy(s, kDebugGetStateFileName);
-        return Steinberg::kResultOk;
+        return operation();
     }
     catch (const std::exception& e)
     {
@@ -56,12 +47,29 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
     }
     return Steinberg::kResultFalse;
 }
+} // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* state)
+{
+    VLOG(kChannelState, CLog::kInfo, "");
+    return AnswerHost([&]() -> Steinberg::tresult {
+        if (!mPresetManager)
+            return Steinberg::kResultFalse;
+        JuceVelquinLib::IPresetParamWrapper* wrapper = mPresetManager->GetPresetParamWrapper();
+        wrapper->SelectParametersForFullLoad();
+        JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
+        PrepareHostState(s, mPresetManager->IsModified(), GetStreamParamKeys(mParamDescProxy));
+        if (!WriteStateToStream(state, s))
+            return Steinberg::kResultFalse;
+        WriteDebugPresetCopy(s, kDebugGetStateFileName);
+        return Steinberg::kResultOk;
+    });
+}
 
 Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* state)
 {
     VLOG(kChannelState, CLog::kInfo, "");
-    try
-    {
+    return AnswerHost([&]() -> Steinberg::tresult {
         if (!state)
         {
             VLOG(kChannelState, CLog::kNotice, "Empty state");
@@ -82,16 +90,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
         WriteDebugPresetCopy(mHostState.Get(), GetDebugSetStatePresetFileName(n));
         PostControllerMessage(kMessageApplyHostState, 2, 0.f);
         return Steinberg::kResultOk;
-    }
-    catch (const std::exception& e)
-    {
-        CONTROLLER_ASSERT_FAILED(kChannelState, "false", e.what());
-    }
-    catch (...)
-    {
-        CONTROLLER_ASSERT_FAILED(kChannelState, "false");
-    }
-    return Steinberg::kResultFalse;
+    });
 }
 
 bool BaseController::ApplyReceivedHostState()
