@@ -230,3 +230,19 @@ TEST_F(ControllerTest, InitializeFindsTheInitialPresetAmongTheInstalledFactoryPr
     EXPECT_EQ(controller.mInitialPreset.mId.mPack, "Stereo");
     EXPECT_EQ(controller.mInitialPreset.mId.mName, "Init");
 }
+
+TEST_F(ControllerTest, TerminateWritesTheSessionsUsageStatistics)
+{
+    mLog.reset();
+    mLog = std::make_unique<Velquin::Testing::LogCapture>(std::string(kDefaultLog) + "stats notice\n");
+    TestController& controller = CreateInitialized();
+    const std::filesystem::path folder = mEnv.Desktop() + "/stats_data";
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    ASSERT_TRUE(std::filesystem::exists(folder)) << AllLog();
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.path().filename().string().find("_stats.json") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}

@@ -31,7 +31,7 @@ public:
     using BaseController::mInitialPreset;
     using BaseController::mPlugView;
     using BaseController::mSlots;
-    using BaseController::mStoredStateReceived;
+    using BaseController::mHostState;
 };
 
 // What a host's component handler receives.

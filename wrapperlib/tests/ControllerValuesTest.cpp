@@ -261,7 +261,7 @@ TEST_F(ControllerValues, MonoStereoDefaultPresetMessageChecksItsValue)
     EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mModeIndex, 1) << "\"Mono\"";
 
     // After a host state the message is ignored.
-    mController->mStoredStateReceived = true;
+    mController->mHostState.Set(JuceVelquinLib::PresetData());
     mController->PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, 3, 0.5f);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(mController->GetParamFloat(variations), 1.f);

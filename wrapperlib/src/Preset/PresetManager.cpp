@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -272,10 +273,17 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     mController->NotifySlotRefresh(4, slot);
     loading.Dismiss();
 
-    mController->SetHardwareDisplayText(GetPresetBrowserController().GetHardwareDisplayText());
+    // The values are in place: a missing browser only costs the display text.
+    if (HasPresetBrowserController())
+        mController->SetHardwareDisplayText(GetPresetBrowserController().GetHardwareDisplayText());
     if (!applyingHostState)
         mController->RestartComponent(kRestartParamValuesChanged);
     return loaded;
+}
+
+std::string PresetManager::WriteUsageStatistics()
+{
+    return WrapperLib::WriteUsageStatistics(mStatistics, mCreationTime);
 }
 
 bool PresetManager::SavePreset(const PresetData& target, std::int32_t slot, bool makeCurrent)

@@ -77,6 +77,9 @@ public:
 
     std::int64_t GetCreationTime() const { return mCreationTime; }
     const Statistics& GetStatistics() const { return mStatistics; }
+    // Adds the session's date and duration and writes the statistics file; its path, or "" when none
+    // was written.
+    std::string WriteUsageStatistics();
 
 private:
     // A change of the slot layout, refused while the preset loader holds a prepared preset; afterwards

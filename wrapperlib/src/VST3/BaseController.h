@@ -23,6 +23,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
 
@@ -83,6 +84,14 @@ public:
     // --- IPluginBase
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+
+    // --- IComponent / IEditController: the host's state. Thread: whatever thread the host uses; setState
+    // only stores the state and posts its application to the message thread.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // Loads the preset as the whole instance's state; with checkModified, its modified mark is restored.
+    // Thread: message.
+    virtual bool setStateFromPresetData(JuceVelquinLib::PresetData& presetData, bool checkModified);
 
     // --- IEditController
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
@@ -324,7 +333,8 @@ protected:
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::string mHostApplicationName;
     std::int32_t mPanicParamId = -1;
-    std::atomic<bool> mStoredStateReceived{false};
+    // The state the host last gave; once it holds one the default presets of the channel layout stay off.
+    HostStateStore mHostState;
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;

@@ -14,7 +14,6 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/HostDetection.h"
 #include "wrapperlib/src/VST3/InitialPreset.h"
-#include "wrapperlib/src/VST3/UsageStatistics.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -278,10 +277,7 @@ void BaseController::TerminateController()
     LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
     LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
     if (mPresetManager)
-    {
-        UsageStatisticsStore statistics = mPresetManager->GetStatistics();
-        WriteUsageStatistics(statistics, mPresetManager->GetCreationTime());
-    }
+        mPresetManager->WriteUsageStatistics();
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;

@@ -236,12 +236,6 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     }
 }
 
-bool BaseController::ApplyReceivedHostState()
-{
-    LogAbsentService("the host state (subsystem 5)", "applying a received host state");
-    return false;
-}
-
 void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payload)
 {
     const bool valid = payload.IsFloat() && (payload.GetFloat() == 1.0f || payload.GetFloat() == 0.5f);
@@ -251,7 +245,7 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
         return;
     }
     // A state from the host wins over the default preset of the channel layout.
-    if (mStoredStateReceived)
+    if (mHostState.HasState())
         return;
     const float variation = payload.GetFloat();
     // The first default that exists; "Factory" stands in for the others. When even that is missing the
