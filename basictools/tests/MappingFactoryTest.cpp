@@ -134,7 +134,7 @@ TEST(MappingFactoryTest, CurvesAreCachedByTheWholeString)
     EXPECT_FLOAT_EQ(other->Apply(0.5f), first->Apply(0.5f));
 }
 
-TEST(MappingFactoryTest, BadSpecificationsThrowTheirMessages)
+TEST(MappingFactoryTest, BadCurveTextsThrowTheirMessages)
 {
     struct Case
     {

@@ -1,5 +1,5 @@
 #pragma once
-// Builds curves from specification strings such as "linear", "X(2)" or "BipolarVariableCenterInvPow(3,0.25)"
+// Builds curves from curve texts such as "linear", "X(2)" or "BipolarVariableCenterInvPow(3,0.25)"
 // and caches them by the whole string, so that every user of one string shares one curve.
 // Thread: any (the cache is guarded). The curves live until the module unloads.
 #include "basictools/math/mapping/IPotardMapping.h"
