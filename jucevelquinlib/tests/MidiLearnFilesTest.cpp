@@ -356,7 +356,9 @@ TEST_F(MidiLearnFiles, UnwritableFilesFailAndLog)
     const bool saved = mManager.SaveMIDIConfigs(existing);
     std::filesystem::permissions(mEnv.Root(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     if (!saved) // root may write anyway
+    {
         EXPECT_EQ(ReadAll(existing), "previous");
+    }
 }
 
 TEST_F(MidiLearnFiles, InstanceFilesAreFoundBesideTheResources)

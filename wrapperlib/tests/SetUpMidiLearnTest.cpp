@@ -309,7 +309,9 @@ TEST(SetUpMidiLearnTest, MappedDestinationsFollowTheSourceGroupedByDestination)
             EXPECT_EQ(change.mOffset, i == 0 ? 0 : 40);
             EXPECT_FLOAT_EQ(change.mValue, learn.EngineValue(kept[j], value)) << j << " " << i;
             if (i == 1)
+            {
                 EXPECT_FLOAT_EQ(learn.Snapshot(kept[j]), value) << j;
+            }
         }
 
     // A mappable source that may not be assigned to a mapping drives its destinations only from a
