@@ -192,10 +192,10 @@ TEST(EngineNoAllocTest, QueuesAndMidiRoutingAllocateNothingOnTheAudioThread)
     using Velquin::WrapperLib::ProcessDataManager;
     FakeController controller;
     controller.AddParam(1, "Drive");
-    controller.AddSetting(IProcessDataController::kSlot1Transpose, "Slot1_Transpose", 49, 26);
-    controller.AddSetting(IProcessDataController::kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
-    controller.mControllerIds[0][IProcessDataController::kKeyboardNote1] = 1000;
-    controller.mControllerIds[1][IProcessDataController::kKeyboardNote1] = 61000;
+    controller.AddSetting(kSlot1Transpose, "Slot1_Transpose", 49, 26);
+    controller.AddSetting(kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
+    controller.mControllerIds[0][kKeyboardNote1] = 1000;
+    controller.mControllerIds[1][kKeyboardNote1] = 61000;
     ProcessDataManager manager;
     manager.SetUp(&controller);
     manager.ResizeFeedbackStreams(1, 1, 48000.f);

@@ -26,16 +26,16 @@ protected:
     MidiRoutingTest()
     {
         controller.AddParam(1, "Drive"); // slot 1 holds an instrument
-        lowNote = controller.AddSetting(IProcessDataController::kSlot1LowNote, "Slot1_LowNote", 128, 0);
-        highNote = controller.AddSetting(IProcessDataController::kSlot1HighNote, "Slot1_HighNote", 128, 127);
-        channel = controller.AddSetting(IProcessDataController::kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
-        transpose = controller.AddSetting(IProcessDataController::kSlot1Transpose, "Slot1_Transpose", 49, 24);
-        octave = controller.AddSetting(IProcessDataController::kSlot1TransposeOctave, "Slot1_TransposeOctave", 7, 3);
+        lowNote = controller.AddSetting(kSlot1LowNote, "Slot1_LowNote", 128, 0);
+        highNote = controller.AddSetting(kSlot1HighNote, "Slot1_HighNote", 128, 127);
+        channel = controller.AddSetting(kSlot1MidiChannel, "Slot1_MidiChannel", 17, 0);
+        transpose = controller.AddSetting(kSlot1Transpose, "Slot1_Transpose", 49, 24);
+        octave = controller.AddSetting(kSlot1TransposeOctave, "Slot1_TransposeOctave", 7, 3);
         midiChannel = controller.AddParam(0, "MIDI Channel", true);
-        controller.mInternalIds[0][IProcessDataController::kMidiChannel] = static_cast<int32_t>(midiChannel);
+        controller.mInternalIds[0][kMidiChannel] = static_cast<int32_t>(midiChannel);
         controller.SetRawFloat(midiChannel, 0.f);
-        controller.mControllerIds[0][IProcessDataController::kKeyboardNote1] = kKeyboard0;
-        controller.mControllerIds[1][IProcessDataController::kKeyboardNote1] = kKeyboard1;
+        controller.mControllerIds[0][kKeyboardNote1] = kKeyboard0;
+        controller.mControllerIds[1][kKeyboardNote1] = kKeyboard1;
         manager.SetUp(&controller);
         NewBlock(1);
     }
@@ -337,7 +337,7 @@ TEST_F(MidiRoutingTest, EngineNotesLightTheKeyboard)
     EXPECT_FLOAT_EQ(outputs[0].mValue, 0.f);
 
     // Without slot 0's keyboard, slot 1 mirrors nothing.
-    controller.mControllerIds[0][IProcessDataController::kKeyboardNote1] = -1;
+    controller.mControllerIds[0][kKeyboardNote1] = -1;
     NewBlock(1);
     record.mOutputMidiEvents[0] = Midi(0x90, 64, 127, 0);
     record.mNumOutputMidiEvents = 1;

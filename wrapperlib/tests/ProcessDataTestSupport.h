@@ -18,6 +18,8 @@
 
 namespace EngineTest {
 
+// The controller-table positions (kSlot1LowNote, kMidiChannel, ...) live in the wrapper namespace.
+using namespace Velquin::WrapperLib;
 using Velquin::WrapperLib::IProcessDataController;
 using Velquin::WrapperLib::InstrumentParamDesc;
 using Velquin::WrapperLib::InstrumentParamDescArray;

@@ -4,6 +4,8 @@
 // "mapping in progress" flags. The plug-in's controller implements it.
 // Thread: read on the audio thread without a lock; the controller fills its tables during its
 // initialisation, before any block is processed.
+#include "wrapperlib/src/Params/IParametersModifier.h"
+
 #include <cstdint>
 
 namespace Velquin {
@@ -14,29 +16,7 @@ class InstrumentParamDescProxy;
 class IProcessDataController
 {
 public:
-    // Positions in a slot's row of the controller parameter table.
-    enum ControllerParam : uint32_t
-    {
-        kKeyboardNote1 = 0, // first of the slot's 128 keyboard-note parameters
-        kSlot1LowNote = 30,
-        kSlot1HighNote = 31,
-        kSlot1MidiChannel = 32,
-        kSlot1Transpose = 33,
-        kSlot1TransposeOctave = 34,
-        kSlot2LowNote = 35,
-        kSlot2HighNote = 36,
-        kSlot2MidiChannel = 37,
-        kSlot2Transpose = 38,
-        kSlot2TransposeOctave = 39,
-        kNbControllerParams = 47,
-    };
-    // Positions in a slot's row of the reserved internal parameter table.
-    enum ReservedInternalParam : uint32_t
-    {
-        kMidiChannel = 5,
-        kNbReservedInternalParams = 14,
-    };
-
+    // The rows it answers are indexed by ControllerParamIndex and ReservedInternalParamIndex.
     virtual ~IProcessDataController() = default;
 
     virtual const InstrumentParamDescProxy& GetParamDescProxy() const = 0;

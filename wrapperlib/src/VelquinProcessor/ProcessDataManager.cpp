@@ -276,7 +276,7 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ProcessorParamCha
 void ProcessDataManager::GetSlotMidiSetting(int32_t& out, uint32_t index, bool centred)
 {
     IProcessDataController* controller = GetController();
-    if (!controller || index >= IProcessDataController::kNbControllerParams)
+    if (!controller || index >= kNbControllerParams)
         return;
     const int32_t id = controller->GetControllerParamId(0, index);
     if (id == -1)
@@ -295,7 +295,7 @@ int32_t ProcessDataManager::GetMidiChannelSetting() const
     IProcessDataController* controller = GetController();
     if (!controller)
         return 0;
-    const int32_t id = controller->GetReservedInternalParamId(0, IProcessDataController::kMidiChannel);
+    const int32_t id = controller->GetReservedInternalParamId(0, kMidiChannel);
     if (id == -1)
         return 0;
     const float value = ReadRawFloat(*controller, static_cast<uint32_t>(id), 0.f);
@@ -325,15 +325,15 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessDa
 
     const bool first = slot == 1;
     int32_t channelSetting = 0, low = 0, high = 127, transpose = 0, octave = 0;
-    GetSlotMidiSetting(channelSetting, first ? IProcessDataController::kSlot1MidiChannel
-                                             : IProcessDataController::kSlot2MidiChannel, false);
-    GetSlotMidiSetting(low, first ? IProcessDataController::kSlot1LowNote : IProcessDataController::kSlot2LowNote, false);
-    GetSlotMidiSetting(high, first ? IProcessDataController::kSlot1HighNote : IProcessDataController::kSlot2HighNote,
+    GetSlotMidiSetting(channelSetting, first ? kSlot1MidiChannel
+                                             : kSlot2MidiChannel, false);
+    GetSlotMidiSetting(low, first ? kSlot1LowNote : kSlot2LowNote, false);
+    GetSlotMidiSetting(high, first ? kSlot1HighNote : kSlot2HighNote,
                        false);
-    GetSlotMidiSetting(transpose, first ? IProcessDataController::kSlot1Transpose
-                                        : IProcessDataController::kSlot2Transpose, true);
-    GetSlotMidiSetting(octave, first ? IProcessDataController::kSlot1TransposeOctave
-                                     : IProcessDataController::kSlot2TransposeOctave, true);
+    GetSlotMidiSetting(transpose, first ? kSlot1Transpose
+                                        : kSlot2Transpose, true);
+    GetSlotMidiSetting(octave, first ? kSlot1TransposeOctave
+                                     : kSlot2TransposeOctave, true);
 
     const uint8_t status = event.Status();
     const uint8_t kind = status & 0xF0;
@@ -512,10 +512,10 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
 {
     IProcessDataController* controller = GetController();
     const int32_t keyboard = controller && slot < kNbSlots
-                                 ? controller->GetControllerParamId(slot, IProcessDataController::kKeyboardNote1)
+                                 ? controller->GetControllerParamId(slot, kKeyboardNote1)
                                  : -1;
     const int32_t mainKeyboard =
-        controller ? controller->GetControllerParamId(0, IProcessDataController::kKeyboardNote1) : -1;
+        controller ? controller->GetControllerParamId(0, kKeyboardNote1) : -1;
     if (keyboard != -1 && (slot == 0 || mainKeyboard != -1))
     {
         for (auto& entry : mKeyboardScratch)
