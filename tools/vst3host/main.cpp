@@ -52,6 +52,7 @@ Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: val
   --compare-delayed-input
                         report how far the output is from the input delayed by the plug-in's
                         latency (the largest difference of a sample, and "identical" when none)
+  --compare-delay <n>   with --compare-delayed-input: n samples of delay beyond the latency
   --compare <ref.wav>   report how far the output is from a WAV file (e.g. an earlier render)
   --instances <n>       keep n instances alive at once; each renders the same input (default 1)
   --cycles <n>          load, use and unload the module n times in this process and report
@@ -83,6 +84,7 @@ struct Options
     double rate = 48000.0;
     double seconds = 1.0;
     int block = 512;
+    int compareDelay = 0;
     int instances = 1;
     int cycles = 1;
     std::vector<ParameterValue> sets;
@@ -191,6 +193,11 @@ int ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ParseCount(text, options.block, 1) || options.block > 65536)
                 return fail("--block wants a size between 1 and 65536");
+        }
+        else if (arg == "--compare-delay" && value(text))
+        {
+            if (!ParseCount(text, options.compareDelay, 0))
+                return fail("--compare-delay wants a number of samples");
         }
         else if (arg == "--instances" && value(text))
         {
@@ -442,11 +449,6 @@ void PrintRender(const Input& input, const juce::AudioBuffer<float>& output, int
     out << "render.lastBlockPeakOut: " << Fixed(Peak(output, lastStart, frames - lastStart)) << '\n';
 }
 
-const char* YesNo(bool value)
-{
-    return value ? "yes" : "no";
-}
-
 class Cycle
 {
 public:
@@ -556,8 +558,9 @@ private:
         if (mOptions.compareDelayedInput)
         {
             const int latency = mInstances[0]->getLatencySamples();
-            const float difference = MaxDifference(outputs[0], mInput.audio, latency);
+            const float difference = MaxDifference(outputs[0], mInput.audio, latency + mOptions.compareDelay);
             out << "render.latency: " << latency << '\n';
+            out << "render.comparedDelay: " << latency + mOptions.compareDelay << '\n';
             out << "render.delayedInputMaxDiff: " << Fixed(difference) << '\n';
             out << "render.delayedInput: " << (difference == 0.0f ? "identical" : "differs") << '\n';
         }
