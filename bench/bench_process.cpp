@@ -22,6 +22,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "PluginReport.h"
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -80,15 +82,10 @@ void OnMessageThread(std::function<void()> call)
 // The plug-in's processor as JUCE hosts it, with a reference held, or null.
 Steinberg::Vst::IAudioProcessor* ProcessorOf(juce::AudioPluginInstance& plugin)
 {
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-    plugin.getExtensions(visitor);
+    Steinberg::Vst::IComponent* component = Velquin::Tools::ComponentOf(plugin);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
-    if (!visitor.component ||
-        visitor.component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor)) !=
+    if (!component ||
+        component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor)) !=
             Steinberg::kResultOk)
         return nullptr;
     return processor;
