@@ -389,7 +389,7 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinbe
             return 0.0;
         // Host threads only read a host parameter's own value; the message thread is the one that writes.
         if (auto* vst = dynamic_cast<VstParam*>(param))
-            return vst->getNormalized();
+            return vst->GetNormalized();
         // A data value logs its error in GetFloat and reads as 0.
         return static_cast<double>(param->GetParamValue().GetFloat());
     }
@@ -439,7 +439,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         float current = -1.f;
         if (vst)
         {
-            current = static_cast<float>(vst->getNormalized());
+            current = static_cast<float>(vst->GetNormalized());
         }
         else if (param)
         {
@@ -513,7 +513,7 @@ float BaseController::GetParamFloat(std::uint32_t id, bool& changed)
         return -1.f;
     changed = param->HasChanged();
     if (auto* vst = dynamic_cast<VstParam*>(param))
-        return static_cast<float>(vst->getNormalized());
+        return static_cast<float>(vst->GetNormalized());
     return param->GetParamValue().GetFloat();
 }
 
