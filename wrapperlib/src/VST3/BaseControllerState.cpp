@@ -3,10 +3,10 @@
 
 #include "basictools/Log.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
-#include "wrapperlib/src/Preset/PresetManager.h"
-#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 #include "wrapperlib/src/VST3/HostDetection.h"
 #include "wrapperlib/src/VST3/HostState.h"
@@ -20,7 +20,7 @@ namespace WrapperLib {
 namespace {
 const char* const kChannelState = "state";
 const char* const kSetStateStatistic = "SetState";
-// The Audio Unit wrapper around the VST3 plug-in: it keeps its own parameter cache.
+// The wrapper that presents the VST3 plug-in as an Audio Unit.
 const char* const kAuWrapperHostName = "VST3-AU Wrapper";
 
 // mStateLoading for the length of a load, also when it throws.
@@ -67,7 +67,7 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
         JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
         if (ResendsParametersBeforeState())
         {
-            // Live keeps the last value each parameter reported rather than reading them back.
+            // Live is sent every host parameter's current value before it saves a state.
             for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
                 if (Steinberg::Vst::Parameter* param = parameters.getParameterByIndex(i))
                     performEdit(param->getInfo().id, param->getNormalized());
