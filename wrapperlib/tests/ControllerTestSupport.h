@@ -194,6 +194,9 @@ protected:
         Resources::Instance().SetResourcesFolder(mResources);
         std::filesystem::copy_file(std::string(VELQUIN_SOURCE_DIR) + "/resources/TESSARIN-Q.xml",
                                    mResources + "/TESSARIN-Q.xml");
+        // The description names its engine folder under the program-data folder.
+        const std::string engines = mEnv.MakeDir("home/.local/share/Velquin/Engines");
+        std::filesystem::copy_file(VELQUIN_STANDIN_ENGINE_PATH, engines + "/TessarinQEngine.so");
     }
 
     void TearDown() override

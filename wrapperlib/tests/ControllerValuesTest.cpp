@@ -176,8 +176,7 @@ TEST_F(ControllerValues, InternalValuesGoTowardTheEngineAndNeverToTheHost)
 {
     ScopedMessageThreadAccess access;
     EXPECT_TRUE(mController->SetParamValue(kOriginEdit, mGuiSize, ParamValue(1.f)));
-    EXPECT_TRUE(mLog->Contains("Processor: could not process internal paramdata (id:" + std::to_string(mGuiSize) +
-                               ") PluginManager or ProcessDataMgr not initialized"));
+    EXPECT_FALSE(mLog->Contains("Processor: could not process internal paramdata")) << "the engine queue took it";
     for (const auto& edit : mHandler.Edits())
         EXPECT_NE(edit.mId, mGuiSize);
 }

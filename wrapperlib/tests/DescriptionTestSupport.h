@@ -36,7 +36,7 @@ inline std::string Description(const std::string& vst, const std::string& intern
                                const std::string& before = std::string(), const std::string& version = "1.0.0")
 {
     return "<?xml version=\"1.0\"?>\n<rootnode version=\"" + version +
-           "\">\n<processor instance=\"Main\" libname=\"Engine\" libpath=\"x\" libpath64=\"/engines\"/>\n" + before +
+           "\">\n<processor instance=\"Main\" libname=\"TessarinQEngine\" libpath=\"x\" libpath64=\"Velquin/Engines\"/>\n" + before +
            "\n<vst>\n" + vst + "\n</vst>\n<internal>\n" + internal + "\n</internal>\n</rootnode>\n";
 }
 

@@ -11,6 +11,9 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/HostBlockWindow.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <algorithm>
 #include <fstream>
@@ -101,6 +104,8 @@ BaseController::~BaseController()
         if (mPresetManager)
             mPresetManager->RemoveListener(this);
         mPresetManager.reset();
+        // The process-data timer runs on the message thread: it goes while the thread is held.
+        ReleaseProcessing();
         // A host that released the object after a failed initialize, without terminate.
         if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())
             ShutdownJuceGui(this);
@@ -306,11 +311,6 @@ bool BaseController::IsSlotGuiVisible(std::int32_t slot)
 {
     return slot >= 0 && static_cast<std::uint32_t>(slot) < kNbSlots &&
            mControllerState.mSlotGuiVisible[static_cast<std::size_t>(slot)].load();
-}
-
-void BaseController::ProcessEngineOutputs()
-{
-    LogAbsentService("the processing glue", "taking over the engine values");
 }
 
 } // namespace WrapperLib

@@ -45,8 +45,12 @@ namespace Velquin {
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
+class HostBlockWindow;
 class OutputMidiManager;
+class PlugInHandler;
+class PlugInsMixer;
 class PresetManager;
+class ProcessDataManager;
 
 // Vocabulary shared by the controller's files.
 extern const char* const kDescriptionFileExtension;   // ".xml"
@@ -93,6 +97,26 @@ public:
     // Loads the preset as the whole instance's state; with checkModified, its modified mark is restored.
     // Thread: message.
     virtual bool setStateFromPresetData(JuceVelquinLib::PresetData& presetData, bool checkModified);
+
+    // --- IAudioProcessor. Thread: the host's controller thread, process on its audio thread (it never
+    // allocates, locks or waits).
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) SMTG_OVERRIDE;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+    Steinberg::uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
+
+    // --- Engine values back to the parameters. Thread: message.
+    // Hands every slot's feedback streams to the parameters that name them (display widgets read them).
+    void PublishFeedbackStreams(std::int32_t slot);
+    // One value an engine reported, to the parameter it belongs to (in-slot id, bit 31 for internal).
+    void ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id, const ParamValue& value);
+    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+    PlugInsMixer* GetMixerContext() const { return mMixerContext.get(); }
 
     // --- IEditController
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
@@ -215,7 +239,7 @@ public:
     void SetPreferenceFloat(const std::string& key, float value) override;
 
     // --- Owned services of the preset code.
-    PlugInsManager* GetPlugInsManager() override { return nullptr; }
+    PlugInsManager* GetPlugInsManager() override { return mPlugInsManager.get(); }
     JuceVelquinLib::IPresetManager* GetPresetManager() override;
     JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndoSystem; }
     // Records a parameter change for undo when it differs from the current value and the rule holds
@@ -277,14 +301,19 @@ protected:
         std::vector<Steinberg::IPtr<VstParam>> mVstParams;
         Preferences mPreferences;
         std::atomic<bool> mRefreshPending{false};
-        std::int32_t mAudioWaitState = 0;
-        std::int32_t mAudioWaitSamples = 0;
         // Built from the slot's actions file; null when the product has none.
         std::unique_ptr<ISamplesManager> mSamplesManager;
     };
 
-    // The engine machinery; the processing glue replaces it. Answers false on failure.
+    // Creates the buses and the engine machinery (slot mixer, mixer context, process-data manager) and
+    // loads the engines. Answers false when the engines could not be set up.
     virtual bool InitProcessing();
+    // Destroys the engine machinery: process data, mixer context, then the slot mixer.
+    void ReleaseProcessing();
+    // One host block (audio thread): runs the engines, or silences the outputs when they did not run.
+    void HandleBlock(Steinberg::Vst::ProcessData& data);
+    bool RunMixer(Steinberg::Vst::ProcessData& data);
+    void SilenceBlock(Steinberg::Vst::ProcessData& data);
     // Reads the description file through the process-wide loader; 2 on failure.
     virtual int LoadDescription(const std::vector<std::string>& controllerNames);
     // Everything of initialize after the SDK part, under the message-thread access.
@@ -310,7 +339,7 @@ protected:
     // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation, and the mode of
     // the current preset's identity.
     void SetVariation(float value);
-    // The initial preset has a name and a pack: it would be applied once the preset manager can load.
+    // Loads the initial preset as the instance's state.
     void ApplyInitialPreset();
     void RemoveUnitsAndProgramLists();
     void FillHostApplicationName(Steinberg::FUnknown* context);
@@ -341,6 +370,16 @@ protected:
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;
+
+    // The engine machinery, destroyed in the reverse order.
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
+    std::unique_ptr<PlugInsMixer> mMixerContext;
+    std::unique_ptr<ProcessDataManager> mProcessDataManager;
+    std::unique_ptr<HostBlockWindow> mBlockWindow;
+    // The rate of the last set-up, for blocks that come without a process context.
+    std::atomic<float> mSetupSampleRate{44100.f};
+    // Slots whose rebufferizer still needs the reset of a silenced block.
+    std::array<std::atomic<bool>, kNbSlots> mRebufferResetPending{};
 
     // ------------------------------------------------------------ host state and preset samples
 public:

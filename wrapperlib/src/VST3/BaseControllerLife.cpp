@@ -132,9 +132,16 @@ Steinberg::tresult BaseController::InitializeController()
         return Steinberg::kResultFalse;
 
     if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
+    {
         ApplyInitialPreset();
+    }
     else
-        LogAbsentService("the slot mixer", "binding the host parameters to the engine");
+    {
+        // No preset to load: the engines get the parameters' own values.
+        mControllerState.mPresetLoading.store(true);
+        RebindSlotParameters(0);
+        mControllerState.mPresetLoading.store(false);
+    }
     ApplySlotPreferences(0);
 
     ForEachFollowedParamId([this](std::uint32_t id) {
@@ -200,12 +207,6 @@ int BaseController::LoadDescription(const std::vector<std::string>& controllerNa
     return loader.Load(mParamXML, mHostApplicationName);
 }
 
-bool BaseController::InitProcessing()
-{
-    LogAbsentService("the processing glue", "creating the buses and the engine machinery");
-    return true;
-}
-
 void BaseController::ForEachFollowedParamId(const std::function<void(std::uint32_t)>& call) const
 {
     auto walk = [&call](std::int32_t first, std::uint32_t length) {
@@ -251,7 +252,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 void BaseController::TerminateController()
 {
     SetHardwareDisplayText(std::string());
-    LogAbsentService("the processing glue", "releasing the engines");
+    ReleaseProcessing();
 
     ForEachFollowedParamId([this](std::uint32_t id) {
         if (BaseParameter* param = FindParamInterface(id))

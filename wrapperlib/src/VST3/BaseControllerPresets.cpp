@@ -45,12 +45,6 @@ void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
     LogAbsentService("the slot engine loading (subsystem 5)", "loading another product's engine into a slot");
 }
 
-bool BaseController::RebindSlotParameters(std::int32_t)
-{
-    // Without a slot mixer there is nothing to bind.
-    return false;
-}
-
 void BaseController::UpdateSlotGui(std::int32_t)
 {
     LogAbsentService("the slot views (subsystem 5)", "rebuilding a slot's part of the editor");

@@ -8,6 +8,7 @@
 #include "basictools/ProductTable.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <sstream>
 
@@ -134,10 +135,23 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     return true;
 }
 
-bool BaseController::PushToEngine(std::uint32_t, const ParamValue&)
+bool BaseController::PushToEngine(std::uint32_t id, const ParamValue& value)
 {
-    // The engine queues come with the processing glue.
-    return false;
+    if (!mPlugInsManager || !mProcessDataManager)
+        return false;
+    // A float travels as its 4 bytes.
+    float number = 0.f;
+    const void* data = value.GetData();
+    std::size_t size = value.GetSize();
+    if (value.IsFloat())
+    {
+        number = value.GetFloat();
+        data = &number;
+        size = sizeof(float);
+    }
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, data, size, *mPlugInsManager))
+        CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id, ")");
+    return true;
 }
 
 void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
@@ -270,8 +284,9 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
 
 void BaseController::ApplyInitialPreset()
 {
-    // Loading a preset ends with the preset browser's display text, and the browser is not in this build.
-    LogAbsentService("the preset browser controller (subsystem 17)", "applying the initial preset");
+    // A preset that was never read is no preset: the instance keeps what it has.
+    if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
+        setStateFromPresetData(mInitialPreset, true);
 }
 
 void BaseController::SetVariation(float value)

@@ -1,7 +1,8 @@
 # Runs velquin-host on a private copy of a bundle and checks what it prints, the plug-in's log included.
 #   cmake -DHOST=<velquin-host> -DBUNDLE=<x.vst3> -DWORKDIR=<dir> -DARGS=<arg|arg|...> -DEXPECTED=<file>
 #         [-DLOGCONF=<log.conf to put into the copy's resources>] [-DREMOVE=<path inside the copy>]
-#         [-DEXIT=<expected exit status, default 0>] -P CheckControllerHost.cmake
+#         [-DEXIT=<expected exit status, default 0>] [-DENGINE=<engine library to install>]
+#         -P CheckControllerHost.cmake
 # "@BUNDLE@" in ARGS stands for the copy. HOME and the XDG folders point into WORKDIR.
 # Lines of EXPECTED: "key: value" must be printed as such; "~ text" must appear in some line;
 # "= N text" must appear in exactly N lines; "! text" must appear nowhere; "#" starts a comment.
@@ -18,6 +19,10 @@ endif()
 
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}/home/.local/share" "${WORKDIR}/home/Desktop")
+# The engine goes where installing puts it: the private program-data folder.
+if(DEFINED ENGINE)
+  file(COPY "${ENGINE}" DESTINATION "${WORKDIR}/home/.local/share/Velquin/Engines")
+endif()
 get_filename_component(name "${BUNDLE}" NAME)
 set(copy "${WORKDIR}/${name}")
 file(COPY "${BUNDLE}" DESTINATION "${WORKDIR}")

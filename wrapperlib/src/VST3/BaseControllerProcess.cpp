@@ -1,0 +1,427 @@
+// BaseController: the audio-processor side. Buses, the host's processing set-up, the block handling around
+// the slot mixer, latency, the engine machinery and the engine values that travel back to the parameters.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/HostBlockWindow.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+
+#include "pluginterfaces/base/fstrdefs.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace Velquin {
+namespace WrapperLib {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+const char* const kChannelProcessing = "process";
+const char* const kChannelEngineValues = "parameters";
+constexpr std::int32_t kMonoStereoDefaultValue = 3;
+
+// The channels of the first arrangement of a list (0 for an empty list); false for a null list or a
+// layout other than mono or stereo.
+bool CountChannels(const SpeakerArrangement* arrangements, int32 count, std::int32_t& channels)
+{
+    channels = 0;
+    if (count <= 0)
+        return true;
+    if (!arrangements)
+        return false;
+    channels = SpeakerArr::getChannelCount(arrangements[0]);
+    return channels == 1 || channels == 2;
+}
+
+void SetBusChannels(BusList& buses, std::int32_t channels)
+{
+    if (buses.empty() || (channels != 1 && channels != 2))
+        return;
+    if (auto* bus = FCast<AudioBus>(buses.at(0).get()))
+        bus->setArrangement(channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo);
+}
+
+} // namespace
+
+// --- Buses and set-up.
+
+tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                      SpeakerArrangement* outputs, int32 numOuts)
+{
+    std::int32_t inputCount = 0;
+    std::int32_t outputCount = 0;
+    if (!CountChannels(inputs, numIns, inputCount) || !CountChannels(outputs, numOuts, outputCount))
+        return kResultFalse;
+
+    const auto setSwitch = [this](std::uint32_t index, bool on) {
+        const std::int32_t id = GetControllerParamId(0, index);
+        if (id != -1)
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(on ? 1.0f : 0.0f));
+    };
+    setSwitch(kMono, inputCount == 1 && outputCount == 1);
+    setSwitch(kMonoInput, inputCount == 1);
+    setSwitch(kMonoOutput, outputCount == 1);
+
+    // A mono input loads the matching default preset of a product with mono and stereo variations.
+    const bool variations = ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex())) != 0;
+    if (variations && inputCount == 1)
+        PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, kMonoStereoDefaultValue,
+                              outputCount == 1 ? 1.0f : 0.5f);
+
+    SetBusChannels(audioInputs, inputCount);
+    SetBusChannels(audioOutputs, outputCount);
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    if (!mPlugInsManager)
+        return 0;
+    if (mPlugInsManager->GetNbSlots() == 0)
+    {
+        CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
+        return 0;
+    }
+    PlugInHandler* handler = mPlugInsManager->GetHandler(0);
+    return handler ? handler->GetLatencySamples() : 0;
+}
+
+tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
+{
+    VLOG(kChannelInit, CLog::kNotice, "");
+    tresult result = kResultOk;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+    {
+        CLog::Log(kChannelInit, CLog::kError, "AudioEffect::setupProcessing failed ");
+        result = kResultFalse;
+    }
+    else
+    {
+        processSetup = setup;
+    }
+
+    // The rate reaches the engines even when the sample size was refused.
+    const float rate = static_cast<float>(setup.sampleRate);
+    if (mMixerContext)
+    {
+        mMixerContext->SetSampleRate(rate);
+        mSetupSampleRate.store(rate);
+    }
+    else
+    {
+        CLog::Log(kChannelInit, CLog::kError, "No plugin mixer at this stage ");
+    }
+
+    if (mProcessDataManager)
+    {
+        for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+            for (std::uint32_t i = 0; i < mProcessDataManager->GetFeedbackStreamCount(slot); ++i)
+                if (FeedbackStream* stream = mProcessDataManager->GetFeedbackStream(slot, i))
+                    stream->SetSampleRate(rate);
+        PublishFeedbackStreams(0);
+        const std::uint32_t handlers = mPlugInsManager ? mPlugInsManager->GetNbSlots() : 0;
+        for (std::uint32_t slot = 1; slot < handlers && slot < kNbSlots; ++slot)
+            if (mParamDescProxy.GetInstrumentIndexForSlot(slot) >= 0)
+                PublishFeedbackStreams(static_cast<std::int32_t>(slot));
+    }
+    return result;
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool)
+{
+    return kResultOk;
+}
+
+uint32 PLUGIN_API BaseController::getTailSamples()
+{
+    return 0;
+}
+
+// --- Blocks.
+
+tresult PLUGIN_API BaseController::process(ProcessData& data)
+{
+    mControllerState.mProcessCalled.store(true, std::memory_order_release);
+    if (data.numSamples <= 0)
+        return kResultOk;
+    try
+    {
+        HandleBlock(data);
+    }
+    catch (...)
+    {
+        CONTROLLER_ASSERT_FAILED(kChannelInternal, "Unknown error in BaseProcessr process");
+        return kResultFalse;
+    }
+    return kResultOk;
+}
+
+void BaseController::HandleBlock(ProcessData& data)
+{
+    if (!mMixerContext || !mPlugInsManager)
+        return;
+    // Rebufferizers that could not be reset after a silenced block (their slot was held) are reset now.
+    for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+    {
+        if (!mRebufferResetPending[slot].load(std::memory_order_acquire) || !mPlugInsManager->TryAcquireSlotForAudio(slot))
+            continue;
+        if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+            handler->GetRebufferizer().Reset();
+        mRebufferResetPending[slot].store(false, std::memory_order_release);
+        mPlugInsManager->ReleaseSlotFromAudio(slot);
+    }
+
+    bool processed = false;
+    if (!mControllerState.mStateLoading.load(std::memory_order_acquire))
+    {
+        processed = RunMixer(data);
+        const float contextRate = data.processContext ? static_cast<float>(data.processContext->sampleRate) : 0.f;
+        const float rate = contextRate > 0.f ? contextRate : mSetupSampleRate.load();
+        for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+            mControllerState.mSlotLoadRequests[slot].CountBlock(data.numSamples, rate);
+    }
+    if (!processed || !mReady.load(std::memory_order_acquire))
+        SilenceBlock(data);
+}
+
+bool BaseController::RunMixer(ProcessData& data)
+{
+    constexpr std::int32_t kMaxBlock = static_cast<std::int32_t>(PlugInsMixer::kMaxBlockSize);
+    if (data.numSamples <= kMaxBlock)
+        return mMixerContext->Process(data);
+    // The engine path takes at most kMaxBlock samples: a longer host block goes through it in windows.
+    bool processed = true;
+    ProcessData window;
+    for (std::int32_t start = 0; start < data.numSamples; start += kMaxBlock)
+    {
+        mBlockWindow->Select(data, start, std::min(kMaxBlock, data.numSamples - start), window);
+        processed = mMixerContext->Process(window) && processed;
+    }
+    return processed;
+}
+
+void BaseController::SilenceBlock(ProcessData& data)
+{
+    const std::size_t bytes = static_cast<std::size_t>(data.numSamples) * sizeof(float);
+    for (int32 b = 0; data.outputs && b < data.numOutputs; ++b)
+    {
+        const AudioBusBuffers& bus = data.outputs[b];
+        for (int32 c = 0; bus.channelBuffers32 && c < bus.numChannels; ++c)
+            if (float* channel = bus.channelBuffers32[c])
+                std::memset(channel, 0, bytes);
+    }
+    // No stale audio may follow once the engines run again.
+    for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+    {
+        if (!mPlugInsManager->TryAcquireSlotForAudio(slot))
+        {
+            mRebufferResetPending[slot].store(true, std::memory_order_release);
+            continue;
+        }
+        if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+            handler->GetRebufferizer().Reset();
+        mPlugInsManager->ReleaseSlotFromAudio(slot);
+    }
+}
+
+// --- The engine machinery.
+
+bool BaseController::InitProcessing()
+{
+    if (getBusCount(kAudio, kOutput) == 0)
+        addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    if (getBusCount(kEvent, kInput) == 0)
+        addEventInput(STR16("Midi In"), 0, kMain, BusInfo::kDefaultActive);
+
+    mProcessDataManager.reset();
+    mMixerContext.reset();
+    mPlugInsManager = std::make_unique<PlugInsManager>();
+    mMixerContext = std::make_unique<PlugInsMixer>();
+    mProcessDataManager = std::make_unique<ProcessDataManager>();
+    mBlockWindow = std::make_unique<HostBlockWindow>();
+    mSetupSampleRate.store(mMixerContext->GetSampleRate());
+
+    bool result = true;
+    if (!mPlugInsManager->Init(this))
+    {
+        CLog::Log(kChannelInit, CLog::kError, "mPlugInsManager->Init(this) failed: ", VLOG_CALLSITE);
+        result = false;
+    }
+    if (!mPlugInsManager->LoadPlugInsFactories())
+    {
+        CLog::Log(kChannelInit, CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", VLOG_CALLSITE);
+        result = false;
+    }
+    mProcessDataManager->SetUp(this);
+    mMixerContext->SetUp(mProcessDataManager.get(), mPlugInsManager.get(), GetReservedInternalParamId(0, kCpu));
+
+    PlugInHandler* handler = mPlugInsManager->GetHandler(0);
+    if (mPlugInsManager->GetNbSlots() == 0)
+        CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
+    else if (handler)
+        mProcessDataManager->ResizeFeedbackStreams(0, handler->GetFeedbackStreamCount(), 0.f);
+
+    if (handler && handler->GetInfo())
+    {
+        const Processor::ProcessorInfo& info = *handler->GetInfo();
+        if (info.mInputChannels >= 1)
+            addAudioInput(STR16("Stereo In"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+        if (info.mSideChainChannels >= 1)
+            addAudioInput(STR16("Sidechain"), IsAaxWrapper() ? SpeakerArr::kMono : SpeakerArr::kStereo,
+                          IsVst2Wrapper() ? kMain : kAux, BusInfo::kDefaultActive);
+        if (info.mOutputMidiFlag != 0)
+            addEventOutput(STR16("Midi Out"), 0, kMain, BusInfo::kDefaultActive);
+    }
+    return result;
+}
+
+void BaseController::ReleaseProcessing()
+{
+    mProcessDataManager.reset();
+    mMixerContext.reset();
+    if (mPlugInsManager)
+        mPlugInsManager->UnloadPlugIns();
+    mPlugInsManager.reset();
+    mBlockWindow.reset();
+}
+
+bool BaseController::RebindSlotParameters(std::int32_t slot)
+{
+    if (!mPlugInsManager)
+        return false;
+    if (slot < 0 || slot > 2)
+        return true;
+    // A host state sends what states keep, anything else what presets keep.
+    const std::size_t flag = mControllerState.mStateLoading.load() ? kSavedInState : kSavedInPreset;
+    const std::uint32_t first = slot == 0 ? 0 : static_cast<std::uint32_t>(slot);
+    const std::uint32_t last = slot == 0 ? kNbSlots - 1 : static_cast<std::uint32_t>(slot);
+    for (std::uint32_t s = first; s <= last; ++s)
+    {
+        if (mSlots[s].mProductIndex == 0)
+            continue;
+        mPlugInsManager->InitBindingForSlot(s, flag);
+        if (mProcessDataManager)
+            mProcessDataManager->SetUpSlotValues(s);
+    }
+    return true;
+}
+
+// --- Engine values back to the parameters.
+
+void BaseController::ProcessEngineOutputs()
+{
+    if (mControllerState.mPresetLoading.load() || !mPlugInsManager)
+        return;
+    mPlugInsManager->TakeOverEngineValues();
+    const std::vector<SlotEngineValues>& values = mPlugInsManager->GetReadBackValues();
+    for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+    {
+        if (mParamDescProxy.GetInstrumentIndexForSlot(slot) < 0)
+            continue;
+        if (slot >= mPlugInsManager->GetNbSlots())
+        {
+            CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
+            continue;
+        }
+        PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
+        if (!handler || slot >= values.size())
+            continue;
+        const std::int32_t s = static_cast<std::int32_t>(slot);
+        for (const EngineBoundValue& value : values[slot].mAlwaysForwarded)
+            ApplyEngineValue(*handler, s, value.mInSlotId, value.mValue);
+        if (IsSlotGuiVisible(s))
+            for (const EngineBoundValue& value : values[slot].mDisplayOnly)
+                ApplyEngineValue(*handler, s, value.mInSlotId, value.mValue);
+    }
+}
+
+void BaseController::ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id,
+                                      const ParamValue& value)
+{
+    const bool internal = IsInternalParamId(id);
+    const std::uint32_t index = id & ~kInternalParamBit;
+    const std::uint32_t s = static_cast<std::uint32_t>(slot);
+    if (index >= (internal ? mParamDescProxy.GetNbInternalParams(s) : mParamDescProxy.GetNbVstParams(s)))
+    {
+        CLog::Log(kChannelEngineValues, CLog::kError, "Can't send engine value to controller: param ", id,
+                  " doesn't exist in slot ", slot);
+        return;
+    }
+    const std::uint32_t globalId = MakeGlobalParamId(s, id);
+    const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(slot, id);
+    if (!desc.mDefaultValue.IsFloat())
+    {
+        SetParamValue(kOriginEngine, globalId, value);
+        return;
+    }
+    // A data value logs and counts as 0.
+    const float converted = handler.ScaleIProcessorValueToParam(desc, value.GetFloat());
+
+    float current = 0.f;
+    if (internal)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamValueRaw(globalId, size, data);
+        if (!data || size < sizeof(float))
+            return;
+        std::memcpy(&current, data, sizeof(float));
+    }
+    else
+    {
+        current = GetParamFloat(globalId);
+    }
+    // NaN on either side counts as no change.
+    if (converted < current || converted > current)
+        SetParamValue(kOriginEngine, globalId, ParamValue(converted));
+}
+
+void BaseController::PublishFeedbackStreams(std::int32_t slot)
+{
+    if (!mProcessDataManager || slot < 0 || static_cast<std::uint32_t>(slot) >= kNbSlots)
+        return;
+    const std::uint32_t s = static_cast<std::uint32_t>(slot);
+    if (mParamDescProxy.GetInstrumentIndexForSlot(s) < 0)
+        return;
+    const InstrumentParamDesc& descs = mParamDescProxy.GetInstrumentParamDesc(s);
+    for (const std::int32_t streamParam : descs.mStreamParamIds)
+    {
+        const ParamDescriptor desc = descs.GetDescriptor(static_cast<std::uint32_t>(streamParam));
+        const std::uint32_t id = static_cast<std::uint32_t>(streamParam);
+        const bool internal = IsInternalParamId(id);
+        const std::uint32_t index = id & ~kInternalParamBit;
+        if (index >= (internal ? mParamDescProxy.GetNbInternalParams(s) : mParamDescProxy.GetNbVstParams(s)))
+        {
+            CLog::Log(kChannelEngineValues, CLog::kError, "Can't send engine value to controller: param ", id,
+                      " doesn't exist in slot ", slot);
+            return;
+        }
+        if (desc.mStreamIndex >= mProcessDataManager->GetFeedbackStreamCount(s))
+            continue;
+        // The parameter carries the stream's address; display widgets read the stream through it.
+        const FeedbackStream* stream = mProcessDataManager->GetFeedbackStream(s, desc.mStreamIndex);
+        unsigned char address[sizeof(std::uint64_t)] = {};
+        const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(stream);
+        std::memcpy(address, &bits, sizeof(bits));
+        SetParamValue(kOriginEngine, MakeGlobalParamId(s, id), ParamValue(address, sizeof(address)));
+    }
+}
+
+} // namespace WrapperLib
+} // namespace Velquin

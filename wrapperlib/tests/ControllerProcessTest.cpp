@@ -1,0 +1,259 @@
+// The controller as the host's audio processor: buses, set-up, latency, blocks around the slot mixer,
+// and the engine values that come back to the parameters. Runs the product's description on the
+// stand-in engine.
+#include "ControllerTestSupport.h"
+#include "EngineAllocationCounter.h"
+#include "MixerTestSupport.h"
+
+#include "engines/StandInEngine.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Velquin::Testing {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using WrapperLib::SlotLoadRequest;
+
+constexpr double kRate = 48000.0;
+const std::uint32_t kLatency = TessarinQEngine::BlockSizeForRate(48000.f) + TessarinQEngine::kLatencySamples;
+
+std::string BusName(TestController& controller, MediaType type, BusDirection dir, int32 index)
+{
+    BusInfo info{};
+    if (controller.getBusInfo(type, dir, index, info) != kResultOk)
+        return "<none>";
+    std::string name;
+    for (const TChar* c = info.name; *c; ++c)
+        name += static_cast<char>(*c);
+    return name;
+}
+
+tresult SetUpProcessing(TestController& controller, double rate, int32 sampleSize = kSample32)
+{
+    ProcessSetup setup{kRealtime, sampleSize, 16384, rate};
+    return controller.setupProcessing(setup);
+}
+
+// A 441 Hz sine on both channels.
+void FillSine(MixerTest::HostBlock& block, std::size_t firstSample)
+{
+    for (auto& channel : block.in)
+        for (std::size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 441.0 * static_cast<double>(firstSample + i) / kRate));
+}
+
+class ControllerProcess : public ControllerTest
+{
+protected:
+    TestController& Ready()
+    {
+        TestController& controller = CreateInitialized();
+        EXPECT_EQ(SetUpProcessing(controller, kRate), kResultOk);
+        return controller;
+    }
+
+    // Renders `total` samples of the sine in blocks of `blockSize` with "Mix" at `mix`; answers the left channel.
+    std::vector<float> Render(TestController& controller, std::size_t total, std::size_t blockSize, double mix)
+    {
+        const auto mixId = static_cast<ParamID>(IdOf(controller, "Mix"));
+        std::vector<float> out;
+        for (std::size_t done = 0; done < total; done += blockSize)
+        {
+            MixerTest::HostBlock block(static_cast<std::uint32_t>(std::min(blockSize, total - done)));
+            FillSine(block, done);
+            MixerTest::HostParamChanges changes;
+            if (done == 0)
+                changes.Add(mixId, 0, mix);
+            block.data.inputParameterChanges = &changes;
+            EXPECT_EQ(controller.process(block.data), kResultOk);
+            out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+        }
+        return out;
+    }
+};
+
+TEST_F(ControllerProcess, BusesSampleSizesAndLatencyFollowTheEngine)
+{
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(controller.getBusCount(kAudio, kOutput), 1);
+    EXPECT_EQ(BusName(controller, kAudio, kOutput, 0), "Stereo Out");
+    EXPECT_EQ(controller.getBusCount(kAudio, kInput), 1) << "the engine has inputs and no side-chain";
+    EXPECT_EQ(BusName(controller, kAudio, kInput, 0), "Stereo In");
+    EXPECT_EQ(BusName(controller, kEvent, kInput, 0), "Midi In");
+    EXPECT_EQ(controller.getBusCount(kEvent, kOutput), 0);
+
+    EXPECT_EQ(controller.canProcessSampleSize(kSample32), kResultOk);
+    EXPECT_EQ(controller.canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(controller.getTailSamples(), 0u);
+
+    EXPECT_EQ(SetUpProcessing(controller, kRate), kResultOk);
+    EXPECT_EQ(controller.getLatencySamples(), kLatency);
+    // A refused sample size still reaches the engines with its rate.
+    EXPECT_EQ(SetUpProcessing(controller, 96000.0, kSample64), kResultFalse);
+    EXPECT_FLOAT_EQ(controller.GetMixerContext()->GetSampleRate(), 96000.f);
+    EXPECT_EQ(controller.getLatencySamples(),
+              TessarinQEngine::BlockSizeForRate(96000.f) + TessarinQEngine::kLatencySamples);
+}
+
+TEST_F(ControllerProcess, BusArrangementsSetTheMonoSwitchesAndTheDefaultPreset)
+{
+    struct Case
+    {
+        int32 ins;
+        SpeakerArrangement in;
+        SpeakerArrangement out;
+        tresult result;
+        float mono, monoInput, monoOutput;
+        float variation; // "Variations" afterwards: the posted default, or 0 when none was posted
+    };
+    const Case cases[] = {
+        {1, SpeakerArr::k30Cine, SpeakerArr::kStereo, kResultFalse, 0.f, 0.f, 0.f, 0.f},
+        {1, SpeakerArr::kMono, SpeakerArr::kStereo, kResultOk, 0.f, 1.f, 0.f, 0.5f},
+        {1, SpeakerArr::kMono, SpeakerArr::kMono, kResultOk, 1.f, 1.f, 1.f, 1.f},
+        {1, SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk, 0.f, 0.f, 0.f, 0.f},
+        {0, SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk, 0.f, 0.f, 0.f, 0.f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "inputs " << c.ins << " arrangement " << c.in << " -> " << c.out);
+        TestController& controller = CreateInitialized();
+        SpeakerArrangement in = c.in;
+        SpeakerArrangement out = c.out;
+        EXPECT_EQ(controller.setBusArrangements(&in, c.ins, &out, 1), c.result);
+        ASSERT_TRUE(FlushMessageThread());
+        ASSERT_TRUE(FlushMessageThread());
+        EXPECT_EQ(controller.GetParamFloat(static_cast<std::uint32_t>(IdOf(controller, "Mono"))), c.mono);
+        EXPECT_EQ(controller.GetParamFloat(static_cast<std::uint32_t>(IdOf(controller, "MonoInput"))), c.monoInput);
+        EXPECT_EQ(controller.GetParamFloat(static_cast<std::uint32_t>(IdOf(controller, "MonoOutput"))), c.monoOutput);
+        EXPECT_EQ(controller.GetParamFloat(static_cast<std::uint32_t>(IdOf(controller, "Variations"))), c.variation);
+        SpeakerArrangement input = 0;
+        controller.getBusArrangement(kInput, 0, input);
+        EXPECT_EQ(input, c.result == kResultOk && c.ins == 1 ? c.in : SpeakerArr::kStereo);
+        Destroy(controller);
+    }
+}
+
+TEST_F(ControllerProcess, TheEngineRunsAndLongHostBlocksAreProcessedInWindows)
+{
+    // Mix 0: the engine passes the input through, delayed by exactly its latency.
+    TestController& small = Ready();
+    const std::vector<float> inSmallBlocks = Render(small, 12000, 512, 0.0);
+    TestController& large = Ready();
+    const std::vector<float> inOneBlock = Render(large, 12000, 12000, 0.0);
+
+    MixerTest::HostBlock reference(12000);
+    FillSine(reference, 0);
+    ASSERT_EQ(inOneBlock.size(), inSmallBlocks.size());
+    float energy = 0.f;
+    for (std::size_t i = kLatency; i < inOneBlock.size(); ++i)
+    {
+        ASSERT_NEAR(inSmallBlocks[i], reference.in[0][i - kLatency], 1e-6f) << "sample " << i;
+        ASSERT_NEAR(inOneBlock[i], inSmallBlocks[i], 1e-6f) << "sample " << i;
+        energy += std::fabs(inOneBlock[i]);
+    }
+    EXPECT_GT(energy, 1000.f) << "a long block is not silenced";
+
+    // With the default mix the chorus is heard.
+    TestController& wet = Ready();
+    const std::vector<float> chorus = Render(wet, 12000, 512, 0.5);
+    float difference = 0.f;
+    for (std::size_t i = kLatency; i < chorus.size(); ++i)
+        difference = std::max(difference, std::fabs(chorus[i] - reference.in[0][i - kLatency]));
+    EXPECT_GT(difference, 0.01f);
+}
+
+TEST_F(ControllerProcess, SilencedBlocksCheckEveryBufferAndLeaveTheStartUpCounterAlone)
+{
+    TestController& controller = Ready();
+    WrapperLib::ControllerState& state = controller.GetControllerState();
+
+    MixerTest::HostBlock block(256);
+    block.Fill(0.5f);
+    std::fill(block.out[0].begin(), block.out[0].end(), 1.f);
+    block.data.numSamples = 0;
+    EXPECT_EQ(controller.process(block.data), kResultOk);
+    EXPECT_EQ(block.out[0][0], 1.f) << "an empty block touches nothing";
+    block.data.numSamples = 256;
+
+    state.mSlotLoadRequests[0].SetRequest(SlotLoadRequest::kWaitingForAudio);
+    state.mStateLoading.store(true);
+    EXPECT_EQ(controller.process(block.data), kResultOk);
+    EXPECT_EQ(block.Energy(), 0.f) << "a block during a state load is silent";
+    EXPECT_EQ(state.mSlotLoadRequests[0].GetSampleCount(), 0);
+
+    // Hosts that hand over missing buses or channels get silence where there are buffers.
+    block.outPtr[1] = nullptr;
+    std::fill(block.out[0].begin(), block.out[0].end(), 1.f);
+    EXPECT_EQ(controller.process(block.data), kResultOk);
+    EXPECT_EQ(block.out[0][255], 0.f);
+    block.outBus.channelBuffers32 = nullptr;
+    EXPECT_EQ(controller.process(block.data), kResultOk);
+    block.data.outputs = nullptr;
+    EXPECT_EQ(controller.process(block.data), kResultOk);
+    state.mStateLoading.store(false);
+}
+
+TEST_F(ControllerProcess, AStartUpWaitEndsOnTheBlockThatBringsFiftyMilliseconds)
+{
+    TestController& controller = Ready();
+    SlotLoadRequest& request = controller.GetControllerState().mSlotLoadRequests[0];
+    request.SetRequest(SlotLoadRequest::kWaitingForAudio);
+    MixerTest::HostBlock block(512);
+    for (int i = 0; i < 4; ++i)
+        controller.process(block.data);
+    EXPECT_EQ(request.GetRequest(), SlotLoadRequest::kWaitingForAudio) << "2048 samples are less than 2400";
+    controller.process(block.data);
+    EXPECT_EQ(request.GetRequest(), SlotLoadRequest::kAudioHasRun);
+}
+
+TEST_F(ControllerProcess, EngineValuesChangeParametersOnlyWhenTheyDiffer)
+{
+    TestController& controller = Ready();
+    WrapperLib::ScopedMessageThreadAccess access;
+    WrapperLib::PlugInHandler* handler = controller.GetPlugInsManager()->GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    const auto mix = static_cast<std::uint32_t>(IdOf(controller, "Mix"));
+    RecordingParamListener listener;
+    controller.GetParameter(mix)->AddListener(&listener);
+
+    controller.ApplyEngineValue(*handler, 0, mix, ParamValue(0.25f));
+    EXPECT_FLOAT_EQ(controller.GetParamFloat(mix), 0.25f);
+    controller.ApplyEngineValue(*handler, 0, mix, ParamValue(0.25f));
+    controller.ApplyEngineValue(*handler, 0, mix, ParamValue(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(listener.Notifications().size(), 1u) << "equal and NaN values change nothing";
+    EXPECT_FLOAT_EQ(controller.GetParamFloat(mix), 0.25f);
+
+    controller.ApplyEngineValue(*handler, 0, 5000, ParamValue(0.5f));
+    EXPECT_TRUE(mLog->Contains("Can't send engine value to controller: param 5000 doesn't exist in slot 0"));
+    controller.GetParameter(mix)->RemoveListener(&listener);
+
+    EXPECT_TRUE(controller.RebindSlotParameters(3)) << "a slot above 2 does nothing";
+}
+
+TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
+{
+    TestController& controller = Ready();
+    MixerTest::HostBlock block(512);
+    FillSine(block, 0);
+    MixerTest::HostBlock longBlock(9000);
+    FillSine(longBlock, 0);
+    for (int i = 0; i < 200; ++i)
+        controller.process(block.data);
+    controller.process(longBlock.data);
+    EngineTest::CountAllocations scope;
+    for (int i = 0; i < 100; ++i)
+        controller.process(block.data);
+    controller.process(longBlock.data);
+    EXPECT_EQ(scope.Count(), 0u);
+}
+
+} // namespace
+} // namespace Velquin::Testing
