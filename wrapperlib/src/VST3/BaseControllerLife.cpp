@@ -26,7 +26,6 @@ namespace WrapperLib {
 
 namespace {
 
-const char* const kSessionCategory = "Session";
 const char* const kStereoDefaultPreset = "Stereo";
 const char* const kPanicParamName = "Panic";
 // The parameter with this id is followed as well.
@@ -197,21 +196,8 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::
     LogAbsentService("the hardware controller feedback (subsystem 7)",
                      "the feedback actions, their parameter listeners and the connected controller");
 
-    const std::int32_t controllerParamId = GetReservedInternalParamId(0, kMidiController);
-    if (controllerParamId == -1)
-        return;
-    BaseParameter* param = FindParamInterface(static_cast<std::uint32_t>(controllerParamId));
-    if (!param)
-        return;
     // No connected controller is known: the default controller (the first name of the file) stands in.
-    const std::string name = controllerNames.empty() ? std::string() : controllerNames.front();
-    const std::vector<std::string>& items = param->GetItemNames();
-    const auto found = std::find(items.begin(), items.end(), name);
-    if (found == items.end())
-        return;
-    const std::size_t index = static_cast<std::size_t>(found - items.begin());
-    const float value = items.size() > 1 ? static_cast<float>(index) / static_cast<float>(items.size() - 1) : 0.f;
-    SetParamValue(kOriginEdit, static_cast<std::uint32_t>(controllerParamId), ParamValue(value));
+    SelectMidiControllerItem(controllerNames.empty() ? std::string() : controllerNames.front());
 }
 
 int BaseController::LoadDescription(const std::vector<std::string>& controllerNames)
