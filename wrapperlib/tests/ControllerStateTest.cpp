@@ -71,6 +71,37 @@ TEST_F(ControllerState, StateOfOneInstanceRestoresAnotherOnTheMessageThread)
     }
 }
 
+TEST_F(ControllerState, AStateNotYetAppliedIsWhatGetStateAnswers)
+{
+    const std::string saved = SavedState(0.25f, true);
+    TestController& target = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
+    TestStream again;
+    // The message thread is kept busy: the state waits to be applied.
+    juce::WaitableEvent busy;
+    juce::WaitableEvent release;
+    juce::MessageManager::callAsync([&] {
+        busy.signal();
+        release.wait(10000);
+    });
+    ASSERT_TRUE(busy.wait(10000));
+    TestStream stream(saved);
+    EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
+    EXPECT_NE(target.GetParamFloat(mix), 0.25f);
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
+    release.signal();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.25f);
+
+    // The saved copy restores the same instance state elsewhere.
+    TestController& third = CreateInitialized();
+    TestStream copy(again.Bytes());
+    ASSERT_EQ(third.setState(&copy), Steinberg::kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(third.GetParamFloat(mix), 0.25f);
+    EXPECT_TRUE(third.GetPresetManager()->IsModified());
+}
+
 TEST_F(ControllerState, WhatIsNotAStateLeavesTheInstanceAsItWas)
 {
     const std::string saved = SavedState(0.25f, false);

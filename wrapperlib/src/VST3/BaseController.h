@@ -367,6 +367,8 @@ protected:
     std::int32_t mPanicParamId = -1;
     // The state the host last gave; once it holds one the default presets of the channel layout stay off.
     HostStateStore mHostState;
+    // Set from setState until the message thread has applied the state it stored.
+    std::atomic<bool> mHostStatePending{false};
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;

@@ -62,6 +62,14 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
     return AnswerHost([&]() -> Steinberg::tresult {
         if (!mPresetManager)
             return Steinberg::kResultFalse;
+        // A state the message thread has not applied yet is still the instance's state: a host that saves
+        // right after restoring gets it back rather than the values it replaces.
+        if (mHostStatePending.load(std::memory_order_acquire))
+        {
+            if (!WriteStateToStream(state, mHostState.Get()))
+                return Steinberg::kResultFalse;
+            return Steinberg::kResultOk;
+        }
         JuceVelquinLib::IPresetParamWrapper* wrapper = mPresetManager->GetPresetParamWrapper();
         wrapper->SelectParametersForFullLoad();
         JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
@@ -70,7 +78,7 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
             // Live is sent every host parameter's current value before it saves a state.
             for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
                 if (Steinberg::Vst::Parameter* param = parameters.getParameterByIndex(i))
-                    performEdit(param->getInfo().id, param->getNormalized());
+                    performEdit(param->getInfo().id, getParamNormalized(param->getInfo().id));
         }
         PrepareHostState(s, mPresetManager->IsModified(), GetStreamParamKeys(mParamDescProxy));
         if (!WriteStateToStream(state, s))
@@ -118,6 +126,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
             return Steinberg::kResultOk;
         }
         WriteDebugPresetCopy(stored, GetDebugSetStatePresetFileName(n));
+        mHostStatePending.store(true, std::memory_order_release);
         PostControllerMessage(kMessageApplyHostState, 2, 0.f);
         return Steinberg::kResultOk;
     });
@@ -130,6 +139,7 @@ bool BaseController::ApplyReceivedHostState()
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
         setStateFromPresetData(state, true);
+        mHostStatePending.store(false, std::memory_order_release);
         if (!IsStandalone())
             ResetMidiControllerFromState();
     }
