@@ -100,7 +100,7 @@ Steinberg::tresult BaseController::InitializeController()
     {
         CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
     }
-    LogAbsentService("the preset database (subsystem 17)", "the preset browser controller");
+    LogAbsentService("the preset database", "the preset browser controller");
 
     LoadSlotPreferences(0);
 
@@ -126,7 +126,7 @@ Steinberg::tresult BaseController::InitializeController()
     CreateAndAddAllParameters(0, 0);
     CreateUnitsAndProgramList();
     CheckInstrumentIds();
-    LogAbsentService("the parameter actions (subsystem 6)", "creating the actions of slot 0");
+    LogAbsentService("the parameter actions", "creating the actions of slot 0");
 
     if (!InitProcessing())
         return Steinberg::kResultFalse;
@@ -165,7 +165,7 @@ Steinberg::tresult BaseController::InitializeController()
     mTerminating = false;
     mReady = true;
 
-    LogAbsentService("the mapping manager (subsystem 6)", "loading the mapping pages");
+    LogAbsentService("the mapping manager", "loading the mapping pages");
     mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
@@ -193,7 +193,7 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::
     mOutputMidiManager->LoadMIDIControllersFromFile(mControllersMidiXML, [&resolver](const std::string& name) {
         return static_cast<std::uint32_t>(resolver(name));
     });
-    LogAbsentService("the hardware controller feedback (subsystem 7)",
+    LogAbsentService("the hardware controller feedback",
                      "the feedback actions, their parameter listeners and the connected controller");
 
     // No connected controller is known: the default controller (the first name of the file) stands in.
@@ -261,15 +261,15 @@ void BaseController::TerminateController()
     if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
         param->RemoveListener(this);
 
-    LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
-    LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
+    LogAbsentService("the hardware controller feedback", "removing its parameter listeners");
+    LogAbsentService("the mapping manager", "clearing its slots");
     if (mPresetManager)
         mPresetManager->WriteUsageStatistics();
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;
 
-    LogAbsentService("the editor (subsystem 5 views)", "removing the slot views and the UI builders");
+    LogAbsentService("the editor views", "removing the slot views and the UI builders");
 
     JuceVelquinLib::SaveUserMidiLearnFile(*this, Resources::Instance().GetResourcesFolder());
 

@@ -42,12 +42,12 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
 
 void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
 {
-    LogAbsentService("the slot engine loading (subsystem 5)", "loading another product's engine into a slot");
+    LogAbsentService("the slot engine loading", "loading another product's engine into a slot");
 }
 
 void BaseController::UpdateSlotGui(std::int32_t)
 {
-    LogAbsentService("the slot views (subsystem 5)", "rebuilding a slot's part of the editor");
+    LogAbsentService("the slot views", "rebuilding a slot's part of the editor");
 }
 
 void BaseController::RestartComponent(std::int32_t flags)
@@ -58,7 +58,7 @@ void BaseController::RestartComponent(std::int32_t flags)
 
 void BaseController::BeginPresetLoadUndo(std::int32_t)
 {
-    LogAbsentService("the undo records of preset loads (subsystem 5)", "the snapshot before a preset load");
+    LogAbsentService("the undo records of preset loads", "the snapshot before a preset load");
 }
 
 void BaseController::EndPresetLoadUndo()
@@ -87,7 +87,7 @@ bool BaseController::GetSamplesConfigForProduct(std::int32_t productIndex, Sampl
     const std::int32_t slot = FindSlotHoldingProduct(productIndex);
     if (slot == -1)
     {
-        LogAbsentService("the samples manager (subsystem 6)", "reading another product's samples configuration");
+        LogAbsentService("the samples manager", "reading another product's samples configuration");
         return false;
     }
     const ISamplesManager* manager = mSlots[static_cast<std::size_t>(slot)].mSamplesManager.get();

@@ -134,7 +134,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
 
 bool BaseController::ApplyReceivedHostState()
 {
-    LogAbsentService("the mapping manager (subsystem 6)", "holding its reloads while a host state is applied");
+    LogAbsentService("the mapping manager", "holding its reloads while a host state is applied");
     try
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
