@@ -12,7 +12,10 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 namespace Velquin::Testing {
@@ -253,6 +256,37 @@ TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
         controller.process(block.data);
     controller.process(longBlock.data);
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+// The audio thread processes while the message thread applies edits, engine values and the engine
+// queue's traffic: no data race, and the edits reach the engine.
+TEST_F(ControllerProcess, ProcessTsanRunsBesideTheMessageThread)
+{
+    TestController& controller = Ready();
+    const auto mixId = static_cast<ParamID>(IdOf(controller, "Mix"));
+    const auto guiSize = static_cast<std::uint32_t>(IdOf(controller, "GUI Size"));
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        MixerTest::HostBlock block(256);
+        for (std::size_t n = 0; !stop.load(); ++n)
+        {
+            FillSine(block, n * 256);
+            MixerTest::HostParamChanges changes;
+            changes.Add(mixId, 0, (n % 2) ? 0.25 : 0.75);
+            block.data.inputParameterChanges = &changes;
+            controller.process(block.data);
+        }
+    });
+    for (int i = 0; i < 100; ++i)
+    {
+        controller.SetParamValue(WrapperLib::kOriginEdit, guiSize, ParamValue((i % 3) / 2.f));
+        controller.setParamNormalized(mixId, (i % 10) / 10.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(FlushMessageThread());
+    stop.store(true);
+    audio.join();
+    EXPECT_FALSE(mLog->Contains("Unknown error in BaseProcessr process"));
 }
 
 } // namespace

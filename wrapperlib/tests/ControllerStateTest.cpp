@@ -3,14 +3,21 @@
 #include "ControllerTestSupport.h"
 #include "HostStateTestSupport.h"
 
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/HostState.h"
+
+#include <functional>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
 using Velquin::Testing::ControllerTest;
 using Velquin::Testing::FlushMessageThread;
+using Velquin::Testing::LogCapture;
+using Velquin::Testing::RecordingComponentHandler;
 using Velquin::Testing::TestController;
+using Velquin::Testing::TestHostApplication;
 using Velquin::Testing::TestStream;
 
 namespace {
@@ -18,11 +25,20 @@ namespace {
 class ControllerState : public ControllerTest
 {
 protected:
-    // The state of a controller whose Mix was set to mix.
-    std::string SavedState(float mix, bool modified)
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        mLog.reset();
+        mLog = std::make_unique<LogCapture>(std::string(kDefaultLog) + "state notice\n");
+    }
+
+    // The state of a controller whose Mix was set to mix, after edit.
+    std::string SavedState(float mix, bool modified, const std::function<void(TestController&)>& edit = {})
     {
         TestController& source = CreateInitialized();
         const auto id = static_cast<std::uint32_t>(IdOf(source, "Mix"));
+        if (edit)
+            edit(source);
         EXPECT_TRUE(source.SetParamValue(kOriginEdit, id, ParamValue(mix)));
         EXPECT_TRUE(FlushMessageThread());
         source.GetPresetManager()->SetModified(modified);
@@ -55,6 +71,37 @@ TEST_F(ControllerState, StateOfOneInstanceRestoresAnotherOnTheMessageThread)
     }
 }
 
+TEST_F(ControllerState, AStateNotYetAppliedIsWhatGetStateAnswers)
+{
+    const std::string saved = SavedState(0.25f, true);
+    TestController& target = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
+    TestStream again;
+    // The message thread is kept busy: the state waits to be applied.
+    juce::WaitableEvent busy;
+    juce::WaitableEvent release;
+    juce::MessageManager::callAsync([&] {
+        busy.signal();
+        release.wait(10000);
+    });
+    ASSERT_TRUE(busy.wait(10000));
+    TestStream stream(saved);
+    EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
+    EXPECT_NE(target.GetParamFloat(mix), 0.25f);
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
+    release.signal();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.25f);
+
+    // The saved copy restores the same instance state elsewhere.
+    TestController& third = CreateInitialized();
+    TestStream copy(again.Bytes());
+    ASSERT_EQ(third.setState(&copy), Steinberg::kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(third.GetParamFloat(mix), 0.25f);
+    EXPECT_TRUE(third.GetPresetManager()->IsModified());
+}
+
 TEST_F(ControllerState, WhatIsNotAStateLeavesTheInstanceAsItWas)
 {
     const std::string saved = SavedState(0.25f, false);
@@ -83,6 +130,162 @@ TEST_F(ControllerState, WhatIsNotAStateLeavesTheInstanceAsItWas)
         EXPECT_FALSE(target.mHostState.HasState());
     }
     EXPECT_EQ(target.setState(nullptr), Steinberg::kResultOk);
+    // Every state with bytes counts, whether it could be read or not.
+    auto* presets = dynamic_cast<PresetManager*>(target.GetPresetManager());
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->GetStatistics().at("Session").at("SetState"), "2");
+}
+
+TEST_F(ControllerState, AbletonLiveIsSentEveryParameterBeforeEachState)
+{
+    struct Case
+    {
+        const char* label;
+        int kind;
+        const char16_t* hostName;
+        bool resent;
+    } const cases[] = {
+        {"Live 6", kHostAbletonLive6, nullptr, true},
+        {"Live", kHostAbletonLive, nullptr, true},
+        {"Audition", kHostAdobeAudition, nullptr, false},
+        {"unknown host", kHostUnknown, nullptr, false},
+        {"Live through the VST2 entry", kHostAbletonLive, u"VST2 Wrapper", false},
+        {"Live through the AU wrapper", kHostAbletonLive8, u"VST3-AU Wrapper", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<TestHostApplication> host;
+        if (c.hostName)
+            host = std::make_unique<TestHostApplication>(c.hostName);
+        TestController& controller = CreateInitialized(host.get());
+        controller.mHostKind = c.kind;
+        ASSERT_TRUE(controller.SetParamValue(kOriginEdit, static_cast<std::uint32_t>(IdOf(controller, "Mix")),
+                                             ParamValue(0.25f)));
+        ASSERT_TRUE(FlushMessageThread());
+
+        RecordingComponentHandler handler;
+        controller.setComponentHandler(&handler);
+        TestStream stream;
+        EXPECT_EQ(controller.getState(&stream), Steinberg::kResultOk);
+        controller.setComponentHandler(nullptr);
+
+        const auto edits = handler.Edits();
+        if (!c.resent)
+        {
+            EXPECT_TRUE(edits.empty());
+        }
+        else
+        {
+            // Every host parameter, in the order of the list, with its current value.
+            ASSERT_EQ(edits.size(), static_cast<std::size_t>(controller.getParameterCount()));
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < edits.size(); ++i)
+            {
+                Steinberg::Vst::ParameterInfo info{};
+                controller.getParameterInfo(static_cast<Steinberg::int32>(i), info);
+                wrong += edits[i].mKind != 'p' || edits[i].mId != info.id ||
+                         edits[i].mValue != controller.getParamNormalized(info.id);
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+        Destroy(controller);
+    }
+}
+
+// The AAX wrapper sends each state twice: the first of each pair is dropped, and so is the state it sends
+// on start-up, which is the unmodified initial preset.
+TEST_F(ControllerState, AaxFirstOfEachPairAndTheDefaultStateAreIgnored)
+{
+    TestHostApplication aax(u"Velquin AAX Wrapper");
+    struct Case
+    {
+        const char* label;
+        bool modified;
+        bool stateIsInitialPreset;
+        bool applied;
+    } const cases[] = {
+        {"another preset", false, false, true},
+        {"the initial preset", false, true, false},
+        {"the initial preset, modified", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string saved = SavedState(0.25f, c.modified);
+        TestController& target = CreateInitialized(&aax);
+        if (c.stateIsInitialPreset)
+        {
+            target.mInitialPreset.mId.mName = kStateName;
+            target.mInitialPreset.mId.mPack = kStateName;
+        }
+        const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
+        const float before = target.GetParamFloat(mix);
+
+        TestStream first(saved);
+        EXPECT_EQ(target.setState(&first), Steinberg::kResultOk);
+        ASSERT_TRUE(FlushMessageThread());
+        EXPECT_EQ(target.GetParamFloat(mix), before);
+        EXPECT_FALSE(target.mHostState.HasState());
+
+        TestStream second(saved);
+        EXPECT_EQ(target.setState(&second), Steinberg::kResultOk);
+        ASSERT_TRUE(FlushMessageThread());
+        EXPECT_EQ(target.GetParamFloat(mix), c.applied ? 0.25f : before);
+        Destroy(target); // before its host context goes
+    }
+    EXPECT_EQ(CountLog("[PROTOOLS] Do not process this state (aax send states in double)"), 3u);
+    EXPECT_EQ(CountLog("[PROTOOLS] Do not process the default state send on init"), 1u);
+}
+
+// The hardware controller that a state names becomes the current one, and the controller choice follows;
+// the standalone shell keeps its own, and a state that names none changes nothing.
+TEST_F(ControllerState, StateRestoresItsHardwareController)
+{
+    mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><defaultcontroller name=\"Pad\"/>"
+                   "<controller name=\"Keys\" midiname=\"Keys Out\"/><controller name=\"Pad\" midiname=\"Pad Out\"/>"
+                   "<defaultmidiconfig name=\"Pad\"/><midiconfig name=\"Pad\"/><midiconfig name=\"Keys\"/>"
+                   "</rootnode>\n");
+    const auto naming = [](const std::string& name) {
+        return [name](TestController& source) {
+            const auto id = static_cast<std::uint32_t>(IdOf(source, "MidiControllerName"));
+            EXPECT_TRUE(source.SetParamValue(kOriginEdit, id, ParamValue(name.data(), name.size())));
+        };
+    };
+    struct Case
+    {
+        const char* label;
+        const char16_t* hostName;
+        std::string stateController;
+        std::string expected;
+        float expectedChoice; // item 1 of "Pad", "Keys", "Pad"
+    } const cases[] = {
+        {"plug-in", nullptr, "Keys", "Keys", 0.5f},
+        {"standalone shell", u"Standalone Velquin", "Keys", "Pad", 0.f},
+        {"no controller named", nullptr, "", "Pad", 0.f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string saved = SavedState(0.25f, false, naming(c.stateController));
+        std::unique_ptr<TestHostApplication> host;
+        if (c.hostName)
+            host = std::make_unique<TestHostApplication>(c.hostName);
+        TestController& target = CreateInitialized(host.get());
+        mLog->Clear();
+        TestStream stream(saved);
+        ASSERT_EQ(target.setState(&stream), Steinberg::kResultOk);
+        ASSERT_TRUE(FlushMessageThread());
+
+        EXPECT_EQ(target.mOutputMidiManager->GetCurrentControllerName(), c.expected);
+        EXPECT_EQ(target.GetCurrentControllerConfigName(), c.expected);
+        const auto choice = static_cast<std::uint32_t>(IdOf(target, "MIDI Controller"));
+        EXPECT_FLOAT_EQ(target.GetParamFloat(choice), c.expectedChoice);
+        EXPECT_EQ(CountLog("Reset the midi controller config to Keys for state except for standalone"),
+                  c.expected == "Keys" ? 1u : 0u);
+        Destroy(target);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostDetection.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -32,6 +33,11 @@ public:
     using BaseController::mPlugView;
     using BaseController::mSlots;
     using BaseController::mHostState;
+    using BaseController::mOutputMidiManager;
+
+    // The host kind the controller sees: the test executable is no host it knows.
+    int mHostKind = WrapperLib::kHostUnknown;
+    int GetHostKind() const override { return mHostKind; }
 };
 
 // What a host's component handler receives.

@@ -98,6 +98,23 @@ TEST_F(HostStateTest, PresetFileBytesAreAValidState)
     EXPECT_EQ(read, preset);
 }
 
+// A state that comes in is stamped with 1 and its own product version; the stamp is neither archived
+// nor compared.
+TEST_F(HostStateTest, ReceivedStateIsStampedWithItsVersion)
+{
+    PresetData preset = MakePreset("Stereo", "Slow");
+    preset.mId.mVersion = "1.0.0.2000";
+    TestStream stream(ArchiveOf(preset));
+    PresetData read;
+    ASSERT_EQ(ReadHostState(&stream, {}, read), StateChunkResult::kRead);
+    EXPECT_EQ(read.mId.mUnarchived1, 1);
+    EXPECT_EQ(read.mId.mUnarchivedText, "1.0.0.2000");
+    EXPECT_EQ(read.mId.mUnarchived3, 0);
+    EXPECT_EQ(read.mId.mUnarchived4, 0);
+    EXPECT_EQ(read, preset);
+    EXPECT_EQ(ArchiveOf(read), ArchiveOf(preset));
+}
+
 TEST_F(HostStateTest, ReadingStartsAtTheStreamPosition)
 {
     const PresetData preset = MakePreset("Stereo", "Slow");

@@ -234,7 +234,7 @@ TEST(VstParamTest, HostInfoFromTheConstructor)
     EXPECT_EQ(param->GetUnit(), "ms-s");
 
     const auto clamped = Steinberg::owned(new VstParam(1, 0, "X", "", 3.0f, 1, {}, 0, MappingTools::Mapping()));
-    EXPECT_DOUBLE_EQ(clamped->getNormalized(), 1.0);
+    EXPECT_DOUBLE_EQ(clamped->GetNormalized(), 1.0);
     EXPECT_EQ(clamped->getInfo().stepCount, 0);
 }
 
@@ -296,13 +296,13 @@ TEST(VstParamTest, ApplyValueClampsAtEveryOrigin)
     {
         const auto param = MakeVst({});
         param->ApplyValue(ParamValue(c.value), c.origin);
-        EXPECT_NEAR(param->getNormalized(), c.stored, 1e-7) << "origin " << c.origin << " value " << c.value;
+        EXPECT_NEAR(param->GetNormalized(), c.stored, 1e-7) << "origin " << c.origin << " value " << c.value;
     }
 
     LogCapture log;
     const auto param = MakeVst({});
     param->ApplyValue(ParamValue("data", 4), kOriginEdit);
-    EXPECT_DOUBLE_EQ(param->getNormalized(), 0.0);
+    EXPECT_DOUBLE_EQ(param->GetNormalized(), 0.0);
     EXPECT_TRUE(log.Contains("GetFloat called on a ParamValue containing data."));
 }
 

@@ -68,6 +68,12 @@ public:
     // Neither archived nor compared.
     bool mMultiFromSingle = false;
     std::int32_t mLoadedSlot = 0;
+    // Neither archived nor compared; copied with the identity. A state that the host hands in is stamped
+    // with them (1, its product version, 0, 0).
+    std::int32_t mUnarchived1 = 0;
+    std::string mUnarchivedText;
+    std::int32_t mUnarchived3 = 0;
+    std::int32_t mUnarchived4 = 0;
     // Archived and carried unchanged.
     std::vector<std::int32_t> mReservedIds;
     std::string mReservedText;

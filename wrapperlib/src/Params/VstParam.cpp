@@ -84,13 +84,13 @@ VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name,
     info.defaultNormalizedValue = defaultNormalized;
     info.unitId = unitId;
     info.flags = flags;
-    valueNormalized = MappingTools::ClampNormalized(defaultNormalized);
+    mNormalized.store(MappingTools::ClampNormalized(defaultNormalized));
     mValue = defaultNormalized;
 }
 
 const Velquin::ParamValue& VstParam::GetParamValue()
 {
-    mValue = static_cast<float>(getNormalized());
+    mValue = static_cast<float>(GetNormalized());
     return mValue;
 }
 
@@ -101,7 +101,16 @@ void VstParam::ApplyValue(const Velquin::ParamValue& value, std::int32_t origin)
     if (origin > kOriginHostState)
         setNormalized(normalized);
     else
-        valueNormalized = normalized;
+        mNormalized.store(normalized, std::memory_order_release);
+}
+
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
+{
+    const double clamped = value > 1.0 ? 1.0 : (value >= 0.0 ? value : 0.0);
+    if (mNormalized.exchange(clamped, std::memory_order_acq_rel) == clamped)
+        return false;
+    changed();
+    return true;
 }
 
 void VstParam::SetName(const std::string& name)

@@ -1,12 +1,15 @@
 #pragma once
 // A host parameter: at once the VST3 SDK parameter object that the host sees and a BaseParameter.
 // The host calls the text and plain-value conversions; discrete parameters show their item names.
-// Thread: message for values and listeners; the conversions are const and may be called from any thread.
+// Thread: message for values and listeners; GetNormalized and setNormalized from any thread (the host's
+// threads read and write the value while the message thread applies changes); the conversions are const
+// and may be called from any thread.
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
 #include "public.sdk/source/vst/vstparameters.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +33,12 @@ public:
     // An empty name becomes "Undefined".
     void SetName(const std::string& name) override;
 
+    // The normalised value. The SDK keeps it in a plain member that the host's threads and the message
+    // thread would share; here it is atomic, and the SDK's own member is never used.
+    double GetNormalized() const { return mNormalized.load(std::memory_order_acquire); }
+    // Stores the value clamped to [0, 1] and informs the SDK's dependents when it changed.
+    bool setNormalized(Steinberg::Vst::ParamValue value) override;
+
     void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
     bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
@@ -44,6 +53,7 @@ private:
     bool IsDiscrete() const { return mKind != 0; }
 
     MappingTools::Mapping mMapping;
+    std::atomic<double> mNormalized{0.0};
 };
 
 // The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.

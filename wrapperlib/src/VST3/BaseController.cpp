@@ -162,7 +162,7 @@ void BaseController::InitJuceGui(BaseController* controller)
     if (gJuceGuiUsers.empty())
     {
         CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
-        LogAbsentService("the look and feel (subsystem 8)", "making it JUCE's default");
+        LogAbsentService("the look and feel", "making it JUCE's default");
     }
     else
     {
@@ -182,7 +182,7 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
         return;
     }
     CLog::Log(kChannelGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
-    LogAbsentService("the look and feel and the image cache (subsystem 8)", "their destruction");
+    LogAbsentService("the look and feel and the image cache", "their destruction");
 }
 
 bool BaseController::IsAaxWrapper() const
@@ -294,12 +294,12 @@ void BaseController::ParamChangedNotification(std::uint32_t, const ParamValue&, 
 
 void BaseController::OnStandaloneHostEvent(std::int32_t, const char*)
 {
-    LogAbsentService("the hardware controller selection (subsystem 7)", "a standalone shell event");
+    LogAbsentService("the hardware controller selection", "a standalone shell event");
 }
 
 void BaseController::SetHardwareDisplayText(const std::string&)
 {
-    LogAbsentService("the hardware display (subsystem 7)", "setting its text");
+    LogAbsentService("the hardware display", "setting its text");
 }
 
 std::int32_t BaseController::GetSlotProductIndex(std::uint32_t slot) const

@@ -26,6 +26,7 @@
 #include "wrapperlib/src/VST3/HostState.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
+#include "wrapperlib/src/actions/ISamplesManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -300,6 +301,8 @@ protected:
         std::vector<Steinberg::IPtr<VstParam>> mVstParams;
         Preferences mPreferences;
         std::atomic<bool> mRefreshPending{false};
+        // Built from the slot's actions file; null when the product has none.
+        std::unique_ptr<ISamplesManager> mSamplesManager;
     };
 
     // Creates the buses and the engine machinery (slot mixer, mixer context, process-data manager) and
@@ -364,6 +367,8 @@ protected:
     std::int32_t mPanicParamId = -1;
     // The state the host last gave; once it holds one the default presets of the channel layout stay off.
     HostStateStore mHostState;
+    // Set from setState until the message thread has applied the state it stored.
+    std::atomic<bool> mHostStatePending{false};
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;
@@ -377,6 +382,32 @@ protected:
     std::atomic<float> mSetupSampleRate{44100.f};
     // Slots whose rebufferizer still needs the reset of a silenced block.
     std::array<std::atomic<bool>, kNbSlots> mRebufferResetPending{};
+
+    // ------------------------------------------------------------ host state and preset samples
+public:
+    // The samples configuration of a product: that of the slot holding it (slot 0 for this product),
+    // else the one its actions file describes. False when there is none.
+    bool GetSamplesConfigForProduct(std::int32_t productIndex, SamplesExportConfig& config);
+
+protected:
+    // Called with the state getState has just written.
+    virtual void OnGetState(const JuceVelquinLib::PresetData& state);
+    // The host application kind (HostDetection.h), detected again on each call.
+    virtual int GetHostKind() const;
+
+private:
+    // Ableton Live hosts are sent every host parameter's value before each state they save.
+    bool ResendsParametersBeforeState() const;
+    // Restores the hardware controller that the applied state names.
+    void ResetMidiControllerFromState();
+    // Sets "MIDI Controller" to the item of that name; nothing when no item has it.
+    void SelectMidiControllerItem(const std::string& name);
+    // The slot that holds the product (0 for this product), or -1.
+    std::int32_t FindSlotHoldingProduct(std::int32_t productIndex) const;
+    // Hands the samples configuration of the preset's product to transfer, with the manager that gave
+    // it; nothing when the product has none.
+    void TransferPresetSamples(const JuceVelquinLib::PresetData& preset,
+                               const std::function<void(const ISamplesManager&, const SamplesExportConfig&)>& transfer);
 };
 
 } // namespace WrapperLib

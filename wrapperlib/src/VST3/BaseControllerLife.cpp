@@ -26,7 +26,6 @@ namespace WrapperLib {
 
 namespace {
 
-const char* const kSessionCategory = "Session";
 const char* const kStereoDefaultPreset = "Stereo";
 const char* const kPanicParamName = "Panic";
 // The parameter with this id is followed as well.
@@ -101,7 +100,7 @@ Steinberg::tresult BaseController::InitializeController()
     {
         CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
     }
-    LogAbsentService("the preset database (subsystem 17)", "the preset browser controller");
+    LogAbsentService("the preset database", "the preset browser controller");
 
     LoadSlotPreferences(0);
 
@@ -127,7 +126,7 @@ Steinberg::tresult BaseController::InitializeController()
     CreateAndAddAllParameters(0, 0);
     CreateUnitsAndProgramList();
     CheckInstrumentIds();
-    LogAbsentService("the parameter actions (subsystem 6)", "creating the actions of slot 0");
+    LogAbsentService("the parameter actions", "creating the actions of slot 0");
 
     if (!InitProcessing())
         return Steinberg::kResultFalse;
@@ -166,7 +165,7 @@ Steinberg::tresult BaseController::InitializeController()
     mTerminating = false;
     mReady = true;
 
-    LogAbsentService("the mapping manager (subsystem 6)", "loading the mapping pages");
+    LogAbsentService("the mapping manager", "loading the mapping pages");
     mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
@@ -194,24 +193,11 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::
     mOutputMidiManager->LoadMIDIControllersFromFile(mControllersMidiXML, [&resolver](const std::string& name) {
         return static_cast<std::uint32_t>(resolver(name));
     });
-    LogAbsentService("the hardware controller feedback (subsystem 7)",
+    LogAbsentService("the hardware controller feedback",
                      "the feedback actions, their parameter listeners and the connected controller");
 
-    const std::int32_t controllerParamId = GetReservedInternalParamId(0, kMidiController);
-    if (controllerParamId == -1)
-        return;
-    BaseParameter* param = FindParamInterface(static_cast<std::uint32_t>(controllerParamId));
-    if (!param)
-        return;
     // No connected controller is known: the default controller (the first name of the file) stands in.
-    const std::string name = controllerNames.empty() ? std::string() : controllerNames.front();
-    const std::vector<std::string>& items = param->GetItemNames();
-    const auto found = std::find(items.begin(), items.end(), name);
-    if (found == items.end())
-        return;
-    const std::size_t index = static_cast<std::size_t>(found - items.begin());
-    const float value = items.size() > 1 ? static_cast<float>(index) / static_cast<float>(items.size() - 1) : 0.f;
-    SetParamValue(kOriginEdit, static_cast<std::uint32_t>(controllerParamId), ParamValue(value));
+    SelectMidiControllerItem(controllerNames.empty() ? std::string() : controllerNames.front());
 }
 
 int BaseController::LoadDescription(const std::vector<std::string>& controllerNames)
@@ -275,15 +261,15 @@ void BaseController::TerminateController()
     if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
         param->RemoveListener(this);
 
-    LogAbsentService("the hardware controller feedback (subsystem 7)", "removing its parameter listeners");
-    LogAbsentService("the mapping manager (subsystem 6)", "clearing its slots");
+    LogAbsentService("the hardware controller feedback", "removing its parameter listeners");
+    LogAbsentService("the mapping manager", "clearing its slots");
     if (mPresetManager)
         mPresetManager->WriteUsageStatistics();
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;
 
-    LogAbsentService("the editor (subsystem 5 views)", "removing the slot views and the UI builders");
+    LogAbsentService("the editor views", "removing the slot views and the UI builders");
 
     JuceVelquinLib::SaveUserMidiLearnFile(*this, Resources::Instance().GetResourcesFolder());
 

@@ -65,7 +65,7 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         VLOG(kChannelInternal, CLog::kError, "Bad slot id ", slot);
         return;
     }
-    LogAbsentService("the mapping manager (subsystem 6)", "forgetting the slot's mappings");
+    LogAbsentService("the mapping manager", "forgetting the slot's mappings");
     if (slot != 0)
         mParamDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
@@ -104,7 +104,7 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         ApplyPartDefaults(slot);
 
     ResolveReservedParamIds(slot);
-    LogAbsentService("the mapping manager (subsystem 6)", "indexing the slot's mappable parameters");
+    LogAbsentService("the mapping manager", "indexing the slot's mappable parameters");
 }
 
 void BaseController::ApplyPartDefaults(std::uint32_t slot)
@@ -389,7 +389,7 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinbe
             return 0.0;
         // Host threads only read a host parameter's own value; the message thread is the one that writes.
         if (auto* vst = dynamic_cast<VstParam*>(param))
-            return vst->getNormalized();
+            return vst->GetNormalized();
         // A data value logs its error in GetFloat and reads as 0.
         return static_cast<double>(param->GetParamValue().GetFloat());
     }
@@ -417,7 +417,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         {
             if (VstParam* helper = FindParameter(id))
                 helper->setNormalized(value);
-            LogAbsentService("the MIDI learn services (subsystem 5)", "the MIDI input of a helper parameter");
+            LogAbsentService("the MIDI learn services", "the MIDI input of a helper parameter");
             return Steinberg::kResultOk;
         }
 
@@ -439,7 +439,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         float current = -1.f;
         if (vst)
         {
-            current = static_cast<float>(vst->getNormalized());
+            current = static_cast<float>(vst->GetNormalized());
         }
         else if (param)
         {
@@ -481,7 +481,7 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
     if (filter != 0 && filter != channel + 1)
         return false;
     // The program is chosen from the preset browser's playlists, which need the preset manager.
-    LogAbsentService("the preset manager (subsystem 4)", "a program change");
+    LogAbsentService("the preset manager", "a program change");
     return true;
 }
 
@@ -513,7 +513,7 @@ float BaseController::GetParamFloat(std::uint32_t id, bool& changed)
         return -1.f;
     changed = param->HasChanged();
     if (auto* vst = dynamic_cast<VstParam*>(param))
-        return static_cast<float>(vst->getNormalized());
+        return static_cast<float>(vst->GetNormalized());
     return param->GetParamValue().GetFloat();
 }
 

@@ -2,6 +2,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/ProductTable.h"
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -41,12 +42,12 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
 
 void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
 {
-    LogAbsentService("the slot engine loading (subsystem 5)", "loading another product's engine into a slot");
+    LogAbsentService("the slot engine loading", "loading another product's engine into a slot");
 }
 
 void BaseController::UpdateSlotGui(std::int32_t)
 {
-    LogAbsentService("the slot views (subsystem 5)", "rebuilding a slot's part of the editor");
+    LogAbsentService("the slot views", "rebuilding a slot's part of the editor");
 }
 
 void BaseController::RestartComponent(std::int32_t flags)
@@ -57,7 +58,7 @@ void BaseController::RestartComponent(std::int32_t flags)
 
 void BaseController::BeginPresetLoadUndo(std::int32_t)
 {
-    LogAbsentService("the undo records of preset loads (subsystem 5)", "the snapshot before a preset load");
+    LogAbsentService("the undo records of preset loads", "the snapshot before a preset load");
 }
 
 void BaseController::EndPresetLoadUndo()
@@ -69,15 +70,62 @@ void BaseController::EndPresetLoadUndo()
 
 void BaseController::CancelPresetLoadUndo() {}
 
-void BaseController::AddPresetSamplesToExport(JuceVelquinLib::PresetData&, std::vector<JuceVelquinLib::FileToExport>&)
+// --- The sample files that travel with an exported or imported preset.
+
+std::int32_t BaseController::FindSlotHoldingProduct(std::int32_t productIndex) const
 {
-    LogAbsentService("the samples manager (subsystem 6)", "adding a preset's samples to an export");
+    if (productIndex == GetCurrentProductIndex())
+        return 0;
+    for (std::uint32_t slot = 1; slot < kNbSlots; ++slot)
+        if (mSlots[slot].mProductIndex == productIndex)
+            return static_cast<std::int32_t>(slot);
+    return -1;
 }
 
-void BaseController::RestorePresetSamplesFromImport(JuceVelquinLib::PresetData&,
-                                                    std::vector<JuceVelquinLib::FileToImport>&)
+bool BaseController::GetSamplesConfigForProduct(std::int32_t productIndex, SamplesExportConfig& config)
 {
-    LogAbsentService("the samples manager (subsystem 6)", "restoring a preset's samples from an import");
+    const std::int32_t slot = FindSlotHoldingProduct(productIndex);
+    if (slot == -1)
+    {
+        LogAbsentService("the samples manager", "reading another product's samples configuration");
+        return false;
+    }
+    const ISamplesManager* manager = mSlots[static_cast<std::size_t>(slot)].mSamplesManager.get();
+    if (!manager)
+        return false;
+    manager->GetSamplesExportConfig(config);
+    return true;
+}
+
+void BaseController::TransferPresetSamples(
+    const JuceVelquinLib::PresetData& preset,
+    const std::function<void(const ISamplesManager&, const SamplesExportConfig&)>& transfer)
+{
+    // The configuration comes from the manager of the slot that holds the product, which runs the
+    // transfer too.
+    SamplesExportConfig config;
+    if (!GetSamplesConfigForProduct(preset.mId.mInstrument, config))
+        return;
+    const std::int32_t slot = FindSlotHoldingProduct(preset.mId.mInstrument);
+    const ISamplesManager* manager = slot == -1 ? nullptr : mSlots[static_cast<std::size_t>(slot)].mSamplesManager.get();
+    if (manager)
+        transfer(*manager, config);
+}
+
+void BaseController::AddPresetSamplesToExport(JuceVelquinLib::PresetData& preset,
+                                              std::vector<JuceVelquinLib::FileToExport>& files)
+{
+    TransferPresetSamples(preset, [&](const ISamplesManager& manager, const SamplesExportConfig& config) {
+        manager.CollectSamplesForExport(preset, files, config, std::string());
+    });
+}
+
+void BaseController::RestorePresetSamplesFromImport(JuceVelquinLib::PresetData& preset,
+                                                    std::vector<JuceVelquinLib::FileToImport>& files)
+{
+    TransferPresetSamples(preset, [&](const ISamplesManager& manager, const SamplesExportConfig& config) {
+        manager.RestoreSamplesFromImport(preset, files, config, std::string());
+    });
 }
 
 // --- Slot 0's editor settings, kept in its preference file.

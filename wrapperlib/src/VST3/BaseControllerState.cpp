@@ -3,11 +3,15 @@
 
 #include "basictools/Log.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/HostDetection.h"
 #include "wrapperlib/src/VST3/HostState.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Velquin {
@@ -15,6 +19,9 @@ namespace WrapperLib {
 
 namespace {
 const char* const kChannelState = "state";
+const char* const kSetStateStatistic = "SetState";
+// The wrapper that presents the VST3 plug-in as an Audio Unit.
+const char* const kAuWrapperHostName = "VST3-AU Wrapper";
 
 // mStateLoading for the length of a load, also when it throws.
 class ScopedStateLoading
@@ -55,12 +62,28 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
     return AnswerHost([&]() -> Steinberg::tresult {
         if (!mPresetManager)
             return Steinberg::kResultFalse;
+        // A state the message thread has not applied yet is still the instance's state: a host that saves
+        // right after restoring gets it back rather than the values it replaces.
+        if (mHostStatePending.load(std::memory_order_acquire))
+        {
+            if (!WriteStateToStream(state, mHostState.Get()))
+                return Steinberg::kResultFalse;
+            return Steinberg::kResultOk;
+        }
         JuceVelquinLib::IPresetParamWrapper* wrapper = mPresetManager->GetPresetParamWrapper();
         wrapper->SelectParametersForFullLoad();
         JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
+        if (ResendsParametersBeforeState())
+        {
+            // Live is sent every host parameter's current value before it saves a state.
+            for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
+                if (Steinberg::Vst::Parameter* param = parameters.getParameterByIndex(i))
+                    performEdit(param->getInfo().id, getParamNormalized(param->getInfo().id));
+        }
         PrepareHostState(s, mPresetManager->IsModified(), GetStreamParamKeys(mParamDescProxy));
         if (!WriteStateToStream(state, s))
             return Steinberg::kResultFalse;
+        OnGetState(s);
         WriteDebugPresetCopy(s, kDebugGetStateFileName);
         return Steinberg::kResultOk;
     });
@@ -77,17 +100,33 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
         }
         const std::int32_t n = ++mSetStateCount;
         WriteDebugStreamCopy(state, GetDebugSetStateStreamFileName(n));
-        switch (mHostState.ReadFrom(state, GetStreamParamKeys(mParamDescProxy)))
+        if (IsAaxWrapper() && n % 2 == 1)
         {
-            case StateChunkResult::kEmpty:
-                VLOG(kChannelState, CLog::kNotice, "Size null");
-                return Steinberg::kResultOk;
-            case StateChunkResult::kRejected:
-                return Steinberg::kResultFalse;
-            case StateChunkResult::kRead:
-                break;
+            VLOG(kChannelState, CLog::kNotice, "[PROTOOLS] Do not process this state (aax send states in double)");
+            return Steinberg::kResultOk;
         }
-        WriteDebugPresetCopy(mHostState.Get(), GetDebugSetStatePresetFileName(n));
+        const StateChunkResult result = mHostState.ReadFrom(state, GetStreamParamKeys(mParamDescProxy));
+        if (result == StateChunkResult::kEmpty)
+        {
+            VLOG(kChannelState, CLog::kNotice, "Size null");
+            return Steinberg::kResultOk;
+        }
+        if (mPresetManager)
+            mPresetManager->IncrementStatistic(kSessionCategory, kSetStateStatistic);
+        if (result == StateChunkResult::kRejected)
+            return Steinberg::kResultFalse;
+
+        const JuceVelquinLib::PresetData stored = mHostState.Get();
+        const auto modified = stored.mStringValues.find(kStateModifiedKey);
+        const bool markedModified = modified != stored.mStringValues.end() && modified->second == kStateModifiedOn;
+        if (IsAaxWrapper() && !markedModified && stored.mId.mName == mInitialPreset.mId.mName &&
+            stored.mId.mPack == mInitialPreset.mId.mPack)
+        {
+            VLOG(kChannelState, CLog::kNotice, "[PROTOOLS] Do not process the default state send on init");
+            return Steinberg::kResultOk;
+        }
+        WriteDebugPresetCopy(stored, GetDebugSetStatePresetFileName(n));
+        mHostStatePending.store(true, std::memory_order_release);
         PostControllerMessage(kMessageApplyHostState, 2, 0.f);
         return Steinberg::kResultOk;
     });
@@ -95,18 +134,65 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
 
 bool BaseController::ApplyReceivedHostState()
 {
-    LogAbsentService("the mapping manager (subsystem 6)", "holding its reloads while a host state is applied");
+    LogAbsentService("the mapping manager", "holding its reloads while a host state is applied");
     try
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
         setStateFromPresetData(state, true);
+        mHostStatePending.store(false, std::memory_order_release);
+        if (!IsStandalone())
+            ResetMidiControllerFromState();
     }
     catch (const std::exception& e)
     {
         CLog::LogError(kChannelState, std::string("could not apply the host's state: ") + e.what());
     }
-    LogAbsentService("the MIDI configuration (subsystem 7)", "the hardware controller named by the host state");
     return true;
+}
+
+void BaseController::ResetMidiControllerFromState()
+{
+    const std::int32_t id = GetReservedInternalParamId(0, kMidiControllerName);
+    std::string bytes;
+    if (id == -1 || !GetParamDataString(static_cast<std::uint32_t>(id), bytes))
+        return;
+    const std::string name(bytes.c_str()); // zero-padded text
+    // A state that names no controller leaves the current one in place rather than dropping it.
+    if (name.empty())
+        return;
+    SetHardwareControllerModel(name);
+    mOutputMidiManager->SelectController(name);
+    VLOG(kChannelState, CLog::kNotice, "Reset the midi controller config to " + name + " for state except for standalone");
+    SelectMidiControllerItem(name);
+}
+
+void BaseController::SelectMidiControllerItem(const std::string& name)
+{
+    const std::int32_t id = GetReservedInternalParamId(0, kMidiController);
+    BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
+    if (!param)
+        return;
+    const std::vector<std::string>& items = param->GetItemNames();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const std::size_t index = static_cast<std::size_t>(found - items.begin());
+    const float value = items.size() > 1 ? static_cast<float>(index) / static_cast<float>(items.size() - 1) : 0.f;
+    SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
+}
+
+void BaseController::OnGetState(const JuceVelquinLib::PresetData&) {}
+
+int BaseController::GetHostKind() const
+{
+    return GetHostApplication();
+}
+
+bool BaseController::ResendsParametersBeforeState() const
+{
+    const int kind = GetHostKind();
+    return kind >= kHostAbletonLive6 && kind <= kHostAbletonLive && !IsVst2Wrapper() &&
+           mHostApplicationName != kAuWrapperHostName;
 }
 
 bool BaseController::setStateFromPresetData(JuceVelquinLib::PresetData& presetData, bool checkModified)

@@ -109,7 +109,7 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     const bool mapped = origin != kOriginHostState && origin != kOriginPreset && origin != kOriginHostSetParameter &&
                         origin != 8 && origin != 9;
     if (mapped && HasMappingRole(desc))
-        LogAbsentService("the mapping manager (subsystem 6)", "the mapping of a changed parameter");
+        LogAbsentService("the mapping manager", "the mapping of a changed parameter");
 
     if (origin == kOriginHostSetParameter)
         return false;
@@ -161,7 +161,7 @@ void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
     if (IsUndoableChange(origin, id))
         mUndoSystem.BeginParameterEdit(static_cast<std::int32_t>(id));
     if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
-        LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
+        LogAbsentService("the mapping manager", "the edit gesture of the mapping destinations");
 }
 
 void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
@@ -170,7 +170,7 @@ void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
     if (IsUndoableChange(origin, id))
         mUndoSystem.EndParameterEdit(static_cast<std::int32_t>(id));
     if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
-        LogAbsentService("the mapping manager (subsystem 6)", "the edit gesture of the mapping destinations");
+        LogAbsentService("the mapping manager", "the edit gesture of the mapping destinations");
 }
 
 // --- Controller messages.

@@ -22,6 +22,8 @@ const char* const kChannelMessage = "message";
 const char* const kChannelPreset = "preset";
 const char* const kChannelMidi = "midi";
 
+const char* const kSessionCategory = "Session";
+
 bool IsUndoableOrigin(std::int32_t origin, const ParamDescriptor& desc)
 {
     if (desc.mFlags.test(kNeverUndoableFlag) ||

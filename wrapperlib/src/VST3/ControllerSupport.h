@@ -26,6 +26,8 @@ extern const char* const kChannelMessage;     // "message"
 extern const char* const kChannelPreset;      // "preset"
 extern const char* const kChannelMidi;        // "midi"
 
+extern const char* const kSessionCategory;    // "Session": the run's statistics
+
 // Position of "VST_ProgramChange_0" in the reserved host parameter table.
 constexpr std::uint32_t kVstProgramChange0 = 3;
 // Positions in the reserved internal parameter table that only the controller reads.

@@ -195,6 +195,14 @@ void ReadStateFromStream(PresetData& preset, IBStream* stream)
     throw std::runtime_error("the state stream could not be read");
 }
 
+void StampHostStateIdentity(JuceVelquinLib::PresetDataId& id)
+{
+    id.mUnarchived1 = 1;
+    id.mUnarchivedText = id.mVersion;
+    id.mUnarchived3 = 0;
+    id.mUnarchived4 = 0;
+}
+
 StateChunkResult ReadHostState(IBStream* stream, const std::vector<std::string>& excludedKeys, PresetData& state)
 {
     try
@@ -204,6 +212,7 @@ StateChunkResult ReadHostState(IBStream* stream, const std::vector<std::string>&
         if (result != StateChunkResult::kRead)
             return result;
         PresetData parsed = ParseChunk(bytes);
+        StampHostStateIdentity(parsed.mId);
         parsed.UpgradeLegacyData();
         StripExcludedValues(parsed, excludedKeys);
         state = std::move(parsed);

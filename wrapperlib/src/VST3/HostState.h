@@ -69,8 +69,12 @@ StateChunkResult ReadStateChunk(Steinberg::IBStream* stream, std::string& bytes)
 // throws otherwise (preset untouched). An empty stream is no preset: it throws too.
 void ReadStateFromStream(JuceVelquinLib::PresetData& preset, Steinberg::IBStream* stream);
 
-// The whole reading side of setState: chunk, parse, legacy upgrade, excluded values removed. state is
-// changed only for kRead; every failure is logged on channel "state" and answers kRejected.
+// Marks an identity as one that came in as a host state: its unarchived members become 1, its own
+// product version, 0 and 0.
+void StampHostStateIdentity(JuceVelquinLib::PresetDataId& id);
+
+// The whole reading side of setState: chunk, parse, stamp, legacy upgrade, excluded values removed. state
+// is changed only for kRead; every failure is logged on channel "state" and answers kRejected.
 StateChunkResult ReadHostState(Steinberg::IBStream* stream, const std::vector<std::string>& excludedKeys,
                                JuceVelquinLib::PresetData& state);
 
