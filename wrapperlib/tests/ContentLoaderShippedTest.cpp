@@ -185,7 +185,7 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
 {
     const InstrumentParamDesc& instrument = Instrument();
     const char* const names[] = {"Variations", "GUI Size", "Mono", "MonoInput", "MonoOutput", "LatencyUpdated",
-                                 "LFO",
+                                 "LFO", "LFO Stream",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
@@ -230,6 +230,12 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_TRUE(lfo.mEngineListener);
     EXPECT_TRUE(lfo.mCanLoseMessageFromProcessor);
     EXPECT_TRUE(lfo.mFlags.test(kIgnoreOnLoad));
+
+    const ParamDescriptor& stream = Named("LFO Stream");
+    EXPECT_TRUE(stream.mIsStream);
+    EXPECT_EQ(stream.mStreamIndex, 0u);
+    EXPECT_EQ(stream.mDefaultValue.GetSize(), 8u);
+    EXPECT_TRUE(Saved(stream, false, false));
 
     const ParamDescriptor& cpu = Named("CPU");
     EXPECT_TRUE(Saved(cpu, false, false));

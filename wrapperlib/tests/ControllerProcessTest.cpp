@@ -3,12 +3,14 @@
 // stand-in engine.
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
+#include "HostStateTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "engines/StandInEngine.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -256,6 +258,35 @@ TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
         controller.process(block.data);
     controller.process(longBlock.data);
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(ControllerProcess, TheFeedbackStreamIsPublishedAndKeptOutOfStates)
+{
+    TestController& controller = Ready();
+    ASSERT_TRUE(FlushMessageThread());
+    const auto streamParam = static_cast<std::uint32_t>(IdOf(controller, "LFO Stream"));
+    WrapperLib::FeedbackStream* stream = controller.GetProcessDataManager()->GetFeedbackStream(0, 0);
+    ASSERT_NE(stream, nullptr);
+
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    controller.GetParamValueRaw(streamParam, size, data);
+    ASSERT_EQ(size, sizeof(std::uint64_t));
+    std::uint64_t address = 0;
+    std::memcpy(&address, data, sizeof(address));
+    EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream));
+
+    // The engine's LFO flows into it while audio runs.
+    MixerTest::HostBlock block(512);
+    for (int i = 0; i < 4; ++i)
+        controller.process(block.data);
+    std::array<float, 256> lfo{};
+    EXPECT_GT(stream->Read(lfo.data(), lfo.size()), 0u);
+
+    // No state carries the address.
+    TestStream saved;
+    ASSERT_EQ(controller.getState(&saved), kResultOk);
+    EXPECT_EQ(saved.Bytes().find("LFO Stream"), std::string::npos);
 }
 
 // The audio thread processes while the message thread applies edits, engine values and the engine
