@@ -260,6 +260,24 @@ TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
     EXPECT_EQ(scope.Count(), 0u);
 }
 
+TEST_F(ControllerProcess, EngineOutputsReachTheirParametersOnTheMessageThreadsTimer)
+{
+    TestController& controller = Ready();
+    const auto lfo = static_cast<std::uint32_t>(IdOf(controller, "LFO"));
+    // The LFO only feeds a display: it is read back while the editor is shown.
+    controller.GetControllerState().mSlotGuiVisible[0].store(true);
+    MixerTest::HostBlock block(512);
+    FillSine(block, 0);
+    float value = 0.f;
+    for (int i = 0; i < 100 && value == 0.f; ++i)
+    {
+        controller.process(block.data);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        value = controller.GetParamFloat(lfo);
+    }
+    EXPECT_GT(value, 0.f) << "the engine's LFO output came back to its parameter";
+}
+
 TEST_F(ControllerProcess, TheFeedbackStreamIsPublishedAndKeptOutOfStates)
 {
     TestController& controller = Ready();
