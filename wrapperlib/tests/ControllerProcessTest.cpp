@@ -7,6 +7,7 @@
 #include "MixerTestSupport.h"
 
 #include "engines/StandInEngine.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <limits>
 
@@ -258,6 +260,19 @@ TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
         controller.process(block.data);
     controller.process(longBlock.data);
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(ControllerProcess, InitializeAppliesTheStereoDefaultPresetWhenItIsInstalled)
+{
+    std::filesystem::copy(std::string(VELQUIN_BINARY_DIR) + "/tools/make-factory-presets/presets",
+                          mEnv.DataHome() + "/Velquin/Presets", std::filesystem::copy_options::recursive);
+    TestController& controller = CreateInitialized();
+    ASSERT_TRUE(FlushMessageThread());
+    const JuceVelquinLib::PresetData current = controller.GetPresetManager()->GetCurrentPreset();
+    EXPECT_EQ(current.mId.mName, "Init");
+    EXPECT_EQ(current.mId.mPack, "Stereo");
+    EXPECT_FALSE(controller.GetPresetManager()->IsModified());
+    EXPECT_FALSE(controller.GetControllerState().mStateLoading.load());
 }
 
 TEST_F(ControllerProcess, EngineOutputsReachTheirParametersOnTheMessageThreadsTimer)
