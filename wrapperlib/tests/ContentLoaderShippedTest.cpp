@@ -113,12 +113,12 @@ TEST_F(ShippedDescription, HostParametersOfTheProduct)
     EXPECT_EQ(Items(waveform), (std::vector<std::string>{"Sine", "Triangle", "Square"}));
     EXPECT_EQ(waveform.GetItemProcessorValues(), (std::vector<std::int32_t>{0, 1, 2}));
 
-    // Depth: shown in percent by 1.0, in milliseconds since 1.1.0.
+    // Depth: shown in percent by the pre-releases, in milliseconds since 1.0.0 (the shipped version).
     const ParamDescriptor& depth = Vst(2);
     ASSERT_EQ(depth.mVersionedMappings.size(), 2u);
-    EXPECT_EQ(depth.mVersionedMappings[0].mVersion, (DescVersion{1, 0, 0}));
+    EXPECT_EQ(depth.mVersionedMappings[0].mVersion, (DescVersion{0, 9, 0}));
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[0].mMapping.mMax, 100.f);
-    EXPECT_EQ(depth.mVersionedMappings[1].mVersion, (DescVersion{1, 1, 0}));
+    EXPECT_EQ(depth.mVersionedMappings[1].mVersion, (DescVersion{1, 0, 0}));
     EXPECT_EQ(depth.mVersionedMappings[1].mItemList, nullptr);
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[1].mMapping.mMax, 5.f);
 
