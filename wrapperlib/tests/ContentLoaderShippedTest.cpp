@@ -113,12 +113,12 @@ TEST_F(ShippedDescription, HostParametersOfTheProduct)
     EXPECT_EQ(Items(waveform), (std::vector<std::string>{"Sine", "Triangle", "Square"}));
     EXPECT_EQ(waveform.GetItemProcessorValues(), (std::vector<std::int32_t>{0, 1, 2}));
 
-    // Depth: shown in percent by 1.0, in milliseconds since 1.1.0.
+    // Depth: shown in percent by the pre-releases, in milliseconds since 1.0.0 (the shipped version).
     const ParamDescriptor& depth = Vst(2);
     ASSERT_EQ(depth.mVersionedMappings.size(), 2u);
-    EXPECT_EQ(depth.mVersionedMappings[0].mVersion, (DescVersion{1, 0, 0}));
+    EXPECT_EQ(depth.mVersionedMappings[0].mVersion, (DescVersion{0, 9, 0}));
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[0].mMapping.mMax, 100.f);
-    EXPECT_EQ(depth.mVersionedMappings[1].mVersion, (DescVersion{1, 1, 0}));
+    EXPECT_EQ(depth.mVersionedMappings[1].mVersion, (DescVersion{1, 0, 0}));
     EXPECT_EQ(depth.mVersionedMappings[1].mItemList, nullptr);
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[1].mMapping.mMax, 5.f);
 
@@ -185,7 +185,7 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
 {
     const InstrumentParamDesc& instrument = Instrument();
     const char* const names[] = {"Variations", "GUI Size", "Mono", "MonoInput", "MonoOutput", "LatencyUpdated",
-                                 "LFO",
+                                 "LFO", "LFO Stream",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
@@ -230,6 +230,12 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_TRUE(lfo.mEngineListener);
     EXPECT_TRUE(lfo.mCanLoseMessageFromProcessor);
     EXPECT_TRUE(lfo.mFlags.test(kIgnoreOnLoad));
+
+    const ParamDescriptor& stream = Named("LFO Stream");
+    EXPECT_TRUE(stream.mIsStream);
+    EXPECT_EQ(stream.mStreamIndex, 0u);
+    EXPECT_EQ(stream.mDefaultValue.GetSize(), 8u);
+    EXPECT_TRUE(Saved(stream, false, false));
 
     const ParamDescriptor& cpu = Named("CPU");
     EXPECT_TRUE(Saved(cpu, false, false));

@@ -3,18 +3,22 @@
 // stand-in engine.
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
+#include "HostStateTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "engines/StandInEngine.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <limits>
 
@@ -256,6 +260,66 @@ TEST_F(ControllerProcess, SteadyBlocksAllocateNothing)
         controller.process(block.data);
     controller.process(longBlock.data);
     EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(ControllerProcess, InitializeAppliesTheStereoDefaultPresetWhenItIsInstalled)
+{
+    std::filesystem::copy(std::string(VELQUIN_BINARY_DIR) + "/tools/make-factory-presets/presets",
+                          mEnv.DataHome() + "/Velquin/Presets", std::filesystem::copy_options::recursive);
+    TestController& controller = CreateInitialized();
+    ASSERT_TRUE(FlushMessageThread());
+    const JuceVelquinLib::PresetData current = controller.GetPresetManager()->GetCurrentPreset();
+    EXPECT_EQ(current.mId.mName, "Init");
+    EXPECT_EQ(current.mId.mPack, "Stereo");
+    EXPECT_FALSE(controller.GetPresetManager()->IsModified());
+    EXPECT_FALSE(controller.GetControllerState().mStateLoading.load());
+}
+
+TEST_F(ControllerProcess, EngineOutputsReachTheirParametersOnTheMessageThreadsTimer)
+{
+    TestController& controller = Ready();
+    const auto lfo = static_cast<std::uint32_t>(IdOf(controller, "LFO"));
+    // The LFO only feeds a display: it is read back while the editor is shown.
+    controller.GetControllerState().mSlotGuiVisible[0].store(true);
+    MixerTest::HostBlock block(512);
+    FillSine(block, 0);
+    float value = 0.f;
+    for (int i = 0; i < 100 && value == 0.f; ++i)
+    {
+        controller.process(block.data);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        value = controller.GetParamFloat(lfo);
+    }
+    EXPECT_GT(value, 0.f) << "the engine's LFO output came back to its parameter";
+}
+
+TEST_F(ControllerProcess, TheFeedbackStreamIsPublishedAndKeptOutOfStates)
+{
+    TestController& controller = Ready();
+    ASSERT_TRUE(FlushMessageThread());
+    const auto streamParam = static_cast<std::uint32_t>(IdOf(controller, "LFO Stream"));
+    WrapperLib::FeedbackStream* stream = controller.GetProcessDataManager()->GetFeedbackStream(0, 0);
+    ASSERT_NE(stream, nullptr);
+
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    controller.GetParamValueRaw(streamParam, size, data);
+    ASSERT_EQ(size, sizeof(std::uint64_t));
+    std::uint64_t address = 0;
+    std::memcpy(&address, data, sizeof(address));
+    EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream));
+
+    // The engine's LFO flows into it while audio runs.
+    MixerTest::HostBlock block(512);
+    for (int i = 0; i < 4; ++i)
+        controller.process(block.data);
+    std::array<float, 256> lfo{};
+    EXPECT_GT(stream->Read(lfo.data(), lfo.size()), 0u);
+
+    // No state carries the address.
+    TestStream saved;
+    ASSERT_EQ(controller.getState(&saved), kResultOk);
+    EXPECT_EQ(saved.Bytes().find("LFO Stream"), std::string::npos);
 }
 
 // The audio thread processes while the message thread applies edits, engine values and the engine

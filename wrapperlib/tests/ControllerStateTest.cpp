@@ -71,6 +71,19 @@ TEST_F(ControllerState, StateOfOneInstanceRestoresAnotherOnTheMessageThread)
     }
 }
 
+TEST_F(ControllerState, AFreshInstancesStateKeepsVersionedValues)
+{
+    // Depth's meaning changed between versions: a state must say it holds this version's values.
+    const std::string saved = SavedState(0.25f, false, [](TestController& source) {
+        source.SetParamValue(kOriginEdit, static_cast<std::uint32_t>(IdOf(source, "Depth")), ParamValue(0.2f));
+    });
+    TestController& target = CreateInitialized();
+    TestStream stream(saved);
+    ASSERT_EQ(target.setState(&stream), Steinberg::kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_NEAR(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "Depth"))), 0.2f, 1e-6f);
+}
+
 TEST_F(ControllerState, AStateNotYetAppliedIsWhatGetStateAnswers)
 {
     const std::string saved = SavedState(0.25f, true);

@@ -73,6 +73,8 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
         JuceVelquinLib::IPresetParamWrapper* wrapper = mPresetManager->GetPresetParamWrapper();
         wrapper->SelectParametersForFullLoad();
         JuceVelquinLib::PresetData s = wrapper->GetCurrentPresetData(0);
+        // The live values are this version's: a state without it would be read back as a legacy preset.
+        wrapper->StampProductVersion(s);
         if (ResendsParametersBeforeState())
         {
             // Live is sent every host parameter's current value before it saves a state.
