@@ -5,7 +5,7 @@
 #
 #   bench/run-process-bench.sh                       # the product's bundle against the reference
 #   bench/run-process-bench.sh <a.vst3> [<b.vst3>..] # other bundles against the reference
-#   BENCH_FLAGS="--benchmark_min_time=2" bench/run-process-bench.sh
+#   BENCH_FLAGS="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" bench/run-process-bench.sh
 #
 # Builds what it needs in the Release tree (build/release). The bundles run with a private program-data
 # folder holding the built engine and the factory presets, so nothing of the user's is read or written.

@@ -10,7 +10,17 @@ cmake --install "$VELQUIN_ROOT/build/release" --prefix "${VELQUIN_PREFIX:-$HOME/
 vst3_dir="$(sed -n 's/^VELQUIN_VST3_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
 echo "VST3 plug-in installed: ${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3"
 "$VELQUIN_ROOT/build/release/tools/velquin-info"
+host="$VELQUIN_ROOT/build/release/tools/vst3host/velquin-host"
+bundle="${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3"
 # Load the installed plug-in in our command-line VST3 host and show what a DAW sees of it.
-bash "$here/xvfb-run.sh" "$VELQUIN_ROOT/build/release/tools/vst3host/velquin-host" \
-  "${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3" --info |
-  grep -v -E '^(parameter\[[0-9]+\]: .*MIDI CC helper|programList\[[0-9]+\]\.program\[|program\[)' 
+bash "$here/xvfb-run.sh" "$host" "$bundle" --info |
+  grep -v -E '^(parameter\[[0-9]+\]: .*MIDI CC helper|programList\[[0-9]+\]\.program\[|program\[)'
+# Play the installed demo input through the installed plug-in, as a DAW would, into a file beside it.
+data_dir="$(sed -n 's/^VELQUIN_DATA_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
+demo_dir="${data_dir:-${XDG_DATA_HOME:-$HOME/.local/share}}/Velquin/Demo"
+demo_out="$demo_dir/demo-TESSARIN-Q.wav"
+echo
+echo "Processing the demo input $demo_dir/demo-input.wav through TESSARIN-Q:"
+bash "$here/xvfb-run.sh" "$host" "$bundle" --input "$demo_dir/demo-input.wav" --render "$demo_out" \
+  --compare-delayed-input | grep -E '^render\.(rate|frames|channels|peakIn|peakOut|latency|delayedInput):'
+echo "The processed demo (the chorus at its initial preset) is in: $demo_out"

@@ -1,5 +1,7 @@
 #include "ModuleInfo.h"
 
+#include "PluginReport.h"
+
 #include "pluginterfaces/base/ipluginbase.h"
 
 #include <cstring>
@@ -174,7 +176,7 @@ bool PrintFactoryInfo(const std::string& bundle, std::ostream& out, std::string&
         return false;
     }
     IPluginFactory* again = getFactory();
-    out << "factory.sameOnSecondCall: " << (again == factory ? "yes" : "no") << '\n';
+    out << "factory.sameOnSecondCall: " << YesNo(again == factory) << '\n';
     if (again)
         again->release();
 

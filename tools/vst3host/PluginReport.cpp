@@ -99,6 +99,11 @@ std::string Fixed(double value)
     return buffer;
 }
 
+const char* YesNo(bool value)
+{
+    return value ? "yes" : "no";
+}
+
 void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
                      std::ostream& out)
 {
@@ -106,16 +111,16 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
     out << "plugin.vendor: " << description.manufacturerName << '\n';
     out << "plugin.version: " << description.version << '\n';
     out << "plugin.category: " << description.category << '\n';
-    out << "plugin.isInstrument: " << (description.isInstrument ? "yes" : "no") << '\n';
+    out << "plugin.isInstrument: " << YesNo(description.isInstrument) << '\n';
     out << "plugin.inputChannels: " << plugin.getTotalNumInputChannels() << '\n';
     out << "plugin.outputChannels: " << plugin.getTotalNumOutputChannels() << '\n';
-    out << "plugin.acceptsMidi: " << (plugin.acceptsMidi() ? "yes" : "no") << '\n';
-    out << "plugin.producesMidi: " << (plugin.producesMidi() ? "yes" : "no") << '\n';
+    out << "plugin.acceptsMidi: " << YesNo(plugin.acceptsMidi()) << '\n';
+    out << "plugin.producesMidi: " << YesNo(plugin.producesMidi()) << '\n';
 
     // JUCE hands out the component; the controller is the same object or one it names.
     Vst::IComponent* component = ComponentOf(plugin);
     Query<Vst::IEditController> controller(component, Vst::IEditController::iid);
-    out << "plugin.singleComponent: " << (controller ? "yes" : "no") << '\n';
+    out << "plugin.singleComponent: " << YesNo(static_cast<bool>(controller)) << '\n';
     if (controller)
         PrintParameters(*controller.operator->(), out);
     out << "parameters.hosted: " << plugin.getParameters().size() << '\n';
@@ -126,7 +131,7 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
     else
         out << "units.count: none\n";
     Query<Vst::IMidiMapping> midiMapping(component, Vst::IMidiMapping::iid);
-    out << "plugin.midiMapping: " << (midiMapping ? "yes" : "no") << '\n';
+    out << "plugin.midiMapping: " << YesNo(static_cast<bool>(midiMapping)) << '\n';
 
     out << "programs.hosted: " << plugin.getNumPrograms() << '\n';
     for (int i = 0; i < plugin.getNumPrograms(); ++i)

@@ -15,6 +15,9 @@ namespace Tools {
 // A number with six decimals, the form every measured value of the report takes.
 std::string Fixed(double value);
 
+// "yes" or "no", the form every flag of the report takes.
+const char* YesNo(bool value);
+
 void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescription& description,
                      std::ostream& out);
 

@@ -3,9 +3,7 @@
 // checks that a saved state restores the same sound. Every report line is "key: value".
 #include "ModuleInfo.h"
 #include "PluginReport.h"
-
-#include "pluginterfaces/vst/ivstcomponent.h"
-#include "public.sdk/source/common/memorystream.h"
+#include "PluginState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,6 +44,16 @@ Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: val
                         report what the controller answers for it (getParamNormalized); may be repeated
   --state               after rendering, save the state, restore it into a fresh instance, render
                         both again without automation and report whether they match
+  --save-state <file>   after rendering (or at once without --render), write the first instance's
+                        state (IComponent::getState) to a file
+  --load-state <file>   before --set and rendering, give every instance the state in the file
+                        (IComponent::setState) and report its answer; fails unless it is accepted
+  --expect-refusal      with --load-state: the state must be refused, and leave the state as it was
+  --compare-delayed-input
+                        report how far the output is from the input delayed by the plug-in's
+                        latency (the largest difference of a sample, and "identical" when none)
+  --compare-delay <n>   with --compare-delayed-input: n samples of delay beyond the latency
+  --compare <ref.wav>   report how far the output is from a WAV file (e.g. an earlier render)
   --instances <n>       keep n instances alive at once; each renders the same input (default 1)
   --cycles <n>          load, use and unload the module n times in this process and report
                         whether it was unloaded after each cycle (default 1)
@@ -66,11 +74,17 @@ struct Options
     std::string bundle;
     bool info = false;
     bool state = false;
+    bool expectRefusal = false;
+    bool compareDelayedInput = false;
+    juce::String saveStatePath;
+    juce::String loadStatePath;
+    juce::String comparePath;
     juce::String renderPath;
     juce::String inputPath;
     double rate = 48000.0;
     double seconds = 1.0;
     int block = 512;
+    int compareDelay = 0;
     int instances = 1;
     int cycles = 1;
     std::vector<ParameterValue> sets;
@@ -151,6 +165,16 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.info = true;
         else if (arg == "--state")
             options.state = true;
+        else if (arg == "--expect-refusal")
+            options.expectRefusal = true;
+        else if (arg == "--compare-delayed-input")
+            options.compareDelayedInput = true;
+        else if (arg == "--save-state" && value(text))
+            options.saveStatePath = text;
+        else if (arg == "--load-state" && value(text))
+            options.loadStatePath = text;
+        else if (arg == "--compare" && value(text))
+            options.comparePath = text;
         else if (arg == "--render" && value(text))
             options.renderPath = text;
         else if (arg == "--input" && value(text))
@@ -169,6 +193,11 @@ int ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ParseCount(text, options.block, 1) || options.block > 65536)
                 return fail("--block wants a size between 1 and 65536");
+        }
+        else if (arg == "--compare-delay" && value(text))
+        {
+            if (!ParseCount(text, options.compareDelay, 0))
+                return fail("--compare-delay wants a number of samples");
         }
         else if (arg == "--instances" && value(text))
         {
@@ -204,7 +233,10 @@ int ParseOptions(int argc, char** argv, Options& options)
     }
     if (options.bundle.empty())
         return fail("no bundle given");
-    if (options.renderPath.isEmpty() && !options.state)
+    if (options.expectRefusal && options.loadStatePath.isEmpty())
+        return fail("--expect-refusal needs --load-state");
+    if (options.renderPath.isEmpty() && !options.state && !options.compareDelayedInput &&
+        options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty())
         options.info = true;
     return 0;
 }
@@ -214,6 +246,30 @@ struct Input
     juce::AudioBuffer<float> audio;
     double rate = 0.0;
 };
+
+juce::File FileFromWorkingDirectory(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+bool ReadWav(const juce::String& path, juce::AudioBuffer<float>& audio, double& rate, std::string& error)
+{
+    juce::WavAudioFormat wav;
+    const juce::File file(FileFromWorkingDirectory(path));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = file.createInputStream())
+        reader.reset(wav.createReaderFor(stream.release(), true));
+    if (!reader || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 28) || reader->numChannels == 0)
+    {
+        error = "cannot read the WAV file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    const int frames = static_cast<int>(reader->lengthInSamples);
+    audio.setSize(static_cast<int>(reader->numChannels), frames);
+    reader->read(&audio, 0, frames, 0, true, true);
+    rate = reader->sampleRate;
+    return true;
+}
 
 bool LoadInput(const Options& options, int channels, Input& input, std::string& error)
 {
@@ -232,22 +288,12 @@ bool LoadInput(const Options& options, int channels, Input& input, std::string& 
         }
         return true;
     }
-    juce::WavAudioFormat wav;
-    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(options.inputPath));
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = file.createInputStream())
-        reader.reset(wav.createReaderFor(stream.release(), true));
-    if (!reader || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 28))
-    {
-        error = "cannot read the WAV file " + file.getFullPathName().toStdString();
+    juce::AudioBuffer<float> fileAudio;
+    if (!ReadWav(options.inputPath, fileAudio, input.rate, error))
         return false;
-    }
-    const int frames = static_cast<int>(reader->lengthInSamples);
-    const int fileChannels = static_cast<int>(reader->numChannels);
-    juce::AudioBuffer<float> fileAudio(fileChannels, frames);
-    reader->read(&fileAudio, 0, frames, 0, true, true);
+    const int frames = fileAudio.getNumSamples();
+    const int fileChannels = fileAudio.getNumChannels();
     // The plug-in's channels take the file's in order; missing ones repeat the file's first.
-    input.rate = reader->sampleRate;
     input.audio.setSize(channels, frames);
     for (int c = 0; c < channels; ++c)
         input.audio.copyFrom(c, 0, fileAudio, c < fileChannels ? c : 0, 0, frames);
@@ -256,7 +302,12 @@ bool LoadInput(const Options& options, int channels, Input& input, std::string& 
 
 bool WriteWav(const juce::String& path, const juce::AudioBuffer<float>& audio, double rate, std::string& error)
 {
-    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(path));
+    const juce::File file(FileFromWorkingDirectory(path));
+    if (audio.getNumChannels() == 0)
+    {
+        error = "the plug-in has no output channels to write to " + file.getFullPathName().toStdString();
+        return false;
+    }
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream(file.createOutputStream().release());
@@ -298,6 +349,23 @@ bool Identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
         if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * static_cast<std::size_t>(a.getNumSamples())) != 0)
             return false;
     return true;
+}
+
+// The largest difference, over the output's length, between `output` and `reference` delayed by `delay`
+// samples. A channel or a sample the reference lacks counts as silence there, and so does a channel the
+// output lacks.
+float MaxDifference(const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference, int delay)
+{
+    const int channels = std::max(output.getNumChannels(), reference.getNumChannels());
+    const int frames = output.getNumSamples();
+    auto sample = [](const juce::AudioBuffer<float>& audio, int c, int n) {
+        return c < audio.getNumChannels() && n >= 0 && n < audio.getNumSamples() ? audio.getSample(c, n) : 0.0f;
+    };
+    float largest = 0.0f;
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < frames; ++n)
+            largest = std::max(largest, std::abs(sample(output, c, n) - sample(reference, c, n - delay)));
+    return largest;
 }
 
 using Instance = std::unique_ptr<juce::AudioPluginInstance>;
@@ -381,16 +449,6 @@ void PrintRender(const Input& input, const juce::AudioBuffer<float>& output, int
     out << "render.lastBlockPeakOut: " << Fixed(Peak(output, lastStart, frames - lastStart)) << '\n';
 }
 
-// The plug-in's own component state, as IComponent::getState writes it.
-juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin)
-{
-    Steinberg::Vst::IComponent* component = ComponentOf(plugin);
-    Steinberg::MemoryStream stream;
-    if (!component || component->getState(&stream) != Steinberg::kResultOk)
-        return {};
-    return juce::MemoryBlock(stream.getData(), static_cast<std::size_t>(stream.getSize()));
-}
-
 class Cycle
 {
 public:
@@ -414,7 +472,7 @@ public:
                 return false;
         out << "cycle[" << mNumber << "].instances: " << mInstances.size() << '\n';
         out << "cycle[" << mNumber << "].moduleLoaded: "
-            << (IsModuleLoaded(ModuleBinaryPath(mOptions.bundle)) ? "yes" : "no") << '\n';
+            << YesNo(IsModuleLoaded(ModuleBinaryPath(mOptions.bundle))) << '\n';
 
         if (mFirst && mOptions.info)
         {
@@ -426,12 +484,28 @@ public:
         }
         if (!ApplyEdits(out, error))
             return false;
-        if (mOptions.renderPath.isEmpty() && !mOptions.state)
+        if (!Renders() && mOptions.saveStatePath.isEmpty() && mOptions.loadStatePath.isEmpty())
             return true;
-        return RenderAll(out, error) && (!mOptions.state || CheckState(out, error));
+        // What the plug-in does on its own after creation (its initial preset) is done before the host
+        // changes anything.
+        for (auto& instance : mInstances)
+            SettledComponentState(*instance);
+        if (mOptions.loadStatePath.isNotEmpty() && !LoadState(out, error))
+            return false;
+        for (auto& instance : mInstances)
+            if (!ApplySets(*instance, mOptions.sets, error))
+                return false;
+        return (!Renders() || RenderAll(out, error)) && (!mOptions.state || CheckState(out, error)) &&
+               (mOptions.saveStatePath.isEmpty() || SaveState(out, error));
     }
 
 private:
+    bool Renders() const
+    {
+        return mOptions.renderPath.isNotEmpty() || mOptions.state || mOptions.compareDelayedInput ||
+               mOptions.comparePath.isNotEmpty();
+    }
+
     bool Create(std::string& error)
     {
         juce::String message;
@@ -474,38 +548,119 @@ private:
             return false;
         std::vector<juce::AudioBuffer<float>> outputs(mInstances.size());
         for (std::size_t i = 0; i < mInstances.size(); ++i)
-            if (!ApplySets(*mInstances[i], mOptions.sets, error) ||
-                !Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error))
+            if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error))
                 return false;
         PrintRender(mInput, outputs[0], mOptions.block, out);
         bool identical = true;
         for (std::size_t i = 1; i < outputs.size(); ++i)
             identical = identical && Identical(outputs[0], outputs[i]);
-        out << "render.instancesIdentical: " << (identical ? "yes" : "no") << '\n';
+        out << "render.instancesIdentical: " << YesNo(identical) << '\n';
+        if (mOptions.compareDelayedInput)
+        {
+            const int latency = mInstances[0]->getLatencySamples();
+            const float difference = MaxDifference(outputs[0], mInput.audio, latency + mOptions.compareDelay);
+            out << "render.latency: " << latency << '\n';
+            out << "render.comparedDelay: " << latency + mOptions.compareDelay << '\n';
+            out << "render.delayedInputMaxDiff: " << Fixed(difference) << '\n';
+            out << "render.delayedInput: " << (difference == 0.0f ? "identical" : "differs") << '\n';
+        }
+        if (mOptions.comparePath.isNotEmpty() && !CompareWithFile(outputs[0], out, error))
+            return false;
         if (mOptions.renderPath.isNotEmpty() && !WriteWav(mOptions.renderPath, outputs[0], mInput.rate, error))
             return false;
+        return true;
+    }
+
+    bool CompareWithFile(const juce::AudioBuffer<float>& output, std::ostream& out, std::string& error)
+    {
+        juce::AudioBuffer<float> reference;
+        double rate = 0.0;
+        if (!ReadWav(mOptions.comparePath, reference, rate, error))
+            return false;
+        const bool sameShape = reference.getNumChannels() == output.getNumChannels() &&
+                               reference.getNumSamples() == output.getNumSamples() && rate == mInput.rate;
+        const float difference = MaxDifference(output, reference, 0);
+        out << "compare.sameShape: " << YesNo(sameShape) << '\n';
+        out << "compare.maxDiff: " << Fixed(difference) << '\n';
+        out << "compare.output: " << (sameShape && difference == 0.0f ? "identical" : "differs") << '\n';
+        return true;
+    }
+
+    // Every instance gets the state in the file. An accepted state is awaited until the plug-in reads
+    // it back; a refused one must leave the instance's state as it was.
+    bool LoadState(std::ostream& out, std::string& error)
+    {
+        juce::MemoryBlock state;
+        const juce::File file(FileFromWorkingDirectory(mOptions.loadStatePath));
+        if (!file.existsAsFile() || !file.loadFileAsData(state))
+        {
+            error = "cannot read the state file " + file.getFullPathName().toStdString();
+            return false;
+        }
+        out << "state.loadBytes: " << state.getSize() << '\n';
+        int accepted = 0;
+        bool readBack = true;
+        bool unchanged = true;
+        for (auto& instance : mInstances)
+        {
+            const juce::MemoryBlock before = ComponentState(*instance);
+            if (SetComponentState(*instance, state))
+            {
+                ++accepted;
+                readBack = AwaitAppliedState(*instance, before, state) == state && readBack;
+            }
+            else
+                unchanged = SettledComponentState(*instance) == before && unchanged;
+        }
+        const int count = static_cast<int>(mInstances.size());
+        out << "state.load: " << (accepted == count ? "ok" : accepted == 0 ? "false" : "mixed") << '\n';
+        // Whether getState now gives the very bytes loaded; a plug-in may add details of its own.
+        if (accepted > 0)
+            out << "state.loadReadBack: " << (readBack ? "identical" : "differs") << '\n';
+        if (accepted < count)
+            out << "state.loadUnchanged: " << YesNo(unchanged) << '\n';
+        if (mOptions.expectRefusal && accepted > 0)
+            error = "the plug-in accepted the state in " + file.getFullPathName().toStdString();
+        else if (!mOptions.expectRefusal && accepted < count)
+            error = "the plug-in refused the state in " + file.getFullPathName().toStdString();
+        return error.empty();
+    }
+
+    bool SaveState(std::ostream& out, std::string& error)
+    {
+        const juce::MemoryBlock state = SettledComponentState(*mInstances[0]);
+        const juce::File file(FileFromWorkingDirectory(mOptions.saveStatePath));
+        if (state.isEmpty() || !file.replaceWithData(state.getData(), state.getSize()))
+        {
+            error = state.isEmpty() ? "the plug-in gives no state"
+                                    : "cannot write the state file " + file.getFullPathName().toStdString();
+            return false;
+        }
+        out << "state.savedBytes: " << state.getSize() << '\n';
         return true;
     }
 
     // Saves the first instance's state, restores it into a fresh one, and compares the two.
     bool CheckState(std::ostream& out, std::string& error)
     {
+        const juce::MemoryBlock componentState = SettledComponentState(*mInstances[0]);
         juce::MemoryBlock state;
         mInstances[0]->getStateInformation(state);
-        const juce::MemoryBlock componentState = ComponentState(*mInstances[0]);
         out << "state.bytes: " << componentState.getSize() << '\n';
         if (!Create(error))
             return false;
         auto& restored = *mInstances.back();
+        const juce::MemoryBlock before = SettledComponentState(restored);
         restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        out << "state.componentIdentical: " << (ComponentState(restored) == componentState ? "yes" : "no") << '\n';
+        out << "state.componentIdentical: " << YesNo(AwaitAppliedState(restored, before, componentState) == componentState)
+            << '\n';
 
         juce::AudioBuffer<float> reference;
         juce::AudioBuffer<float> output;
         if (!Render(*mInstances[0], mInput, mOptions.block, {}, reference, error) ||
             !Render(restored, mInput, mOptions.block, {}, output, error))
             return false;
-        out << "state.outputIdentical: " << (Identical(reference, output) ? "yes" : "no") << '\n';
+        out << "state.outputIdentical: " << YesNo(Identical(reference, output)) << '\n';
         return true;
     }
 
@@ -536,7 +691,7 @@ int Run(const Options& options)
             std::cerr << "velquin-host: " << error << '\n';
             return 1;
         }
-        std::cout << "cycle[" << number << "].unloaded: " << (IsModuleLoaded(binary) ? "no" : "yes") << '\n';
+        std::cout << "cycle[" << number << "].unloaded: " << YesNo(!IsModuleLoaded(binary)) << '\n';
     }
     return 0;
 }

@@ -1,0 +1,102 @@
+#include "PluginState.h"
+
+#include "PluginReport.h"
+
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <vector>
+
+namespace Velquin {
+namespace Tools {
+namespace {
+
+constexpr int kPollMilliseconds = 10;
+// Long enough for a sanitizer build under load; only a plug-in that never settles waits it out.
+constexpr int kTimeoutMilliseconds = 10000;
+// A plug-in whose state and parameters read the same for this long has taken everything sent before.
+constexpr int kStableMilliseconds = 300;
+
+// What the host can see of an instance: its state and its controller's parameter values. A plug-in may
+// answer getState with a state it has not applied yet, so the values tell when it has.
+struct Reading
+{
+    juce::MemoryBlock state;
+    std::vector<double> values;
+
+    bool operator==(const Reading& other) const { return state == other.state && values == other.values; }
+};
+
+Reading Read(juce::AudioPluginInstance& plugin)
+{
+    Reading reading{ComponentState(plugin), {}};
+    if (Steinberg::Vst::IEditController* controller = EditControllerOf(plugin))
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+            if (controller->getParameterInfo(i, info) == Steinberg::kResultOk)
+                reading.values.push_back(controller->getParamNormalized(info.id));
+        controller->release();
+    }
+    return reading;
+}
+
+// Reads every poll until `done(reading, millisecondsUnchanged)` or the timeout; the state read last.
+template <typename Done>
+juce::MemoryBlock Poll(juce::AudioPluginInstance& plugin, Done&& done)
+{
+    Reading reading = Read(plugin);
+    int stableFor = 0;
+    for (int waited = 0; waited < kTimeoutMilliseconds && !done(reading, stableFor); waited += kPollMilliseconds)
+    {
+        juce::Thread::sleep(kPollMilliseconds);
+        Reading next = Read(plugin);
+        stableFor = next == reading ? stableFor + kPollMilliseconds : 0;
+        reading = std::move(next);
+    }
+    return std::move(reading.state);
+}
+
+} // namespace
+
+juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin)
+{
+    Steinberg::Vst::IComponent* component = ComponentOf(plugin);
+    Steinberg::MemoryStream stream;
+    if (!component || component->getState(&stream) != Steinberg::kResultOk)
+        return {};
+    return juce::MemoryBlock(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+}
+
+juce::MemoryBlock SettledComponentState(juce::AudioPluginInstance& plugin)
+{
+    // JUCE hands edits made on the message thread to the controller at once and keeps the others for
+    // its timer; asking it for its state hands them over now.
+    juce::MemoryBlock flushed;
+    plugin.getStateInformation(flushed);
+    return Poll(plugin, [](const Reading&, int stableFor) { return stableFor >= kStableMilliseconds; });
+}
+
+juce::MemoryBlock AwaitAppliedState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& before,
+                                    const juce::MemoryBlock& sent)
+{
+    return Poll(plugin, [&](const Reading& reading, int stableFor) {
+        return (reading.state == sent || reading.state != before) && stableFor >= kStableMilliseconds;
+    });
+}
+
+bool SetComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    Steinberg::Vst::IComponent* component = ComponentOf(plugin);
+    if (!component)
+        return false;
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(const_cast<void*>(state.getData()), static_cast<Steinberg::int32>(state.getSize()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    return component->setState(&stream) == Steinberg::kResultOk;
+}
+
+} // namespace Tools
+} // namespace Velquin
