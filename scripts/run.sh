@@ -5,6 +5,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
 bash "$here/install-deps.sh"
 bash "$here/build.sh" release
+# Install where this user's hosts and this plug-in look now, even when the tree was configured for another
+# HOME or XDG_DATA_HOME: the plug-in finds its engine and presets only under the current data folder.
+cmake -S "$VELQUIN_ROOT" -B "$VELQUIN_ROOT/build/release" \
+  -DVELQUIN_DATA_INSTALL_DIR="${XDG_DATA_HOME:-$HOME/.local/share}" \
+  -DVELQUIN_VST3_INSTALL_DIR="${VELQUIN_VST3_INSTALL_DIR:-$HOME/.vst3}" >/dev/null
 cmake --install "$VELQUIN_ROOT/build/release" --prefix "${VELQUIN_PREFIX:-$HOME/.local}" >/dev/null
 # The VST3 bundle goes where hosts look for it (VELQUIN_VST3_INSTALL_DIR, default ~/.vst3).
 vst3_dir="$(sed -n 's/^VELQUIN_VST3_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
