@@ -304,7 +304,7 @@ TEST_F(ControllerValues, InitializeRecordsTheSession)
 {
     auto* presets = dynamic_cast<PresetManager*>(mController->GetPresetManager());
     ASSERT_NE(presets, nullptr);
-    const auto& session = presets->GetStatistics().at("Session");
+    const auto session = presets->GetStatistics().at("Session");
     EXPECT_EQ(session.at("AppName"), "Redero TESSARIN-Q");
     EXPECT_EQ(session.at("Version_Id"), "1.0.0.2146");
     EXPECT_TRUE(session.count("HostName"));

@@ -482,6 +482,19 @@ TEST_F(WrapperPresetManagerTest, StatisticsCountAsDecimalTexts)
     EXPECT_EQ("2147483648", manager->GetStatistics().at("Browser").at("Max"));
 }
 
+// The host's thread counts host states while the message thread records its own events.
+TEST_F(WrapperPresetManagerTest, StatisticsTsanCountFromTwoThreads)
+{
+    std::thread host([this] {
+        for (int i = 0; i < 500; ++i)
+            manager->IncrementStatistic("Session", "SetState");
+    });
+    for (int i = 0; i < 500; ++i)
+        manager->SetStatistic("Browser", "Last", std::to_string(i));
+    host.join();
+    EXPECT_EQ("500", manager->GetStatistics().at("Session").at("SetState"));
+}
+
 TEST_F(WrapperPresetManagerTest, TheSoundDesignSwitchFileLiesInTheMakersProgramDataFolder)
 {
     const std::string path = env.DataHome() + "/Velquin/sounddesignmode.txt";

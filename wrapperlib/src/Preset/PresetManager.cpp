@@ -127,6 +127,7 @@ void PresetManager::SetSoundDesignMode(bool on)
 void PresetManager::IncrementStatistic(const std::string& section, const std::string& property)
 {
     std::string value = "1";
+    const std::lock_guard<std::mutex> lock(mStatisticsMutex);
     const auto found = mStatistics.find(section);
     if (found != mStatistics.end())
     {
@@ -140,6 +141,7 @@ void PresetManager::IncrementStatistic(const std::string& section, const std::st
 
 void PresetManager::SetStatistic(const std::string& section, const std::string& property, const std::string& value)
 {
+    const std::lock_guard<std::mutex> lock(mStatisticsMutex);
     mStatistics[section][property] = value;
     CLog::Log("stats", CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
 }
@@ -283,7 +285,14 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
 
 std::string PresetManager::WriteUsageStatistics()
 {
+    const std::lock_guard<std::mutex> lock(mStatisticsMutex);
     return WrapperLib::WriteUsageStatistics(mStatistics, mCreationTime);
+}
+
+PresetManager::Statistics PresetManager::GetStatistics() const
+{
+    const std::lock_guard<std::mutex> lock(mStatisticsMutex);
+    return mStatistics;
 }
 
 bool PresetManager::SavePreset(const PresetData& target, std::int32_t slot, bool makeCurrent)

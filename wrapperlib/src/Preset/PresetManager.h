@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace Velquin {
@@ -76,7 +77,8 @@ public:
     bool QueryController(std::int32_t slot);
 
     std::int64_t GetCreationTime() const { return mCreationTime; }
-    const Statistics& GetStatistics() const { return mStatistics; }
+    // A copy: the host's thread counts host states while the message thread records the rest.
+    Statistics GetStatistics() const;
     // Adds the session's date and duration and writes the statistics file; its path, or "" when none
     // was written.
     std::string WriteUsageStatistics();
@@ -95,6 +97,7 @@ private:
     std::int64_t mCreationTime;   // 100-ns units since 1970
     bool mHasSoundDesignFile = false;
     bool mSoundDesignMode = false;
+    mutable std::mutex mStatisticsMutex;
     Statistics mStatistics;
 };
 
