@@ -402,8 +402,9 @@ private:
     void ResetMidiControllerFromState();
     // Sets "MIDI Controller" to the item of that name; nothing when no item has it.
     void SelectMidiControllerItem(const std::string& name);
-    // The slot that holds the product (0 for this product), or -1.
-    std::int32_t FindSlotHoldingProduct(std::int32_t productIndex) const;
+    // The samples manager of the slot that holds the product (slot 0 for this product); null when no slot
+    // holds it or the slot has none.
+    const ISamplesManager* FindSamplesManager(std::int32_t productIndex) const;
     // Hands the samples configuration of the preset's product to transfer, with the manager that gave
     // it; nothing when the product has none.
     void TransferPresetSamples(const JuceVelquinLib::PresetData& preset,

@@ -72,25 +72,20 @@ void BaseController::CancelPresetLoadUndo() {}
 
 // --- The sample files that travel with an exported or imported preset.
 
-std::int32_t BaseController::FindSlotHoldingProduct(std::int32_t productIndex) const
+const ISamplesManager* BaseController::FindSamplesManager(std::int32_t productIndex) const
 {
     if (productIndex == GetCurrentProductIndex())
-        return 0;
+        return mSlots[0].mSamplesManager.get();
     for (std::uint32_t slot = 1; slot < kNbSlots; ++slot)
         if (mSlots[slot].mProductIndex == productIndex)
-            return static_cast<std::int32_t>(slot);
-    return -1;
+            return mSlots[slot].mSamplesManager.get();
+    LogAbsentService("the samples manager", "reading another product's samples configuration");
+    return nullptr;
 }
 
 bool BaseController::GetSamplesConfigForProduct(std::int32_t productIndex, SamplesExportConfig& config)
 {
-    const std::int32_t slot = FindSlotHoldingProduct(productIndex);
-    if (slot == -1)
-    {
-        LogAbsentService("the samples manager", "reading another product's samples configuration");
-        return false;
-    }
-    const ISamplesManager* manager = mSlots[static_cast<std::size_t>(slot)].mSamplesManager.get();
+    const ISamplesManager* manager = FindSamplesManager(productIndex);
     if (!manager)
         return false;
     manager->GetSamplesExportConfig(config);
@@ -101,15 +96,13 @@ void BaseController::TransferPresetSamples(
     const JuceVelquinLib::PresetData& preset,
     const std::function<void(const ISamplesManager&, const SamplesExportConfig&)>& transfer)
 {
-    // The configuration comes from the manager of the slot that holds the product, which runs the
-    // transfer too.
-    SamplesExportConfig config;
-    if (!GetSamplesConfigForProduct(preset.mId.mInstrument, config))
+    // The manager that gives the configuration runs the transfer too.
+    const ISamplesManager* manager = FindSamplesManager(preset.mId.mInstrument);
+    if (!manager)
         return;
-    const std::int32_t slot = FindSlotHoldingProduct(preset.mId.mInstrument);
-    const ISamplesManager* manager = slot == -1 ? nullptr : mSlots[static_cast<std::size_t>(slot)].mSamplesManager.get();
-    if (manager)
-        transfer(*manager, config);
+    SamplesExportConfig config;
+    manager->GetSamplesExportConfig(config);
+    transfer(*manager, config);
 }
 
 void BaseController::AddPresetSamplesToExport(JuceVelquinLib::PresetData& preset,

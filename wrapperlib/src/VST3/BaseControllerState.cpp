@@ -141,7 +141,6 @@ bool BaseController::ApplyReceivedHostState()
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
         setStateFromPresetData(state, true);
-        mHostStatePending.store(false, std::memory_order_release);
         if (!IsStandalone())
             ResetMidiControllerFromState();
     }
@@ -149,6 +148,12 @@ bool BaseController::ApplyReceivedHostState()
     {
         CLog::LogError(kChannelState, std::string("could not apply the host's state: ") + e.what());
     }
+    catch (...)
+    {
+        CLog::LogError(kChannelState, "could not apply the host's state");
+    }
+    // Applied or failed, the stored state no longer stands in for the live values.
+    mHostStatePending.store(false, std::memory_order_release);
     return true;
 }
 
