@@ -4,7 +4,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
-#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 

@@ -9,7 +9,7 @@
 #include "basictools/Resources.h"
 #include "engines/StandInEngine.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"

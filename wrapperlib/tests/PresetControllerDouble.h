@@ -12,10 +12,10 @@
 #include "jucevelquinlib/src/Preset/PresetUndoableChange.h"
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 

@@ -2,10 +2,10 @@
 
 #include "basictools/Params/ParamIds.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // Thread: message. IsPresetLoading and IsApplyingHostState are read from host threads (the controller's
 // state is atomic).
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/VST3/IBaseController.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 // of a feedback stream, which means nothing outside this process: they never take part.
 // Thread: message (the controller also collects the host state through it).
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
-#include "wrapperlib/src/Params/IBaseController.h"
+#include "wrapperlib/src/VST3/IBaseController.h"
 
 #include <cstdint>
 #include <string>

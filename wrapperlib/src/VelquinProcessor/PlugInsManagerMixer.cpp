@@ -4,7 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/PerfLogger.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 

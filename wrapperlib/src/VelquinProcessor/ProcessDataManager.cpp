@@ -3,7 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
 

@@ -6,7 +6,7 @@
 #include "basictools/Params/ParamIds.h"
 #include "basictools/math/mapping/Mapping.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 

@@ -6,7 +6,7 @@
 // the plug-in instance.
 // Thread: message, except where a line says otherwise.
 #include "jucevelquinlib/src/Preset/PresetData.h"
-#include "wrapperlib/src/Params/IProcessController.h"
+#include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 
 #include <cstdint>
 #include <string>

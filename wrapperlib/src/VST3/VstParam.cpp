@@ -1,4 +1,4 @@
-#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 
 #include "wrapperlib/src/Params/ParamOrigins.h"
 
