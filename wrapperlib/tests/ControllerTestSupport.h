@@ -8,7 +8,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"

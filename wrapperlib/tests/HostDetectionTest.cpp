@@ -1,5 +1,5 @@
 #include "basictools/SysPaths.h"
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 #include "wrapperlib/src/VST3/InitialPreset.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"

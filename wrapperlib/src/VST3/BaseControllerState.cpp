@@ -8,7 +8,7 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 #include "wrapperlib/src/VST3/HostState.h"
 
 #include <algorithm>

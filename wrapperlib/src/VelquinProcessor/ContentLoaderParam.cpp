@@ -3,7 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/math/ArithmeticExpression.h"
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderDetail.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderVocabulary.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"

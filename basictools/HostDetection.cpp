@@ -1,4 +1,4 @@
-#include "wrapperlib/src/VST3/HostDetection.h"
+#include "basictools/HostDetection.h"
 
 #include "basictools/SysPaths.h"
 
