@@ -1,7 +1,7 @@
 // The usage-statistics file written at the end of a run.
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
-#include "wrapperlib/src/VST3/UsageStatistics.h"
+#include "wrapperlib/src/Preset/UsageStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
-#include "wrapperlib/src/VST3/UsageStatistics.h"
+#include "wrapperlib/src/Preset/UsageStatistics.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"

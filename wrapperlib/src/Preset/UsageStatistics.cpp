@@ -1,4 +1,4 @@
-#include "wrapperlib/src/VST3/UsageStatistics.h"
+#include "wrapperlib/src/Preset/UsageStatistics.h"
 
 #include "basictools/Log.h"
 #include "basictools/SysPaths.h"
