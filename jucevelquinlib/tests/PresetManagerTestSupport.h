@@ -7,7 +7,7 @@
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/Preset/PresetUndoableChange.h"
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 
 #include <map>
 #include <set>

@@ -6,7 +6,7 @@
 
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
-#include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/Preset/PresetParamWrapper.h"
 

@@ -9,8 +9,8 @@
 #include "jucevelquinlib/src/Preset/IPresetManagerMessageListener.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
-#include "jucevelquinlib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/PresetLoader.h"
 
 #include <stdexcept>
 

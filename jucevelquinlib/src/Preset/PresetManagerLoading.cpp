@@ -6,7 +6,7 @@
 #include "basictools/ProductTable.h"
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 
 
 namespace Velquin::JuceVelquinLib {

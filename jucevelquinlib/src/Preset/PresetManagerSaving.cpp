@@ -7,7 +7,7 @@
 #include "basictools/SysPaths.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 
 #include <cerrno>
 #include <cstdlib>

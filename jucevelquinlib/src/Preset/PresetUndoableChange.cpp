@@ -2,7 +2,7 @@
 
 #include "basictools/Log.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "jucevelquinlib/src/PresetBrowser/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 
 namespace Velquin::JuceVelquinLib {
 
