@@ -3,7 +3,9 @@
 // the JUCE message thread for the walks that resume there.
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/tests/MessageLoop.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <functional>
@@ -75,7 +77,8 @@ private:
 // Runs the JUCE message loop of this (the message) thread for a while.
 inline void RunMessageLoop(int milliseconds = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    juce::MessageManager::getInstance();
+    DispatchUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
 }
 
 // Runs the loop until the condition holds or the time is up; answers the condition.

@@ -8,6 +8,7 @@
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Resources.h"
 #include "engines/StandInEngine.h"
+#include "platform/tests/MessageLoop.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -31,11 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace juce {
-// JUCE's own dispatch of one message of the message thread's queue (what its modal loops run).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace MixerTest {
 
@@ -446,15 +442,7 @@ public:
     // holds or the deadline passes.
     static bool RunMessageLoopUntil(const std::function<bool()>& condition, int maxMs = 3000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // nothing pending yet
-        }
-        return true;
+        return VelquinTest::DispatchUntil(condition, std::chrono::milliseconds(maxMs));
     }
 
     std::unique_ptr<FakeController> controller;

@@ -10,7 +10,7 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/Preset/PresetParamWrapper.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
