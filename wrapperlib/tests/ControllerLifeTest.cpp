@@ -233,8 +233,7 @@ TEST_F(ControllerTest, InitializeFindsTheInitialPresetAmongTheInstalledFactoryPr
 
 TEST_F(ControllerTest, TerminateWritesTheSessionsUsageStatistics)
 {
-    mLog.reset();
-    mLog = std::make_unique<Velquin::Testing::LogCapture>(std::string(kDefaultLog) + "stats notice\n");
+    CaptureLog("stats notice\n");
     TestController& controller = CreateInitialized();
     const std::filesystem::path folder = mEnv.Desktop() + "/stats_data";
     EXPECT_FALSE(std::filesystem::exists(folder));

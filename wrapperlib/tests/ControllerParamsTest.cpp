@@ -218,14 +218,8 @@ TEST_F(ControllerTest, RenamingAParameterAsksTheHostToReadTheTitlesAgain)
 }
 
 // Descriptions written for these tests.
-class ControllerDescriptionTest : public ControllerTest
-{
-protected:
-    void WriteProductDescription(const std::string& vst, const std::string& internal = std::string())
-    {
-        mEnv.WriteFile("product/resources/TESSARIN-Q.xml", Velquin::Testing::Description(vst, internal));
-    }
-};
+// Controllers of descriptions written by the test.
+using ControllerDescriptionTest = ControllerTest;
 
 TEST_F(ControllerDescriptionTest, InstrumentChoiceItemsMustNameTheirProducts)
 {

@@ -50,8 +50,7 @@ TEST_F(ControllerTest, PreferencesPersistAcrossInstances)
         Destroy(first);
     }
     // The last instance took the log with it.
-    mLog.reset();
-    mLog = std::make_unique<Velquin::Testing::LogCapture>(kDefaultLog);
+    CaptureLog();
     TestController& second = CreateInitialized();
     EXPECT_FLOAT_EQ(second.GetParamFloat(static_cast<std::uint32_t>(IdOf(second, "GUI Size"))), 1.f);
     EXPECT_FLOAT_EQ(second.GetParamFloat(static_cast<std::uint32_t>(IdOf(second, "MIDI Channel"))), 0.5f);

@@ -30,13 +30,12 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        mEnv.WriteFile("product/resources/TESSARIN-Q.xml",
-                       Description(Param("VST3_CtrlModWheel", 0) + Param("OnlySlot2_VST3_CtrlModWheel", 1) +
-                                   Param("OnlySlot1_NotAController", 2) + Param("Panic", 3) +
-                                   Param("VST3_PitchBend", 4) + Param("SlotTransfer2_VST3_PitchBend", 5) +
-                                   Param("VST3_CtrlExpression", 6),
-                                   // A switch kept as an internal parameter: its id has bit 31 set.
-                                   "<param name=\"SlotTransfer1_VST3_CtrlModWheel\" paramid=\"0\" defaultvalnorm=\"1\"/>"));
+        WriteProductDescription(Param("VST3_CtrlModWheel", 0) + Param("OnlySlot2_VST3_CtrlModWheel", 1) +
+                                    Param("OnlySlot1_NotAController", 2) + Param("Panic", 3) +
+                                    Param("VST3_PitchBend", 4) + Param("SlotTransfer2_VST3_PitchBend", 5) +
+                                    Param("VST3_CtrlExpression", 6),
+                                // A switch kept as an internal parameter: its id has bit 31 set.
+                                "<param name=\"SlotTransfer1_VST3_CtrlModWheel\" paramid=\"0\" defaultvalnorm=\"1\"/>");
         mController = &CreateInitialized();
         // Slot 1 defines both controllers and a "Panic"; slot 2 the controllers only.
         LoadInstrument(kSlot1Product, Param("VST3_CtrlModWheel", 0) + Param("VST3_PitchBend", 1) + Param("Panic", 2));

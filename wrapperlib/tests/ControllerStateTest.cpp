@@ -28,8 +28,7 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        mLog.reset();
-        mLog = std::make_unique<LogCapture>(std::string(kDefaultLog) + "state notice\n");
+        CaptureLog("state notice\n");
     }
 
     // The state of a controller whose Mix was set to mix, after edit.

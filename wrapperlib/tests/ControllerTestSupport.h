@@ -2,6 +2,7 @@
 // Controllers in tests: a private HOME with the product's description in a resources folder, fresh
 // process-wide descriptor tables for each test, a component handler and a host application that record
 // what the controller tells the host, and helpers to wait for the message thread.
+#include "DescriptionTestSupport.h"
 #include "basictools/Resources.h"
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
@@ -206,6 +207,19 @@ protected:
         mLog.reset();
         WrapperLib::ProcessorDescriptors::Destroy();
         WrapperLib::InstrumentParamDescArray::Destroy();
+    }
+
+    // Captures the log afresh: the default channels plus lines of "<channel> <level>".
+    void CaptureLog(const std::string& extraChannels = std::string())
+    {
+        mLog.reset();
+        mLog = std::make_unique<LogCapture>(std::string(kDefaultLog) + extraChannels);
+    }
+
+    // Replaces the product's description with one of these host and internal parameters.
+    void WriteProductDescription(const std::string& vst, const std::string& internal = std::string())
+    {
+        mEnv.WriteFile("product/resources/TESSARIN-Q.xml", Velquin::Testing::Description(vst, internal));
     }
 
     // A controller that looks for the product's files under baseName (the module name of the bundle).
