@@ -1,6 +1,6 @@
 #pragma once
 // Counts heap allocations made by the current thread while a CountAllocations scope is alive.
-// Global operator new/delete are replaced for the whole test program (EngineNoAllocTest.cpp); under
+// Global operator new/delete are replaced for the whole test program (EngineAllocationCounter.cpp); under
 // AddressSanitizer its malloc hooks count malloc, calloc and realloc as well.
 #include <cstdint>
 

@@ -1,0 +1,100 @@
+// The allocation counter of EngineAllocationCounter.h: global operator new and delete replaced for the whole
+// test program, and under AddressSanitizer its malloc hooks. Linked into every test program that counts.
+#include "EngineAllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header does not ship with this compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+namespace {
+thread_local bool tCounting = false;
+std::atomic<uint64_t> gAllocations{0};
+
+void* CountedAlloc(std::size_t size)
+{
+    if (tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+void MallocHook(const volatile void*, std::size_t)
+{
+    if (tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void FreeHook(const volatile void*) {}
+const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(&MallocHook, &FreeHook);
+#endif
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = CountedAlloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = CountedAlloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace EngineTest {
+
+uint64_t AllocationsCounted()
+{
+    return gAllocations.load(std::memory_order_relaxed);
+}
+
+CountAllocations::CountAllocations()
+    : mStart(AllocationsCounted())
+{
+    tCounting = true;
+}
+
+CountAllocations::~CountAllocations()
+{
+    tCounting = false;
+}
+
+} // namespace EngineTest
