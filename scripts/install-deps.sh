@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git python3
   juce-modules-source
   libboost-all-dev libpoco-dev librapidxml-dev libutfcpp-dev
   libsqlite3-dev libsndfile1-dev libhunspell-dev libusb-1.0-0-dev fst-dev

@@ -24,17 +24,21 @@ tally() {
   failed=$((failed + $1)); passed=$((passed + $2 - $1))
 }
 
-(cd "$VELQUIN_ROOT/build/test" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" "$@") \
+# The dependency check between the parts (tools/graphcheck) and its own tests, whatever else is asked.
+(cd "$VELQUIN_ROOT/build/test" && ctest --output-on-failure -L graphcheck) 2>&1 | tee "$log" || status=1
+tally
+
+(cd "$VELQUIN_ROOT/build/test" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -LE graphcheck "$@") \
   2>&1 | tee "$log" || status=1
 tally
 
-# ThreadSanitizer: only the executables of libraries that have *Tsan* tests.
-tsan_targets=()
-for dir in "$VELQUIN_ROOT"/*/tests; do
-  if grep -qE '^TEST(_F|_P)?\([^)]*Tsan' "$dir"/*.cpp 2>/dev/null; then
-    tsan_targets+=("$(basename "$(dirname "$dir")")_tests")
-  fi
-done
+# ThreadSanitizer: only the test executables that hold *Tsan* tests (a test's label names its part, whose
+# executable is <part>_tests).
+mapfile -t tsan_targets < <(cd "$VELQUIN_ROOT/build/test" && ctest -N -R Tsan --show-only=json-v1 | python3 -c '
+import json, sys
+labels = {p["value"][0] for t in json.load(sys.stdin)["tests"] for p in t.get("properties", []) if p["name"] == "LABELS"}
+for label in sorted(labels):
+    print(label + "_tests")')
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   bash "$here/build.sh" tsan "${tsan_targets[@]}"
   (cd "$VELQUIN_ROOT/build/tsan" && ctest --output-on-failure -j "$VELQUIN_JOBS" -R Tsan "$@") \

@@ -1,0 +1,1 @@
+int MixerValue() { return 4; }

@@ -1,0 +1,1 @@
+int CoreValue() { return 1; }

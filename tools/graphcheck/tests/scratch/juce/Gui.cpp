@@ -1,0 +1,2 @@
+#include "juce/Gui.h"
+int GuiValue() { return 2; }

@@ -1,0 +1,1 @@
+int ParamsValue() { return 3; }

@@ -1,0 +1,1 @@
+#include "MeterHelper.h"
