@@ -229,7 +229,7 @@ TEST_F(DescriptionErrors, RangeValuesAndIdsBeyondTheirTypesAreRefused)
     const std::string kHuge = "4294967296*4294967296*4294967296*4294967296*4294967296"; // 2^160
     struct Case
     {
-        std::string vst, message;
+        std::string vst, message, before = std::string();
     };
     const Case cases[] = {
         // Whole numbers written as 64-bit integers.
@@ -244,6 +244,11 @@ TEST_F(DescriptionErrors, RangeValuesAndIdsBeyondTheirTypesAreRefused)
         {"<param name=\"A\"/><block name=\"B\" nbblock=\"1\"><param name=\"P\" paramid=\"2147483647\"/></block>",
          "Bad paramid 2147483647 in P"},
         {"<param name=\"P\" paramid=\"99999999999\"/>", "Bad paramid 99999999999 in P"},
+        // Processor values near the top of the int range, shifted by the items before them.
+        {"<param name=\"P\"><item_list name=\"A\"/><item_list name=\"High\"/></param>",
+         "P: processor values of the list exceed the int range.",
+         "<item_list name=\"A\"><item from=\"0\" nb=\"100\"/></item_list>"
+         "<item_list name=\"High\"><item from=\"0\" nb=\"10\" first-processor-value=\"2147483600\"/></item_list>"},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -251,7 +256,8 @@ TEST_F(DescriptionErrors, RangeValuesAndIdsBeyondTheirTypesAreRefused)
         SCOPED_TRACE(c.message);
         ProcessorDescriptors::Destroy();
         InstrumentParamDescArray::Destroy();
-        ExpectRefused(WriteDescription("range" + std::to_string(n++) + ".xml", Description(c.vst)), c.message);
+        ExpectRefused(WriteDescription("range" + std::to_string(n++) + ".xml", Description(c.vst, "", c.before)),
+                      c.message);
     }
 }
 

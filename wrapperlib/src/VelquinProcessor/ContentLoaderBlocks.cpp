@@ -94,10 +94,14 @@ void AppendItemList(ItemList& list, const ItemList& other, ContentLoader::ParseC
         VTHROW("Can't use item_list with processor_value attributes when it's not the only node.");
     context.ChargeItems(static_cast<std::int64_t>(other.mItemNames.size()), ownerName);
     context.ChargeBytes(NameBytes(other), ownerName);
-    const std::int32_t shift = static_cast<std::int32_t>(list.mProcessorValues.size());
+    const std::int64_t shift = static_cast<std::int64_t>(list.mProcessorValues.size());
+    // A range may start its values anywhere: shifted, they must still leave room for the next one.
+    for (const std::int32_t value : other.mProcessorValues)
+        if (value + shift >= INT32_MAX)
+            VTHROW(ownerName + ": processor values of the list exceed the int range.");
     list.mItemNames.insert(list.mItemNames.end(), other.mItemNames.begin(), other.mItemNames.end());
     for (const std::int32_t value : other.mProcessorValues)
-        list.mProcessorValues.push_back(value + shift);
+        list.mProcessorValues.push_back(static_cast<std::int32_t>(value + shift));
 }
 
 } // namespace ContentDetail
