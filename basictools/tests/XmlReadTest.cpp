@@ -195,6 +195,26 @@ TEST_F(XmlReadTest, NestingCountFollowsTheParserGrammar)
     EXPECT_THROW(XmlTextDocument("<?xml v='?>'?>" + Nested(kMaxXmlDepth + 1), true), CException);
 }
 
+TEST_F(XmlReadTest, TextEndingInsideMarkupIsRefusedWithoutReadingPastIt)
+{
+    // Each text sits in a buffer of exactly its own size, so reading a byte past its terminating zero
+    // is caught by the address sanitizer.
+    const char* const endings[] = {"<!",         "<!-",   "<!--",    "<!---", "<!-- c -",     "<![CDA",
+                                   "<![CDATA[x]", "<!DOC", "<!DOCTY", "<?",    "<?xm",         "<?pi ?",
+                                   "<!x",        "<",     "<a",      "<a b",  "<a b='1' /",  "</"};
+    for (const char* ending : endings)
+    {
+        for (const bool keepAll : {false, true})
+        {
+            const std::string text = "<rootnode><p name='padding past the small string buffer'/></rootnode>" +
+                                     std::string(ending);
+            std::string exact(text.data(), text.size());
+            ASSERT_EQ(exact.capacity(), exact.size());
+            EXPECT_THROW(XmlTextDocument(std::move(exact), keepAll), CException) << ending;
+        }
+    }
+}
+
 TEST_F(XmlReadTest, TextDocumentSkipsTheDeclarationAndNamesItselfInErrors)
 {
     XmlTextDocument withDeclaration("<?xml version=\"1.0\"?><params><p/></params>", true);

@@ -1,12 +1,12 @@
 #include "basictools/xml_tools/XmlTools.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools/XmlNumbers.h"
 #include "basictools/xml_tools/XmlParsing.h"
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace Velquin {
 
@@ -51,13 +51,22 @@ const char* FindTooDeepNesting(const char* p, bool keepAll)
         while (isBlank(*q))
             ++q;
     };
-    const auto skipPast = [](const char*& q, const char* terminator) {
-        const std::size_t length = std::char_traits<char>::length(terminator);
-        while (*q && std::char_traits<char>::compare(q, terminator, length) != 0)
+    // Compares up to the text's terminating zero and never past it: a file may end in the middle of
+    // an opener or a terminator.
+    const auto startsWith = [](const char* q, const char* prefix) {
+        while (*prefix && *q == *prefix)
+        {
+            ++q;
+            ++prefix;
+        }
+        return *prefix == '\0';
+    };
+    const auto skipPast = [&startsWith](const char*& q, const char* terminator) {
+        while (*q && !startsWith(q, terminator))
             ++q;
         if (!*q)
             return false;
-        q += length;
+        q += std::char_traits<char>::length(terminator);
         return true;
     };
     const auto skipAttributes = [&](const char*& q) {
@@ -135,12 +144,12 @@ const char* FindTooDeepNesting(const char* p, bool keepAll)
                 p += 3;
                 closed = skipPast(p, "-->");
             }
-            else if (std::char_traits<char>::compare(p + 1, "[CDATA[", 7) == 0)
+            else if (startsWith(p + 1, "[CDATA["))
             {
                 p += 8;
                 closed = skipPast(p, "]]>");
             }
-            else if (std::char_traits<char>::compare(p + 1, "DOCTYPE", 7) == 0 && isBlank(p[8]))
+            else if (startsWith(p + 1, "DOCTYPE") && isBlank(p[8]))
             {
                 p += 9;
                 while (*p && *p != '>')
@@ -183,23 +192,6 @@ const char* FindTooDeepNesting(const char* p, bool keepAll)
         }
     }
     return nullptr;
-}
-
-int ToIntLikeStoi(const std::string& text)
-{
-    // The messages are part of what callers report, whatever the standard library writes.
-    try
-    {
-        return std::stoi(text);
-    }
-    catch (const std::invalid_argument&)
-    {
-        throw std::invalid_argument("invalid stoi argument");
-    }
-    catch (const std::out_of_range&)
-    {
-        throw std::out_of_range("stoi argument out of range");
-    }
 }
 
 // A constant's value as the 0/1 text it stands for: rounded half away from zero, written in decimal.
@@ -363,9 +355,9 @@ bool GetVersionAttribute(const XmlNode* node, int& major, int& minor, int& patch
     const std::size_t secondDot = version.find('.', firstDot + 1);
     if (secondDot == std::string::npos)
         VTHROW("Version without 2 . : " + version);
-    major = ToIntLikeStoi(version.substr(0, firstDot));
-    minor = ToIntLikeStoi(version.substr(firstDot + 1, secondDot - firstDot - 1));
-    patch = ToIntLikeStoi(version.substr(secondDot + 1));
+    major = ParseDecimalInt(version.substr(0, firstDot));
+    minor = ParseDecimalInt(version.substr(firstDot + 1, secondDot - firstDot - 1));
+    patch = ParseDecimalInt(version.substr(secondDot + 1));
     return true;
 }
 

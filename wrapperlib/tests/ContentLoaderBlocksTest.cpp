@@ -190,7 +190,7 @@ TEST_F(Blocks, ItemsAndRootItemLists)
                   "P: default_item 4 invalid. Parameter has 4 discrete values.", lists);
     ExpectRefused("<param name=\"P\"><item_list name=\"Later\"/></param>", "Item List Later not existing");
     ExpectRefused("<param name=\"P\"><item text=\"x\" processorvalue=\"1.5\"/><item text=\"y\"/></param>",
-                  "Pitem uses a non int discrete value, the items should be mapped to int values for the processor");
+                  "P uses a non int discrete value, the items should be mapped to int values for the processor");
     ExpectRefused("<param name=\"P\"><item text=\"x\" processorvalue=\"1\"/><item text=\"y\"/></param>",
                   "Attribute (processorvalue) required not defined");
     ExpectRefused("<param name=\"P\"><item text=\"" + std::string(257, 'x') + "\"/></param>",

@@ -175,3 +175,143 @@ TEST_F(DescriptionErrors, AFailedReadStaysFailedAndEmpty)
     EXPECT_EQ(again.mReads, 0);
     ExpectEmptyInstrument();
 }
+
+// Descriptions whose parts are each within bounds but whose whole is not: the read stops with a clear
+// error before it allocates or walks beyond the description's limits.
+TEST_F(DescriptionErrors, WholeDescriptionBoundsAreCheckedBeforeAllocating)
+{
+    std::string doubling = "<item_list name=\"L0\"><item from=\"0\" nb=\"65536\"/></item_list>";
+    for (int level = 1; level <= 16; ++level)
+    {
+        const std::string previous = "L" + std::to_string(level - 1);
+        doubling += "<item_list name=\"L" + std::to_string(level) + "\"><item_list name=\"" + previous +
+                    "\"/><item_list name=\"" + previous + "\"/></item_list>";
+    }
+    struct Case
+    {
+        const char* what;
+        std::string vst, internal, before, message;
+    };
+    const Case cases[] = {
+        {"data blocks", "",
+         "<block name=\"Copy\" nbblock=\"1000\"><param name=\"Data\" datasize=\"16777216\" "
+         "transmittedtoprocessor=\"0\"/></block>",
+         "", "Copy4_Data: the description needs more than 67108864 bytes of parameter data and names."},
+        {"root lists that double", "", "", doubling,
+         "L4: the description's item lists hold more than 1048576 items."},
+        {"range names", "<param name=\"P\"><item from=\"0\" nb=\"65536\" text=\"" + std::string(2000, 't') + "\"/></param>",
+         "", "", "P: the description needs more than 67108864 bytes of parameter data and names."},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProcessorDescriptors::Destroy();
+        InstrumentParamDescArray::Destroy();
+        ExpectRefused(WriteDescription("whole" + std::to_string(n++) + ".xml", Description(c.vst, c.internal, c.before)),
+                      c.message);
+    }
+}
+
+TEST_F(DescriptionErrors, NestedBlocksWithoutParametersStopInsteadOfWalkingForever)
+{
+    // A line per block copy would flood the capture: only errors are collected here.
+    mLog.reset();
+    mLog = std::make_unique<Velquin::Testing::LogCapture>("description error\n");
+    const std::string empty = "<block name=\"A\" nbblock=\"60000\"><block name=\"B\" nbblock=\"60000\">"
+                              "<block name=\"C\" nbblock=\"60000\"/></block></block>";
+    ExpectRefused(WriteDescription("empty_blocks.xml", Description(empty)),
+                  "C: the description expands more than 1048576 block copies and included files.");
+}
+
+TEST_F(DescriptionErrors, RangeValuesAndIdsBeyondTheirTypesAreRefused)
+{
+    const std::string kHuge = "4294967296*4294967296*4294967296*4294967296*4294967296"; // 2^160
+    struct Case
+    {
+        std::string vst, message, before = std::string();
+    };
+    const Case cases[] = {
+        // Whole numbers written as 64-bit integers.
+        {"<param name=\"P\"><item from=\"8000000000000000\" step=\"8000000000000000\" nb=\"65536\"/></param>",
+         "P: generated value out of range (from 8000000000000000, step 8000000000000000, nb 65536)."},
+        {"<param name=\"P\"><item from=\"-8000000000000000\" step=\"-8000000000000000\" nb=\"2000\"/></param>",
+         "P: generated value out of range (from -8000000000000000, step -8000000000000000, nb 2000)."},
+        // Other numbers written as floats.
+        {"<param name=\"P\"><item from=\"0.5\" step=\"" + kHuge + "\" nb=\"2\"/></param>",
+         "P: generated value out of range (from 0.5, step " + kHuge + ", nb 2)."},
+        // An id counted from the copy's first parameter.
+        {"<param name=\"A\"/><block name=\"B\" nbblock=\"1\"><param name=\"P\" paramid=\"2147483647\"/></block>",
+         "Bad paramid 2147483647 in P"},
+        {"<param name=\"P\" paramid=\"99999999999\"/>", "Bad paramid 99999999999 in P"},
+        // Processor values near the top of the int range, shifted by the items before them.
+        {"<param name=\"P\"><item_list name=\"A\"/><item_list name=\"High\"/></param>",
+         "P: processor values of the list exceed the int range.",
+         "<item_list name=\"A\"><item from=\"0\" nb=\"100\"/></item_list>"
+         "<item_list name=\"High\"><item from=\"0\" nb=\"10\" first-processor-value=\"2147483600\"/></item_list>"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ProcessorDescriptors::Destroy();
+        InstrumentParamDescArray::Destroy();
+        ExpectRefused(WriteDescription("range" + std::to_string(n++) + ".xml", Description(c.vst, "", c.before)),
+                      c.message);
+    }
+}
+
+TEST_F(DescriptionErrors, LoweredLimitsRefuseAtTheirBounds)
+{
+    ContentLoader::Limits limits;
+    limits.mMaxParamsPerList = 2200;
+    limits.mMaxDataSize = 64;
+    limits.mMaxGeneratedItems = 10;
+    limits.mMaxIndexerPaths = 8;
+    limits.mMaxTotalBytes = 100000;
+    limits.mMaxTotalItems = 30;
+    limits.mMaxWalks = 100;
+    struct Case
+    {
+        std::string vst, internal, message;
+    };
+    const Case cases[] = {
+        {"<block name=\"B\" nbblock=\"200\"><param name=\"P\"/></block>", "", "Too many parameters in node vst: 2360"},
+        {"", "<param name=\"D\" datasize=\"65\" transmittedtoprocessor=\"0\"/>", "D: datasize 65 must be between 0 and 64 bytes."},
+        {"<param name=\"P\"><item from=\"0\" nb=\"11\"/></param>", "", "P: 'nb' 11 must be between 0 and 10."},
+        {"", "<param name=\"I\" is_file_indexer=\"1\" indexer_max_paths_count=\"9\" transmittedtoprocessor=\"0\"/>",
+         "I: indexer_max_paths_count 9 must be between 0 and 8."},
+        {"<param name=\"P\" display_name=\"" + std::string(100001, 'd') + "\"/>", "",
+         "P: the description needs more than 100000 bytes of parameter data and names."},
+        {"<param name=\"P\"><item from=\"0\" nb=\"10\"/></param><param name=\"Q\"><item from=\"1\" nb=\"10\"/></param>"
+         "<param name=\"R\"><item from=\"2\" nb=\"10\"/><item text=\"x\"/></param>",
+         "", "R: the description's item lists hold more than 30 items."},
+        {"<block name=\"" + std::string(3000, 'n') + "\" nbblock=\"30\"><param name=\"P\"/></block>", "",
+         ": the description needs more than 100000 bytes of parameter data and names."},
+        {"<block name=\"A\" nbblock=\"10\"><block name=\"B\" nbblock=\"10\"/></block>", "",
+         "B: the description expands more than 100 block copies and included files."},
+        {"<xmlfile_parameters filename=\"twice_0.xml\"/>", "",
+         ".xml: the description expands more than 100 block copies and included files."},
+    };
+    // Each file includes the next one twice: the expansions double at every level.
+    for (int level = 0; level < 8; ++level)
+    {
+        const std::string next = "<xmlfile_parameters filename=\"twice_" + std::to_string(level + 1) + ".xml\"/>";
+        WriteDescription("twice_" + std::to_string(level) + ".xml", "<params>" + next + next + "</params>");
+    }
+    WriteDescription("twice_8.xml", "<params/>");
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ProcessorDescriptors::Destroy();
+        InstrumentParamDescArray::Destroy();
+        mLog->Clear();
+        const std::string path = WriteDescription("low" + std::to_string(n++) + ".xml", Description(c.vst, c.internal));
+        CountingContentLoader loader(0);
+        loader.SetLimits(limits);
+        EXPECT_EQ(loader.Load(path, "host"), ContentLoader::kFailed);
+        EXPECT_TRUE(LoggedError(c.message)) << "expected: " << c.message << "\n" << AllLog();
+        ExpectEmptyInstrument();
+    }
+}

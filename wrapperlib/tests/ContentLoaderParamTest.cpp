@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace Velquin::WrapperLib;
 using Velquin::Testing::Description;
@@ -269,5 +270,38 @@ TEST_F(ParamNode, DefaultsHostFlagsAndPersistence)
         {"automatable parameters first",
          "<param name=\"A\" automatable=\"0\"/><param name=\"P\"/>", "",
          "Parameter P can't be automatable because the previous parameter  is non automatable.", nullptr},
+    });
+}
+
+TEST_F(ParamNode, ReadOnlyParametersCarryNoFlagWhenTheControllerAsks)
+{
+    const std::string path = WriteDescription("readonly.xml", Description("<param name=\"P\" automatable=\"0\"/>"));
+    ContentLoader loader(0);
+    loader.SetReadOnlyWithoutFlags(true);
+    ASSERT_EQ(loader.Load(path, "host"), ContentLoader::kRead) << AllLog();
+    EXPECT_EQ(Named("P").mVstFlags, 0);
+}
+
+TEST_F(ParamNode, FloatsBeyondTheFloatRangeAreRefused)
+{
+    Run({
+        {"default", "<param name=\"P\" defaultvalnorm=\"1e39\"/>", "",
+         "P: defaultvalnorm 1e39 is beyond the range of a float.", nullptr},
+        {"mapped default", "<param name=\"P\" mapping-min=\"0\" mapping-max=\"1\" defaultvalmapped=\"-4e38\"/>", "",
+         "P: defaultvalmapped -4e38 is beyond the range of a float.", nullptr},
+        {"reset value", "<param name=\"P\" resetvalnorm=\"1e300\"/>", "", "P: resetvalnorm 1e300 is beyond the range of a float.",
+         nullptr},
+        {"mapping bound", "<param name=\"P\" mapping-min=\"0\" mapping-max=\"1e40\"/>", "",
+         "P: mapping-max 1e40 is beyond the range of a float.", nullptr},
+        {"initial data", "", "<param name=\"P\" datasize=\"8\" datainitval=\"5e38\" transmittedtoprocessor=\"0\"/>",
+         "P: datainitval 5e38 is beyond the range of a float.", nullptr},
+        {"scale factor", "<param name=\"P\" rpnscalefactor=\"1e39\"/>", "",
+         "P: rpnscalefactor 1e39 is beyond the range of a float.", nullptr},
+        // The largest float and the infinities are floats: they are kept.
+        {"largest float", "<param name=\"P\" defaultvalnorm=\"3.4028234e38\" rpnscalefactor=\"-inf\"/>", "", "",
+         [](const ParamDescriptor& d) {
+             EXPECT_EQ(d.mDefaultValue.GetFloat(), std::numeric_limits<float>::max());
+             EXPECT_EQ(d.mRpnScaleFactor, -std::numeric_limits<float>::infinity());
+         }},
     });
 }

@@ -204,6 +204,8 @@ int BaseController::LoadDescription(const std::vector<std::string>& controllerNa
 {
     // Each description file is read once per process; later instances share what the first read.
     ContentLoader loader(0, controllerNames);
+    // That host shows read-only parameters as automatable: they get no host flag at all there.
+    loader.SetReadOnlyWithoutFlags(GetHostKind() == kHostStudioOne);
     return loader.Load(mParamXML, mHostApplicationName);
 }
 

@@ -6,6 +6,7 @@
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/math/ArithmeticExpression.h"
+#include "basictools/xml_tools/XmlNumbers.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderDetail.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderVocabulary.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 
 namespace Velquin::WrapperLib {
 
@@ -25,45 +25,39 @@ namespace Xml = ContentXml;
 
 namespace ContentDetail {
 
-std::int32_t ParseDecimalInt(const std::string& text)
+float ParseFloatValue(const std::string& text, const std::string& paramName, const std::string& attributeName)
 {
-    try
-    {
-        return std::stoi(text);
-    }
-    catch (const std::invalid_argument&)
-    {
-        throw std::invalid_argument("invalid stoi argument");
-    }
-    catch (const std::out_of_range&)
-    {
-        throw std::out_of_range("stoi argument out of range");
-    }
-}
-
-unsigned long ParseDecimalULong(const std::string& text)
-{
-    try
-    {
-        return std::stoul(text);
-    }
-    catch (const std::invalid_argument&)
-    {
-        throw std::invalid_argument("invalid stoul argument");
-    }
-    catch (const std::out_of_range&)
-    {
-        throw std::out_of_range("stoul argument out of range");
-    }
-}
-
-bool FitsInt32(double value)
-{
-    return std::isfinite(value) && value > static_cast<double>(INT32_MIN) - 1.0 &&
-           value < static_cast<double>(INT32_MAX) + 1.0;
+    const double value = ParseLeadingDouble(text);
+    if (!FitsFloat(value))
+        VTHROW(paramName + ": " + attributeName + " " + text + " is beyond the range of a float.");
+    return static_cast<float>(value);
 }
 
 } // namespace ContentDetail
+
+void ContentLoader::ParseContext::ChargeBytes(std::int64_t bytes, const std::string& what)
+{
+    mUsedBytes += bytes;
+    if (mUsedBytes > mLimits.mMaxTotalBytes)
+        VTHROW(what + ": the description needs more than " + std::to_string(mLimits.mMaxTotalBytes) +
+               " bytes of parameter data and names.");
+}
+
+void ContentLoader::ParseContext::ChargeItems(std::int64_t items, const std::string& what)
+{
+    mUsedItems += items;
+    if (mUsedItems > mLimits.mMaxTotalItems)
+        VTHROW(what + ": the description's item lists hold more than " + std::to_string(mLimits.mMaxTotalItems) +
+               " items.");
+}
+
+void ContentLoader::ParseContext::ChargeWalks(std::int64_t walks, const std::string& what)
+{
+    mUsedWalks += walks;
+    if (mUsedWalks > mLimits.mMaxWalks)
+        VTHROW(what + ": the description expands more than " + std::to_string(mLimits.mMaxWalks) +
+               " block copies and included files.");
+}
 
 namespace {
 
@@ -142,6 +136,7 @@ InstrumentParamDesc& ContentLoader::GetInstrument()
 int ContentLoader::ReadContent(const std::string& hostName)
 {
     mHostName = hostName;
+    mParseContext.ResetUsage();
     CTiming timing("Read Parameter XML", CLog::kNotice, true);
 
     InstrumentParamDesc& instrument = InstrumentParamDescArray::Instance().EnsureInstrument(mInstrumentIndex);
@@ -363,6 +358,8 @@ void ContentLoader::ReadParameters()
     std::unique_ptr<ParametersParsingHelper> helper =
         CreateParametersParsingHelper(&instrument, true, isMainInstrument);
     helper->mMainProcessorName = mMainProcessorName;
+    const std::int64_t maxParams = std::min(mParseContext.mLimits.mMaxParamsPerList, kMaxParamsPerList);
+    helper->mMaxParamsPerList = maxParams;
 
     // Counted before anything is read, so the lists are reserved once and an oversized file is
     // refused before it allocates.
@@ -370,9 +367,9 @@ void ContentLoader::ReadParameters()
                                   kNbReservedVstParams + (isMainInstrument ? kNbMidiCCHelpers : 0);
     const std::int64_t internalCount =
         std::int64_t{CountParameters(internal, helper->mParamCountByNode, mParseContext)} + kNbMandatoryInternalParams;
-    if (vstCount > kMaxParamsPerList)
+    if (vstCount > maxParams)
         VTHROW("Too many parameters in node vst: " + std::to_string(vstCount));
-    if (internalCount > kMaxParamsPerList)
+    if (internalCount > maxParams)
         VTHROW("Too many parameters in node internal: " + std::to_string(internalCount));
     instrument.mVstParamDescriptors.reserve(static_cast<std::size_t>(vstCount));
     instrument.mInternalParamDescriptors.reserve(static_cast<std::size_t>(internalCount));
@@ -410,9 +407,10 @@ std::int32_t ContentLoader::CountParameters(const XmlNode* node,
                                             std::unordered_map<const XmlNode*, std::int32_t>& countMap,
                                             ParseContext& context)
 {
+    const std::int64_t maxParams = std::min(context.mLimits.mMaxParamsPerList, kMaxParamsPerList);
     std::int64_t total = 0;
     const auto checkTotal = [&]() {
-        if (total > kMaxParamsPerList)
+        if (total > maxParams)
             VTHROW("Too many parameters in node " + NodeName(node) + ": " + std::to_string(total));
     };
     for (const XmlNode* block = FirstElement(node, Xml::kBlockNode); block; block = NextElement(block, Xml::kBlockNode))
@@ -420,7 +418,7 @@ std::int32_t ContentLoader::CountParameters(const XmlNode* node,
         const std::string nbBlock = CONTENT_REQUIRED(block, Xml::kNbBlock);
         const std::string name = Value(Attr(block, Xml::kName));
         const double count = ArithmeticExpression::evaluate(nbBlock, context.mNumericConstants);
-        if (!FitsInt32(count) || count <= -1.0 || static_cast<std::int64_t>(count) > kMaxParamsPerList)
+        if (!FitsInt32(count) || count <= -1.0 || static_cast<std::int64_t>(count) > maxParams)
         {
             std::ostringstream shown;
             shown << (FitsInt32(count) ? static_cast<double>(static_cast<std::int32_t>(count)) : count);
@@ -438,6 +436,8 @@ std::int32_t ContentLoader::CountParameters(const XmlNode* node,
         std::string key;
         const XmlTextDocument& document = LoadIncludedFile(include, context, &key);
         IncludeGuard guard(context, key);
+        // Files that include another one several times multiply at each level.
+        context.ChargeWalks(1, key);
         total += CountParameters(document.GetFirstNode(), countMap, context);
         checkTotal();
     }

@@ -31,15 +31,34 @@ public:
     static constexpr std::int32_t kNbMandatoryInternalParams = 52;
     // A parameter's position in its list stays below the slot width of the parameter ids.
     static constexpr std::int64_t kMaxParamsPerList = 60000;
-    // Limits on numbers read from the file, checked before anything is allocated for them.
-    static constexpr std::int64_t kMaxDataSize = 16 * 1024 * 1024;
-    static constexpr std::int64_t kMaxGeneratedItems = 65536;
-    static constexpr std::int32_t kMaxIndexerPaths = 4096;
+
+    // What one description may ask for, checked before anything is allocated or walked for it. The
+    // defaults suit every shipped product; a fuzz target lowers them to keep each input fast.
+    struct Limits
+    {
+        std::int64_t mMaxParamsPerList = kMaxParamsPerList; // never above kMaxParamsPerList
+        std::int64_t mMaxDataSize = 16 * 1024 * 1024;       // one data parameter's bytes
+        std::int64_t mMaxGeneratedItems = 65536;            // one generated range's items
+        std::int32_t mMaxIndexerPaths = 4096;               // one file indexer's places
+        // The whole description: bytes of data blocks, item names and parameter texts built...
+        std::int64_t mMaxTotalBytes = 64 * 1024 * 1024;
+        // ...items of all its item lists...
+        std::int64_t mMaxTotalItems = 1024 * 1024;
+        // ...and block copies and included files walked (a block without parameters costs a walk too).
+        std::int64_t mMaxWalks = 1024 * 1024;
+    };
 
     // The working record of one loader, shared by the steps of a read.
     struct ParseContext
     {
         explicit ParseContext(InstrumentParamDesc* instrument = nullptr) : mInstrumentParamDesc(instrument) {}
+
+        // Count what the read is about to build against the limits; each throws a CException naming
+        // `what` (a parameter, list or block) and the limit before the bound is passed.
+        void ChargeBytes(std::int64_t bytes, const std::string& what);
+        void ChargeItems(std::int64_t items, const std::string& what);
+        void ChargeWalks(std::int64_t walks, const std::string& what);
+        void ResetUsage() { mUsedBytes = mUsedItems = mUsedWalks = 0; }
 
         // Root item lists by name and generated ranges by key; the instrument owns the lists.
         std::unordered_map<std::string, ItemList*> mItemLists;
@@ -50,6 +69,23 @@ public:
         InstrumentParamDesc* mInstrumentParamDesc;
         // Included files being expanded right now: meeting one again is an inclusion cycle.
         std::vector<std::string> mIncludeStack;
+        Limits mLimits;
+        std::int64_t mUsedBytes = 0;
+        std::int64_t mUsedItems = 0;
+        std::int64_t mUsedWalks = 0;
+    };
+
+    // Where a "param" element stands: what the enclosing node and blocks hand to its reader.
+    struct ParamScope
+    {
+        bool mIsVst = true;
+        std::string mHostName;
+        std::string mNamePrefix;
+        std::string mDisplayPrefix;
+        std::string mProcessorPrefix;
+        bool mSeparator = true; // "_" joins a prefix and a name
+        bool mNoPrefix = false; // the name prefix is not put before engine parameter names
+        std::string mMainProcessorName;
     };
 
     // The state of one walk over the "vst" and "internal" nodes.
@@ -71,6 +107,7 @@ public:
         bool mIsMainInstrument;
         bool mAllAutomatableSoFar = true;
         std::string mMainProcessorName;
+        std::int64_t mMaxParamsPerList = kMaxParamsPerList;
 
     private:
         ParamDescriptor& Append(ParamDescriptor&& descriptor);
@@ -80,6 +117,13 @@ public:
     // the internal parameter "MIDI Controller".
     explicit ContentLoader(std::uint32_t instrumentIndex, std::vector<std::string> controllerNames = {});
     ~ContentLoader() override;
+
+    // Set before Load: the read checks the description against these.
+    void SetLimits(const Limits& limits) { mParseContext.mLimits = limits; }
+    // Set before Load by the controller, which knows the host: true gives read-only parameters no host
+    // flag at all instead of the read-only flag, for a host that shows read-only parameters as
+    // automatable.
+    void SetReadOnlyWithoutFlags(bool value) { mReadOnlyWithoutFlags = value; }
 
     // Turns "IDX_<block>" references into the block number that the parameter name carries, plus
     // the offset.
@@ -111,22 +155,17 @@ protected:
                                             std::string* keyOut = nullptr);
 
     // The param node.
-    ParamDescriptor ReadParamNode(const XmlNode* node, ParseContext& context, bool isVst,
-                                  const std::string& hostName, const std::string& namePrefix,
-                                  const std::string& displayPrefix, const std::string& processorPrefix,
-                                  bool separator, bool noPrefix, const std::string& mainProcessorName);
+    ParamDescriptor ReadParamNode(const XmlNode* node, ParseContext& context, const ParamScope& scope);
 
     // Blocks, ids and items.
     void ReadParamsNode(const XmlNode* node, ParseContext& context, ParametersParsingHelper& helper,
                         const std::string& hostName);
+    // The walk hands each level its scope: the blocks' prefixes and flags, the helper's VST flag and
+    // main processor name.
     void ReadAndInsertParamsTags(const XmlNode* parent, ParseContext& context, ParametersParsingHelper& helper,
-                                 std::int32_t lastId, const std::string& hostName, const std::string& namePrefix,
-                                 const std::string& displayPrefix, const std::string& processorPrefix,
-                                 bool separator, bool noPrefix);
+                                 std::int32_t lastId, const ParamScope& scope);
     void ReadBlock(const XmlNode* block, ParseContext& context, ParametersParsingHelper& helper,
-                   std::int32_t& lastId, std::int32_t base, const std::string& hostName,
-                   const std::string& namePrefix, const std::string& displayPrefix,
-                   const std::string& processorPrefix, bool separator);
+                   std::int32_t& lastId, std::int32_t base, const ParamScope& scope);
     static std::int32_t GetParamIdFromAttribute(const XmlNode* element, std::int32_t lastId, std::int32_t base);
     static std::int32_t CheckParamId(const XmlNode* element, const std::string& name, std::int32_t lastId,
                                      std::int32_t base);
@@ -154,6 +193,7 @@ protected:
     std::string mMainProcessorName;
     bool mPelmiraParams = false;
     std::vector<std::string> mControllerNames;
+    bool mReadOnlyWithoutFlags = false;
 };
 
 } // namespace Velquin::WrapperLib

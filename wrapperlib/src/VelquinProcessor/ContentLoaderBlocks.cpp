@@ -33,6 +33,11 @@ std::int32_t NextProcessorValue(const ItemList& list)
     return list.mProcessorValues.empty() ? 0 : list.mProcessorValues.back() + 1;
 }
 
+bool FitsInt64(double value)
+{
+    return value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+}
+
 std::string FormatWholeNumber(double value)
 {
     return std::to_string(static_cast<long long>(value));
@@ -52,6 +57,15 @@ std::string FormatStreamFloat(double value)
     return text.str();
 }
 
+// The texts a descriptor keeps; its data block is counted when it is made.
+std::int64_t TextBytes(const ParamDescriptor& descriptor)
+{
+    return static_cast<std::int64_t>(descriptor.mName.size() + descriptor.mDisplayName.size() +
+                                     descriptor.mTextDesc.size() + descriptor.mUnit.size() +
+                                     descriptor.mProcessorParamName.size() + descriptor.mMappingParamName.size() +
+                                     descriptor.mMappableParamName.size());
+}
+
 std::int32_t EvaluateRangeBound(const std::string& text, const XmlConstantMap& constants,
                                 const std::string& ownerName)
 {
@@ -65,14 +79,29 @@ std::int32_t EvaluateRangeBound(const std::string& text, const XmlConstantMap& c
 
 namespace ContentDetail {
 
-void AppendItemList(ItemList& list, const ItemList& other)
+std::int64_t NameBytes(const ItemList& list)
+{
+    std::int64_t bytes = 0;
+    for (const std::string& name : list.mItemNames)
+        bytes += static_cast<std::int64_t>(name.size());
+    return bytes;
+}
+
+void AppendItemList(ItemList& list, const ItemList& other, ContentLoader::ParseContext& context,
+                    const std::string& ownerName)
 {
     if (!list.mValuesAreIndices || !other.mValuesAreIndices)
         VTHROW("Can't use item_list with processor_value attributes when it's not the only node.");
-    const std::int32_t shift = static_cast<std::int32_t>(list.mProcessorValues.size());
+    context.ChargeItems(static_cast<std::int64_t>(other.mItemNames.size()), ownerName);
+    context.ChargeBytes(NameBytes(other), ownerName);
+    const std::int64_t shift = static_cast<std::int64_t>(list.mProcessorValues.size());
+    // A range may start its values anywhere: shifted, they must still leave room for the next one.
+    for (const std::int32_t value : other.mProcessorValues)
+        if (value + shift >= INT32_MAX)
+            VTHROW(ownerName + ": processor values of the list exceed the int range.");
     list.mItemNames.insert(list.mItemNames.end(), other.mItemNames.begin(), other.mItemNames.end());
     for (const std::int32_t value : other.mProcessorValues)
-        list.mProcessorValues.push_back(value + shift);
+        list.mProcessorValues.push_back(static_cast<std::int32_t>(value + shift));
 }
 
 } // namespace ContentDetail
@@ -102,7 +131,7 @@ ParamDescriptor& ContentLoader::ParametersParsingHelper::Append(ParamDescriptor&
         if (!canAutomate)
             mAllAutomatableSoFar = false;
     }
-    if (static_cast<std::int64_t>(list.size()) >= kMaxParamsPerList)
+    if (static_cast<std::int64_t>(list.size()) >= mMaxParamsPerList)
         VTHROW("Too many parameters: " + descriptor.mName);
     const std::uint32_t position = static_cast<std::uint32_t>(list.size());
     const std::uint32_t id = mIsVst ? position : (position | kInternalIdBit);
@@ -130,19 +159,20 @@ void ContentLoader::ParametersParsingHelper::AddGeneratedDescriptor(ParamDescrip
 void ContentLoader::ReadParamsNode(const XmlNode* node, ParseContext& context, ParametersParsingHelper& helper,
                                    const std::string& hostName)
 {
-    ReadAndInsertParamsTags(node, context, helper, -1, hostName, std::string(), std::string(), std::string(), true,
-                            false);
+    ParamScope scope;
+    scope.mIsVst = helper.mIsVst;
+    scope.mHostName = hostName;
+    scope.mMainProcessorName = helper.mMainProcessorName;
+    ReadAndInsertParamsTags(node, context, helper, -1, scope);
 }
 
 void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext& context,
                                             ParametersParsingHelper& helper, std::int32_t lastId,
-                                            const std::string& hostName, const std::string& namePrefix,
-                                            const std::string& displayPrefix, const std::string& processorPrefix,
-                                            bool separator, bool noPrefix)
+                                            const ParamScope& scope)
 {
     if (CLog::Instance().IsEnabled("description", CLog::kInfo))
         CLog::Log("description", CLog::kInfo, "ReadAndInsertParamsTags ", NodeName(parent),
-                  ", inBlockNodeName:", namePrefix);
+                  ", inBlockNodeName:", scope.mNamePrefix);
     const std::int32_t base = lastId + 1;
 
     for (const XmlNode* child = FirstElement(parent); child; child = NextElement(child))
@@ -150,9 +180,8 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
         const std::string kind = NodeName(child);
         if (kind == Xml::kParamNode)
         {
-            ParamDescriptor descriptor =
-                ReadParamNode(child, context, helper.mIsVst, hostName, namePrefix, displayPrefix, processorPrefix,
-                              separator, noPrefix, helper.mMainProcessorName);
+            ParamDescriptor descriptor = ReadParamNode(child, context, scope);
+            context.ChargeBytes(TextBytes(descriptor), descriptor.mName);
             if (descriptor.mName == Xml::kPluginEnabled)
                 CLog::Log("description", CLog::kWarning,
                           "Deprecated mandatory parameter PluginEnabled found in xml parameters file, consider "
@@ -163,17 +192,19 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
         }
         else if (kind == Xml::kBlockNode)
         {
-            ReadBlock(child, context, helper, lastId, base, hostName, namePrefix, displayPrefix, processorPrefix,
-                      separator);
+            ReadBlock(child, context, helper, lastId, base, scope);
         }
         else if (kind == Xml::kIncludeNode)
         {
-            // The included parameters do not move this node's id counter.
+            // The included parameters do not move this node's id counter, nor take the blocks' prefixes.
             std::string key;
             const XmlTextDocument& document = LoadIncludedFile(child, context, &key);
             IncludeGuard guard(context, key);
-            ReadAndInsertParamsTags(document.GetFirstNode(), context, helper, lastId, std::string(), std::string(),
-                                    std::string(), std::string(), true, false);
+            context.ChargeWalks(1, key);
+            ParamScope included;
+            included.mIsVst = scope.mIsVst;
+            included.mMainProcessorName = scope.mMainProcessorName;
+            ReadAndInsertParamsTags(document.GetFirstNode(), context, helper, lastId, included);
         }
         else
         {
@@ -183,9 +214,7 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
 }
 
 void ContentLoader::ReadBlock(const XmlNode* block, ParseContext& context, ParametersParsingHelper& helper,
-                              std::int32_t& lastId, std::int32_t base, const std::string& hostName,
-                              const std::string& namePrefix, const std::string& displayPrefix,
-                              const std::string& processorPrefix, bool separator)
+                              std::int32_t& lastId, std::int32_t base, const ParamScope& scope)
 {
     const std::string name = CONTENT_REQUIRED(block, Xml::kName);
     const XmlAttribute* displayAttribute = Attr(block, Xml::kDisplayName);
@@ -194,7 +223,8 @@ void ContentLoader::ReadBlock(const XmlNode* block, ParseContext& context, Param
     // The count was validated when the node was counted; read it again the same way.
     const double evaluated =
         ArithmeticExpression::evaluate(CONTENT_REQUIRED(block, Xml::kNbBlock), context.mNumericConstants);
-    if (!FitsInt32(evaluated) || evaluated <= -1.0 || static_cast<std::int64_t>(evaluated) > kMaxParamsPerList)
+    if (!FitsInt32(evaluated) || evaluated <= -1.0 ||
+        static_cast<std::int64_t>(evaluated) > std::min(context.mLimits.mMaxParamsPerList, kMaxParamsPerList))
         VTHROW("Bad nbblock in block " + name + ": " + Value(Attr(block, Xml::kNbBlock)));
     const std::int32_t count = static_cast<std::int32_t>(evaluated);
 
@@ -230,6 +260,9 @@ void ContentLoader::ReadBlock(const XmlNode* block, ParseContext& context, Param
                                      ? countFound->second
                                      : CountParameters(block, helper.mParamCountByNode, context);
 
+    // Every copy is walked, even one that yields no parameter: nested blocks multiply.
+    context.ChargeWalks(count, name);
+    const bool separator = scope.mSeparator;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const std::string number = count == 1 ? std::string() : std::to_string(firstBlock + static_cast<unsigned long>(i));
@@ -243,7 +276,7 @@ void ContentLoader::ReadBlock(const XmlNode* block, ParseContext& context, Param
         else
             copyName = name + number;
         const std::string newNamePrefix =
-            namePrefix.empty() ? copyName : namePrefix + (separator ? "_" : "") + copyName;
+            scope.mNamePrefix.empty() ? copyName : scope.mNamePrefix + (separator ? "_" : "") + copyName;
 
         std::string copyDisplayName;
         if (const XmlAttribute* attribute = block->first_attribute((copyKey + "_displayname").c_str()))
@@ -264,15 +297,26 @@ void ContentLoader::ReadBlock(const XmlNode* block, ParseContext& context, Param
         {
             copyDisplayName = copyName;
         }
-        const std::string newDisplayPrefix =
-            displayPrefix.empty() ? copyDisplayName : displayPrefix + (separator ? " " : "") + copyDisplayName;
+        const std::string newDisplayPrefix = scope.mDisplayPrefix.empty()
+                                                 ? copyDisplayName
+                                                 : scope.mDisplayPrefix + (separator ? " " : "") + copyDisplayName;
 
         const std::string procPart = procName.empty() ? std::string() : procName + number;
-        const std::string newProcessorPrefix =
-            processorPrefix.empty() ? procPart : processorPrefix + (separator ? "_" : "") + procPart;
-
-        ReadAndInsertParamsTags(block, context, helper, lastId, hostName, newNamePrefix, newDisplayPrefix,
-                                newProcessorPrefix, underscore, procNameNoPrefix);
+        ParamScope copy;
+        copy.mIsVst = scope.mIsVst;
+        copy.mHostName = scope.mHostName;
+        copy.mMainProcessorName = scope.mMainProcessorName;
+        copy.mNamePrefix = newNamePrefix;
+        copy.mDisplayPrefix = newDisplayPrefix;
+        copy.mProcessorPrefix =
+            scope.mProcessorPrefix.empty() ? procPart : scope.mProcessorPrefix + (separator ? "_" : "") + procPart;
+        copy.mSeparator = underscore;
+        copy.mNoPrefix = procNameNoPrefix;
+        // The prefixes are built again for every copy.
+        context.ChargeBytes(static_cast<std::int64_t>(copy.mNamePrefix.size() + copy.mDisplayPrefix.size() +
+                                                      copy.mProcessorPrefix.size()),
+                            name);
+        ReadAndInsertParamsTags(block, context, helper, lastId, copy);
         lastId += perCopy;
     }
 }
@@ -282,7 +326,10 @@ std::int32_t ContentLoader::GetParamIdFromAttribute(const XmlNode* element, std:
     const XmlAttribute* attribute = Attr(element, Xml::kParamId);
     if (!attribute || Value(attribute) == Xml::kParamIdNext)
         return lastId + 1;
-    return base + std::atoi(Value(attribute).c_str());
+    const std::int64_t wanted = std::int64_t{base} + ParseLeadingInteger(Value(attribute));
+    if (wanted < INT32_MIN || wanted > INT32_MAX)
+        VTHROW("Bad paramid " + Value(attribute) + " in " + Value(Attr(element, Xml::kName)));
+    return static_cast<std::int32_t>(wanted);
 }
 
 std::int32_t ContentLoader::CheckParamId(const XmlNode* element, const std::string& name, std::int32_t lastId,
@@ -391,17 +438,19 @@ ItemList* ContentLoader::ReadUnversionnedItemList(const XmlNode* owner, ParseCon
             const std::string text = CONTENT_REQUIRED(child, Xml::kText);
             if (text.size() > kMaxItemTextSize)
                 VTHROW("Item too long " + text);
+            context.ChargeItems(1, ownerName);
+            context.ChargeBytes(static_cast<std::int64_t>(text.size()), ownerName);
             list->mItemNames.push_back(text);
             const XmlAttribute* valueAttribute = Attr(child, Xml::kProcessorValue);
             std::int32_t value = counter;
             if (valueAttribute)
             {
                 list->mValuesAreIndices = false;
-                const double number = std::atof(Value(valueAttribute).c_str());
+                const double number = ParseLeadingDouble(Value(valueAttribute));
                 if (!FitsInt32(number) || std::floor(number) != number)
                 {
                     CLog::Log("description", CLog::kError, kind, kNonIntItem);
-                    throw CException(ownerName + kind + kNonIntItem,
+                    throw CException(ownerName + kNonIntItem,
                                      "Velquin::WrapperLib::ContentLoader::ReadUnversionnedItemList", __LINE__);
                 }
                 value = static_cast<std::int32_t>(number);
@@ -424,7 +473,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(const XmlNode* owner, ParseCon
             const auto found = context.mItemLists.find(name);
             if (found == context.mItemLists.end())
                 VTHROW("Item List " + name + " not existing");
-            AppendItemList(*list, *found->second);
+            AppendItemList(*list, *found->second, context, ownerName);
             counter = NextProcessorValue(*list);
         }
     }
@@ -464,6 +513,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
     double from = 0.0, step = 1.0;
     std::uint64_t nb = 0;
     bool wholeNumbers = true;
+    const std::int64_t maxItems = context.mLimits.mMaxGeneratedItems;
     if (toAttribute)
     {
         if (nbAttribute)
@@ -472,9 +522,9 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
             VTHROW(ownerName + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.");
         fromInt = EvaluateRangeBound(Value(fromAttribute), constants, ownerName);
         toInt = EvaluateRangeBound(Value(toAttribute), constants, ownerName);
-        if (std::llabs(std::int64_t{toInt} - fromInt) + 1 > kMaxGeneratedItems)
+        if (std::llabs(std::int64_t{toInt} - fromInt) + 1 > maxItems)
             VTHROW(ownerName + ": range from " + std::to_string(fromInt) + " to " + std::to_string(toInt) +
-                   " has more than " + std::to_string(kMaxGeneratedItems) + " items.");
+                   " has more than " + std::to_string(maxItems) + " items.");
         key = "__From" + std::to_string(fromInt) + "_To" + std::to_string(toInt);
     }
     else if (nbAttribute)
@@ -484,9 +534,9 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
             step = ArithmeticExpression::evaluate(Value(stepAttribute), constants);
         const double count = ArithmeticExpression::evaluate(Value(nbAttribute), constants);
         // Refused before anything is reserved for it.
-        if (!std::isfinite(count) || count <= -1.0 || count >= static_cast<double>(kMaxGeneratedItems) + 1.0)
+        if (!std::isfinite(count) || count <= -1.0 || count >= static_cast<double>(maxItems) + 1.0)
             VTHROW(ownerName + ": 'nb' " + Value(nbAttribute) + " must be between 0 and " +
-                   std::to_string(kMaxGeneratedItems) + ".");
+                   std::to_string(maxItems) + ".");
         if (!std::isfinite(from) || !std::isfinite(step))
             VTHROW(ownerName + ": 'from' and 'step' must be finite numbers.");
         nb = static_cast<std::uint64_t>(count);
@@ -515,7 +565,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
             counter = NextProcessorValue(*found->second);
             return found->second;
         }
-        AppendItemList(*target, *found->second);
+        AppendItemList(*target, *found->second, context, ownerName);
         counter = NextProcessorValue(*target);
         return target;
     }
@@ -532,13 +582,18 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
     const std::int64_t itemCount = toAttribute ? std::llabs(std::int64_t{toInt} - fromInt) + 1 : static_cast<std::int64_t>(nb);
     if (std::int64_t{value} + itemCount > std::int64_t{INT32_MAX})
         VTHROW(ownerName + ": processor values of the range exceed the int range.");
+    context.ChargeItems(itemCount, ownerName);
+    const auto append = [&](std::string itemName) {
+        context.ChargeBytes(static_cast<std::int64_t>(itemName.size()), ownerName);
+        list->mItemNames.push_back(std::move(itemName));
+        list->mProcessorValues.push_back(value++);
+    };
     if (toAttribute)
     {
         const std::int32_t direction = fromInt <= toInt ? 1 : -1;
         for (std::int64_t j = fromInt;; j += direction)
         {
-            list->mItemNames.push_back(prefix + std::to_string(j));
-            list->mProcessorValues.push_back(value++);
+            append(prefix + std::to_string(j));
             if (j == toInt)
                 break;
         }
@@ -548,8 +603,12 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
         double current = from;
         for (std::uint64_t k = 0; k < nb; ++k)
         {
-            list->mItemNames.push_back(prefix + (wholeNumbers ? FormatWholeNumber(current) : FormatStreamFloat(current)));
-            list->mProcessorValues.push_back(value++);
+            // A value is written as a whole number or as a float: one beyond what that type holds is
+            // refused rather than converted.
+            if (wholeNumbers ? !FitsInt64(current) : !FitsFloat(current))
+                VTHROW(ownerName + ": generated value out of range (from " + Value(fromAttribute) + ", step " +
+                       (stepAttribute ? Value(stepAttribute) : std::string("1")) + ", nb " + Value(nbAttribute) + ").");
+            append(prefix + (wholeNumbers ? FormatWholeNumber(current) : FormatStreamFloat(current)));
             current += step;
         }
     }

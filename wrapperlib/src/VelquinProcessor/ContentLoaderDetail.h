@@ -3,13 +3,12 @@
 // Thread: any.
 #include "basictools/CException.h"
 #include "basictools/math/mapping/Mapping.h"
+#include "basictools/xml_tools/XmlNumbers.h"
 #include "basictools/xml_tools/XmlTools.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
 
 #include <algorithm>
-
-
 #include <cstdint>
 #include <string>
 
@@ -65,15 +64,21 @@ inline const XmlNode* NextElement(const XmlNode* node, const char* name = nullpt
     return nullptr;
 }
 
-// Decimal conversions that fail with the texts the description's authors know.
-std::int32_t ParseDecimalInt(const std::string& text);
-unsigned long ParseDecimalULong(const std::string& text);
+// A decimal float attribute of a parameter, read as atof reads it; a value beyond the float range is
+// refused rather than narrowed.
+float ParseFloatValue(const std::string& text, const std::string& paramName, const std::string& attributeName);
+inline float FloatAttribute(const XmlAttribute* attribute, const std::string& paramName)
+{
+    return ParseFloatValue(Value(attribute), paramName, std::string(attribute->name(), attribute->name_size()));
+}
 
-// True when the double is a number that converts to int32 without overflow (after truncation).
-bool FitsInt32(double value);
+// Appends the other list's items; their processor values are shifted past this list's values. The
+// items are counted against the description's limits first, on behalf of `ownerName`.
+void AppendItemList(ItemList& list, const ItemList& other, ContentLoader::ParseContext& context,
+                    const std::string& ownerName);
 
-// Appends the other list's items; their processor values are shifted past this list's values.
-void AppendItemList(ItemList& list, const ItemList& other);
+// The bytes of a list's item names.
+std::int64_t NameBytes(const ItemList& list);
 
 // Includes being expanded; an include of one of them again would never end.
 class IncludeGuard

@@ -134,8 +134,8 @@ std::optional<MappingTools::Mapping> ContentLoader::ReadMappingAttributes(const 
     float min = 0.0f, max = 0.0f;
     if (!curve->GivesPlainValues())
     {
-        min = static_cast<float>(std::atof(CONTENT_REQUIRED_IN(element, Xml::kMappingMin, paramName).c_str()));
-        max = static_cast<float>(std::atof(CONTENT_REQUIRED_IN(element, Xml::kMappingMax, paramName).c_str()));
+        min = ParseFloatValue(CONTENT_REQUIRED_IN(element, Xml::kMappingMin, paramName), paramName, Xml::kMappingMin);
+        max = ParseFloatValue(CONTENT_REQUIRED_IN(element, Xml::kMappingMax, paramName), paramName, Xml::kMappingMax);
     }
     MappingTools::Mapping mapping(min, max, curve);
     if (const XmlAttribute* precision = Attr(element, Xml::kMappingPrecision))
