@@ -8,28 +8,29 @@ namespace {
 const char* const kInternal = "internal";
 const char* const kDescription = "description";
 
+enum class Lookup
+{
+    Found,
+    NotCreated,    // nothing created it on request
+    NotRegistered, // its creation claimed success but registered nothing
+};
+
 // Registry lookup with creation on demand, shared by signals and slots.
 template <typename Create>
-bool LookUp(std::unordered_map<std::string, SignalSlotEntry>& registry, const std::string& name,
-            SignalSlotEntry& entry, Create&& create, const char* kind)
+Lookup LookUp(std::unordered_map<std::string, SignalSlotEntry>& registry, const std::string& name,
+              SignalSlotEntry& entry, Create&& create)
 {
     auto found = registry.find(name);
     if (found == registry.end())
     {
         if (!create())
-        {
-            VLOG(kInternal, CLog::kWarning, "this ", kind, " has not been created: ", name);
-            return false;
-        }
+            return Lookup::NotCreated;
         found = registry.find(name);
         if (found == registry.end())
-        {
-            VLOG(kInternal, CLog::kError, "SHOULD NEVER HAPPEN - this ", kind, " is not registered: ", name);
-            return false;
-        }
+            return Lookup::NotRegistered;
     }
     entry = found->second;
-    return true;
+    return Lookup::Found;
 }
 
 // Keeps the first registration of a name.
@@ -74,7 +75,15 @@ void Signals::Register(SignalSlotEntry entry)
 
 bool Signals::GetSignal(const std::string& name, SignalSlotEntry& entry)
 {
-    return LookUp(mSignals, name, entry, [&] { return CreateSignal(name); }, "signal");
+    switch (LookUp(mSignals, name, entry, [&] { return CreateSignal(name); }))
+    {
+    case Lookup::Found: return true;
+    case Lookup::NotCreated: VLOG(kInternal, CLog::kWarning, "this signal has not been created: ", name); break;
+    case Lookup::NotRegistered:
+        VLOG(kInternal, CLog::kError, "SHOULD NEVER HAPPEN - this signal is not registered: ", name);
+        break;
+    }
+    return false;
 }
 
 // ---- Slots ----
@@ -95,7 +104,15 @@ void Slots::Register(SignalSlotEntry entry)
 
 bool Slots::GetSlot(const std::string& name, SignalSlotEntry& entry)
 {
-    return LookUp(mSlots, name, entry, [&] { return CreateSlot(name); }, "slot");
+    switch (LookUp(mSlots, name, entry, [&] { return CreateSlot(name); }))
+    {
+    case Lookup::Found: return true;
+    case Lookup::NotCreated: VLOG(kInternal, CLog::kWarning, "this slot has not been created: ", name); break;
+    case Lookup::NotRegistered:
+        VLOG(kInternal, CLog::kError, "SHOULD NEVER HAPPEN - this slot is not registered: ", name);
+        break;
+    }
+    return false;
 }
 
 // ---- SignalConnector ----

@@ -55,7 +55,7 @@ std::string ValueOf(const XmlAttribute* attribute)
                                 const std::string& minimum)
 {
     if (std::isnan(value))
-        VTHROW(prefix + "attribute " + name + " is not a number: " + FixedText(value));
+        VTHROW(prefix + "attribute " + name + " is not a number");
     VTHROW(prefix + "attribute " + name + " too small: " + WholeText(value) + " (min " + minimum + ")");
 }
 
