@@ -89,6 +89,12 @@ juce::Colour AColour::ParseColourString(const std::string& text)
     const juce::Colour named = juce::Colours::findColourForName(juce::String(text), juce::Colours::white);
     if (named != juce::Colours::white)
         return named;
+    // JUCE 7's name table lacks its two transparent colours; a GUI names "no colour" with one of them.
+    const juce::String lower = juce::String(text).trim().toLowerCase();
+    if (lower == "transparentwhite")
+        return juce::Colours::transparentWhite;
+    if (lower == "transparentblack")
+        return juce::Colours::transparentBlack;
     if (text == "white")
         return juce::Colours::white;
     const std::size_t prefix = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? 2 : 0;
