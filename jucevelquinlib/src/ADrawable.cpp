@@ -346,7 +346,11 @@ AttributeRegistry ADrawable::BuildRegistry()
           Accessor(
               AttributeKind::Double, -1.0,
               [](const AttributesHolder& h) { return AttributeValue(double(Self(h).GetDashLengthPixels())); },
-              [](AttributesHolder& h, const AttributeValue& v) { Self(h).SetDashLengthPixels(v.ToFloat()); }));
+              [](AttributesHolder& h, const AttributeValue& v) {
+                  // A negative or NaN length means a solid border.
+                  const double length = v.ToDouble();
+                  Self(h).SetDashLengthPixels(length >= 0.0 ? v.ToFloat() : -1.0f);
+              }));
     AttributeAccessor corners = Accessor(
         AttributeKind::Int, std::int32_t{0},
         [](const AttributesHolder& h) { return AttributeValue(Self(h).mCornerFlags); },

@@ -89,7 +89,11 @@ juce::Typeface::Ptr AFont::GetTypefaceForFont(const juce::Font& font)
 
 void SetBold(juce::Font& font, bool bold, const std::string& title)
 {
-    const juce::StringArray styles = AFont::Instance().GetStylesOfFamily(font.getTypefaceName());
+    // A placeholder family ("<Sans-Serif>") offers the styles of the typeface it stands for.
+    juce::String family = font.getTypefaceName();
+    if (family.startsWithChar('<'))
+        family = juce::Font(family, juce::Font::getDefaultStyle(), font.getHeight()).getTypefacePtr()->getName();
+    const juce::StringArray styles = AFont::Instance().GetStylesOfFamily(family);
     if (styles.contains("bold", true))
     {
         font.setBold(bold);
