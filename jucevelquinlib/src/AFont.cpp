@@ -4,7 +4,30 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace Velquin::JuceVelquinLib {
+namespace {
+
+// JUCE builds a typeface from bytes FreeType cannot open as a face with a character map, and then reads
+// through the missing face: such bytes must not reach it.
+bool IsReadableFont(const juce::MemoryBlock& data)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool readable = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data.getData()),
+                                             static_cast<FT_Long>(data.getSize()), 0, &face) == 0 &&
+                          face->num_charmaps > 0 && face->family_name != nullptr;
+    if (face)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return readable;
+}
+
+} // namespace
 
 AFont::AFont()
 {
@@ -49,11 +72,9 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& name)
         throw CException("Failed to open file " + path, "AFont::LoadFont", __LINE__);
     juce::MemoryBlock data;
     stream.readIntoMemoryBlock(data);
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    // Bytes that are no font give a typeface without a name, which draws nothing.
-    if (!typeface || typeface->getName().isEmpty())
+    if (!IsReadableFont(data))
         throw CException("Font " + name + " is not a readable font file: " + path, "AFont::LoadFont", __LINE__);
-    return typeface;
+    return juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
 }
 
 std::string AFont::GetFontName(const juce::Font& font) const
