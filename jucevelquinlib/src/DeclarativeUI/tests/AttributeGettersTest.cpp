@@ -1,6 +1,8 @@
 // Reading GUI XML attributes: element then style, aliases, expressions, typed limits and their messages.
 #include "UiTestSupport.h"
 
+#include "basictools/CException.h"
+
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/Signals.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -276,6 +278,14 @@ TEST(BuildContext, LooksNamesUpExactlyAndFindsSignalSourcesAmongActions)
 
     EXPECT_EQ(GetConstStringAlias(context, "GREETING"), "hello GREETING");
     EXPECT_EQ(ThrownMessage([&] { GetConstStringAlias(context, "GREET"); }), "String constant is missing : GREET");
+    try
+    {
+        GetConstStringAlias(context, "GREET");
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("(Velquin::JuceVelquinLib::GetConstStringAlias:"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -142,6 +142,8 @@ const ExpansionCase kCases[] = {
     {"with neither", R"(<r><with src="S" src2="T"><c/></with></r>)", 0, "", "<with>: src needs string or double.", ""},
     {"with a taken name", R"(<r><with src="X" string="a"><c/></with></r>)", 0, "", "<with>: constant X must not exist !!",
      ""},
+    {"with a taken number name", R"(<r><with src="W" double="1"><c/></with></r>)", 0, "",
+     "<with>: constant W must not exist !", ""},
     {"with conflicting bindings", R"(<r><with src="S" string="a" src2="SS" string2="b"><c/></with></r>)", 0, "",
      "Conflict in constant names in <with> node (one is a substring of the other): SS vs S ", ""},
     {"replace letters", R"(<r><replace src="X" from="A" to="C"/><c t="X"/></r>)", 0, "", "c[A] c[B] c[C]", "X=C"},
