@@ -1,5 +1,6 @@
 // The render context on a real OpenGL context: shader programs and nested scissor and viewport rectangles,
 // read back from OpenGL on JUCE's rendering thread.
+#include "platform/tests/MessageLoop.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST(OpenGLRenderContext, ShaderProgramsAndClipStacksOnARealContext)
     for (int attempt = 0; attempt < 200 && !probe.mDone.load(); ++attempt)
     {
         openGL.triggerRepaint();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        VelquinTest::DispatchUntil([&probe] { return probe.mDone.load(); }, std::chrono::milliseconds(50));
     }
     KeepGraphicsDriversLoaded();
     openGL.detach();
