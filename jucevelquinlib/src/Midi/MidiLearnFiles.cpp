@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlWriter.h"
 
@@ -434,7 +435,7 @@ std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder)
 
 std::string GetUserFilesFolder(const std::string& resourcesFolder)
 {
-    const std::string parent = GetFolderPath(resourcesFolder);
+    const std::string parent = GetFolderPath(Resources::Instance().GetWritableResourcesFolder(resourcesFolder));
     if (parent.empty())
         return std::string(); // never the system's own "/tmp"
     return parent + "/" + kMidiLearnUserFolder;

@@ -73,7 +73,12 @@ PresetData ParseChunk(const std::string& bytes)
 
 std::string DebugCopyPath(const std::string& fileName)
 {
-    return (std::filesystem::path(Resources::Instance().GetResourcesFolder()) / fileName).string();
+    // Beside the resources, but never inside the installed product.
+    Resources& resources = Resources::Instance();
+    const std::string folder = resources.GetWritableResourcesFolder(resources.GetResourcesFolder());
+    std::error_code ignored; // a copy that cannot be written is skipped
+    std::filesystem::create_directories(folder, ignored);
+    return (std::filesystem::path(folder) / fileName).string();
 }
 
 bool DebugCopiesOn()
