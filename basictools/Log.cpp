@@ -285,15 +285,15 @@ void CLog::LogError(const std::string& channel, const std::string& message)
 
 void CLog::LogException(const char* prefix, const std::exception& e)
 {
-    Log("internal", kError, prefix, e.what());
+    Log(Velquin::LogChannel::kInternal, kError, prefix, e.what());
 }
 
 void CLog::LogXmlParseError(const std::string& file, const std::string& reason)
 {
     if (reason.empty())
-        Log("description", kError, "[XML] Error on parse file ", file);
+        Log(Velquin::LogChannel::kDescription, kError, "[XML] Error on parse file ", file);
     else
-        Log("description", kError, "[XML] Error on parse file ", file, " : ", reason);
+        Log(Velquin::LogChannel::kDescription, kError, "[XML] Error on parse file ", file, " : ", reason);
 }
 
 bool CLog::LogAssertFailure(const char* channel, const char* condition, const char* file, int line,

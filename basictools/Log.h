@@ -3,6 +3,7 @@
 // The log file is a stream of the log's own: the host's standard streams are never redirected or closed.
 // Thread: any. Call sites ask IsEnabled before building a message (the VLOG macros do it); IsEnabled takes
 // no lock and allocates nothing, so the audio thread may ask it.
+#include "basictools/LogChannels.h"
 #include "basictools/Singleton.h"
 #include "basictools/SnapshotPublisher.h"
 
@@ -134,14 +135,14 @@ std::ostream& operator<<(std::ostream& os, const CLog::NamedValue<T>& v)
 #define VLOG(channel, level, ...) ::CLog::Log((channel), (level), VLOG_CALLSITE, __VA_ARGS__)
 #define VLOG_VAL(x) ::CLog::Val(#x, (x))
 #define VLOG_NAMED(name, x) ::CLog::Val((name), (x))
-#define VLOG_IN() ::CLog::Log("init", ::CLog::kDebug, "In : ", VLOG_CALLSITE)
-#define VLOG_OUT() ::CLog::Log("init", ::CLog::kDebug, "Out : ", VLOG_CALLSITE)
-#define VLOG_STATE() ::CLog::Log("state", ::CLog::kInfo, VLOG_CALLSITE)
-#define VLOG_EXCEPTION(e) ::CLog::Log("internal", ::CLog::kError, VLOG_CALLSITE, (e).what())
+#define VLOG_IN() ::CLog::Log(::Velquin::LogChannel::kInit, ::CLog::kDebug, "In : ", VLOG_CALLSITE)
+#define VLOG_OUT() ::CLog::Log(::Velquin::LogChannel::kInit, ::CLog::kDebug, "Out : ", VLOG_CALLSITE)
+#define VLOG_STATE() ::CLog::Log(::Velquin::LogChannel::kState, ::CLog::kInfo, VLOG_CALLSITE)
+#define VLOG_EXCEPTION(e) ::CLog::Log(::Velquin::LogChannel::kInternal, ::CLog::kError, VLOG_CALLSITE, (e).what())
 
 #define VASSERT(channel, cond) \
     ((cond) ? true : ::CLog::LogAssertFailure((channel), #cond, __FILE__, __LINE__))
 #define VASSERT_MSG(cond, message) \
-    ((cond) ? true : ::CLog::LogAssertFailure("internal", #cond, __FILE__, __LINE__, (message)))
+    ((cond) ? true : ::CLog::LogAssertFailure(::Velquin::LogChannel::kInternal, #cond, __FILE__, __LINE__, (message)))
 #define VASSERT_PLAIN(channel, cond) \
     ((cond) ? true : ::CLog::LogAssertFailure((channel), #cond, __FILE__, __LINE__, std::string(), true, false))

@@ -10,7 +10,7 @@
 namespace Velquin {
 namespace {
 
-const char* const kChannel = "description";
+const char* const kChannel = Velquin::LogChannel::kDescription;
 const char* const kMakerFolder = "Velquin";
 const char* const kResourcesFolder = "resources";
 const char* const kDataFolder = "data";

@@ -28,8 +28,8 @@ const char* const kControllersCommonMidiFileName = "controllers-common.prefmidi.
 
 namespace {
 
-const char* const kMidiChannel = "midi";
-const char* const kDescriptionChannel = "description";
+const char* const kMidiChannel = Velquin::LogChannel::kMidi;
+const char* const kDescriptionChannel = Velquin::LogChannel::kDescription;
 
 const char* const kRootNode = "rootnode";
 const char* const kDefaultConfigNode = "defaultmidiconfig";

@@ -27,7 +27,7 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const char* const kFactoryEditExtension = ".info";
 constexpr mode_t kNewFileMode = 0644;
 

@@ -29,8 +29,8 @@ const char* const kDebugGetStateFileName = "debug_getStateController.bin";
 
 namespace {
 
-const char* const kPresetChannel = "preset";
-const char* const kStateChannel = "state";
+const char* const kPresetChannel = Velquin::LogChannel::kPreset;
+const char* const kStateChannel = Velquin::LogChannel::kState;
 
 // Reads up to size bytes into buffer, in as many calls as the stream needs; answers the bytes read.
 int64 ReadInto(IBStream* stream, char* buffer, int64 size)
