@@ -81,12 +81,7 @@ CLog::~CLog()
 void CLog::CloseFileOutput()
 {
     mFileOutput.store(false, std::memory_order_release);
-    if (mSavedCoutBuffer)
-    {
-        std::cout.flush();
-        std::cout.rdbuf(mSavedCoutBuffer);
-        mSavedCoutBuffer = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(mMutex);
     if (mFile.is_open())
         mFile.close();
 }
@@ -95,18 +90,19 @@ bool CLog::IsEnabled(const char* channel, int level)
 {
     if (!mLogInRelease.load(std::memory_order_acquire) && !mFileOutput.load(std::memory_order_acquire))
         return false;
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto it = mChannels.find(std::string_view(channel));
-    if (it == mChannels.end())
-        it = mChannels.emplace(channel, kWarning).first;
-    return level >= it->second;
+    const Velquin::SnapshotPublisher<ChannelTable>::ReadGuard channels(mChannels);
+    const auto it = channels->find(std::string_view(channel));
+    return level >= (it == channels->end() ? kWarning : it->second);
 }
 
 int CLog::GetThreshold(const std::string& channel)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto it = mChannels.find(channel);
-    return it == mChannels.end() ? -1 : it->second;
+    const Velquin::SnapshotPublisher<ChannelTable>::ReadGuard channels(mChannels);
+    const auto it = channels->find(channel);
+    if (it != channels->end())
+        return it->second;
+    const bool on = mLogInRelease.load(std::memory_order_acquire) || mFileOutput.load(std::memory_order_acquire);
+    return on ? kWarning : -1;
 }
 
 std::string CLog::FormatLine(const char* channel, int level, const std::ostringstream& message) const
@@ -128,8 +124,8 @@ void CLog::WriteLine(int level, const std::string& line)
     std::lock_guard<std::mutex> lock(mMutex);
     if (mFileOutput.load(std::memory_order_acquire))
     {
-        std::cout << line;
-        std::cout.flush();
+        mFile << line;
+        mFile.flush();
     }
     else if (mLogInRelease.load(std::memory_order_acquire))
     {
@@ -152,12 +148,9 @@ void CLog::SetOutput(Output* output)
 
 void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mChannels.clear();
-    }
+    mChannels.Publish(std::make_unique<const ChannelTable>());
     mLogInRelease.store(false, std::memory_order_release);
-    CloseFileOutput(); // a second configuration of the same log starts from the terminal again
+    CloseFileOutput(); // a second configuration of the same log starts without a file again
 
     if (confPath.empty())
     {
@@ -165,7 +158,7 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
     }
     else
     {
-        std::cout << std::left;
+        // Standard output is the host's: its formatting is left as the host set it.
         std::ifstream probe(confPath);
         if (!probe.is_open())
         {
@@ -174,7 +167,9 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
         else
         {
             probe.close();
-            ParseConfFile(confPath);
+            auto channels = std::make_unique<ChannelTable>();
+            ParseConfFile(confPath, *channels);
+            mChannels.Publish(std::move(channels));
         }
     }
     // No console to attach on this platform: standard output already is the terminal (colours are ANSI).
@@ -183,7 +178,7 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
     SetOutputFile(mOutputFileName, mExtendedFilename);
 }
 
-void CLog::ParseConfFile(const std::string& confPath)
+void CLog::ParseConfFile(const std::string& confPath, ChannelTable& channels)
 {
     std::ifstream file(confPath);
     int debugAll = 0;
@@ -242,8 +237,7 @@ void CLog::ParseConfFile(const std::string& confPath)
                     std::cout << "Log level " << value << " not existing." << "\n";
                 }
             }
-            std::lock_guard<std::mutex> lock(mMutex);
-            mChannels.emplace(key, threshold); // the first line for a channel wins
+            channels.emplace(key, threshold); // the first line for a channel wins
         }
     }
 }
@@ -268,14 +262,15 @@ void CLog::SetOutputFile(std::string name, bool extended)
     }
     if (name.empty())
         return;
+    std::lock_guard<std::mutex> lock(mMutex);
     mFile.open(name, std::ios::out | std::ios::trunc);
     if (!mFile.is_open())
         return;
     mOutputFileName = name;
+    // The file's first line, as log readers know it; standard output itself stays the host's.
+    mFile << "#### Stdout redirected to file " << name << "\n";
+    mFile.flush();
     mFileOutput.store(true, std::memory_order_release);
-    mSavedCoutBuffer = std::cout.rdbuf(mFile.rdbuf());
-    std::cout << "#### Stdout redirected to file " << name << "\n";
-    std::cout.flush();
 }
 
 void CLog::LogWarning(const std::string& channel, const std::string& message)
@@ -290,15 +285,15 @@ void CLog::LogError(const std::string& channel, const std::string& message)
 
 void CLog::LogException(const char* prefix, const std::exception& e)
 {
-    Log("internal", kError, prefix, e.what());
+    Log(Velquin::LogChannel::kInternal, kError, prefix, e.what());
 }
 
 void CLog::LogXmlParseError(const std::string& file, const std::string& reason)
 {
     if (reason.empty())
-        Log("description", kError, "[XML] Error on parse file ", file);
+        Log(Velquin::LogChannel::kDescription, kError, "[XML] Error on parse file ", file);
     else
-        Log("description", kError, "[XML] Error on parse file ", file, " : ", reason);
+        Log(Velquin::LogChannel::kDescription, kError, "[XML] Error on parse file ", file, " : ", reason);
 }
 
 bool CLog::LogAssertFailure(const char* channel, const char* condition, const char* file, int line,

@@ -1,7 +1,11 @@
 #pragma once
 // The process-wide log: named channels, seven levels, "log.conf", a file, the console and one sink.
-// Thread: any. Call sites ask IsEnabled before building a message (the VLOG macros do it).
+// The log file is a stream of the log's own: the host's standard streams are never redirected or closed.
+// Thread: any. Call sites ask IsEnabled before building a message (the VLOG macros do it); IsEnabled takes
+// no lock and allocates nothing, so the audio thread may ask it.
+#include "basictools/LogChannels.h"
 #include "basictools/Singleton.h"
+#include "basictools/SnapshotPublisher.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,6 +54,8 @@ public:
     bool IsFileOutputOn() const { return mFileOutput.load(std::memory_order_acquire); }
     bool IsConsoleOn() const { return mLogInRelease.load(std::memory_order_acquire); }
     const std::string& GetOutputFileName() const { return mOutputFileName; }
+    // The channel's threshold; a channel the configuration does not name has kWarning while the log is
+    // on, and -1 (not in the table) while it is off.
     int GetThreshold(const std::string& channel);
 
     // Streams its parts into one message when the channel admits the level.
@@ -98,20 +104,22 @@ public:
     }
 
 private:
-    void ParseConfFile(const std::string& confPath);
+    using ChannelTable = std::map<std::string, int, std::less<>>;
+
+    void ParseConfFile(const std::string& confPath, ChannelTable& channels);
     void SetOutputFile(std::string name, bool extended);
     void CloseFileOutput();
     void WriteLine(int level, const std::string& line);
 
-    std::mutex mMutex; // channel table and the writing of one line
-    std::map<std::string, int, std::less<>> mChannels;
+    std::mutex mMutex; // the writing of one line, the sink
+    // Replaced as a whole by InitLog; read without a lock.
+    Velquin::SnapshotPublisher<ChannelTable> mChannels;
     Output* mOutput = nullptr;
     std::string mOutputFileName;
     bool mExtendedFilename = true;
     std::atomic<bool> mLogInRelease{false};
     std::atomic<bool> mFileOutput{false};
     std::ofstream mFile;
-    std::streambuf* mSavedCoutBuffer = nullptr;
     std::int64_t mStartTicks = 0; // 100-ns ticks since 1970
 };
 
@@ -127,14 +135,14 @@ std::ostream& operator<<(std::ostream& os, const CLog::NamedValue<T>& v)
 #define VLOG(channel, level, ...) ::CLog::Log((channel), (level), VLOG_CALLSITE, __VA_ARGS__)
 #define VLOG_VAL(x) ::CLog::Val(#x, (x))
 #define VLOG_NAMED(name, x) ::CLog::Val((name), (x))
-#define VLOG_IN() ::CLog::Log("init", ::CLog::kDebug, "In : ", VLOG_CALLSITE)
-#define VLOG_OUT() ::CLog::Log("init", ::CLog::kDebug, "Out : ", VLOG_CALLSITE)
-#define VLOG_STATE() ::CLog::Log("state", ::CLog::kInfo, VLOG_CALLSITE)
-#define VLOG_EXCEPTION(e) ::CLog::Log("internal", ::CLog::kError, VLOG_CALLSITE, (e).what())
+#define VLOG_IN() ::CLog::Log(::Velquin::LogChannel::kInit, ::CLog::kDebug, "In : ", VLOG_CALLSITE)
+#define VLOG_OUT() ::CLog::Log(::Velquin::LogChannel::kInit, ::CLog::kDebug, "Out : ", VLOG_CALLSITE)
+#define VLOG_STATE() ::CLog::Log(::Velquin::LogChannel::kState, ::CLog::kInfo, VLOG_CALLSITE)
+#define VLOG_EXCEPTION(e) ::CLog::Log(::Velquin::LogChannel::kInternal, ::CLog::kError, VLOG_CALLSITE, (e).what())
 
 #define VASSERT(channel, cond) \
     ((cond) ? true : ::CLog::LogAssertFailure((channel), #cond, __FILE__, __LINE__))
 #define VASSERT_MSG(cond, message) \
-    ((cond) ? true : ::CLog::LogAssertFailure("internal", #cond, __FILE__, __LINE__, (message)))
+    ((cond) ? true : ::CLog::LogAssertFailure(::Velquin::LogChannel::kInternal, #cond, __FILE__, __LINE__, (message)))
 #define VASSERT_PLAIN(channel, cond) \
     ((cond) ? true : ::CLog::LogAssertFailure((channel), #cond, __FILE__, __LINE__, std::string(), true, false))

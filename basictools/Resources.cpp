@@ -10,7 +10,7 @@
 namespace Velquin {
 namespace {
 
-const char* const kChannel = "description";
+const char* const kChannel = Velquin::LogChannel::kDescription;
 const char* const kMakerFolder = "Velquin";
 const char* const kResourcesFolder = "resources";
 const char* const kDataFolder = "data";
@@ -41,6 +41,23 @@ std::string WithFinalSeparator(std::string folder)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+// Symbolic links resolved, so that a bundle linked into ~/.vst3 is recognised under either name.
+std::filesystem::path Resolved(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        resolved = std::filesystem::path(path).lexically_normal();
+    return resolved;
+}
+
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const auto mismatch = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    // A trailing separator leaves an empty last element in the folder.
+    return mismatch.first == folder.end() || (std::next(mismatch.first) == folder.end() && mismatch.first->empty());
 }
 
 } // namespace
@@ -126,6 +143,24 @@ void Resources::InitSearchPathsLocked()
     {
         VLOG(kChannel, CLog::kWarning, kProductDataSkipped);
     }
+}
+
+std::string Resources::GetUserDataFolder() const
+{
+    if (mProgramDataPath.empty() || mProductName.empty())
+        return std::string();
+    return mProgramDataPath + "/" + kMakerFolder + "/" + mProductName + "/";
+}
+
+std::string Resources::GetWritableResourcesFolder(const std::string& resourcesFolder) const
+{
+    // The installation: the folder above the module's own, and the one above that (the bundle, which also
+    // holds the working-copy layout's resources).
+    const std::string installation = GetFolderPath(GetFolderPath(GetFolderPath(mModulePath)));
+    if (installation.empty() || resourcesFolder.empty() || !IsInside(Resolved(resourcesFolder), Resolved(installation)))
+        return resourcesFolder;
+    const std::string userFolder = GetUserDataFolder();
+    return userFolder.empty() ? std::string() : userFolder + kResourcesFolder + "/";
 }
 
 bool Resources::FindFile(const std::string& fileName, std::string& folderFound, bool warnWhenMissing)

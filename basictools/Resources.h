@@ -35,6 +35,16 @@ public:
     // Builds the default search list when it is still empty.
     bool InitSearchPaths();
 
+    // The product's folder in the user's data folder, where the plug-in keeps what it writes:
+    // <program data>/Velquin/<product>/ (ends with '/'); "" when either is unknown.
+    std::string GetUserDataFolder() const;
+
+    // The resources folder beside which the plug-in may write (its "tmp" files, a fallback "preset"
+    // folder): the given folder, unless it lies inside the module's own installation (the bundle around
+    // the module's folder), which is never written to; then the user's data folder + "resources/".
+    // "" when that is unknown.
+    std::string GetWritableResourcesFolder(const std::string& resourcesFolder) const;
+
 protected:
     // The service as seen from a module at the given path (tests place the module anywhere).
     explicit Resources(const std::string& modulePath);
@@ -43,7 +53,7 @@ private:
     Resources();
     void InitSearchPathsLocked();
 
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::string mModulePath;
     std::string mProgramDataPath; // empty when the program-data folder is unknown
     std::string mProductName;

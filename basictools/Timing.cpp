@@ -7,7 +7,7 @@
 namespace Velquin {
 namespace {
 
-const char* const kChannel = "timing";
+const char* const kChannel = Velquin::LogChannel::kTiming;
 const char* const kMilliseconds = "ms";
 const char* const kMicroseconds = "micros";
 

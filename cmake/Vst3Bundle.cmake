@@ -56,9 +56,6 @@ function(velquin_add_vst3_bundle target)
 
   set_target_properties(${target} PROPERTIES VELQUIN_VST3_BUNDLE "${bundle}")
   if(NOT A_NO_INSTALL)
-    # What a run of the plug-in from the build tree wrote beside its resources (preferences, the presets
-    # fallback folder) is the developer's, not the product's.
-    install(DIRECTORY "${bundle}" DESTINATION "${VELQUIN_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS
-            REGEX "/Contents/(tmp|preset)$" EXCLUDE)
+    install(DIRECTORY "${bundle}" DESTINATION "${VELQUIN_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
   endif()
 endfunction()

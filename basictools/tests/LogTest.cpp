@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -177,6 +179,70 @@ TEST_F(LogTest, FileOutputWithoutExtendedNameAndSink)
     const std::string text = ReadFile(file);
     EXPECT_EQ(text.rfind("#### Stdout redirected to file " + file + "\n", 0), 0u) << text;
     EXPECT_NE(text.find("| gui             | info   | to the file\n"), std::string::npos) << text;
+}
+
+// Inside a plug-in, standard output belongs to the host: the log file is a stream of the log's own.
+TEST_F(LogTest, FileOutputLeavesStandardOutputToTheHost)
+{
+    const std::string file = (mDir / "own.txt").string();
+    CoutCapture capture;
+    std::streambuf* const hostBuffer = std::cout.rdbuf();
+    const std::ios_base::fmtflags hostFlags = std::cout.flags();
+    {
+        CLog log;
+        log.InitLog(WriteConf("ExtendedFilename 0\nOutputFile " + file + "\ngui info\n"), "");
+        ASSERT_TRUE(log.IsFileOutputOn());
+        EXPECT_EQ(std::cout.rdbuf(), hostBuffer);
+        EXPECT_EQ(std::cout.flags(), hostFlags);
+        std::cout << "host while logging\n";
+        log.Write("gui", CLog::kInfo, Msg("logged"));
+        log.Write("gui", CLog::kError, Msg("no colours in the file"));
+    }
+    EXPECT_EQ(std::cout.rdbuf(), hostBuffer);
+    std::cout << "host after the log\n";
+
+    const std::string host = capture.Text();
+    EXPECT_NE(host.find("host while logging\n"), std::string::npos) << host;
+    EXPECT_NE(host.find("host after the log\n"), std::string::npos) << host;
+    EXPECT_EQ(host.find("[LOG]"), std::string::npos) << host;
+    EXPECT_EQ(host.find("#### Stdout redirected"), std::string::npos) << host;
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("| gui             | info   | logged\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("| error  | no colours in the file\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("host "), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
+// The sink runs while the log writes a line; IsEnabled on other threads (the audio thread among them)
+// answers meanwhile instead of waiting for that line.
+TEST_F(LogTest, IsEnabledAnswersWhileALineIsBeingWritten)
+{
+    CoutCapture capture;
+    CLog log;
+    log.InitLog(WriteConf("LogInRelease 1\ngui info\n"), "");
+    struct AskingSink : CLog::Output
+    {
+        CLog* log = nullptr;
+        bool answered = false;
+        bool answers = false;
+        std::future<bool> answer; // outlives the line, so that a waiting question ends after it
+        void OutputLine(const std::string&) override
+        {
+            answer = std::async(std::launch::async, [this] {
+                return log->IsEnabled("gui", CLog::kInfo) && !log->IsEnabled("gui", CLog::kDebug) &&
+                       !log->IsEnabled("unnamed", CLog::kNotice) && log->IsEnabled("unnamed", CLog::kWarning);
+            });
+            // Only a lock shared with the writer makes this wait; the limit keeps such a fault from hanging.
+            answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            answers = answered && answer.get();
+        }
+    } sink;
+    sink.log = &log;
+    log.SetOutput(&sink);
+    log.Write("gui", CLog::kInfo, Msg("line"));
+    log.SetOutput(nullptr);
+    EXPECT_TRUE(sink.answered);
+    EXPECT_TRUE(sink.answers);
 }
 
 TEST_F(LogTest, BareFileNameGoesToDesktopWithTimeStamp)

@@ -358,6 +358,53 @@ TEST_F(ResourcesTest, SearchesAndChangesFromSeveralThreadsStayConsistent)
     EXPECT_EQ(resources.GetResourcesFolder(), a);
 }
 
+// What the plug-in writes never goes inside its own installation: resources found in the bundle hand over
+// to the user's data folder; resources anywhere else keep their own neighbourhood.
+TEST_F(ResourcesTest, WritesBesideBundleResourcesGoToTheUserDataFolder)
+{
+    mEnv.MakeDir("Plugins/Product.vst3/Contents/resources");
+    mEnv.MakeDir("Plugins/Product.vst3-old/resources");
+    std::filesystem::create_directory_symlink(Bundle(), mEnv.Path("Linked.vst3"));
+    TestableResources resources(Module());
+    EXPECT_EQ(resources.GetUserDataFolder(), ProductDataFolder());
+
+    const std::string user = ProductDataFolder() + "resources/";
+    const struct
+    {
+        std::string resources;
+        std::string writable;
+    } cases[] = {
+        {Bundle() + "/Contents/resources/", user},
+        {Bundle() + "/Contents/resources", user},
+        {Bundle() + "/Contents/", user},
+        {BinaryFolder() + "resources/", user},
+        {Bundle() + "/data/resources/", user},        // the working-copy layout inside the bundle
+        {Bundle() + "/Contents/../Contents/resources/", user},
+        {mEnv.Path("Linked.vst3/Contents/resources/"), user}, // a bundle linked into the plug-in folder
+        {mEnv.Path("Plugins/Product.vst3-old/resources/"), mEnv.Path("Plugins/Product.vst3-old/resources/")},
+        {mEnv.Path("product/resources/"), mEnv.Path("product/resources/")},
+        {ProductDataFolder() + "resources/", ProductDataFolder() + "resources/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resources.GetWritableResourcesFolder(c.resources), c.writable) << c.resources;
+}
+
+TEST_F(ResourcesTest, WithoutUserDataFolderNothingIsWritableInsideTheBundle)
+{
+    mEnv.Unset("XDG_DATA_HOME");
+    mEnv.Unset("HOME");
+    TestableResources resources(Module());
+    EXPECT_EQ(resources.GetUserDataFolder(), "");
+    EXPECT_EQ(resources.GetWritableResourcesFolder(Bundle() + "/Contents/resources/"), "");
+    EXPECT_EQ(resources.GetWritableResourcesFolder(mEnv.Path("product/resources/")), mEnv.Path("product/resources/"));
+
+    // Nor is anything taken for the installation when the module's path is unknown.
+    TestableResources unknownModule("");
+    EXPECT_EQ(unknownModule.GetWritableResourcesFolder(mEnv.Path("product/resources/")),
+              mEnv.Path("product/resources/"));
+}
+
 // The process-wide service finds files next to the real module (here: the test executable).
 TEST_F(ResourcesTest, SingletonSearchesBesideTheModule)
 {

@@ -4,7 +4,9 @@
 #include "EngineTestSupport.h"
 #include "ProcessDataTestSupport.h"
 
+#include "basictools/Log.h"
 #include "basictools/SysPaths.h"
+#include "basictools/tests/LogCapture.h"
 #include "engines/StandInEngine.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
@@ -37,6 +39,29 @@ TEST(EngineNoAllocTest, TheCounterSeesAllocations)
 #else
     EXPECT_GE(counted, 2u);
 #endif
+}
+
+// The audio path asks the log before its error reports; with logging on, the question costs no allocation,
+// for a configured channel as for one the configuration does not name.
+TEST(EngineNoAllocTest, LogQuestionsAllocateNothing)
+{
+    Velquin::Testing::LogCapture log("process info\n");
+    CLog& instance = CLog::Instance();
+    bool answers[4] = {};
+    uint64_t counted = 0;
+    {
+        CountAllocations scope;
+        answers[0] = instance.IsEnabled("process", CLog::kInfo);
+        answers[1] = instance.IsEnabled("process", CLog::kDebug);
+        answers[2] = instance.IsEnabled("not configured", CLog::kNotice);
+        answers[3] = instance.IsEnabled("not configured", CLog::kError);
+        counted = scope.Count();
+    }
+    EXPECT_EQ(counted, 0u);
+    EXPECT_TRUE(answers[0]);
+    EXPECT_FALSE(answers[1]);
+    EXPECT_FALSE(answers[2]);
+    EXPECT_TRUE(answers[3]);
 }
 
 TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState)

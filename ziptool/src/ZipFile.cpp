@@ -19,7 +19,7 @@ constexpr std::uint64_t kCentralEntrySize = 46;
 constexpr std::uint64_t kEndRecordSize = 22;
 constexpr std::uint16_t kEncryptedFlag = 0x1;
 
-const char* const kChannel = "common";
+const char* const kChannel = Velquin::LogChannel::kCommon;
 
 [[noreturn]] void Fail(const std::string& text, const char* file, int line)
 {

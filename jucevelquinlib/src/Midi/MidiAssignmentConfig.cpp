@@ -28,7 +28,7 @@ const char* const kTakeoverNames[] = {kTakeoverNoneName, kTakeoverHookName, kTak
                                       kTakeoverLegacyRelativeName, kTakeoverKnobName, kTakeoverGlobalName};
 constexpr std::int32_t kNbTakeoverNames = static_cast<std::int32_t>(sizeof(kTakeoverNames) / sizeof(kTakeoverNames[0]));
 
-const char* const kAssertChannel = "internal";
+const char* const kAssertChannel = Velquin::LogChannel::kInternal;
 
 // Half away from zero; NaN and values outside 0..1 are held to the range so the step always fits.
 std::int32_t RoundedStep(float x, std::int32_t steps)

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlWriter.h"
 
@@ -27,8 +28,8 @@ const char* const kControllersCommonMidiFileName = "controllers-common.prefmidi.
 
 namespace {
 
-const char* const kMidiChannel = "midi";
-const char* const kDescriptionChannel = "description";
+const char* const kMidiChannel = Velquin::LogChannel::kMidi;
+const char* const kDescriptionChannel = Velquin::LogChannel::kDescription;
 
 const char* const kRootNode = "rootnode";
 const char* const kDefaultConfigNode = "defaultmidiconfig";
@@ -434,7 +435,7 @@ std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder)
 
 std::string GetUserFilesFolder(const std::string& resourcesFolder)
 {
-    const std::string parent = GetFolderPath(resourcesFolder);
+    const std::string parent = GetFolderPath(Resources::Instance().GetWritableResourcesFolder(resourcesFolder));
     if (parent.empty())
         return std::string(); // never the system's own "/tmp"
     return parent + "/" + kMidiLearnUserFolder;

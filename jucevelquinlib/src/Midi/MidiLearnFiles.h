@@ -1,6 +1,6 @@
 #pragma once
 // MIDI learn files (".prefmidi.xml"): the factory file in the resources folder, the user's file in the
-// writable "tmp" folder beside it, the hardware controllers' file beside the product's description, and
+// writable "tmp" folder beside it (in the user's data folder for an installed product), the hardware controllers' file beside the product's description, and
 // exported configurations. Reading and writing of one document; the manager's load, save, import and
 // export live with the manager (IMidiAssignmentManager.h).
 // Thread: the caller's (initialisation and termination on the host's thread, import and export on the
@@ -32,7 +32,9 @@ void WriteMidiConfigToXmlDocument(XmlDocument& document, XmlNode* parent, const 
 // resourcesFolder + "/plugin.prefmidi.xml"; "" without a resources folder.
 std::string GetFactoryMidiLearnPath(const std::string& resourcesFolder);
 // The user's writable folder beside the resources: the parent of resourcesFolder + "/tmp"; "" when there
-// is no such parent. The user's MIDI learn file and the preferences live there.
+// is no such parent. The user's MIDI learn file and the preferences live there. Resources inside the
+// installed product are never written beside: the user's data folder stands in for them
+// (Resources::GetWritableResourcesFolder).
 std::string GetUserFilesFolder(const std::string& resourcesFolder);
 // GetUserFilesFolder + "/plugin.prefmidi.xml"; "" without that folder.
 std::string GetUserMidiLearnPath(const std::string& resourcesFolder);

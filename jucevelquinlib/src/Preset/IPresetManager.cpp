@@ -18,7 +18,7 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kNoBrowserController = "The preset Browser Controller hasn't been created yet";
 const std::string kNoParamWrapper = "You need to define a mPresetParamWrapper to use this function ";
 const char* const kManagerSource = "jucevelquinlib/src/Preset/IPresetManager";

@@ -19,7 +19,7 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 constexpr std::size_t kReadChunk = 8192;
 
 // Splits at both separators, so that a name written on another system is judged the same way.

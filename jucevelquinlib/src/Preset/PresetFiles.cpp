@@ -27,7 +27,7 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const char* const kFactoryEditExtension = ".info";
 constexpr mode_t kNewFileMode = 0644;
 
@@ -175,8 +175,9 @@ std::string GetPresetsRootFolder()
     }
     if (root.empty() || !fs::exists(root))
     {
-        const std::string resources = Resources::Instance().GetResourcesFolder();
-        const std::string above = GetFolderPath(resources);
+        // Never inside the installed product: the user's data folder stands in for its resources.
+        Resources& resources = Resources::Instance();
+        const std::string above = GetFolderPath(resources.GetWritableResourcesFolder(resources.GetResourcesFolder()));
         // Without any known folder the fallback would be "/preset" at the file system's root.
         if (above.empty())
             VTHROW("the presets folder is unknown: no program-data folder and no resources folder");

@@ -13,7 +13,7 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 
 // Closes an undo transaction that the scope opened, however the scope is left.
 class ScopedUndoTransaction

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kTempFolder = "tmp";
 
 std::string ProductFolder(const std::string& presetsFolder, std::int32_t productIndex)

@@ -17,7 +17,7 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kHardwareMapped = "__HW_Mapped__";
 constexpr std::uint32_t kNoControl = 0xFFFFFFFFu; // -1
 constexpr std::uint32_t kSlot2ControlShift = 20;

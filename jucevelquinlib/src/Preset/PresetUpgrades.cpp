@@ -15,7 +15,7 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 constexpr std::int32_t kFinerStepsProduct = 25;
 const std::string kFinerStepsParameter = "Algorithm";
 constexpr float kOneThirtyFirst = 0.032258064f;

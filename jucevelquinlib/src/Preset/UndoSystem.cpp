@@ -12,7 +12,7 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kInitialStateName = "Initial State";
 const std::string kEmptyTransactionName = "<Empty Transaction>";
 const std::string kDescriptionSeparator = " | ";

@@ -15,7 +15,7 @@ const char* const kControllerActionTypeNames[] = {"set_value", "set_led", "set_l
 
 namespace {
 
-const char* const kMidiChannel = "midi";
+const char* const kMidiChannel = Velquin::LogChannel::kMidi;
 
 const char* const kControllerNode = "controller";
 const char* const kDefaultControllerNode = "defaultcontroller";

@@ -12,9 +12,9 @@ namespace WrapperLib {
 
 namespace {
 
-const char* const kChannelInternal = "internal";
-const char* const kChannelParameters = "parameters";
-const char* const kChannelMidi = "midi";
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelMidi = Velquin::LogChannel::kMidi;
 
 const ItemList& EmptyItemList()
 {

@@ -30,8 +30,8 @@ const char* const kPreferencesKeptAsideSuffix = ".bak";
 
 namespace {
 
-const char* const kGuiChannel = "gui";
-const char* const kPreferencesChannel = "Preferences ";
+const char* const kGuiChannel = Velquin::LogChannel::kGui;
+const char* const kPreferencesChannel = Velquin::LogChannel::kPreferences;
 
 const char* const kParamElement = "param";
 const char* const kGuiElement = "gui";

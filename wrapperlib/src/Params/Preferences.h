@@ -1,7 +1,8 @@
 #pragma once
 // Values that outlive a plug-in instance and belong to no preset: the values of the parameters kept in the
 // preference file (floats and data blocks) and the editor's small settings (named floats and texts). They
-// live in "plugin.pref.xml" in the user's "tmp" folder beside the resources. Slot 0's object serves the
+// live in "plugin.pref.xml" in the user's "tmp" folder beside the resources (in the user's data folder for
+// an installed product, see MidiLearnFiles.h's GetUserFilesFolder). Slot 0's object serves the
 // product and holds the editor's settings; slots 1 and 2 point at their engine's own file.
 // Thread: the controller's thread and the message thread. No lock: the caller serialises access.
 #include <cstddef>

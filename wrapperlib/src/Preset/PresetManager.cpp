@@ -30,7 +30,7 @@ using JuceVelquinLib::PresetDataId;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kSoundDesignModeFile = "sounddesignmode.txt";
 const std::string kMakerFolder = "Velquin";
 const std::string kOmniModeParam = "VST3_CtrlOmniModeOn";

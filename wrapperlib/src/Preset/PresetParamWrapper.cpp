@@ -19,7 +19,7 @@ using JuceVelquinLib::PresetDataId;
 
 namespace {
 
-const char* const kChannel = "preset";
+const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kNoVersion = "0.0.0";
 
 bool HasFlag(const ParamDescriptor& descriptor, ParamDescFlag flag)

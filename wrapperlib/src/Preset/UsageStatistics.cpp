@@ -16,7 +16,7 @@ namespace WrapperLib {
 
 namespace pt = boost::property_tree;
 
-const char* const kStatsChannel = "stats";
+const char* const kStatsChannel = Velquin::LogChannel::kStats;
 const char* const kStatsSessionCategory = "Session";
 const char* const kStatsDateKey = "Date";
 const char* const kStatsDurationKey = "Duration (s)";

@@ -27,8 +27,8 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-const char* const kChannelProcessing = "process";
-const char* const kChannelEngineValues = "parameters";
+const char* const kChannelProcessing = Velquin::LogChannel::kProcess;
+const char* const kChannelEngineValues = Velquin::LogChannel::kParameters;
 constexpr std::int32_t kMonoStereoDefaultValue = 3;
 
 // The channels of the first arrangement of a list (0 for an empty list); false for a null list or a

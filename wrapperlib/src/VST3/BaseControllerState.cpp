@@ -18,7 +18,7 @@ namespace Velquin {
 namespace WrapperLib {
 
 namespace {
-const char* const kChannelState = "state";
+const char* const kChannelState = Velquin::LogChannel::kState;
 const char* const kSetStateStatistic = "SetState";
 // The wrapper that presents the VST3 plug-in as an Audio Unit.
 const char* const kAuWrapperHostName = "VST3-AU Wrapper";

@@ -12,15 +12,15 @@ namespace WrapperLib {
 
 const char* const kPluginVersion = "1.0.0.2146";
 
-const char* const kChannelInit = "init";
-const char* const kChannelExit = "exit";
-const char* const kChannelInternal = "internal";
-const char* const kChannelDescription = "description";
-const char* const kChannelGui = "gui";
-const char* const kChannelParameters = "parameters";
-const char* const kChannelMessage = "message";
-const char* const kChannelPreset = "preset";
-const char* const kChannelMidi = "midi";
+const char* const kChannelInit = Velquin::LogChannel::kInit;
+const char* const kChannelExit = Velquin::LogChannel::kExit;
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelDescription = Velquin::LogChannel::kDescription;
+const char* const kChannelGui = Velquin::LogChannel::kGui;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelMessage = Velquin::LogChannel::kMessage;
+const char* const kChannelPreset = Velquin::LogChannel::kPreset;
+const char* const kChannelMidi = Velquin::LogChannel::kMidi;
 
 const char* const kSessionCategory = "Session";
 

@@ -29,8 +29,8 @@ const char* const kDebugGetStateFileName = "debug_getStateController.bin";
 
 namespace {
 
-const char* const kPresetChannel = "preset";
-const char* const kStateChannel = "state";
+const char* const kPresetChannel = Velquin::LogChannel::kPreset;
+const char* const kStateChannel = Velquin::LogChannel::kState;
 
 // Reads up to size bytes into buffer, in as many calls as the stream needs; answers the bytes read.
 int64 ReadInto(IBStream* stream, char* buffer, int64 size)
@@ -73,7 +73,12 @@ PresetData ParseChunk(const std::string& bytes)
 
 std::string DebugCopyPath(const std::string& fileName)
 {
-    return (std::filesystem::path(Resources::Instance().GetResourcesFolder()) / fileName).string();
+    // Beside the resources, but never inside the installed product.
+    Resources& resources = Resources::Instance();
+    const std::string folder = resources.GetWritableResourcesFolder(resources.GetResourcesFolder());
+    std::error_code ignored; // a copy that cannot be written is skipped
+    std::filesystem::create_directories(folder, ignored);
+    return (std::filesystem::path(folder) / fileName).string();
 }
 
 bool DebugCopiesOn()

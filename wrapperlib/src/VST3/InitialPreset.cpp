@@ -23,7 +23,7 @@ const char* const kFactoryPackFolder = "Factory";
 
 namespace {
 
-const char* const kChannel = "init";
+const char* const kChannel = Velquin::LogChannel::kInit;
 
 std::vector<std::string> SplitPath(const std::string& path)
 {

@@ -15,7 +15,7 @@ namespace Velquin {
 namespace WrapperLib {
 namespace {
 
-const char* const kChannel = "gui";
+const char* const kChannel = Velquin::LogChannel::kGui;
 const char* const kThreadName = "Velquin Message Thread";
 constexpr int kStartTimeoutMs = 10000;
 

@@ -19,11 +19,11 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = "process";
-const char* const kChannelInit = "init";
-const char* const kChannelExternal = "external";
-const char* const kChannelInternal = "internal";
-const char* const kChannelParameters = "parameters";
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
+const char* const kChannelInit = Velquin::LogChannel::kInit;
+const char* const kChannelExternal = Velquin::LogChannel::kExternal;
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
 
 uint32_t DetectInterfaceVersion(IProcessor* processor)
 {

@@ -20,10 +20,10 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = "process";
-const char* const kChannelInit = "init";
-const char* const kChannelInternal = "internal";
-const char* const kChannelDescription = "description";
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
+const char* const kChannelInit = Velquin::LogChannel::kInit;
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelDescription = Velquin::LogChannel::kDescription;
 const char* const kDotSlash = "./";
 
 } // namespace

@@ -18,8 +18,8 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelParameters = "parameters";
-const char* const kChannelInternal = "internal";
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 
 // The description reader appends these itself: the last 52 internal parameters, and the 80 host

@@ -22,8 +22,8 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = "process";
-const char* const kChannelInit = "init";
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
+const char* const kChannelInit = Velquin::LogChannel::kInit;
 const char* const kTimerNames[] = {"process", "slot0", "slot1", "slot2"};
 constexpr float kReadBackSeconds = 0.030000001f;
 constexpr float kCpuReportSeconds = 0.5f;

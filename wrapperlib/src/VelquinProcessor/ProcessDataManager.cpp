@@ -23,12 +23,12 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelInternal = "internal";
-const char* const kChannelMessage = "message";
-const char* const kChannelParameters = "parameters";
-const char* const kChannelProcess = "process";
-const char* const kChannelMidi = "midi";
-const char* const kChannelExit = "exit";
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelMessage = Velquin::LogChannel::kMessage;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
+const char* const kChannelMidi = Velquin::LogChannel::kMidi;
+const char* const kChannelExit = Velquin::LogChannel::kExit;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 const char* const kAllNotesOffName = "VST3_CtrlAllNotesOff";
 

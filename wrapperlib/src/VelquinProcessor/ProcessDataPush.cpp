@@ -20,10 +20,10 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelMessage = "message";
-const char* const kChannelParameters = "parameters";
-const char* const kChannelInternal = "internal";
-const char* const kChannelProcess = "process";
+const char* const kChannelMessage = Velquin::LogChannel::kMessage;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelInternal = Velquin::LogChannel::kInternal;
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
 const char* const kPushFunction = "Velquin::WrapperLib::ProcessDataManager::PushParamDataFromProcessorNotify";
 
 constexpr int kMaxDrainPerTick = 514;

@@ -22,10 +22,10 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelMessage = "message";
-const char* const kChannelParameters = "parameters";
-const char* const kChannelProcess = "process";
-const char* const kChannelParam = "param";
+const char* const kChannelMessage = Velquin::LogChannel::kMessage;
+const char* const kChannelParameters = Velquin::LogChannel::kParameters;
+const char* const kChannelProcess = Velquin::LogChannel::kProcess;
+const char* const kChannelParam = Velquin::LogChannel::kParameters;
 const char* const kWrongThreadText = "This function be called from the audio thread, OR the audio thread ID is wrong which "
                                      "means another functions has been called from the wrong thread";
 

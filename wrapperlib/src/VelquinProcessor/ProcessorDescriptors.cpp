@@ -6,7 +6,7 @@ namespace Velquin {
 namespace WrapperLib {
 
 namespace {
-const char* const kChannelDescription = "description";
+const char* const kChannelDescription = Velquin::LogChannel::kDescription;
 }
 
 bool ProcessorDescriptors::AddProcessorDescriptor(const std::string& libraryPath, const std::string& instanceName,

@@ -1,0 +1,29 @@
+#pragma once
+// The log's channel names: what call sites pass to the log and what "log.conf" lines name. One list, so
+// that a module cannot drift to a name no configuration knows.
+// Thread: any (constants).
+
+namespace Velquin {
+namespace LogChannel {
+
+inline constexpr char kInternal[] = "internal";
+inline constexpr char kInit[] = "init";
+inline constexpr char kExit[] = "exit";
+inline constexpr char kProcess[] = "process";
+inline constexpr char kParameters[] = "parameters";
+inline constexpr char kState[] = "state";
+inline constexpr char kDescription[] = "description";
+inline constexpr char kMidi[] = "midi";
+inline constexpr char kGui[] = "gui";
+inline constexpr char kPreset[] = "preset";
+inline constexpr char kTiming[] = "timing";
+inline constexpr char kStats[] = "stats";
+
+// Narrower channels of a few modules.
+inline constexpr char kMessage[] = "message";       // controller messages and the process-data queues
+inline constexpr char kExternal[] = "external";     // the engine's own reports
+inline constexpr char kCommon[] = "common";         // the zip container
+inline constexpr char kPreferences[] = "Preferences "; // bad preference entries; the blank is part of it
+
+} // namespace LogChannel
+} // namespace Velquin
