@@ -8,6 +8,7 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/HostState.h"
 
+#include <atomic>
 #include <functional>
 
 using namespace Velquin;
@@ -84,33 +85,32 @@ TEST_F(ControllerState, AFreshInstancesStateKeepsVersionedValues)
     EXPECT_NEAR(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "Depth"))), 0.2f, 1e-6f);
 }
 
-TEST_F(ControllerState, AStateNotYetAppliedIsWhatGetStateAnswers)
+TEST_F(ControllerState, AStateIsAppliedBeforeSetStateReturnsEvenWhileTheMessageThreadIsBusy)
 {
     const std::string saved = SavedState(0.25f, true);
     TestController& target = CreateInitialized();
     const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
     TestStream again;
-    // The message thread is kept busy: the state waits to be applied.
+    // The message thread is busy for a while: setState waits for it, then applies the state itself.
     juce::WaitableEvent busy;
-    juce::WaitableEvent release;
+    std::atomic<bool> handlerDone{false};
     juce::MessageManager::callAsync([&] {
         busy.signal();
-        release.wait(10000);
+        juce::Thread::sleep(200);
+        handlerDone = true;
     });
     ASSERT_TRUE(busy.wait(10000));
     TestStream stream(saved);
     EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
-    EXPECT_NE(target.GetParamFloat(mix), 0.25f);
-    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
-    release.signal();
-    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_TRUE(handlerDone.load()) << "the state waits for the message thread, not the other way round";
     EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.25f);
+    EXPECT_DOUBLE_EQ(target.getParamNormalized(mix), 0.25);
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
 
-    // The saved copy restores the same instance state elsewhere.
+    // The saved copy restores the same instance state elsewhere, before setState returns too.
     TestController& third = CreateInitialized();
     TestStream copy(again.Bytes());
     ASSERT_EQ(third.setState(&copy), Steinberg::kResultOk);
-    ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(third.GetParamFloat(mix), 0.25f);
     EXPECT_TRUE(third.GetPresetManager()->IsModified());
 }

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/HostDetection.h"
+#include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -162,7 +163,11 @@ inline bool FlushMessageThread()
     juce::WaitableEvent done;
     if (!juce::MessageManager::getInstanceWithoutCreating())
         return true;
-    juce::MessageManager::callAsync([&done] { done.signal(); });
+    // Values hopped over from other threads before this call are applied too.
+    juce::MessageManager::callAsync([&done] {
+        WrapperLib::MessageThreadDrainer::WakeAllNow();
+        done.signal();
+    });
     return done.wait(10000);
 }
 
