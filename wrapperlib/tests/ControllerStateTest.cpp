@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -299,6 +300,41 @@ TEST_F(ControllerState, StateRestoresItsHardwareController)
                   c.expected == "Keys" ? 1u : 0u);
         Destroy(target);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerState, StatesTsanRestoredOnAHostThreadWhileAnotherSetsValues)
+{
+    const std::string low = SavedState(0.25f, false);
+    const std::string high = SavedState(0.75f, false);
+    TestController& target = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
+    const auto depth = static_cast<std::uint32_t>(IdOf(target, "Depth"));
+    std::atomic<bool> done{false};
+    // Automation of another parameter on one host thread ...
+    std::thread automation([&] {
+        for (int i = 0; !done.load(); ++i)
+            target.setParamNormalized(depth, static_cast<double>(i % 100) / 100.0);
+    });
+    // ... while another restores states and reads each one back at once.
+    int stale = 0;
+    std::thread restorer([&] {
+        for (int i = 0; i < 20; ++i)
+        {
+            TestStream stream(i % 2 ? high : low);
+            EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
+            stale += target.getParamNormalized(mix) == (i % 2 ? 0.75 : 0.25) ? 0 : 1;
+        }
+    });
+    restorer.join();
+    done = true;
+    automation.join();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(stale, 0);
+    EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.75f);
 }
 
 } // namespace
