@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace Velquin;
@@ -335,6 +336,36 @@ TEST_F(ControllerState, StatesTsanRestoredOnAHostThreadWhileAnotherSetsValues)
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_EQ(stale, 0);
     EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.75f);
+}
+
+} // namespace
+
+namespace {
+
+// A controller whose application of a state fails.
+class FailingStateController : public TestController
+{
+public:
+    bool setStateFromPresetData(JuceVelquinLib::PresetData&, bool) override
+    {
+        throw std::runtime_error("the preset manager failed");
+    }
+};
+
+TEST_F(ControllerState, AStateThatFailsToApplyIsAnsweredFalse)
+{
+    const std::string saved = SavedState(0.25f, false);
+    Resources::Instance().SetResourcesFolder(mResources);
+    mControllers.push_back(std::unique_ptr<TestController, Releaser>(new FailingStateController));
+    TestController& target = *mControllers.back();
+    target.SetDescriptionFiles("TESSARIN-Q");
+    ASSERT_EQ(target.initialize(nullptr), Steinberg::kResultOk);
+    TestStream stream(saved);
+    EXPECT_EQ(target.setState(&stream), Steinberg::kResultFalse);
+    EXPECT_TRUE(mLog->Contains("could not apply the host's state: the preset manager failed"));
+    // Nothing waits to be applied: getState answers the live values again.
+    TestStream again;
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ public:
     using BaseController::mSlots;
     using BaseController::mHostState;
     using BaseController::mOutputMidiManager;
+    using BaseController::EnginePush;
+    using BaseController::PushToEngine;
 
     // The host kind the controller sees: the test executable is no host it knows.
     int mHostKind = WrapperLib::kHostUnknown;
