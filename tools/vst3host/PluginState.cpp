@@ -30,16 +30,15 @@ struct Reading
 
 Reading Read(juce::AudioPluginInstance& plugin)
 {
-    Reading reading{ComponentState(plugin), {}};
-    if (Steinberg::Vst::IEditController* controller = EditControllerOf(plugin))
-    {
-        Steinberg::Vst::ParameterInfo info{};
-        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
-            if (controller->getParameterInfo(i, info) == Steinberg::kResultOk)
-                reading.values.push_back(controller->getParamNormalized(info.id));
-        controller->release();
-    }
-    return reading;
+    return Reading{ComponentState(plugin), ParameterValues(plugin)};
+}
+
+// The bytes as a stream positioned at its start.
+void Fill(Steinberg::MemoryStream& stream, const juce::MemoryBlock& bytes)
+{
+    Steinberg::int32 written = 0;
+    stream.write(const_cast<void*>(bytes.getData()), static_cast<Steinberg::int32>(bytes.getSize()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
 }
 
 // Reads every poll until `done(reading, millisecondsUnchanged)` or the timeout; the state read last.
@@ -92,10 +91,45 @@ bool SetComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBloc
     if (!component)
         return false;
     Steinberg::MemoryStream stream;
-    Steinberg::int32 written = 0;
-    stream.write(const_cast<void*>(state.getData()), static_cast<Steinberg::int32>(state.getSize()), &written);
-    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    Fill(stream, state);
     return component->setState(&stream) == Steinberg::kResultOk;
+}
+
+std::vector<double> ParameterValues(juce::AudioPluginInstance& plugin)
+{
+    std::vector<double> values;
+    if (Steinberg::Vst::IEditController* controller = EditControllerOf(plugin))
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+            if (controller->getParameterInfo(i, info) == Steinberg::kResultOk)
+                values.push_back(controller->getParamNormalized(info.id));
+        controller->release();
+    }
+    return values;
+}
+
+bool RestoreAndReadAtOnce(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state,
+                          std::vector<double>& values)
+{
+    Steinberg::Vst::IComponent* component = ComponentOf(plugin);
+    Steinberg::Vst::IEditController* controller = EditControllerOf(plugin);
+    bool accepted = component && controller;
+    if (accepted)
+    {
+        Steinberg::MemoryStream componentStream;
+        Fill(componentStream, state);
+        accepted = component->setState(&componentStream) == Steinberg::kResultOk;
+        Steinberg::MemoryStream controllerStream;
+        Fill(controllerStream, state);
+        // A single-component plug-in may answer that it has nothing more to do here.
+        const Steinberg::tresult answer = controller->setComponentState(&controllerStream);
+        accepted = accepted && (answer == Steinberg::kResultOk || answer == Steinberg::kNotImplemented);
+    }
+    if (controller)
+        controller->release();
+    values = ParameterValues(plugin);
+    return accepted;
 }
 
 } // namespace Tools

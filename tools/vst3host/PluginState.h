@@ -7,6 +7,8 @@
 // Thread: the JUCE message thread.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <vector>
+
 namespace Velquin {
 namespace Tools {
 
@@ -25,6 +27,15 @@ juce::MemoryBlock AwaitAppliedState(juce::AudioPluginInstance& plugin, const juc
 
 // IComponent::setState with these bytes; true when the plug-in answers kResultOk.
 bool SetComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
+// The controller's value of every parameter (getParamNormalized), in the order of its parameter list.
+std::vector<double> ParameterValues(juce::AudioPluginInstance& plugin);
+
+// Restores the state as a JUCE host does (IComponent::setState, then IEditController::setComponentState
+// with the same bytes) and reads every parameter's value right after, without waiting; false when
+// either call is refused.
+bool RestoreAndReadAtOnce(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state,
+                          std::vector<double>& values);
 
 } // namespace Tools
 } // namespace Velquin

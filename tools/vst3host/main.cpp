@@ -49,6 +49,11 @@ Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: val
   --load-state <file>   before --set and rendering, give every instance the state in the file
                         (IComponent::setState) and report its answer; fails unless it is accepted
   --expect-refusal      with --load-state: the state must be refused, and leave the state as it was
+  --restore-reads <n>   restore the state (the one of --load-state, or else the first instance's after
+                        --set) and the instance's state from before, n times each, in turn, as a JUCE
+                        host restores a plug-in (IComponent::setState, IEditController::setComponentState,
+                        then getParamNormalized for every parameter at once), and report how many of
+                        those reads differ from the values the state settles to
   --compare-delayed-input
                         report how far the output is from the input delayed by the plug-in's
                         latency (the largest difference of a sample, and "identical" when none)
@@ -87,6 +92,7 @@ struct Options
     int compareDelay = 0;
     int instances = 1;
     int cycles = 1;
+    int restoreReads = 0;
     std::vector<ParameterValue> sets;
     std::vector<ParameterValue> ramps;
     std::vector<ParameterValue> edits;
@@ -209,6 +215,11 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!ParseCount(text, options.cycles, 1) || options.cycles > 64)
                 return fail("--cycles wants a count between 1 and 64");
         }
+        else if (arg == "--restore-reads" && value(text))
+        {
+            if (!ParseCount(text, options.restoreReads, 1) || options.restoreReads > 10000)
+                return fail("--restore-reads wants a count between 1 and 10000");
+        }
         else if (arg == "--edit" && value(text))
         {
             ParameterValue parameter;
@@ -236,7 +247,8 @@ int ParseOptions(int argc, char** argv, Options& options)
     if (options.expectRefusal && options.loadStatePath.isEmpty())
         return fail("--expect-refusal needs --load-state");
     if (options.renderPath.isEmpty() && !options.state && !options.compareDelayedInput &&
-        options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty())
+        options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty() &&
+        options.restoreReads == 0)
         options.info = true;
     return 0;
 }
@@ -484,18 +496,20 @@ public:
         }
         if (!ApplyEdits(out, error))
             return false;
-        if (!Renders() && mOptions.saveStatePath.isEmpty() && mOptions.loadStatePath.isEmpty())
+        if (!Renders() && mOptions.saveStatePath.isEmpty() && mOptions.loadStatePath.isEmpty() &&
+            mOptions.restoreReads == 0)
             return true;
         // What the plug-in does on its own after creation (its initial preset) is done before the host
         // changes anything.
         for (auto& instance : mInstances)
-            SettledComponentState(*instance);
+            mCreatedStates.push_back(SettledComponentState(*instance));
         if (mOptions.loadStatePath.isNotEmpty() && !LoadState(out, error))
             return false;
         for (auto& instance : mInstances)
             if (!ApplySets(*instance, mOptions.sets, error))
                 return false;
-        return (!Renders() || RenderAll(out, error)) && (!mOptions.state || CheckState(out, error)) &&
+        return (mOptions.restoreReads == 0 || CheckRestoreReads(out, error)) &&
+               (!Renders() || RenderAll(out, error)) && (!mOptions.state || CheckState(out, error)) &&
                (mOptions.saveStatePath.isEmpty() || SaveState(out, error));
     }
 
@@ -640,6 +654,68 @@ private:
         return true;
     }
 
+    // Restores two states in turn into the first instance as a JUCE host does, reading every value at
+    // once after each, and counts the reads that are not yet the restored values.
+    bool CheckRestoreReads(std::ostream& out, std::string& error)
+    {
+        juce::AudioPluginInstance& plugin = *mInstances[0];
+        const juce::MemoryBlock restored = SettledComponentState(plugin);
+        const std::vector<double> restoredValues = ParameterValues(plugin);
+        const juce::MemoryBlock& other = mCreatedStates[0];
+        std::vector<double> values;
+        if (!RestoreAndReadAtOnce(plugin, other, values))
+        {
+            error = "the plug-in refused its own state from before";
+            return false;
+        }
+        AwaitAppliedState(plugin, restored, other);
+        const std::vector<double> otherValues = ParameterValues(plugin);
+        if (otherValues == restoredValues)
+        {
+            error = "the two states hold the same values: nothing to tell a stale read by";
+            return false;
+        }
+        int staleRounds = 0;
+        long staleReads = 0;
+        // Every parameter whose value read is not the wanted one counts; a list of another length, all.
+        auto count = [&](const std::vector<double>& read, const std::vector<double>& wanted) {
+            long stale = 0;
+            if (read.size() != wanted.size())
+                stale = static_cast<long>(wanted.size());
+            else
+                for (std::size_t i = 0; i < read.size(); ++i)
+                    stale += std::abs(read[i] - wanted[i]) > 1e-6 ? 1 : 0;
+            staleReads += stale;
+            staleRounds += stale > 0 ? 1 : 0;
+        };
+        for (int round = 0; round < mOptions.restoreReads; ++round)
+        {
+            if (!RestoreAndReadAtOnce(plugin, restored, values))
+            {
+                error = "the plug-in refused the state in round " + std::to_string(round + 1);
+                return false;
+            }
+            count(values, restoredValues);
+            if (!RestoreAndReadAtOnce(plugin, other, values))
+            {
+                error = "the plug-in refused its own state from before in round " + std::to_string(round + 1);
+                return false;
+            }
+            count(values, otherValues);
+        }
+        // The instance ends with the state it was asked to restore.
+        if (!RestoreAndReadAtOnce(plugin, restored, values))
+        {
+            error = "the plug-in refused the state at the end";
+            return false;
+        }
+        out << "state.restoreReads: " << mOptions.restoreReads << '\n';
+        out << "state.restoreParameters: " << restoredValues.size() << '\n';
+        out << "state.restoreStaleRounds: " << staleRounds << '\n';
+        out << "state.restoreStaleReads: " << staleReads << '\n';
+        return true;
+    }
+
     // Saves the first instance's state, restores it into a fresh one, and compares the two.
     bool CheckState(std::ostream& out, std::string& error)
     {
@@ -671,6 +747,8 @@ private:
     juce::PluginDescription mDescription;
     Input mInput;
     std::vector<Instance> mInstances;
+    // Each instance's state once it settled after creation.
+    std::vector<juce::MemoryBlock> mCreatedStates;
 };
 
 int Run(const Options& options)

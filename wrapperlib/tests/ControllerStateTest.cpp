@@ -8,7 +8,10 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/HostState.h"
 
+#include <atomic>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -83,33 +86,32 @@ TEST_F(ControllerState, AFreshInstancesStateKeepsVersionedValues)
     EXPECT_NEAR(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "Depth"))), 0.2f, 1e-6f);
 }
 
-TEST_F(ControllerState, AStateNotYetAppliedIsWhatGetStateAnswers)
+TEST_F(ControllerState, AStateIsAppliedBeforeSetStateReturnsEvenWhileTheMessageThreadIsBusy)
 {
     const std::string saved = SavedState(0.25f, true);
     TestController& target = CreateInitialized();
     const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
     TestStream again;
-    // The message thread is kept busy: the state waits to be applied.
+    // The message thread is busy for a while: setState waits for it, then applies the state itself.
     juce::WaitableEvent busy;
-    juce::WaitableEvent release;
+    std::atomic<bool> handlerDone{false};
     juce::MessageManager::callAsync([&] {
         busy.signal();
-        release.wait(10000);
+        juce::Thread::sleep(200);
+        handlerDone = true;
     });
     ASSERT_TRUE(busy.wait(10000));
     TestStream stream(saved);
     EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
-    EXPECT_NE(target.GetParamFloat(mix), 0.25f);
-    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
-    release.signal();
-    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_TRUE(handlerDone.load()) << "the state waits for the message thread, not the other way round";
     EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.25f);
+    EXPECT_DOUBLE_EQ(target.getParamNormalized(mix), 0.25);
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
 
-    // The saved copy restores the same instance state elsewhere.
+    // The saved copy restores the same instance state elsewhere, before setState returns too.
     TestController& third = CreateInitialized();
     TestStream copy(again.Bytes());
     ASSERT_EQ(third.setState(&copy), Steinberg::kResultOk);
-    ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(third.GetParamFloat(mix), 0.25f);
     EXPECT_TRUE(third.GetPresetManager()->IsModified());
 }
@@ -298,6 +300,71 @@ TEST_F(ControllerState, StateRestoresItsHardwareController)
                   c.expected == "Keys" ? 1u : 0u);
         Destroy(target);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerState, StatesTsanRestoredOnAHostThreadWhileAnotherSetsValues)
+{
+    const std::string low = SavedState(0.25f, false);
+    const std::string high = SavedState(0.75f, false);
+    TestController& target = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(target, "Mix"));
+    const auto depth = static_cast<std::uint32_t>(IdOf(target, "Depth"));
+    std::atomic<bool> done{false};
+    // Automation of another parameter on one host thread ...
+    std::thread automation([&] {
+        for (int i = 0; !done.load(); ++i)
+            target.setParamNormalized(depth, static_cast<double>(i % 100) / 100.0);
+    });
+    // ... while another restores states and reads each one back at once.
+    int stale = 0;
+    std::thread restorer([&] {
+        for (int i = 0; i < 20; ++i)
+        {
+            TestStream stream(i % 2 ? high : low);
+            EXPECT_EQ(target.setState(&stream), Steinberg::kResultOk);
+            stale += target.getParamNormalized(mix) == (i % 2 ? 0.75 : 0.25) ? 0 : 1;
+        }
+    });
+    restorer.join();
+    done = true;
+    automation.join();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(stale, 0);
+    EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.75f);
+}
+
+} // namespace
+
+namespace {
+
+// A controller whose application of a state fails.
+class FailingStateController : public TestController
+{
+public:
+    bool setStateFromPresetData(JuceVelquinLib::PresetData&, bool) override
+    {
+        throw std::runtime_error("the preset manager failed");
+    }
+};
+
+TEST_F(ControllerState, AStateThatFailsToApplyIsAnsweredFalse)
+{
+    const std::string saved = SavedState(0.25f, false);
+    Resources::Instance().SetResourcesFolder(mResources);
+    mControllers.push_back(std::unique_ptr<TestController, Releaser>(new FailingStateController));
+    TestController& target = *mControllers.back();
+    target.SetDescriptionFiles("TESSARIN-Q");
+    ASSERT_EQ(target.initialize(nullptr), Steinberg::kResultOk);
+    TestStream stream(saved);
+    EXPECT_EQ(target.setState(&stream), Steinberg::kResultFalse);
+    EXPECT_TRUE(mLog->Contains("could not apply the host's state: the preset manager failed"));
+    // Nothing waits to be applied: getState answers the live values again.
+    TestStream again;
+    EXPECT_EQ(target.getState(&again), Steinberg::kResultOk);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "basictools/HostDetection.h"
+#include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -35,6 +36,8 @@ public:
     using BaseController::mSlots;
     using BaseController::mHostState;
     using BaseController::mOutputMidiManager;
+    using BaseController::EnginePush;
+    using BaseController::PushToEngine;
 
     // The host kind the controller sees: the test executable is no host it knows.
     int mHostKind = WrapperLib::kHostUnknown;
@@ -163,7 +166,11 @@ inline bool FlushMessageThread()
     juce::WaitableEvent done;
     if (!juce::MessageManager::getInstanceWithoutCreating())
         return true;
-    juce::MessageManager::callAsync([&done] { done.signal(); });
+    // Values hopped over from other threads before this call are applied too.
+    juce::MessageManager::callAsync([&done] {
+        WrapperLib::MessageThreadDrainer::WakeAllNow();
+        done.signal();
+    });
     return done.wait(10000);
 }
 

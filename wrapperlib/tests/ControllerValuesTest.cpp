@@ -335,3 +335,31 @@ TEST_F(ControllerValues, ControllerValuesTsanPostedFromManyThreadsAreAppliedOnTh
     EXPECT_EQ(PerformEdits(mMix).size(), notifications.size());
     mController->UnregisterParamListener(mMix, &listener);
 }
+
+namespace {
+
+TEST_F(ControllerValues, AnEnginePushThatFailsIsReportedAsFailed)
+{
+    ScopedMessageThreadAccess access;
+    using Push = TestController::EnginePush;
+    const auto depth = static_cast<std::uint32_t>(IdOf(*mController, "Depth"));
+    const auto lfo = static_cast<std::uint32_t>(IdOf(*mController, "LFO"));
+    const std::string tooLong(8, 'x');
+    EXPECT_EQ(mController->PushToEngine(depth, ParamValue(0.5f)), Push::kPushed);
+    EXPECT_EQ(mController->PushToEngine(depth, ParamValue(tooLong.data(), tooLong.size())), Push::kRefused);
+    TestController& bare = Create();
+    EXPECT_EQ(bare.PushToEngine(depth, ParamValue(0.5f)), Push::kNoEngine) << "no engine machinery yet";
+
+    // While the host processes, values wait in the slot's queue; once it is full, a value set is refused
+    // by the engine side, said so, and still kept by the parameter.
+    mController->GetControllerState().mProcessCalled = true;
+    while (mController->PushToEngine(lfo, ParamValue(0.25f)) == Push::kPushed)
+    {
+    }
+    EXPECT_TRUE(mController->SetParamValue(kOriginEdit, lfo, ParamValue(0.75f)));
+    EXPECT_TRUE(mLog->Contains("Processor: could not process internal paramdata (id:" + std::to_string(lfo) + ")"));
+    EXPECT_FALSE(mLog->Contains("not initialized")) << "the engine machinery exists: the push was refused";
+    EXPECT_FLOAT_EQ(mController->GetParamFloat(lfo), 0.75f);
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -427,9 +428,13 @@ public:
             processData->SetUpSlotValues(s);
             processData->ResizeFeedbackStreams(s, 1, sampleRate);
         }
+        // The output drain ticks on the message thread, as the controller's drainer runs it.
+        drainer = std::make_unique<MessageThreadDrainer>(nullptr, [this] { processData->timerCallback(); });
+        drainer->Start();
     }
     ~AudioPath()
     {
+        drainer.reset();
         mixer.reset();
         processData.reset();
         manager.reset();
@@ -449,6 +454,7 @@ public:
     std::unique_ptr<PlugInsManager> manager;
     std::unique_ptr<ProcessDataManager> processData;
     std::unique_ptr<PlugInsMixer> mixer;
+    std::unique_ptr<MessageThreadDrainer> drainer;
 };
 
 } // namespace MixerTest

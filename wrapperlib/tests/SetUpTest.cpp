@@ -126,3 +126,26 @@ TEST(SetUpTest, HostChangesReachTheirSlotsEngineAndDataTooLongIsRefused)
                                                                     *path.manager));
     EXPECT_TRUE(log.Contains("message and data size are not coherent for param Depth"));
 }
+
+TEST(SetUpTest, AManagerNeverSetUpFillsNoRecordAndTheEngineGetsNoBlock)
+{
+    PathLog log;
+    AudioPath path;
+    ProcessDataManager unbound;
+    HostBlock host(64);
+    RecordTables tables;
+    VelquinProcessData record = tables.Record();
+    EXPECT_FALSE(unbound.SetUpVelquinProcessData(host.data, record, 0, *path.manager));
+    EXPECT_FALSE(log.Contains("you need to call setup first")) << "the audio thread does not log";
+
+    // The mixer acts on it: no slot runs on such a record.
+    PlugInsMixer mixer;
+    mixer.SetUp(&unbound, path.manager.get(), -1);
+    mixer.SetSampleRate(44100.f);
+    EXPECT_FALSE(mixer.Process(host.data));
+    EXPECT_TRUE(path.mixer->Process(host.data)) << "the same block through a set-up manager runs";
+
+    // The next tick of the drain writes the report out.
+    unbound.timerCallback();
+    EXPECT_TRUE(log.Contains("you need to call setup first"));
+}

@@ -101,10 +101,11 @@ BaseController::~BaseController()
         if (mMessageListener)
             mMessageListener->DetachController();
         mMessageListener.reset();
+        StopDrainer(false);
         if (mPresetManager)
             mPresetManager->RemoveListener(this);
         mPresetManager.reset();
-        // The process-data timer runs on the message thread: it goes while the thread is held.
+        // The drainer runs on the message thread: the engine machinery goes while the thread is held.
         ReleaseProcessing();
         // A host that released the object after a failed initialize, without terminate.
         if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())

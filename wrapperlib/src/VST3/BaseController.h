@@ -8,8 +8,9 @@
 // - construction, initialize, terminate and destruction: the host's main thread; initialize and
 //   terminate run with the JUCE message-manager lock held (PluginMessageThread.h), so their work counts
 //   as message-thread work;
-// - SetParamValue and PostControllerMessage: any thread; off the message thread they post themselves
-//   to it;
+// - SetParamValue and PostControllerMessage: any thread; off the message thread a value hops over
+//   through the parameter store (ParameterStore.h) and a message is posted;
+// - setState: any thread; the state is applied before it returns, with the message-manager lock held;
 // - parameter objects, listeners, slot records: the message thread;
 // - the IParametersModifier reads: any thread, the audio thread included, without a lock.
 #include "basictools/Params/IParamListener.h"
@@ -21,9 +22,11 @@
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/ParameterStore.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/VstParam.h"
 #include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
@@ -91,7 +94,7 @@ public:
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     // --- IComponent / IEditController: the host's state. Thread: whatever thread the host uses; setState
-    // only stores the state and posts its application to the message thread.
+    // applies the state as the message thread before it returns.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     // Loads the preset as the whole instance's state; with checkModified, its modified mark is restored.
@@ -167,7 +170,10 @@ public:
     // The message thread's side of the controller messages.
     void HandleSlotRefreshMessage(std::uint32_t slot, std::int32_t reason);
     void HandleMonoStereoDefaultPresetMessage(const ParamValue& payload);
+    // Applies the stored host state; false when it could not be applied (logged).
     virtual bool ApplyReceivedHostState();
+    // Applies the values that hopped over from other threads. Thread: message.
+    void DrainHoppedValues();
 
     // --- Parameter look-ups.
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
@@ -331,8 +337,22 @@ protected:
     bool HandleProgramChange(std::uint32_t id, double value);
     // The "MIDI Channel" filter as an item index: 0 every channel, n channel n.
     std::int32_t GetMidiChannelFilter() const;
-    // Hands a value to the engine queue of its slot; false without the engine machinery.
-    bool PushToEngine(std::uint32_t id, const ParamValue& value);
+    // Hands a value to the engine queue of its slot.
+    enum class EnginePush
+    {
+        kPushed,
+        kRefused,  // the queue is full, or the engine side does not take the value
+        kNoEngine, // no slot mixer or process-data manager
+    };
+    EnginePush PushToEngine(std::uint32_t id, const ParamValue& value);
+    // The drainer of the message thread: started with the message listener, stopped before the engines
+    // go (with applyWaitingValues, what waits is applied first).
+    void StartDrainer();
+    void StopDrainer(bool applyWaitingValues);
+    // The message thread's drain of the engines' outputs, on each tick.
+    void DrainEngineOutputs();
+    // Tells the host that values changed without its call. Thread: message.
+    void NotifyHostOfValueChanges();
     bool IsUndoRecording() const;
     // The end of a preset load in a slot: what follows the refresh of its parameters.
     void RefreshSlotAfterPresetLoad(std::uint32_t slot);
@@ -355,7 +375,6 @@ protected:
     std::string mGUIXML;
 
     Steinberg::IPlugView* mPlugView = nullptr;
-    std::uint32_t mNextGuiControllerCode = kFirstGuiControllerCode;
     std::array<SlotRecord, kNbSlots> mSlots;
 
     // The factory preset loaded at initialisation and for the mono and stereo variations.
@@ -372,6 +391,29 @@ protected:
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;
+
+    // The values and listeners of every parameter, and the hop of values set off the message thread.
+    class StorePort : public IParameterStorePort
+    {
+    public:
+        explicit StorePort(BaseController& owner) : mOwner(owner) {}
+        BaseParameter* FindStoredParameter(std::uint32_t id) const override { return mOwner.FindParamInterface(id); }
+        void RecordUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
+        {
+            mOwner.AddParameterUndo(origin, id, value);
+        }
+        void ApplyHoppedValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override;
+        void RequestDrain() override;
+
+    private:
+        BaseController& mOwner;
+    };
+    StorePort mStorePort{*this};
+    ParameterStore mParameterStore{mParamDescProxy, mStorePort};
+    // Created by initialize, gone before the engine machinery at terminate.
+    std::unique_ptr<MessageThreadDrainer> mDrainer;
+    // Slot-0 host values changed by the engines since the host was last told.
+    std::atomic<bool> mHostValuesChanged{false};
 
     // The engine machinery, destroyed in the reverse order.
     std::unique_ptr<PlugInsManager> mPlugInsManager;

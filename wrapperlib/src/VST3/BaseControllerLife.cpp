@@ -62,6 +62,7 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
         ScopedMessageThreadAccess access;
         InitJuceGui(this);
         mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+        StartDrainer();
         if (SingleComponentEffect::initialize(context) != Steinberg::kResultOk)
             return Steinberg::kResultFalse;
         mInitializeStarted = true;
@@ -251,9 +252,28 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     return Steinberg::kResultFalse;
 }
 
+void BaseController::StartDrainer()
+{
+    mDrainer = std::make_unique<MessageThreadDrainer>([this] { DrainHoppedValues(); }, [this] { DrainEngineOutputs(); });
+    mDrainer->Start();
+}
+
+void BaseController::StopDrainer(bool applyWaitingValues)
+{
+    if (mDrainer)
+    {
+        mDrainer->Stop();
+        mDrainer.reset();
+    }
+    // What the host set last still reaches the parameters, and so the preference file.
+    if (applyWaitingValues)
+        mParameterStore.Drain();
+}
+
 void BaseController::TerminateController()
 {
     SetHardwareDisplayText(std::string());
+    StopDrainer(true);
     ReleaseProcessing();
 
     ForEachFollowedParamId([this](std::uint32_t id) {

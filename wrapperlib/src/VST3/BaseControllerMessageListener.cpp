@@ -33,8 +33,13 @@ void BaseControllerMessageListener::Post(std::int32_t kind, std::int32_t value, 
 
 void BaseControllerMessageListener::handleMessage(const juce::Message& message)
 {
-    if (const auto* controllerMessage = dynamic_cast<const PostMessageToMessageQueue*>(&message))
-        Handle(*controllerMessage);
+    const auto* controllerMessage = dynamic_cast<const PostMessageToMessageQueue*>(&message);
+    if (!controllerMessage)
+        return;
+    // Values that hopped over before this message was posted come first.
+    if (mController)
+        mController->DrainHoppedValues();
+    Handle(*controllerMessage);
 }
 
 void BaseControllerMessageListener::Handle(const PostMessageToMessageQueue& message)

@@ -99,6 +99,9 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         else
             record.mVstParams.push_back(Steinberg::owned(param));
     }
+    // Host threads set slot 0's host values through the store's slots.
+    if (slot == 0)
+        mParameterStore.SetHostParameterCount(vstCount);
 
     if (mReady && !mControllerState.mStateLoading)
         ApplyPartDefaults(slot);
@@ -284,21 +287,13 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
 
 std::uint32_t BaseController::RegisterParamListener(std::uint32_t id, IParamListener* listener)
 {
-    if (BaseParameter* param = FindParamInterface(id))
-        param->AddListenerForward(listener);
-    const std::uint32_t code = mNextGuiControllerCode;
-    // Codes 10, 12, 14 ... and back to 11 after the last one that fits in 32 bits.
-    mNextGuiControllerCode = ((mNextGuiControllerCode - 9u) % 4294967285u) + 11u;
-    return code;
+    return mParameterStore.RegisterListener(id, listener);
 }
 
 void BaseController::UnregisterParamListener(std::uint32_t id, IParamListener* listener)
 {
-    if (BaseParameter* param = FindParamInterface(id))
-    {
-        param->RemoveListenerForward(listener);
+    if (mParameterStore.UnregisterListener(id, listener))
         return;
-    }
     CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id & ~kInternalParamBit));
 }
 

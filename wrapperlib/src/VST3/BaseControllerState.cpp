@@ -6,7 +6,6 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
-#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 #include "basictools/HostDetection.h"
 #include "wrapperlib/src/VST3/HostState.h"
@@ -128,21 +127,29 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
             return Steinberg::kResultOk;
         }
         WriteDebugPresetCopy(stored, GetDebugSetStatePresetFileName(n));
+        // Applied before the host's next call reads a value, a state or a block: on this thread, acting
+        // as the message thread while the dispatch thread waits.
         mHostStatePending.store(true, std::memory_order_release);
-        PostControllerMessage(kMessageApplyHostState, 2, 0.f);
-        return Steinberg::kResultOk;
+        bool applied = false;
+        {
+            ScopedMessageThreadAccess access;
+            applied = ApplyReceivedHostState();
+        }
+        return applied ? Steinberg::kResultOk : Steinberg::kResultFalse;
     });
 }
 
 bool BaseController::ApplyReceivedHostState()
 {
     LogAbsentService("the mapping manager", "holding its reloads while a host state is applied");
+    bool applied = false;
     try
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
         setStateFromPresetData(state, true);
         if (!IsStandalone())
             ResetMidiControllerFromState();
+        applied = true;
     }
     catch (const std::exception& e)
     {
@@ -154,7 +161,7 @@ bool BaseController::ApplyReceivedHostState()
     }
     // Applied or failed, the stored state no longer stands in for the live values.
     mHostStatePending.store(false, std::memory_order_release);
-    return true;
+    return applied;
 }
 
 void BaseController::ResetMidiControllerFromState()

@@ -40,14 +40,6 @@ std::string ValueText(const ParamValue& value)
     return "<" + std::to_string(value.GetSize()) + " bytes>";
 }
 
-// A value fits its descriptor: the same kind, and data no longer than the descriptor's unless it may grow.
-bool FitsDescriptor(const ParamDescriptor& desc, const ParamValue& value)
-{
-    if (value.IsFloat() != desc.mDefaultValue.IsFloat())
-        return false;
-    return value.IsFloat() || value.GetSize() <= desc.mDefaultValue.GetSize() || desc.mFlags.test(kVariableSize);
-}
-
 bool HasMappingRole(const ParamDescriptor& desc)
 {
     return desc.mMappable || desc.mIsMappingAmountParam || desc.mIsMappingAmountEnvParam ||
@@ -69,18 +61,20 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
 {
     if (!PluginMessageThread::IsCallerOnMessageThread() && mMessageListener)
     {
-        mMessageListener->Post(kMessageSetParamValue, origin, id, value);
+        // The slow road (a heap message) only for what the store cannot carry.
+        if (!mParameterStore.Hop(origin, id, value))
+            mMessageListener->Post(kMessageSetParamValue, origin, id, value);
         return true;
     }
 
     const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
     // A refused value changes nothing, and leaves nothing to undo.
-    if (!FitsDescriptor(desc, value))
+    ParamValue admitted = value;
+    if (!mParameterStore.Admit(origin, id, admitted))
         return false;
-    AddParameterUndo(origin, id, value);
 
     if (!IsQuietParameter(desc))
-        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(value),
+        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(admitted),
                   " ControllerId:", origin);
 
     BaseParameter* param = FindParamInterface(id);
@@ -90,31 +84,28 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     const bool kept = desc.mFlags.test(kSavedInState) || desc.mFlags.test(kSavedInPreset) ||
                       desc.mFlags.test(kSavedInPrefFile);
     if (mPresetManager && OriginMarksPresetModified(origin) && kept && !desc.mFlags.test(kNotSetModified) &&
-        !mPresetManager->IsPresetLoading() && value != param->GetParamValue())
+        !mPresetManager->IsPresetLoading() && admitted != param->GetParamValue())
         mPresetManager->MarkPresetModified(0, -1);
 
-    if (origin == kOriginHostSetParameter)
-        param->NotifyListeners(value, origin);
-    else if (origin == kOriginHostState || origin == kOriginPreset)
-        param->SetParamValue(value, origin, kNotifyNone);
-    else
-        param->SetParamValue(value, origin, kNotifyAlways);
+    const bool hostValueChanged = origin == kOriginEngine && !IsInternalParamId(id) && GetSlotFromParamId(id) == 0 &&
+                                  admitted != param->GetParamValue();
+    ParameterStore::Store(*param, origin, admitted);
+    if (hostValueChanged)
+        mHostValuesChanged.store(true, std::memory_order_release);
 
     // The slot-1 and slot-2 parameters a slot-0 host controller drives.
     std::vector<std::int32_t> targets;
     ResolveSlotOnlyParams(id, targets);
     for (const std::int32_t target : targets)
-        SetParamValue(origin, static_cast<std::uint32_t>(target), value);
+        SetParamValue(origin, static_cast<std::uint32_t>(target), admitted);
 
-    const bool mapped = origin != kOriginHostState && origin != kOriginPreset && origin != kOriginHostSetParameter &&
-                        origin != 8 && origin != 9;
-    if (mapped && HasMappingRole(desc))
+    if (OriginDrivesMapping(origin) && HasMappingRole(desc))
         LogAbsentService("the mapping manager", "the mapping of a changed parameter");
 
-    if (origin == kOriginHostSetParameter)
+    if (!OriginStoresValue(origin))
         return false;
 
-    const bool forwarded = (origin == kOriginEdit || origin >= 9) && !mTerminating &&
+    const bool forwarded = OriginIsForwarded(origin) && !mTerminating &&
                            (mReady || desc.mFlags.test(kForwardedBeforeInitFlag));
     if (!forwarded)
         return true;
@@ -122,12 +113,20 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
         SaveParamsToPreferences(static_cast<std::int32_t>(GetSlotFromParamId(id)), static_cast<std::int32_t>(id));
     if (IsInternalParamId(id) || GetSlotFromParamId(id) != 0)
     {
-        if (!PushToEngine(id, value))
+        switch (PushToEngine(id, admitted))
+        {
+        case EnginePush::kPushed: break;
+        case EnginePush::kRefused:
+            CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id, ")");
+            break;
+        case EnginePush::kNoEngine:
             CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id,
                       ") PluginManager or ProcessDataMgr not initialized");
+            break;
+        }
         return true;
     }
-    const double normalized = static_cast<double>(value.GetFloat());
+    const double normalized = static_cast<double>(admitted.GetFloat());
     CLog::Log(kChannelParameters, CLog::kInfo, "Controller::performEdit(", desc.mName, ") ", normalized);
     if (performEdit(id, normalized) != Steinberg::kResultOk)
         CLog::Log(kChannelMessage, CLog::kWarning, "could not send vst param perform edit : id ", id, " name ",
@@ -135,10 +134,10 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     return true;
 }
 
-bool BaseController::PushToEngine(std::uint32_t id, const ParamValue& value)
+BaseController::EnginePush BaseController::PushToEngine(std::uint32_t id, const ParamValue& value)
 {
     if (!mPlugInsManager || !mProcessDataManager)
-        return false;
+        return EnginePush::kNoEngine;
     // A float travels as its 4 bytes.
     float number = 0.f;
     const void* data = value.GetData();
@@ -149,9 +148,52 @@ bool BaseController::PushToEngine(std::uint32_t id, const ParamValue& value)
         data = &number;
         size = sizeof(float);
     }
-    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, data, size, *mPlugInsManager))
-        CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id, ")");
-    return true;
+    return mProcessDataManager->PushParamDataFromProcessorNotify(id, data, size, *mPlugInsManager) ? EnginePush::kPushed
+                                                                                                : EnginePush::kRefused;
+}
+
+void BaseController::StorePort::ApplyHoppedValue(std::int32_t origin, std::uint32_t id, const ParamValue& value)
+{
+    // Each value on its own: one that fails leaves the others to run.
+    try
+    {
+        mOwner.SetParamValue(origin, id, value);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed");
+    }
+}
+
+void BaseController::StorePort::RequestDrain()
+{
+    if (mOwner.mDrainer)
+        mOwner.mDrainer->Wake();
+}
+
+void BaseController::DrainHoppedValues()
+{
+    mParameterStore.Drain();
+}
+
+void BaseController::DrainEngineOutputs()
+{
+    // Values that waited for a wake that has not come yet go first, in the order they were set.
+    mParameterStore.Drain();
+    if (mProcessDataManager)
+        mProcessDataManager->timerCallback();
+    NotifyHostOfValueChanges();
+}
+
+void BaseController::NotifyHostOfValueChanges()
+{
+    // The engines changed host values the host did not set: it reads them again.
+    if (mHostValuesChanged.exchange(false, std::memory_order_acq_rel))
+        RestartComponent(kRestartParamValuesChanged);
 }
 
 void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
@@ -280,6 +322,8 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
     }
     SetVariation(variation);
     ApplyInitialPreset();
+    // The host did not ask for these values: it reads them again.
+    RestartComponent(kRestartParamValuesChanged);
 }
 
 void BaseController::ApplyInitialPreset()

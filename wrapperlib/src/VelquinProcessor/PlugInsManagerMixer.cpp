@@ -169,7 +169,15 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 FollowTransport(playing || offline, !offline && !playing);
             }
 
-            mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns);
+            // Without its set-up the process data fills no record: the engine gets no block. A record with
+            // some host changes refused is still a block (the refusals are reported).
+            const bool filled = mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns);
+            if (!filled && !mProcessData->IsSetUp())
+            {
+                if (slot != 0)
+                    mPlugIns->ReleaseSlotFromAudio(slot);
+                continue;
+            }
 
             if (slot >= 1)
             {

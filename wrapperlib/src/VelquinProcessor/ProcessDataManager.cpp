@@ -32,8 +32,6 @@ const char* const kChannelExit = Velquin::LogChannel::kExit;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 const char* const kAllNotesOffName = "VST3_CtrlAllNotesOff";
 
-constexpr int kTimerPeriodMs = 20;
-
 // The first manager makes sure JUCE's message manager exists; the last one shuts it down again, but
 // only when the managers created it (a manager another owner set up stays theirs).
 std::mutex gInstanceMutex;
@@ -98,13 +96,11 @@ ProcessDataManager::ProcessDataManager()
     mMappingRecords.reserve(100);
     for (auto& table : mNoteTable)
         table.fill(kNoNote);
-    startTimer(kTimerPeriodMs);
 }
 
 ProcessDataManager::~ProcessDataManager()
 {
     CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
-    stopTimer();
     for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
         ClearSlotQueues(set);
     CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
@@ -383,7 +379,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessDa
     append(event);
 }
 
-bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Event& event, ProcessorMidiEvent& out)
+bool ProcessDataManager::ConvertHostMidiEvent(const Steinberg::Vst::Event& event, ProcessorMidiEvent& out)
 {
     using Steinberg::Vst::Event;
     out.mOffset = event.sampleOffset;
@@ -398,18 +394,29 @@ bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Even
     };
     switch (event.type)
     {
-    case Event::kNoteOnEvent:
-        if (!note(0x90, event.noteOn.channel, event.noteOn.pitch, event.noteOn.velocity))
-            return false;
-        VLOG(kChannelMidi, CLog::kNotice, " send note ON ", event.noteOn.pitch, " vel ", static_cast<int>(out.Data2()));
-        return true;
-    case Event::kNoteOffEvent:
-        if (!note(0x80, event.noteOff.channel, event.noteOff.pitch, event.noteOff.velocity))
-            return false;
-        VLOG(kChannelMidi, CLog::kNotice, " send note OFF");
-        return true;
+    case Event::kNoteOnEvent: return note(0x90, event.noteOn.channel, event.noteOn.pitch, event.noteOn.velocity);
+    case Event::kNoteOffEvent: return note(0x80, event.noteOff.channel, event.noteOff.pitch, event.noteOff.velocity);
     case Event::kPolyPressureEvent:
         return note(0xA0, event.polyPressure.channel, event.polyPressure.pitch, event.polyPressure.pressure);
+    default: return false;
+    }
+}
+
+bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Event& event, ProcessorMidiEvent& out)
+{
+    using Steinberg::Vst::Event;
+    const bool forwarded = ConvertHostMidiEvent(event, out);
+    switch (event.type)
+    {
+    case Event::kNoteOnEvent:
+        if (forwarded)
+            VLOG(kChannelMidi, CLog::kNotice, " send note ON ", event.noteOn.pitch, " vel ", static_cast<int>(out.Data2()));
+        break;
+    case Event::kNoteOffEvent:
+        if (forwarded)
+            VLOG(kChannelMidi, CLog::kNotice, " send note OFF");
+        break;
+    case Event::kPolyPressureEvent: break;
     case Event::kDataEvent:
     {
         const bool hasByte = event.data.bytes && event.data.size > 0;
@@ -430,12 +437,13 @@ bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Even
                 VLOG(kChannelMidi, CLog::kNotice, "send data event not implemented");
             break;
         }
-        return false;
+        break;
     }
     default:
         VLOG(kChannelMidi, CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
-        return false;
+        break;
     }
+    return forwarded;
 }
 
 void ProcessDataManager::AddHostMidiEvents(Steinberg::Vst::IEventList* events, VelquinProcessData& record,
@@ -462,11 +470,11 @@ void ProcessDataManager::AddHostMidiEvents(Steinberg::Vst::IEventList* events, V
             continue;
         }
         ProcessorMidiEvent packet{};
-        if (!SteinbergToVelquinMIDIPacket(event, packet))
+        // Quietly: this runs for every note of every block.
+        if (!ConvertHostMidiEvent(event, packet))
             continue;
         const int32_t setting = GetMidiChannelSetting();
         const int32_t channel = packet.Status() & 0x0F;
-        CLog::Log(kChannelMidi, CLog::kInfo, "Note on channel ", channel, " - selected channel = ", setting);
         if (setting == 0 || setting == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);
     }
@@ -528,8 +536,8 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
                     continue;
                 if (e.Data1() >= 128)
                 {
-                    CLog::Log(kChannelParameters, CLog::kError, "[Audio Engine output] midi event sending note ",
-                              static_cast<int>(e.Data1()));
+                    mReport.Raise(DeferredReport::kStandardOutput, "[Audio Engine output] midi event sending note %d",
+                                  static_cast<int>(e.Data1()));
                     continue;
                 }
                 uint8_t key = e.Data1();

@@ -6,8 +6,10 @@
 // One instance per controller.
 // Thread: construction, SetUp, SetUpSlotValues, ClearSlotQueues and ResizeFeedbackStreams on the
 // controller's thread while the slot is not processed; the MIDI routing, snapshot reads and output
-// pushes on the audio thread; timerCallback on the JUCE message thread.
+// pushes on the audio thread; timerCallback on the JUCE message thread, called by its owner's drainer
+// every 20 ms.
 #include "platform/engine/ProcessorInterface.h"
+#include "wrapperlib/src/VelquinProcessor/DeferredReport.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataQueues.h"
 
 #include <juce_events/juce_events.h>
@@ -39,19 +41,21 @@ class IProcessController;
 class PlugInsManager;
 struct MappingScratchRecord;
 
-class ProcessDataManager : public juce::Timer
+class ProcessDataManager
 {
 public:
     static constexpr uint32_t kNbSnapshotSlots = 3;
     static constexpr uint8_t kNoNote = 255;
 
     ProcessDataManager();
-    ~ProcessDataManager() override;
+    virtual ~ProcessDataManager();
     ProcessDataManager(const ProcessDataManager&) = delete;
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
     // Virtual operations in their fixed order (after the destructor).
-    void timerCallback() override;
+    // One tick of the output drain: writes out what the audio thread could only record, hands the output
+    // queues' values to the controller and lets it take the engines' read-back values. Thread: message.
+    virtual void timerCallback();
     // The parameter of slot 0's controller-table entry `index` as a discrete index; `centred` moves it
     // to the middle of the item list. Leaves `out` alone when there is nothing to read.
     virtual void GetSlotMidiSetting(int32_t& out, uint32_t index, bool centred);
@@ -83,7 +87,8 @@ public:
 
     // Around each engine call of a slot (audio thread, while the mixer holds the slot): fills the engine's
     // record with the host's buses, everything queued for the slot and the host's parameter changes and
-    // MIDI; afterwards moves the engine's outputs to the output queues. A slot out of range is refused.
+    // MIDI; afterwards moves the engine's outputs to the output queues. A slot out of range, or a manager
+    // that was never set up, is refused: the slot's engine must not run on that record.
     bool SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
                                  uint32_t slot, PlugInsManager& slots);
     bool TearDownVelquinProcessData(Processor::VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
@@ -101,8 +106,10 @@ public:
     // Appends the event, changed for the slot, to the record's input events (at most 1024), or drops it.
     void ProcessMidiEventInSlots(uint32_t slot, Processor::VelquinProcessData& record,
                                  Processor::ProcessorMidiEvent event, bool fromQueue);
-    // True when the host event is one the engines get; `out` then holds it.
+    // True when the host event is one the engines get; `out` then holds it. Logs what it does with the
+    // event; the audio path converts with ConvertHostMidiEvent, which logs nothing.
     static bool SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Event& event, Processor::ProcessorMidiEvent& out);
+    static bool ConvertHostMidiEvent(const Steinberg::Vst::Event& event, Processor::ProcessorMidiEvent& out);
     // The host's input events of the block, for one slot (set-up).
     void AddHostMidiEvents(Steinberg::Vst::IEventList* events, Processor::VelquinProcessData& record, uint32_t slot);
     // The engine's output notes to the host (tear-down).
@@ -120,6 +127,9 @@ public:
     // record. Set by the slot mixer's SetUp; the table must be unset (null) or outlive the manager.
     // Thread: controller, while the message thread does not run the timer.
     void SetSlotTable(PlugInsManager* slots) { mSlotTable.store(slots, std::memory_order_release); }
+
+    // What the audio thread could not log; written out by the next tick.
+    DeferredReport& GetReport() { return mReport; }
 
     bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
     void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
@@ -165,6 +175,7 @@ private:
     std::atomic<PlugInsManager*> mSlotTable{nullptr};
     std::unique_ptr<std::array<QueueSet, ProcessDataSizes::kQueueSets>> mQueues;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
+    DeferredReport mReport;
 
     // Scratch of the audio thread's set-up, reserved so that it does not allocate in the normal case.
     std::vector<std::pair<float, int32_t>> mSourcePoints;

@@ -67,7 +67,10 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
                                                  uint32_t slot, PlugInsManager& slots)
 {
     if (!IsSetUp())
-        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
+    {
+        mReport.Raise(DeferredReport::kStandardOutput, "you need to call setup first");
+        return false;
+    }
     if (slot >= ProcessDataSizes::kQueueSets)
     {
         CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
@@ -217,8 +220,9 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                 continue;
             if (desc.mPlugInParamId == -1)
             {
-                CLog::Log(kChannelProcess, CLog::kError, "can't forward parameter ", desc.mName,
-                          " as it was not connected to a processor param", VLOG_CALLSITE);
+                mReport.Raise(DeferredReport::kStandardOutput,
+                              "can't forward parameter %s as it was not connected to a processor param",
+                              desc.mName.c_str());
                 result = false;
                 continue;
             }
@@ -349,7 +353,7 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             const size_t now = mapper->GetBaseValueCacheSize();
             if (now != cached)
             {
-                CLog::Log(kChannelParameters, CLog::kError, "Base Value size change during the process");
+                mReport.Raise(DeferredReport::kStandardOutput, "Base Value size change during the process");
                 if (now < cached)
                     break;
             }
@@ -371,8 +375,8 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             const size_t needed = destinations * points;
             if (ProcessDataSizes::kEngineParams - record.mNumParamChanges < needed)
             {
-                CLog::Log(kChannelProcess, CLog::kError, "too many param messages in input, overflow, mappable param ",
-                          sourceName, " ignored");
+                mReport.Raise(DeferredReport::kStandardOutput,
+                              "too many param messages in input, overflow, mappable param %s ignored", sourceName);
                 return;
             }
             base = record.mNumParamChanges;
@@ -436,8 +440,8 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
     }
     if (record.mNumParamChanges >= ProcessDataSizes::kEngineParams)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "too many param messages in input, overflow, param ", desc->mName,
-                  " ignored");
+        mReport.Raise(DeferredReport::kStandardOutput, "too many param messages in input, overflow, param %s ignored",
+                      desc->mName.c_str());
         return false;
     }
     const uint32_t paramSlot = GetSlotFromParamId(globalId);
@@ -445,7 +449,8 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
     ProcessorParamChange packet;
     if (!handler || !handler->CreateParameterPacket(*desc, value, packet))
     {
-        CLog::Log(kChannelParameters, CLog::kError, "Failed to CreateParameterPacket for param : ", desc->mName);
+        mReport.Raise(DeferredReport::kStandardOutput, "Failed to CreateParameterPacket for param : %s",
+                      desc->mName.c_str());
         return false;
     }
     packet.mOffset = offset;
@@ -476,7 +481,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
     uint32_t messages = record.mOutputMessages ? record.mNumOutputMessages : 0;
     if (messages > set.mMessageOutputQueue.GetRoom())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "overflow too many output messages");
+        mReport.Raise(DeferredReport::kStandardOutput, "overflow too many output messages");
         messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());
     }
     for (uint32_t i = 0; controller && i < messages; ++i)
@@ -486,8 +491,9 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
         if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId))
         {
-            VLOG(kChannelParameters, CLog::kError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                 message.mId, ")");
+            mReport.Raise(DeferredReport::kStandardOutput,
+                          "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
+                          static_cast<unsigned>(message.mId));
             continue;
         }
         const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(static_cast<uint32_t>(globalId));
@@ -505,8 +511,9 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
             int32_t globalId = -1;
             if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId))
             {
-                VLOG(kChannelParameters, CLog::kError,
-                     "Audio Engine parameter not found on processor (ProcessorParamId =", output.mId, ")");
+                mReport.Raise(DeferredReport::kStandardOutput,
+                              "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
+                              static_cast<unsigned>(output.mId));
                 continue;
             }
             ProcessorParamChange change;
@@ -532,7 +539,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
 
     if (record.mNumFeedbackStreams > GetFeedbackStreamCount(slot))
     {
-        CLog::Log(kChannelParam, CLog::kError, "Too many feedback streams in the engine");
+        mReport.Raise(DeferredReport::kStandardOutput, "Too many feedback streams in the engine");
     }
     else
     {

@@ -1,0 +1,308 @@
+// The parameter store on its own, without a controller: the value rule (kinds, sizes, non-finite
+// numbers, clamping, undo only for accepted values), storing and notifying by origin, listener codes,
+// and the hop of values set off the message thread.
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/ParameterStore.h"
+
+#include "basictools/Params/ParamIds.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velquin;
+using namespace Velquin::WrapperLib;
+
+namespace {
+
+struct Applied
+{
+    std::int32_t mOrigin;
+    std::uint32_t mId;
+    ParamValue mValue;
+};
+
+// The owner's side: the live parameters by id, and what the store asked of it.
+class FakeOwner : public IParameterStorePort
+{
+public:
+    BaseParameter* FindStoredParameter(std::uint32_t id) const override
+    {
+        const auto found = mParams.find(id);
+        return found == mParams.end() ? nullptr : found->second.get();
+    }
+    void RecordUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
+    {
+        mUndo.push_back({origin, id, value});
+    }
+    void ApplyHoppedValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
+    {
+        mApplied.push_back({origin, id, value});
+    }
+    void RequestDrain() override { ++mDrainRequests; }
+
+    std::map<std::uint32_t, std::unique_ptr<InternalParam>> mParams;
+    std::vector<Applied> mUndo;
+    std::vector<Applied> mApplied;
+    std::atomic<int> mDrainRequests{0};
+};
+
+class Recorder : public IParamListener
+{
+public:
+    void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override
+    {
+        mHeard.push_back({origin, id, value});
+    }
+    std::vector<Applied> mHeard;
+};
+
+class ParameterStoreTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { InstrumentParamDescArray::Destroy(); }
+
+    // Describes a slot-0 parameter (host or internal) and gives it a live object; answers its id.
+    std::uint32_t Add(const std::string& name, bool internal, const ParamValue& byDefault, bool variableSize = false)
+    {
+        InstrumentParamDesc& instrument = mProxy.GetInstrumentParamDesc(0);
+        auto& list = internal ? instrument.mInternalParamDescriptors : instrument.mVstParamDescriptors;
+        const std::uint32_t inSlotId = static_cast<std::uint32_t>(list.size()) | (internal ? kInternalParamBit : 0u);
+        ParamDescriptor descriptor;
+        descriptor.mName = name;
+        descriptor.mDefaultValue = byDefault;
+        if (variableSize)
+            descriptor.mFlags.set(kVariableSize);
+        instrument.AddParamName(name, static_cast<std::int32_t>(inSlotId));
+        list.push_back(descriptor);
+        const std::uint32_t id = MakeGlobalParamId(0, inSlotId);
+        mOwner.mParams[id] = std::make_unique<InternalParam>(id, name, 0, std::vector<std::string>{}, "", 0.f);
+        mOwner.mParams[id]->SetParamValue(byDefault, kOriginHostState, kNotifyNone);
+        return id;
+    }
+
+    static ParamValue Bytes(std::size_t n, char fill = 'x')
+    {
+        const std::string bytes(n, fill);
+        return ParamValue(bytes.data(), bytes.size());
+    }
+
+    InstrumentParamDescProxy mProxy;
+    FakeOwner mOwner;
+    ParameterStore mStore{mProxy, mOwner};
+};
+
+TEST_F(ParameterStoreTest, TheValueRuleAdmitsClampsOrRefusesAndRecordsUndoOnlyForWhatItAccepts)
+{
+    const std::uint32_t host = Add("Mix", false, ParamValue(0.5f));
+    const std::uint32_t internal = Add("Rate", true, ParamValue(0.5f));
+    const std::uint32_t blob = Add("Blob", true, Bytes(8));
+    const std::uint32_t grows = Add("Text", true, Bytes(4), true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::uint32_t id;
+        ParamValue value;
+        bool admitted;
+        ParamValue expected; // the value as admitted
+    };
+    const Case cases[] = {
+        {"a host value in range", host, ParamValue(0.25f), true, ParamValue(0.25f)},
+        {"a host value above 1 is clamped", host, ParamValue(1.5f), true, ParamValue(1.f)},
+        {"a host value below 0 is clamped", host, ParamValue(-0.2f), true, ParamValue(0.f)},
+        {"an internal value keeps its range", internal, ParamValue(3.5f), true, ParamValue(3.5f)},
+        {"NaN is refused", host, ParamValue(nan), false, {}},
+        {"infinity is refused", internal, ParamValue(-inf), false, {}},
+        {"data for a number is refused", host, Bytes(4), false, {}},
+        {"a number for data is refused", blob, ParamValue(0.5f), false, {}},
+        {"data as long as the descriptor's", blob, Bytes(8, 'a'), true, Bytes(8, 'a')},
+        {"data longer than the descriptor's", blob, Bytes(9), false, {}},
+        {"longer data where the size may grow", grows, Bytes(40), true, Bytes(40)},
+    };
+    for (const Case& c : cases)
+    {
+        mOwner.mUndo.clear();
+        ParamValue value = c.value;
+        EXPECT_EQ(mStore.Admit(kOriginEdit, c.id, value), c.admitted) << c.what;
+        if (c.admitted)
+        {
+            EXPECT_EQ(value, c.expected) << c.what;
+            ASSERT_EQ(mOwner.mUndo.size(), 1u) << c.what;
+            EXPECT_EQ(mOwner.mUndo[0].mValue, c.expected) << c.what << ": undo sees the value as it will be stored";
+            EXPECT_EQ(mOwner.mUndo[0].mOrigin, kOriginEdit);
+        }
+        else
+        {
+            EXPECT_TRUE(mOwner.mUndo.empty()) << c.what << ": a refused value leaves nothing to undo";
+        }
+    }
+}
+
+TEST_F(ParameterStoreTest, EachOriginStoresAndNotifiesAsItsRuleSays)
+{
+    const std::uint32_t id = Add("Mix", false, ParamValue(0.5f));
+    BaseParameter& param = *mOwner.FindStoredParameter(id);
+    Recorder listener;
+    param.AddListener(&listener);
+    struct Case
+    {
+        std::int32_t origin;
+        bool stored;
+        bool notified;
+    };
+    const Case cases[] = {
+        {kOriginHost, true, true},          {kOriginHostState, true, false}, {kOriginEdit, true, true},
+        {kOriginEngine, true, true},        {kOriginPreset, true, false},    {kOriginMidiController, true, true},
+        {kOriginTakeoverDisplay, false, true}, {kOriginPlain, true, true},   {kOriginNotifyOnly, true, true},
+        {kOriginUnmapped, true, true},      {kOriginFirstGuiController, true, true}, {12, true, true},
+    };
+    float next = 0.1f;
+    for (const Case& c : cases)
+    {
+        param.SetParamValue(ParamValue(0.5f), kOriginHostState, kNotifyNone);
+        listener.mHeard.clear();
+        ParameterStore::Store(param, c.origin, ParamValue(next));
+        EXPECT_EQ(param.GetParamValue() == ParamValue(next), c.stored) << c.origin;
+        ASSERT_EQ(listener.mHeard.size(), c.notified ? 1u : 0u) << c.origin;
+        if (c.notified)
+        {
+            EXPECT_EQ(listener.mHeard[0].mValue, ParamValue(next)) << c.origin << ": listeners hear the new value";
+            EXPECT_EQ(listener.mHeard[0].mOrigin, c.origin);
+        }
+        next += 0.05f;
+    }
+    param.RemoveListener(&listener);
+}
+
+TEST_F(ParameterStoreTest, OriginRulesNameEveryCode)
+{
+    // Preset mark, mapping and forwarding, code by code: 0..9 and the first GUI code.
+    const bool marks[] = {true, false, true, false, false, true, true, true, false, true, true};
+    const bool maps[] = {true, false, true, true, false, true, false, true, false, false, true};
+    const bool forwards[] = {false, false, true, false, false, false, false, false, false, true, true};
+    for (std::int32_t origin = 0; origin <= kOriginFirstGuiController; ++origin)
+    {
+        EXPECT_EQ(OriginMarksPresetModified(origin), marks[origin]) << origin;
+        EXPECT_EQ(OriginDrivesMapping(origin), maps[origin]) << origin;
+        EXPECT_EQ(OriginIsForwarded(origin), forwards[origin]) << origin;
+    }
+}
+
+TEST_F(ParameterStoreTest, ListenerCodesStartAtTenAndGoTwoApart)
+{
+    const std::uint32_t id = Add("Mix", false, ParamValue(0.5f));
+    Recorder listener;
+    EXPECT_EQ(mStore.RegisterListener(id, &listener), 10u);
+    EXPECT_EQ(mStore.RegisterListener(id, &listener), 12u);
+    EXPECT_EQ(mStore.RegisterListener(12345, &listener), 14u) << "an unknown id still takes a code";
+    EXPECT_TRUE(mStore.UnregisterListener(id, &listener));
+    EXPECT_FALSE(mStore.UnregisterListener(12345, &listener));
+}
+
+TEST_F(ParameterStoreTest, HostValuesHopAsTheLastOneSetAndOtherValuesInTheOrderSet)
+{
+    const std::uint32_t mix = Add("Mix", false, ParamValue(0.5f));
+    const std::uint32_t depth = Add("Depth", false, ParamValue(0.5f));
+    const std::uint32_t blob = Add("Blob", true, Bytes(8));
+    mStore.SetHostParameterCount(2);
+
+    EXPECT_TRUE(mStore.Hop(kOriginHost, mix, ParamValue(0.1f)));
+    EXPECT_TRUE(mStore.Hop(kOriginHost, mix, ParamValue(0.9f)));
+    EXPECT_TRUE(mStore.Hop(kOriginEdit, depth, ParamValue(0.2f)));
+    EXPECT_TRUE(mStore.Hop(kOriginEdit, depth, ParamValue(0.3f)));
+    EXPECT_TRUE(mStore.Hop(kOriginEngine, blob, Bytes(16, 'b')));
+    EXPECT_FALSE(mStore.Hop(kOriginEngine, blob, Bytes(17))) << "too large to travel without the heap";
+    EXPECT_EQ(mOwner.mDrainRequests.load(), 1) << "one request until the message thread drains";
+    EXPECT_TRUE(mStore.HasPending());
+    EXPECT_TRUE(mOwner.mApplied.empty()) << "nothing is applied on the setting thread";
+
+    EXPECT_EQ(mStore.Drain(), 4u);
+    ASSERT_EQ(mOwner.mApplied.size(), 4u);
+    EXPECT_EQ(mOwner.mApplied[0].mOrigin, kOriginHost);
+    EXPECT_EQ(mOwner.mApplied[0].mValue, ParamValue(0.9f)) << "the host holds its last value: only that one";
+    EXPECT_EQ(mOwner.mApplied[1].mValue, ParamValue(0.2f));
+    EXPECT_EQ(mOwner.mApplied[2].mValue, ParamValue(0.3f));
+    EXPECT_EQ(mOwner.mApplied[3].mId, blob);
+    EXPECT_EQ(mOwner.mApplied[3].mValue, Bytes(16, 'b'));
+    EXPECT_FALSE(mStore.HasPending());
+
+    EXPECT_TRUE(mStore.Hop(kOriginHost, mix, ParamValue(0.4f)));
+    EXPECT_EQ(mOwner.mDrainRequests.load(), 2) << "a value after a drain asks again";
+    // A host id beyond the host parameters, or an internal one, waits in the queue instead.
+    EXPECT_TRUE(mStore.Hop(kOriginHost, 5, ParamValue(0.6f)));
+    mOwner.mApplied.clear();
+    EXPECT_EQ(mStore.Drain(), 2u);
+    EXPECT_EQ(mOwner.mApplied[1].mId, 5u);
+}
+
+TEST_F(ParameterStoreTest, AFullQueueSendsValuesTheSlowWay)
+{
+    const std::uint32_t depth = Add("Depth", false, ParamValue(0.5f));
+    std::size_t hopped = 0;
+    while (mStore.Hop(kOriginEdit, depth, ParamValue(0.5f)) && hopped <= ParameterStore::kHopQueueCapacity)
+        ++hopped;
+    EXPECT_EQ(hopped, ParameterStore::kHopQueueCapacity);
+    EXPECT_EQ(mStore.Drain(), hopped);
+    EXPECT_TRUE(mStore.Hop(kOriginEdit, depth, ParamValue(0.5f))) << "room again once drained";
+}
+
+TEST_F(ParameterStoreTest, ValuesFromManyThreadsArriveEachInItsThreadsOrderTsan)
+{
+    const std::uint32_t mix = Add("Mix", false, ParamValue(0.5f));
+    const std::uint32_t depth = Add("Depth", false, ParamValue(0.5f));
+    mStore.SetHostParameterCount(2);
+    constexpr int kThreads = 4;
+    constexpr int kValues = 200;
+    std::atomic<bool> done{false};
+    std::vector<Applied> applied;
+    std::thread drainer([&] {
+        while (!done.load())
+        {
+            mStore.Drain();
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kValues; ++i)
+            {
+                mStore.Hop(kOriginEdit, depth, ParamValue(static_cast<float>(t * 1000 + i)));
+                mStore.Hop(kOriginHost, mix, ParamValue(static_cast<float>(i) / kValues));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    done = true;
+    drainer.join();
+    mStore.Drain();
+
+    std::vector<int> last(kThreads, -1);
+    std::size_t edits = 0;
+    for (const Applied& a : mOwner.mApplied)
+    {
+        if (a.mId != depth)
+            continue;
+        ++edits;
+        const int value = static_cast<int>(a.mValue.GetFloat());
+        const int thread = value / 1000;
+        EXPECT_GT(value % 1000, last[thread]) << "in the order its thread set them";
+        last[thread] = value % 1000;
+    }
+    EXPECT_EQ(edits, static_cast<std::size_t>(kThreads * kValues)) << "no value set in order is lost";
+    EXPECT_FALSE(mStore.HasPending());
+}
+
+} // namespace
