@@ -16,7 +16,6 @@
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -428,9 +427,9 @@ public:
             processData->SetUpSlotValues(s);
             processData->ResizeFeedbackStreams(s, 1, sampleRate);
         }
-        // The output drain ticks on the message thread, as the controller's drainer runs it.
-        drainer = std::make_unique<MessageThreadDrainer>(nullptr, [this] { processData->timerCallback(); });
-        drainer->Start();
+        // The output drain ticks on the message thread every 20 ms, as the controller's drainer runs it.
+        drainer = std::make_unique<OutputTick>([this] { processData->timerCallback(); });
+        drainer->startTimer(20);
     }
     ~AudioPath()
     {
@@ -454,7 +453,14 @@ public:
     std::unique_ptr<PlugInsManager> manager;
     std::unique_ptr<ProcessDataManager> processData;
     std::unique_ptr<PlugInsMixer> mixer;
-    std::unique_ptr<MessageThreadDrainer> drainer;
+    struct OutputTick : juce::Timer
+    {
+        explicit OutputTick(std::function<void()> tick) : mTick(std::move(tick)) {}
+        ~OutputTick() override { stopTimer(); }
+        void timerCallback() override { mTick(); }
+        std::function<void()> mTick;
+    };
+    std::unique_ptr<OutputTick> drainer;
 };
 
 } // namespace MixerTest
