@@ -1,3 +1,4 @@
+#include "LargeMidiLearnFile.h"
 #include "MidiTestUtils.h"
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
@@ -111,6 +112,36 @@ TEST_F(MidiLearnFiles, FileWithoutEmptyGetsOneAndAnEmptyDefaultSelectsIt)
     ASSERT_TRUE(mManager.LoadMIDIConfigs(path));
     EXPECT_EQ(mManager.GetConfigNames(), (std::vector<std::string>{"A", "Empty"}));
     EXPECT_EQ(mManager.GetCurrentConfigName(), "Empty");
+}
+
+// Loading a file is one pass over its configurations, published to the readers once; a second file
+// replaces configurations of the same name in place.
+TEST_F(MidiLearnFiles, ManyConfigurationsLoadInOnePassAndPublishOnce)
+{
+    const std::size_t count = 3000;
+    const std::string path = Write("many.prefmidi.xml", Velquin::Testing::LargeMidiLearnFile(count));
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(path));
+    EXPECT_EQ(mManager.mPublications, 1u);
+    ASSERT_EQ(mManager.GetConfigCount(), count + 1);
+    EXPECT_EQ(mManager.UserList()[count].GetName(), "Empty");
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "Song 1");
+    EXPECT_EQ(mManager.GetConfig("Song 2990").GetCCParamId(2990 % 128, 0), 2990);
+
+    const std::string again = Write("again.prefmidi.xml", "<rootnode><defaultmidiconfig name=\"Song 7\"/>"
+                                                          "<midiconfig name=\"Song 7\"><assignment controller=\"3\" "
+                                                          "channel=\"1\" paramid=\"9\"/></midiconfig>"
+                                                          "<midiconfig name=\"Empty\"><assignment controller=\"4\" "
+                                                          "channel=\"1\" paramid=\"9\"/></midiconfig>"
+                                                          "<midiconfig name=\"New\"/></rootnode>");
+    mManager.mPublications = 0;
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(again));
+    EXPECT_EQ(mManager.mPublications, 1u);
+    EXPECT_EQ(mManager.GetConfigCount(), count + 2);
+    EXPECT_EQ(mManager.FindConfigIndex("Song 7", mManager.UserList()), 7);
+    EXPECT_EQ(mManager.GetConfig("Song 7").GetCCParamId(3, 1), 9);
+    EXPECT_TRUE(mManager.GetConfig("Empty").mCCAssignments.empty()); // the user's file never replaces it
+    EXPECT_EQ(mManager.UserList().back().GetName(), "New");
+    EXPECT_EQ(Resolve(mManager, 3, 1).paramId, 9); // what the readers see
 }
 
 TEST_F(MidiLearnFiles, BadAssignmentsAreLoggedAndSkipped)

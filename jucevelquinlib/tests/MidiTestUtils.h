@@ -40,7 +40,14 @@ public:
     const ConfigList& UserList() const { return mConfigs; }
     const ConfigList& ControllerList() const { return mControllerConfigs; }
 
+    void PublishSnapshot() override
+    {
+        ++mPublications;
+        MidiConfigManager::PublishSnapshot();
+    }
+
     bool mLearnOn = false;
+    std::size_t mPublications = 0;
 };
 
 // Resolves one controller with every caller's useController flag.

@@ -158,11 +158,23 @@ TEST(PresetArchive, ExtraInformationKeysFollowTheirFields)
     id.mPlaylistPreset = 1;
     id.mOriginalPresetName = "Orig";
     id.mInstrumentPart1VariationIdx = 2;
-    EXPECT_EQ(id.GetUpdatedExtraInfo(),
-              (std::map<std::string, std::string>{{"InstrumentPart1VariationIdx", "2"},
-                                                  {"OriginalPresetName", "Orig"},
-                                                  {"PlaylistPreset", "1"},
-                                                  {"Tags", "a|b"}}));
+    const std::map<std::string, std::string> updated{{"InstrumentPart1VariationIdx", "2"},
+                                                     {"OriginalPresetName", "Orig"},
+                                                     {"PlaylistPreset", "1"},
+                                                     {"Tags", "a|b"}};
+    EXPECT_EQ(id.GetUpdatedExtraInfo(), updated);
+
+    // Writing leaves the update in every identity written, even through a const preset.
+    PresetData preset;
+    preset.mId = id;
+    preset.mId.mExtraInfo = {{"Tags", "stale"}, {"InstrumentPart1", "9"}};
+    preset.mChildren = {id};
+    preset.mNestedChildren = {{id}};
+    const PresetData& written = preset;
+    Written(written);
+    EXPECT_EQ(preset.mId.mExtraInfo, updated);
+    EXPECT_EQ(preset.mChildren[0].mExtraInfo, updated);
+    EXPECT_EQ(preset.mNestedChildren[0][0].mExtraInfo, updated);
 
     const struct
     {

@@ -247,13 +247,21 @@ TEST_F(PresetExport, HostileArchivesWriteNothingOutsideTheRoot)
     EXPECT_FALSE(fs::exists(mEnv.Path("outside.txt")));
     EXPECT_FALSE(fs::exists(fs::path(mImportRoot).parent_path() / "outside.txt"));
 
-    // A link inside the root does not lead a file out of it.
+    // A link inside the root leads neither a file nor a folder out of it, and the entry's files that
+    // stay inside are not written either.
+    const fs::path outside = mEnv.MakeDir("outside");
     fs::create_directory_symlink(mEnv.Root(), fs::path(mImportRoot) / "link");
-    WriteArchive({{"e", EntryWithFiles(good, {{"link/outside.txt", "x"}})}});
-    std::vector<PresetData> presets;
-    ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot));
-    EXPECT_TRUE(presets.empty());
+    fs::create_directory_symlink("../../outside", fs::path(mImportRoot) / "rel");
+    for (const std::string& escaping : {"link/outside.txt", "rel/sub/deeper/x", "link/outside/sub/x"})
+    {
+        WriteArchive({{"e", EntryWithFiles(good, {{"dir/ok.txt", "ok"}, {escaping, "x"}})}});
+        std::vector<PresetData> presets;
+        ASSERT_TRUE(Import(mArchive, presets, nullptr, mImportRoot)) << escaping;
+        EXPECT_TRUE(presets.empty()) << escaping;
+    }
     EXPECT_FALSE(fs::exists(mEnv.Path("outside.txt")));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(fs::path(mImportRoot) / "dir"));
 }
 
 TEST_F(PresetExport, OversizedEntriesAreRefusedByTheContainer)

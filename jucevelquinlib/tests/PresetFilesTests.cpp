@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -229,17 +230,27 @@ TEST_F(PresetFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
-TEST_F(PresetFiles, ReadBackMustMatchWhatWasWritten)
+TEST_F(PresetFiles, ReadBackIsCheckedAgainstWhatTheFormatHolds)
 {
     LogCapture log("preset debug\n");
+    const std::string path = ProductFolder() + "/User/Pack/Name";
     PresetData preset = MakeTestPreset("Pack", "Name");
     preset.mValues["Close"] = 0.123456789f; // within the tolerance once written with 8 digits
     EXPECT_TRUE(preset.SaveToFile(ProductFolder()));
 
-    preset.mValues["Far"] = 100696616.0f; // 8 digits read back as the neighbouring float, 8 away
-    EXPECT_FALSE(preset.SaveToFile(ProductFolder()));
-    EXPECT_TRUE(log.Contains("error while writing preset " + preset.mId.ToString()));
-    EXPECT_TRUE(fs::is_regular_file(ProductFolder() + "/User/Pack/Name")); // left as written
+    // Eight significant digits move large values by more than the comparison's tolerance; the write
+    // still succeeded, and its answer says so.
+    const float large[] = {1000.00006f, -10000.0205f, 100696616.0f, 1.00000006e9f, 3.4028235e38f};
+    for (float value : large)
+    {
+        preset.mValues["Far"] = value;
+        log.Clear();
+        EXPECT_TRUE(preset.SaveToFile(ProductFolder())) << value;
+        EXPECT_FALSE(log.Contains("error while writing preset")) << value;
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(path, read, false, false)) << value;
+        EXPECT_NEAR(read.mValues.at("Far"), value, std::fabs(value) * 2e-7f) << value;
+    }
 }
 
 TEST_F(PresetFiles, WritingCreatesMissingFolders)

@@ -94,6 +94,9 @@ TEST(PresetSlots, RefusalsLogAndChangeNothing)
     PresetData multi = single;
     ASSERT_TRUE(multi.ConvertPresetToPelmiraSlot(2, 0));
     const std::string text = multi.mId.ToString();
+    PresetData oneChild = multi;
+    oneChild.mId.mMulti = 1;
+    oneChild.mChildren.resize(1);
 
     const struct
     {
@@ -112,6 +115,8 @@ TEST(PresetSlots, RefusalsLogAndChangeNothing)
          "Can convert ONLY pelmira - " + single.mId.ToString()},
         {"extract 2 of a single", multi, [](PresetData& p) { return p.ConvertPelmiraSlotToPluginSingle(2); },
          "Cannot convert slot 2 as the current slot is a Single - " + text},
+        {"extract 2 of one child", oneChild, [](PresetData& p) { return p.ConvertPelmiraSlotToPluginSingle(2); },
+         "Trying to extract slot 2 to single when preset only has 1 children - " + oneChild.mId.ToString()},
         {"remove 0", multi, [](PresetData& p) { return p.RemoveSlot(0); },
          "This preset is a Single - cannot remove slot - " + text},
         {"remove other product", single, [](PresetData& p) { return p.RemoveSlot(1); },

@@ -9,7 +9,10 @@
 #include "wrapperlib/src/VST3/HostState.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -148,6 +151,36 @@ TEST_F(ControllerState, WhatIsNotAStateLeavesTheInstanceAsItWas)
     auto* presets = dynamic_cast<PresetManager*>(target.GetPresetManager());
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(presets->GetStatistics().at("Session").at("SetState"), "2");
+}
+
+// A state holding non-finite values leaves none in the parameters, and none goes back to the host.
+TEST_F(ControllerState, NonFiniteValuesOfAStateAreClamped)
+{
+    JuceVelquinLib::PresetData state;
+    {
+        const std::string saved = SavedState(0.25f, false);
+        std::istringstream in(saved);
+        JuceVelquinLib::PresetData::ReadFromStream(state, in);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    state.mValues["MIDI Channel"] = nan;
+    state.mValues["Mix"] = inf;
+
+    TestController& target = CreateInitialized();
+    TestStream stream(Velquin::Testing::ArchiveOf(state));
+    ASSERT_EQ(target.setState(&stream), Steinberg::kResultOk) << AllLog();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "MIDI Channel"))), 0.0f);
+    EXPECT_FLOAT_EQ(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "Mix"))), 1.0f);
+
+    TestStream saved;
+    ASSERT_EQ(target.getState(&saved), Steinberg::kResultOk);
+    JuceVelquinLib::PresetData written;
+    std::istringstream in(saved.Bytes());
+    JuceVelquinLib::PresetData::ReadFromStream(written, in);
+    for (const auto& [name, value] : written.mValues)
+        EXPECT_TRUE(std::isfinite(value)) << name;
 }
 
 TEST_F(ControllerState, AbletonLiveIsSentEveryParameterBeforeEachState)

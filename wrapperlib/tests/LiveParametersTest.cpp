@@ -216,6 +216,34 @@ TEST(BaseParameterTest, NamesDefaultsAndKind)
     EXPECT_FLOAT_EQ(param.GetDefaultNormalized(), 0.2f);
 }
 
+TEST(BaseParameterTest, InternalValuesClampNonFiniteFloatsOnly)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        float stored;
+    } cases[] = {{nan, 0.0f}, {inf, 1.0f}, {-inf, 0.0f}, {0.3f, 0.3f}, {7.0f, 7.0f}, {-2.0f, -2.0f}};
+    const std::int32_t origins[] = {0, kOriginHostState, kOriginEdit, kOriginPreset};
+    for (const std::int32_t origin : origins)
+        for (const auto& c : cases)
+        {
+            InternalParam param = MakeInternal();
+            RecordingListener listener;
+            param.AddListener(&listener);
+            param.SetParamValue(ParamValue(c.value), origin, kNotifyAlways);
+            EXPECT_EQ(param.GetParamValue(), ParamValue(c.stored)) << origin << " " << c.value;
+            ASSERT_EQ(listener.notifications.size(), 1u);
+            EXPECT_EQ(listener.notifications[0].value, ParamValue(c.stored)) << origin << " " << c.value;
+        }
+
+    // Data is kept as it is.
+    InternalParam data = MakeInternal();
+    data.SetParamValue(ParamValue("\xff\xff\xc0\x7f", 4), kOriginHostState, kNotifyNone);
+    EXPECT_EQ(data.GetParamValue(), ParamValue("\xff\xff\xc0\x7f", 4));
+}
+
 // --- VstParam
 
 TEST(VstParamTest, HostInfoFromTheConstructor)

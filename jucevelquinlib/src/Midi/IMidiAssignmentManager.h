@@ -119,7 +119,10 @@ protected:
     };
 
     // Publishes the current configurations after an edit; callers hold mEditMutex.
-    void PublishSnapshot();
+    virtual void PublishSnapshot();
+    // Adds the configurations read from a file to the user's or the controllers' list, replacing those of
+    // the same name, without publishing; callers hold mEditMutex and publish afterwards.
+    void MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& configs, bool controller);
 
     mutable std::recursive_mutex mEditMutex;
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace Velquin {
 namespace JuceVelquinLib {
@@ -349,32 +350,59 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                                         const MidiParamNameResolver& nameResolver)
 {
     return ReadLearnFile(path, VLOG_CALLSITE, nameResolver,
-                         [&](const XmlNode* root, const std::vector<MidiAssignmentConfig>& configs) {
+                         [&](const XmlNode* root, std::vector<MidiAssignmentConfig>& configs) {
                              std::lock_guard<std::recursive_mutex> lock(mEditMutex);
-                             for (const MidiAssignmentConfig& config : configs)
+                             MergeLoadedConfigs(configs, controller);
+                             try
                              {
-                                 const std::string name = config.GetName();
-                                 // The user's file never replaces the factory's "Default" and "Empty".
-                                 if (!controller && (name == kMidiConfigDefaultName || name == kMidiConfigEmptyName) &&
-                                     HasConfig(name))
-                                     continue;
-                                 AddOrReplaceConfig(name, config, controller);
+                                 const XmlNode* defaultNode = GetRequiredNode(root, kDefaultConfigNode);
+                                 std::string defaultName = MidiAssignmentConfig::CutName(
+                                     GetRequiredStringAttribute(defaultNode, kNameAttribute));
+                                 if (FindConfigIndex(kMidiConfigEmptyName, mConfigs) < 0)
+                                 {
+                                     mConfigs.emplace_back(kMidiConfigEmptyName);
+                                     if (defaultName.empty())
+                                         defaultName = kMidiConfigEmptyName;
+                                 }
+                                 // Either call publishes the loaded configurations, once.
+                                 if (controller)
+                                     SetHardwareControllerModel(defaultName);
+                                 else
+                                     SetCurrentConfig(defaultName);
                              }
-                             const XmlNode* defaultNode = GetRequiredNode(root, kDefaultConfigNode);
-                             std::string defaultName =
-                                 MidiAssignmentConfig::CutName(GetRequiredStringAttribute(defaultNode, kNameAttribute));
-                             if (!HasConfig(kMidiConfigEmptyName))
+                             catch (...)
                              {
-                                 AddOrReplaceConfig(kMidiConfigEmptyName, MidiAssignmentConfig(kMidiConfigEmptyName),
-                                                    false);
-                                 if (defaultName.empty())
-                                     defaultName = kMidiConfigEmptyName;
+                                 PublishSnapshot(); // the configurations read stay, as the readers must see
+                                 throw;
                              }
-                             if (controller)
-                                 SetHardwareControllerModel(defaultName);
-                             else
-                                 SetCurrentConfig(defaultName);
                          });
+}
+
+void MidiConfigManager::MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& configs, bool controller)
+{
+    // One pass with an index of the names: a file of thousands of configurations must not compare every
+    // name with every other one.
+    ConfigList& list = controller ? mControllerConfigs : mConfigs;
+    std::unordered_map<std::string, std::size_t> indexOf;
+    indexOf.reserve(list.size() + configs.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        indexOf.emplace(list[i].GetName(), i); // the first of equal names, as FindConfigIndex finds it
+    list.reserve(list.size() + configs.size());
+    for (MidiAssignmentConfig& config : configs)
+    {
+        std::string name = config.GetName();
+        const auto found = indexOf.find(name);
+        // The user's file never replaces the factory's "Default" and "Empty".
+        if (!controller && found != indexOf.end() && (name == kMidiConfigDefaultName || name == kMidiConfigEmptyName))
+            continue;
+        if (found != indexOf.end())
+        {
+            list[found->second] = std::move(config);
+            continue;
+        }
+        indexOf.emplace(std::move(name), list.size());
+        list.push_back(std::move(config));
+    }
 }
 
 bool MidiConfigManager::LoadControllerMIDIConfigs(const std::string& path, const MidiParamNameResolver& nameResolver)

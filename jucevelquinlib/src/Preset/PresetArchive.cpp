@@ -82,7 +82,8 @@ void WriteId(TextOArchive& ar, const PresetDataId& id)
     for (std::int32_t value : id.mReservedIds)
         ar.Int(value);
     ar.Text(id.mReservedText);
-    WriteTextMap(ar, id.GetUpdatedExtraInfo());
+    id.UpdateExtraInfo();
+    WriteTextMap(ar, id.mExtraInfo);
 }
 
 void WriteIdList(TextOArchive& ar, const std::vector<PresetDataId>& list)

@@ -109,6 +109,11 @@ std::map<std::string, std::string> PresetDataId::GetUpdatedExtraInfo() const
     return info;
 }
 
+void PresetDataId::UpdateExtraInfo() const
+{
+    mExtraInfo = GetUpdatedExtraInfo();
+}
+
 void PresetDataId::ReadFieldsFromExtraInfo()
 {
     mTags.clear();

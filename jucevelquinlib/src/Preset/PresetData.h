@@ -47,6 +47,8 @@ public:
     // The extra-information map as the archive writes it: every known key set from its field when the
     // field carries a value and removed when it does not; other keys unchanged.
     std::map<std::string, std::string> GetUpdatedExtraInfo() const;
+    // Stores GetUpdatedExtraInfo in the map; the writer does it for every identity it writes.
+    void UpdateExtraInfo() const;
     // Sets the fields kept in the extra information from the map (the reading side of the above).
     // Throws std::invalid_argument / std::out_of_range for a number that std::stoi refuses.
     void ReadFieldsFromExtraInfo();
@@ -77,7 +79,9 @@ public:
     // Archived and carried unchanged.
     std::vector<std::int32_t> mReservedIds;
     std::string mReservedText;
-    std::map<std::string, std::string> mExtraInfo;
+    // Brought up to date from the fields below whenever the identity is written, even through a const
+    // preset, so that a written identity holds the map that is on disk.
+    mutable std::map<std::string, std::string> mExtraInfo;
     // Archived inside mExtraInfo.
     std::vector<std::string> mTags;
     std::int32_t mPlaylistPreset = 0;

@@ -61,15 +61,21 @@ void TrimTrailingBlanks(std::string& text)
     text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-// Writes the additional files of one entry below the root. Every path is checked before anything is
-// written, so a hostile entry writes nothing at all.
+// Writes the additional files of one entry below the root. Every path is checked, links inside the root
+// resolved, before any folder or file is created, so a hostile entry creates nothing at all.
 void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
 {
+    const fs::path canonicalRoot = fs::weakly_canonical(root);
     for (const FileToImport& file : files)
+    {
         if (!IsContainedRelativePath(file.mPath.string()))
             throw std::runtime_error("Additional file: " + file.mPath.string() + " is not a relative path inside " +
                                      root.string());
-    const fs::path canonicalRoot = fs::weakly_canonical(root);
+        // The existing part of the path is resolved through its links; the rest holds no "..".
+        const fs::path target = root / file.mPath;
+        if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), canonicalRoot))
+            throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + root.string());
+    }
     for (const FileToImport& file : files)
     {
         if (file.mPath.parent_path().empty())
@@ -80,9 +86,6 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
         const fs::path target = root / file.mPath;
         if (!fs::exists(target.parent_path()))
             fs::create_directories(target.parent_path());
-        // A link inside the root must not lead the file out of it.
-        if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), canonicalRoot))
-            throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + root.string());
         AtomicFileWriter out(target.string());
         if (!out.IsOpen() || !out.Write(file.mData) || !out.Commit())
             VLOG(kChannel, CLog::kError, "Couldn't import additional file: ", target.string());

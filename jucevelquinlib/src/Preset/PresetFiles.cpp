@@ -38,11 +38,11 @@ std::string Serialized(const PresetData& preset)
     return out.str();
 }
 
-// Replaces the preset file through a temporary file; throws when it cannot. The messages carry the
-// caller's place.
-void ReplacePresetFile(const std::string& path, const PresetData& preset, const CLog::CallSite& caller)
+// Replaces the preset file through a temporary file and answers the bytes written; throws when it
+// cannot. The messages carry the caller's place.
+std::string ReplacePresetFile(const std::string& path, const PresetData& preset, const CLog::CallSite& caller)
 {
-    const std::string bytes = Serialized(preset);
+    std::string bytes = Serialized(preset);
     AtomicFileWriter out(path);
     if (!out.IsOpen())
     {
@@ -53,6 +53,7 @@ void ReplacePresetFile(const std::string& path, const PresetData& preset, const 
     CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
     if (!out.Write(bytes) || !out.Commit())
         throw ArchiveException("output stream error: " + out.GetError());
+    return bytes;
 }
 
 } // namespace
@@ -282,9 +283,10 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     if (!folder.empty() && !fs::exists(folder))
         fs::create_directories(folder);
 
+    std::string bytes;
     try
     {
-        ReplacePresetFile(path, preset, VLOG_CALLSITE);
+        bytes = ReplacePresetFile(path, preset, VLOG_CALLSITE);
     }
     catch (const std::exception& e)
     {
@@ -304,7 +306,12 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
             VLOG(kChannel, CLog::kError, "could not reopen preset after save for error checking: ", path);
         PresetData written;
         ReadFromStream(written, in);
-        if (written == preset)
+        // Floats travel with eight significant digits: the file is checked against the preset as the
+        // format holds it, not against the exact values in memory.
+        PresetData held;
+        std::istringstream intended(bytes);
+        ReadFromStream(held, intended);
+        if (written == held)
             return true;
         VLOG(kChannel, CLog::kError, "error while writing preset ", preset.mId.ToString());
         return false;

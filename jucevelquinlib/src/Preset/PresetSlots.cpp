@@ -159,7 +159,7 @@ bool PresetData::ConvertPelmiraSlotToPluginSingle(std::uint32_t slot)
     }
     if (mChildren.size() < slot)
     {
-        VLOG(kChannel, CLog::kError, "Trying to extract slot ", slot, " when preset only has ", mChildren.size(),
+        VLOG(kChannel, CLog::kError, "Trying to extract slot ", slot, " to single when preset only has ", mChildren.size(),
              " children - ", mId.ToString());
         return false;
     }

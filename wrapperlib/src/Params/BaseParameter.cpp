@@ -1,8 +1,10 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 
 #include "basictools/Log.h"
+#include "basictools/math/mapping/Mapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Velquin {
@@ -122,6 +124,13 @@ void BaseParameter::SetParamValue(const ParamValue& value, std::int32_t origin, 
     ApplyValue(value, origin);
     if (notifyMode == kNotifyAlways || (notifyMode == kNotifyIfChanged && mHasChanged))
         NotifyValueChanged(origin);
+}
+
+void InternalParam::ApplyValue(const ParamValue& value, std::int32_t)
+{
+    // A corrupt state or preset must not leave a NaN or infinity to be kept and saved again.
+    if (value.IsFloat() && !std::isfinite(value.GetFloat()))
+        mValue = MappingTools::ClampNormalized(value.GetFloat());
 }
 
 } // namespace WrapperLib

@@ -80,7 +80,8 @@ class InternalParam : public BaseParameter
 public:
     using BaseParameter::BaseParameter;
     const ParamValue& GetParamValue() override { return mValue; }
-    void ApplyValue(const ParamValue&, std::int32_t) override {}
+    // Keeps the value as stored, except that a non-finite float is clamped as a host parameter's is.
+    void ApplyValue(const ParamValue& value, std::int32_t origin) override;
 };
 
 } // namespace WrapperLib
