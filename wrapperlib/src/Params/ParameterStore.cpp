@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Params/ParameterStore.h"
 
 #include "basictools/Log.h"
+#include "basictools/math/mapping/Mapping.h"
 #include "basictools/Params/ParamIds.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -37,12 +38,15 @@ bool ParameterStore::Admit(std::int32_t origin, std::uint32_t id, ParamValue& va
         const float number = value.GetFloat();
         if (!std::isfinite(number))
         {
-            CLog::Log(kChannelParameters, CLog::kError, "Refused a value that is not a number for param ", desc.mName);
-            return false;
+            // As the parameters themselves do: NaN and -inf become 0, +inf becomes 1.
+            CLog::Log(kChannelParameters, CLog::kWarning, "Clamped a value that is not a number for param ", desc.mName);
+            value = MappingTools::ClampNormalized(number);
         }
         // A host parameter is normalised: what is stored, recorded and sent on is what the host can hold.
-        if (!IsInternalParamId(id))
+        else if (!IsInternalParamId(id))
+        {
             value = std::clamp(number, 0.f, 1.f);
+        }
     }
     else if (value.GetSize() > desc.mDefaultValue.GetSize() && !desc.mFlags.test(kVariableSize))
     {
