@@ -201,8 +201,9 @@ void PresetManager::SetOmniModeOnItem(float item)
     const std::int32_t id = GetHostControllerParamId(*mController, kOmniModeParam);
     if (id == -1)
         return;
+    const InstrumentParamDescProxy& descriptors = mController->GetParamTables().GetParamDescProxy();
     const auto items = static_cast<std::int64_t>(
-        mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(static_cast<std::uint32_t>(id)).GetNbItemNames());
+        descriptors.GetDescriptorFromParamId(static_cast<std::uint32_t>(id)).GetNbItemNames());
     const std::int64_t divisor = items - 1;
     const float value = divisor == 0 ? 0.0f : std::trunc(item) / static_cast<float>(divisor);
     mController->GetParamManager().SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
@@ -223,7 +224,8 @@ void PresetManager::SetPresetLoading(bool loading, std::int32_t slot)
     if (!mController)
         return;
     mController->GetProcessingState().mPresetLoading.store(loading);
-    if (slot == 0 && !IsApplyingHostState() && mController->GetParamTables().GetControllerParamId(0, kPresetLoading) != -1)
+    if (slot == 0 && !IsApplyingHostState() &&
+        mController->GetParamTables().GetControllerParamId(0, kPresetLoading) != -1)
     {
         CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
         SetControllerParam(0, kPresetLoading, loading ? 1.0f : 0.0f);

@@ -313,12 +313,16 @@ bool PresetParamWrapper::ConvertSlotValues(PresetData& preset, std::uint32_t slo
 
 std::string PresetParamWrapper::GetParameterLabel(std::uint32_t id)
 {
-    return mController ? mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mDisplayName : std::string();
+    if (!mController)
+        return std::string();
+    return mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mDisplayName;
 }
 
 std::string PresetParamWrapper::GetParameterName(std::uint32_t id)
 {
-    return mController ? mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mName : std::string();
+    if (!mController)
+        return std::string();
+    return mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mName;
 }
 
 std::int32_t PresetParamWrapper::GetParameterPart(std::uint32_t id)
