@@ -32,15 +32,10 @@ struct Applied
     ParamValue mValue;
 };
 
-// The owner's side: the live parameters by id, and what the store asked of it.
+// The owner's side: what the store asked of it.
 class FakeOwner : public IParameterStorePort
 {
 public:
-    BaseParameter* FindStoredParameter(std::uint32_t id) const override
-    {
-        const auto found = mParams.find(id);
-        return found == mParams.end() ? nullptr : found->second.get();
-    }
     void RecordUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
     {
         mUndo.push_back({origin, id, value});
@@ -51,7 +46,6 @@ public:
     }
     void RequestDrain() override { ++mDrainRequests; }
 
-    std::map<std::uint32_t, std::unique_ptr<InternalParam>> mParams;
     std::vector<Applied> mUndo;
     std::vector<Applied> mApplied;
     std::atomic<int> mDrainRequests{0};
@@ -86,8 +80,9 @@ protected:
         instrument.AddParamName(name, static_cast<std::int32_t>(inSlotId));
         list.push_back(descriptor);
         const std::uint32_t id = MakeGlobalParamId(0, inSlotId);
-        mOwner.mParams[id] = std::make_unique<InternalParam>(id, name, 0, std::vector<std::string>{}, "", 0.f);
-        mOwner.mParams[id]->SetParamValue(byDefault, kOriginHostState, kNotifyNone);
+        auto param = std::make_shared<InternalParam>(id, name, 0, std::vector<std::string>{}, "", 0.f);
+        param->SetParamValue(byDefault, kOriginHostState, kNotifyNone);
+        mStore.Model().Append(0, internal, param);
         return id;
     }
 
@@ -154,7 +149,7 @@ TEST_F(ParameterStoreTest, TheValueRuleAdmitsClampsOrRefusesAndRecordsUndoOnlyFo
 TEST_F(ParameterStoreTest, EachOriginStoresAndNotifiesAsItsRuleSays)
 {
     const std::uint32_t id = Add("Mix", false, ParamValue(0.5f));
-    BaseParameter& param = *mOwner.FindStoredParameter(id);
+    BaseParameter& param = *mStore.Model().Find(id);
     Recorder listener;
     param.AddListener(&listener);
     struct Case
@@ -210,6 +205,46 @@ TEST_F(ParameterStoreTest, ListenerCodesStartAtTenAndGoTwoApart)
     EXPECT_EQ(mStore.RegisterListener(12345, &listener), 14u) << "an unknown id still takes a code";
     EXPECT_TRUE(mStore.UnregisterListener(id, &listener));
     EXPECT_FALSE(mStore.UnregisterListener(12345, &listener));
+}
+
+TEST_F(ParameterStoreTest, TheModelFindsEachParameterBySlotKindAndPositionAndNothingElse)
+{
+    const std::uint32_t mix = Add("Mix", false, ParamValue(0.5f));
+    const std::uint32_t gain = Add("Gain", false, ParamValue(0.5f));
+    const std::uint32_t hidden = Add("Hidden", true, ParamValue(0.f));
+    auto inSlotTwo = std::make_shared<InternalParam>(MakeGlobalParamId(2, 0), "Two", 0, std::vector<std::string>{},
+                                                     "", 0.f);
+    mStore.Model().Append(2, false, inSlotTwo);
+    const ParameterModel& model = mStore.Model();
+
+    struct Case
+    {
+        std::uint32_t id;
+        const BaseParameter* expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {mix, model.InSlot(0, false)[0].get(), "first host parameter"},
+        {gain, model.InSlot(0, false)[1].get(), "second host parameter"},
+        {hidden, model.InSlot(0, true)[0].get(), "internal parameter: its own list"},
+        {MakeGlobalParamId(0, 2), nullptr, "past the host list"},
+        {MakeGlobalParamId(0, 1 | kInternalParamBit), nullptr, "past the internal list"},
+        {MakeGlobalParamId(1, 0), nullptr, "an empty slot"},
+        {MakeGlobalParamId(2, 0), inSlotTwo.get(), "another slot"},
+        {MakeGlobalParamId(kNbSlots, 0), nullptr, "no such slot"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model.Find(c.id), c.expected) << c.what;
+    EXPECT_EQ(model.Find(gain)->GetId(), gain);
+    EXPECT_EQ(model.Count(0, false), 2u);
+    EXPECT_EQ(model.Count(kNbSlots, false), 0u);
+
+    // A slot cleared lets its objects go: nothing found, nothing kept alive.
+    std::weak_ptr<InternalParam> gone = inSlotTwo;
+    inSlotTwo.reset();
+    mStore.Model().Clear(2, false);
+    EXPECT_EQ(model.Find(MakeGlobalParamId(2, 0)), nullptr);
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(ParameterStoreTest, HostValuesHopAsTheLastOneSetAndOtherValuesInTheOrderSet)

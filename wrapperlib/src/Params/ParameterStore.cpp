@@ -66,7 +66,7 @@ void ParameterStore::Store(BaseParameter& param, std::int32_t origin, const Para
 
 std::uint32_t ParameterStore::RegisterListener(std::uint32_t id, IParamListener* listener)
 {
-    if (BaseParameter* param = mPort.FindStoredParameter(id))
+    if (BaseParameter* param = mModel.Find(id))
         param->AddListenerForward(listener);
     const std::uint32_t code = mNextGuiControllerCode;
     // Codes 10, 12, 14 ... and back to 11 after the last one that fits in 32 bits.
@@ -76,7 +76,7 @@ std::uint32_t ParameterStore::RegisterListener(std::uint32_t id, IParamListener*
 
 bool ParameterStore::UnregisterListener(std::uint32_t id, IParamListener* listener)
 {
-    BaseParameter* param = mPort.FindStoredParameter(id);
+    BaseParameter* param = mModel.Find(id);
     if (!param)
         return false;
     param->RemoveListenerForward(listener);

@@ -2,7 +2,8 @@
 // The value side of the parameter model: the rule every value passes before it is stored (kind and size
 // against the descriptor, non-finite numbers refused, host values clamped to [0, 1], undo recorded only
 // for what was accepted), storing and notifying by origin, the listener registrations and the codes of
-// the GUI parameter controllers, and the hop of values set off the message thread.
+// the GUI parameter controllers, the live parameter objects (ParameterModel.h), and the hop of values
+// set off the message thread.
 //
 // The hop allocates nothing: a host value lands in an atomic slot of its parameter with a dirty flag
 // (the last value wins, as the host already holds it); any other value small enough for a value's
@@ -14,6 +15,7 @@
 // thread acting as it, PluginMessageThread.h).
 #include "basictools/Params/IParamListener.h"
 #include "basictools/Params/ParamValue.h"
+#include "wrapperlib/src/Params/ParameterModel.h"
 
 #include <boost/lockfree/queue.hpp>
 
@@ -32,8 +34,6 @@ class IParameterStorePort
 {
 public:
     virtual ~IParameterStorePort() = default;
-    // The live parameter of an id, or null.
-    virtual BaseParameter* FindStoredParameter(std::uint32_t id) const = 0;
     // The undo hook: an accepted value about to be set (the owner decides whether history records it).
     virtual void RecordUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value) = 0;
     // A hopped value, back on the message thread: set it as if it had been set there.
@@ -52,6 +52,10 @@ public:
     ~ParameterStore();
     ParameterStore(const ParameterStore&) = delete;
     ParameterStore& operator=(const ParameterStore&) = delete;
+
+    // --- The live parameters.
+    ParameterModel& Model() { return mModel; }
+    const ParameterModel& Model() const { return mModel; }
 
     // --- The value rule.
     // Checks the value against the parameter's descriptor and brings a host parameter's number into
@@ -93,6 +97,7 @@ private:
 
     const InstrumentParamDescProxy& mDescriptors;
     IParameterStorePort& mPort;
+    ParameterModel mModel;
     std::uint32_t mNextGuiControllerCode;
 
     // Host values: one slot and one dirty bit per slot-0 host parameter.

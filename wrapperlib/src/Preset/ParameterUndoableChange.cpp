@@ -2,10 +2,9 @@
 
 #include "basictools/Params/ParamIds.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/Preset/IPresetController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/VstParam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +13,8 @@
 namespace Velquin {
 namespace WrapperLib {
 
-namespace {
-
-constexpr std::size_t kMaxHostTextLength = 127;
-
-} // namespace
-
 ParameterUndoableChange::ParameterUndoableChange(std::uint32_t globalId, const ParamValue& before,
-                                                 const ParamValue& after, IBaseController* controller)
+                                                 const ParamValue& after, IPresetController* controller)
     : mId(globalId)
     , mBefore(before)
     , mAfter(after)
@@ -32,9 +25,10 @@ ParameterUndoableChange::ParameterUndoableChange(std::uint32_t globalId, const P
 
 bool ParameterUndoableChange::Apply(const ParamValue& value)
 {
-    mController->BeginEdit(kOriginEdit, mId);
-    mController->SetParamValue(kOriginEdit, mId, value);
-    mController->EndEdit(kOriginEdit, mId);
+    IParamManager& params = mController->GetParamManager();
+    params.BeginEdit(kOriginEdit, mId);
+    params.SetParamValue(kOriginEdit, mId, value);
+    params.EndEdit(kOriginEdit, mId);
     if (JuceVelquinLib::IPresetManager* manager = mController->GetPresetManager())
         manager->ReportCurrentPresetModified();
     return true;
@@ -52,7 +46,7 @@ bool ParameterUndoableChange::MergeWith(const JuceVelquinLib::UndoableChange& la
 
 std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
 {
-    const ParamDescriptor& descriptor = mController->GetParamDescProxy().GetDescriptorFromParamId(mId);
+    const ParamDescriptor& descriptor = mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(mId);
     const float normalized = value.GetFloat(); // data reads as 0 after the error line
     if (descriptor.mIsDiscrete)
     {
@@ -74,22 +68,12 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
         text.resize(text.size() >= 3 ? text.size() - 3 : 0);
         return text;
     }
-    const auto* parameter = dynamic_cast<const VstParam*>(mController->GetParameter(mId));
-    if (!parameter)
-        return std::string();
-    Steinberg::Vst::String128 hostText{};
-    parameter->toString(normalized, hostText);
-    std::string text;
-    for (std::size_t i = 0; i < kMaxHostTextLength && hostText[i] != 0; ++i)
-        text += static_cast<char>(hostText[i] & 0xFF);
-    if (!parameter->GetUnit().empty())
-        text += " " + parameter->GetUnit();
-    return text;
+    return mController->GetHostValueText(mId, normalized);
 }
 
 void ParameterUndoableChange::BuildDescription()
 {
-    const std::string& name = mController->GetParamDescProxy().GetDescriptorFromParamId(mId).mName;
+    const std::string& name = mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(mId).mName;
     if (!mBefore.IsFloat())
     {
         mDescription = name + " modified";

@@ -13,14 +13,14 @@
 namespace Velquin {
 namespace WrapperLib {
 
-class IBaseController;
+class IPresetController;
 
 class ParameterUndoableChange : public JuceVelquinLib::UndoableChange
 {
 public:
     // The controller builds it only when the two values differ.
     ParameterUndoableChange(std::uint32_t globalId, const ParamValue& before, const ParamValue& after,
-                            IBaseController* controller);
+                            IPresetController* controller);
 
     bool Redo() override { return Apply(mAfter); }
     bool Undo() override { return Apply(mBefore); }
@@ -40,7 +40,7 @@ private:
     std::uint32_t mId;
     ParamValue mBefore;
     ParamValue mAfter;
-    IBaseController* mController; // not owned
+    IPresetController* mController; // not owned
 };
 
 } // namespace WrapperLib

@@ -14,7 +14,6 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Preset/PresetParamWrapper.h"
-#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,18 +67,42 @@ private:
     SlotLoadRequest* mRequest;
 };
 
+// Keeps the audio thread off a slot while it lives.
+class SlotLoadHold
+{
+public:
+    SlotLoadHold(IPresetController& controller, std::uint32_t slot)
+        : mController(controller)
+        , mSlot(slot)
+        , mHeld(controller.HoldSlotForLoad(slot))
+    {
+    }
+    ~SlotLoadHold()
+    {
+        if (mHeld)
+            mController.ReleaseSlotAfterLoad(mSlot);
+    }
+    SlotLoadHold(const SlotLoadHold&) = delete;
+    SlotLoadHold& operator=(const SlotLoadHold&) = delete;
+
+private:
+    IPresetController& mController;
+    std::uint32_t mSlot;
+    bool mHeld;
+};
+
 // The slot-0 id of a host controller parameter ("VST3_..."), from the controller's table.
-std::int32_t GetHostControllerParamId(IBaseController& controller, const std::string& name)
+std::int32_t GetHostControllerParamId(IPresetController& controller, const std::string& name)
 {
     for (std::size_t i = 0; i < kVst3MidiParamNames.size(); ++i)
         if (name == kVst3MidiParamNames[i])
-            return controller.GetVst3MidiParamId(0, static_cast<std::uint32_t>(i));
+            return controller.GetParamTables().GetVst3MidiParamId(0, static_cast<std::uint32_t>(i));
     return -1;
 }
 
 } // namespace
 
-PresetManager::PresetManager(IBaseController* controller)
+PresetManager::PresetManager(IPresetController* controller)
     : mController(controller)
     , mCreationTime(NowIn100Ns())
 {
@@ -150,16 +173,16 @@ void PresetManager::SetControllerParam(std::int32_t slot, std::uint32_t index, f
 {
     if (!mController || slot < 0)
         return;
-    const std::int32_t id = mController->GetControllerParamId(static_cast<std::uint32_t>(slot), index);
+    const std::int32_t id = mController->GetParamTables().GetControllerParamId(static_cast<std::uint32_t>(slot), index);
     if (id != -1)
-        mController->SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
+        mController->GetParamManager().SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
 }
 
 bool PresetManager::GetFloatValue(std::int32_t id, float& value) const
 {
     if (!mController || id == -1)
         return false;
-    BaseParameter* parameter = mController->GetParameter(static_cast<std::uint32_t>(id));
+    BaseParameter* parameter = mController->GetParamManager().GetParameter(static_cast<std::uint32_t>(id));
     if (!parameter || !parameter->GetParamValue().IsFloat())
         return false;
     value = parameter->GetParamValue().GetFloat();
@@ -178,29 +201,31 @@ void PresetManager::SetOmniModeOnItem(float item)
     const std::int32_t id = GetHostControllerParamId(*mController, kOmniModeParam);
     if (id == -1)
         return;
+    const InstrumentParamDescProxy& descriptors = mController->GetParamTables().GetParamDescProxy();
     const auto items = static_cast<std::int64_t>(
-        mController->GetParamDescProxy().GetDescriptorFromParamId(static_cast<std::uint32_t>(id)).GetNbItemNames());
+        descriptors.GetDescriptorFromParamId(static_cast<std::uint32_t>(id)).GetNbItemNames());
     const std::int64_t divisor = items - 1;
     const float value = divisor == 0 ? 0.0f : std::trunc(item) / static_cast<float>(divisor);
-    mController->SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
+    mController->GetParamManager().SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(value));
 }
 
 bool PresetManager::IsApplyingHostState() const
 {
-    return mController && mController->GetControllerState().mStateLoading.load();
+    return mController && mController->GetProcessingState().mStateLoading.load();
 }
 
 bool PresetManager::IsPresetLoading() const
 {
-    return mController && mController->GetControllerState().mPresetLoading.load();
+    return mController && mController->GetProcessingState().mPresetLoading.load();
 }
 
 void PresetManager::SetPresetLoading(bool loading, std::int32_t slot)
 {
     if (!mController)
         return;
-    mController->GetControllerState().mPresetLoading.store(loading);
-    if (slot == 0 && !IsApplyingHostState() && mController->GetControllerParamId(0, kPresetLoading) != -1)
+    mController->GetProcessingState().mPresetLoading.store(loading);
+    if (slot == 0 && !IsApplyingHostState() &&
+        mController->GetParamTables().GetControllerParamId(0, kPresetLoading) != -1)
     {
         CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
         SetControllerParam(0, kPresetLoading, loading ? 1.0f : 0.0f);
@@ -218,7 +243,7 @@ void PresetManager::UpdatePresetModeParameter(std::int32_t slot)
 {
     if (!mController || slot < 0 || slot > 2)
         return;
-    if (mController->GetControllerParamId(static_cast<std::uint32_t>(slot), kPresetMode) == -1)
+    if (mController->GetParamTables().GetControllerParamId(static_cast<std::uint32_t>(slot), kPresetMode) == -1)
         return;
     const PresetData& current = mCurrentPreset;
     std::int32_t multi = current.mId.mMulti;
@@ -242,21 +267,21 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     CTiming timing("PresetManager::Load", CLog::kInfo, true);
     const bool applyingHostState = IsApplyingHostState();
     SlotLoadRequest* request = slot >= 0 && static_cast<std::uint32_t>(slot) < kNbSlots
-                                   ? &mController->GetControllerState().mSlotLoadRequests[static_cast<std::size_t>(slot)]
+                                   ? &mController->GetProcessingState().mSlotLoadRequests[static_cast<std::size_t>(slot)]
                                    : nullptr;
     if (request && !applyingHostState && request->GetRequest() == SlotLoadRequest::kIdle)
         request->SetRequest(SlotLoadRequest::kWaitingForAudio);
     ScopedLoadRequest loadRequest(request);
     ScopedPresetLoading loading(*this, slot);
     loading.Begin();
-    IParamMappingMgr* mapper = mController->GetParamMappingMgr();
+    IParamMappingMgr* mapper = mController->GetMappingManager();
     if (slot == 0 && mapper)
         mapper->ClearPushedDestinationValues();
 
     // From here the audio thread leaves the slot alone; an exception gives the slot back.
-    std::optional<PlugInsManager::SlotHold> slotHold;
-    if (PlugInsManager* mixer = mController->GetPlugInsManager(); mixer && slot >= 0)
-        slotHold.emplace(*mixer, static_cast<std::uint32_t>(slot));
+    std::optional<SlotLoadHold> slotHold;
+    if (slot >= 0)
+        slotHold.emplace(*mController, static_cast<std::uint32_t>(slot));
     loadRequest.Clear();
 
     if (preset.mId.mInstrument == kHostInstrumentProduct)
@@ -333,7 +358,7 @@ bool PresetManager::ConvertSlotLayout(const char* refusal, const std::function<v
     mPresetLoader->Reset();
     if (mController)
     {
-        if (IParamMappingMgr* mapper = mController->GetParamMappingMgr())
+        if (IParamMappingMgr* mapper = mController->GetMappingManager())
             mapper->LoadAllSlots();
         if (GetCurrentProductIndex() == kHostInstrumentProduct)
             mController->RestartComponent(kRestartMidiCCAssignmentChanged);
@@ -347,7 +372,7 @@ bool PresetManager::HasSecondSlotOrActiveFxBus()
         return true;
     if (!mController)
         return false;
-    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
     for (int bus = 1; bus <= 3; ++bus)
     {
         for (int fx = 1; fx <= 2; ++fx)
@@ -427,7 +452,7 @@ bool PresetManager::IsMidiLearnOn() const
 {
     if (!mController)
         return false;
-    const JuceVelquinLib::IMidiAssignmentManager* midi = mController->GetMidiAssignmentManager();
+    const JuceVelquinLib::IMidiAssignmentManager* midi = mController->GetParamManager().GetMidiAssignmentManager();
     return midi && midi->IsMidiLearnOn();
 }
 
@@ -450,7 +475,7 @@ std::string PresetManager::GetParamNameFromDisplayName(const std::string& text)
 {
     if (!mController)
         return std::string();
-    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
     for (std::uint32_t i = 0; i < proxy.GetNbVstParams(0); ++i)
     {
         const ParamDescriptor& descriptor = proxy.GetDescriptorInSlot(0, i);

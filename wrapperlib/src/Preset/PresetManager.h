@@ -8,7 +8,7 @@
 // Thread: message. IsPresetLoading and IsApplyingHostState are read from host threads (the controller's
 // state is atomic).
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/Preset/IPresetController.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ class PresetManager : public JuceVelquinLib::IPresetManager
 public:
     using Statistics = std::map<std::string, std::map<std::string, std::string>>;
 
-    explicit PresetManager(IBaseController* controller);
+    explicit PresetManager(IPresetController* controller);
     ~PresetManager() override;
 
     // "<program-data folder>/Velquin/sounddesignmode.txt"; empty when the folder is unknown.
@@ -93,7 +93,7 @@ private:
     // The float value of a parameter by id; false when it has none.
     bool GetFloatValue(std::int32_t id, float& value) const;
 
-    IBaseController* mController; // not owned; may be null
+    IPresetController* mController; // not owned; may be null
     std::int64_t mCreationTime;   // 100-ns units since 1970
     bool mHasSoundDesignFile = false;
     bool mSoundDesignMode = false;

@@ -35,7 +35,7 @@ VersionnedPresetConverter& VersionnedPresetConverter::Instance()
     return converter;
 }
 
-PresetParamWrapper::PresetParamWrapper(JuceVelquinLib::IPresetManager* presetManager, IBaseController* controller)
+PresetParamWrapper::PresetParamWrapper(JuceVelquinLib::IPresetManager* presetManager, IPresetController* controller)
     : IPresetParamWrapper(presetManager)
     , mController(controller)
 {
@@ -74,7 +74,7 @@ bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& desc
 {
     if (!mController)
         return false;
-    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
     std::int32_t slot = 0;
     if (!proxy.GetSlotIdFromParamId(id, slot))
         return false;
@@ -85,7 +85,7 @@ bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& desc
 
 float PresetParamWrapper::GetCurrentFloat(std::uint32_t id) const
 {
-    BaseParameter* parameter = mController ? mController->GetParameter(id) : nullptr;
+    BaseParameter* parameter = mController ? mController->GetParamManager().GetParameter(id) : nullptr;
     if (!parameter)
         return -1.0f;
     const ParamValue& value = parameter->GetParamValue();
@@ -94,7 +94,7 @@ float PresetParamWrapper::GetCurrentFloat(std::uint32_t id) const
 
 bool PresetParamWrapper::Set(std::uint32_t id, const ParamValue& value)
 {
-    if (mController->SetParamValue(mOrigin, id, value))
+    if (mController->GetParamManager().SetParamValue(mOrigin, id, value))
         return true;
     VLOG(kChannel, CLog::kError, "the parameter refused the preset's value ", VLOG_VAL(id));
     return false;
@@ -105,7 +105,7 @@ std::vector<std::uint32_t> PresetParamWrapper::GetParameterIds(std::uint32_t slo
     std::vector<std::uint32_t> ids;
     if (mMode == kPresetParamsNone || !mController)
         return ids;
-    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
     std::vector<std::uint32_t> slots;
     if (slot != 0)
         slots.push_back(slot);
@@ -143,7 +143,7 @@ void PresetParamWrapper::StoreParameterValue(PresetData& preset, std::uint32_t i
     if (IsInternalParamId(id) && descriptor->mDefaultValue.IsData())
     {
         std::string bytes;
-        if (!mController->GetParamDataString(id, bytes))
+        if (!mController->GetParamManager().GetParamDataString(id, bytes))
             return;
         const ParamValue& byDefault = descriptor->mDefaultValue;
         if (optimizeSave && bytes.size() == byDefault.GetSize() &&
@@ -153,7 +153,7 @@ void PresetParamWrapper::StoreParameterValue(PresetData& preset, std::uint32_t i
             preset.mStringValues[key] = std::move(bytes);
         return;
     }
-    BaseParameter* parameter = mController->GetParameter(id);
+    BaseParameter* parameter = mController->GetParamManager().GetParameter(id);
     if (!parameter)
         return;
     const float value = parameter->GetParamValue().GetFloat();
@@ -219,7 +219,7 @@ void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t
         value = descriptor->mResetValueNorm;
 
     std::int32_t slot = 0;
-    mController->GetParamDescProxy().GetSlotIdFromParamId(id, slot);
+    mController->GetParamTables().GetParamDescProxy().GetSlotIdFromParamId(id, slot);
     std::string versionText = preset.mId.mVersion;
     if (slot >= 1 && static_cast<std::size_t>(slot) <= preset.mChildren.size())
         versionText = preset.mChildren[static_cast<std::size_t>(slot) - 1].mVersion;
@@ -289,7 +289,7 @@ bool PresetParamWrapper::ConvertSlotValues(PresetData& preset, std::uint32_t slo
 {
     if (!mController)
         return false;
-    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
     if (slot >= kNbSlots || proxy.GetInstrumentIndexForSlot(slot) < 0)
         return false;
     PresetConversionContext context;
@@ -313,17 +313,21 @@ bool PresetParamWrapper::ConvertSlotValues(PresetData& preset, std::uint32_t slo
 
 std::string PresetParamWrapper::GetParameterLabel(std::uint32_t id)
 {
-    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mDisplayName : std::string();
+    if (!mController)
+        return std::string();
+    return mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mDisplayName;
 }
 
 std::string PresetParamWrapper::GetParameterName(std::uint32_t id)
 {
-    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mName : std::string();
+    if (!mController)
+        return std::string();
+    return mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mName;
 }
 
 std::int32_t PresetParamWrapper::GetParameterPart(std::uint32_t id)
 {
-    return mController ? mController->GetParamDescProxy().GetDescriptorFromParamId(id).mSingleId : -1;
+    return mController ? mController->GetParamTables().GetParamDescProxy().GetDescriptorFromParamId(id).mSingleId : -1;
 }
 
 std::string PresetParamWrapper::GetProductVersion(std::uint32_t productIndex)

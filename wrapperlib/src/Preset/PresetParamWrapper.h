@@ -6,7 +6,7 @@
 // of a feedback stream, which means nothing outside this process: they never take part.
 // Thread: message (the controller also collects the host state through it).
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
-#include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/Preset/IPresetController.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,7 @@ public:
 class PresetParamWrapper : public JuceVelquinLib::IPresetParamWrapper
 {
 public:
-    PresetParamWrapper(JuceVelquinLib::IPresetManager* presetManager, IBaseController* controller);
+    PresetParamWrapper(JuceVelquinLib::IPresetManager* presetManager, IPresetController* controller);
 
     // Modes: none; state (origin 1); preset for loading and for saving (origin 4); part edits (origin 2).
     void SelectNoParameters() override;
@@ -83,7 +83,7 @@ private:
     float GetCurrentFloat(std::uint32_t id) const;
     bool Set(std::uint32_t id, const ParamValue& value);
 
-    IBaseController* mController; // not owned
+    IPresetController* mController; // not owned
     std::int32_t mMode = kPresetParamsNone;
     std::int32_t mOrigin = 4;
 };

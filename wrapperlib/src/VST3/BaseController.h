@@ -296,15 +296,12 @@ protected:
     PluginMessageThread::Ref mMessageThread;
     JuceVelquinLib::UndoSystem mUndoSystem;
 
-    // One record per slot.
+    // One record per slot; its parameters are in the store.
     struct SlotRecord
     {
         std::int32_t mProductIndex = 0; // 0: empty
         std::string mProductName;       // display name
         std::string mSecondName;
-        std::vector<std::unique_ptr<InternalParam>> mInternalParams;
-        // Slots 1 and 2 only: host parameters the host never sees. Slot 0's are in `parameters`.
-        std::vector<Steinberg::IPtr<VstParam>> mVstParams;
         Preferences mPreferences;
         std::atomic<bool> mRefreshPending{false};
         // Built from the slot's actions file; null when the product has none.
@@ -392,12 +389,12 @@ protected:
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;
 
-    // The values and listeners of every parameter, and the hop of values set off the message thread.
+    // The parameter objects of every slot, their values and listeners, and the hop of values set off the
+    // message thread. Slot 0's host parameters are also in the SDK's `parameters`, which the host reads.
     class StorePort : public IParameterStorePort
     {
     public:
         explicit StorePort(BaseController& owner) : mOwner(owner) {}
-        BaseParameter* FindStoredParameter(std::uint32_t id) const override { return mOwner.FindParamInterface(id); }
         void RecordUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
         {
             mOwner.AddParameterUndo(origin, id, value);

@@ -236,6 +236,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         TerminateController();
         CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
         const Steinberg::tresult result = SingleComponentEffect::terminate();
+        // The host's container let its parameters go: the store forgets them with it.
+        mParameterStore.Model().Clear(0, false);
         mReady = false;
         mInitializeStarted = false;
         ShutdownJuceGui(this);

@@ -48,6 +48,12 @@ float DefaultFloat(const ParamDescriptor& desc)
     return desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f;
 }
 
+// The store's owner of a host parameter: one more reference of the SDK's counting, given back with it.
+std::shared_ptr<BaseParameter> SharedParam(const Steinberg::IPtr<VstParam>& param)
+{
+    return std::shared_ptr<BaseParameter>(param.get(), [keep = param](BaseParameter*) mutable { keep = nullptr; });
+}
+
 void CheckDescriptorName(const ParamDescriptor& desc)
 {
     if (desc.mName.empty())
@@ -69,35 +75,36 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot != 0)
         mParamDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
-    SlotRecord& record = mSlots[slot];
-    record.mInternalParams.clear();
+    ParameterModel& model = mParameterStore.Model();
     const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(slot);
-    record.mInternalParams.reserve(internalCount);
+    model.Clear(slot, true, internalCount);
     for (std::uint32_t i = 0; i < internalCount; ++i)
     {
         const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
         CheckDescriptorName(desc);
-        record.mInternalParams.push_back(std::make_unique<ControllerInternalParam>(id, desc));
+        model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc));
     }
 
     if (slot == 0)
         parameters.removeAll();
-    else
-        record.mVstParams.clear();
     const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
-    record.mVstParams.reserve(slot == 0 ? 0 : vstCount);
+    model.Clear(slot, false, vstCount);
     for (std::uint32_t i = 0; i < vstCount; ++i)
     {
         const std::uint32_t id = MakeGlobalParamId(slot, i);
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
         CheckDescriptorName(desc);
-        auto* param = new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
-                                   desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping);
+        Steinberg::IPtr<VstParam> param = Steinberg::owned(
+            new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
+                         desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping));
+        model.Append(slot, false, SharedParam(param));
+        // Slot 0's are the host's: its container takes a reference of its own.
         if (slot == 0)
-            parameters.addParameter(param); // the container keeps the new object's reference
-        else
-            record.mVstParams.push_back(Steinberg::owned(param));
+        {
+            param->addRef();
+            parameters.addParameter(param);
+        }
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)
@@ -184,26 +191,14 @@ std::uint32_t BaseController::GetNbParams(std::uint32_t slot, bool internal) con
 {
     if (slot >= kNbSlots)
         return 0;
-    if (internal)
-        return static_cast<std::uint32_t>(mSlots[slot].mInternalParams.size());
-    return slot == 0 ? static_cast<std::uint32_t>(parameters.getParameterCount())
-                     : static_cast<std::uint32_t>(mSlots[slot].mVstParams.size());
+    return mParameterStore.Model().Count(slot, internal);
 }
 
 // --- Look-ups.
 
 BaseParameter* BaseController::FindParamInterface(std::uint32_t id) const
 {
-    const std::uint32_t slot = GetSlotFromParamId(id);
-    if (slot >= kNbSlots)
-        return nullptr;
-    const std::uint32_t position = GetPositionFromParamId(id);
-    const SlotRecord& record = mSlots[slot];
-    if (IsInternalParamId(id))
-        return position < record.mInternalParams.size() ? record.mInternalParams[position].get() : nullptr;
-    if (slot == 0)
-        return dynamic_cast<VstParam*>(parameters.getParameter(id));
-    return position < record.mVstParams.size() ? record.mVstParams[position].get() : nullptr;
+    return mParameterStore.Model().Find(id);
 }
 
 BaseParameter* BaseController::GetParamInterface(std::uint32_t id)

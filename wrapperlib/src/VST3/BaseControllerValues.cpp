@@ -269,12 +269,13 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     SlotRecord& record = mSlots[slot];
     record.mRefreshPending = false;
     const bool afterLoad = reason == kOriginPreset;
-    for (std::uint32_t i = 0; i < record.mInternalParams.size(); ++i)
+    const ParameterModel::Params& internals = mParameterStore.Model().InSlot(slot, true);
+    for (std::uint32_t i = 0; i < internals.size(); ++i)
     {
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
         if (desc.mFlags.test(kIgnoreOnLoad) || (afterLoad && !desc.mFlags.test(kSavedInPreset)))
             continue;
-        record.mInternalParams[i]->NotifyValueChanged(reason);
+        internals[i]->NotifyValueChanged(reason);
     }
     const std::uint32_t vstCount = GetNbParams(slot, false);
     for (std::uint32_t i = 0; i < vstCount; ++i)
@@ -335,7 +336,7 @@ void BaseController::ApplyInitialPreset()
 
 void BaseController::SetVariation(float value)
 {
-    for (const auto& param : mSlots[0].mInternalParams)
+    for (const auto& param : mParameterStore.Model().InSlot(0, true))
         if (mParamDescProxy.GetDescriptorFromParamId(param->GetId()).mName == kVariationsParamName)
             param->SetParamValue(ParamValue(value), kOriginEdit, kNotifyAlways);
     const std::int32_t product = GetCurrentProductIndex();
