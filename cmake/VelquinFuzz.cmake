@@ -88,7 +88,7 @@ function(velquin_finish_fuzz_targets)
   if(VELQUIN_FUZZ_TREE)
     # Coverage feedback from the project's own libraries; third-party code stays uninstrumented.
     foreach(lib basictools ziptool velquin_actions velquin_params velquin_processor velquin_midi velquin_midi_output
-                velquin_preset wrapperlib)
+                velquin_preset wrapperlib_preset wrapperlib)
       if(TARGET ${lib})
         target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
       endif()
