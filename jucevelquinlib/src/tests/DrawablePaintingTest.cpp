@@ -1,7 +1,7 @@
 // Drawable painting: each look read from a GUI XML element, painted in software and compared with its
 // approved image; the border and glow edge cases; skins.
+#include "DrawableTestSupport.h"
 #include "ImageCheck.h"
-#include "UiTestSupport.h"
 
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/ADrawable.h"
@@ -19,11 +19,12 @@ namespace {
 using DeclarativeUI::XmlBuildContext;
 using Testing::MatchesApproved;
 using Testing::PaintImage;
+using Testing::ReadDrawable;
 using Testing::SameImage;
 using Testing::ThrownMessage;
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 80;
+constexpr int kWidth = Testing::kParentWidth;
+constexpr int kHeight = Testing::kParentHeight;
 
 enum class Paint
 {
@@ -40,16 +41,6 @@ struct Look
     const char* attributes;
     Paint paint = Paint::Draw;
 };
-
-std::unique_ptr<ADrawable> ReadDrawable(const std::string& attributes, XmlBuildContext& context,
-                                        bool keepBounds = false, int width = kWidth, int height = kHeight)
-{
-    const Testing::Xml xml("<drawable title=\"look\" " + attributes + "/>");
-    auto drawable = std::make_unique<ADrawable>("look");
-    drawable->SetParentSize(width, height);
-    ADrawable::GetDrawableAttribute(xml.Root(), *drawable, context, keepBounds);
-    return drawable;
-}
 
 juce::Image PaintLook(ADrawable& drawable, Paint paint)
 {
