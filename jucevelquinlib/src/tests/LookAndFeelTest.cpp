@@ -1,10 +1,12 @@
 // The look and feel: the "lookandfeel" element, JUCE's colour identifiers, font fallbacks, and JUCE widgets
 // drawn through it compared with their approved images.
 #include "ImageCheck.h"
+#include "ShippedFontsSupport.h"
 #include "UiTestSupport.h"
 
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/AFont.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
@@ -130,10 +132,16 @@ TEST_F(LookAndFeelTest, ScrollbarAndLinearBarGeometry)
 
 // ---- JUCE widgets drawn through the look and feel ----
 
+// Drawn with the shipped fonts.
 class LookAndFeelImages : public LookAndFeelTest
 {
 protected:
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel(&Look()); }
+    void SetUp() override
+    {
+        AFont::Destroy();
+        juce::LookAndFeel::setDefaultLookAndFeel(&Look());
+    }
+    Testing::ShippedFontsFolder mFonts;
     static juce::Image Snapshot(juce::Component& component)
     {
         return PaintImage(component.getWidth(), component.getHeight(),
@@ -204,6 +212,19 @@ TEST_F(LookAndFeelImages, WidgetsMatchApprovedImages)
         Look().drawDocumentWindowTitleBar(window, g, 200, 26, 4, 150, nullptr, true);
     });
     EXPECT_TRUE(MatchesApproved(title, "laf_title_bar"));
+
+    std::unique_ptr<juce::Button> close(Look().createDocumentWindowButton(juce::DocumentWindow::closeButton));
+    close->setBounds(0, 0, 24, 24);
+    const juce::Image closeStates = PaintImage(72, 24, [&](juce::Graphics& g) {
+        g.fillAll(juce::Colours::black);
+        for (const auto state : {juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown})
+        {
+            close->setState(state);
+            close->paintEntireComponent(g, false);
+            g.setOrigin(24, 0);
+        }
+    });
+    EXPECT_TRUE(MatchesApproved(closeStates, "laf_close_button_states"));
 }
 
 } // namespace
