@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
