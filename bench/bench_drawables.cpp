@@ -34,6 +34,7 @@ std::unique_ptr<ADrawable> MakeDrawable()
     return drawable;
 }
 
+// Made for each run: JUCE and the shared colours and fonts go before the process's static objects do.
 struct Fixture
 {
     Fixture()
@@ -41,20 +42,20 @@ struct Fixture
         for (int i = 0; i < 64; ++i)
             drawables.push_back(MakeDrawable());
     }
+    ~Fixture()
+    {
+        drawables.clear();
+        Velquin::JuceVelquinLib::AFont::Destroy();
+        Velquin::JuceVelquinLib::AColour::Destroy();
+    }
     juce::ScopedJuceInitialiser_GUI juce;
     std::vector<std::unique_ptr<ADrawable>> drawables;
     juce::Image image{juce::Image::ARGB, kWidth, kHeight, true, juce::SoftwareImageType()};
 };
 
-Fixture& Shared()
-{
-    static Fixture fixture;
-    return fixture;
-}
-
 void BM_DrawablesThroughADrawable(benchmark::State& state)
 {
-    Fixture& f = Shared();
+    Fixture f;
     const auto count = static_cast<std::size_t>(state.range(0));
     for (auto _ : state)
     {
@@ -72,7 +73,7 @@ void BM_DrawablesThroughADrawable(benchmark::State& state)
 
 void BM_DrawablesWithPlainGraphics(benchmark::State& state)
 {
-    Fixture& f = Shared();
+    Fixture f;
     const auto count = static_cast<std::size_t>(state.range(0));
     const juce::Font font(15.0f);
     for (auto _ : state)
