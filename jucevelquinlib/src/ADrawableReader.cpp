@@ -40,6 +40,11 @@ struct Reader
         const DeclarativeUI::NumberResult result = Utils::GetNumberAttribute(name, node, style, context);
         return result.found ? result.value : fallback;
     }
+    // Truncated toward zero; a value no 32-bit integer holds is refused, not converted.
+    std::int32_t Integer(const char* name, double fallback) const
+    {
+        return Utils::CheckedInt32(Number(name, fallback), name);
+    }
     bool Bool(const XmlAttribute* attribute) const { return GetBoolAttribute(attribute, title); }
     juce::Colour Colour(const XmlAttribute* attribute) const
     {
@@ -64,9 +69,8 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     if (keepBounds)
         d.SetRelBounds(0, 0, d.mParentWidth, d.mParentHeight);
     else
-        d.SetRelBounds(static_cast<std::int32_t>(read.Number("x", 0.0)), static_cast<std::int32_t>(read.Number("y", 0.0)),
-                       static_cast<std::int32_t>(read.Number("w", d.mParentWidth)),
-                       static_cast<std::int32_t>(read.Number("h", d.mParentHeight)));
+        d.SetRelBounds(read.Integer("x", 0.0), read.Integer("y", 0.0), read.Integer("w", d.mParentWidth),
+                       read.Integer("h", d.mParentHeight));
 
     if (const XmlAttribute* a = read.Find("bg-color"))
         d.mBackgroundColour = read.Colour(a);
@@ -113,7 +117,7 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     const char* const boxNames[4] = {"text-x", "text-y", "text-w", "text-h"};
     for (int index = 0; index < 4; ++index)
         if (read.Find(boxNames[index]) != nullptr)
-            d.SetTextBoxPixels(index, static_cast<std::int32_t>(read.Number(boxNames[index], 0.0)));
+            d.SetTextBoxPixels(index, read.Integer(boxNames[index], 0.0));
 
     const XmlAttribute* fontName = read.Find("font");
     const XmlAttribute* fontSize = read.Find("fontsize");
@@ -176,7 +180,7 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
             d.mMultiLine = false;
         if (read.Find("fitted-max-lines") != nullptr)
         {
-            const auto lines = static_cast<std::int32_t>(read.Number("fitted-max-lines", 0.0));
+            const std::int32_t lines = read.Integer("fitted-max-lines", 0.0);
             if (lines >= 0)
                 d.mFittedMaxLines = lines;
         }

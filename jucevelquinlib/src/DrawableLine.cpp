@@ -46,7 +46,7 @@ void DrawableLine::GetDrawableLineAttribute(const XmlNode* node, DrawableLine& l
         const DeclarativeUI::NumberResult value = Utils::GetNumberAttribute(names[index], node, style, context);
         if (!value.found)
             VTHROW(std::string("Attribute (") + names[index] + ") required not defined");
-        points[index] = static_cast<std::int32_t>(value.value);
+        points[index] = Utils::CheckedInt32(value.value, names[index]);
     }
     line.SetRelPoints(points[0], points[1], points[2], points[3]);
     if (const XmlAttribute* colour = Utils::GetAttribute("line-color", node, style))

@@ -141,6 +141,9 @@ TEST(DrawableReader, ReportsBadValues)
     XmlBuildContext context;
     EXPECT_NE(ThrownMessage([&] { ReadDrawable(R"(w="12#")", context); }), "<nothing thrown>");
     EXPECT_NE(ThrownMessage([&] { ReadDrawable(R"(text-glow="yes")", context); }), "<nothing thrown>");
+    // A number no integer holds is refused rather than converted.
+    for (const char* huge : {R"(w="1e30")", R"(text-x="-1e30")", R"(text-fitted="1" fitted-max-lines="1e12")"})
+        EXPECT_NE(ThrownMessage([&] { ReadDrawable(huge, context); }), "<nothing thrown>") << huge;
 }
 
 TEST(DrawableReader, NeedsTheParentSize)
