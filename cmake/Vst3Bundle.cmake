@@ -5,7 +5,8 @@
 #   with hidden visibility and -Wl,--no-undefined. A version script exports only GetPluginFactory,
 #   ModuleEntry, ModuleExit, InitDll, ExitDll and the EXPORTS given (e.g. a VST2 entry).
 # - RESOURCES is copied to <name>.vst3/Contents/resources/: the module's resource search looks in
-#   the "resources" folder beside its own folder, so the product finds its files there.
+#   the "resources" folder beside its own folder, so the product finds its files there. The shipped
+#   fonts (cmake/VelquinFonts.cmake) go to its "fonts/".
 # - Unless NO_INSTALL, installing copies the bundle into VELQUIN_VST3_INSTALL_DIR (~/.vst3).
 set(VELQUIN_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where installing puts VST3 bundles")
 
@@ -47,10 +48,12 @@ function(velquin_add_vst3_bundle target)
     add_custom_command(OUTPUT "${stamp}"
         COMMAND ${CMAKE_COMMAND} -E rm -rf "${bundle}/Contents/resources"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${resources}" "${bundle}/Contents/resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELQUIN_FONTS_DIR}" "${bundle}/Contents/resources/fonts"
         COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-        DEPENDS ${resource_files}
+        DEPENDS ${resource_files} ${VELQUIN_FONT_FILES}
         COMMENT "Copying the resources of ${A_NAME}.vst3")
     add_custom_target(${target}_resources DEPENDS "${stamp}")
+    add_dependencies(${target}_resources velquin_fonts)
     add_dependencies(${target} ${target}_resources)
   endif()
 

@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -82,6 +83,21 @@ void AColour::ReadSkin(const XmlNode* skinNode, const DeclarativeUI::XmlBuildCon
         const juce::Colour colour = GetColourFromAttribute(Find(entry, "color"), context);
         mSkins[ValueOf(skinName)][ValueOf(styleName)] = colour;
     }
+}
+
+juce::Colour AColour::GetSkinColour(const std::string& skin, const std::string& style) const
+{
+    // Same text on every platform: the standard library's own message differs between implementations.
+    const auto found = mSkins.find(skin);
+    if (found == mSkins.end())
+        throw std::out_of_range("invalid map<K, T> key");
+    const std::map<std::string, juce::Colour> styles = found->second;
+    if (styles.empty())
+        VTHROW("This skin doesn't exist");
+    const auto colour = styles.find(style);
+    if (colour == styles.end())
+        VTHROW("This font style doesn't exist");
+    return colour->second;
 }
 
 juce::Colour AColour::ParseColourString(const std::string& text)

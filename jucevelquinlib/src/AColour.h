@@ -60,6 +60,10 @@ public:
     // every following sibling) merge into the named skin, later values winning.
     void ReadSkin(const XmlNode* skinNode, const DeclarativeUI::XmlBuildContext& context);
 
+    // The colour of a style in a skin. A skin missing from the table throws std::out_of_range
+    // "invalid map<K, T> key"; an empty skin or a missing style throws CException.
+    juce::Colour GetSkinColour(const std::string& skin, const std::string& style) const;
+
     const std::map<std::string, juce::Colour>& GetDefaultColours() const { return mColours; }
     const SkinTable& GetSkins() const { return mSkins; }
 

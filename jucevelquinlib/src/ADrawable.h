@@ -6,6 +6,7 @@
 // thickness) and the font relative to the drawable's own height, so a resize needs nothing but
 // SetParentSize. Values given in pixels while the parent size is still 0 become relative when it arrives.
 // Thread: message.
+#include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
 #include "jucevelquinlib/src/IDrawable.h"
 
@@ -15,6 +16,14 @@
 #include <string>
 
 namespace Velquin::JuceVelquinLib {
+
+namespace DeclarativeUI {
+class XmlBuildContext;
+}
+
+// The soft inner shadow along the inside of an outline: strokes of growing width whose opacities add up to
+// a Gaussian falloff from the outline inward. Also used by slider views.
+void DrawInnerShadow(juce::Graphics& g, const juce::Path& outline, juce::Colour colour, float size, float thickness);
 
 // Hexadecimal AARRGGBB read as it is (no alpha forced); any failure gives the no-colour value.
 juce::Colour ParseHexColour(const std::string& text);
@@ -57,6 +66,31 @@ public:
     static std::int32_t GetJustificationFromAttribute(const std::string& text, const std::string& title);
     static std::int32_t GetCornerFromAttribute(const std::string& text, const std::string& name);
 
+    // ---- Painting ----
+    // Background, border, then text without ellipsis; never a gradient.
+    void Draw(juce::Graphics& g) override;
+    // `colour` replaces the background colour unless it is no colour.
+    void DrawBackground(juce::Graphics& g, bool pressed, bool hovered, juce::Colour colour, bool useGradient);
+    virtual void DrawGradientOutline(juce::Graphics& g, float x, float y, float width, float height, float radius,
+                                     juce::Colour first, juce::Colour second, bool pressed);
+    void DrawBorder(juce::Graphics& g);
+    // An empty area stands for the drawable's own area.
+    void DrawBorderPath(juce::Graphics& g, juce::Colour colour, float thickness, juce::Rectangle<float> area);
+    void DrawText(juce::Graphics& g, bool useEllipsis);
+    // Word-wrapped layout inside the box; answers the vertical offset that places it by the justification.
+    float LayoutMultilineText(juce::GlyphArrangement& glyphs, const juce::String& text, float x, float y, float width,
+                              float height, bool useEllipsis) const;
+    // Where the multi-line layout of the current text lies in the text box.
+    juce::Rectangle<float> GetTextBounds() const;
+    // Recolours the text by its colour style in the named skin. A missing skin throws std::out_of_range,
+    // a skin without styles or without this style a CException.
+    void ApplySkin(const std::string& skin) override;
+
+    // Reads the drawing attributes of a GUI XML element (or of its predefined style). With `keepBounds` the
+    // drawable covers the whole parent whatever "x", "y", "w", "h" say. Throws CException on bad values.
+    static void GetDrawableAttribute(const XmlNode* node, ADrawable& drawable, DeclarativeUI::XmlBuildContext& context,
+                                     bool keepBounds);
+
     // Read access for painting and the XML reader.
     const juce::Font& GetFont() const { return mFont; }
     float GetRelX() const { return mRelX; }
@@ -80,6 +114,12 @@ public:
     void SetTextBoxPixels(int index, std::int32_t pixels);
 
 protected:
+    // Pixel geometry derived from the fields and the parent size on every paint.
+    float CornerRadius() const { return GetRoundedCornerSizePixels(); }
+    juce::Rectangle<int> TextBox() const;
+    juce::Path TabShape(juce::Rectangle<float> area, float radius, bool close) const;
+    juce::Path OutlineShape(juce::Rectangle<float> area, float radius) const;
+
     // The drawable's own width in pixels (parent width times relative width).
     float OwnWidth() const { return static_cast<float>(mParentWidth) * mRelWidth; }
 

@@ -103,8 +103,18 @@ juce::StringArray AFont::GetStylesOfFamily(const juce::String& family) const
 juce::Typeface::Ptr AFont::GetTypefaceForFont(const juce::Font& font)
 {
     if (AFont::Exists())
-        if (juce::Typeface::Ptr loaded = Instance().FindLoadedTypeface(font))
+    {
+        const AFont& fonts = Instance();
+        if (juce::Typeface::Ptr loaded = fonts.FindLoadedTypeface(font))
             return loaded;
+        // A family known only from its file has no other style on the system: another of its loaded styles
+        // keeps the family, where JUCE's choice would be some other family.
+        const std::string family = font.getTypefaceName().toStdString();
+        if (!fonts.mSystemNames.contains(font.getTypefaceName()))
+            for (const auto& [key, typeface] : fonts.mLoaded)
+                if (key.first == family)
+                    return typeface;
+    }
     return juce::Font::getDefaultTypefaceForFont(font);
 }
 

@@ -4,6 +4,8 @@
 
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -159,10 +161,16 @@ TEST_F(ControllerTest, TwoInstancesShareTheJuceSupportAndOnlyTheFirstReadsLogCon
 
     EXPECT_EQ(CountLog("JUCE INITIALIZE GUI"), 1u);
     EXPECT_EQ(CountLog("JUCE already initialized, 1 running."), 1u);
+    ASSERT_TRUE(JuceVelquinLib::ALookAndFeel::Exists());
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &JuceVelquinLib::ALookAndFeel::Instance());
     first.terminate();
     EXPECT_EQ(CountLog("JUCE shutdowned asked, still 1 running."), 1u);
+    EXPECT_TRUE(JuceVelquinLib::ALookAndFeel::Exists()) << "still used by the second instance";
     second.terminate();
     EXPECT_EQ(CountLog("JUCE SHUTDOWN GUI 0 instance"), 1u);
+    EXPECT_FALSE(JuceVelquinLib::ALookAndFeel::Exists());
+    EXPECT_FALSE(JuceVelquinLib::AColour::Exists()) << "the look and feel takes the colours with it";
+    EXPECT_EQ(dynamic_cast<JuceVelquinLib::ALookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 
     Destroy(first);
     EXPECT_TRUE(CLog::Exists());

@@ -6,7 +6,9 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
+#include "jucevelquinlib/src/VelquinImageManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
@@ -163,7 +165,7 @@ void BaseController::InitJuceGui(BaseController* controller)
     if (gJuceGuiUsers.empty())
     {
         CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
-        LogAbsentService("the look and feel", "making it JUCE's default");
+        juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
     }
     else
     {
@@ -183,7 +185,10 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
         return;
     }
     CLog::Log(kChannelGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
-    LogAbsentService("the look and feel and the image cache", "their destruction");
+    // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    JuceVelquinLib::ALookAndFeel::Destroy();
+    JuceVelquinLib::VelquinImageManager::Destroy();
 }
 
 bool BaseController::IsAaxWrapper() const

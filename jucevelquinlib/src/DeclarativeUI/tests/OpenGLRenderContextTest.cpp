@@ -1,17 +1,14 @@
 // The render context on a real OpenGL context: shader programs and nested scissor and viewport rectangles,
 // read back from OpenGL on JUCE's rendering thread.
+#include "GLTestSupport.h"
 #include "platform/tests/MessageLoop.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-#include <cstring>
 
 #include <array>
 #include <atomic>
@@ -126,18 +123,7 @@ public:
     std::atomic<bool> mDone{false};
 };
 
-// Mesa unloads its driver at exit while memory it still holds is reachable only from the driver's own data,
-// which the leak checker then reports; a driver that stays loaded keeps that memory reachable.
-void KeepGraphicsDriversLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
+using Testing::KeepGraphicsDriversLoaded;
 
 TEST(OpenGLRenderContext, ShaderProgramsAndClipStacksOnARealContext)
 {

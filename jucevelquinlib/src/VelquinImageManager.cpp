@@ -1,0 +1,328 @@
+#include "jucevelquinlib/src/VelquinImageManager.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/xml_tools/StringAliases.h"
+
+#include <boost/filesystem.hpp>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+const juce::Image kNullImage;
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool HoldsMacro(const std::string& name)
+{
+    return Contains(name, kSkinMacro) || Contains(name, kSizeMacro);
+}
+
+std::string Absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString() + "/" + path;
+}
+
+// The name with `insert` placed before its extension (the text from the last dot of the file name).
+std::string BeforeExtension(const std::string& name, const std::string& insert)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + insert;
+    return name.substr(0, dot) + insert + name.substr(dot);
+}
+
+// Ticks of 100 ns on the monotonic clock.
+std::int64_t Ticks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() /
+           100;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+VelquinImageManager::~VelquinImageManager() = default;
+
+std::string VelquinImageManager::ReplaceMacros(const std::string& name) const
+{
+    const StringAliasMap aliases{{kSizeMacro, mSize}, {kSkinMacro, mSkin}};
+    return ApplyStringAliases(name, aliases);
+}
+
+std::string VelquinImageManager::ResolveImagePath(const std::string& name) const
+{
+    const std::string replaced = ReplaceMacros(name);
+    std::string path = replaced;
+    if (!juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(replaced)).existsAsFile())
+    {
+        std::string folder;
+        if (Resources::Instance().FindFile(replaced, folder, true))
+            path = folder + replaced;
+    }
+    return Absolute(path);
+}
+
+bool VelquinImageManager::FindImageFile(const std::string& name, std::string& key, bool tryFrames, bool warnIfMissing)
+{
+    const std::string replaced = ReplaceMacros(name);
+    std::string folder;
+    std::string found = replaced;
+    bool exists = false;
+    if (tryFrames)
+    {
+        const std::string firstFrame = BeforeExtension(replaced, "1");
+        if (Resources::Instance().FindFile(firstFrame, folder, warnIfMissing))
+        {
+            found = firstFrame;
+            exists = true;
+        }
+    }
+    if (!exists && !Resources::Instance().FindFile(replaced, folder, warnIfMissing))
+        return false;
+    if (mCheckCase)
+        CheckPathCase(folder + found);
+    key = Absolute(folder) + name;
+    return true;
+}
+
+void VelquinImageManager::CheckPathCase(const std::string& path)
+{
+    if (mCheckedPaths.count(path) != 0)
+        return;
+    namespace fs = boost::filesystem;
+    boost::system::error_code error;
+    const fs::path canonical = fs::canonical(fs::path(path), fs::current_path(), error);
+    if (error)
+        VTHROW("Internal error: path doesn't exist: " + path);
+    fs::path walked = canonical.root_path();
+    for (const fs::path& element : canonical.relative_path())
+    {
+        const std::string wanted = Upper(element.string());
+        std::string match;
+        bool exists = false;
+        for (fs::directory_iterator entry(walked, error), end; !error && entry != end; entry.increment(error))
+        {
+            const std::string entryName = entry->path().filename().string();
+            if (entryName.size() == wanted.size() && Upper(entryName) == wanted)
+            {
+                match = entryName;
+                exists = true;
+                if (entryName == element.string())
+                    break;
+            }
+        }
+        if (!exists)
+            VTHROW("Internal error: path doesn't exist: " + path);
+        if (match != element.string())
+        {
+            const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
+            VLOG("gui", CLog::kError, message);
+            VTHROW(message);
+        }
+        walked /= element;
+    }
+    mCheckedPaths.insert(path);
+}
+
+const juce::Image& VelquinImageManager::FindCachedImage(const std::string& key) const
+{
+    const auto found = mImages.find(key);
+    return found == mImages.end() ? kNullImage : found->second;
+}
+
+juce::Image VelquinImageManager::LoadImageFromFile(const std::string& name)
+{
+    VLOG("gui", CLog::kInfo, "[VelquinImageManager] Load image from file ", name);
+    const std::string path = ResolveImagePath(name);
+    if (path.empty())
+        return {};
+    const std::int64_t start = Ticks();
+    juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String(path)));
+    mTotalLoadingTime += (Ticks() - start) / 10;
+    return image;
+}
+
+void VelquinImageManager::ReloadImage(const std::string& key)
+{
+    if (key.empty())
+        return;
+    const std::string replaced = ReplaceMacros(key);
+    const auto found = mImages.find(key);
+    if (found != mImages.end())
+    {
+        found->second = LoadImageFromFile(replaced);
+        return;
+    }
+    try
+    {
+        mImages.emplace(key, LoadImageFromFile(replaced));
+    }
+    catch (const std::exception&)
+    {
+        VLOG("gui", CLog::kError, "image was not found : ", replaced, "(", key, ")");
+    }
+}
+
+juce::Image VelquinImageManager::GetImageFromStrip(const std::string& name, std::uint32_t frame)
+{
+    if (mStrips.count(name) == 0)
+        ReloadImageStrip(name);
+    Strip& strip = mStrips[name];
+    const auto found = strip.frames.find(frame);
+    if (found != strip.frames.end())
+        return found->second;
+    const std::string frameFile = BeforeExtension(strip.basePath, std::to_string(frame));
+    juce::Image image = LoadImageFromFile(frameFile);
+    if (!image.isValid())
+    {
+        VLOG("gui", CLog::kError, "image was not found : ", frameFile, "(", name, ")");
+        return {};
+    }
+    strip.frames[frame] = image;
+    return image;
+}
+
+void VelquinImageManager::ReloadImageStrip(const std::string& name)
+{
+    Strip& strip = mStrips[name];
+    strip.basePath = ReplaceMacros(name);
+    strip.frames.clear();
+}
+
+juce::Drawable* VelquinImageManager::GetDrawable(const std::string& name)
+{
+    const auto cached = mDrawables.find(name);
+    if (cached != mDrawables.end())
+        return cached->second.get();
+    try
+    {
+        const std::string path = ResolveImagePath(name);
+        if (path.empty())
+            return nullptr;
+        std::unique_ptr<juce::Drawable> drawable;
+        juce::MemoryBlock data;
+        if (juce::File(juce::String(path)).loadFileAsData(data))
+            drawable = juce::Drawable::createFromImageData(data.getData(), data.getSize());
+        return mDrawables.emplace(name, std::move(drawable)).first->second.get();
+    }
+    catch (const std::exception&)
+    {
+        VLOG("gui", CLog::kError, "drawable image was not found : ", name);
+        return nullptr;
+    }
+}
+
+bool VelquinImageManager::ReadImageSize(const std::string& path, std::int32_t& width, std::int32_t& height)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const std::int64_t size = static_cast<std::int64_t>(file.tellg());
+    if (size < 24)
+        return false;
+    std::array<unsigned char, 24> b{};
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(b.data()), 24))
+        return false;
+
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+    {
+        std::int64_t offset = 2;
+        for (;;)
+        {
+            const unsigned type = b[3];
+            if ((((type + 0x40u) & 0xFFu) & 0xF4u) == 0 && type != 0xC8u)
+            {
+                height = b[7] * 256 + b[8];
+                width = b[9] * 256 + b[10];
+                return true;
+            }
+            offset += b[4] * 256 + b[5] + 2;
+            if (offset + 12 > size)
+                return false;
+            file.seekg(offset);
+            if (!file.read(reinterpret_cast<char*>(b.data() + 2), 12) || b[2] != 0xFF)
+                return false;
+        }
+    }
+    if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F')
+    {
+        width = b[6] + b[7] * 256;
+        height = b[8] + b[9] * 256;
+        return true;
+    }
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (std::equal(kPng, kPng + 8, b.begin()) && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R')
+    {
+        const auto big = [&](int at) {
+            return static_cast<std::int32_t>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) |
+                                             (std::uint32_t(b[at + 2]) << 8) | std::uint32_t(b[at + 3]));
+        };
+        width = big(16);
+        height = big(20);
+        return true;
+    }
+    return false;
+}
+
+bool VelquinImageManager::IsImageFullyTransparent(const juce::Image& image)
+{
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+void VelquinImageManager::SetSkin(const std::string& skin)
+{
+    if (skin == mSkin)
+        return;
+    mSkin = skin;
+    ReloadDependentImages();
+}
+
+void VelquinImageManager::SetSize(const std::string& size)
+{
+    if (size == mSize)
+        return;
+    mSize = size;
+    ReloadDependentImages();
+}
+
+void VelquinImageManager::ReloadDependentImages()
+{
+    for (auto& [key, image] : mImages)
+        if (HoldsMacro(key))
+            image = LoadImageFromFile(ReplaceMacros(key));
+    for (auto& [name, strip] : mStrips)
+        if (HoldsMacro(name))
+        {
+            strip.basePath = ReplaceMacros(name);
+            strip.frames.clear();
+        }
+    juce::ImageCache::releaseUnusedImages();
+}
+
+} // namespace Velquin::JuceVelquinLib

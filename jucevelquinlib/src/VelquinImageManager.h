@@ -1,0 +1,84 @@
+#pragma once
+// The process-wide image cache of the UI. The GUI XML names images relative to the resource folders, with
+// two macros: "__SKIN__" (the current skin) and "__SIZE__" (the current GUI size). An image is cached under
+// its key: the absolute folder it was found in followed by the name as written, macros kept, so that one
+// key follows the skin and the size when they change. Bitmaps are decoded once through juce::ImageCache;
+// the time spent decoding is summed for the start-up log.
+// Thread: message; only the creation and release of the instance take the singleton's lock.
+#include "basictools/Singleton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Velquin::JuceVelquinLib {
+
+inline constexpr char kSkinMacro[] = "__SKIN__";
+inline constexpr char kSizeMacro[] = "__SIZE__";
+
+class VelquinImageManager : public CSingleton<VelquinImageManager>
+{
+    friend class CSingleton<VelquinImageManager>;
+
+public:
+    ~VelquinImageManager() override;
+
+    // Macros replaced, found as written or in the resource folders, made absolute.
+    std::string ResolveImagePath(const std::string& name) const;
+    // Whether the image (or, with `tryFrames`, its first numbered frame) exists; gives its key. Throws
+    // CException while the case check is on and the path found differs in case from the disk.
+    bool FindImageFile(const std::string& name, std::string& key, bool tryFrames, bool warnIfMissing);
+    // The cached image or the null image; never loads.
+    const juce::Image& FindCachedImage(const std::string& key) const;
+    // Loads the key's image into the cache, replacing an earlier one.
+    void ReloadImage(const std::string& key);
+    // Decodes one image (null when missing or unreadable) and counts the time spent.
+    juce::Image LoadImageFromFile(const std::string& name);
+    // One numbered frame of a strip: knob.png, frame 12 is knob12.png. Null when missing.
+    juce::Image GetImageFromStrip(const std::string& name, std::uint32_t frame);
+    void ReloadImageStrip(const std::string& name);
+    // A vector or bitmap drawable owned by the manager, or null; cached even when missing.
+    juce::Drawable* GetDrawable(const std::string& name);
+
+    // The pixel size from the header of a PNG, GIF or JPEG file, without decoding it.
+    static bool ReadImageSize(const std::string& path, std::int32_t& width, std::int32_t& height);
+    static bool IsImageFullyTransparent(const juce::Image& image);
+
+    // A change reloads every image and strip whose name holds a macro.
+    void SetSkin(const std::string& skin);
+    void SetSize(const std::string& size);
+    void ReloadDependentImages();
+    const std::string& GetSkin() const { return mSkin; }
+    const std::string& GetSize() const { return mSize; }
+
+    // The name with the macros replaced by the current values.
+    std::string ReplaceMacros(const std::string& name) const;
+
+    std::int64_t mTotalLoadingTime = 0; // microseconds
+    bool mCheckCase = false;
+    std::unordered_set<std::string> mCheckedPaths;
+
+private:
+    VelquinImageManager() = default;
+
+    struct Strip
+    {
+        std::string basePath;
+        std::map<std::uint32_t, juce::Image> frames;
+    };
+
+    void CheckPathCase(const std::string& path);
+
+    std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
+    std::unordered_map<std::string, juce::Image> mImages;
+    std::unordered_map<std::string, Strip> mStrips;
+    std::string mSkin;
+    std::string mSize;
+};
+
+} // namespace Velquin::JuceVelquinLib
