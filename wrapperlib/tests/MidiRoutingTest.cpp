@@ -319,6 +319,30 @@ TEST_F(MidiRoutingTest, OnlyEngineNotesGoBackToTheHost)
     EXPECT_FLOAT_EQ(host.events[2].noteOff.velocity, 64.f / 127.f);
 }
 
+TEST_F(MidiRoutingTest, EveryReleasedKeyIsRetiredAndNothingElse)
+{
+    // The edges of the key range and both sides of 64, released; 5 released and played again.
+    const uint8_t released[] = {0, 63, 64, 127};
+    for (uint8_t key : released)
+        Route(1, Midi(0x90, key, 100, 0));
+    Route(1, Midi(0x90, 5, 100, 0));
+    for (uint8_t key : released)
+        Route(1, Midi(0x80, key, 0, 1));
+    Route(1, Midi(0x80, 5, 0, 2));
+    Route(1, Midi(0x90, 5, 90, 3));
+    manager.MirrorKeyboardNotes(record, 1);
+    for (uint8_t key : released)
+        EXPECT_EQ(manager.GetNoteTableEntry(1, key), ProcessDataManager::kNoNote) << int(key);
+    EXPECT_EQ(manager.GetNoteTableEntry(1, 5), 5);
+    EXPECT_EQ(DrainOutputs(1).size(), 10u); // five keys, each on the slot's keyboard and slot 0's
+
+    // A block without notes mirrors nothing and keeps the held note.
+    NewBlock(1);
+    manager.MirrorKeyboardNotes(record, 1);
+    EXPECT_TRUE(DrainOutputs(1).empty());
+    EXPECT_EQ(manager.GetNoteTableEntry(1, 5), 5);
+}
+
 TEST_F(MidiRoutingTest, EngineNotesLightTheKeyboard)
 {
     NewBlock(0);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -96,6 +97,8 @@ ProcessDataManager::ProcessDataManager()
     mMappingRecords.reserve(100);
     for (auto& table : mNoteTable)
         table.fill(kNoNote);
+    for (auto& entry : mKeyboardScratch)
+        entry.mId = kNoKeyboardEntry;
 }
 
 ProcessDataManager::~ProcessDataManager()
@@ -354,7 +357,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessDa
     if (noteOn)
     {
         entry = note;
-        mNoteReleased[slot][key] = 0;
+        mNoteReleased[slot][key >> 6] &= ~(uint64_t{1} << (key & 63));
     }
     else if (entry != kNoNote)
     {
@@ -362,7 +365,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessDa
         // entry at the end of the block; pressure leaves it to the note-off.
         note = entry;
         if (noteOff)
-            mNoteReleased[slot][key] = 1;
+            mNoteReleased[slot][key >> 6] |= uint64_t{1} << (key & 63);
     }
     if (note > 127)
         return;
@@ -526,8 +529,8 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
         controller ? controller->GetControllerParamId(0, kKeyboardNote1) : -1;
     if (keyboard != -1 && (slot == 0 || mainKeyboard != -1))
     {
-        for (auto& entry : mKeyboardScratch)
-            entry.mId = static_cast<uint32_t>(-1);
+        // The scratch is left empty after every block, so a block without notes costs only the scan.
+        bool anyNote = false;
         auto scan = [&](const ProcessorMidiEvent* events, uint32_t count) {
             for (uint32_t i = 0; events && i < count; ++i)
             {
@@ -550,29 +553,28 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
                         }
                 mKeyboardScratch[key] = ProcessorParamChange{static_cast<uint32_t>(keyboard + key), e.mOffset,
                                                              IsNoteOn(e) ? e.Data2() / 127.f : 0.f};
+                anyNote = true;
             }
         };
         scan(record.mOutputMidiEvents, record.mNumOutputMidiEvents);
         scan(record.mMidiEvents, record.mNumMidiEvents);
-        for (uint32_t key = 0; key < mKeyboardScratch.size(); ++key)
+        for (uint32_t key = 0; anyNote && key < mKeyboardScratch.size(); ++key)
         {
-            const ProcessorParamChange& entry = mKeyboardScratch[key];
-            if (entry.mId == static_cast<uint32_t>(-1))
+            ProcessorParamChange& entry = mKeyboardScratch[key];
+            if (entry.mId == kNoKeyboardEntry)
                 continue;
             AddParameterPacketOnOutputQueue(entry, slot);
             if (slot != 0)
                 AddParameterPacketOnOutputQueue(
                     ProcessorParamChange{static_cast<uint32_t>(mainKeyboard) + key, entry.mOffset, entry.mValue}, slot);
+            entry.mId = kNoKeyboardEntry;
         }
     }
     // The block's note-offs have been mirrored: their notes are no longer playing.
     if (slot < ProcessDataSizes::kQueueSets)
-        for (uint32_t key = 0; key < 128; ++key)
-            if (mNoteReleased[slot][key])
-            {
-                mNoteReleased[slot][key] = 0;
-                mNoteTable[slot][key] = kNoNote;
-            }
+        for (uint32_t word = 0; word < mNoteReleased[slot].size(); ++word)
+            for (uint64_t bits = std::exchange(mNoteReleased[slot][word], 0); bits != 0; bits &= bits - 1)
+                mNoteTable[slot][word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))] = kNoNote;
 }
 
 } // namespace WrapperLib

@@ -188,12 +188,14 @@ private:
     int32_t mAllSoundsOffId = -1;
     int32_t mAllNotesOffId = -1;
 
+    static constexpr uint32_t kNoKeyboardEntry = static_cast<uint32_t>(-1);
+    // Per key, what the block mirrors onto the keyboard; kNoKeyboardEntry outside a mirror.
     std::array<Processor::ProcessorParamChange, 128> mKeyboardScratch{};
     // Per queue set and received key: the note last sent to the engine, kNoNote when none.
     std::array<std::array<uint8_t, 128>, ProcessDataSizes::kQueueSets> mNoteTable{};
-    // Keys whose note-off went out in this block: their entry still maps the note back to its key for
-    // the keyboard mirror, and is retired at the block's tear-down.
-    std::array<std::array<uint8_t, 128>, ProcessDataSizes::kQueueSets> mNoteReleased{};
+    // Bit per key whose note-off went out in this block: its entry still maps the note back to its key
+    // for the keyboard mirror, and is retired at the block's tear-down.
+    std::array<std::array<uint64_t, 2>, ProcessDataSizes::kQueueSets> mNoteReleased{};
 };
 
 } // namespace WrapperLib
