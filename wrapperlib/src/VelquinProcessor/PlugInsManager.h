@@ -207,7 +207,11 @@ private:
     std::array<float*, 2> mSideChainTable{};
     float mCpuLoad = 0.f;
     float mCpuSamples = 0.f;
+    // Only timer 0 is read (the block, for the CPU meter): two clock reads per block, whatever the slots.
     std::unique_ptr<PerfTimerGroup> mTimers;
+    // The block size and rate the timers' budget was set for.
+    std::int32_t mBudgetSamples = 0;
+    float mBudgetRate = 0.f;
     float mSampleRate = 44100.f;
     Processor::ProcessorParamChange mCpuPacket;
     std::int32_t mReadBackInterval = 1320;

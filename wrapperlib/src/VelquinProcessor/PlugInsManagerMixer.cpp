@@ -93,8 +93,12 @@ void PlugInsMixer::FollowTransport(bool playingOrOffline, bool realTimeStopped)
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
 {
     const std::int32_t samples = data.numSamples;
-    if (mSampleRate > 0.f && samples > 0)
+    if (mSampleRate > 0.f && samples > 0 && (samples != mBudgetSamples || mSampleRate != mBudgetRate))
+    {
         mTimers->SetBudget(static_cast<std::int64_t>(static_cast<std::int64_t>(samples) * 1000000 / mSampleRate) * 1000);
+        mBudgetSamples = samples;
+        mBudgetRate = mSampleRate;
+    }
     mTimers->Start(0);
     if (!mProcessData || !mPlugIns)
         return false;
@@ -132,7 +136,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                     mPlugIns->ReleaseSlotFromAudio(slot);
                 continue;
             }
-            mTimers->Start(1 + slot);
 
             const ProcessorInfo& info = *handler->GetInfo();
             VelquinProcessData record;
