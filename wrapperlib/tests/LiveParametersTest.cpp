@@ -304,6 +304,20 @@ TEST(VstParamTest, LongAndNonAsciiNamesFitTheHostText)
     EXPECT_EQ(std::u16string(param->getInfo().shortTitle), u"Undefined");
 }
 
+// The host's texts are converted when it first asks; a rename on either side of that shows.
+TEST(VstParamTest, HostTextsFollowRenamesBeforeAndAfterTheFirstRequest)
+{
+    const auto param = MakeVst({}, "s-ms");
+    param->SetName("Before");
+    const Steinberg::Vst::Parameter& sdk = *param; // what the SDK's controller calls
+    EXPECT_EQ(std::u16string(sdk.getInfo().title), u"Before");
+    EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"Before");
+    EXPECT_EQ(std::u16string(sdk.getInfo().units), u"s");
+    param->SetName("After");
+    EXPECT_EQ(std::u16string(sdk.getInfo().title), u"After");
+    EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"After");
+}
+
 // Origins 0 and 1 (a host state) store silently, later origins through the SDK; all of them clamp.
 TEST(VstParamTest, ApplyValueClampsAtEveryOrigin)
 {

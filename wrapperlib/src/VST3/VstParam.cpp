@@ -77,9 +77,6 @@ VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name,
     , mMapping(mapping)
 {
     info.id = id;
-    CopyToHostText(name, info.title);
-    CopyToHostText(name, info.shortTitle);
-    CopyToHostText(GetHostUnit(unit), info.units);
     info.stepCount = std::max<std::int32_t>(0, static_cast<std::int32_t>(itemNames.size()) - 1);
     info.defaultNormalizedValue = defaultNormalized;
     info.unitId = unitId;
@@ -117,8 +114,36 @@ void VstParam::SetName(const std::string& name)
 {
     const std::string newName = name.empty() ? std::string(kUndefinedName) : name;
     BaseParameter::SetName(newName);
-    CopyToHostText(newName, info.title);
-    CopyToHostText(newName, info.shortTitle);
+    // Not yet converted: the first getInfo converts the new name.
+    if (mHostTextsFilled.load(std::memory_order_acquire))
+    {
+        CopyToHostText(newName, info.title);
+        CopyToHostText(newName, info.shortTitle);
+    }
+}
+
+void VstParam::FillHostTexts() const
+{
+    std::call_once(mHostTextsOnce, [this] {
+        // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
+        auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
+        CopyToHostText(mName, texts.title);
+        CopyToHostText(mName, texts.shortTitle);
+        CopyToHostText(GetHostUnit(mUnit), texts.units);
+        mHostTextsFilled.store(true, std::memory_order_release);
+    });
+}
+
+const Steinberg::Vst::ParameterInfo& VstParam::getInfo() const
+{
+    FillHostTexts();
+    return info;
+}
+
+Steinberg::Vst::ParameterInfo& VstParam::getInfo()
+{
+    FillHostTexts();
+    return info;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // An empty name becomes "Undefined".
     void SetName(const std::string& name) override;
 
+    // The host's copy: its texts (title, short title, unit) are converted on the first call, since an
+    // instance holds thousands of parameters that a host may never list. Thread: message.
+    const Steinberg::Vst::ParameterInfo& getInfo() const override;
+    Steinberg::Vst::ParameterInfo& getInfo() override;
+
     // The normalised value. The SDK keeps it in a plain member that the host's threads and the message
     // thread would share; here it is atomic, and the SDK's own member is never used.
     double GetNormalized() const { return mNormalized.load(std::memory_order_acquire); }
@@ -51,9 +57,12 @@ public:
 
 private:
     bool IsDiscrete() const { return mKind != 0; }
+    void FillHostTexts() const;
 
     MappingTools::Mapping mMapping;
     std::atomic<double> mNormalized{0.0};
+    mutable std::once_flag mHostTextsOnce;
+    mutable std::atomic<bool> mHostTextsFilled{false};
 };
 
 // The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
