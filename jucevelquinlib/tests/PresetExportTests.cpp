@@ -252,7 +252,7 @@ TEST_F(PresetExport, HostileArchivesWriteNothingOutsideTheRoot)
     const fs::path outside = mEnv.MakeDir("outside");
     fs::create_directory_symlink(mEnv.Root(), fs::path(mImportRoot) / "link");
     fs::create_directory_symlink("../../outside", fs::path(mImportRoot) / "rel");
-    for (const std::string& escaping : {"link/outside.txt", "rel/sub/deeper/x", "link/outside/sub/x"})
+    for (const char* escaping : {"link/outside.txt", "rel/sub/deeper/x", "link/outside/sub/x"})
     {
         WriteArchive({{"e", EntryWithFiles(good, {{"dir/ok.txt", "ok"}, {escaping, "x"}})}});
         std::vector<PresetData> presets;
