@@ -72,8 +72,6 @@ void IViewControlled::Init(const std::vector<std::int32_t>& ids)
         VTHROW("Init failed, ParameterController Generator is null for component " + name);
     if (ids.empty())
         VTHROW("Init failed, no param id defined for component" + name);
-    // The entries' learn state is pointed at by their controllers: no reallocation once they exist.
-    mEntries.reserve(mEntries.size() + ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
         ParamControllerEntry entry;
@@ -82,6 +80,10 @@ void IViewControlled::Init(const std::vector<std::int32_t>& ids)
         entry.paramId = ids[i];
         mEntries.push_back(std::move(entry));
     }
+    // Controllers point at their entry's learn state, which the vector may have moved.
+    for (ParamControllerEntry& entry : mEntries)
+        if (entry.controller && entry.controller->GetMidiAssignable() != nullptr)
+            entry.controller->SetMidiAssignable(&entry.midi);
 }
 
 void IViewControlled::ClearEntries()

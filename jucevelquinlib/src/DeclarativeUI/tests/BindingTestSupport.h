@@ -109,11 +109,19 @@ public:
     }
     std::int32_t Kind() const { return mKind; }
 
-    // The parameter listener: never the echo of its own change.
+    // The parameter listener: never the echo of its own change. A view's macro parameter is copied to the
+    // view's active parameters, whose changes come back to the view as any other.
     void Changed(std::int32_t kind, std::int32_t id)
     {
         if (kind == mKind || id != mParamId || mView == nullptr)
             return;
+        if (mView->GetMacroController() == this)
+        {
+            for (const UI::ParamControllerEntry& entry : mView->GetEntries())
+                if (entry.active)
+                    mTable.SetValue(mKind, entry.paramId, Param().value);
+            return;
+        }
         if (kind == kDisplayValueKind && !Param().data)
             mView->UpdateViewFromModelValue(id, Param().value);
         else

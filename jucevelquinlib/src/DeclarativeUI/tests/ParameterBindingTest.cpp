@@ -74,6 +74,21 @@ TEST_F(Binding, RoadOfAValueCallsTheEditingViewBackOnceAndEveryOtherViewThroughI
     EXPECT_EQ(knob.updates, (Ids{7, 7}));
 }
 
+TEST_F(Binding, AMacroParameterDrivesTheActiveEntries)
+{
+    table.Add(77, "Macro");
+    TestWidget knob(&generator, Ids{7, 9, 3});
+    knob.SetParamActive(2, 1);
+    knob.SetMacroController(
+        std::unique_ptr<IParameterController>(generator.CreateParameterController(77, &knob, &knob)));
+    knob.updates.clear();
+    table.SetValue(2, 77, 0.4f);
+    EXPECT_EQ(table.Get(7).value, 0.4f);
+    EXPECT_EQ(table.Get(3).value, 0.4f);
+    EXPECT_EQ(table.Get(9).value, 0.25f);
+    EXPECT_EQ(knob.updates, (Ids{7, 3}));
+}
+
 TEST_F(Binding, OneParameterIsTheOnlyActiveEntryAndAnswersForAnyId)
 {
     TestWidget knob(&generator, 7);

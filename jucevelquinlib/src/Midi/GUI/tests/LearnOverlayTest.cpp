@@ -111,13 +111,21 @@ TEST_F(LearnOverlay, InitGivesEveryEntryItsOwnerAndALabelWhenLearnable)
     EXPECT_FALSE(mode.mIsAutomatable);
     EXPECT_EQ(widget.getNumChildComponents(), 2);
 
+    // More entries move the learn states; each controller still points at its own.
+    widget.Init(std::vector<std::int32_t>(16, 7));
+    EXPECT_EQ(widget.GetEntries()[0].controller->GetMidiAssignable(), &widget.Midi(0));
+    EXPECT_EQ(widget.GetEntries()[1].controller->GetMidiAssignable(), &widget.Midi(1));
+    EXPECT_EQ(widget.GetEntries()[3].controller->GetMidiAssignable(), nullptr);
+    EXPECT_EQ(widget.Midi(0).GetCCLabel(), label);
+
     // Rebinding reads the new parameter's assignment into the same label.
-    cutoff.mIsSelected = true;
+    MidiAssignable& moved = widget.Midi(0);
+    moved.mIsSelected = true;
     widget.SetParamIdForIndex(0, 8);
-    EXPECT_EQ(cutoff.GetCCLabel(), label);
+    EXPECT_EQ(moved.GetCCLabel(), label);
     EXPECT_EQ(label->getText(), "");
-    EXPECT_TRUE(cutoff.mIsMappable);
-    EXPECT_FALSE(cutoff.mIsSelected);
+    EXPECT_TRUE(moved.mIsMappable);
+    EXPECT_FALSE(moved.mIsSelected);
 
     // The label leaves its owner with the binding.
     widget.ClearEntries();
