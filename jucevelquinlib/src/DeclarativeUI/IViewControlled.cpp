@@ -27,6 +27,15 @@ std::vector<T> CollectActive(const std::vector<ParamControllerEntry>& entries, A
     return result;
 }
 
+template <typename Sig>
+bool Register(Signals& component, const std::string& name, std::unique_ptr<boost::signals2::signal<Sig>>& signal)
+{
+    if (!signal)
+        signal = std::make_unique<boost::signals2::signal<Sig>>();
+    component.RegisterSignal(name, signal.get());
+    return true;
+}
+
 void SetSupplier(juce::Component* component, IRegisterSignalSlotListener* supplier)
 {
     if (auto* host = dynamic_cast<ISignalSlotSupplierHost*>(component))
@@ -102,24 +111,14 @@ bool IViewControlled::CreateSignal(Signals* component, const std::string& name)
 {
     if (mComponent == nullptr || component == nullptr)
         return false;
+    // A signal made earlier is kept: the component's registry keeps the first registration of a name, so a
+    // replaced object would leave it pointing at a deleted signal.
     if (name == kParameterValueChanged)
-    {
-        mParameterValueChanged = std::make_unique<boost::signals2::signal<void(double)>>();
-        component->RegisterSignal(name, mParameterValueChanged.get());
-        return true;
-    }
+        return Register(*component, name, mParameterValueChanged);
     if (name == kParameterValueChangedWithParamId)
-    {
-        mParameterValueChangedWithParamId = std::make_unique<boost::signals2::signal<void(int, float)>>();
-        component->RegisterSignal(name, mParameterValueChangedWithParamId.get());
-        return true;
-    }
+        return Register(*component, name, mParameterValueChangedWithParamId);
     if (name == kDiscreteParameterValueChanged)
-    {
-        mDiscreteParameterValueChanged = std::make_unique<boost::signals2::signal<void(int)>>();
-        component->RegisterSignal(name, mDiscreteParameterValueChanged.get());
-        return true;
-    }
+        return Register(*component, name, mDiscreteParameterValueChanged);
     return false;
 }
 

@@ -266,6 +266,11 @@ TEST_F(Binding, ParameterSignalsAreMadeOnRequestAndCarryTheShownValue)
     EXPECT_EQ(steps, (std::vector<int>{3}));
 
     EXPECT_FALSE(knob.GetSignal("NoSuchSignal", entry));
+
+    // Asked again directly, the view keeps the signal the component registered and stays connected.
+    ASSERT_TRUE(knob.IViewControlled::CreateSignal(&knob, "ParameterValueChanged"));
+    knob.SetParamValue(7, 0.125f, true);
+    EXPECT_EQ(table.Get(9).value, 0.125f);
 }
 
 TEST_F(Binding, ParameterSlotsActOnTheView)

@@ -36,6 +36,14 @@ public:
 
     void paint(juce::Graphics& g) override
     {
+        if (mImage.isValid())
+        {
+            // An image widget tints its image: the image's alpha filled with the overlay colour.
+            g.drawImageAt(mImage, 0, 0);
+            if (GetEntries().front().midi.PaintLearnOverlay(g))
+                g.drawImageAt(mImage, 0, 0, true);
+            return;
+        }
         g.setColour(juce::Colour(0xFF5A6470u));
         g.fillEllipse(20.0f, 6.0f, 40.0f, 40.0f);
         g.setColour(juce::Colours::white);
@@ -44,7 +52,20 @@ public:
             g.fillRect(getLocalBounds());
     }
 
+    void UseImage()
+    {
+        mImage = juce::Image(juce::Image::ARGB, kWidth, kHeight, true, juce::SoftwareImageType());
+        juce::Graphics g(mImage);
+        g.setColour(juce::Colour(0xFF2E7D32u));
+        g.fillRoundedRectangle(10.0f, 8.0f, 60.0f, 30.0f, 6.0f);
+        g.setColour(juce::Colours::white);
+        g.fillEllipse(16.0f, 14.0f, 18.0f, 18.0f);
+    }
+
     MidiAssignable& Midi(std::size_t i = 0) { return GetEntries()[i].midi; }
+
+private:
+    juce::Image mImage;
 };
 
 class LearnOverlay : public ::testing::Test
@@ -269,6 +290,7 @@ struct Look
     std::int32_t channel;
     bool selected;
     bool map;
+    bool image = false;
 };
 
 void PrintTo(const Look& look, std::ostream* out)
@@ -286,6 +308,8 @@ TEST_P(TintedWidgets, MatchApprovedImage)
     table.Get(7).mappable = true;
     LearnWidget widget(&generator, {7});
     MidiAssignable::Init(widget, &manager, &widget);
+    if (look.image)
+        widget.UseImage();
     MidiAssignable& midi = widget.Midi();
     midi.SetAssignedCC(look.cc, look.channel);
     LearnMode(midi, look.learn);
@@ -302,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(LearnOverlay, TintedWidgets,
                                            Look{"learn_overlay_assigned_74_1", true, 74, 0, false, false},
                                            Look{"learn_overlay_selected_aftertouch", true, 128, 2, true, false},
                                            Look{"learn_overlay_map_mappable", false, 74, 0, false, true},
-                                           Look{"learn_overlay_off", false, 74, 0, false, false}),
+                                           Look{"learn_overlay_off", false, 74, 0, false, false},
+                                           Look{"learn_overlay_image_tint", true, 7, 4, false, false, true}),
                          [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 } // namespace
