@@ -132,8 +132,8 @@ bool IViewControlled::CreateSlot(Slots* component, const std::string& name)
         component->RegisterSlot<void(const std::string&)>(
             name, [this](const std::string&) { SetValueOnActive(GetParamDefaultValue(-1), true); });
     else if (name == "SetParamValue")
-        component->RegisterSlot<void(double)>(name,
-                                              [this](double value) { SetValueOnActive(static_cast<float>(value), true); });
+        component->RegisterSlot<void(double)>(
+            name, [this](double value) { SetValueOnActive(static_cast<float>(value), true); });
     else if (name == "Parameter_NotifyAll")
         component->RegisterSlot<void()>(name, [this] {
             for (ParamControllerEntry& entry : mEntries)
@@ -449,8 +449,8 @@ std::int32_t IViewControlled::CheckDiscreteValueCount(std::int32_t paramId, std:
     {
         const std::string component = mComponent != nullptr ? ComponentName() : std::string("None");
         VTHROW("IViewControlled - The parameter " + GetParameterController(paramId)->GetName() + "(attached to " +
-               component + ") have " + std::to_string(count) + " discrete values but this not match to the component nb values (" +
-               std::to_string(expected) + ")");
+               component + ") have " + std::to_string(count) +
+               " discrete values but this not match to the component nb values (" + std::to_string(expected) + ")");
     }
     return count;
 }

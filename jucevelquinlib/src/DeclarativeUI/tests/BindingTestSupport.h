@@ -283,7 +283,10 @@ public:
     {
         return mSupplier != nullptr && mSupplier->CreateSignal(this, name);
     }
-    bool CreateSlot(const std::string& name) override { return mSupplier != nullptr && mSupplier->CreateSlot(this, name); }
+    bool CreateSlot(const std::string& name) override
+    {
+        return mSupplier != nullptr && mSupplier->CreateSlot(this, name);
+    }
 
 private:
     UI::IRegisterSignalSlotListener* mSupplier = nullptr;

@@ -100,19 +100,16 @@ TEST_F(ParamList, RefusedListsNameTheComponent)
         {"unknown role", 4, {10}, {"hold"}, "env : unsupported parameter hold"},
         {"more names than ids", 4, {10}, {"attack", "decay"}, "env : more parameter names (2) than parameters (1)"},
     };
+    struct Widget : juce::Component, IViewControlledWithParamList
+    {
+        Widget(IParameterControllerGenerator* g, std::size_t count, const Ids& ids, const Texts& names)
+            : juce::Component("env"), IViewControlledWithParamList(g, this, count, kEnvelope, ids, names)
+        {
+        }
+        void UpdateViewFromModel(std::int32_t) override {}
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(ThrownMessage([&] {
-                      struct Widget : juce::Component, IViewControlledWithParamList
-                      {
-                          Widget(IParameterControllerGenerator* g, std::size_t count, const Ids& ids, const Texts& names)
-                              : juce::Component("env"), IViewControlledWithParamList(g, this, count, kEnvelope, ids, names)
-                          {
-                          }
-                          void UpdateViewFromModel(std::int32_t) override {}
-                      } widget(&generator, c.count, c.ids, c.names);
-                  }),
-                  c.message)
-            << c.what;
+        EXPECT_EQ(ThrownMessage([&] { Widget widget(&generator, c.count, c.ids, c.names); }), c.message) << c.what;
 }
 
 TEST_F(ParamList, SpecsFromTheGuiXmlPairEachTitleWithItsOwnChild)

@@ -103,7 +103,8 @@ TEST_F(ParamAttributes, AFamilyOneBelowIsEmptyAndFurtherBelowIsRefused)
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(context.mStringConstants["PARAM_IDX"], "earlier");
 
-    EXPECT_EQ(ThrownMessage([&] { Read(R"(<knob multi-param="Osc PARAM_IDX Gain" param-idx-min="3" param-idx-max="1"/>)"); }),
+    const char* twoBelow = R"(<knob multi-param="Osc PARAM_IDX Gain" param-idx-min="3" param-idx-max="1"/>)";
+    EXPECT_EQ(ThrownMessage([&] { Read(twoBelow); }),
               "multi-param of knob: param-idx-max 1 is more than one below param-idx-min 3");
     EXPECT_TRUE(asked.empty());
 }
@@ -187,8 +188,8 @@ TEST_F(ApplyAttributes, TheBindingTakesTheFamilyTheMacroAndTheTooltipName)
 {
     const Xml style(R"(<style param-tooltip-name="Level"/>)");
     context.mPredefinedStyles["levels"] = style.Root();
-    const ParametersAttributes attributes = Read(R"(<knob param="Attack" macro-param-id="Macro" predefined-style="levels"
-        param-tooltip-popup="1"><multiple_params param="Decay" title="decay"/>
+    const ParametersAttributes attributes = Read(R"(<knob param="Attack" macro-param-id="Macro"
+        predefined-style="levels" param-tooltip-popup="1"><multiple_params param="Decay" title="decay"/>
         <multiple_params param="Attack" title="attack"/></knob>)");
     Testing::TestWidget knob(&generator, attributes.id);
     ParametersAttributes::ApplyTo(document->Root(), "knob", context, attributes, knob, true);
