@@ -1,22 +1,31 @@
-// process() per host block of VST3 bundles, hosted through JUCE's VST3 hosting as velquin-host hosts them,
-// all in one run:
+// What a VST3 bundle costs a host, against a reference bundle, all in one run:
 //
-//   bench_process [--benchmark_... flags] <bundle.vst3>...
+//   bench_process [--reps=N] [--instance-reps=N] [--benchmark_... flags] <bundle.vst3>...
 //
-// Stereo at 48 kHz, blocks of 32, 64 and 512 samples, without and with one parameter change per block
-// (the parameter named "Mix", else the first one), each measured two ways:
-//   via:juce    through JUCE's AudioPluginInstance::processBlock, as a JUCE-based host calls a plug-in. Its
-//               own work per block grows with the plug-in's parameter count (it scans a flag per parameter
-//               for changes to send), which the product, with its 2080 MIDI CC helper parameters, pays more.
-//   via:direct  IAudioProcessor::process called with a ProcessData built once, separate input and output
-//               buffers and at most the one parameter change: the module's process alone.
-// The input is copied into the block before each call (the same small cost for every bundle). As in a host, the blocks run on a thread of their own while the
-// main thread runs JUCE's message loop: JUCE hands the parameter changes to the plug-in's process call
-// and to its edit controller from its timer there, as a host's automation and its user interface do, so
-// the controller's side of an edit is not counted in the block's time. At the end every bundle's time per
-// block (the median when repeated) is given against the last bundle's, the reference: below 1.0 is faster
-// than the reference. bench/run-process-bench.sh builds the product and the reference bundle and runs
-// this on both.
+// The last bundle is the reference. Two parts:
+// - process() per host block, stereo at 48 kHz, blocks of 32, 64, 512 and 4096 samples, without and with one
+//   parameter change per block (the parameter named "Mix", else the first one), each measured two ways:
+//     via:juce    through JUCE's AudioPluginInstance::processBlock, as a JUCE-based host calls a plug-in.
+//                 Its own work per block grows with the plug-in's parameter count (it scans a flag per
+//                 parameter for changes to send), which the product, with its 2080 MIDI CC helper
+//                 parameters, pays more.
+//     via:direct  IAudioProcessor::process as a host calls it: a ProcessData built once with separate input
+//                 and output buffers, a process context that moves on with every block (playing, tempo,
+//                 musical position), empty input and output event lists and parameter change lists.
+//   Each case runs --reps times (default 7), the bundles taking turns repetition by repetition, so that a
+//   busy moment of a shared machine falls on all of them alike. The summary gives each case's median time
+//   per block, its spread (lowest to highest repetition, in percent of the median) and the ratio to the
+//   reference: the median of the repetitions' ratios, with their lowest and highest.
+// - Instances, each repetition (--instance-reps, default 5) in fresh processes of this program, the bundles
+//   taking turns: a host's scan (load the module, its factory, one instance and its parameter list), the
+//   first instance of a process from creation to release, each further instance while one stays open, and
+//   the resident memory of eight live instances (in all, and per instance beyond the first).
+// As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
+// JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
+// there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
+// in the block's time. bench/run-process-bench.sh builds the product and the reference bundle and runs this
+// on both; bench/run-process-callgrind.sh counts the instructions of a block with this program's
+// --count-blocks mode.
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,25 +35,31 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
-#include <unistd.h>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
-#include <array>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr double kSampleRate = 48000.0;
-const int kBlocks[] = {32, 64, 512};
+const int kBlocks[] = {32, 64, 512, 4096};
 
 struct Bundle
 {
@@ -53,10 +68,16 @@ struct Bundle
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-std::string Name(const Bundle& bundle, bool direct, int block, bool automate)
+// A case's name without the bundle and the repetition: "via:direct/block:64/automate:0".
+std::string CaseName(bool direct, int block, bool automate)
 {
-    return "process/" + bundle.label + (direct ? "/via:direct" : "/via:juce") + "/block:" + std::to_string(block) +
+    return std::string(direct ? "via:direct" : "via:juce") + "/block:" + std::to_string(block) +
            "/automate:" + (automate ? "1" : "0");
+}
+
+std::string Name(const Bundle& bundle, const std::string& caseName, int rep)
+{
+    return "process/" + bundle.label + "/" + caseName + "/rep:" + std::to_string(rep);
 }
 
 juce::AudioProcessorParameter* AutomatedParameter(juce::AudioPluginInstance& plugin)
@@ -190,6 +211,127 @@ struct Buses
     std::vector<Steinberg::Vst::AudioBusBuffers> mBuffers;
 };
 
+// A host's event list: fixed room, owned by the caller, no allocation while in use.
+class EventList : public Steinberg::Vst::IEventList
+{
+public:
+    void Clear() { mCount = 0; }
+
+    Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        if (index < 0 || index >= mCount)
+            return Steinberg::kResultFalse;
+        e = mEvents[static_cast<std::size_t>(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        if (mCount == static_cast<Steinberg::int32>(mEvents.size()))
+            return Steinberg::kResultFalse;
+        mEvents[static_cast<std::size_t>(mCount++)] = e;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::array<Steinberg::Vst::Event, 128> mEvents{};
+    Steinberg::int32 mCount = 0;
+};
+
+// Everything a host hands process() for one plug-in, built once and moved on block by block: the buses, a
+// playing transport at 120 BPM in 4/4, the parameter change and event lists.
+class HostBlocks
+{
+public:
+    HostBlocks(juce::AudioPluginInstance& plugin, int block, bool automate)
+        : mBlock(block)
+        , mChannels(std::max({2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()}))
+        , mInput(mChannels, block)
+        , mSource(mChannels, block)
+        , mOutput(mChannels, block)
+        , mInputs(plugin, true, mInput)
+        , mOutputs(plugin, false, mOutput)
+    {
+        for (int c = 0; c < mChannels; ++c)
+            for (int n = 0; n < block; ++n)
+                mSource.setSample(c, n, 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / kSampleRate + c)));
+        auto* hosted = automate ? dynamic_cast<juce::HostedAudioProcessorParameter*>(AutomatedParameter(plugin)) : nullptr;
+        mAutomate = hosted != nullptr;
+        mId = hosted ? static_cast<Steinberg::Vst::ParamID>(hosted->getParameterID().getLargeIntValue()) : 0u;
+
+        mContext.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid |
+                         Steinberg::Vst::ProcessContext::kProjectTimeMusicValid |
+                         Steinberg::Vst::ProcessContext::kTimeSigValid |
+                         Steinberg::Vst::ProcessContext::kContTimeValid;
+        mContext.sampleRate = kSampleRate;
+        mContext.tempo = 120.0;
+        mContext.timeSigNumerator = 4;
+        mContext.timeSigDenominator = 4;
+
+        mData.processMode = Steinberg::Vst::kRealtime;
+        mData.symbolicSampleSize = Steinberg::Vst::kSample32;
+        mData.numSamples = block;
+        mData.numInputs = static_cast<Steinberg::int32>(mInputs.mBuffers.size());
+        mData.numOutputs = static_cast<Steinberg::int32>(mOutputs.mBuffers.size());
+        mData.inputs = mInputs.mBuffers.empty() ? nullptr : mInputs.mBuffers.data();
+        mData.outputs = mOutputs.mBuffers.empty() ? nullptr : mOutputs.mBuffers.data();
+        mData.inputParameterChanges = &mInChanges;
+        mData.outputParameterChanges = &mOutChanges;
+        mData.inputEvents = &mInEvents;
+        mData.outputEvents = &mOutEvents;
+        mData.processContext = &mContext;
+    }
+
+    // Gets the next block ready: fresh input, the lists emptied, at most the one change, the time moved on.
+    void Next()
+    {
+        mInChanges.Clear();
+        mOutChanges.Clear();
+        mInEvents.Clear();
+        mOutEvents.Clear();
+        if (mAutomate)
+        {
+            Steinberg::int32 index = 0;
+            if (auto* queue = mInChanges.addParameterData(mId, index))
+                queue->addPoint(0, static_cast<double>(mStep++ % 100) / 100.0, index);
+        }
+        for (int c = 0; c < mChannels; ++c)
+            mInput.copyFrom(c, 0, mSource, c, 0, mBlock);
+        mContext.projectTimeSamples = mSamples;
+        mContext.continousTimeSamples = mSamples;
+        mContext.projectTimeMusic = static_cast<double>(mSamples) / kSampleRate * mContext.tempo / 60.0;
+        mSamples += mBlock;
+    }
+
+    Steinberg::Vst::ProcessData& Data() { return mData; }
+    const float* Output() const { return mOutput.getReadPointer(0); }
+
+private:
+    int mBlock;
+    int mChannels;
+    juce::AudioBuffer<float> mInput;
+    juce::AudioBuffer<float> mSource;
+    juce::AudioBuffer<float> mOutput;
+    Buses mInputs;
+    Buses mOutputs;
+    ParameterChanges mInChanges;
+    ParameterChanges mOutChanges;
+    EventList mInEvents;
+    EventList mOutEvents;
+    Steinberg::Vst::ProcessContext mContext{};
+    Steinberg::Vst::ProcessData mData;
+    bool mAutomate = false;
+    Steinberg::Vst::ParamID mId = 0;
+    int mStep = 0;
+    Steinberg::int64 mSamples = 0;
+};
+
 void BM_ProcessDirect(benchmark::State& state, juce::AudioPluginInstance* plugin, int block, bool automate)
 {
     Steinberg::Vst::IAudioProcessor* processor = ProcessorOf(*plugin);
@@ -199,45 +341,12 @@ void BM_ProcessDirect(benchmark::State& state, juce::AudioPluginInstance* plugin
         return;
     }
     OnMessageThread([&] { plugin->prepareToPlay(kSampleRate, block); });
-    const int channels = std::max({2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()});
-    juce::AudioBuffer<float> input(channels, block);
-    juce::AudioBuffer<float> source(channels, block);
-    juce::AudioBuffer<float> output(channels, block);
-    for (int c = 0; c < channels; ++c)
-        for (int n = 0; n < block; ++n)
-            source.setSample(c, n, 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / kSampleRate + c)));
-    Buses inputs(*plugin, true, input);
-    Buses outputs(*plugin, false, output);
-    ParameterChanges inChanges;
-    ParameterChanges outChanges;
-    auto* hosted = automate ? dynamic_cast<juce::HostedAudioProcessorParameter*>(AutomatedParameter(*plugin)) : nullptr;
-    const auto id = hosted ? static_cast<Steinberg::Vst::ParamID>(hosted->getParameterID().getLargeIntValue()) : 0u;
-
-    Steinberg::Vst::ProcessData data;
-    data.processMode = Steinberg::Vst::kRealtime;
-    data.symbolicSampleSize = Steinberg::Vst::kSample32;
-    data.numSamples = block;
-    data.numInputs = static_cast<Steinberg::int32>(inputs.mBuffers.size());
-    data.numOutputs = static_cast<Steinberg::int32>(outputs.mBuffers.size());
-    data.inputs = inputs.mBuffers.empty() ? nullptr : inputs.mBuffers.data();
-    data.outputs = outputs.mBuffers.empty() ? nullptr : outputs.mBuffers.data();
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
-    int step = 0;
+    HostBlocks host(*plugin, block, automate);
     for (auto _ : state)
     {
-        inChanges.Clear();
-        outChanges.Clear();
-        if (hosted)
-        {
-            Steinberg::int32 index = 0;
-            if (auto* queue = inChanges.addParameterData(id, index))
-                queue->addPoint(0, static_cast<double>(step++ % 100) / 100.0, index);
-        }
-        for (int c = 0; c < channels; ++c)
-            input.copyFrom(c, 0, source, c, 0, block);
-        processor->process(data);
-        benchmark::DoNotOptimize(output.getReadPointer(0));
+        host.Next();
+        processor->process(host.Data());
+        benchmark::DoNotOptimize(host.Output());
     }
     state.SetItemsProcessed(state.iterations() * block);
     processor->release();
@@ -270,7 +379,7 @@ void BM_Process(benchmark::State& state, juce::AudioPluginInstance* plugin, int 
 }
 
 // The console report, keeping each benchmark's time per iteration for the summary: the median of its
-// repetitions when repeated, else its one run.
+// repetitions when Google Benchmark repeats it, else its one run.
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
@@ -299,6 +408,42 @@ private:
     std::set<std::string> mMedians;
 };
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// "median (lowest..highest in percent of the median)" of the repetitions.
+std::string Spread(const std::vector<double>& values)
+{
+    const double median = Median(values);
+    if (values.empty() || median == 0.0)
+        return "-";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof(text), "%+.1f%%..%+.1f%%", 100.0 * (*low / median - 1.0), 100.0 * (*high / median - 1.0));
+    return text;
+}
+
+// The ratio of each repetition's pair, summed up as "median [lowest..highest]".
+std::string Ratio(const std::vector<double>& mine, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
+        if (theirs[i] > 0.0)
+            ratios.push_back(mine[i] / theirs[i]);
+    if (ratios.empty())
+        return "-";
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    char text[96];
+    std::snprintf(text, sizeof(text), "%5.2f [%4.2f..%4.2f]", Median(ratios), *low, *high);
+    return text;
+}
+
 bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
 {
     juce::OwnedArray<juce::PluginDescription> types;
@@ -319,61 +464,345 @@ bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
     return true;
 }
 
+// --- Instances: measured in processes of their own, so that each starts as a host's does.
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double ResidentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> CreateInstance(juce::VST3PluginFormat& format,
+                                                          const juce::PluginDescription& description)
+{
+    juce::String message;
+    auto instance = format.createInstanceFromDescription(description, kSampleRate, 512, message);
+    if (!instance)
+        std::cerr << "bench_process: cannot create an instance: " << message << '\n';
+    return instance;
+}
+
+// What a host reads of the parameters after creating an instance for its plug-in list.
+int ListParameters(juce::AudioPluginInstance& instance)
+{
+    int length = 0;
+    for (auto* parameter : instance.getParameters())
+        length += parameter->getName(128).length();
+    return length;
+}
+
+// A host's scan: load the module, read its factory, create one instance for its parameter list, release.
+// Prints the microseconds it took.
+int ScanChild(const std::string& path)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    const auto start = Clock::now();
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, juce::String(path));
+    if (types.isEmpty())
+        return 1;
+    auto instance = CreateInstance(format, *types[0]);
+    if (!instance)
+        return 1;
+    benchmark::DoNotOptimize(ListParameters(*instance));
+    instance.reset();
+    std::printf("scan %.1f\n", MicrosecondsSince(start));
+    return 0;
+}
+
+// After the module is loaded: the first instance from creation to release, further ones while one instance
+// stays open, and the resident memory of eight live instances. Prints the figures.
+int InstanceChild(const std::string& path)
+{
+    constexpr int kFurther = 5;
+    constexpr int kLive = 8;
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, juce::String(path));
+    if (types.isEmpty())
+        return 1;
+    const double base = ResidentKiB();
+
+    auto start = Clock::now();
+    auto instance = CreateInstance(format, *types[0]);
+    if (!instance)
+        return 1;
+    instance.reset();
+    const double first = MicrosecondsSince(start);
+
+    // Further instances while one stays open, as in a host's session.
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> live;
+    live.push_back(CreateInstance(format, *types[0]));
+    const double one = ResidentKiB();
+    std::vector<double> further;
+    for (int i = 0; i < kFurther; ++i)
+    {
+        start = Clock::now();
+        instance = CreateInstance(format, *types[0]);
+        instance.reset();
+        further.push_back(MicrosecondsSince(start));
+    }
+
+    while (live.size() < static_cast<std::size_t>(kLive))
+        live.push_back(CreateInstance(format, *types[0]));
+    const double eight = ResidentKiB();
+    live.clear();
+    std::printf("first %.1f further %.1f live8 %.1f extra %.1f\n", first, Median(further), eight - base,
+                (eight - one) / (kLive - 1));
+    return 0;
+}
+
+// Figures of one kind per bundle, one value per repetition.
+using Figures = std::map<std::string, std::vector<double>>;
+
+// Runs this program in `mode` on the bundle and adds each "key value" pair it prints to the figures.
+bool RunChild(const std::string& self, const std::string& mode, const std::string& path, Figures& figures)
+{
+    const std::string command = "'" + self + "' " + mode + " '" + path + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return false;
+    char line[512];
+    bool read = false;
+    while (std::fgets(line, sizeof(line), child))
+    {
+        const char* at = line;
+        char key[64];
+        double value = 0.0;
+        int used = 0;
+        while (std::sscanf(at, "%63s %lf%n", key, &value, &used) == 2)
+        {
+            figures[key].push_back(value);
+            at += used;
+            read = true;
+        }
+    }
+    return pclose(child) == 0 && read;
+}
+
+// --- Instruction counts: a fixed number of direct blocks inside one function that callgrind collects alone
+// (--toggle-collect=CountedBlocks*).
+
+__attribute__((noinline)) void CountedBlocks(Steinberg::Vst::IAudioProcessor* processor, HostBlocks& host, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+    {
+        host.Next();
+        processor->process(host.Data());
+        benchmark::DoNotOptimize(host.Output());
+    }
+}
+
+int CountChild(const std::string& path, int block, int blocks, bool automate)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    Bundle bundle;
+    bundle.path = path;
+    if (!Load(format, bundle))
+        return 1;
+    Steinberg::Vst::IAudioProcessor* processor = ProcessorOf(*bundle.plugin);
+    if (!processor)
+        return 1;
+    bundle.plugin->prepareToPlay(kSampleRate, block);
+    HostBlocks host(*bundle.plugin, block, automate);
+    for (int i = 0; i < 64; ++i) // past the first blocks' one-time work
+    {
+        host.Next();
+        processor->process(host.Data());
+    }
+    CountedBlocks(processor, host, blocks);
+    processor->release();
+    bundle.plugin->releaseResources();
+    bundle.plugin.reset();
+    return 0;
+}
+
+std::string SelfPath()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return {};
+    path[length] = 0;
+    return path;
+}
+
+// Takes "--name=value" out of the arguments; the value, or fallback.
+int TakeOption(int& argc, char** argv, const char* name, int fallback)
+{
+    const std::string prefix = std::string("--") + name + "=";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const int value = std::atoi(argv[i] + prefix.size());
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return value > 0 ? value : fallback;
+    }
+    return fallback;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--scan-child") == 0)
+        return ScanChild(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--instance-child") == 0)
+        return InstanceChild(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "--count-blocks") == 0)
+        return CountChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::atoi(argv[5]) != 0);
+
+    const int reps = TakeOption(argc, argv, "reps", 7);
+    const int instanceReps = TakeOption(argc, argv, "instance-reps", 5);
     benchmark::Initialize(&argc, argv);
     if (argc < 2)
     {
-        std::cerr << "usage: bench_process [--benchmark_... flags] <bundle.vst3>... (the last one is the reference)\n";
+        std::cerr << "usage: bench_process [--reps=N] [--instance-reps=N] [--benchmark_... flags] <bundle.vst3>... "
+                     "(the last one is the reference)\n"
+                     "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n";
         return 2;
     }
+    std::vector<Bundle> bundles(static_cast<std::size_t>(argc - 1));
+    for (int i = 1; i < argc; ++i)
+    {
+        Bundle& bundle = bundles[static_cast<std::size_t>(i - 1)];
+        bundle.path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]).getFullPathName().toStdString();
+        bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
+    }
+
+    // Instances first, in processes of their own, the bundles taking turns (the order turns round too).
+    std::map<std::string, Figures> instances; // by bundle label
+    const std::string self = SelfPath();
+    for (int rep = 0; rep < instanceReps; ++rep)
+        for (std::size_t k = 0; k < bundles.size(); ++k)
+        {
+            const Bundle& bundle = bundles[rep % 2 ? bundles.size() - 1 - k : k];
+            if (!RunChild(self, "--scan-child", bundle.path, instances[bundle.label]) ||
+                !RunChild(self, "--instance-child", bundle.path, instances[bundle.label]))
+                std::cerr << "bench_process: instance figures of " << bundle.label << " failed\n";
+        }
+
+    Reporter reporter;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         juce::VST3PluginFormat format;
-        std::vector<Bundle> bundles(static_cast<std::size_t>(argc - 1));
-        for (int i = 1; i < argc; ++i)
-        {
-            bundles[static_cast<std::size_t>(i - 1)].path =
-                juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]).getFullPathName().toStdString();
-            if (!Load(format, bundles[static_cast<std::size_t>(i - 1)]))
+        for (Bundle& bundle : bundles)
+            if (!Load(format, bundle))
                 return 1;
-        }
-        for (bool direct : {false, true})
+        // Every repetition of a case is a benchmark of its own, registered bundle after bundle, so the
+        // bundles take turns.
+        for (bool direct : {true, false})
             for (int block : kBlocks)
                 for (bool automate : {false, true})
-                    for (Bundle& bundle : bundles)
-                        benchmark::RegisterBenchmark(Name(bundle, direct, block, automate).c_str(),
-                                                     direct ? BM_ProcessDirect : BM_Process, bundle.plugin.get(),
-                                                     block, automate)
-                            ->Unit(benchmark::kMicrosecond)
-                            ->UseRealTime();
-        Reporter reporter;
+                    for (int rep = 0; rep < reps; ++rep)
+                        for (std::size_t k = 0; k < bundles.size(); ++k)
+                        {
+                            Bundle& bundle = bundles[rep % 2 ? bundles.size() - 1 - k : k];
+                            benchmark::RegisterBenchmark(Name(bundle, CaseName(direct, block, automate), rep).c_str(),
+                                                         direct ? BM_ProcessDirect : BM_Process, bundle.plugin.get(),
+                                                         block, automate)
+                                ->Unit(benchmark::kMicrosecond)
+                                ->MinTime(0.1)
+                                ->UseRealTime();
+                        }
         std::thread audio([&reporter] {
             benchmark::RunSpecifiedBenchmarks(&reporter);
             juce::MessageManager::getInstance()->stopDispatchLoop();
         });
         juce::MessageManager::getInstance()->runDispatchLoop();
         audio.join();
-
-        const Bundle& reference = bundles.back();
-        std::printf("\nTime per host block against %s (below 1.0 is faster):\n", reference.label.c_str());
-        for (bool direct : {false, true})
-            for (int block : kBlocks)
-                for (bool automate : {false, true})
-                    for (std::size_t i = 0; i + 1 < bundles.size(); ++i)
-                    {
-                        const auto mine = reporter.mTimes.find(Name(bundles[i], direct, block, automate));
-                        const auto theirs = reporter.mTimes.find(Name(reference, direct, block, automate));
-                        if (mine == reporter.mTimes.end() || theirs == reporter.mTimes.end() || theirs->second <= 0.0)
-                            continue;
-                        std::printf("  %-24s %-10s block %4d %-15s %6.2f\n", bundles[i].label.c_str(),
-                                    direct ? "direct" : "via JUCE", block, automate ? "with automation" : "",
-                                    mine->second / theirs->second);
-                    }
         for (Bundle& bundle : bundles)
             bundle.plugin.reset();
+    }
+
+    const Bundle& reference = bundles.back();
+    auto times = [&](const Bundle& bundle, const std::string& caseName) {
+        std::vector<double> values;
+        for (int rep = 0; rep < reps; ++rep)
+        {
+            const auto found = reporter.mTimes.find(Name(bundle, caseName, rep));
+            if (found != reporter.mTimes.end())
+                values.push_back(found->second);
+        }
+        return values;
+    };
+    std::printf("\nprocess() per host block, %d repetitions taking turns; against %s (below 1.0 is faster)\n", reps,
+                reference.label.c_str());
+    std::printf("  %-20s %-32s %10s %-16s %10s %-16s %s\n", "bundle", "case", "median us", "spread", "reference",
+                "spread", "ratio [lowest..highest]");
+    for (bool direct : {true, false})
+        for (int block : kBlocks)
+            for (bool automate : {false, true})
+            {
+                const std::string caseName = CaseName(direct, block, automate);
+                const std::vector<double> theirs = times(reference, caseName);
+                for (std::size_t i = 0; i + 1 < bundles.size(); ++i)
+                {
+                    const std::vector<double> mine = times(bundles[i], caseName);
+                    if (mine.empty() || theirs.empty())
+                        continue; // filtered out
+                    std::printf("  %-20s %-32s %10.3f %-16s %10.3f %-16s %s\n", bundles[i].label.c_str(),
+                                caseName.c_str(), Median(mine), Spread(mine).c_str(), Median(theirs),
+                                Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
+                }
+            }
+
+    struct InstanceFigure
+    {
+        const char* key;
+        const char* text;
+        const char* unit;
+    };
+    const InstanceFigure figures[] = {
+        {"scan", "host scan (load, factory, one instance, parameters)", "ms"},
+        {"first", "first instance, create to release", "ms"},
+        {"further", "further instance (one open), create to release", "ms"},
+        {"live8", "eight live instances, resident", "MiB"},
+        {"extra", "resident per instance beyond the first", "MiB"},
+    };
+    std::printf("\nInstances, %d repetitions in fresh processes taking turns; against %s\n", instanceReps,
+                reference.label.c_str());
+    std::printf("  %-20s %-54s %10s %-16s %10s %-16s %s\n", "bundle", "figure", "median", "spread", "reference",
+                "spread", "ratio [lowest..highest]");
+    for (const InstanceFigure& figure : figures)
+    {
+        const double scale = std::strcmp(figure.unit, "ms") == 0 ? 1e-3 : 1.0 / 1024.0;
+        auto scaled = [&](const Bundle& bundle) {
+            std::vector<double> values = instances[bundle.label][figure.key];
+            for (double& value : values)
+                value *= scale;
+            return values;
+        };
+        const std::vector<double> theirs = scaled(reference);
+        for (std::size_t i = 0; i + 1 < bundles.size(); ++i)
+        {
+            const std::vector<double> mine = scaled(bundles[i]);
+            if (mine.empty() || theirs.empty())
+                continue;
+            const std::string text = std::string(figure.text) + " (" + figure.unit + ")";
+            std::printf("  %-20s %-54s %10.2f %-16s %10.2f %-16s %s\n", bundles[i].label.c_str(), text.c_str(),
+                        Median(mine), Spread(mine).c_str(), Median(theirs), Spread(theirs).c_str(),
+                        Ratio(mine, theirs).c_str());
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Measures process() per host block (32, 64 and 512 samples, stereo, 48 kHz) of the product's VST3 bundle
+# Measures process() per host block (32, 64, 512 and 4096 samples, stereo, 48 kHz) of the product's VST3 bundle
 # against the reference plug-in built with JUCE's own VST3 wrapper around the same stand-in engine, both
-# hosted through JUCE's VST3 hosting in one run (bench/bench_process.cpp), and prints the ratio.
+# hosted through JUCE's VST3 hosting in one run (bench/bench_process.cpp), and prints the ratios.
 #
 #   bench/run-process-bench.sh                       # the product's bundle against the reference
 #   bench/run-process-bench.sh <a.vst3> [<b.vst3>..] # other bundles against the reference
-#   BENCH_FLAGS="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" bench/run-process-bench.sh
+#   BENCH_FLAGS="--reps=11 --instance-reps=7" bench/run-process-bench.sh
+#   bench/run-process-bench.sh --callgrind [<a.vst3>..] # instructions per direct block under callgrind
 #
+# The benchmark also gives the instance figures (scan, create to release, resident memory); bundles take
+# turns repetition by repetition and the summary gives medians, spreads and ratios.
 # Builds what it needs in the Release tree (build/release). The bundles run with a private program-data
 # folder holding the built engine and the factory presets, so nothing of the user's is read or written.
 set -euo pipefail
@@ -21,6 +24,11 @@ if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^zelk_vst3:'; then
 fi
 reference="$build/bench/reference-plugin/velquin_reference_artefacts/Release/VST3/VelquinReference.vst3"
 
+callgrind=0
+if [ "${1:-}" = "--callgrind" ]; then
+  callgrind=1
+  shift
+fi
 bundles=("$@")
 if [ ${#bundles[@]} -eq 0 ]; then
   if [ ! -d "$product" ]; then
@@ -35,6 +43,24 @@ trap 'rm -rf "$data"' EXIT
 mkdir -p "$data/Velquin/Engines" "$data/Velquin/Presets"
 cp "$build/engines/TessarinQEngine.so" "$data/Velquin/Engines/"
 cp -r "$build/tools/make-factory-presets/presets/." "$data/Velquin/Presets/"
+
+if [ "$callgrind" = 1 ]; then
+  # Instructions per block of the direct path (a host's process call) of each bundle, counted by callgrind in
+  # the benchmark's CountedBlocks alone, after warm-up blocks.
+  printf '%-24s %6s %16s\n' bundle block instructions
+  for bundle in "${bundles[@]}" "$reference"; do
+    for block in 32 64 512 4096; do
+      blocks=$(( block >= 4096 ? 100 : 1000 ))
+      out="$data/callgrind.out"
+      XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" \
+        valgrind --tool=callgrind --toggle-collect='*CountedBlocks*' --callgrind-out-file="$out" \
+        "$build/bench/bench_process" --count-blocks "$bundle" "$block" "$blocks" >/dev/null 2>&1
+      total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
+      printf '%-24s %6d %16d\n' "$(basename "$bundle" .vst3)" "$block" $(( ${total:-0} / blocks ))
+    done
+  done
+  exit 0
+fi
 
 # shellcheck disable=SC2086
 XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" \

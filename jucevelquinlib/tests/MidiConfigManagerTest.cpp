@@ -263,3 +263,35 @@ TEST(MidiConfigManager, ControllerListEditsInPlaceAndKeepsAnUnnamedWorkingEntry)
     EXPECT_TRUE(Resolve(manager, 4, 1).relative);
     EXPECT_EQ(manager.GetConfigCount(), 0u);
 }
+
+// The audio thread skips every controller look-up of a block when this says nothing is learned: it must
+// answer true whenever some controller resolves to a parameter, through either configuration.
+TEST(MidiConfigManager, SaysWhetherAnyControllerResolvesToAParameter)
+{
+    TestMidiAssignmentManager manager;
+    EXPECT_FALSE(manager.HasCCAssignments());
+
+    manager.AddOrReplaceConfig("Default", MakeConfig("Default", 1, 0, kParamHw), true);
+    manager.SetHardwareControllerModel("Default");
+    ASSERT_EQ(Resolve(manager, 1, 0).paramId, kParamHw);
+    EXPECT_TRUE(manager.HasCCAssignments());
+
+    // A selected user configuration without assignments makes the hardware's "Default" give way.
+    manager.AddOrReplaceConfig("Empty", MakeConfig("Empty", 0, 0, -1), false);
+    manager.SetCurrentConfig("Empty");
+    ASSERT_EQ(Resolve(manager, 1, 0).paramId, -1);
+    EXPECT_FALSE(manager.HasCCAssignments());
+
+    manager.SetMIDICCAssigned(kParamA, 5, 2, false);
+    ASSERT_EQ(Resolve(manager, 5, 2).paramId, kParamA);
+    EXPECT_TRUE(manager.HasCCAssignments());
+
+    manager.SetCurrentConfig("Empty");
+    EXPECT_FALSE(manager.HasCCAssignments());
+
+    // A named hardware configuration counts even beside an empty user configuration.
+    manager.AddOrReplaceConfig("Pads", MakeConfig("Pads", 9, 0, kParamHw), true);
+    manager.SetHardwareControllerModel("Pads");
+    ASSERT_EQ(Resolve(manager, 9, 0).paramId, kParamHw);
+    EXPECT_TRUE(manager.HasCCAssignments());
+}

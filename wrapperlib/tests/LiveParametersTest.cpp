@@ -304,6 +304,25 @@ TEST(VstParamTest, LongAndNonAsciiNamesFitTheHostText)
     EXPECT_EQ(std::u16string(param->getInfo().shortTitle), u"Undefined");
 }
 
+// Plain ASCII names take a shorter road to the host's text: cut at 127 units like the others, and the
+// short title the same text.
+TEST(VstParamTest, AsciiNamesFitTheHostTextAsOtherNamesDo)
+{
+    const auto param = MakeVst({});
+    for (const std::size_t letters : {std::size_t(0), std::size_t(1), std::size_t(126), std::size_t(127),
+                                      std::size_t(128), std::size_t(300)})
+    {
+        const std::string name = letters ? std::string(letters, 'k') : std::string("MIDI CC helper 129 [16]");
+        param->SetName(name);
+        const std::u16string expected(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 127)));
+        EXPECT_EQ(std::u16string(param->getInfo().title), expected) << letters;
+        EXPECT_EQ(std::u16string(param->getInfo().shortTitle), expected) << letters;
+    }
+    const auto unitless = Steinberg::owned(new VstParam(1, 0, "MPE_PitchBend_0", "", 0.5f, 16, {}, 0, MappingTools::Mapping()));
+    EXPECT_EQ(std::u16string(unitless->getInfo().title), u"MPE_PitchBend_0");
+    EXPECT_EQ(std::u16string(unitless->getInfo().units), u"");
+}
+
 // The host's texts are converted when it first asks; a rename on either side of that shows.
 TEST(VstParamTest, HostTextsFollowRenamesBeforeAndAfterTheFirstRequest)
 {

@@ -365,6 +365,44 @@ TEST_F(RebufferizerTest, ABlockWithoutInputsDoesNotLoseTheInputTable)
     EXPECT_EQ(engine.blocks[1].inputData[0][63], 64.f);
 }
 
+// A reset silences whatever an engine block wrote since the last one, also when the block size shrank in
+// between: a larger block later must not replay the old tail.
+TEST_F(RebufferizerTest, ResetSilencesEverySampleABlockWroteSinceTheLastReset)
+{
+    struct Case
+    {
+        std::vector<uint32_t> sizesBeforeReset; // block sizes run, one host block of each, in order
+        uint32_t sizeAfter;
+    };
+    for (const Case& c : {Case{{512, 256}, 512}, Case{{256}, 1024}, Case{{128, 4096, 64}, 4096}})
+    {
+        FakeEngineV4 fresh;
+        Rebufferizer r;
+        fresh.Info().mBlockSize = c.sizesBeforeReset.front();
+        ASSERT_TRUE(r.Init(fresh.Info()));
+        for (const uint32_t size : c.sizesBeforeReset)
+        {
+            r.SetBlockSize(size);
+            for (int b = 0; b < 2; ++b) // the second block leaves the engine's output of ones behind
+            {
+                HostBlock loud(size);
+                for (auto& channel : loud.in)
+                    std::fill(channel.begin(), channel.end(), 1.f);
+                ASSERT_TRUE(r.ProcessV4(&loud.data, &fresh));
+            }
+        }
+        r.Reset();
+        r.SetBlockSize(c.sizeAfter);
+        HostBlock after(c.sizeAfter);
+        ASSERT_TRUE(r.ProcessV4(&after.data, &fresh));
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (uint32_t i = 0; i < c.sizeAfter; ++i)
+                ASSERT_EQ(after.out[ch][i], 0.f) << "channel " << ch << " sample " << i << " after " << c.sizeAfter;
+        for (uint32_t i = 0; i < c.sizeAfter; ++i)
+            ASSERT_EQ(after.fb[0][i], 0.f) << "feedback sample " << i;
+    }
+}
+
 TEST_F(RebufferizerTest, ReleasedArraysRefuseTheBlock)
 {
     Start(64);

@@ -227,7 +227,21 @@ void MidiConfigManager::PublishSnapshot()
     const std::string controllerName = next->mController.GetName();
     next->mControllerUsable = !controllerName.empty() &&
                               (controllerName != kMidiConfigDefaultName || next->mUser.GetName().empty());
+    auto drivesAParameter = [](const MidiAssignmentConfig& config) {
+        for (const auto& entry : config.mCCAssignments)
+            if (entry.second.mParamId != -1)
+                return true;
+        return false;
+    };
+    next->mAnyCCAssigned =
+        drivesAParameter(next->mUser) || (next->mControllerUsable && drivesAParameter(next->mController));
     mSnapshot.Publish(std::move(next));
+}
+
+bool MidiConfigManager::HasCCAssignments() const
+{
+    const SnapshotPublisher<Snapshot>::ReadGuard snapshot(mSnapshot);
+    return snapshot->mAnyCCAssigned;
 }
 
 std::int32_t MidiConfigManager::GetCCAssignment(std::int32_t cc, std::int32_t channel, bool useController,

@@ -89,6 +89,10 @@ public:
     std::int32_t GetCCAssignment(std::int32_t cc, std::int32_t channel, bool useController, float& min, float& max,
                                  bool& relative, TakeoverMode& takeover) const;
 
+    // False when GetCCAssignment answers -1 for every controller, so that a caller with many controllers
+    // to resolve can skip them all. Thread: any; lock-free and allocation-free.
+    bool HasCCAssignments() const;
+
     // The CC that drives paramId in the current configuration. Thread: any.
     bool GetAssignedCC(std::int32_t paramId, bool controller, std::int32_t& cc, std::int32_t& channel) const;
 
@@ -116,6 +120,7 @@ protected:
         MidiAssignmentConfig mUser;
         MidiAssignmentConfig mController;
         bool mControllerUsable = false; // named, and not a "Default" that a selected user configuration overrides
+        bool mAnyCCAssigned = false;    // a controller of a configuration that lookups use drives a parameter
     };
 
     // Publishes the current configurations after an edit; callers hold mEditMutex.

@@ -86,9 +86,13 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc));
     }
 
-    if (slot == 0)
-        parameters.removeAll();
     const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
+    if (slot == 0)
+    {
+        parameters.removeAll();
+        // Room for every host parameter at once (thousands, with the MIDI CC helpers) on the first build.
+        parameters.init(static_cast<Steinberg::int32>(vstCount));
+    }
     model.Clear(slot, false, vstCount);
     for (std::uint32_t i = 0; i < vstCount; ++i)
     {

@@ -26,6 +26,14 @@ const char* const kUnitMillisecondsFirst = "ms-s";
 // UTF-8 (invalid sequences replaced) to at most 127 UTF-16 units, never ending in half a surrogate pair.
 void CopyToHostText(const std::string& utf8, TChar* destination)
 {
+    // Plain ASCII, as nearly every name and unit is, widens unit by unit without a conversion.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        const std::size_t length = std::min(utf8.size(), kHostTextCapacity - 1);
+        std::copy(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(length), destination);
+        destination[length] = 0;
+        return;
+    }
     std::u16string text;
     const std::string valid = utf8::replace_invalid(utf8);
     utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(text));
@@ -118,7 +126,7 @@ void VstParam::SetName(const std::string& name)
     if (mHostTextsFilled.load(std::memory_order_acquire))
     {
         CopyToHostText(newName, info.title);
-        CopyToHostText(newName, info.shortTitle);
+        std::copy(std::begin(info.title), std::end(info.title), info.shortTitle);
     }
 }
 
@@ -128,8 +136,9 @@ void VstParam::FillHostTexts() const
         // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
         auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
         CopyToHostText(mName, texts.title);
-        CopyToHostText(mName, texts.shortTitle);
-        CopyToHostText(GetHostUnit(mUnit), texts.units);
+        std::copy(std::begin(texts.title), std::end(texts.title), texts.shortTitle); // the same text
+        if (!mUnit.empty()) // the SDK's info starts zeroed: no unit is an empty text already
+            CopyToHostText(GetHostUnit(mUnit), texts.units);
         mHostTextsFilled.store(true, std::memory_order_release);
     });
 }

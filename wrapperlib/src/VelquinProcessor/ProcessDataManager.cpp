@@ -78,7 +78,8 @@ uint8_t ToMidiByte(float normalized)
 } // namespace
 
 ProcessDataManager::ProcessDataManager()
-    : mQueues(std::make_unique<std::array<QueueSet, ProcessDataSizes::kQueueSets>>())
+    // Default-initialised, not value-initialised: value-initialising would zero the whole block.
+    : mQueues(new std::array<QueueSet, ProcessDataSizes::kQueueSets>)
 {
     {
         std::lock_guard<std::mutex> lock(gInstanceMutex);

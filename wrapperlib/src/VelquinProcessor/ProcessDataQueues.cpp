@@ -10,8 +10,9 @@
 namespace Velquin {
 namespace WrapperLib {
 
+// The pool is not zeroed: a message's bytes are copied in before the message is queued.
 OutputMessageQueue::OutputMessageQueue()
-    : mPool(new uint8_t[kPoolBytes]())
+    : mPool(new uint8_t[kPoolBytes])
 {
 }
 

@@ -4,6 +4,7 @@
 // the byte pool of the engine's output messages and the feedback streams that display widgets read.
 // Thread: each queue has one producer thread and one consumer thread at a time (see each member).
 #include "platform/engine/ProcessorInterface.h"
+#include "wrapperlib/src/VelquinProcessor/UninitStorage.h"
 
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -120,14 +121,17 @@ private:
     float mSampleRate = 0.f;
 };
 
-// Everything that travels for one slot. Lives inside the manager's one queue block.
+// Everything that travels for one slot. Lives inside the manager's one queue block, which is not
+// zeroed: the arrays and the queues' cells are written before they are read, so what a slot never
+// uses (most of the fixed capacities, and every set of a slot without an engine) stays untouched.
 struct QueueSet
 {
-    // Plain storage the engine's process record points into.
-    std::array<Processor::ProcessorParamChange, ProcessDataSizes::kEngineParams> mEngineParams{};
-    std::array<Processor::ProcessorParamData, ProcessDataSizes::kEngineMessages> mEngineMessages{};
-    std::array<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiInput> mEngineMidiInput{};
-    std::array<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiOutput> mEngineMidiOutput{};
+    // Plain storage the engine's process record points into; only the counts of the record say what
+    // holds a value.
+    UninitArray<Processor::ProcessorParamChange, ProcessDataSizes::kEngineParams> mEngineParams;
+    UninitArray<Processor::ProcessorParamData, ProcessDataSizes::kEngineMessages> mEngineMessages;
+    UninitArray<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiInput> mEngineMidiInput;
+    UninitArray<Processor::ProcessorMidiEvent, ProcessDataSizes::kEngineMidiOutput> mEngineMidiOutput;
 
     // Controller side -> audio thread.
     FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamInput> mParamInputQueue;

@@ -187,6 +187,10 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                                      ? proxy.GetInstrumentParamDesc(0).mFirstMIDIHelper
                                      : ~uint32_t(0);
 
+    // Whether any controller is learned at all, asked at the block's first helper change: without one,
+    // every helper change of the block is skipped without a look-up each.
+    enum class Learned { kUnknown, kNone, kSome } learnedAny = Learned::kUnknown;
+
     bool result = true;
     Steinberg::Vst::IParameterChanges& changes = *data.inputParameterChanges;
     const Steinberg::int32 queues = changes.getParameterCount();
@@ -203,7 +207,13 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
         LearnedController learned;
         if (cc && IsSetUp())
         {
-            if (!ResolveLearnedController(*controller, id - firstHelper, record, learned))
+            if (learnedAny == Learned::kUnknown)
+            {
+                const JuceVelquinLib::IMidiAssignmentManager* midi = controller->GetMidiAssignmentManager();
+                learnedAny = midi && midi->HasCCAssignments() ? Learned::kSome : Learned::kNone;
+            }
+            if (learnedAny == Learned::kNone ||
+                !ResolveLearnedController(*controller, id - firstHelper, record, learned))
                 continue;
             target = static_cast<uint32_t>(learned.mTarget);
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -12,9 +13,13 @@ using namespace Processor;
 
 namespace {
 
-ProcessorParamChange EmptyParamChange()
+template <typename T>
+UninitBuffer<T> MakeList()
 {
-    return ProcessorParamChange{static_cast<uint32_t>(-1), 0, 0.f};
+    UninitBuffer<T> list = MakeUninitBuffer<T>(Rebufferizer::kListCapacity);
+    if (!list)
+        throw std::bad_alloc();
+    return list;
 }
 
 void CopySamples(float* to, const float* from, uint32_t count)
@@ -62,17 +67,12 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     makeGroup(mInputBuffers, mInputTable, info.mInputChannels);
     makeGroup(mSideChainBuffers, mSideChainTable, info.mSideChainChannels);
     makeGroup(mFeedbackBuffers, mFeedbackTable, info.mFeedbackStreams);
+    mDirtySamples = 0; // all zero
 
-    mEngineParamStorage.reset(new ProcessorParamChange[kListCapacity]);
-    mEngineMidiStorage.reset(new ProcessorMidiEvent[kListCapacity]);
-    mEngineDataStorage.reset(new ProcessorParamData[kListCapacity]);
-    mPendingStorage.reset(new ProcessorParamChange[kListCapacity]);
-    std::fill_n(mEngineParamStorage.get(), kListCapacity, EmptyParamChange());
-    std::fill_n(mEngineMidiStorage.get(), kListCapacity, ProcessorMidiEvent{});
-    ProcessorParamData emptyData;
-    emptyData.mId = static_cast<uint32_t>(-1);
-    std::fill_n(mEngineDataStorage.get(), kListCapacity, emptyData);
-    std::fill_n(mPendingStorage.get(), kListCapacity, EmptyParamChange());
+    mEngineParamStorage = MakeList<ProcessorParamChange>();
+    mEngineMidiStorage = MakeList<ProcessorMidiEvent>();
+    mEngineDataStorage = MakeList<ProcessorParamData>();
+    mPendingStorage = MakeList<ProcessorParamChange>();
 
     mEngineParams = ParamList{mEngineParamStorage.get(), 0, kListCapacity};
     mEngineMidi = MidiList{mEngineMidiStorage.get(), 0, kListCapacity};
@@ -96,8 +96,14 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
 
 void Rebufferizer::Reset()
 {
-    std::fill(mOutputBuffers.begin(), mOutputBuffers.end(), 0.f);
-    std::fill(mFeedbackBuffers.begin(), mFeedbackBuffers.end(), 0.f);
+    const size_t dirty = std::min(mDirtySamples, kMaxBlockSize);
+    if (dirty > 0)
+    {
+        for (auto* buffers : {&mOutputBuffers, &mFeedbackBuffers})
+            for (size_t start = 0; start + kMaxBlockSize <= buffers->size(); start += kMaxBlockSize)
+                std::memset(buffers->data() + start, 0, dirty * sizeof(float));
+    }
+    mDirtySamples = mBlockSize;
     mFill = 0;
     mSnapshotTempo = 0.f;
     mSnapshotPosition = 0.f;
@@ -107,6 +113,7 @@ void Rebufferizer::Reset()
 void Rebufferizer::SetBlockSize(uint32_t blockSize)
 {
     mBlockSize = std::min(blockSize, kMaxBlockSize);
+    mDirtySamples = std::max(mDirtySamples, mBlockSize);
     mInfo.mBlockSize = mBlockSize;
     mEngine.mNumSamples = mBlockSize;
     mFill = 0;

@@ -10,6 +10,7 @@
 // allocates, frees, prints or locks: refusals are kept in a DeferredReport.
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/DeferredReport.h"
+#include "wrapperlib/src/VelquinProcessor/UninitStorage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
 
     // Takes every buffer and list; then Reset. Always true.
     bool Init(const Processor::ProcessorInfo& info);
-    // Zeroes the engine-side outputs and feedback, empties the fill and the transport snapshot.
+    // Zeroes the engine-side outputs and feedback, empties the fill and the transport snapshot. Only
+    // the samples an engine block has reached since the last reset are zeroed: the rest still are.
     void Reset();
     // The engine's block size (1..4096); empties the fill and the snapshot, keeps the buffers.
     void SetBlockSize(uint32_t blockSize);
@@ -116,19 +118,24 @@ private:
     std::unique_ptr<float*[]> mSideChainTable;
     std::unique_ptr<float*[]> mFeedbackTable;
 
-    // The record handed to the engine for each engine block, and its lists.
+    // The record handed to the engine for each engine block, and its lists. The lists are written
+    // before they are read (their counts say what holds a value): they are not initialised, so the
+    // capacity a block never reaches is never touched.
     Processor::VelquinProcessData mEngine;
-    std::unique_ptr<Processor::ProcessorParamChange[]> mEngineParamStorage;
-    std::unique_ptr<Processor::ProcessorMidiEvent[]> mEngineMidiStorage;
-    std::unique_ptr<Processor::ProcessorParamData[]> mEngineDataStorage;
+    UninitBuffer<Processor::ProcessorParamChange> mEngineParamStorage;
+    UninitBuffer<Processor::ProcessorMidiEvent> mEngineMidiStorage;
+    UninitBuffer<Processor::ProcessorParamData> mEngineDataStorage;
     ParamList mEngineParams;
     MidiList mEngineMidi;
 
     // Parameter values carried from one host block to the next.
-    std::unique_ptr<Processor::ProcessorParamChange[]> mPendingStorage;
+    UninitBuffer<Processor::ProcessorParamChange> mPendingStorage;
     ParamList mPending;
 
     uint32_t mFill = 0;
+    // Samples of the engine-side outputs and feedback that an engine block may have written since the
+    // last reset: the largest block size in that time. Beyond it they are still zero.
+    uint32_t mDirtySamples = kMaxBlockSize;
     float mSnapshotTempo = 0.f;
     float mSnapshotPosition = 0.f;
     uint8_t mSnapshotPlaying = 0;
