@@ -416,3 +416,16 @@ TEST_F(ControllerActions, ActionsGoBeforeTheirParameters)
     EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
     EXPECT_TRUE(controller.GetSlotActions(0).empty());
 }
+
+// While a preset loads only masters drive the group.
+TEST_F(ControllerActions, DuringAPresetLoadOnlyMastersDrive)
+{
+    TestController& controller = Start(
+        "<param_linked><param name=\"LinkA\" master=\"1\"/><param name=\"LinkB\"/></param_linked>");
+    controller.GetControllerState().mPresetLoading.store(true);
+    Set(controller, "LinkB", 0.2f);
+    EXPECT_FLOAT_EQ(Value(controller, "LinkA"), 0.5f);
+    Set(controller, "LinkA", 0.7f);
+    EXPECT_FLOAT_EQ(Value(controller, "LinkB"), 0.7f);
+    controller.GetControllerState().mPresetLoading.store(false);
+}

@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "basictools/ProductTable.h"
+#include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
@@ -433,4 +434,94 @@ TEST_F(SampleTransfer, Md5AndNumberedNames)
     EXPECT_EQ(ComputeMd5Hex(abc), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(MakeNumberedPath("a/b.wav", 2), "a/b_2.wav");
     EXPECT_EQ(MakeNumberedPath("a/b", 2), "a/b_2");
+}
+
+// --- The element.
+
+TEST_F(ControllerSamples, ElementFaults)
+{
+    const struct
+    {
+        const char* name;
+        const char* element;
+        const char* logged;
+    } cases[] = {
+        {"no indexer", "<samplesmanager/>", "[SAMPLE MGR] Indexer count insufficient"},
+        {"indexer without param", "<samplesmanager><indexer/></samplesmanager>",
+         "[SAMPLES MANAGER] missing param id for indexer indexer"},
+        {"sample without processor", "<samplesmanager><indexer param=\"Indexer\"/><sample param=\"Sample\"/></samplesmanager>",
+         "[SAMPLES MANAGER] missing param id for sample and/or processor path sample"},
+        {"other child", "<samplesmanager><foo/></samplesmanager>", "[SAMPLES MANAGER] unknown tag name foo"},
+        {"unknown parameter", "<samplesmanager><indexer param=\"Nope\"/></samplesmanager>",
+         "[SAMPLES MANAGER] unknown parameter Nope"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CaptureLog();
+        mEnv.WriteFile("product/resources/TESSARIN-Q_actions.xml", std::string("<rootnode>") + c.element + "</rootnode>");
+        TestController& controller = Create();
+        EXPECT_NE(controller.initialize(nullptr), Steinberg::kResultOk);
+        EXPECT_TRUE(mLog->Contains(c.logged)) << AllLog();
+        Destroy(controller);
+    }
+}
+
+// Lists, default extension, origin codes, and a second element that replaces the first.
+TEST_F(ControllerSamples, ElementListsAndReplacement)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_actions.xml",
+                   "<rootnode><samplesmanager ignore-export-ext=\"a;;b\" ignore-export-folders=\"x;\">"
+                   "<indexer param=\"Indexer\"/></samplesmanager>"
+                   "<samplesmanager><indexer param=\"Indexer\" extension=\".wav;.aif\"/>"
+                   "<indexer param=\"Indexer2\" extension=\".flac\"/></samplesmanager></rootnode>");
+    TestController& controller = CreateInitialized();
+    mController = &controller;
+    SamplesManager* manager = controller.GetSlotSamplesManager(0);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetOriginCode(), 12u) << "the first manager took 10";
+    EXPECT_EQ(manager->GetExtensions(), (std::vector<std::string>{".wav", ".aif", ".flac"}));
+    EXPECT_EQ(manager->GetSamplesFolder(), mSamples);
+
+    // The first element's lists, read as another product's configuration would be.
+    XmlTextDocument document("<samplesmanager ignore-export-ext=\"a;;b\" ignore-export-folders=\"x;\">"
+                             "<indexer param=\"I\"/></samplesmanager>",
+                             false);
+    SamplesExportConfig config;
+    std::vector<std::string> extensions;
+    const std::function<std::string(const std::string&)> same = [](const std::string& t) { return t; };
+    SamplesManager::GetAllParametersAndExtensions<std::string>(
+        document.GetFirstNode(), config.mIndexerParams, config.mSampleParams, config.mProcessorParams, extensions,
+        config.mSamplesFolder, same, "", config.mIgnoreExportExtensions, config.mIgnoreExportFolders,
+        config.mExportSubfolders);
+    EXPECT_EQ(config.mIgnoreExportExtensions, (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(config.mIgnoreExportFolders, std::vector<std::string>{"x"});
+    EXPECT_TRUE(extensions.empty());
+}
+
+// A preset saved on another machine: node 0 of indexer 0 becomes this machine's samples folder, and its
+// samples resolve here.
+TEST_F(ControllerSamples, PresetFromAnotherMachineFindsItsSamplesHere)
+{
+    WriteWav(mSamples + "/Pads/a.wav");
+    SamplesManager& manager = Start();
+    FilePathIndexer theirs(0, 16);
+    std::strcpy(theirs.nodes[0].name, "/home/someone/Samples");
+    theirs.count = 1;
+    AudioSample sample;
+    sample.SetName("Pads/a.wav");
+    sample.indexerId = 0;
+    sample.pathIndex = 0;
+    {
+        ScopedMessageThreadAccess access;
+        mController->SetParamValue(kOriginPreset, Id("Indexer"), ParamValue(theirs.ToBinaryString().data(),
+                                                                             theirs.ToBinaryString().size()));
+        const std::string bytes = sample.ToBinaryString();
+        mController->SetParamValue(kOriginPreset, Id("Sample"), ParamValue(bytes.data(), bytes.size()));
+        manager.CurrentPresetChanged();
+    }
+    std::string folder;
+    EXPECT_EQ(manager.ResolveIndexedPath(*manager.FindIndexer(0), 0, folder), kSampleOk);
+    EXPECT_EQ(folder, mSamples);
+    EXPECT_EQ(ProcessorPath(), mSamples + "/Pads/a.wav");
 }
