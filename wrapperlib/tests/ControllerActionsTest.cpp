@@ -413,8 +413,20 @@ TEST_F(ControllerActions, ActionsGoBeforeTheirParameters)
         "<param_reseter src=\"Shape\"><child name=\"Sine\"/><child name=\"Saw\"/><child name=\"Noise\"/></param_reseter>"
         "<param_linked><param name=\"LinkA\"/><param name=\"LinkB\"/></param_linked>");
     EXPECT_EQ(controller.GetSlotActions(0).size(), 2u);
+    {
+        // Rebuilding the slot's parameters takes its actions with the old parameters.
+        ScopedMessageThreadAccess access;
+        controller.CreateAndAddAllParameters(0, 0);
+    }
+    EXPECT_TRUE(controller.GetSlotActions(0).empty());
+    controller.CreateAndAddAllParamActions(0, "");
+    EXPECT_EQ(controller.GetSlotActions(0).size(), 2u);
+    Set(controller, "LinkA", 0.3f);
+    EXPECT_FLOAT_EQ(Value(controller, "LinkB"), 0.3f);
     EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
     EXPECT_TRUE(controller.GetSlotActions(0).empty());
+    controller.CreateAndAddAllParamActions(3, "");
+    EXPECT_TRUE(mLog->Contains("Bad slot id 3"));
 }
 
 // While a preset loads only masters drive the group.
