@@ -441,3 +441,47 @@ TEST_F(ControllerActions, DuringAPresetLoadOnlyMastersDrive)
     EXPECT_FLOAT_EQ(Value(controller, "LinkB"), 0.7f);
     controller.GetControllerState().mPresetLoading.store(false);
 }
+
+// Bad algorithm files are logged and leave the destination alone; the same value is read once.
+TEST_F(ControllerActions, BadAlgorithmFilesWriteNothing)
+{
+    const struct
+    {
+        const char* name;
+        const char* file; // null: no file
+        const char* logged;
+    } cases[] = {
+        {"missing file", nullptr, "[XML] Error on parse algorithm file "},
+        {"other root", "<algorithm/>", " Error on opening XML file : algorithm = "},
+        {"not well-formed", "<rootnode><dest id=\"0\">", "[XML] Error on parse XML data file "},
+        {"dest without id", "<rootnode><dest id=\"0\"><src id=\"1\"/></dest><dest/></rootnode>", nullptr},
+        {"id not a number", "<rootnode><dest id=\"0\"><src id=\"one\"/></dest></rootnode>", "stoi"},
+    };
+    mEnv.WriteFile("product/resources/algo/x.xml", "<rootnode><dest id=\"2\"><src id=\"3\"/></dest></rootnode>");
+    mEnv.WriteFile("product/resources/algo/y.xml", "<rootnode/>");
+    TestController& controller = Start(
+        "<xml_data_loader src=\"Algo\" dest=\"Matrix\"><child path=\"algo/x.xml\"/><child path=\"algo/y.xml\"/>"
+        "</xml_data_loader>");
+    Set(controller, "Algo", 0.0f);
+    const std::string first = Bytes(controller, "Matrix");
+    EXPECT_EQ(first, std::string("\x00\x40\x00\x00\x00\x00", 6)) << "bit 14";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = mResources + "/algo/y.xml";
+        std::filesystem::remove(path);
+        if (c.file)
+            mEnv.WriteFile("product/resources/algo/y.xml", c.file);
+        CaptureLog("description error\nmidi error\n");
+        Set(controller, "Algo", 1.0f);
+        EXPECT_EQ(Bytes(controller, "Matrix"), first);
+        if (c.logged)
+            EXPECT_TRUE(mLog->Contains(c.logged)) << AllLog();
+        Set(controller, "Algo", 0.0f);
+    }
+    // The value seen last is not read again.
+    std::filesystem::remove(mResources + "/algo/x.xml");
+    CaptureLog("description error\n");
+    Set(controller, "Algo", 0.0f);
+    EXPECT_FALSE(mLog->Contains("[XML] Error on parse algorithm file "));
+}
