@@ -1,7 +1,7 @@
 // The "param" element: every attribute's default, effect and rule.
 #include "DescriptionTestSupport.h"
-#include "wrapperlib/src/actions/FilePathIndexer.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/FilePathIndexer.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
 
 #include <cstring>
 #include <functional>

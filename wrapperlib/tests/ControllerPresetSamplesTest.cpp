@@ -1,10 +1,13 @@
 // The sample files that travel with an exported or imported preset: the controller finds the samples
-// configuration of the preset's product and hands it to the samples manager.
+// configuration of the preset's product (slot 0's manager for this product, the manager of the slot that
+// holds another product, else that product's own actions file) and hands it to the transfer.
 #include "ControllerTestSupport.h"
 
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
+
+#include <filesystem>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -16,118 +19,89 @@ using Velquin::Testing::TestController;
 
 namespace {
 
-// Hands out its configuration and records each transfer with the configuration and prefix it got.
-class FakeSamplesManager : public ISamplesManager
+std::string ManagerElement(const std::string& subfolder)
 {
-public:
-    struct Call
-    {
-        char mKind; // 'e' export, 'i' import
-        std::string mSamplesFolder;
-        std::vector<std::string> mSampleParams;
-        std::string mPrefix;
-    };
-
-    void GetSamplesExportConfig(SamplesExportConfig& config) const override
-    {
-        config.mSampleParams = {"Sample A", "Sample B"};
-        config.mSamplesFolder = "/samples/own";
-    }
-    void CollectSamplesForExport(PresetData&, std::vector<FileToExport>& files, const SamplesExportConfig& config,
-                                 const std::string& partPrefix) const override
-    {
-        mCalls.push_back({'e', config.mSamplesFolder, config.mSampleParams, partPrefix});
-        files.push_back({"/samples/own/a.wav", "User/a.wav", {}});
-    }
-    void RestoreSamplesFromImport(PresetData&, std::vector<FileToImport>& files, const SamplesExportConfig& config,
-                                  const std::string& partPrefix) const override
-    {
-        mCalls.push_back({'i', config.mSamplesFolder, config.mSampleParams, partPrefix});
-        files.clear(); // taken into place
-    }
-
-    mutable std::vector<Call> mCalls;
-};
+    return "<rootnode><samplesmanager><indexer param=\"Indexer\"/>"
+           "<sample param=\"Sample\" processor_param=\"SamplePath\" export-subfolder=\"" +
+           subfolder + "\"/></samplesmanager></rootnode>";
+}
 
 class ControllerPresetSamples : public ControllerTest
 {
 protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        WriteProductDescription("<param name=\"Knob\" paramid=\"0\"/>",
+                                "<param name=\"Indexer\" is_file_indexer=\"1\" transmittedtoprocessor=\"0\"/>"
+                                "<param name=\"Sample\" is_audio_sample_object=\"1\" "
+                                "transmittedtoprocessor=\"0\"/>"
+                                "<param name=\"SamplePath\" is_audio_sample_path=\"1\" transmittedtoprocessor=\"0\"/>");
+    }
+
     static PresetData PresetOf(int product)
     {
         PresetData preset;
         preset.mId.mInstrument = product;
+        preset.mId.mPack = "P";
+        ISamplesManager::AudioSample sample;
+        sample.SetName("Pads/a.wav");
+        sample.indexerId = 0;
+        sample.pathIndex = 0;
+        preset.mStringValues["Sample"] = sample.ToBinaryString();
         return preset;
     }
 
-    // Exports and then imports a preset of the product; answers the files each left.
-    void Transfer(TestController& controller, int product, std::size_t& exported, std::size_t& imported)
+    // Exports a preset of the product; answers the archive names of its files.
+    static std::vector<std::string> Exported(TestController& controller, int product)
     {
         PresetData preset = PresetOf(product);
-        std::vector<FileToExport> toExport;
-        controller.AddPresetSamplesToExport(preset, toExport);
-        exported = toExport.size();
-        std::vector<FileToImport> toImport{{"User/a.wav", "RIFF"}};
-        controller.RestorePresetSamplesFromImport(preset, toImport);
-        imported = toImport.size();
+        std::vector<FileToExport> files;
+        controller.AddPresetSamplesToExport(preset, files);
+        std::vector<std::string> names;
+        for (const FileToExport& file : files)
+            names.push_back(file.mArchivePath.generic_string());
+        return names;
     }
 };
 
 } // namespace
 
-// This product's presets go through slot 0's samples manager, another product's through the manager of
-// the slot that holds it.
-TEST_F(ControllerPresetSamples, PresetsGoThroughTheSamplesManagerOfTheirProduct)
+// This product's presets follow slot 0's manager; another product's its own actions file.
+TEST_F(ControllerPresetSamples, PresetsGoThroughTheSamplesConfigurationOfTheirProduct)
 {
-    const struct
-    {
-        std::uint32_t slot;
-        int product;
-    } cases[] = {{0, GetCurrentProductIndex()}, {1, kHostInstrumentProduct}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.slot);
-        TestController& controller = Create();
-        auto manager = std::make_unique<FakeSamplesManager>();
-        FakeSamplesManager& fake = *manager;
-        controller.mSlots[c.slot].mSamplesManager = std::move(manager);
-        if (c.slot != 0)
-            controller.mSlots[c.slot].mProductIndex = c.product;
+    mEnv.WriteFile("product/resources/TESSARIN-Q_actions.xml", ManagerElement("Own"));
+    mEnv.WriteFile("product/resources/" + GetProductDisplayName(kHostInstrumentProduct) + "_actions.xml",
+                   ManagerElement("Other"));
+    TestController& controller = CreateInitialized();
+    ASSERT_NE(controller.GetSlotSamplesManager(0), nullptr);
 
-        std::size_t exported = 0;
-        std::size_t imported = 0;
-        Transfer(controller, c.product, exported, imported);
-        EXPECT_EQ(exported, 1u);
-        EXPECT_EQ(imported, 0u);
-        ASSERT_EQ(fake.mCalls.size(), 2u);
-        for (const FakeSamplesManager::Call& call : fake.mCalls)
-        {
-            EXPECT_EQ(call.mSamplesFolder, "/samples/own");
-            EXPECT_EQ(call.mSampleParams, (std::vector<std::string>{"Sample A", "Sample B"}));
-            EXPECT_EQ(call.mPrefix, "");
-        }
-        EXPECT_EQ(fake.mCalls[0].mKind, 'e');
-        EXPECT_EQ(fake.mCalls[1].mKind, 'i');
-    }
+    EXPECT_EQ(Exported(controller, GetCurrentProductIndex()), std::vector<std::string>{"User/Own/P/a.wav"});
+    EXPECT_EQ(Exported(controller, kHostInstrumentProduct), std::vector<std::string>{"User/Other/P/a.wav"});
+    SamplesExportConfig config;
+    ASSERT_TRUE(controller.GetSamplesConfigForProduct(kHostInstrumentProduct, config));
+    EXPECT_EQ(config.mSampleParams, std::vector<std::string>{"Sample"});
+    EXPECT_EQ(config.mProcessorParams, std::vector<std::string>{"SamplePath"});
+
+    // A slot that holds the product without a manager: no configuration, whatever its file says.
+    controller.mSlots[1].mProductIndex = kHostInstrumentProduct;
+    EXPECT_TRUE(Exported(controller, kHostInstrumentProduct).empty());
+    EXPECT_FALSE(controller.GetSamplesConfigForProduct(kHostInstrumentProduct, config));
+    controller.mSlots[1].mProductIndex = 0;
 }
 
 // Without a samples configuration for the preset's product, presets travel without their samples.
 TEST_F(ControllerPresetSamples, WithoutAConfigurationNoSamplesTravel)
 {
-    TestController& controller = Create();
-    std::size_t exported = 9;
-    std::size_t imported = 9;
-    Transfer(controller, GetCurrentProductIndex(), exported, imported);
-    EXPECT_EQ(exported, 0u) << "slot 0 has no samples manager";
-    EXPECT_EQ(imported, 1u);
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(controller.GetSlotSamplesManager(0), nullptr);
+    EXPECT_TRUE(Exported(controller, GetCurrentProductIndex()).empty());
+    EXPECT_TRUE(Exported(controller, kHostInstrumentProduct).empty());
 
-    // Another product's configuration is not slot 0's.
-    auto manager = std::make_unique<FakeSamplesManager>();
-    FakeSamplesManager& fake = *manager;
-    controller.mSlots[0].mSamplesManager = std::move(manager);
-    Transfer(controller, kHostInstrumentProduct, exported, imported);
-    EXPECT_EQ(exported, 0u);
-    EXPECT_EQ(imported, 1u);
-    EXPECT_TRUE(fake.mCalls.empty());
+    PresetData preset = PresetOf(GetCurrentProductIndex());
+    std::vector<FileToImport> files{{"User/P/a.wav", "RIFF", {}}};
+    controller.RestorePresetSamplesFromImport(preset, files);
+    EXPECT_EQ(files.size(), 1u);
     SamplesExportConfig config;
     EXPECT_FALSE(controller.GetSamplesConfigForProduct(kHostInstrumentProduct, config));
 }

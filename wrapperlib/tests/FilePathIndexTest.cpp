@@ -1,7 +1,7 @@
 #include "ArchiveBytes.h"
 #include "LogCapture.h"
-#include "wrapperlib/src/actions/FilePathIndexer.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/FilePathIndexer.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
 
 #include <gtest/gtest.h>
 

@@ -196,6 +196,9 @@ struct FileToImport
 {
     std::filesystem::path mPath; // relative; on import resolved inside the destination root
     std::string mData;
+    // The import callback may name another root to write below (the samples folder); never read from an
+    // archive. Empty: the destination root.
+    std::filesystem::path mRoot;
 };
 
 std::ostream& WriteFilesToImport(std::ostream& stream, const std::vector<FileToImport>& files);

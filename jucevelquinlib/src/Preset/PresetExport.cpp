@@ -65,16 +65,16 @@ void TrimTrailingBlanks(std::string& text)
 // resolved, before any folder or file is created, so a hostile entry creates nothing at all.
 void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
 {
-    const fs::path canonicalRoot = fs::weakly_canonical(root);
     for (const FileToImport& file : files)
     {
+        const fs::path& fileRoot = file.mRoot.empty() ? root : file.mRoot;
         if (!IsContainedRelativePath(file.mPath.string()))
             throw std::runtime_error("Additional file: " + file.mPath.string() + " is not a relative path inside " +
-                                     root.string());
+                                     fileRoot.string());
         // The existing part of the path is resolved through its links; the rest holds no "..".
-        const fs::path target = root / file.mPath;
-        if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), canonicalRoot))
-            throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + root.string());
+        const fs::path target = fileRoot / file.mPath;
+        if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), fs::weakly_canonical(fileRoot)))
+            throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + fileRoot.string());
     }
     for (const FileToImport& file : files)
     {
@@ -83,7 +83,7 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
             VLOG(kChannel, CLog::kError, "Additional file: ", file.mPath.string(), " has an empty parent directory");
             continue;
         }
-        const fs::path target = root / file.mPath;
+        const fs::path target = (file.mRoot.empty() ? root : file.mRoot) / file.mPath;
         if (!fs::exists(target.parent_path()))
             fs::create_directories(target.parent_path());
         AtomicFileWriter out(target.string());
@@ -129,7 +129,7 @@ void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& fil
             continue;
         try
         {
-            gathered.push_back(FileToImport{file.mArchivePath, ReadStreamToString(in)});
+            gathered.push_back(FileToImport{file.mArchivePath, ReadStreamToString(in), {}});
         }
         catch (const std::runtime_error&)
         {

@@ -42,6 +42,7 @@ public:
     virtual void ApplyValue(const ParamValue& value, std::int32_t origin) = 0;
     virtual void SetName(const std::string& name);
     virtual void SetDefaultNormalized(float value);
+    virtual void SetUnit(const std::string& unit) { mUnit = unit; }
     // Tells every listener the given value instead of the current one.
     virtual void NotifyListeners(const ParamValue& value, std::int32_t origin);
 

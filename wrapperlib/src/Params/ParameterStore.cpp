@@ -68,6 +68,11 @@ std::uint32_t ParameterStore::RegisterListener(std::uint32_t id, IParamListener*
 {
     if (BaseParameter* param = mModel.Find(id))
         param->AddListenerForward(listener);
+    return TakeGuiControllerCode();
+}
+
+std::uint32_t ParameterStore::TakeGuiControllerCode()
+{
     const std::uint32_t code = mNextGuiControllerCode;
     // Codes 10, 12, 14 ... and back to 11 after the last one that fits in 32 bits.
     mNextGuiControllerCode = ((mNextGuiControllerCode - 9u) % 4294967285u) + 11u;

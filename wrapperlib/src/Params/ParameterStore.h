@@ -71,6 +71,8 @@ public:
     // False when no parameter has the id.
     bool UnregisterListener(std::uint32_t id, IParamListener* listener);
     std::uint32_t PeekNextGuiControllerCode() const { return mNextGuiControllerCode; }
+    // Hands out the next GUI controller code without registering a listener.
+    std::uint32_t TakeGuiControllerCode();
 
     // --- The hop.
     // Sizes the host values' slots (slot 0's host parameters, ids 0 .. count - 1). Thread: message, while

@@ -104,6 +104,8 @@ BaseController::~BaseController()
             mMessageListener->DetachController();
         mMessageListener.reset();
         StopDrainer(false);
+        for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+            DestroySlotActions(slot);
         if (mPresetManager)
             mPresetManager->RemoveListener(this);
         mPresetManager.reset();

@@ -29,7 +29,9 @@
 #include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "wrapperlib/src/actions/IActionController.h"
+#include "wrapperlib/src/actions/IParamAction.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -77,7 +79,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public StandaloneHostNotifier,
                        public IStandaloneHostListener,
-                       public JuceVelquinLib::IPresetManager::IListener
+                       public JuceVelquinLib::IPresetManager::IListener,
+                       public IActionController
 {
 public:
     BaseController();
@@ -304,8 +307,10 @@ protected:
         std::string mSecondName;
         Preferences mPreferences;
         std::atomic<bool> mRefreshPending{false};
+        // Built from the slot's actions file, in file order; destroyed before the parameters they watch.
+        std::vector<std::unique_ptr<IParamAction>> mParamActions;
         // Built from the slot's actions file; null when the product has none.
-        std::unique_ptr<ISamplesManager> mSamplesManager;
+        std::unique_ptr<SamplesManager> mSamplesManager;
     };
 
     // Creates the buses and the engine machinery (slot mixer, mixer context, process-data manager) and
@@ -422,6 +427,46 @@ protected:
     // Slots whose rebufferizer still needs the reset of a silenced block.
     std::array<std::atomic<bool>, kNbSlots> mRebufferResetPending{};
 
+    // ------------------------------------------------------------ parameter actions
+public:
+    // Reads the slot's actions file (slot 0: the one found with the description) and builds its actions
+    // and samples manager. Throws what a malformed file raises, after logging it.
+    void CreateAndAddAllParamActions(std::uint32_t slot, const std::string& productName);
+    // Builds one action for each expanded child of an actions file's root; includes are read in place.
+    virtual void ReadParamActionsNode(std::uint32_t slot, XmlNode* root, ActionBuildContext& context);
+    // The product's own action tags; null for a tag it does not know.
+    virtual std::unique_ptr<IParamAction> CreateProductParamAction(XmlNode* element, std::uint32_t slot,
+                                                                   const ParamIdResolver& resolver,
+                                                                   ActionBuildContext& context);
+    // Destroys the slot's actions and samples manager (before its parameters or the preset manager go).
+    void DestroySlotActions(std::uint32_t slot);
+    const std::vector<std::unique_ptr<IParamAction>>& GetSlotActions(std::uint32_t slot) const
+    {
+        return mSlots[slot].mParamActions;
+    }
+    SamplesManager* GetSlotSamplesManager(std::uint32_t slot) const { return mSlots[slot].mSamplesManager.get(); }
+
+    // --- IActionController
+    IParamManager& GetActionParamManager() override { return *this; }
+    IParametersModifier& GetActionParamTables() override { return *this; }
+    JuceVelquinLib::IPresetManager* GetActionPresetManager() override;
+    bool IsBuildingSlotView() const override { return false; }
+    void ApplyParamName(std::uint32_t id, const std::string& name) override { SetParamName(id, name); }
+    void ApplyParamDefault(std::uint32_t id, float normalized) override { SetParamDefaultNormalized(id, normalized); }
+    void ApplyParamMapping(std::uint32_t id, const MappingTools::Mapping& mapping) override
+    {
+        SetParamMapping(id, mapping);
+    }
+    void ApplyParamUnit(std::uint32_t id, const std::string& unit) override;
+    std::uint32_t TakeOriginCode() override;
+
+private:
+    ParamIdResolver MakeParamIdResolver(std::uint32_t slot) const;
+    // Reads an included actions file into the slot, refusing a file already being read.
+    void ReadIncludedActionsFile(std::uint32_t slot, XmlNode* element, ActionBuildContext& context);
+    // The actions files being read, outermost first: an include of one of them would never end.
+    std::vector<std::string> mActionFilesBeingRead;
+
     // ------------------------------------------------------------ host state and preset samples
 public:
     // The samples configuration of a product: that of the slot holding it (slot 0 for this product),
@@ -443,11 +488,7 @@ private:
     void SelectMidiControllerItem(const std::string& name);
     // The samples manager of the slot that holds the product (slot 0 for this product); null when no slot
     // holds it or the slot has none.
-    const ISamplesManager* FindSamplesManager(std::int32_t productIndex) const;
-    // Hands the samples configuration of the preset's product to transfer, with the manager that gave
-    // it; nothing when the product has none.
-    void TransferPresetSamples(const JuceVelquinLib::PresetData& preset,
-                               const std::function<void(const ISamplesManager&, const SamplesExportConfig&)>& transfer);
+    const SamplesManager* FindSamplesManager(std::int32_t productIndex, bool& slotHolds) const;
 };
 
 } // namespace WrapperLib

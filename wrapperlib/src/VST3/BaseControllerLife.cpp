@@ -127,7 +127,7 @@ Steinberg::tresult BaseController::InitializeController()
     CreateAndAddAllParameters(0, 0);
     CreateUnitsAndProgramList();
     CheckInstrumentIds();
-    LogAbsentService("the parameter actions", "creating the actions of slot 0");
+    CreateAndAddAllParamActions(0, mSlots[0].mProductName);
 
     if (!InitProcessing())
         return Steinberg::kResultFalse;
@@ -300,6 +300,9 @@ void BaseController::TerminateController()
     for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kNbSlots); ++slot)
         SaveParamsToPreferences(slot, -1);
 
+    // Actions watch parameters and the preset manager: they go first.
+    for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+        DestroySlotActions(slot);
     if (mPresetManager)
         mPresetManager->RemoveListener(this);
     mPresetManager.reset();

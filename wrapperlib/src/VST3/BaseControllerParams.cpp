@@ -72,6 +72,8 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         return;
     }
     LogAbsentService("the mapping manager", "forgetting the slot's mappings");
+    // The slot's actions watch the parameters about to go.
+    DestroySlotActions(slot);
     if (slot != 0)
         mParamDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 

@@ -2,7 +2,9 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
+#include "basictools/Resources.h"
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -72,53 +74,78 @@ void BaseController::CancelPresetLoadUndo() {}
 
 // --- The sample files that travel with an exported or imported preset.
 
-const ISamplesManager* BaseController::FindSamplesManager(std::int32_t productIndex) const
+const SamplesManager* BaseController::FindSamplesManager(std::int32_t productIndex, bool& slotHolds) const
 {
+    slotHolds = true;
     if (productIndex == GetCurrentProductIndex())
         return mSlots[0].mSamplesManager.get();
     for (std::uint32_t slot = 1; slot < kNbSlots; ++slot)
         if (mSlots[slot].mProductIndex == productIndex)
             return mSlots[slot].mSamplesManager.get();
-    LogAbsentService("the samples manager", "reading another product's samples configuration");
+    slotHolds = false;
     return nullptr;
 }
 
 bool BaseController::GetSamplesConfigForProduct(std::int32_t productIndex, SamplesExportConfig& config)
 {
-    const ISamplesManager* manager = FindSamplesManager(productIndex);
-    if (!manager)
+    bool slotHolds = false;
+    if (const SamplesManager* manager = FindSamplesManager(productIndex, slotHolds))
+    {
+        manager->GetSamplesExportConfig(config);
+        return true;
+    }
+    if (slotHolds)
         return false;
-    manager->GetSamplesExportConfig(config);
-    return true;
-}
 
-void BaseController::TransferPresetSamples(
-    const JuceVelquinLib::PresetData& preset,
-    const std::function<void(const ISamplesManager&, const SamplesExportConfig&)>& transfer)
-{
-    // The manager that gives the configuration runs the transfer too.
-    const ISamplesManager* manager = FindSamplesManager(preset.mId.mInstrument);
-    if (!manager)
-        return;
-    SamplesExportConfig config;
-    manager->GetSamplesExportConfig(config);
-    transfer(*manager, config);
+    // A product no slot holds: the configuration its own actions file gives.
+    const std::string name = GetProductDisplayName(productIndex) + kActionsFileSuffix;
+    std::string folder;
+    if (!Resources::Instance().FindFile(name, folder, false))
+        return false;
+    const std::string path = folder + name;
+    try
+    {
+        XmlDocument document;
+        std::string text;
+        const XmlNode* root = ReadXmlRootNode(path, document, text, false);
+        const XmlNode* element = root ? root->first_node("samplesmanager") : nullptr;
+        if (!element)
+            return false;
+        SamplesExportConfig read;
+        std::vector<std::string> extensions;
+        const std::function<std::string(const std::string&)> same = [](const std::string& text) { return text; };
+        SamplesManager::GetAllParametersAndExtensions<std::string>(
+            element, read.mIndexerParams, read.mSampleParams, read.mProcessorParams, extensions, read.mSamplesFolder,
+            same, GetProductDisplayName(productIndex), read.mIgnoreExportExtensions, read.mIgnoreExportFolders,
+            read.mExportSubfolders);
+        config = std::move(read);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kDescription, CLog::kError, "[XML] Error on parse file ", path, " : ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(LogChannel::kDescription, CLog::kError, "[XML] Error on parse file ", path);
+    }
+    return false;
 }
 
 void BaseController::AddPresetSamplesToExport(JuceVelquinLib::PresetData& preset,
                                               std::vector<JuceVelquinLib::FileToExport>& files)
 {
-    TransferPresetSamples(preset, [&](const ISamplesManager& manager, const SamplesExportConfig& config) {
-        manager.CollectSamplesForExport(preset, files, config, std::string());
-    });
+    SamplesExportConfig config;
+    if (GetSamplesConfigForProduct(preset.mId.mInstrument, config))
+        SamplesManager::CollectSamplesForExport(preset, files, config, std::string());
 }
 
 void BaseController::RestorePresetSamplesFromImport(JuceVelquinLib::PresetData& preset,
                                                     std::vector<JuceVelquinLib::FileToImport>& files)
 {
-    TransferPresetSamples(preset, [&](const ISamplesManager& manager, const SamplesExportConfig& config) {
-        manager.RestoreSamplesFromImport(preset, files, config, std::string());
-    });
+    SamplesExportConfig config;
+    if (GetSamplesConfigForProduct(preset.mId.mInstrument, config))
+        SamplesManager::RestoreSamplesFromImport(preset, files, config, std::string());
 }
 
 // --- Slot 0's editor settings, kept in its preference file.

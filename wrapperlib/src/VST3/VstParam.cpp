@@ -130,6 +130,13 @@ void VstParam::SetName(const std::string& name)
     }
 }
 
+void VstParam::SetUnit(const std::string& unit)
+{
+    BaseParameter::SetUnit(unit);
+    if (mHostTextsFilled.load(std::memory_order_acquire))
+        CopyToHostText(GetHostUnit(unit), info.units);
+}
+
 void VstParam::FillHostTexts() const
 {
     std::call_once(mHostTextsOnce, [this] {

@@ -33,6 +33,7 @@ public:
     void ApplyValue(const Velquin::ParamValue& value, std::int32_t origin) override;
     // An empty name becomes "Undefined".
     void SetName(const std::string& name) override;
+    void SetUnit(const std::string& unit) override;
 
     // The host's copy: its texts (title, short title, unit) are converted on the first call, since an
     // instance holds thousands of parameters that a host may never list. Thread: message.

@@ -7,8 +7,8 @@
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderDetail.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderVocabulary.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/actions/FilePathIndexer.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/FilePathIndexer.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "basictools/Log.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
-#include "wrapperlib/src/actions/PortableBinaryArchive.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/PortableBinaryArchive.h"
 
 #include <algorithm>
 #include <cstdio>

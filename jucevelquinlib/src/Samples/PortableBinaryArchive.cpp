@@ -1,4 +1,4 @@
-#include "wrapperlib/src/actions/PortableBinaryArchive.h"
+#include "jucevelquinlib/src/Samples/PortableBinaryArchive.h"
 
 #include <cstring>
 

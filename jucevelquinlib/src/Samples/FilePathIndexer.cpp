@@ -1,7 +1,7 @@
-#include "wrapperlib/src/actions/FilePathIndexer.h"
+#include "jucevelquinlib/src/Samples/FilePathIndexer.h"
 
 #include "basictools/Log.h"
-#include "wrapperlib/src/actions/PortableBinaryArchive.h"
+#include "jucevelquinlib/src/Samples/PortableBinaryArchive.h"
 
 #include <algorithm>
 #include <cstring>
