@@ -45,6 +45,7 @@ using fn_reset = int (*)(void*);
 constexpr int kRow = 100;
 constexpr int kDone = 101;
 constexpr int kMaxBusyRetries = 3;
+constexpr std::size_t kMaxCachedStatements = 64;
 // SQLITE_TRANSIENT: SQLite copies the bound text.
 void (*const kTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
 
@@ -207,9 +208,17 @@ Database::~Database()
 
 void Database::Close()
 {
+    ClearStatements();
     if (mFunctionsLoaded && mDbHandle)
         mApi->close(mDbHandle);
     mDbHandle = nullptr;
+}
+
+void Database::ClearStatements()
+{
+    for (auto& [query, statement] : mStatements)
+        mApi->finalize(statement);
+    mStatements.clear();
 }
 
 void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
@@ -234,6 +243,9 @@ void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
         return;
     if (mode != "wal" && mode != "WAL")
         execute("PRAGMA journal_mode=WAL");
+    // Under WAL a commit then survives a killed process, though not a power cut: the catalogue is
+    // rebuilt from the preset files, which are the lasting data.
+    execute("PRAGMA synchronous=NORMAL");
 }
 
 void Database::ReCreateDatabase()
@@ -320,12 +332,24 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
 {
     if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kNotice))
         CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] ", query);
+    // Statements are prepared once and kept: a scan runs the same few thousands of times.
     void* statement = nullptr;
-    int code = mApi->prepare_v2(mDbHandle, query.c_str(), static_cast<int>(query.size() + 1), &statement, nullptr);
-    for (int attempt = 0; code == kSqliteBusy && attempt < kMaxBusyRetries; ++attempt)
+    int code = kSqliteOk;
+    const auto cached = mStatements.find(query);
+    if (cached != mStatements.end())
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        statement = cached->second;
+        mStatements.erase(cached);
+    }
+    else
+    {
         code = mApi->prepare_v2(mDbHandle, query.c_str(), static_cast<int>(query.size() + 1), &statement, nullptr);
+        for (int attempt = 0; code == kSqliteBusy && attempt < kMaxBusyRetries; ++attempt)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            code = mApi->prepare_v2(mDbHandle, query.c_str(), static_cast<int>(query.size() + 1), &statement,
+                                    nullptr);
+        }
     }
     if (code != kSqliteOk || !statement)
     {
@@ -396,7 +420,12 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
     std::string error;
     if (code != kSqliteOk && code != kSqliteAbort && !threw)
         error = mApi->errmsg(mDbHandle);
-    mApi->finalize(statement);
+    // A reset statement holds no lock. Queries with lists of many lengths must not grow the cache
+    // without end: it is emptied when full.
+    mApi->reset(statement);
+    if (mStatements.size() >= kMaxCachedStatements)
+        ClearStatements();
+    mStatements.emplace(query, statement);
     if (threw)
         CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
     if (code != kSqliteOk)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -100,8 +101,10 @@ private:
     int Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context);
     void LogFailure(int code, const std::string& text, const std::string& query);
     void Close();
+    void ClearStatements();
 
     Api* mApi = nullptr;
+    std::unordered_map<std::string, void*> mStatements; // prepared, by query text
     DynamicLibrary mSharedSQLite;
     void* mDbHandle = nullptr;
     std::string mDbPath;

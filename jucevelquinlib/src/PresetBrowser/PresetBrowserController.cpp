@@ -292,10 +292,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 
 void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
 {
-    if (mUpdatingPresetList)
-        return;
-    mUpdatingPresetList = true;
-    mUpdatingPresetList = false;
+    // The list query and its rows come with the browser views.
 }
 
 void PresetBrowserController::ClearAllFilters(bool refilter)

@@ -186,8 +186,6 @@ private:
     IPresetManager* mPresetManager;
     PresetBrowserModel mModel;
     std::array<std::atomic<bool>, 5> mControllerButtonsHeld{};
-    bool mUpdatingPresetList = false;
-    bool mCategoryNavigation = false;
     PacksController mPacksController;
     SmartFilledController mTypesController;
     FilterCharacteristicsController mCharacteristicsController;
