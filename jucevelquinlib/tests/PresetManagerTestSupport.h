@@ -137,18 +137,18 @@ public:
     }
 
     std::string GetDatabasePath() override { return databasePath; }
-    std::string FindPresetFile(const PresetDataId& id, bool sameFactoryFlag) override
+    std::string FindPresetPath(const PresetDataId& id, bool sameFactoryFlag) override
     {
         const auto it = files.find(FileKey(id, sameFactoryFlag));
         return it == files.end() ? std::string() : it->second;
     }
     bool PresetNameExists(const std::string& name) override { return presetNames.count(name) != 0; }
     bool PackNameExists(const std::string& pack) override { return packNames.count(pack) != 0; }
-    bool AddOrUpdatePresetRow(const PresetDataId& id, const std::string& filePath, std::int64_t fileTime,
-                              bool ownTransaction) override
+    std::int32_t AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath, std::uint64_t fileTime,
+                                   bool ownTransaction) override
     {
         calls.push_back("row " + id.mPack + "/" + id.mName + " " + filePath);
-        return true;
+        return 1;
     }
     void UpdateSmartFilledControllers(bool refilter) override
     {
@@ -159,14 +159,16 @@ public:
         calls.push_back(std::string("list") + (reselect ? " reselect" : ""));
     }
     std::string GetHardwareDisplayText() override { return hardwareText; }
-    void OnPresetLoaded(const PresetData& preset) override { calls.push_back("loaded " + preset.mId.mName); }
-    void OnPresetSaving(PresetData& preset) override { calls.push_back("saving"); }
+    void OnPresetApplied(const PresetData& preset) override { calls.push_back("loaded " + preset.mId.mName); }
+    void OnPresetStored(PresetData& preset) override { calls.push_back("saving"); }
     IPlaylistController& GetPlaylistController() override
     {
         if (!playlist)
             VTHROW("The playlist controller is notinitialized yet.");
         return *playlist;
     }
+    void CreatePlaylistController(IPresetManager&) override {}
+    void StartDatabaseUpdate(bool) override {}
 };
 
 // A manager over a FakeParamWrapper that records the hooks it is asked for.

@@ -212,6 +212,10 @@ IPresetBrowserController& IPresetManager::GetPresetBrowserController()
 void IPresetManager::SetPresetBrowserController(std::unique_ptr<IPresetBrowserController> controller)
 {
     mBrowserController = std::move(controller);
+    if (!mBrowserController)
+        return;
+    mBrowserController->CreatePlaylistController(*this);
+    mBrowserController->StartDatabaseUpdate(true);
 }
 
 void IPresetManager::RequirePresetParamWrapper() const

@@ -44,7 +44,7 @@ bool IPresetManager::SavePreset(const PresetData& target, std::int32_t slot, boo
     mPresetParamWrapper->SelectParametersForSave();
     PresetData data = mPresetParamWrapper->GetCurrentPresetData(static_cast<std::uint32_t>(slot));
     if (mBrowserController)
-        mBrowserController->OnPresetSaving(data);
+        mBrowserController->OnPresetStored(data);
     data.mId = target.mId;
     data.mChildren = target.mChildren;
     data.mNestedChildren = target.mNestedChildren;
@@ -93,7 +93,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
             const std::string path = mBrowserController->GetPlaylistController().GetCurrentEntry().mFilePath;
             written = !path.empty() && saved.SaveToFileFromFullPath(path);
             if (written)
-                mBrowserController->AddOrUpdatePresetRow(saved.mId, path, 0, true);
+                mBrowserController->AddOrUpdatePreset(saved.mId, path, 0, true);
         }
     }
     else
@@ -101,7 +101,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         const std::string productFolder = ProductFolder(mPresetsFolder, saved.mId.mInstrument);
         written = saved.SaveToFile(productFolder);
         if (written && mBrowserController)
-            mBrowserController->AddOrUpdatePresetRow(saved.mId, saved.mId.GetFilePath(productFolder), 0, true);
+            mBrowserController->AddOrUpdatePreset(saved.mId, saved.mId.GetFilePath(productFolder), 0, true);
     }
 
     if (!written)
@@ -176,7 +176,7 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
         for (const PresetData& preset : presets)
         {
             if (IsSafePathPart(preset.mId.mName) && IsSafePathPart(preset.mId.mPack) &&
-                !mBrowserController->FindPresetFile(preset.mId, false).empty())
+                !mBrowserController->FindPresetPath(preset.mId, false).empty())
             {
                 pack = MakeUniquePackName(pack);
                 break;
@@ -191,7 +191,7 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
             VLOG(kChannel, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
             continue;
         }
-        if (mBrowserController && !mBrowserController->FindPresetFile(preset.mId, true).empty())
+        if (mBrowserController && !mBrowserController->FindPresetPath(preset.mId, true).empty())
             preset.mId.mName = MakeUniquePresetName(preset.mId.mName);
         preset.mId.mIsFactory = false;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, keepVersions, false))

@@ -332,6 +332,12 @@ protected:
     // The MIDI learn files, the hardware controllers' configurations and descriptions, and the choice of
     // the controller.
     void LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames);
+    // The products the preset browser shows, from the GUI XML, and the browser controller over the shared
+    // preset database. A database that cannot be opened leaves the instance without browser; an unknown
+    // product name throws CException.
+    void InitPresetDatabase();
+    virtual void CreatePresetBrowserController(const std::string& databasePath,
+                                               const std::vector<std::string>& productNames);
     // The slot's preference file beside the resources folder; its folder is created when missing.
     void InitSlotPreferences(std::uint32_t slot, const std::string& resourcesFolder);
     void LoadSlotPreferences(std::uint32_t slot);

@@ -101,7 +101,7 @@ Steinberg::tresult BaseController::InitializeController()
     {
         CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
     }
-    LogAbsentService("the preset database", "the preset browser controller");
+    InitPresetDatabase();
 
     LoadSlotPreferences(0);
 

@@ -1,0 +1,130 @@
+#pragma once
+// One connection to one SQLite file, through the system's SQLite library loaded at run time. Statements
+// run with row callbacks of the sqlite3_exec form; values are bound to "?" placeholders, never pasted.
+// A busy statement is retried; failures are logged on channel "database" and answered as result codes.
+// Thread: one thread at a time per connection; each thread that writes opens its own Database.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "basictools/SysPaths.h"
+
+namespace Velquin::JuceVelquinLib {
+
+inline constexpr char kSQLiteLibraryName[] = "libsqlite3.so.0";
+inline constexpr char kDatabaseChannel[] = "database";
+
+// The code every statement answers while the library is not loaded.
+inline constexpr int kDatabaseUnloaded = 57005;
+inline constexpr int kSqliteOk = 0;
+inline constexpr int kSqliteError = 1;
+inline constexpr int kSqliteAbort = 4;
+inline constexpr int kSqliteBusy = 5;
+inline constexpr int kSqliteCorrupt = 11;
+inline constexpr int kSqliteNotADatabase = 26;
+inline constexpr int kCheckpointPassive = 0;
+inline constexpr int kCheckpointFull = 1;
+
+// Row callback: context, column count, column texts (NULL columns are null pointers), column names.
+using RowCallback = int (*)(void* context, int columns, char** values, char** names);
+
+// The text becomes the value of a one-column row; other rows are ignored.
+int SingleStringCallback(void* context, int columns, char** values, char** names);
+// Every non-NULL column is appended to a std::vector<std::string>.
+int StringListCallback(void* context, int columns, char** values, char** names);
+// A one-column row's value, base 10, at most 32 bits, into a std::uint64_t.
+int SingleUnsignedCallback(void* context, int columns, char** values, char** names);
+
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(int code, const std::string& message)
+        : std::runtime_error(message)
+        , mCode(code)
+    {
+    }
+    int GetCode() const { return mCode; }
+
+private:
+    int mCode;
+};
+
+struct SqlNull
+{
+};
+using SqlValue = std::variant<SqlNull, std::int64_t, double, std::string>;
+using SqlValues = std::vector<SqlValue>;
+
+class Database
+{
+public:
+    // libraryName: the SQLite library, by soname or path. checkIntegrity: run the integrity check after
+    // opening (a second connection of the same owner leaves it to the first). Throws DatabaseError when
+    // the file cannot be opened or created.
+    explicit Database(const std::string& path, const std::string& libraryName = kSQLiteLibraryName,
+                      bool checkIntegrity = true);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void openDatabase(const std::string& path, std::int32_t busyTimeout);
+    // Closes the connection, moves the file and its "-wal" and "-shm" aside, opens an empty file.
+    void ReCreateDatabase();
+
+    int execute(const std::string& query, RowCallback callback = nullptr, void* context = nullptr);
+    int execute(const std::string& query, std::string& text);
+    // The values are bound to the query's "?" placeholders in order.
+    int execute(const std::string& query, const SqlValues& values, RowCallback callback = nullptr,
+                void* context = nullptr);
+    int execute(const std::string& query, const SqlValues& values, std::string& text);
+
+    // keys and values: (column, value). Table and column names are the program's own.
+    int insertOrUpdate(const std::string& table, const std::vector<std::pair<std::string, SqlValue>>& keys,
+                       const std::vector<std::pair<std::string, SqlValue>>& values);
+
+    // Doubles every single quote, for the few texts that must stay literal SQL.
+    static std::string EscapeString(const std::string& text);
+
+    // sqlite3_wal_checkpoint_v2 on every database of the connection; the result code.
+    int Checkpoint(int mode);
+    bool IsLoaded() const { return mFunctionsLoaded; }
+    bool IsOpen() const { return mDbHandle != nullptr; }
+    const std::string& GetPath() const { return mDbPath; }
+
+private:
+    struct Api;
+    int Exec(const std::string& query, RowCallback callback, void* context);
+    int Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context);
+    void LogFailure(int code, const std::string& text, const std::string& query);
+    void Close();
+    void ClearStatements();
+
+    Api* mApi = nullptr;
+    std::unordered_map<std::string, void*> mStatements; // prepared, by query text
+    DynamicLibrary mSharedSQLite;
+    void* mDbHandle = nullptr;
+    std::string mDbPath;
+    std::int32_t mBusyTimeout = 1000;
+    bool mFunctionsLoaded = false;
+};
+
+// BEGIN IMMEDIATE at construction, ROLLBACK at destruction unless committed.
+class DatabaseTransaction
+{
+public:
+    explicit DatabaseTransaction(Database& database);
+    ~DatabaseTransaction();
+    DatabaseTransaction(const DatabaseTransaction&) = delete;
+    DatabaseTransaction& operator=(const DatabaseTransaction&) = delete;
+    int Commit();
+
+private:
+    Database* mDatabase;
+    bool mCommitted = false;
+};
+
+} // namespace Velquin::JuceVelquinLib

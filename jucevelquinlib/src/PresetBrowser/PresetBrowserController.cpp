@@ -1,0 +1,436 @@
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <locale>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+thread_local Database* tJobDatabase = nullptr;
+
+const std::vector<std::int32_t> kExcludedInstruments = {16, 18};
+
+} // namespace
+
+// ------------------------------------------------------------------------------------- free functions
+
+void AppendCondition(std::ostringstream& stream, const std::string& condition)
+{
+    if (condition.empty())
+        return;
+    stream << (stream.tellp() <= 0 ? " WHERE " : " AND ") << condition;
+}
+
+std::string NormalizePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path canonical = fs::canonical(fs::path(path), error);
+    std::string result = error ? path : canonical.generic_string();
+    if (result.size() >= 3 && result[1] == ':' && (result[2] == '\\' || result[2] == '/'))
+        result[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(result[0])));
+    return result;
+}
+
+std::uint64_t GetFileTimeInSeconds(const std::string& path, std::uint64_t fallback)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 || info.st_mtime < 0)
+        return fallback;
+    return static_cast<std::uint64_t>(info.st_mtime);
+}
+
+bool IsReservedFileName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    std::string upper = name;
+    const std::locale& locale = std::locale::classic();
+    for (char& c : upper)
+        c = std::toupper(c, locale);
+    static const std::set<std::string> reserved = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                                   "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                                   "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    if (reserved.count(upper) != 0)
+        return false;
+    for (char end : {name.front(), name.back()})
+        if (end == ' ' || end == '.')
+            return false;
+    return true;
+}
+
+// ------------------------------------------------------------------------------------- life
+
+PresetBrowserController::PresetBrowserController(const std::string& databasePath, IPresetManager* presetManager,
+                                                 const std::vector<std::string>& instrumentNames,
+                                                 const std::string& libraryName, DatabaseClock clock)
+    : mPresetManager(presetManager)
+    , mModel(databasePath, instrumentNames, libraryName, std::move(clock))
+    , mDatabasePath(databasePath)
+    , mLibraryName(libraryName)
+    , mProductIndex(GetCurrentProductIndex())
+    , mIsEffectProduct(IsCurrentProductAnEffect())
+{
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    stopTimer(0);
+    stopTimer(1);
+    stopTimer(2);
+    if (mUpdateJob.valid())
+    {
+        mCancelUpdate.store(true);
+        mUpdateJob.wait();
+    }
+    // The job may have started timer 2 from its thread just before it ended.
+    stopTimer(2);
+}
+
+PresetBrowserController::JobConnection::JobConnection(Database& database)
+{
+    tJobDatabase = &database;
+}
+
+PresetBrowserController::JobConnection::~JobConnection()
+{
+    tJobDatabase = nullptr;
+}
+
+Database& PresetBrowserController::Db()
+{
+    return tJobDatabase ? *tJobDatabase : mModel.GetDatabase();
+}
+
+std::string PresetBrowserController::GetPresetsRoot() const
+{
+    return GetFolderPath(mDatabasePath);
+}
+
+IPlaylistController& PresetBrowserController::GetPlaylistController()
+{
+    if (!mPlaylistController)
+    {
+        CLog::Log(LogChannel::kInit, CLog::kError, "PresetBrowserController : PlaylistController not initialized yet !");
+        VTHROW("The playlist controller is notinitialized yet.");
+    }
+    return *mPlaylistController;
+}
+
+void PresetBrowserController::CreatePlaylistController(IPresetManager& host)
+{
+    mPlaylistController.reset();
+    mPlaylistController = std::make_unique<PlaylistController>(mDatabasePath, &host, this, mLibraryName);
+}
+
+void PresetBrowserController::WaitForUpdateJob()
+{
+    if (mUpdateJob.valid())
+        mUpdateJob.get();
+}
+
+// ------------------------------------------------------------------------------------- timers
+
+bool PresetBrowserController::IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const
+{
+    if (code != kSqliteOk)
+        return true;
+    if (previous == "0")
+        return false;
+    const std::uint64_t now = mModel.Now();
+    const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+    return age < kUpdateClaimLifetime;
+}
+
+void PresetBrowserController::timerCallback(int timerID)
+{
+    try
+    {
+        if (timerID == 1)
+        {
+            std::int32_t row = mModel.mPendingRow == -1 ? mModel.mCurrentRow : mModel.mPendingRow;
+            const std::int32_t pending = mModel.mPendingRow;
+            if (pending >= 0 && static_cast<std::size_t>(pending) < mModel.mRows.size())
+            {
+                const PresetRow& chosen = mModel.mRows[static_cast<std::size_t>(pending)];
+                mModel.SetSelectedPreset(chosen.mId, chosen.mFilePath, pending);
+            }
+            else if (pending != -1)
+            {
+                row = -1;
+            }
+            mModel.mPendingRow = -1;
+            if (row != -1)
+                LoadPresetAtRow(row);
+            stopTimer(1);
+            return;
+        }
+        if (timerID == 2)
+        {
+            stopTimer(2);
+            if (!mUpdateInProgress.load())
+                LoadLegacyPlaylists();
+            return;
+        }
+
+        // Timer 0: the own job, then the other instances' changes.
+        if (mUpdateJob.valid())
+        {
+            if (mUpdateJob.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            {
+                if (mPresetsChanged.load())
+                {
+                    UpdateSmartFilledControllers(false);
+                    mPresetsChanged.store(false);
+                    UpdatePresetList(true, true);
+                }
+                return;
+            }
+            mUpdateJob.get();
+            UpdateSmartFilledControllers(false);
+            UpdatePresetList(true, true);
+            mPresetsChanged.store(false);
+            startTimer(0, 5000);
+            return;
+        }
+        if (mPresetsChanged.load())
+        {
+            UpdateSmartFilledControllers(false);
+            mPresetsChanged.store(false);
+            UpdatePresetList(true, true);
+            return;
+        }
+
+        std::string counter;
+        std::uint64_t counterTime = 0;
+        const bool counterRead = mModel.GetStatus(kStatusUpdateCounter, counter, counterTime) == kSqliteOk;
+        bool changed = counterRead && counter != mLastUpdateCounter;
+        std::string update;
+        std::uint64_t updateTime = 0;
+        const bool updateRead = mModel.GetStatus(kStatusDBUpdate, update, updateTime) == kSqliteOk;
+        const bool finished = mUpdateInProgress.load() && updateRead && update == "0";
+
+        // A scanner that stopped without releasing its claim: once the claim is old enough, this
+        // instance takes it over and completes the synchronisation.
+        if (mUpdateInProgress.load() && updateRead && update != "0" && !IsClaimHeld(kSqliteOk, update, updateTime))
+        {
+            std::string previous = "1";
+            std::uint64_t stamp = 0;
+            const int code = mModel.TryBeginDBUpdate(previous, stamp);
+            if (!IsClaimHeld(code, previous, stamp))
+            {
+                CLog::Log(kDatabaseChannel, CLog::kWarning, "Taking over a stale database update claim");
+                StartUpdateJob();
+                return;
+            }
+        }
+
+        std::vector<std::string> invalid;
+        mModel.GetDatabase().execute("SELECT DISTINCT name FROM Instruments WHERE category_id IS NULL",
+                                     StringListCallback, &invalid);
+        if (!invalid.empty())
+        {
+            CLog::Log(kDatabaseChannel, CLog::kWarning, "Categories invalid, refresh instrument id on database.");
+            mModel.AddInstruments(invalid, false);
+            changed = true;
+        }
+        std::vector<std::string> paths;
+        mModel.GetDatabase().execute(
+            "SELECT DISTINCT pi.file_path FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+            "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id WHERE v.name == 'Undefined' OR "
+            "v.name == 'Dual' OR v.name == 'Split' OR v.name == 'Multi'",
+            StringListCallback, &paths);
+        for (const std::string& path : paths)
+        {
+            CLog::Log(kDatabaseChannel, CLog::kWarning, path, " with variations invalid : update on database.");
+            RefreshPresetVariation(path);
+        }
+        if (paths.empty() && !changed && !finished)
+            return;
+        mLastUpdateCounter = counterRead ? counter : std::string();
+        AddAllVariations();
+        UpdateSmartFilledControllers(false);
+        if (finished)
+        {
+            mUpdateInProgress.store(false);
+            UpdatePresetList(true, true);
+            LoadLegacyPlaylists();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kError, "Exception catched in PresetBrowserController::timerCallback: ",
+                  e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kError, "Unknown Exception catched in PresetBrowserController::timerCallback");
+    }
+}
+
+// ------------------------------------------------------------------------------------- list hooks
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    // The panes' values and the list query come with the browser views.
+}
+
+void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
+{
+    // The list query and its rows come with the browser views.
+}
+
+void PresetBrowserController::ClearAllFilters(bool refilter)
+{
+    mSearchText.clear();
+    for (SmartFilledController* pane : {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
+                                         static_cast<SmartFilledController*>(&mCharacteristicsController),
+                                         &mVariationsController})
+        pane->mSelected.clear();
+    if (refilter)
+        UpdatePresetList(true, true);
+}
+
+// ------------------------------------------------------------------------------------- fixed conditions
+
+std::string PresetBrowserController::GetHiddenPresetsCondition(bool)
+{
+    return "(pi.hide_in_browser = 0)";
+}
+
+std::string PresetBrowserController::BuildExcludedInstrumentsCondition()
+{
+    std::string text;
+    for (std::int32_t index : kExcludedInstruments)
+        text += (text.empty() ? "(" : " AND ") + std::string("pi.instrument_key!='") + std::to_string(index) + "'";
+    return text.empty() ? text : text + ")";
+}
+
+std::string PresetBrowserController::BuildProductCondition(const std::vector<std::string>& keys, bool withExclusions)
+{
+    if (keys.empty())
+        return "(0=0)";
+    std::string text;
+    for (const std::string& keyText : keys)
+    {
+        // Keys are the program's own decimal product indexes; std::stoi refuses anything else.
+        const int key = std::stoi(keyText);
+        text += text.empty() ? "(" : " OR ";
+        text += "(pi.instrument_key='" + std::to_string(key) + "'";
+        if (key == 26)
+            text += " AND pi.mode=1";
+        text += ")";
+    }
+    text += ")";
+    const std::string excluded = BuildExcludedInstrumentsCondition();
+    if (withExclusions && !excluded.empty())
+        text += " AND " + excluded;
+    return text;
+}
+
+// ------------------------------------------------------------------------------------- small operations
+
+void PresetBrowserController::SetSearchText(const std::string& text)
+{
+    mSearchText = text;
+    if (mPresetManager)
+        mPresetManager->IncrementStatistic("Filter Search", text);
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetId()
+{
+    return mPresetManager ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
+}
+
+std::string PresetBrowserController::GetInstrumentName(const PresetDataId& id)
+{
+    return GetProductName(id.mInstrument);
+}
+
+std::string PresetBrowserController::GetPresetPathByKey(std::int64_t key)
+{
+    std::string path;
+    mModel.GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}, path);
+    return path;
+}
+
+std::string PresetBrowserController::GetCurrentPresetCaption()
+{
+    return GetItemLabel() + ":\n" + "*" + GetCurrentPresetId().mName;
+}
+
+std::string PresetBrowserController::GetPresetCaption(std::int32_t, const std::string& name)
+{
+    return GetItemLabel() + ":\n" + (name == GetCurrentPresetId().mName ? "*" : " ") + name;
+}
+
+std::string PresetBrowserController::GetDefaultPresetPath()
+{
+    return GetPresetsRoot() + "/" + GetProductDisplayName(GetCurrentProductIndex()) + "/Factory/" + "Factory/Default";
+}
+
+void PresetBrowserController::SetBrowserAttached(bool attached)
+{
+    mBrowserAttached = attached;
+    if (attached)
+        return;
+    for (SmartFilledController* pane :
+         {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
+          static_cast<SmartFilledController*>(&mCharacteristicsController), &mVariationsController,
+          static_cast<SmartFilledController*>(&mTagsController)})
+        pane->mView = nullptr;
+    if (mPlaylistController)
+        mPlaylistController->mViewRows.clear();
+}
+
+void PresetBrowserController::SetControllerButtonHeld(std::size_t button, bool held)
+{
+    if (button < mControllerButtonsHeld.size())
+        mControllerButtonsHeld[button].store(held);
+}
+
+bool PresetBrowserController::IsControllerButtonHeld(std::size_t button) const
+{
+    return button < mControllerButtonsHeld.size() && mControllerButtonsHeld[button].load();
+}
+
+// ------------------------------------------------------------------------------------- filter panes
+
+void PresetBrowserController::SetUpFilterPanes()
+{
+    const std::pair<SmartFilledController*, FilterPaneDescriptor> panes[] = {
+        {&mPacksController, {"Packs", "pack", "Banks", "", "", 0, false, false}},
+        {&mTypesController, {"Types", "type", "Types", "", "", 0, true, false}},
+        {&mVariationsController, {"Variations", "instrument_variation_key_id", "Instruments", "", "", 0, true, false}},
+        {&mCharacteristicsController, {"Characteristics", "", "Styles", "", "", 0, true, true}},
+        {&mTagsController, {"Tags", "", "Tags", "", std::to_string(mProductIndex), 0, true, true}},
+    };
+    for (const auto& [pane, descriptor] : panes)
+    {
+        pane->Init(descriptor, this);
+        pane->SetExpanded(descriptor.mFlag1);
+    }
+    std::int32_t kind = 0;
+    if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column1_type", kind))
+        mPrimarySortKind = kind;
+    if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column2_type", kind))
+        mSecondarySortKind = kind;
+    UpdateSmartFilledControllers(true);
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,216 @@
+#pragma once
+// The preset browser's engine, one per plug-in instance: the catalogue connection (its model), the five
+// filter panes' state, the playlists, the synchronisation of the catalogue with the preset folders in a
+// background job, preset rows written on save, look-ups, favourites and removal.
+// Thread: message, except the synchronisation job, which runs on a thread of its own with a connection
+// of its own and meets the message thread only through the atomic flags below; and
+// SetControllerButtonHeld, which any thread may call.
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+class IPresetManager;
+
+// Writes " WHERE " before the first condition of the stream and " AND " before the others.
+void AppendCondition(std::ostringstream& stream, const std::string& condition);
+// A path as file_path stores it: canonical, generic separators; the text itself when that fails.
+std::string NormalizePath(const std::string& path);
+// The file's modification time in whole seconds since 1970; the fallback when it cannot be read.
+std::uint64_t GetFileTimeInSeconds(const std::string& path, std::uint64_t fallback);
+// True when the name can be a preset, bank, playlist or project file name.
+bool IsReservedFileName(const std::string& name);
+
+// The rows table of a walk: file path -> (time_last_save, key_id).
+using StoredPresetRows = std::map<std::string, std::pair<std::string, std::string>>;
+
+class PresetBrowserController : public juce::MultiTimer, public IPresetBrowserController
+{
+public:
+    // An instance that finds the update claimed waits this long before it takes the claim over.
+    static constexpr std::uint64_t kUpdateClaimLifetime = 121;
+    static constexpr std::int32_t kAnyInstrument = 57;
+
+    // Throws DatabaseError when the catalogue cannot be opened.
+    PresetBrowserController(const std::string& databasePath, IPresetManager* presetManager,
+                            const std::vector<std::string>& instrumentNames,
+                            const std::string& libraryName = kSQLiteLibraryName, DatabaseClock clock = {});
+    ~PresetBrowserController() override;
+
+    // --- IPresetBrowserController
+    std::string GetDatabasePath() override { return mDatabasePath; }
+    std::string FindPresetPath(const PresetDataId& id, bool sameFactoryFlag) override;
+    bool PresetNameExists(const std::string& name) override;
+    bool PackNameExists(const std::string& pack) override;
+    std::int32_t AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath, std::uint64_t fileTime,
+                                   bool withTransaction) override;
+    void UpdateSmartFilledControllers(bool refilter) override;
+    void UpdatePresetList(bool refilter, bool reselect) override;
+    std::string GetHardwareDisplayText() override { return std::string(); }
+    void OnPresetApplied(const PresetData& preset) override {}
+    void OnPresetStored(PresetData& preset) override {}
+    IPlaylistController& GetPlaylistController() override;
+    void CreatePlaylistController(IPresetManager& host) override;
+    void StartDatabaseUpdate(bool asynchronous) override;
+
+    void timerCallback(int timerID) override;
+
+    // --- Hooks of the browser views, the list query and navigation; they do nothing yet.
+    virtual void ClearAllFilters(bool refilter);
+    virtual void RefreshFilterPanes() {}
+    virtual bool LoadPresetAtRow(std::int32_t row) { return false; }
+    virtual void OnDatabasePopulated() {}
+    virtual void LoadLegacyPlaylists() {}
+    virtual std::string BuildProductCondition(const std::vector<std::string>& keys, bool withExclusions);
+    virtual std::string BuildExcludedInstrumentsCondition();
+    virtual std::string GetHiddenPresetsCondition(bool panesOnly);
+    virtual std::string GetItemLabel() { return "Preset"; }
+    virtual std::vector<std::string> GetPackNamesOfInstrument(std::int32_t factory, std::int32_t mode,
+                                                              std::int32_t instrument);
+    virtual std::vector<std::string> GetCharacteristicNames(std::int32_t category);
+    virtual PresetDataId GetPresetInfoByKey(std::int64_t key);
+    virtual std::int32_t addPresetFromFile(const PresetDataId& id, const std::string& path, std::uint64_t time,
+                                           bool withTransaction, bool hidden);
+
+    // --- Small operations.
+    void SetSearchText(const std::string& text);
+    PresetDataId GetCurrentPresetId();
+    std::string GetInstrumentName(const PresetDataId& id);
+    std::string GetPresetPathByKey(std::int64_t key);
+    std::string GetCurrentPresetCaption();
+    std::string GetPresetCaption(std::int32_t product, const std::string& name);
+    std::string GetDefaultPresetPath();
+    void SetBrowserAttached(bool attached);
+    void SetControllerButtonHeld(std::size_t button, bool held);
+    bool IsControllerButtonHeld(std::size_t button) const;
+
+    // --- Filter panes and name lists.
+    void SetUpFilterPanes();
+    std::vector<std::string> GetPackNames(std::int32_t factory);
+    std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
+                                                      std::int32_t instrument, const std::string& linkColumn,
+                                                      const std::string& filterColumn, const std::string& filterValue);
+    std::vector<std::string> GetTypesOfPack(std::int32_t mode, const std::string& pack, std::int32_t factory,
+                                            std::int32_t instrument);
+    std::vector<std::string> GetTypeNames(std::int32_t category);
+    std::vector<std::string> GetTagNames(std::int32_t category);
+    std::vector<PresetDataId> GetPresetsOfInstrument(std::int32_t mode, std::int32_t instrument);
+    std::vector<PresetDataId> GetPresetsByPackAndType(std::int32_t mode, const std::string& pack,
+                                                      std::int32_t factory, const std::string& type,
+                                                      std::int32_t instrument);
+
+    // --- Synchronisation with the preset folders.
+    void populateDatabase(bool synchronous);
+    void RemoveMissingPresets();
+    void processPresetsFiles(const std::string& folder, bool synchronous, StoredPresetRows& rows,
+                             const std::string& filter, bool useTransactions, bool hidden);
+    bool LoadFeaturedPresets();
+    void RemoveOrphanEntries(bool withTransaction);
+    void BumpUpdateCounter();
+    bool RefreshPresetVariation(const std::string& path);
+    void RefreshDefaultVariations();
+
+    // --- Writing.
+    void updatePresetFromFile(const PresetDataId& id, std::int64_t key, std::uint64_t time, bool hidden);
+    std::int64_t GetPresetKeyFromPath(const std::string& path);
+    std::int64_t GetOrAddPack(const std::string& name, bool factory);
+    std::int64_t GetOrAddSoundDesigner(const std::string& name);
+    std::int64_t GetOrAddType(const std::string& name);
+    void AddInstrument(std::int32_t productIndex);
+    std::int64_t GetOrAddVariation(std::int32_t variationIndex, std::int32_t productIndex, bool write);
+    void AddAllVariations();
+    void InsertCharacteristicNames(const std::vector<std::string>& names);
+    void InsertTagNames(const std::vector<std::string>& names);
+    void linkPresetToCharacteristics(const std::vector<std::string>& names, std::int64_t key, bool withTransaction);
+    void LinkPresetToTags(const std::vector<std::string>& names, std::int64_t key, bool withTransaction);
+    void WritePresetMetadata(std::int64_t key, const std::map<std::string, std::string>& metadata);
+    void SetFavorites(const std::vector<std::int64_t>& keys, bool favorite);
+
+    // --- Removal, look-ups, favourites.
+    void DeletePreset(std::int64_t key, const std::string& path);
+    void DeletePresetByPath(const std::string& path);
+    PresetDataId GetPresetInfoByPath(const std::string& path);
+    PresetDataId GetPresetInfo(const std::string& condition, const SqlValues& values);
+    void SetFavorite(std::int64_t key, bool favorite);
+    // False when the pack name is refused.
+    bool DeletePack(const std::string& pack, std::int32_t productIndex);
+
+    PresetBrowserModel& GetModel() { return mModel; }
+    bool IsUpdateInProgress() const { return mUpdateInProgress.load(); }
+    bool IsAsyncUpdateRunning() const { return mAsyncUpdate.load(); }
+    // Waits for the background job (tests and shutdown).
+    void WaitForUpdateJob();
+    std::string GetPresetsRoot() const;
+
+private:
+    // The synchronisation job's connection on its thread, the model's everywhere else.
+    Database& Db();
+    // Makes a connection the job's for the life of the scope, on the calling thread.
+    struct JobConnection
+    {
+        explicit JobConnection(Database& database);
+        ~JobConnection();
+    };
+    void StartUpdateJob();
+    bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
+    void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
+                       const std::string& extraCondition);
+    std::int64_t QueryKey(const std::string& query, const SqlValues& values);
+    std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
+                                 std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
+                                 const std::string& storedPath, std::uint64_t time, bool hidden);
+    void UpdatePresetRow(std::int64_t key, const PresetDataId& id, std::int64_t type, std::int64_t designer,
+                         std::int64_t pack, std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
+                         std::uint64_t time, bool hidden, const std::string& storedPath);
+    void WriteLinks(const PresetDataId& id, std::int64_t key);
+    void LinkNames(const std::vector<std::string>& names, std::int64_t key, bool withTransaction, bool tags);
+    void InsertNames(const char* table, const std::vector<std::string>& names);
+
+    IPresetManager* mPresetManager;
+    PresetBrowserModel mModel;
+    std::array<std::atomic<bool>, 5> mControllerButtonsHeld{};
+    PacksController mPacksController;
+    SmartFilledController mTypesController;
+    FilterCharacteristicsController mCharacteristicsController;
+    SmartFilledController mVariationsController;
+    FilterTagsController mTagsController;
+    std::string mSearchText;
+    bool mFavoritesFirst = false;
+    std::int32_t mPrimarySortKind = 6;
+    bool mPrimarySortDescending = false;
+    std::int32_t mSecondarySortKind = 2;
+    bool mSecondarySortDescending = false;
+    std::unique_ptr<PlaylistController> mPlaylistController;
+    std::string mDatabasePath;
+    std::string mLibraryName;
+    bool mBrowserAttached = false;
+    bool mRandomOrder = false;
+    std::atomic<bool> mAsyncUpdate{false};
+    std::future<void> mUpdateJob;
+    std::atomic<bool> mPresetsChanged{false};
+    std::atomic<bool> mCancelUpdate{false};
+    std::string mLastUpdateCounter = "0";
+    std::atomic<bool> mUpdateInProgress{false};
+    std::int32_t mProductIndex;
+    bool mIsEffectProduct;
+    std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
+};
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,384 @@
+// Single-preset look-ups, favourites, pack removal, and the name lists of the filter panes and menus.
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+const char* const kEffectInstruments = "24,29,30,31,32,33,40,41,42,43,44,45,46,47,49,54,55,56,20,39";
+
+const std::vector<std::string> kSynthTypes = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad",
+                                              "Percussion", "Sequence", "SFX", "Strings", "Template"};
+const std::vector<std::string> kKeysTypes = {"Standard", "Processed", "Experimental"};
+const std::vector<std::string> kSynthCharacteristics = {
+    "Vintage Factory", "Acid",  "Aggressive", "Ambient", "Bizarre", "Bright", "Complex", "Dark",
+    "Digital",         "Ensemble", "Evolving", "FM",    "Funky",   "Hard",   "Initial", "Long",
+    "Noise",           "Quiet", "Short",      "Simple", "Soft",    "Soundtrack", "Multi/Split"};
+const std::vector<std::string> kPianoCharacteristics = {"Ambient", "Amp",       "Bizarre", "Bright",
+                                                        "Clean",   "Dark",      "Mellow",  "Overdrive",
+                                                        "Phase",   "Thin",      "Vibrato", "Wah"};
+const std::vector<std::string> kOrganCharacteristics = {"Additive", "Amp",      "Bright",  "Dark",     "Leslie",
+                                                        "Long Release", "Overdrive", "Phase", "Pop/Rock",
+                                                        "Reverb",   "Sequence", "Thin",    "Vibrato"};
+
+void AppendMissing(std::vector<std::string>& names, const std::vector<std::string>& defaults)
+{
+    for (const std::string& name : defaults)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+}
+
+std::string CategoryCondition(std::int32_t category, SqlValues& values)
+{
+    if (category < 1 || category > 4)
+        return std::string();
+    values.emplace_back(std::int64_t{category});
+    return " WHERE i.category_id = ?";
+}
+
+// The names a query head lists for the presets of one instrument category (every category for 0 and 5).
+std::vector<std::string> CategoryNames(Database& db, const std::string& head, std::int32_t category,
+                                       const std::string& order)
+{
+    SqlValues values;
+    const std::string condition = CategoryCondition(category, values);
+    std::vector<std::string> names;
+    db.execute(head + condition + order, values, StringListCallback, &names);
+    return names;
+}
+
+int PresetIdListCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 14)
+    {
+        PresetDataId id;
+        FillPresetIdFromInfoRow(id, columns, values);
+        static_cast<std::vector<PresetDataId>*>(context)->push_back(std::move(id));
+    }
+    return 0;
+}
+
+// The conditions of the pack, type and preset lists, in their order; an empty pack or type and the
+// "any" values of factory (2), mode (2) and instrument add none.
+std::string PackTypeConditions(const std::string& pack, std::int32_t factory, const std::string& type,
+                               std::int32_t mode, std::int32_t instrument, SqlValues& values)
+{
+    std::ostringstream conditions;
+    if (!pack.empty())
+    {
+        AppendCondition(conditions, " p.name = ?");
+        values.emplace_back(pack);
+    }
+    if (factory != 2)
+    {
+        AppendCondition(conditions, " p.factory = ?");
+        values.emplace_back(std::int64_t{factory == 1 ? 0 : 1});
+    }
+    if (!type.empty())
+    {
+        AppendCondition(conditions, "t.name = ? ");
+        values.emplace_back(type);
+    }
+    if (mode != 2)
+    {
+        AppendCondition(conditions, "  pi.mode = ?");
+        values.emplace_back(std::int64_t{mode});
+    }
+    if (instrument != PresetBrowserController::kAnyInstrument)
+    {
+        AppendCondition(conditions, " pi.instrument_key = ?");
+        values.emplace_back(std::int64_t{instrument});
+    }
+    return conditions.str();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------- information
+
+PresetDataId PresetBrowserController::GetPresetInfo(const std::string& condition, const SqlValues& values)
+{
+    Database& db = Db();
+    PresetDataId id;
+    PresetInfoRow row{&id, std::string()};
+    db.execute(kPresetInfoSelectHead + (condition.empty() ? std::string() : " WHERE " + condition), values,
+               PresetInfoRowCallback, &row);
+    std::string variation;
+    db.execute("SELECT variation_idx FROM Variations WHERE key_id = ?", {std::int64_t{id.mModeIndex}}, variation);
+    id.mModeIndex = variation.empty() ? 0 : std::atoi(variation.c_str());
+    if (row.mKey.empty())
+        return id;
+    const std::int64_t key = std::strtoll(row.mKey.c_str(), nullptr, 10);
+    db.execute("SELECT name FROM Characteristics WHERE key_id IN (SELECT Characteristic_key FROM "
+               "Preset_Characteristics WHERE preset_key IN (?) )",
+               {key}, StringListCallback, &id.mCharacteristics);
+    db.execute("SELECT name FROM Tags WHERE key_id IN (SELECT tag_key FROM Preset_Tags WHERE preset_key IN (?) )",
+               {key}, StringListCallback, &id.mTags);
+    id.mExtraInfo.clear();
+    db.execute("SELECT name,value FROM Preset_Metadata WHERE preset_key = ?", {key}, NameValueMapCallback,
+               &id.mExtraInfo);
+    return id;
+}
+
+PresetDataId PresetBrowserController::GetPresetInfoByKey(std::int64_t key)
+{
+    return GetPresetInfo("pi.key_id = ?", {key});
+}
+
+PresetDataId PresetBrowserController::GetPresetInfoByPath(const std::string& path)
+{
+    return GetPresetInfo("pi.file_path = ?", {path});
+}
+
+std::string PresetBrowserController::FindPresetPath(const PresetDataId& id, bool sameFactoryFlag)
+{
+    // Playlist presets are found through their playlist, never by name.
+    if (id.mPlaylistPreset != 0)
+        return std::string();
+    std::string query = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
+                        "pi.name = ? AND pi.instrument_key = ? AND p.name = ? AND pi.hide_in_browser = 0";
+    SqlValues values{id.mName, std::int64_t{id.mInstrument}, id.mPack};
+    if (sameFactoryFlag)
+    {
+        query += " AND p.factory = ?";
+        values.emplace_back(std::int64_t{id.mIsFactory ? 1 : 0});
+    }
+    std::string path;
+    Db().execute(query, values, path);
+    return path;
+}
+
+bool PresetBrowserController::PresetNameExists(const std::string& name)
+{
+    std::string path;
+    Db().execute("SELECT file_path FROM Preset_Id WHERE name = ?", {name}, path);
+    return !path.empty();
+}
+
+bool PresetBrowserController::PackNameExists(const std::string& pack)
+{
+    std::string name;
+    Db().execute("SELECT name FROM Packs WHERE name = ?", {pack}, name);
+    return !name.empty();
+}
+
+// ------------------------------------------------------------------------------------- favourites
+
+void PresetBrowserController::SetFavorite(std::int64_t key, bool favorite)
+{
+    const std::string path = GetPresetPathByKey(key);
+    PresetData preset;
+    if (path.empty() || !PresetData::ReadPresetFile(path, preset, true, true))
+    {
+        CLog::Log(LogChannel::kPreset, CLog::kError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+        return;
+    }
+    preset.mId.mIsFavorite = favorite;
+    // The row of this very preset, not the first one that carries its name.
+    for (PresetRow& row : mModel.mRows)
+        if (row.mKeyId == key)
+        {
+            row.mId.mIsFavorite = favorite;
+            break;
+        }
+    const bool stored = preset.mId.mIsFactory ? PresetData::SaveFactoryEditInfo(path, preset.mId)
+                                              : PresetData::WritePresetFile(path, preset);
+    if (!stored)
+        CLog::Log(LogChannel::kPreset, CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+}
+
+// ------------------------------------------------------------------------------------- packs
+
+bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t productIndex)
+{
+    // The pack name becomes a folder name below the presets root: an empty name or ".." would reach
+    // folders that are not the pack's.
+    if (!IsSafePathPart(pack))
+    {
+        CLog::Log(LogChannel::kPreset, CLog::kError, "Refused to delete the pack \"", pack, "\": not a folder name");
+        return false;
+    }
+    std::set<std::string> products;
+    for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, 2, "", kAnyInstrument))
+    {
+        if (id.mInstrument != productIndex && productIndex != 1)
+            continue;
+        products.insert(GetProductDisplayName(id.mInstrument));
+        const std::string path = FindPresetPath(id, true);
+        if (!path.empty())
+            DeletePresetByPath(path);
+    }
+    const fs::path root = GetPresetsRoot();
+    for (const std::string& product : products)
+    {
+        const fs::path folder = root / product / "Factory" / pack;
+        if (fs::exists(fs::symlink_status(folder)))
+            fs::remove(folder);
+    }
+    const fs::path json = root / (pack + ".json");
+    if (fs::exists(fs::symlink_status(json)))
+        fs::remove(json);
+    const fs::path shared = root.parent_path() / "Shared" / pack;
+    if (fs::exists(fs::symlink_status(shared)))
+        fs::remove_all(shared);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------- name lists
+
+std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t factory)
+{
+    const std::string noSingle26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
+    std::string condition;
+    if (factory == 0)
+        condition = " p.factory = 1 AND " + noSingle26;
+    else if (factory == 1)
+        condition = " p.factory = 0";
+    else
+        condition = noSingle26;
+    if (mIsEffectProduct)
+        condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + kEffectInstruments + ")";
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
+                     (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
+                 StringListCallback, &names);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
+                                                                           std::int32_t instrument,
+                                                                           const std::string& linkColumn,
+                                                                           const std::string& filterColumn,
+                                                                           const std::string& filterValue)
+{
+    std::ostringstream conditions;
+    SqlValues values;
+    if (mode != 2)
+    {
+        AppendCondition(conditions, " pi.mode = ?");
+        values.emplace_back(std::int64_t{mode});
+    }
+    if (instrument != kAnyInstrument)
+    {
+        AppendCondition(conditions, " pi.instrument_key = ?");
+        values.emplace_back(std::int64_t{instrument});
+    }
+    if (!filterColumn.empty() && !filterValue.empty())
+    {
+        AppendCondition(conditions, "t." + filterColumn + " = ?");
+        values.emplace_back(filterValue);
+    }
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN Preset_Id pi ON pi." + linkColumn +
+                     " = t.key_id " +
+                     (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+                                                   : "") +
+                     conditions.str() + " ORDER BY LOWER(t.name) ASC",
+                 values, StringListCallback, &names);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(std::int32_t factory, std::int32_t mode,
+                                                                           std::int32_t instrument)
+{
+    if (factory == 0 || factory == 1)
+        return GetDistinctCategoryNames("Packs", mode, instrument, "pack", "factory", factory == 0 ? "1" : "0");
+    return GetDistinctCategoryNames("Packs", mode, instrument, "pack", "", "");
+}
+
+std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mode, const std::string& pack,
+                                                                 std::int32_t factory, std::int32_t instrument)
+{
+    SqlValues values;
+    const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type = t.key_id INNER JOIN "
+                 "Packs p ON pi.pack = p.key_id " +
+                     std::string(instrument != kAnyInstrument
+                                     ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+                                     : "") +
+                     conditions + " ORDER BY LOWER(t.name) ASC",
+                 values, StringListCallback, &names);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t category)
+{
+    SqlValues values;
+    std::string condition = CategoryCondition(category, values);
+    if (mIsEffectProduct)
+        condition += std::string(condition.empty() ? " WHERE " : " AND ") + "pi.instrument_key IN (" +
+                     kEffectInstruments + ")";
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN Preset_Id pi ON pi.type = t.key_id  INNER JOIN "
+                 "Instruments i ON i.key_id = pi.instrument_key " +
+                     condition + " ORDER BY LOWER(t.name) ASC",
+                 values, StringListCallback, &names);
+    if (category == 1 || category == 4)
+        AppendMissing(names, kSynthTypes);
+    else if (category == 2 || category == 3)
+        AppendMissing(names, kKeysTypes);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GetCharacteristicNames(std::int32_t category)
+{
+    std::vector<std::string> names =
+        CategoryNames(Db(),
+                      "SELECT DISTINCT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
+                      "pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER "
+                      "JOIN Instruments i ON i.key_id = pi.instrument_key ",
+                      category, " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC");
+    if (category == 1 || category == 4)
+        AppendMissing(names, kSynthCharacteristics);
+    else if (category == 2)
+        AppendMissing(names, kPianoCharacteristics);
+    else if (category == 3)
+        AppendMissing(names, kOrganCharacteristics);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GetTagNames(std::int32_t category)
+{
+    return CategoryNames(Db(),
+                         "SELECT DISTINCT ta.name FROM Tags ta INNER JOIN Preset_Tags pt ON pt.tag_key = ta.key_id "
+                         "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key INNER JOIN Instruments i ON i.key_id "
+                         "= pi.instrument_key ",
+                         category, " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(std::int32_t mode, std::int32_t instrument)
+{
+    return GetPresetsByPackAndType(mode, "", 2, "", instrument);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsByPackAndType(std::int32_t mode, const std::string& pack,
+                                                                           std::int32_t factory,
+                                                                           const std::string& type,
+                                                                           std::int32_t instrument)
+{
+    SqlValues values;
+    const std::string conditions = PackTypeConditions(pack, factory, type, mode, instrument, values);
+    std::uint64_t count = 0;
+    Db().execute("SELECT COUNT(pi.key_id)  FROM Preset_Id pi " + kPresetInfoJoins + conditions, values,
+                 SingleUnsignedCallback, &count);
+    std::vector<PresetDataId> presets;
+    presets.reserve(static_cast<std::size_t>(count));
+    Db().execute(kPresetInfoSelectHead + conditions + " ORDER BY LOWER(pi.name) ASC", values,
+                 PresetIdListCallback, &presets);
+    return presets;
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,155 @@
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+
+#include <cstdlib>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+int StatusRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns != 2)
+        return 0;
+    auto* row = static_cast<std::pair<std::string, std::uint64_t>*>(context);
+    row->first = values[0] ? values[0] : "";
+    row->second = values[1] ? std::strtoull(values[1], nullptr, 10) : 0;
+    return 0;
+}
+
+} // namespace
+
+PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const std::vector<std::string>& instrumentNames,
+                                       const std::string& libraryName, DatabaseClock clock)
+    : mDatabase(databasePath, libraryName)
+    , mDatabasePath(databasePath)
+    , mRandomEngine(std::random_device{}())
+    , mClock(clock ? std::move(clock) : DatabaseClock([] { return GetCurrentTimeInSeconds(); }))
+{
+    std::string versionText;
+    mDatabase.execute("PRAGMA user_version", versionText);
+    const long long version = versionText.empty() ? 0 : std::strtoll(versionText.c_str(), nullptr, 10);
+    if (version < kDatabaseVersion)
+    {
+        if (version != 0)
+            mDatabase.ReCreateDatabase();
+        mDatabase.execute("PRAGMA user_version = " + std::to_string(kDatabaseVersion));
+    }
+    std::uint64_t tables = 0;
+    mDatabase.execute(kCountTablesQuery, SingleUnsignedCallback, &tables);
+    if (tables == 0)
+        CreateTables();
+    AddInstruments(instrumentNames, true);
+    mRows.reserve(10000);
+}
+
+void PresetBrowserModel::CreateTables()
+{
+    DatabaseTransaction transaction(mDatabase);
+    for (const auto& [table, statement] : kCreateTableStatements)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kNotice, "Creating table ", table, " : ");
+        mDatabase.execute(statement);
+        CLog::Log(kDatabaseChannel, CLog::kNotice, "-> success");
+    }
+    transaction.Commit();
+}
+
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrumentNames, bool record)
+{
+    if (record)
+        mInstrumentKeyIds.clear();
+    if (instrumentNames.empty())
+        return;
+    CLog::Log(kDatabaseChannel, CLog::kNotice, "Adding Instruments : ");
+    for (const std::string& name : instrumentNames)
+    {
+        int index = GetProductIndexFromDisplayName(name);
+        if (index == 0)
+            index = GetProductIndexFromName(name);
+        if (index == 0)
+        {
+            CLog::Log(kDatabaseChannel, CLog::kNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        const std::int32_t version = index < kProductCount ? GetProductMajorVersion(index) : 0;
+        const std::int32_t category = index < kProductCount ? GetProductCategory(index) : 0;
+        if (name.empty())
+            VTHROW("ERROR: Instrument name is not defined");
+        if (version == 0)
+            VTHROW("ERROR: Instrument major version will never be 0");
+        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
+                          {std::int64_t{index}, name, std::to_string(version), std::int64_t{category}});
+        if (record)
+            mInstrumentKeyIds.push_back(std::to_string(index));
+    }
+    CLog::Log(kDatabaseChannel, CLog::kNotice, "-> success");
+}
+
+int PresetBrowserModel::SetStatus(const std::string& name, const std::string& value, Database* database)
+{
+    Database& db = database ? *database : mDatabase;
+    return db.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                      {name, value, std::to_string(mClock())});
+}
+
+int PresetBrowserModel::GetStatus(const std::string& name, std::string& value, std::uint64_t& timestamp,
+                                  Database* database)
+{
+    Database& db = database ? *database : mDatabase;
+    std::pair<std::string, std::uint64_t> row{"", 0};
+    const int code = db.execute("SELECT value,timestamp FROM Status WHERE name = ?", {name}, StatusRowCallback, &row);
+    value = row.first;
+    timestamp = row.second;
+    return code;
+}
+
+int PresetBrowserModel::TryBeginDBUpdate(std::string& value, std::uint64_t& timestamp, Database* database)
+{
+    Database& db = database ? *database : mDatabase;
+    db.Checkpoint(kCheckpointFull);
+    DatabaseTransaction transaction(db);
+    std::string previous;
+    const int read = GetStatus(kStatusDBUpdate, previous, timestamp, &db);
+    if (read != kSqliteOk)
+    {
+        transaction.Commit();
+        return read;
+    }
+    const int written = SetStatus(kStatusDBUpdate, value, &db);
+    value = previous;
+    transaction.Commit();
+    db.Checkpoint(kCheckpointFull);
+    return written;
+}
+
+void PresetBrowserModel::ClearRows()
+{
+    mRows.clear();
+    mPendingRow = -1;
+}
+
+std::pair<std::string, std::string> PresetBrowserModel::SelectRow(std::int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= mRows.size())
+        return {};
+    mPendingRow = index;
+    const PresetRow& row = mRows[static_cast<std::size_t>(index)];
+    return {GetProductName(row.mId.mInstrument), row.mId.mName};
+}
+
+void PresetBrowserModel::SetSelectedPreset(const PresetDataId& id, const std::string& path, std::int32_t row)
+{
+    if (id.mInstrument == 0 || path.empty())
+        return;
+    mCurrentPresetId = id;
+    mCurrentPresetPath = path;
+    mCurrentRow = row;
+    mPendingRow = -1;
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,126 @@
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <cstdlib>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+std::string Text(char* value)
+{
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace
+
+int StringPairListCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2)
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(Text(values[0]),
+                                                                                              Text(values[1]));
+    return 0;
+}
+
+int StoredPresetRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 3)
+        (*static_cast<StoredPresetRows*>(context))[Text(values[0])] = {Text(values[1]), Text(values[2])};
+    return 0;
+}
+
+void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values)
+{
+    if (columns < 14)
+        return;
+    id.mName = Text(values[1]);
+    id.mInstrument = std::atoi(Text(values[2]).c_str());
+    id.mVersion = Text(values[3]);
+    id.mDesigner = Text(values[4]);
+    id.mType = Text(values[5]);
+    id.mPack = Text(values[6]);
+    id.mIsFavorite = Text(values[7]) == "1";
+    id.mIsFactory = Text(values[8]) == "1";
+    id.mComment = Text(values[9]);
+    id.mMulti = std::atoi(Text(values[10]).c_str());
+    // Seconds since 1970 outgrow 32 bits in 2038.
+    id.mDate = std::strtoull(Text(values[11]).c_str(), nullptr, 10);
+    id.mModeIndex = std::atoi(Text(values[12]).c_str()); // the variation key until it is resolved
+}
+
+int PresetInfoRowCallback(void* context, int columns, char** values, char**)
+{
+    auto* row = static_cast<PresetInfoRow*>(context);
+    if (columns < 14)
+        return 0;
+    FillPresetIdFromInfoRow(*row->mId, columns, values);
+    row->mKey = Text(values[0]);
+    return 0;
+}
+
+int StringSetCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 1)
+        static_cast<std::set<std::string>*>(context)->insert(Text(values[0]));
+    return 0;
+}
+
+int NameValueMapCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2)
+        static_cast<std::map<std::string, std::string>*>(context)->emplace(Text(values[0]), Text(values[1]));
+    return 0;
+}
+
+int FilterValueListCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 1 && values[0])
+        static_cast<std::vector<std::string>*>(context)->emplace_back(values[0]);
+    return 0;
+}
+
+int SingleColumnListCallback(void* context, int columns, char** values, char**)
+{
+    if (columns != 1)
+        return 1;
+    static_cast<std::vector<std::string>*>(context)->push_back(Text(values[0]));
+    return 0;
+}
+
+int PlaylistRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 2)
+    {
+        Playlist playlist;
+        playlist.mKey = std::atoi(Text(values[0]).c_str());
+        playlist.mName = Text(values[1]);
+        static_cast<std::vector<Playlist>*>(context)->push_back(std::move(playlist));
+    }
+    return 0;
+}
+
+int KeyAndHiddenCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2)
+    {
+        auto* row = static_cast<KeyAndHidden*>(context);
+        row->mKey = Text(values[0]);
+        row->mHidden = Text(values[1]) != "0";
+    }
+    return 0;
+}
+
+int VariationRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2)
+    {
+        auto* row = static_cast<VariationRow*>(context);
+        row->mKey = std::strtoll(Text(values[0]).c_str(), nullptr, 10);
+        row->mName = Text(values[1]);
+    }
+    return 0;
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,58 @@
+#pragma once
+// Row readers of the browser's statements, in the sqlite3_exec callback form; each answers 0 (go on)
+// unless stated. Thread: any (they touch only their context).
+#include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+class PresetDataId;
+
+// A two-column row appended to a std::vector<std::pair<std::string, std::string>>.
+int StringPairListCallback(void* context, int columns, char** values, char** names);
+// (file_path, time_last_save, key_id) into StoredPresetRows; a later path replaces an earlier one.
+int StoredPresetRowCallback(void* context, int columns, char** values, char** names);
+
+// Context of PresetInfoRowCallback: the identity filled from an info row and the row's key text.
+struct PresetInfoRow
+{
+    PresetDataId* mId;
+    std::string mKey;
+};
+int PresetInfoRowCallback(void* context, int columns, char** values, char** names);
+// First column into a std::set<std::string>.
+int StringSetCallback(void* context, int columns, char** values, char** names);
+// (name, value) into a std::map<std::string, std::string>; the first value of a name stays.
+int NameValueMapCallback(void* context, int columns, char** values, char** names);
+// A non-NULL first column appended to a std::vector<std::string>.
+int FilterValueListCallback(void* context, int columns, char** values, char** names);
+// A one-column row appended to a std::vector<std::string>; any other width answers 1 (abort).
+int SingleColumnListCallback(void* context, int columns, char** values, char** names);
+// (key, name) appended to a std::vector<Playlist> with no entries.
+int PlaylistRowCallback(void* context, int columns, char** values, char** names);
+
+// Context of KeyAndHiddenCallback.
+struct KeyAndHidden
+{
+    std::string mKey;
+    bool mHidden = false;
+};
+int KeyAndHiddenCallback(void* context, int columns, char** values, char** names);
+// Context of VariationRowCallback.
+struct VariationRow
+{
+    std::int64_t mKey = 0;
+    std::string mName;
+};
+int VariationRowCallback(void* context, int columns, char** values, char** names);
+
+// Fills the identity from the fourteen columns of the info query.
+void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values);
+
+} // namespace Velquin::JuceVelquinLib

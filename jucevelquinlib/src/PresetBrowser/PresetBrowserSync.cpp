@@ -1,0 +1,467 @@
+// The synchronisation of the catalogue with the preset folders: the claim between instances, removal of
+// rows whose files went, the walk that reads new and changed files, featured presets, orphans.
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/XMLReader/XMLReader.h"
+#include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+// Presets written per transaction of a walk.
+constexpr int kPresetsPerTransaction = 31;
+
+bool IsPresetFileName(const std::string& name)
+{
+    return name.size() <= 1 || name[0] != '.';
+}
+
+struct QueuedPreset
+{
+    std::uint64_t mTime = 0;
+    std::int64_t mKey = 0;    // changed presets
+    std::string mPath;        // new presets
+    PresetDataId mId;
+};
+
+struct NameSets
+{
+    std::set<std::int32_t> mProducts;
+    std::set<std::pair<std::string, bool>> mPacks;
+    std::set<std::string> mTypes;
+    std::set<std::string> mCharacteristics;
+    std::set<std::string> mDesigners;
+    std::set<std::string> mTags;
+
+    void Add(const PresetDataId& id)
+    {
+        mProducts.insert(id.mInstrument);
+        mPacks.insert({id.mPack, id.mIsFactory});
+        mTypes.insert(id.mType);
+        mCharacteristics.insert(id.mCharacteristics.begin(), id.mCharacteristics.end());
+        mDesigners.insert(id.mDesigner);
+        mTags.insert(id.mTags.begin(), id.mTags.end());
+    }
+};
+
+// One INSERT OR IGNORE of many rows, in chunks that stay below SQLite's limit of bound values.
+template <typename Item, typename Bind>
+void InsertRows(Database& db, const std::string& head, const std::string& tuple, const std::set<Item>& items,
+                Bind bind)
+{
+    constexpr std::size_t kChunk = 400;
+    auto it = items.begin();
+    while (it != items.end())
+    {
+        std::string query = head;
+        SqlValues values;
+        for (std::size_t n = 0; n < kChunk && it != items.end(); ++n, ++it)
+        {
+            query += (n == 0 ? "" : ", ") + tuple;
+            bind(*it, values);
+        }
+        db.execute(query, values);
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------- start
+
+void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
+{
+    mAsyncUpdate.exchange(asynchronous);
+    std::string previous = "1";
+    std::uint64_t timestamp = 0;
+    const int code = mModel.TryBeginDBUpdate(previous, timestamp);
+    mUpdateInProgress.store(true);
+    if (IsClaimHeld(code, previous, timestamp))
+    {
+        mAsyncUpdate.store(false);
+        startTimer(0, 5000);
+    }
+    else if (!asynchronous)
+    {
+        populateDatabase(true);
+    }
+    else
+    {
+        StartUpdateJob();
+    }
+    SetUpFilterPanes();
+}
+
+void PresetBrowserController::StartUpdateJob()
+{
+    mAsyncUpdate.store(true);
+    mUpdateInProgress.store(true);
+    mUpdateJob = std::async(std::launch::async, [this] {
+        try
+        {
+            // The job writes on a connection of its own: its transactions and the message thread's
+            // statements never mix.
+            Database database(mDatabasePath, mLibraryName, false);
+            JobConnection connection(database);
+            populateDatabase(false);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(kDatabaseChannel, CLog::kError, "Error during populateDatabase: ", e.what());
+            mUpdateInProgress.store(false);
+        }
+        mAsyncUpdate.exchange(false);
+    });
+    startTimer(0, 100);
+}
+
+// ------------------------------------------------------------------------------------- full synchronisation
+
+void PresetBrowserController::populateDatabase(bool synchronous)
+{
+    Database& db = Db();
+    if (!mCancelUpdate.load())
+    {
+        try
+        {
+            RemoveMissingPresets();
+            const std::string root = GetPresetsRoot();
+            AddAllVariations();
+            StoredPresetRows rows;
+            db.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", StoredPresetRowCallback, &rows);
+            const fs::path productFolder = fs::path(root) / kCurrentProductDisplayName;
+            std::error_code error;
+            if (fs::is_directory(productFolder, error))
+            {
+                processPresetsFiles(NormalizePath(productFolder.string()), synchronous, rows, "", true, false);
+                RefreshDefaultVariations();
+                OnDatabasePopulated();
+            }
+            for (fs::directory_iterator it(root, error), end; !error && it != end && !mCancelUpdate.load();
+                 it.increment(error))
+            {
+                std::error_code typeError;
+                if (it->path() != productFolder && it->is_directory(typeError))
+                    processPresetsFiles(NormalizePath(it->path().string()), synchronous, rows, "", true, false);
+            }
+            LoadFeaturedPresets();
+            RefreshDefaultVariations();
+            OnDatabasePopulated();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(kDatabaseChannel, CLog::kError, "Error during populateDatabase : ", e.what());
+        }
+    }
+    mModel.SetStatus(kStatusDBUpdate, "0", &db);
+    mModel.SetStatus(kStatusUpdateCounter, "0", &db);
+    db.Checkpoint(kCheckpointPassive);
+    mUpdateInProgress.store(false);
+    startTimer(2, 20);
+}
+
+// ------------------------------------------------------------------------------------- missing files
+
+void PresetBrowserController::RemoveMissingPresets()
+{
+    Database& db = Db();
+    const std::string condition = BuildProductCondition(mModel.mInstrumentKeyIds, true);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    db.execute("SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+                   condition,
+               StringPairListCallback, &pairs);
+    // The file system is asked first, outside any transaction, so that nothing that can throw or wait
+    // runs while this instance holds the write lock.
+    std::vector<std::int64_t> missing;
+    for (const auto& [key, path] : pairs)
+    {
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (status.type() == fs::file_type::not_found)
+            missing.push_back(std::strtoll(key.c_str(), nullptr, 10));
+    }
+    if (!missing.empty())
+    {
+        DatabaseTransaction transaction(db);
+        for (std::int64_t key : missing)
+        {
+            db.execute("DELETE FROM `Preset_Id` WHERE key_id = ?", {key});
+            db.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+        }
+        mModel.SetStatus(kStatusDBUpdate, "1", &db);
+        transaction.Commit();
+    }
+    RemoveOrphanEntries(true);
+    BumpUpdateCounter();
+}
+
+// ------------------------------------------------------------------------------------- walk
+
+void PresetBrowserController::processPresetsFiles(const std::string& folder, bool synchronous, StoredPresetRows& rows,
+                                                  const std::string& filter, bool useTransactions, bool hidden)
+{
+    Database& db = Db();
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "[DIR NOT FOUND] Cannot process presets ", folder);
+        return;
+    }
+    while (!synchronous && mPresetsChanged.load() && !mCancelUpdate.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (mCancelUpdate.load())
+        return;
+
+    std::deque<QueuedPreset> changed;
+    std::deque<QueuedPreset> added;
+    NameSets names;
+    const std::uint64_t now = mModel.Now();
+    for (fs::directory_iterator level1(folder, error), end; !error && level1 != end; level1.increment(error))
+    {
+        std::error_code e1;
+        if (!level1->is_directory(e1))
+            continue;
+        for (fs::directory_iterator level2(level1->path(), e1); !e1 && level2 != end; level2.increment(e1))
+        {
+            std::error_code e2;
+            if (!level2->is_directory(e2))
+                continue;
+            const std::string name2 = level2->path().filename().string();
+            if (!filter.empty() && juce::String(name2).compareIgnoreCase(juce::String(filter)) != 0)
+                continue;
+            for (fs::directory_iterator file(level2->path(), e2); !e2 && file != end; file.increment(e2))
+            {
+                std::error_code e3;
+                const std::string fileName = file->path().filename().string();
+                if (!file->is_regular_file(e3) || !IsPresetFileName(fileName))
+                    continue;
+                const std::string path =
+                    folder + "/" + level1->path().filename().string() + "/" + name2 + "/" + fileName;
+                const std::uint64_t time = GetFileTimeInSeconds(path, now);
+                const auto stored = rows.find(path);
+                if (stored != rows.end())
+                {
+                    char* endText = nullptr;
+                    const std::string& storedTime = stored->second.first;
+                    const unsigned long long storedValue = std::strtoull(storedTime.c_str(), &endText, 10);
+                    if (storedTime.empty() || *endText != '\0')
+                        continue;
+                    if (storedValue != time)
+                    {
+                        QueuedPreset preset;
+                        preset.mTime = time;
+                        preset.mKey = std::strtoll(stored->second.second.c_str(), nullptr, 10);
+                        if (PresetData::ReadPresetIdFromFile(path, preset.mId))
+                            names.Add(preset.mId);
+                        changed.push_back(std::move(preset));
+                    }
+                    rows.erase(stored);
+                    continue;
+                }
+                QueuedPreset preset;
+                preset.mTime = time;
+                preset.mPath = path;
+                if (PresetData::ReadPresetIdFromFile(path, preset.mId))
+                {
+                    if (preset.mId.mDesigner.empty())
+                        preset.mId.mDesigner = fileName;
+                    names.Add(preset.mId);
+                }
+                added.push_back(std::move(preset));
+            }
+        }
+    }
+
+    {
+        std::unique_ptr<DatabaseTransaction> transaction;
+        if (useTransactions)
+            transaction = std::make_unique<DatabaseTransaction>(db);
+        InsertRows(db, "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES ", "(?, ?, ?, ?)",
+                   names.mProducts, [](std::int32_t index, SqlValues& values) {
+                       const bool known = index >= 0 && index < kProductCount;
+                       values.insert(values.end(), {std::int64_t{index}, GetProductName(index),
+                                                    std::to_string(known ? GetProductMajorVersion(index) : 0),
+                                                    std::int64_t{known ? GetProductCategory(index) : 0}});
+                   });
+        const auto bindName = [](const std::string& name, SqlValues& values) { values.emplace_back(name); };
+        InsertRows(db, "INSERT OR IGNORE INTO Types (name) VALUES ", "(?)", names.mTypes, bindName);
+        InsertRows(db, "INSERT OR IGNORE INTO Sound_Designers (name) VALUES ", "(?)", names.mDesigners, bindName);
+        InsertRows(db, "INSERT OR IGNORE INTO Packs (name,factory) VALUES ", "(?, ?)", names.mPacks,
+                   [](const std::pair<std::string, bool>& pack, SqlValues& values) {
+                       values.insert(values.end(), {pack.first, std::int64_t{pack.second ? 1 : 0}});
+                   });
+        InsertRows(db, "INSERT OR IGNORE INTO Characteristics (name) VALUES ", "(?)", names.mCharacteristics,
+                   bindName);
+        InsertRows(db, "INSERT OR IGNORE INTO Tags (name) VALUES ", "(?)", names.mTags, bindName);
+        if (transaction)
+            transaction->Commit();
+    }
+
+    std::unique_ptr<DatabaseTransaction> transaction;
+    if (useTransactions)
+        transaction = std::make_unique<DatabaseTransaction>(db);
+    int counter = 0;
+    const auto afterPreset = [&] {
+        if (counter != kPresetsPerTransaction - 1)
+        {
+            ++counter;
+            return;
+        }
+        counter = 0;
+        if (!transaction)
+            return;
+        // Each commit renews this instance's claim, so that a long scan is never taken for a dead one.
+        mModel.SetStatus(kStatusDBUpdate, "1", &db);
+        transaction->Commit();
+        transaction = std::make_unique<DatabaseTransaction>(db);
+    };
+    for (const QueuedPreset& preset : changed)
+    {
+        if (mCancelUpdate.load())
+            break;
+        updatePresetFromFile(preset.mId, preset.mKey, preset.mTime, hidden);
+        afterPreset();
+    }
+    for (const QueuedPreset& preset : added)
+    {
+        if (mCancelUpdate.load())
+            break;
+        addPresetFromFile(preset.mId, preset.mPath, preset.mTime, false, hidden);
+        afterPreset();
+    }
+    if (transaction)
+    {
+        mModel.SetStatus(kStatusDBUpdate, "1", &db);
+        transaction->Commit();
+    }
+    if (!changed.empty() || !added.empty())
+    {
+        BumpUpdateCounter();
+        mPresetsChanged.exchange(true);
+    }
+}
+
+// ------------------------------------------------------------------------------------- counter, featured
+
+void PresetBrowserController::BumpUpdateCounter()
+{
+    Database& db = Db();
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (mModel.GetStatus(kStatusUpdateCounter, value, timestamp, &db) == kSqliteOk)
+    {
+        std::string next = "0";
+        try
+        {
+            if (!value.empty())
+                next = std::to_string(std::stoull(value) + 1);
+        }
+        catch (const std::exception&)
+        {
+            next = "0";
+        }
+        mModel.SetStatus(kStatusUpdateCounter, next, &db);
+    }
+    db.Checkpoint(kCheckpointPassive);
+}
+
+bool PresetBrowserController::LoadFeaturedPresets()
+{
+    Database& db = Db();
+    const std::string root = fs::canonical(GetPresetsRoot()).generic_string();
+    const std::string file = root + "/" + GetProductDisplayName(mProductIndex) + "/presets.featured.xml";
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return false;
+    XMLReader reader(file);
+    if (!reader.IsValid() || !reader.GetRoot())
+        return false;
+    std::vector<std::string> paths;
+    for (XmlNode* item = reader.GetRoot()->first_node("item"); item; item = item->next_sibling("item"))
+        paths.push_back(root + GetRequiredStringAttribute(item, "path"));
+    DatabaseTransaction transaction(db);
+    db.execute("DELETE FROM Featured WHERE instrument_key = ?", {std::int64_t{mProductIndex}});
+    std::int64_t index = 0;
+    for (const std::string& path : paths)
+    {
+        ++index;
+        std::vector<std::string> keys;
+        db.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, StringListCallback, &keys);
+        if (keys.empty())
+        {
+            CLog::Log(kDatabaseChannel, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
+            continue;
+        }
+        db.execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?);",
+                   {std::int64_t{mProductIndex}, std::int64_t{std::strtoll(keys[0].c_str(), nullptr, 10)}, index});
+    }
+    transaction.Commit();
+    return true;
+}
+
+// ------------------------------------------------------------------------------------- orphans, variations
+
+void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
+{
+    Database& db = Db();
+    std::unique_ptr<DatabaseTransaction> transaction;
+    if (withTransaction)
+        transaction = std::make_unique<DatabaseTransaction>(db);
+    DeleteOrphans("Packs", "pack", "Preset_Id", "name != 'User'");
+    DeleteOrphans("Types", "type", "Preset_Id", "");
+    DeleteOrphans("Sound_designers", "sound_designer", "Preset_Id", "");
+    DeleteOrphans("Characteristics", "characteristic_key", "Preset_Characteristics", "");
+    DeleteOrphans("Tags", "tag_key", "Preset_Tags", "");
+    if (transaction)
+        transaction->Commit();
+}
+
+void PresetBrowserController::DeleteOrphans(const std::string& table, const std::string& linkColumn,
+                                            const std::string& linkTable, const std::string& extraCondition)
+{
+    std::string query =
+        "DELETE FROM " + table + " WHERE key_id NOT IN (SELECT DISTINCT " + linkColumn + " FROM " + linkTable + ")";
+    if (!extraCondition.empty())
+        query += " AND " + extraCondition;
+    Db().execute(query);
+}
+
+bool PresetBrowserController::RefreshPresetVariation(const std::string& path)
+{
+    PresetData preset;
+    if (!PresetData::ReadPresetFile(path, preset, true, true))
+        return false;
+    preset.ComputeModeIndex();
+    const std::int64_t key = GetOrAddVariation(preset.mId.mModeIndex, preset.mId.mInstrument, false);
+    Database& db = Db();
+    db.execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?", {key, path});
+    if (preset.mId.mInstrument == 7)
+        db.execute("UPDATE Preset_Id SET mode = ? WHERE file_path = ?",
+                   {std::int64_t{preset.mId.mMulti != 0 ? 1 : 0}, path});
+    return true;
+}
+
+void PresetBrowserController::RefreshDefaultVariations()
+{
+    for (const auto& [index, modes] : ProductModes)
+    {
+        std::vector<std::string> paths;
+        Db().execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = 1",
+                     {std::int64_t{index}}, StringListCallback, &paths);
+        for (const std::string& path : paths)
+            RefreshPresetVariation(path);
+    }
+}
+
+} // namespace Velquin::JuceVelquinLib

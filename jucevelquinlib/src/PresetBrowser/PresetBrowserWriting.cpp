@@ -1,0 +1,463 @@
+// Writing one preset's rows into the catalogue, and removing presets.
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+// The names once each, in their first order: a name given twice must not look like a missing one.
+std::vector<std::string> UniqueNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> unique;
+    std::set<std::string> seen;
+    for (const std::string& name : names)
+        if (seen.insert(name).second)
+            unique.push_back(name);
+    return unique;
+}
+
+std::string Placeholders(std::size_t count, const char* each = "?")
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : ",") + std::string(each);
+    return text;
+}
+
+bool IsInsideFolder(const fs::path& path, const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    auto f = file.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++f)
+    {
+        if (r->empty())
+            continue;
+        if (f == file.end() || *f != *r)
+            return false;
+    }
+    return f != file.end();
+}
+
+const char* const kPresetColumns =
+    "name, type, instrument_key, sound_designer, pack, instrument_variation_key_id, file_path, time_last_save, "
+    "comment, mode, instrument_key_part1, instrument_key_part2, instrument_variation_part1_key_id, "
+    "instrument_variation_part2_key_id, favorite, hide_in_browser";
+
+} // namespace
+
+// ------------------------------------------------------------------------------------- referenced rows
+
+std::int64_t PresetBrowserController::QueryKey(const std::string& query, const SqlValues& values)
+{
+    std::string text;
+    Db().execute(query, values, text);
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+std::int64_t PresetBrowserController::GetOrAddPack(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return 0;
+    const std::int64_t flag = factory ? 1 : 0;
+    Db().execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, flag});
+    return QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, flag});
+}
+
+std::int64_t PresetBrowserController::GetOrAddSoundDesigner(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    Db().execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {name});
+    return QueryKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {name});
+}
+
+std::int64_t PresetBrowserController::GetOrAddType(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    Db().execute("INSERT OR IGNORE INTO Types (name) VALUES (?)", {name});
+    return QueryKey("SELECT key_id FROM Types WHERE name = ?", {name});
+}
+
+void PresetBrowserController::AddInstrument(std::int32_t productIndex)
+{
+    if (productIndex == 0)
+        return;
+    const bool known = productIndex > 0 && productIndex < kProductCount;
+    Db().execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
+                 {std::int64_t{productIndex}, GetProductName(productIndex),
+                  std::to_string(known ? GetProductMajorVersion(productIndex) : 0),
+                  std::int64_t{known ? GetProductCategory(productIndex) : 0}});
+}
+
+std::int64_t PresetBrowserController::GetOrAddVariation(std::int32_t variationIndex, std::int32_t productIndex, bool write)
+{
+    std::string name = GetProductName(productIndex);
+    const auto modes = ProductModes.find(static_cast<std::uint32_t>(productIndex));
+    if (modes == ProductModes.end())
+    {
+        variationIndex = 0;
+    }
+    else
+    {
+        const auto& list = modes->second.mModeNames;
+        if (variationIndex < 0 || static_cast<std::size_t>(variationIndex) >= list.size())
+            return 1;
+        name = list[static_cast<std::size_t>(variationIndex)];
+    }
+    VariationRow row;
+    Db().execute("SELECT key_id,name FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
+                 {std::int64_t{variationIndex}, std::int64_t{productIndex}}, VariationRowCallback, &row);
+    if (!write)
+        return row.mKey;
+    if (row.mKey != 0 && row.mName == name)
+        return row.mKey;
+    if (row.mKey != 0)
+    {
+        Db().execute("UPDATE Variations SET name = ? WHERE key_id = ?", {name, row.mKey});
+        return row.mKey;
+    }
+    Db().execute("INSERT OR IGNORE INTO Variations (name, variation_idx, instrument_id) VALUES (?, ?, ?)",
+                 {name, std::int64_t{variationIndex}, std::int64_t{productIndex}});
+    return row.mKey;
+}
+
+void PresetBrowserController::AddAllVariations()
+{
+    for (std::int32_t index = 0; index < kProductCount; ++index)
+    {
+        const auto modes = ProductModes.find(static_cast<std::uint32_t>(index));
+        if (modes == ProductModes.end())
+        {
+            GetOrAddVariation(0, index, true);
+            continue;
+        }
+        for (std::size_t position = 0; position < modes->second.mModeNames.size(); ++position)
+            GetOrAddVariation(static_cast<std::int32_t>(position), index, true);
+    }
+}
+
+// ------------------------------------------------------------------------------------- names and links
+
+void PresetBrowserController::InsertNames(const char* table, const std::vector<std::string>& names)
+{
+    const std::vector<std::string> unique = UniqueNames(names);
+    if (unique.empty())
+        return;
+    Db().execute(std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES " + Placeholders(unique.size(), "(?)"),
+                 SqlValues(unique.begin(), unique.end()));
+}
+
+void PresetBrowserController::InsertCharacteristicNames(const std::vector<std::string>& names)
+{
+    InsertNames("Characteristics", names);
+}
+
+void PresetBrowserController::InsertTagNames(const std::vector<std::string>& names)
+{
+    InsertNames("Tags", names);
+}
+
+void PresetBrowserController::LinkNames(const std::vector<std::string>& names, std::int64_t key, bool withTransaction,
+                                        bool tags)
+{
+    Database& db = Db();
+    const std::string table = tags ? "Tags" : "Characteristics";
+    const std::string links = tags ? "Preset_Tags" : "Preset_Characteristics";
+    const std::string column = tags ? "tag_key" : "characteristic_key";
+    std::unique_ptr<DatabaseTransaction> transaction;
+    if (withTransaction)
+        transaction = std::make_unique<DatabaseTransaction>(db);
+    const std::vector<std::string> unique = UniqueNames(names);
+    if (unique.empty())
+    {
+        db.execute("DELETE FROM " + links + " WHERE preset_key = ?", {key});
+        if (transaction)
+            transaction->Commit();
+        return;
+    }
+    std::vector<std::string> keys;
+    db.execute("SELECT key_id FROM " + table + " WHERE name IN (" + Placeholders(unique.size()) + ")",
+               SqlValues(unique.begin(), unique.end()), StringListCallback, &keys);
+    if (keys.size() != unique.size())
+    {
+        CLog::LogAssertFailure(kDatabaseChannel, "keys.size() == names.size()", __FILE__, __LINE__,
+                               tags ? "Some tags are missing in the database"
+                                    : "Some characteristics are missing in the database",
+                               false, false);
+        return;
+    }
+    SqlValues values{key};
+    for (const std::string& k : keys)
+        values.emplace_back(std::int64_t{std::strtoll(k.c_str(), nullptr, 10)});
+    db.execute("DELETE FROM " + links + " WHERE preset_key = ? AND " + column + " NOT IN (" +
+                   Placeholders(keys.size()) + ")",
+               values);
+    SqlValues pairs;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        pairs.insert(pairs.end(), {key, values[i]});
+    db.execute("INSERT OR IGNORE INTO " + links + " (preset_key, " + column + ") VALUES " +
+                   Placeholders(keys.size(), "(?,?)"),
+               pairs);
+    if (transaction)
+        transaction->Commit();
+}
+
+void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std::string>& names, std::int64_t key,
+                                                          bool withTransaction)
+{
+    LinkNames(names, key, withTransaction, false);
+}
+
+void PresetBrowserController::LinkPresetToTags(const std::vector<std::string>& names, std::int64_t key,
+                                               bool withTransaction)
+{
+    LinkNames(names, key, withTransaction, true);
+}
+
+void PresetBrowserController::WritePresetMetadata(std::int64_t key, const std::map<std::string, std::string>& metadata)
+{
+    Database& db = Db();
+    db.execute("DELETE FROM Preset_Metadata WHERE preset_key = ?", {key});
+    if (metadata.empty())
+        return;
+    SqlValues values;
+    for (const auto& [name, value] : metadata)
+        values.insert(values.end(), {key, name, value});
+    db.execute("INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES " +
+                   Placeholders(metadata.size(), "(?,?,?)"),
+               values);
+}
+
+void PresetBrowserController::WriteLinks(const PresetDataId& id, std::int64_t key)
+{
+    InsertCharacteristicNames(id.mCharacteristics);
+    linkPresetToCharacteristics(id.mCharacteristics, key, false);
+    InsertTagNames(id.mTags);
+    LinkPresetToTags(id.mTags, key, false);
+}
+
+// ------------------------------------------------------------------------------------- preset rows
+
+std::int64_t PresetBrowserController::InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer,
+                                                      std::int64_t pack, std::int64_t variation,
+                                                      std::int64_t variation1, std::int64_t variation2,
+                                                      const std::string& storedPath, std::uint64_t time, bool hidden)
+{
+    // A rewritten file keeps its key, and with it its links, metadata, featured and playlist rows.
+    std::string query = std::string("INSERT INTO Preset_Id (") + kPresetColumns + ") VALUES (" + Placeholders(16) +
+                        ") ON CONFLICT(file_path) DO UPDATE SET name=excluded.name, type=excluded.type, "
+                        "instrument_key=excluded.instrument_key, sound_designer=excluded.sound_designer, "
+                        "pack=excluded.pack, instrument_variation_key_id=excluded.instrument_variation_key_id, "
+                        "time_last_save=excluded.time_last_save, comment=excluded.comment, mode=excluded.mode, "
+                        "instrument_key_part1=excluded.instrument_key_part1, "
+                        "instrument_key_part2=excluded.instrument_key_part2, "
+                        "instrument_variation_part1_key_id=excluded.instrument_variation_part1_key_id, "
+                        "instrument_variation_part2_key_id=excluded.instrument_variation_part2_key_id, "
+                        "favorite=excluded.favorite, hide_in_browser=excluded.hide_in_browser";
+    Db().execute(query, {id.mName, type, std::int64_t{id.mInstrument}, designer, pack, variation, storedPath,
+                         std::to_string(time), id.mComment, std::int64_t{id.mMulti},
+                         std::int64_t{id.mInstrumentPart1}, std::int64_t{id.mInstrumentPart2}, variation1, variation2,
+                         std::int64_t{id.mIsFavorite ? 1 : 0}, std::int64_t{hidden ? 1 : 0}});
+    const std::int64_t key = QueryKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {storedPath});
+    WritePresetMetadata(key, id.GetUpdatedExtraInfo());
+    return key;
+}
+
+void PresetBrowserController::UpdatePresetRow(std::int64_t key, const PresetDataId& id, std::int64_t type,
+                                              std::int64_t designer, std::int64_t pack, std::int64_t variation,
+                                              std::int64_t variation1, std::int64_t variation2, std::uint64_t time,
+                                              bool hidden, const std::string& storedPath)
+{
+    std::string query = "UPDATE Preset_Id SET time_last_save = ?, sound_designer = ?, favorite = ?, comment = ?, "
+                        "type = ?, pack = ?, instrument_variation_key_id = ?, mode = ?";
+    SqlValues values{std::to_string(time), designer, std::int64_t{id.mIsFavorite ? 1 : 0}, id.mComment, type, pack,
+                     variation, std::int64_t{id.mMulti}};
+    if (!storedPath.empty())
+    {
+        query += ", name = ?, file_path = ?";
+        values.insert(values.end(), {id.mName, storedPath});
+    }
+    query += ", instrument_key = ?, instrument_key_part1 = ?, instrument_key_part2 = ?, "
+             "instrument_variation_part1_key_id = ?, instrument_variation_part2_key_id = ?, hide_in_browser = ? "
+             "WHERE key_id = ?";
+    values.insert(values.end(), {std::int64_t{id.mInstrument}, std::int64_t{id.mInstrumentPart1},
+                                 std::int64_t{id.mInstrumentPart2}, variation1, variation2,
+                                 std::int64_t{hidden ? 1 : 0}, key});
+    Db().execute(query, values);
+    WritePresetMetadata(key, id.GetUpdatedExtraInfo());
+}
+
+std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, const std::string& path,
+                                                        std::uint64_t time, bool withTransaction, bool hidden)
+{
+    try
+    {
+        std::unique_ptr<DatabaseTransaction> transaction;
+        if (withTransaction)
+            transaction = std::make_unique<DatabaseTransaction>(Db());
+        if (time == 0)
+            time = GetFileTimeInSeconds(path, mModel.Now());
+        const std::int64_t flag = id.mIsFactory ? 1 : 0;
+        const std::int64_t pack = QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPack, flag});
+        const std::int64_t designer = QueryKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mDesigner});
+        const std::int64_t type = QueryKey("SELECT key_id FROM Types WHERE name = ?", {id.mType});
+        const std::int64_t key = InsertPresetRow(
+            id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
+            GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
+            GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), NormalizePath(path), time,
+            hidden);
+        WriteLinks(id, key);
+        if (transaction)
+            transaction->Commit();
+        return static_cast<std::int32_t>(key);
+    }
+    catch (const std::exception&)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kError, "Error on addPresetFromFile ", id.ToString());
+        return -1;
+    }
+}
+
+std::int32_t PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath,
+                                                        std::uint64_t fileTime, bool withTransaction)
+{
+    std::unique_ptr<DatabaseTransaction> transaction;
+    if (withTransaction)
+        transaction = std::make_unique<DatabaseTransaction>(Db());
+    if (fileTime == 0)
+        fileTime = GetFileTimeInSeconds(filePath, mModel.Now());
+    AddInstrument(id.mInstrument);
+    AddInstrument(id.mInstrumentPart1);
+    AddInstrument(id.mInstrumentPart2);
+    const std::int64_t pack = GetOrAddPack(id.mPack, id.mIsFactory);
+    const std::int64_t designer = GetOrAddSoundDesigner(id.mDesigner);
+    const std::int64_t type = GetOrAddType(id.mType);
+    const std::int64_t variation = GetOrAddVariation(id.mModeIndex, id.mInstrument, false);
+    const std::int64_t variation1 = GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    const std::int64_t variation2 = GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+    const std::string storedPath = NormalizePath(filePath);
+    KeyAndHidden row;
+    Db().execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path = ?", {storedPath},
+                 KeyAndHiddenCallback, &row);
+    std::int64_t key = 0;
+    if (!row.mKey.empty())
+    {
+        key = std::stoll(row.mKey);
+        UpdatePresetRow(key, id, type, designer, pack, variation, variation1, variation2, fileTime, row.mHidden,
+                        storedPath);
+    }
+    else
+    {
+        key = InsertPresetRow(id, type, designer, pack, variation, variation1, variation2, storedPath, fileTime,
+                              id.mPlaylistPreset != 0);
+    }
+    WriteLinks(id, key);
+    if (transaction)
+        transaction->Commit();
+    return static_cast<std::int32_t>(key);
+}
+
+void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, std::int64_t key, std::uint64_t time,
+                                                   bool hidden)
+{
+    try
+    {
+        const std::int64_t flag = id.mIsFactory ? 1 : 0;
+        const std::int64_t pack = QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPack, flag});
+        const std::int64_t designer = QueryKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mDesigner});
+        const std::int64_t type = QueryKey("SELECT key_id FROM Types WHERE name = ?", {id.mType});
+        UpdatePresetRow(key, id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
+                        GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
+                        GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), time, hidden,
+                        std::string());
+        WriteLinks(id, key);
+    }
+    catch (const std::exception&)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kError, "Error on updatePresetFromFile ", id.ToString());
+    }
+}
+
+std::int64_t PresetBrowserController::GetPresetKeyFromPath(const std::string& path)
+{
+    KeyAndHidden row;
+    Db().execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path = ?", {path}, KeyAndHiddenCallback,
+                 &row);
+    return std::stoll(row.mKey);
+}
+
+void PresetBrowserController::SetFavorites(const std::vector<std::int64_t>& keys, bool favorite)
+{
+    if (keys.empty())
+        return;
+    SqlValues values{std::int64_t{favorite ? 1 : 0}};
+    values.insert(values.end(), keys.begin(), keys.end());
+    Db().execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + Placeholders(keys.size()) + ")", values);
+    for (std::int64_t key : keys)
+        SetFavorite(key, favorite);
+}
+
+// ------------------------------------------------------------------------------------- removal
+
+void PresetBrowserController::DeletePreset(std::int64_t key, const std::string& path)
+{
+    Database& db = Db();
+    try
+    {
+        // A playlist's preset goes through the playlists' own connection: no transaction of this one
+        // may hold the write lock meanwhile.
+        std::string playlistPath;
+        const int byKey = db.execute("SELECT file_path FROM Preset_Id i, Preset_Playlists p WHERE i.key_id = "
+                                     "p.preset_key AND p.preset_key = ?",
+                                     {key}, playlistPath);
+        if (byKey != kSqliteOk || playlistPath.empty())
+        {
+            playlistPath.clear();
+            db.execute("SELECT file_path FROM Preset_Id i, Preset_Playlists p WHERE i.key_id = p.preset_key AND "
+                       "file_path = ?",
+                       {path}, playlistPath);
+        }
+        if (!playlistPath.empty() && mPlaylistController)
+        {
+            mPlaylistController->RemovePresetFromPlaylists({playlistPath});
+            return;
+        }
+        DatabaseTransaction transaction(db);
+        db.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+        db.execute("DELETE FROM Preset_Id WHERE key_id = ?", {key});
+        // Only preset files are ever removed: a path outside the presets root is refused.
+        if (!IsInsideFolder(path, GetPresetsRoot()))
+            throw std::runtime_error("the file is outside the presets folder: " + path);
+        fs::remove(path);
+        transaction.Commit();
+    }
+    catch (const std::runtime_error& e)
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", key, " with error : ", e.what());
+    }
+}
+
+void PresetBrowserController::DeletePresetByPath(const std::string& path)
+{
+    std::string keyText;
+    Db().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, keyText);
+    DeletePreset(keyText.empty() ? -1 : std::strtoll(keyText.c_str(), nullptr, 10), path);
+}
+
+} // namespace Velquin::JuceVelquinLib

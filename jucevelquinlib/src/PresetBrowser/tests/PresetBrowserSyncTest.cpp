@@ -1,0 +1,289 @@
+// The synchronisation of the catalogue with the preset folders, between instances too.
+#include "PresetBrowserTestSupport.h"
+
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+
+#include <fstream>
+#include <thread>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+// Counts the list refreshes that the timer asks for.
+class CountingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void UpdatePresetList(bool refilter, bool reselect) override { ++mListUpdates; }
+    int mListUpdates = 0;
+};
+
+class PresetBrowserSyncTest : public PresetRootFixture
+{
+protected:
+    std::unique_ptr<CountingController> MakeCounting()
+    {
+        return std::make_unique<CountingController>(DbPath(), nullptr,
+                                                    std::vector<std::string>{kCurrentProductDisplayName},
+                                                    kSQLiteLibraryName, Clock());
+    }
+    static std::string Key(PresetBrowserController& c, const std::string& name)
+    {
+        return Value(c.GetModel().GetDatabase(), "SELECT key_id FROM Preset_Id WHERE name = ?", {name});
+    }
+    static std::vector<std::string> Names(PresetBrowserController& c)
+    {
+        return Column(c.GetModel().GetDatabase(), "SELECT name FROM Preset_Id ORDER BY name");
+    }
+};
+
+TEST_F(PresetBrowserSyncTest, AScanCataloguesEveryPresetFileWithItsNamesAndLinks)
+{
+    const std::vector<std::string> names = {"It's \"quoted\"", "-- not a comment", "Ünïcødé Pad"};
+    for (const std::string& name : names)
+        WritePreset(MakeId("Pack 'One'", name));
+    auto controller = MakeController();
+    controller->StartDatabaseUpdate(false);
+    Database& db = controller->GetModel().GetDatabase();
+    EXPECT_EQ(Names(*controller), (std::vector<std::string>{"-- not a comment", "It's \"quoted\"", "Ünïcødé Pad"}));
+    EXPECT_EQ(Column(db, "SELECT DISTINCT p.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack"),
+              std::vector<std::string>{"Pack 'One'"});
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Characteristics"), "6");
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Tags"), "3");
+    EXPECT_EQ(Value(db, "SELECT file_path FROM Preset_Id WHERE name = ?", {names[0]}),
+              ProductFolder() + "/Factory/Pack 'One'/" + names[0]);
+    std::string value;
+    std::uint64_t timestamp = 0;
+    controller->GetModel().GetStatus(kStatusDBUpdate, value, timestamp);
+    EXPECT_EQ(value, "0");
+    EXPECT_FALSE(controller->IsUpdateInProgress());
+
+    const PresetDataId info = controller->GetPresetInfoByKey(std::stoll(Key(*controller, names[0])));
+    EXPECT_EQ(info.mName, names[0]);
+    EXPECT_EQ(info.mPack, "Pack 'One'");
+    EXPECT_EQ(info.mComment, "comment of " + names[0]);
+    EXPECT_TRUE(info.mIsFactory);
+    EXPECT_EQ(std::set<std::string>(info.mCharacteristics.begin(), info.mCharacteristics.end()),
+              (std::set<std::string>{"Acid", "Dark"}));
+    EXPECT_EQ(info.mTags, std::vector<std::string>{"Warm"});
+}
+
+TEST_F(PresetBrowserSyncTest, ARescanRewritesChangedFilesUnderTheirKeyAddsNewOnesAndDropsDeletedOnes)
+{
+    const std::string touched = WritePreset(MakeId("Pack", "Touched"));
+    const std::string edited = WritePreset(MakeId("Pack", "Edited"));
+    const std::string removed = WritePreset(MakeId("Pack", "Removed"));
+    const std::string still = WritePreset(MakeId("Pack", "Still"));
+    for (const std::string& path : {touched, edited, removed, still})
+        SetFileTime(path, 1'600'000'000);
+    std::string touchedKey;
+    std::string editedKey;
+    std::string stillKey;
+    {
+        auto first = MakeController();
+        first->StartDatabaseUpdate(false);
+        touchedKey = Key(*first, "Touched");
+        editedKey = Key(*first, "Edited");
+        stillKey = Key(*first, "Still");
+        // A featured row points at the key: a rewritten file must keep it.
+        first->GetModel().GetDatabase().execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) "
+                                                "VALUES (1, 1, ?)",
+                                                {std::int64_t{std::stoll(editedKey)}});
+    }
+    SetFileTime(touched, 1'600'000'100);
+    PresetDataId changed = MakeId("Pack", "Edited");
+    changed.mComment = "new comment";
+    changed.mCharacteristics = {"Bright"};
+    WritePreset(changed);
+    SetFileTime(edited, 1'600'000'200);
+    fs::remove(removed);
+    WritePreset(MakeId("Pack", "Added"));
+
+    auto second = MakeController();
+    second->StartDatabaseUpdate(false);
+    Database& db = second->GetModel().GetDatabase();
+    EXPECT_EQ(Names(*second), (std::vector<std::string>{"Added", "Edited", "Still", "Touched"}));
+    EXPECT_EQ(Key(*second, "Touched"), touchedKey);
+    EXPECT_EQ(Key(*second, "Edited"), editedKey);
+    EXPECT_EQ(Key(*second, "Still"), stillKey);
+    EXPECT_EQ(Value(db, "SELECT time_last_save FROM Preset_Id WHERE name = 'Touched'"), "1600000100");
+    EXPECT_EQ(Value(db, "SELECT comment FROM Preset_Id WHERE name = 'Edited'"), "new comment");
+    EXPECT_EQ(second->GetPresetInfoByKey(std::stoll(editedKey)).mCharacteristics, std::vector<std::string>{"Bright"});
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Featured WHERE preset_key = ?", {std::int64_t{std::stoll(editedKey)}}),
+              "1");
+    // "Acid" is still used by the others; a characteristic nobody uses goes.
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Characteristics WHERE name = 'Bright'"), "1");
+}
+
+TEST_F(PresetBrowserSyncTest, OnlyFilesTwoFoldersBelowAProductFolderThatDoNotStartWithADotAreRead)
+{
+    WritePreset(MakeId("Pack", ".hidden"));
+    WritePreset(MakeId("Pack", "a"));
+    PresetDataId noDesigner = MakeId("Pack", "Nobody");
+    noDesigner.mDesigner.clear();
+    WritePreset(noDesigner, "User");
+    fs::create_directories(ProductFolder() + "/Factory");
+    std::ofstream(ProductFolder() + "/Factory/TooHigh") << "x";
+    fs::create_directories(ProductFolder() + "/Factory/Pack/Deeper");
+    std::ofstream(ProductFolder() + "/Factory/Pack/Deeper/TooLow") << "x";
+    WritePreset(MakeId("Pack", "Other product"), "Factory", Root() + "/Another Product");
+
+    auto controller = MakeController();
+    controller->StartDatabaseUpdate(false);
+    EXPECT_EQ(Names(*controller), (std::vector<std::string>{"Nobody", "Other product", "a"}));
+    EXPECT_EQ(Value(controller->GetModel().GetDatabase(),
+                    "SELECT sd.name FROM Preset_Id pi INNER JOIN Sound_Designers sd ON sd.key_id = "
+                    "pi.sound_designer WHERE pi.name = 'Nobody'"),
+              "Nobody");
+}
+
+TEST_F(PresetBrowserSyncTest, FeaturedIndexesFollowTheItemsAndAMissingItemUsesUpItsNumber)
+{
+    WritePreset(MakeId("Pack", "First"));
+    WritePreset(MakeId("Pack", "Third"));
+    const std::string product = std::string("/") + kCurrentProductDisplayName;
+    std::ofstream(ProductFolder() + "/presets.featured.xml")
+        << "<rootnode><item path=\"" << product << "/Factory/Pack/First\"/><item path=\"" << product
+        << "/Factory/Pack/Missing\"/><item path=\"" << product << "/Factory/Pack/Third\"/></rootnode>";
+    auto controller = MakeController();
+    controller->StartDatabaseUpdate(false);
+    EXPECT_EQ(Column(controller->GetModel().GetDatabase(),
+                     "SELECT pi.name, f.featured_idx FROM Featured f INNER JOIN Preset_Id pi ON pi.key_id = "
+                     "f.preset_key ORDER BY f.featured_idx"),
+              (std::vector<std::string>{"First", "1", "Third", "3"}));
+    EXPECT_TRUE(mLog.Contains("from presets.featured.xml not found in db."));
+}
+
+TEST_F(PresetBrowserSyncTest, ARemovedFileLosesItsRowAndCharacteristicLinksButKeepsItsTagLinks)
+{
+    const std::string path = WritePreset(MakeId("Pack", "Gone"));
+    WritePreset(MakeId("Pack", "Stays"));
+    std::int64_t key = 0;
+    {
+        auto first = MakeController();
+        first->StartDatabaseUpdate(false);
+        key = std::stoll(Key(*first, "Gone"));
+    }
+    fs::remove(path);
+    auto second = MakeController();
+    second->StartDatabaseUpdate(false);
+    Database& db = second->GetModel().GetDatabase();
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Id WHERE key_id = ?", {key}), "0");
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}), "0");
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Tags WHERE preset_key = ?", {key}), "1");
+}
+
+TEST_F(PresetBrowserSyncTest, OrphanNamesGoButThePackUserStays)
+{
+    auto controller = MakeController();
+    Database& db = controller->GetModel().GetDatabase();
+    db.execute("INSERT INTO Packs (name, factory) VALUES ('User', 0), ('Lonely', 1)");
+    db.execute("INSERT INTO Types (name) VALUES ('Unused')");
+    db.execute("INSERT INTO Tags (name) VALUES ('Unused')");
+    controller->RemoveOrphanEntries(true);
+    EXPECT_EQ(Column(db, "SELECT name FROM Packs"), std::vector<std::string>{"User"});
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Types"), "0");
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Tags"), "0");
+}
+
+TEST_F(PresetBrowserSyncTest, ASecondInstanceWaitsAndRefreshesItsListOnceTheClaimIsReleased)
+{
+    WritePreset(MakeId("Pack", "Preset"));
+    auto first = MakeController();
+    std::string claim = "1";
+    std::uint64_t timestamp = 0;
+    first->GetModel().TryBeginDBUpdate(claim, timestamp); // the first instance scans "now"
+
+    auto second = MakeCounting();
+    second->StartDatabaseUpdate(true);
+    EXPECT_FALSE(second->IsAsyncUpdateRunning());
+    EXPECT_TRUE(second->IsUpdateInProgress());
+    EXPECT_TRUE(Names(*second).empty());
+    std::string value;
+    second->GetModel().GetStatus(kStatusDBUpdate, value, timestamp);
+    EXPECT_EQ(value, "1");
+
+    second->timerCallback(0);
+    EXPECT_EQ(second->mListUpdates, 0);
+    first->populateDatabase(true); // ends with "DBUpdate" = "0"
+    second->timerCallback(0);
+    EXPECT_EQ(second->mListUpdates, 1);
+    EXPECT_FALSE(second->IsUpdateInProgress());
+    second->timerCallback(0);
+    EXPECT_EQ(second->mListUpdates, 1);
+}
+
+TEST_F(PresetBrowserSyncTest, AClaimLeftByAStoppedScannerIsTakenOverOnlyAfter121Seconds)
+{
+    WritePreset(MakeId("Pack", "Preset"));
+    {
+        auto dead = MakeController();
+        std::string claim = "1";
+        std::uint64_t timestamp = 0;
+        dead->GetModel().TryBeginDBUpdate(claim, timestamp);
+    }
+    auto waiting = MakeCounting();
+    waiting->StartDatabaseUpdate(true);
+    mNow += 120;
+    waiting->timerCallback(0);
+    EXPECT_FALSE(waiting->IsAsyncUpdateRunning());
+    EXPECT_TRUE(Names(*waiting).empty());
+
+    mNow += 1;
+    waiting->timerCallback(0);
+    waiting->WaitForUpdateJob();
+    EXPECT_EQ(Names(*waiting), std::vector<std::string>{"Preset"});
+    std::string value;
+    std::uint64_t timestamp = 0;
+    waiting->GetModel().GetStatus(kStatusDBUpdate, value, timestamp);
+    EXPECT_EQ(value, "0");
+}
+
+TEST_F(PresetBrowserSyncTest, ALongScanRenewsItsClaimAtEveryCommit)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePreset(MakeId("Pack", "P" + std::to_string(i)));
+    auto controller = MakeController();
+    Velquin::Testing::LogCapture log("database notice\n");
+    controller->StartDatabaseUpdate(false);
+    // The claim, the counter after the removal, the claim renewed after the 31st preset and after the
+    // last, the counter after the walk, then "DBUpdate" and "UpdateCounter" released.
+    EXPECT_EQ(log.Matching("INSERT OR REPLACE INTO Status").size(), 7u);
+}
+
+TEST_F(PresetBrowserSyncTest, MessageThreadWritesDuringABackgroundScanAreAllKept)
+{
+    for (int i = 0; i < 120; ++i)
+        WritePreset(MakeId("Pack", "Scanned " + std::to_string(i)));
+    auto controller = MakeController();
+    controller->StartDatabaseUpdate(true);
+    EXPECT_TRUE(controller->IsAsyncUpdateRunning() || !controller->IsUpdateInProgress());
+    for (int i = 0; i < 30; ++i)
+    {
+        // Files the scan never walks, and that exist, so that the removal of missing files keeps them.
+        const PresetDataId id = MakeId("Saved", "Saved " + std::to_string(i), false);
+        const std::string path = WritePreset(id, "User", mRoot.Path() + "/Elsewhere");
+        EXPECT_GT(controller->AddOrUpdatePreset(id, path, 1, true), 0);
+    }
+    controller->WaitForUpdateJob();
+    Database& db = controller->GetModel().GetDatabase();
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Id WHERE name LIKE 'Scanned %'"), "120");
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Id WHERE name LIKE 'Saved %'"), "30");
+    EXPECT_EQ(Value(db, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(PresetBrowserSyncTest, AControllerDestroyedDuringItsScanStillReleasesTheClaim)
+{
+    for (int i = 0; i < 60; ++i)
+        WritePreset(MakeId("Pack", "P" + std::to_string(i)));
+    {
+        auto controller = MakeController();
+        controller->StartDatabaseUpdate(true);
+    }
+    Database db(DbPath());
+    EXPECT_EQ(Value(db, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_EQ(Value(db, "PRAGMA integrity_check"), "ok");
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing

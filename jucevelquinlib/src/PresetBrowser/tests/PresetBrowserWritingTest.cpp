@@ -1,0 +1,253 @@
+// Rows of saved presets, links, look-ups, favourites and removal.
+#include "PresetBrowserTestSupport.h"
+
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+class PresetBrowserWritingTest : public PresetRootFixture
+{
+protected:
+    PresetBrowserWritingTest()
+        : mController(MakeController())
+        , mDb(mController->GetModel().GetDatabase())
+    {
+    }
+    std::string Count(const std::string& query, const SqlValues& values = {}) { return Value(mDb, query, values); }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::unique_ptr<PresetBrowserController> mController;
+    Database& mDb;
+};
+
+TEST_F(PresetBrowserWritingTest, ASavedPresetKeepsItsKeyLinksAndHiddenFlagUnderOneNormalisedPath)
+{
+    PresetDataId id = MakeId("Pack", "Saved");
+    id.mExtraInfo = {{"k", "v"}};
+    const std::string path = WritePreset(id);
+    const std::int32_t key = mController->AddOrUpdatePreset(id, path, 0, true);
+    ASSERT_GT(key, 0);
+    mDb.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id = ?", {std::int64_t{key}});
+    mDb.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0)", {std::int64_t{key}});
+
+    // The same file, reached through another spelling of its path, saved with other names.
+    id.mName = "Renamed";
+    id.mComment = "it's new";
+    id.mCharacteristics = {"Bright", "Bright"};
+    const std::string other = ProductFolder() + "/Factory/./Pack/../Pack/Saved";
+    EXPECT_EQ(mController->AddOrUpdatePreset(id, other, 5'000'000'000ull, true), key);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id"), "1");
+    EXPECT_EQ(Column(mDb, "SELECT name, comment, hide_in_browser, file_path, time_last_save FROM Preset_Id"),
+              (std::vector<std::string>{"Renamed", "it's new", "1", path, "5000000000"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {std::int64_t{key}}), "1");
+    const PresetDataId info = mController->GetPresetInfoByKey(key);
+    EXPECT_EQ(info.mCharacteristics, std::vector<std::string>{"Bright"});
+    EXPECT_EQ(info.mDate, 5'000'000'000ull);
+    EXPECT_EQ(info.mExtraInfo.count("k"), 1u);
+}
+
+TEST_F(PresetBrowserWritingTest, ANewSavedPresetIsHiddenExactlyWhenItBelongsToAPlaylist)
+{
+    PresetDataId shown = MakeId("Pack", "Shown", false);
+    PresetDataId listed = MakeId("Pack", "Listed", false);
+    listed.mPlaylistPreset = 3;
+    const std::int32_t a = mController->AddOrUpdatePreset(shown, WritePreset(shown, "User"), 0, true);
+    const std::int32_t b = mController->AddOrUpdatePreset(listed, WritePreset(listed, "User"), 0, true);
+    EXPECT_EQ(Count("SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {std::int64_t{a}}), "0");
+    EXPECT_EQ(Count("SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {std::int64_t{b}}), "1");
+    EXPECT_EQ(mController->FindPresetPath(listed, false), "");
+}
+
+TEST_F(PresetBrowserWritingTest, AddingAFileThatHasARowKeepsTheRowsKey)
+{
+    const PresetDataId id = MakeId("Pack", "Again");
+    const std::string path = WritePreset(id);
+    mController->AddOrUpdatePreset(id, path, 0, true); // names and the first row
+    const std::int64_t key = mController->GetPresetKeyFromPath(path);
+    EXPECT_EQ(mController->addPresetFromFile(id, path, 7, true, false), key);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id"), "1");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}), "2");
+}
+
+TEST_F(PresetBrowserWritingTest, LinksFollowTheNamesAndAMissingNameLeavesThemAlone)
+{
+    const PresetDataId id = MakeId("Pack", "Links");
+    const std::int64_t key = mController->AddOrUpdatePreset(id, WritePreset(id), 0, true);
+    const auto links = [&](const char* table) {
+        return Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE preset_key = ?", {key});
+    };
+    EXPECT_EQ(links("Preset_Characteristics"), "2");
+    mController->linkPresetToCharacteristics({"Dark", "Dark"}, key, true);
+    EXPECT_EQ(links("Preset_Characteristics"), "1");
+    mController->LinkPresetToTags({"No such tag"}, key, true);
+    EXPECT_EQ(links("Preset_Tags"), "1");
+    EXPECT_TRUE(mLog.Contains("Some tags are missing in the database"));
+    mController->linkPresetToCharacteristics({}, key, true);
+    EXPECT_EQ(links("Preset_Characteristics"), "0");
+    mController->WritePresetMetadata(key, {});
+    EXPECT_EQ(links("Preset_Metadata"), "0");
+}
+
+TEST_F(PresetBrowserWritingTest, LookUpsMatchNamesWithQuotesAndHonourTheFactoryFlag)
+{
+    const PresetDataId factory = MakeId("Shared 'Pack'", "it's");
+    const PresetDataId user = MakeId("Other", "it's", false);
+    const std::string factoryPath = WritePreset(factory);
+    mController->AddOrUpdatePreset(factory, factoryPath, 0, true);
+    mController->AddOrUpdatePreset(user, WritePreset(user, "User"), 0, true);
+    EXPECT_TRUE(mController->PresetNameExists("it's"));
+    EXPECT_TRUE(mController->PackNameExists("Shared 'Pack'"));
+    EXPECT_FALSE(mController->PackNameExists("Shared"));
+    EXPECT_EQ(mController->FindPresetPath(factory, true), factoryPath);
+    PresetDataId asUser = factory;
+    asUser.mIsFactory = false;
+    EXPECT_EQ(mController->FindPresetPath(asUser, true), "");
+    EXPECT_EQ(mController->FindPresetPath(asUser, false), factoryPath);
+    EXPECT_EQ(mController->GetPresetInfoByPath(factoryPath).mPack, "Shared 'Pack'");
+    const PresetDataId none = mController->GetPresetInfoByKey(999);
+    EXPECT_EQ(none.mName, "");
+    EXPECT_EQ(none.mModeIndex, 0);
+}
+
+TEST_F(PresetBrowserWritingTest, FavouritesMarkTheRowOfTheirKeyAndAFactoryPresetsFileStaysUnchanged)
+{
+    const PresetDataId a = MakeId("Pack A", "Same");
+    const PresetDataId b = MakeId("Pack B", "Same");
+    const std::string pathA = WritePreset(a);
+    const std::string before = Read(pathA);
+    const std::int64_t keyA = mController->AddOrUpdatePreset(a, pathA, 0, true);
+    const std::int64_t keyB = mController->AddOrUpdatePreset(b, WritePreset(b), 0, true);
+    auto& rows = mController->GetModel().mRows;
+    for (std::int64_t key : {keyA, keyB})
+    {
+        PresetRow row;
+        row.mKeyId = key;
+        row.mId = key == keyA ? a : b;
+        rows.push_back(row);
+    }
+    mController->SetFavorites({keyB}, true);
+    EXPECT_FALSE(rows[0].mId.mIsFavorite);
+    EXPECT_TRUE(rows[1].mId.mIsFavorite);
+    EXPECT_EQ(Count("SELECT favorite FROM Preset_Id WHERE key_id = ?", {keyB}), "1");
+    EXPECT_EQ(Count("SELECT favorite FROM Preset_Id WHERE key_id = ?", {keyA}), "0");
+
+    mController->SetFavorites({keyA}, true);
+    EXPECT_EQ(Read(pathA), before);
+    PresetDataId sideFile;
+    EXPECT_TRUE(PresetData::LoadFactoryEditInfo(pathA, sideFile));
+    EXPECT_TRUE(sideFile.mIsFavorite);
+}
+
+TEST_F(PresetBrowserWritingTest, DeletingAPresetRemovesItsRowsAndItsFileButNothingOutsideThePresets)
+{
+    const PresetDataId id = MakeId("Pack", "Doomed");
+    const std::string path = WritePreset(id);
+    const std::int64_t key = mController->AddOrUpdatePreset(id, path, 0, true);
+    mController->DeletePresetByPath(path);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id"), "0");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}), "0");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Tags WHERE preset_key = ?", {key}), "1");
+
+    TempRoot elsewhere;
+    const std::string outside = elsewhere.Path() + "/precious";
+    std::ofstream(outside) << "keep me";
+    for (const std::string& target : {outside, Root() + "/../" + fs::path(elsewhere.Path()).filename().string() +
+                                                   "/precious"})
+    {
+        mController->DeletePresetByPath(target);
+        EXPECT_TRUE(fs::exists(outside)) << target;
+    }
+    EXPECT_TRUE(mLog.Contains("Failed to remove preset"));
+}
+
+TEST_F(PresetBrowserWritingTest, APresetOfAPlaylistIsRemovedThroughThePlaylistsAndKeepsItsFile)
+{
+    const PresetDataId id = MakeId("Pack", "Listed");
+    const std::string path = WritePreset(id);
+    const std::int64_t key = mController->AddOrUpdatePreset(id, path, 0, true);
+    const std::int64_t other = mController->AddOrUpdatePreset(MakeId("Pack", "Other"), WritePreset(MakeId("Pack", "Other")), 0, true);
+    mDb.execute("INSERT INTO Playlists (name) VALUES ('List')");
+    mDb.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0), (?, 1, 1)",
+                {key, other});
+    IPresetManager manager;
+    mController->CreatePlaylistController(manager);
+    mController->DeletePreset(key, path);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE key_id = ?", {key}), "0");
+    EXPECT_EQ(Column(mDb, "SELECT preset_key, idx FROM Preset_Playlists"),
+              (std::vector<std::string>{std::to_string(other), "0"}));
+}
+
+TEST_F(PresetBrowserWritingTest, DeletePackRefusesNamesThatAreNoFolderName)
+{
+    const std::string shared = fs::path(Root()).parent_path().string() + "/Shared";
+    fs::create_directories(shared + "/Keep");
+    for (const std::string& pack : {std::string(), std::string(".."), std::string("a/b"), std::string(".")})
+        EXPECT_FALSE(mController->DeletePack(pack, 1)) << pack;
+    EXPECT_TRUE(fs::exists(shared + "/Keep"));
+    fs::create_directories(shared + "/Doomed");
+    const PresetDataId id = MakeId("Doomed", "P");
+    mController->AddOrUpdatePreset(id, WritePreset(id), 0, true);
+    EXPECT_TRUE(mController->DeletePack("Doomed", 1));
+    EXPECT_FALSE(fs::exists(shared + "/Doomed"));
+    EXPECT_FALSE(fs::exists(ProductFolder() + "/Factory/Doomed"));
+    EXPECT_TRUE(fs::exists(shared + "/Keep"));
+}
+
+TEST_F(PresetBrowserWritingTest, NameListsAddTheCategoryDefaults)
+{
+    EXPECT_EQ(mController->GetTypeNames(2), (std::vector<std::string>{"Standard", "Processed", "Experimental"}));
+    const std::vector<std::string> empty = mController->GetCharacteristicNames(1);
+    ASSERT_EQ(empty.size(), 23u);
+    EXPECT_EQ(empty.front(), "Vintage Factory");
+    PresetDataId id = MakeId("Pack", "P");
+    id.mInstrument = 3; // a synthesizer
+    mController->AddOrUpdatePreset(id, WritePreset(id), 0, true);
+    if (GetProductCategory(3) == 1)
+    {
+        const std::vector<std::string> names = mController->GetCharacteristicNames(1);
+        ASSERT_EQ(names.size(), 23u);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+                  (std::vector<std::string>{"Acid", "Dark", "Vintage Factory"}));
+    }
+    EXPECT_EQ(mController->GetTypesOfPack(2, "", 2, PresetBrowserController::kAnyInstrument),
+              std::vector<std::string>{"Bass"});
+    EXPECT_EQ(mController->GetPresetsByPackAndType(2, "Pack", 2, "Bass", 3).size(), 1u);
+    EXPECT_EQ(mController->GetPackNames(1).size(), 0u);
+}
+
+TEST_F(PresetBrowserWritingTest, TheProductConditionListsKeysAndExclusions)
+{
+    EXPECT_EQ(mController->BuildProductCondition({"3", "26"}, true),
+              "((pi.instrument_key='3') OR (pi.instrument_key='26' AND pi.mode=1)) AND (pi.instrument_key!='16' AND "
+              "pi.instrument_key!='18')");
+    EXPECT_EQ(mController->BuildProductCondition({}, true), "(0=0)");
+    EXPECT_EQ(mController->GetHiddenPresetsCondition(false), "(pi.hide_in_browser = 0)");
+}
+
+TEST(PresetBrowserConditions, FixedConditionsAndNames)
+{
+    std::ostringstream stream;
+    AppendCondition(stream, "");
+    AppendCondition(stream, "a");
+    AppendCondition(stream, "");
+    AppendCondition(stream, "b");
+    EXPECT_EQ(stream.str(), " WHERE a AND b");
+
+    const std::pair<std::string, bool> names[] = {{"", false},      {"nul", false},  {"Com3", false}, {" lead", false},
+                                                  {"lead.", false}, {"COM10", true}, {"Bass 1", true}};
+    for (const auto& [name, accepted] : names)
+        EXPECT_EQ(IsReservedFileName(name), accepted) << name;
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing

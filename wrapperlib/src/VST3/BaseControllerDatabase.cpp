@@ -1,0 +1,84 @@
+// The preset browser controller over the shared preset database.
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "basictools/XMLReader/XMLReader.h"
+#include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Preset/PresetManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace Velquin::WrapperLib {
+
+void BaseController::InitPresetDatabase()
+{
+    XMLReader reader(mGUIXML);
+    XmlNode* root = reader.IsValid() ? reader.GetRoot() : nullptr;
+    if (!root)
+    {
+        CLog::Log(kChannelInit, CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
+        return;
+    }
+    const std::string defaultName = GetProductName(GetCurrentProductIndex());
+    std::vector<std::string> names;
+    const XmlNode* database = root->first_node("database");
+    if (!database)
+    {
+        if (!defaultName.empty())
+            names.push_back(defaultName);
+    }
+    else if (const XmlNode* instruments = database->first_node("instruments"))
+    {
+        std::istringstream list(std::string(instruments->value(), instruments->value_size()));
+        for (std::string piece; std::getline(list, piece, ',');)
+        {
+            if (GetProductIndexFromName(piece) == 0 && GetProductIndexFromDisplayName(piece) == 0)
+                VTHROW("Error: Unknown instrument name '" + piece + "' in gui xml. ");
+            names.push_back(piece);
+        }
+    }
+    else if (!defaultName.empty())
+    {
+        if (GetProductIndexFromName(defaultName) == 0)
+            VTHROW("Error: Unknown default instrument name '" + defaultName + "' for browser config. ");
+        names.push_back(defaultName);
+    }
+    std::string presetsRoot;
+    try
+    {
+        presetsRoot = JuceVelquinLib::GetPresetsRootFolder();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kChannelInit, CLog::kError, "No presets folder for the preset database: ", e.what());
+        return;
+    }
+    const std::string databasePath =
+        names.empty() ? std::string() : (std::filesystem::path(presetsRoot) / JuceVelquinLib::kDatabaseFileName).string();
+    CreatePresetBrowserController(databasePath, names);
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   const std::vector<std::string>& productNames)
+{
+    if (databasePath.empty())
+        return;
+    try
+    {
+        mPresetManager->SetPresetBrowserController(std::make_unique<JuceVelquinLib::PresetBrowserController>(
+            databasePath, mPresetManager.get(), productNames));
+    }
+    catch (const JuceVelquinLib::DatabaseError& e)
+    {
+        // The instance runs on without browser: saving and loading presets do not need the catalogue.
+        CLog::Log(kChannelInit, CLog::kError, "The preset database cannot be opened; no preset browser: ", e.what());
+    }
+}
+
+} // namespace Velquin::WrapperLib
