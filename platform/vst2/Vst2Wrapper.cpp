@@ -499,7 +499,8 @@ void Vst2Wrapper::RefreshValues()
     if (mProgramIndex >= 0)
     {
         const std::int32_t steps = mParams[static_cast<std::size_t>(mProgramIndex)].stepCount;
-        mCurrentProgram = static_cast<std::int32_t>(std::lround(mValues[static_cast<std::size_t>(mProgramIndex)].load() * steps));
+        mCurrentProgram.store(
+            static_cast<std::int32_t>(std::lround(mValues[static_cast<std::size_t>(mProgramIndex)].load() * steps)));
     }
 }
 
@@ -562,7 +563,7 @@ void Vst2Wrapper::SetProgram(std::int32_t program)
 {
     if (mProgramIndex < 0 || program < 0 || program >= mEffect.numPrograms)
         return;
-    mCurrentProgram = program;
+    mCurrentProgram.store(program);
     const std::int32_t steps = mParams[static_cast<std::size_t>(mProgramIndex)].stepCount;
     SetParameter(mProgramIndex, steps > 0 ? static_cast<float>(program) / static_cast<float>(steps) : 0.f);
 }
@@ -765,6 +766,14 @@ void Vst2Wrapper::ProcessReplacing(float** inputs, float** outputs, std::int32_t
 {
     if (frames <= 0 || !mProcessor)
         return;
+    if (!mActive)
+    {
+        // A block before the host resumed the effect: silence, the VST3 object is not set up yet.
+        for (std::int32_t c = 0; outputs && c < mEffect.numOutputs; ++c)
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, 0.f);
+        return;
+    }
     mChanges.Clear();
     Pending pending{};
     while (mPending.pop(pending))

@@ -186,7 +186,7 @@ private:
     std::atomic<std::uint32_t> mPendingDropped{0};
     std::array<std::array<std::atomic<std::int32_t>, kMidiControllers>, kMidiChannels> mMidiIndex{};
     std::int32_t mProgramIndex = -1;
-    std::int32_t mCurrentProgram = 0;
+    std::atomic<std::int32_t> mCurrentProgram{0};
 
     // Processing.
     double mSampleRate = 44100.0;

@@ -1,6 +1,7 @@
 // The VST2 entry around the real controller: NKS requests, labels, notifications, the editor rule, the
 // notifier's life, the delayed refresh, and host values reaching the controller on the message thread.
 #include "ControllerTestSupport.h"
+#include "EngineAllocationCounter.h"
 
 #include "platform/vst2/tests/Vst2HostDouble.h"
 #include "platform/vst3/PluginFactory.h"
@@ -296,6 +297,46 @@ TEST_F(Vst2EntryTest, HostValuesReachTheControllerOnTheMessageThread)
     const char garbage[] = "garbage";
     EXPECT_EQ(mEffect->dispatcher(mEffect, effSetChunk, 0, sizeof(garbage), const_cast<char*>(garbage), 0.f), 0);
     EXPECT_NEAR(mController->getParamNormalized(id), 0.25, 1e-6);
+}
+
+TEST_F(Vst2EntryTest, TheAudioPathAllocatesNothing)
+{
+    ASSERT_NE(Open(0), nullptr);
+    mEffect->dispatcher(mEffect, effSetSampleRate, 0, 0, nullptr, 48000.f);
+    mEffect->dispatcher(mEffect, effSetBlockSize, 0, 64, nullptr, 0.f);
+    mEffect->dispatcher(mEffect, effMainsChanged, 0, 1, nullptr, 0.f);
+    std::vector<float> in(64, 0.25f), left(64), right(64);
+    float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    VstMidiEvent events[3]{};
+    const unsigned char data[3][3] = {{0x90, 60, 100}, {0xB0, 1, 64}, {0xE0, 0, 64}};
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[3];
+    } list{3, 0, {}};
+    for (int i = 0; i < 3; ++i)
+    {
+        events[i].type = kVstMidiType;
+        events[i].byteSize = sizeof(VstMidiEvent);
+        events[i].deltaFrames = i;
+        std::memcpy(events[i].midiData, data[i], 3);
+        list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+    // The first blocks settle the engine's own start-up.
+    for (int block = 0; block < 20; ++block)
+        mEffect->processReplacing(mEffect, inputs, outputs, 64);
+    EngineTest::CountAllocations count;
+    for (int block = 0; block < 50; ++block)
+    {
+        mEffect->setParameter(mEffect, 1, static_cast<float>(block % 10) / 10.f);
+        mEffect->dispatcher(mEffect, effProcessEvents, 0, 0, &list, 0.f);
+        mEffect->processReplacing(mEffect, inputs, outputs, 64);
+        (void)mEffect->getParameter(mEffect, 1);
+    }
+    EXPECT_EQ(count.Count(), 0u);
+    mEffect->dispatcher(mEffect, effMainsChanged, 0, 0, nullptr, 0.f);
 }
 
 } // namespace

@@ -193,6 +193,8 @@ protected:
         mEffect = Vst2Wrapper::Create<Wrapper>(config);
         ASSERT_NE(mEffect, nullptr);
         mGain = GainEffect::sLast;
+        EXPECT_EQ(Block(), 0.f) << "silence before the host resumes the effect";
+        Dispatch(effMainsChanged, 0, 1);
     }
     void TearDown() override
     {
@@ -259,6 +261,7 @@ TEST_F(Vst2WrapperTest, TheEffectRecordDescribesTheWrappedClass)
 
 TEST_F(Vst2WrapperTest, ResumeSetsUpProcessingAndReportsTheLatency)
 {
+    Dispatch(effMainsChanged, 0, 0);
     Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.f);
     Dispatch(effSetBlockSize, 0, 64);
     Dispatch(effMainsChanged, 0, 1);
@@ -271,7 +274,6 @@ TEST_F(Vst2WrapperTest, ResumeSetsUpProcessingAndReportsTheLatency)
 
 TEST_F(Vst2WrapperTest, HostValuesReachTheNextBlockAtOnceAndTheControllerOnFlush)
 {
-    Dispatch(effMainsChanged, 0, 1);
     mEffect->setParameter(mEffect, 0, 0.25f);
     EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
     EXPECT_TRUE(mGain->mControllerSets.empty()) << "the controller gets it on the message thread";
@@ -416,6 +418,7 @@ TEST_F(Vst2WrapperTest, MonoArrangementsAreTakenWhileSuspended)
         VstInt32 numChannels;
         VstSpeakerProperties speakers[2];
     } mono{kSpeakerArrMono, 1, {}}, stereo{kSpeakerArrStereo, 2, {}};
+    Dispatch(effMainsChanged, 0, 0);
     EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&mono), &mono), 1);
     EXPECT_EQ(mEffect->numInputs, 1);
     EXPECT_EQ(mEffect->numOutputs, 1);
