@@ -42,7 +42,7 @@ std::string GetDyLibFullPath()
     // started in, which may no longer be the current one.
     if (path.empty() || (path[0] != '/' && path == program_invocation_name))
         return GetHostFullPath();
-    if (path[0] != '/')
+    // Resolved, links included: a module linked into ~/.vst finds the resources beside its real file.
     {
         char* resolved = realpath(path.c_str(), nullptr);
         if (resolved)

@@ -1,5 +1,5 @@
 # velquin_add_vst3_bundle(<target> NAME <name> SOURCES src... [LIBS lib...] [RESOURCES <dir>]
-#                         [EXPORTS symbol...] [NO_INSTALL])
+#                         [EXPORTS symbol...] [NO_INSTALL] [VST2_LINK])
 # Builds the VST3 bundle <name>.vst3/Contents/<arch>-linux/<name>.so in the current binary folder.
 # - The module links velquin_vst3 (single-component effect, factory, Linux entry points) and LIBS,
 #   with hidden visibility and -Wl,--no-undefined. A version script exports only GetPluginFactory,
@@ -7,11 +7,14 @@
 # - RESOURCES is copied to <name>.vst3/Contents/resources/: the module's resource search looks in
 #   the "resources" folder beside its own folder, so the product finds its files there. The shipped
 #   fonts (cmake/VelquinFonts.cmake) go to its "fonts/".
-# - Unless NO_INSTALL, installing copies the bundle into VELQUIN_VST3_INSTALL_DIR (~/.vst3).
+# - Unless NO_INSTALL, installing copies the bundle into VELQUIN_VST3_INSTALL_DIR (~/.vst3); with VST2_LINK
+#   (a module that exports VSTPluginMain) it also links VELQUIN_VST2_INSTALL_DIR/<name>.so (~/.vst) to the
+#   installed bundle's .so, where VST2 hosts look.
 set(VELQUIN_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where installing puts VST3 bundles")
+set(VELQUIN_VST2_INSTALL_DIR "$ENV{HOME}/.vst" CACHE PATH "Where installing links VST2 modules")
 
 function(velquin_add_vst3_bundle target)
-  cmake_parse_arguments(A "NO_INSTALL" "NAME;RESOURCES" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(A "NO_INSTALL;VST2_LINK" "NAME;RESOURCES" "SOURCES;LIBS;EXPORTS" ${ARGN})
   if(NOT A_NAME OR NOT A_SOURCES)
     message(FATAL_ERROR "velquin_add_vst3_bundle(${target}): NAME and SOURCES are required")
   endif()
@@ -60,5 +63,12 @@ function(velquin_add_vst3_bundle target)
   set_target_properties(${target} PROPERTIES VELQUIN_VST3_BUNDLE "${bundle}")
   if(NOT A_NO_INSTALL)
     install(DIRECTORY "${bundle}" DESTINATION "${VELQUIN_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+    if(A_VST2_LINK)
+      set(installed "${VELQUIN_VST3_INSTALL_DIR}/${A_NAME}.vst3/Contents/${arch}/${A_NAME}.so")
+      set(link "${VELQUIN_VST2_INSTALL_DIR}/${A_NAME}.so")
+      install(CODE "file(MAKE_DIRECTORY \"${VELQUIN_VST2_INSTALL_DIR}\")
+        file(CREATE_LINK \"${installed}\" \"${link}\" SYMBOLIC)
+        message(STATUS \"Linking: ${link} -> ${installed}\")")
+    endif()
   endif()
 endfunction()

@@ -9,11 +9,14 @@ bash "$here/build.sh" release
 # HOME or XDG_DATA_HOME: the plug-in finds its engine and presets only under the current data folder.
 cmake -S "$VELQUIN_ROOT" -B "$VELQUIN_ROOT/build/release" \
   -DVELQUIN_DATA_INSTALL_DIR="${XDG_DATA_HOME:-$HOME/.local/share}" \
-  -DVELQUIN_VST3_INSTALL_DIR="${VELQUIN_VST3_INSTALL_DIR:-$HOME/.vst3}" >/dev/null
+  -DVELQUIN_VST3_INSTALL_DIR="${VELQUIN_VST3_INSTALL_DIR:-$HOME/.vst3}" \
+  -DVELQUIN_VST2_INSTALL_DIR="${VELQUIN_VST2_INSTALL_DIR:-$HOME/.vst}" >/dev/null
 cmake --install "$VELQUIN_ROOT/build/release" --prefix "${VELQUIN_PREFIX:-$HOME/.local}" >/dev/null
 # The VST3 bundle goes where hosts look for it (VELQUIN_VST3_INSTALL_DIR, default ~/.vst3).
 vst3_dir="$(sed -n 's/^VELQUIN_VST3_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
 echo "VST3 plug-in installed: ${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3"
+vst2_dir="$(sed -n 's/^VELQUIN_VST2_INSTALL_DIR:PATH=//p' "$VELQUIN_ROOT/build/release/CMakeCache.txt")"
+echo "VST2 plug-in linked: ${vst2_dir:-$HOME/.vst}/TESSARIN-Q.so"
 "$VELQUIN_ROOT/build/release/tools/velquin-info"
 host="$VELQUIN_ROOT/build/release/tools/vst3host/velquin-host"
 bundle="${vst3_dir:-$HOME/.vst3}/TESSARIN-Q.vst3"

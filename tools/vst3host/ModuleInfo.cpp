@@ -15,7 +15,8 @@ namespace {
 using Steinberg::IPluginFactory;
 using Steinberg::IPluginFactory2;
 
-const char* const kEntryPoints[] = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "InitDll", "ExitDll"};
+const char* const kEntryPoints[] = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "InitDll",
+                                    "ExitDll",          "VSTPluginMain", "MAIN"};
 
 // Fixed-size records need not end with a zero.
 template <std::size_t N>
@@ -123,8 +124,15 @@ void PrintClass(std::ostream& out, int index, const Steinberg::PClassInfo& info,
 
 } // namespace
 
+bool IsVst2Module(const std::string& path)
+{
+    return path.size() > 3 && path.compare(path.size() - 3, 3, ".so") == 0;
+}
+
 std::string ModuleBinaryPath(const std::string& bundle)
 {
+    if (IsVst2Module(bundle))
+        return bundle;
     utsname system{};
     const std::string machine = uname(&system) == 0 ? system.machine : "x86_64";
     std::string folder = bundle;

@@ -8,8 +8,12 @@
 namespace Velquin {
 namespace Tools {
 
-// <bundle>/Contents/<machine>-linux/<bundle name>.so, the binary a Linux host loads.
+// <bundle>/Contents/<machine>-linux/<bundle name>.so, the binary a Linux host loads; a VST2 module is
+// its own binary.
 std::string ModuleBinaryPath(const std::string& bundle);
+
+// A VST2 module is named by its .so file (or a link to it), a VST3 module by its bundle folder.
+bool IsVst2Module(const std::string& path);
 
 // True while the binary is mapped into this process.
 bool IsModuleLoaded(const std::string& binary);

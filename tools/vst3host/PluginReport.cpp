@@ -4,7 +4,11 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include <pluginterfaces/fst/aeffectx.h>
+
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace Velquin {
 namespace Tools {
@@ -41,6 +45,30 @@ public:
 private:
     Interface* mPointer = nullptr;
 };
+
+// What a VST2 host reads of the effect record itself.
+void PrintVst2Info(juce::AudioPluginInstance& plugin, std::ostream& out)
+{
+    const auto* effect = static_cast<const AEffect*>(Vst2EffectOf(plugin));
+    const auto id = static_cast<std::uint32_t>(effect->uniqueID);
+    const char idText[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+                            static_cast<char>(id), 0};
+    std::int32_t flags = 0;
+    std::memcpy(&flags, reinterpret_cast<const char*>(effect) + offsetof(AEffect, flags), sizeof(flags));
+    out << "vst2.uniqueId: " << idText << '\n';
+    out << "vst2.version: " << effect->version << '\n';
+    out << "vst2.inputs: " << effect->numInputs << '\n';
+    out << "vst2.outputs: " << effect->numOutputs << '\n';
+    out << "vst2.parameters: " << effect->numParams << '\n';
+    out << "vst2.programs: " << effect->numPrograms << '\n';
+    out << "vst2.flags.hasEditor: " << YesNo(flags & effFlagsHasEditor) << '\n';
+    out << "vst2.flags.canReplacing: " << YesNo(flags & effFlagsCanReplacing) << '\n';
+    out << "vst2.flags.programChunks: " << YesNo(flags & effFlagsProgramChunks) << '\n';
+    out << "parameters.hosted: " << plugin.getParameters().size() << '\n';
+    out << "programs.hosted: " << plugin.getNumPrograms() << '\n';
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        out << "program[" << i << "]: " << plugin.getProgramName(i) << '\n';
+}
 
 void PrintParameters(Vst::IEditController& controller, std::ostream& out)
 {
@@ -117,6 +145,11 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
     out << "plugin.acceptsMidi: " << YesNo(plugin.acceptsMidi()) << '\n';
     out << "plugin.producesMidi: " << YesNo(plugin.producesMidi()) << '\n';
 
+    if (IsVst2Instance(plugin))
+    {
+        PrintVst2Info(plugin, out);
+        return;
+    }
     // JUCE hands out the component; the controller is the same object or one it names.
     Vst::IComponent* component = ComponentOf(plugin);
     Query<Vst::IEditController> controller(component, Vst::IEditController::iid);
@@ -136,6 +169,22 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
     out << "programs.hosted: " << plugin.getNumPrograms() << '\n';
     for (int i = 0; i < plugin.getNumPrograms(); ++i)
         out << "program[" << i << "]: " << plugin.getProgramName(i) << '\n';
+}
+
+void* Vst2EffectOf(juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        void* effect = nullptr;
+    } visitor;
+    plugin.getExtensions(visitor);
+    return visitor.effect;
+}
+
+bool IsVst2Instance(juce::AudioPluginInstance& plugin)
+{
+    return Vst2EffectOf(plugin) != nullptr;
 }
 
 Steinberg::Vst::IComponent* ComponentOf(juce::AudioPluginInstance& plugin)

@@ -24,6 +24,10 @@ void PrintPluginInfo(juce::AudioPluginInstance& plugin, const juce::PluginDescri
 // The plug-in's IComponent as JUCE hosts it, or null for another format; no reference is added.
 Steinberg::Vst::IComponent* ComponentOf(juce::AudioPluginInstance& plugin);
 
+// The VST2 effect of an instance hosted through JUCE's VST2 hosting, or null.
+void* Vst2EffectOf(juce::AudioPluginInstance& plugin);
+bool IsVst2Instance(juce::AudioPluginInstance& plugin);
+
 // The plug-in's IEditController with one reference added (release it), or null.
 Steinberg::Vst::IEditController* EditControllerOf(juce::AudioPluginInstance& plugin);
 

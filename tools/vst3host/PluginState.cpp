@@ -6,6 +6,8 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include <pluginterfaces/fst/aeffectx.h>
+
 #include <vector>
 
 namespace Velquin {
@@ -61,6 +63,12 @@ juce::MemoryBlock Poll(juce::AudioPluginInstance& plugin, Done&& done)
 
 juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin)
 {
+    if (IsVst2Instance(plugin))
+    {
+        juce::MemoryBlock chunk;
+        juce::VSTPluginFormat::getChunkData(&plugin, chunk, false);
+        return chunk;
+    }
     Steinberg::Vst::IComponent* component = ComponentOf(plugin);
     Steinberg::MemoryStream stream;
     if (!component || component->getState(&stream) != Steinberg::kResultOk)
@@ -87,6 +95,13 @@ juce::MemoryBlock AwaitAppliedState(juce::AudioPluginInstance& plugin, const juc
 
 bool SetComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
 {
+    if (auto* effect = static_cast<AEffect*>(Vst2EffectOf(plugin)))
+    {
+        // Straight to the effect: JUCE's setChunkData does not say whether the effect took the chunk.
+        const juce::MessageManagerLock lock;
+        return effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(state.getSize()),
+                                  const_cast<void*>(state.getData()), 0.f) == 1;
+    }
     Steinberg::Vst::IComponent* component = ComponentOf(plugin);
     if (!component)
         return false;
@@ -98,6 +113,12 @@ bool SetComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBloc
 std::vector<double> ParameterValues(juce::AudioPluginInstance& plugin)
 {
     std::vector<double> values;
+    if (IsVst2Instance(plugin))
+    {
+        for (auto* parameter : plugin.getParameters())
+            values.push_back(parameter->getValue());
+        return values;
+    }
     if (Steinberg::Vst::IEditController* controller = EditControllerOf(plugin))
     {
         Steinberg::Vst::ParameterInfo info{};
@@ -112,6 +133,12 @@ std::vector<double> ParameterValues(juce::AudioPluginInstance& plugin)
 bool RestoreAndReadAtOnce(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state,
                           std::vector<double>& values)
 {
+    if (IsVst2Instance(plugin))
+    {
+        const bool restored = SetComponentState(plugin, state);
+        values = ParameterValues(plugin);
+        return restored;
+    }
     Steinberg::Vst::IComponent* component = ComponentOf(plugin);
     Steinberg::Vst::IEditController* controller = EditControllerOf(plugin);
     bool accepted = component && controller;

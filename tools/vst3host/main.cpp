@@ -1,4 +1,4 @@
-// velquin-host: a command-line VST3 host built on JUCE's own VST3 hosting. It loads a bundle,
+// velquin-host: a command-line VST3 and VST2 host built on JUCE's own hosting. It loads a bundle (or a VST2 .so),
 // reports what the module and the plug-in show a host, renders audio through the plug-in and
 // checks that a saved state restores the same sound. Every report line is "key: value".
 #include "ModuleInfo.h"
@@ -23,7 +23,9 @@ namespace {
 
 const char* const kUsage = R"(usage: velquin-host <bundle.vst3> [options]
 
-Loads a VST3 bundle through JUCE's VST3 hosting and reports on it, one "key: value" per line.
+Loads a VST3 bundle through JUCE's VST3 hosting, or a VST2 module (a .so file) through JUCE's VST2
+hosting, and reports on it, one "key: value" per line. A VST2 module's state is its raw chunk
+(effGetChunk), which is the same bytes as the VST3 state of a module that offers both.
 
   --info                print the module's entry points and factory, the class, the plug-in's
                         buses, parameters, units, program lists and latency (the default when no
@@ -468,14 +470,14 @@ public:
 
     bool Run(std::ostream& out, std::string& error)
     {
-        if (mFirst && mOptions.info && !PrintFactoryInfo(mOptions.bundle, out, error))
+        if (mFirst && mOptions.info && !mVst2 && !PrintFactoryInfo(mOptions.bundle, out, error))
             return false;
 
         juce::OwnedArray<juce::PluginDescription> types;
-        mFormat.findAllTypesForFile(types, juce::String(mOptions.bundle));
+        Format().findAllTypesForFile(types, juce::String(mOptions.bundle));
         if (types.isEmpty())
         {
-            error = "JUCE finds no VST3 plug-in class in " + mOptions.bundle;
+            error = std::string("JUCE finds no ") + (mVst2 ? "VST2" : "VST3") + " plug-in class in " + mOptions.bundle;
             return false;
         }
         mDescription = *types[0];
@@ -523,7 +525,7 @@ private:
     bool Create(std::string& error)
     {
         juce::String message;
-        Instance instance = mFormat.createInstanceFromDescription(mDescription, mOptions.rate, mOptions.block, message);
+        Instance instance = Format().createInstanceFromDescription(mDescription, mOptions.rate, mOptions.block, message);
         if (!instance)
         {
             error = "cannot create the plug-in: " + message.toStdString();
@@ -740,10 +742,17 @@ private:
         return true;
     }
 
+    juce::AudioPluginFormat& Format()
+    {
+        return mVst2 ? static_cast<juce::AudioPluginFormat&>(mVst2Format) : mVst3Format;
+    }
+
     const Options& mOptions;
     const int mNumber;
     const bool mFirst;
-    juce::VST3PluginFormat mFormat;
+    const bool mVst2 = IsVst2Module(mOptions.bundle);
+    juce::VST3PluginFormat mVst3Format;
+    juce::VSTPluginFormat mVst2Format;
     juce::PluginDescription mDescription;
     Input mInput;
     std::vector<Instance> mInstances;

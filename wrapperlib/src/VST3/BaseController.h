@@ -47,6 +47,7 @@
 #include <vector>
 
 namespace Velquin {
+class NKSHostNotifier;
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
@@ -292,6 +293,14 @@ public:
     Steinberg::IPlugView* GetPlugView() const { return mPlugView; }
     std::int32_t GetSlotProductIndex(std::uint32_t slot) const;
 
+    // --- NKS hosts (VST2 entry). The notifier is the VST2 wrapper's, set while it runs the controller and
+    // null otherwise; not owned.
+    void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
+    // After an editor build: in an NKS host, slot 0's values are sent once more 500 ms later. Thread: message.
+    void StartNKSColorUpdater();
+    class NKSColorUpdaterTimer;
+
 protected:
     // JUCE's GUI support for the whole life of the object (the first one alive starts it, the last one
     // shuts it down), and the module's message thread inside it.
@@ -384,6 +393,9 @@ protected:
 
     Steinberg::IPlugView* mPlugView = nullptr;
     std::array<SlotRecord, kNbSlots> mSlots;
+    NKSHostNotifier* mNKSHostNotifier = nullptr;
+    // At most one; stopped after its one tick, kept until the next editor build.
+    std::unique_ptr<juce::Timer> mNKSColorUpdater;
 
     // The factory preset loaded at initialisation and for the mono and stereo variations.
     JuceVelquinLib::PresetData mInitialPreset;

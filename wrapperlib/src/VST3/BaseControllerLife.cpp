@@ -274,6 +274,8 @@ void BaseController::StopDrainer(bool applyWaitingValues)
 
 void BaseController::TerminateController()
 {
+    // JUCE's timers may be gone after terminate: the NKS refresh goes with the controller's services.
+    mNKSColorUpdater.reset();
     SetHardwareDisplayText(std::string());
     StopDrainer(true);
     ReleaseProcessing();
