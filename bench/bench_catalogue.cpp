@@ -25,11 +25,23 @@ namespace fs = std::filesystem;
 using namespace Velquin;
 using namespace Velquin::JuceVelquinLib;
 
+// The generated roots, removed when the run ends.
+struct Roots
+{
+    std::map<int, std::string> mByCount;
+    ~Roots()
+    {
+        std::error_code ignored;
+        for (const auto& entry : mByCount)
+            fs::remove_all(entry.second, ignored);
+    }
+};
+
 // One presets root per file count, generated once per run.
 const std::string& PresetsRoot(int count)
 {
-    static std::map<int, std::string> roots;
-    auto& root = roots[count];
+    static Roots roots;
+    auto& root = roots.mByCount[count];
     if (!root.empty())
         return root;
     std::string folder = (fs::temp_directory_path() / "velquin-bench-catalogue-XXXXXX").string();

@@ -41,6 +41,28 @@ protected:
     RecordingListener listener;
 };
 
+TEST_F(PresetManagerTest, ABrowserTakenOverGetsItsPlaylistsThenStartsItsBackgroundUpdate)
+{
+    struct RecordingBrowser : FakeBrowser
+    {
+        IPresetManager* host = nullptr;
+        void CreatePlaylistController(IPresetManager& manager) override
+        {
+            host = &manager;
+            calls.push_back("playlists");
+        }
+        void StartDatabaseUpdate(bool asynchronous) override
+        {
+            calls.push_back(asynchronous ? "update in the background" : "update");
+        }
+    };
+    auto owned = std::make_unique<RecordingBrowser>();
+    RecordingBrowser& browser = *owned;
+    manager.SetPresetBrowserController(std::move(owned));
+    EXPECT_EQ(Heard({"playlists", "update in the background"}), browser.calls);
+    EXPECT_EQ(&manager, browser.host);
+}
+
 TEST_F(PresetManagerTest, NotificationsOnTheMessageThreadArriveBeforeNotifyReturns)
 {
     manager.NotifyListeners(IPresetManager::kNotifyCurrentPresetChanged);

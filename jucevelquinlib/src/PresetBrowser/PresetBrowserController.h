@@ -149,6 +149,8 @@ public:
     PresetDataId GetPresetInfoByPath(const std::string& path);
     PresetDataId GetPresetInfo(const std::string& condition, const SqlValues& values);
     void SetFavorite(std::int64_t key, bool favorite);
+    // The result list's favourite mark of a row, just flipped to favorite.
+    void OnFavoriteToggled(std::int32_t row, bool favorite);
     // False when the pack name is refused.
     bool DeletePack(const std::string& pack, std::int32_t productIndex);
 

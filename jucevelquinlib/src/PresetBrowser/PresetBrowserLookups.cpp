@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
@@ -197,6 +198,18 @@ void PresetBrowserController::SetFavorite(std::int64_t key, bool favorite)
                                               : PresetData::WritePresetFile(path, preset);
     if (!stored)
         CLog::Log(LogChannel::kPreset, CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+}
+
+void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= mModel.mRows.size())
+        return;
+    SetFavorites({mModel.mRows[static_cast<std::size_t>(row)].mKeyId}, favorite);
+    if (row == mModel.mCurrentRow && mPresetManager)
+        mPresetManager->SetCurrentPresetFavorite(favorite);
+    // A shuffled list stays as it is unless favourites come first.
+    if (!mRandomOrder || mFavoritesFirst)
+        UpdatePresetList(true, true);
 }
 
 // ------------------------------------------------------------------------------------- packs

@@ -146,6 +146,37 @@ TEST_F(PresetBrowserWritingTest, FavouritesMarkTheRowOfTheirKeyAndAFactoryPreset
     EXPECT_TRUE(sideFile.mIsFavorite);
 }
 
+TEST_F(PresetBrowserWritingTest, AFavouriteToggledInTheListIsStoredAndReachesTheCurrentPreset)
+{
+    struct Manager : IPresetManager
+    {
+        void SetCurrentPresetFavorite(bool favorite) override { marked = favorite; }
+        bool marked = false;
+    } manager;
+    struct Counting : PresetBrowserController
+    {
+        using PresetBrowserController::PresetBrowserController;
+        void UpdatePresetList(bool, bool) override { ++updates; }
+        int updates = 0;
+    } controller(DbPath(), &manager, {kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+    const PresetDataId id = MakeId("Pack", "Liked", false);
+    PresetRow row;
+    row.mId = id;
+    row.mKeyId = controller.AddOrUpdatePreset(id, WritePreset(id, "User"), 0, true);
+    controller.GetModel().mRows = {row};
+    controller.GetModel().mCurrentRow = 0;
+    controller.OnFavoriteToggled(1, true);
+    controller.OnFavoriteToggled(-1, true);
+    EXPECT_EQ(controller.updates, 0);
+    controller.OnFavoriteToggled(0, true);
+    EXPECT_EQ(Value(controller.GetModel().GetDatabase(), "SELECT favorite FROM Preset_Id"), "1");
+    EXPECT_TRUE(manager.marked);
+    EXPECT_EQ(controller.updates, 1);
+    PresetData file;
+    ASSERT_TRUE(PresetData::ReadPresetFile(ProductFolder() + "/User/Pack/Liked", file, false, false));
+    EXPECT_TRUE(file.mId.mIsFavorite);
+}
+
 TEST_F(PresetBrowserWritingTest, DeletingAPresetRemovesItsRowsAndItsFileButNothingOutsideThePresets)
 {
     const PresetDataId id = MakeId("Pack", "Doomed");
