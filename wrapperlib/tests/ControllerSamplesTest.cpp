@@ -2,6 +2,7 @@
 // tree of WAV files, the processor path kept in step, damaged indexer chains, and samples carried through
 // preset exports and imports.
 #include "ControllerTestSupport.h"
+#include "HostStateTestSupport.h"
 
 #include "basictools/ProductTable.h"
 #include "basictools/xml_tools/XmlTools.h"
@@ -294,6 +295,45 @@ TEST_F(ControllerSamples, ParentIndexWithoutParentIndexer)
     ASSERT_TRUE(manager.AddIndexedPath(1, "Sub", index, 0));
     std::string folder;
     EXPECT_EQ(manager.ResolveIndexedPath(*manager.FindIndexer(1), index, folder), kSampleChainBroken);
+}
+
+// A host state saved with one samples folder, restored where the samples folder lies elsewhere: the
+// sample is found there; without the file the processor path is emptied and the miss logged.
+TEST_F(ControllerSamples, HostStateFindsItsSampleInAnotherSamplesFolder)
+{
+    WriteWav(mSamples + "/Pads/a.wav");
+    SamplesManager& source = Start();
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_EQ(source.SetSampleFromFile(mSamples + "/Pads/a.wav", Id("Sample"), true), kSampleOk);
+    }
+    Velquin::Testing::TestStream saved;
+    ASSERT_EQ(mController->getState(&saved), Steinberg::kResultOk);
+
+    // Another machine: another data home, with its own engine and samples folder.
+    const std::string otherHome = mEnv.MakeDir("other/share");
+    mEnv.Set("XDG_DATA_HOME", otherHome);
+    fs::create_directories(otherHome + "/Velquin/Engines");
+    fs::copy_file(VELQUIN_STANDIN_ENGINE_PATH, otherHome + "/Velquin/Engines/TessarinQEngine.so");
+    const std::string otherSamples = otherHome + "/Velquin/Samples/" + kCurrentProductDisplayName;
+    WriteWav(otherSamples + "/Pads/a.wav");
+    Start();
+    ASSERT_EQ(mController->GetSlotSamplesManager(0)->GetSamplesFolder(), otherSamples);
+
+    auto restore = [&] {
+        Velquin::Testing::TestStream stream(saved.Bytes());
+        ASSERT_EQ(mController->setState(&stream), Steinberg::kResultOk) << AllLog();
+        ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    };
+    restore();
+    EXPECT_EQ(ProcessorPath(), otherSamples + "/Pads/a.wav") << AllLog();
+
+    fs::remove(otherSamples + "/Pads/a.wav");
+    CaptureLog("preset warning\n");
+    restore();
+    EXPECT_EQ(ProcessorPath(), "");
+    EXPECT_TRUE(mLog->Contains("[SAMPLES MANAGER] Sample not found (status 6): " + otherSamples + "/Pads/a.wav"))
+        << AllLog();
 }
 
 // --- Exports and imports.

@@ -202,14 +202,14 @@ bool ParamReseter::IsResetSkipped(std::int32_t origin) const
 {
     if (origin == kOriginHostState || origin == kOriginPreset || mParamManager->IsBuildingSlotView())
         return true;
-    const JuceVelquinLib::IPresetManager* presets = mParamManager->GetActionPresetManager();
+    JuceVelquinLib::IPresetManager* presets = mParamManager->GetActionPresetManager();
     if (!presets)
         return false;
     if (presets->IsPresetLoading() || presets->IsApplyingHostState())
         return true;
     if (!mBypassOnUndoRedo)
         return false;
-    const JuceVelquinLib::IUndoSystem* undo = const_cast<JuceVelquinLib::IPresetManager*>(presets)->GetUndoSystem();
+    const JuceVelquinLib::IUndoSystem* undo = presets->GetUndoSystem();
     return undo && undo->IsBusy();
 }
 

@@ -659,6 +659,9 @@ ISamplesManager::AudioSample SamplesManager::GetSample(std::uint32_t sampleParam
 
 void SamplesManager::NotifyListeners(std::uint32_t sampleParamId, SampleStatus status, const std::string& path)
 {
+    if (status != kSampleOk && status != kSampleEmpty)
+        CLog::Log(LogChannel::kPreset, CLog::kWarning, "[SAMPLES MANAGER] Sample not found (status ", status, "): ",
+                  path);
     // A listener may leave the set while it is told.
     const std::set<ISamplesManager::IListener*> listeners = mListeners;
     for (ISamplesManager::IListener* listener : listeners)
