@@ -880,11 +880,15 @@ VstIntPtr Vst2Wrapper::GetEditorRect(void** rect)
 {
     if (!rect || !(GetEffectFlags(mEffect) & effFlagsHasEditor))
         return 0;
+    // Hosts ask for the size before they open the editor: a view made for the question answers it then.
     ViewRect size{};
-    IPlugView* view = mView;
+    IPlugView* view = mView ? mView : mController->createView(Vst::ViewType::kEditor);
     if (!view)
         return 0;
-    if (view->getSize(&size) != kResultOk)
+    const bool sized = view->getSize(&size) == kResultOk;
+    if (view != mView)
+        view->release();
+    if (!sized)
         return 0;
     mEditorRect = ERect{static_cast<short>(size.top), static_cast<short>(size.left), static_cast<short>(size.bottom),
                         static_cast<short>(size.right)};
