@@ -923,7 +923,9 @@ VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* pt
     constexpr std::size_t kNameChars = 24;
     switch (opcode)
     {
-        VST2_CASE(effOpen) : return 0;
+        VST2_CASE(effOpen) :
+            RefreshMidiAssignments();
+            return 0;
         VST2_CASE(effClose) :
         {
             Close();
