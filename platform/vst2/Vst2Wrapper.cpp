@@ -919,8 +919,8 @@ VstIntPtr Vst2Wrapper::VendorSpecific(std::int32_t index, VstIntPtr value, void*
 
 VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
-    // Names and texts are cut to what the usual host buffers hold.
-    constexpr std::size_t kNameChars = 24;
+    // Names and display texts are cut to what hosts' buffers hold (24 bytes with the final zero).
+    constexpr std::size_t kNameChars = 23;
     switch (opcode)
     {
         VST2_CASE(effOpen) :
