@@ -880,11 +880,15 @@ VstIntPtr Vst2Wrapper::GetEditorRect(void** rect)
 {
     if (!rect || !(GetEffectFlags(mEffect) & effFlagsHasEditor))
         return 0;
+    // Hosts ask for the size before they open the editor: a view made for the question answers it then.
     ViewRect size{};
-    IPlugView* view = mView;
+    IPlugView* view = mView ? mView : mController->createView(Vst::ViewType::kEditor);
     if (!view)
         return 0;
-    if (view->getSize(&size) != kResultOk)
+    const bool sized = view->getSize(&size) == kResultOk;
+    if (view != mView)
+        view->release();
+    if (!sized)
         return 0;
     mEditorRect = ERect{static_cast<short>(size.top), static_cast<short>(size.left), static_cast<short>(size.bottom),
                         static_cast<short>(size.right)};
@@ -915,11 +919,13 @@ VstIntPtr Vst2Wrapper::VendorSpecific(std::int32_t index, VstIntPtr value, void*
 
 VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
-    // Names and texts are cut to what the usual host buffers hold.
-    constexpr std::size_t kNameChars = 24;
+    // Names and display texts are cut to what hosts' buffers hold (24 bytes with the final zero).
+    constexpr std::size_t kNameChars = 23;
     switch (opcode)
     {
-        VST2_CASE(effOpen) : return 0;
+        VST2_CASE(effOpen) :
+            RefreshMidiAssignments();
+            return 0;
         VST2_CASE(effClose) :
         {
             Close();

@@ -311,6 +311,11 @@ TEST_F(ZelkVst2HostTest, RendersAsTheVst3ClassAndAutomationChangesTheOutput)
         Start(effect);
         EXPECT_EQ(effect->initialDelay, static_cast<std::int32_t>(vst3.mProcessor->getLatencySamples()));
         EXPECT_EQ(Render(effect, mLeft, mRight), vst3Out) << "sample-identical at the same settings and block size";
+        void* chunk = nullptr;
+        const VstIntPtr size = Dispatch(effect, effGetChunk, 0, 0, &chunk);
+        ASSERT_GT(size, 0);
+        EXPECT_EQ(std::vector<char>(static_cast<char*>(chunk), static_cast<char*>(chunk) + size), vst3State)
+            << "the chunk is the VST3 state's bytes";
 
         // Automation through setParameter: the "Mix" parameter, found by its name.
         int mix = -1;

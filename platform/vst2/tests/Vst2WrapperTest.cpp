@@ -4,6 +4,7 @@
 #include "platform/vst3/PluginFactory.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
+#include "public.sdk/source/common/pluginview.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -25,6 +26,27 @@ constexpr Vst::ParamID kProgram = 200;
 constexpr Vst::ParamID kHelper = 300;
 constexpr std::int32_t kStateMagic = 0x4741494E; // "GAIN"
 const FUID kGainClass(0x56656C71, 0x56535432, 0x4761696E, 0x00000001);
+
+// An editor view of 400 x 300 that embeds into X11 windows; counts the live ones.
+class TestView : public CPluginView
+{
+public:
+    TestView() : CPluginView(nullptr) { ++sLive; rect = ViewRect(0, 0, 400, 300); }
+    ~TestView() override { --sLive; }
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) SMTG_OVERRIDE
+    {
+        return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+    }
+    tresult PLUGIN_API attached(void* parent, FIDString type) SMTG_OVERRIDE
+    {
+        sParent = parent;
+        return CPluginView::attached(parent, type);
+    }
+    static int sLive;
+    static void* sParent;
+};
+int TestView::sLive = 0;
+void* TestView::sParent = nullptr;
 
 // Output = input x Gain; records what each block and the controller side received.
 class GainEffect : public Vst::SingleComponentEffect, public Vst::IMidiMapping
@@ -147,6 +169,11 @@ public:
         endEdit(id);
     }
     void Restart(int32 flags) { componentHandler->restartComponent(flags); }
+    IPlugView* PLUGIN_API createView(FIDString name) SMTG_OVERRIDE
+    {
+        return mWithView && std::strcmp(name, Vst::ViewType::kEditor) == 0 ? new TestView : nullptr;
+    }
+    bool mWithView = false;
 
     using SingleComponentEffect::processSetup;
     static GainEffect* sLast;
@@ -178,6 +205,7 @@ protected:
     {
     public:
         explicit Wrapper(const Config& config) : Vst2Wrapper(config) {}
+        void AllowEditor() { SetHasEditor(true); }
     };
 
     void SetUp() override
@@ -201,6 +229,7 @@ protected:
         if (mEffect)
             Dispatch(effClose);
         EXPECT_EQ(GainEffect::sLast, nullptr) << "the wrapped object is released at effClose";
+        EXPECT_EQ(TestView::sLive, 0);
         mFactory->release();
     }
 
@@ -427,6 +456,29 @@ TEST_F(Vst2WrapperTest, MonoArrangementsAreTakenWhileSuspended)
     Dispatch(effMainsChanged, 0, 0);
     EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&stereo), &stereo), 1);
     EXPECT_EQ(mEffect->numInputs, 2);
+}
+
+TEST_F(Vst2WrapperTest, AnAllowedEditorEmbedsTheViewIntoTheHostsWindow)
+{
+    mGain->mWithView = true;
+    static_cast<Wrapper&>(WrapperOf()).AllowEditor();
+    EXPECT_EQ(Velquin::Vst2::GetEffectFlags(*mEffect) & effFlagsHasEditor, effFlagsHasEditor);
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1) << "asked before the editor opens";
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 400);
+    EXPECT_EQ(rect->bottom - rect->top, 300);
+    EXPECT_EQ(TestView::sLive, 0) << "the view made for the question is gone";
+    int window = 0;
+    EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 1);
+    EXPECT_EQ(TestView::sParent, &window);
+    EXPECT_EQ(TestView::sLive, 1);
+    EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 0) << "one editor at a time";
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    Dispatch(effEditClose);
+    EXPECT_EQ(TestView::sLive, 0);
+    // Closing the effect with the editor open lets the view go too.
+    EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 1);
 }
 
 } // namespace
