@@ -15,40 +15,8 @@ namespace {
 
 using Testing::RecordingListener;
 using Testing::SignalJournal;
+using Testing::Window;
 using Journal = std::vector<std::string>;
-
-// A desktop window holding one component; moves and clicks go through its peer as the windowing system's
-// would.
-class Window
-{
-public:
-    explicit Window(juce::Component& content) : mContent(content)
-    {
-        content.addToDesktop(0);
-        content.setVisible(true);
-    }
-    ~Window() { mContent.removeFromDesktop(); }
-
-    void Move(float x, float y) { Send(x, y, juce::ModifierKeys()); }
-    void Press(float x, float y) { Send(x, y, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)); }
-    void Release(float x, float y) { Send(x, y, juce::ModifierKeys()); }
-    // Lets the queued asynchronous updates run.
-    static void Settle()
-    {
-        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(30));
-    }
-
-private:
-    void Send(float x, float y, juce::ModifierKeys mods)
-    {
-        mTime += 1000; // far apart: never a double click
-        mContent.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, mods, 0.0f, 0.0f,
-                                             mTime);
-    }
-
-    juce::Component& mContent;
-    juce::int64 mTime = juce::Time::currentTimeMillis();
-};
 
 bool HasDisplay()
 {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -160,6 +161,33 @@ TEST(SmartComponentPainting, TheExcludedRegionIsLeftUnpaintedAndOpacityStepsBy25
     EXPECT_FLOAT_EQ(child->getAlpha(), childAlpha);
     component.SetAlphaRecursive(2.0f, true);
     EXPECT_FLOAT_EQ(child->getAlpha(), 1.0f);
+}
+
+// Pressed is the mouse button held on the component: the gradient outline turns over.
+TEST(SmartComponentPainting, PressedLookThroughAWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (the test command runs under Xvfb)";
+    XmlBuildContext context;
+    SmartComponent stage("stage");
+    stage.setBounds(0, 0, kStageWidth, kStageHeight);
+    const Testing::Xml xml(R"(<c x="20" y="10" w="120" h="60" bg-color="FF3A6EA5" hover-color="FF4A7EB5"
+        grad-outline-color="FFE0E0E0" rounded-corners-size="10" text="Pressed" text-color="FFFFFFFF"
+        fontsize="14"/>)");
+    auto* button = new SmartComponent("button");
+    stage.addAndMakeVisible(button);
+    SmartComponent::GetSmartComponentAttribute(xml.Root(), button, context);
+    stage.AddOwnedChild(button);
+    Testing::Window window(stage);
+    button->SetForcedHover(true); // the pointer test depends on where the window manager put the window
+    window.Move(60, 40);
+    const juce::Image hovered = PaintStage(stage);
+    window.Press(60, 40);
+    ASSERT_TRUE(button->isMouseButtonDown());
+    const juce::Image pressed = PaintStage(stage);
+    window.Release(60, 40);
+    EXPECT_FALSE(Testing::SameImage(pressed, hovered));
+    EXPECT_TRUE(MatchesApproved(pressed, "sc_pressed"));
 }
 
 // A frozen panel paints the snapshot taken at the last snapshot pass, not its current children.
