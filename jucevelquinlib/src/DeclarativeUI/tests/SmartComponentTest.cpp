@@ -4,6 +4,7 @@
 #include "SmartComponentTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
@@ -355,6 +356,109 @@ TEST(SmartComponentGeometry, ResizeAndMoveReachListenersAndSizeSettersKeepThePos
     parent.addChildComponent(component);
     EXPECT_EQ(component.DescribeComponent(1, 2), "Component box (x:1,y:2)(w:40,h:50) Parent frame (w:90,h:80)");
     parent.removeChildComponent(&component);
+}
+
+TEST(SmartComponentVisibility, ShowSignalsAndOwnedChildrenHearOfTheShowingState)
+{
+    Journal journal;
+    RecordingListener listener("child", journal);
+    SmartComponent panel("panel");
+    auto* child = new SmartComponent("child");
+    panel.addChildComponent(child);
+    panel.AddOwnedChild(child);
+    child->setVisible(true);
+    child->AddListener(&listener);
+    SignalJournal signals(journal);
+    for (const char* name : {"IsVisible", "VisibilityChanged", "SwitchToVisible"})
+        ASSERT_TRUE(signals.Watch(panel, name));
+    panel.Show("");
+    panel.Show("");
+    EXPECT_EQ(journal, (Journal{"child not showing", "IsVisible", "VisibilityChanged 1", "SwitchToVisible",
+                                "child not showing", "IsVisible", "VisibilityChanged 1"}))
+        << "not on a desktop: not showing; SwitchToVisible only from hidden";
+    child->RemoveListener(&listener);
+}
+
+// Forwards the OpenGL notices to its JUCE children that are smart components.
+class NoticedComponent : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void OpenGLContextCreated() override
+    {
+        ++created;
+        SmartComponent::OpenGLContextCreated();
+    }
+    void OpenGLContextClosing() override
+    {
+        ++closing;
+        SmartComponent::OpenGLContextClosing();
+    }
+    int created = 0;
+    int closing = 0;
+};
+
+TEST(SmartComponentOpenGL, NoticesReachSmartChildrenAndRenderedDescendantsAreFound)
+{
+    OpenGLRenderContext context;
+    context.SetScale(1.5f);
+    SmartComponent root("root");
+    root.SetRenderContext(&context);
+    root.setBounds(1, 2, 11, 21);
+    EXPECT_EQ(root.GetScaledBounds(), juce::Rectangle<int>(1, 3, 17, 32));
+    auto* panel = new NoticedComponent("panel");
+    root.addAndMakeVisible(panel);
+    root.AddOwnedChild(panel);
+    auto* deep = new NoticedComponent("deep");
+    panel->addAndMakeVisible(deep);
+    panel->AddOwnedChild(deep);
+    juce::Component plain;
+    root.addAndMakeVisible(plain);
+    root.OpenGLContextCreated();
+    root.OpenGLContextClosing();
+    EXPECT_EQ(std::make_pair(deep->created, deep->closing), std::make_pair(1, 1));
+
+    EXPECT_FALSE(root.HasOpenGLRenderedDescendant());
+    deep->SetOpenGLRendered(true);
+    EXPECT_TRUE(root.HasOpenGLRenderedDescendant());
+    panel->setVisible(false);
+    EXPECT_FALSE(root.HasOpenGLRenderedDescendant()) << "hidden children do not count";
+
+    EXPECT_FALSE(context.NeedsOpenGL());
+    panel->AttachOpenGLContext();
+    deep->AttachOpenGLContext();
+    EXPECT_EQ(deep->GetRenderContext(), &context);
+    EXPECT_TRUE(context.NeedsOpenGL());
+    root.removeChildComponent(&plain);
+}
+
+TEST(SmartComponentLog, ListenersLookupsAndMouseEventsAreLoggedOnTheirChannels)
+{
+    Journal journal;
+    RecordingListener listener("watcher", journal);
+    {
+        Testing::LogCapture log("gui debug\ngui_event info\n");
+        auto root = Owner("knob", {"inner"});
+        root->AddListener(&listener);
+        root->RemoveListener(&listener);
+        root->RemoveListener(&listener);
+        EXPECT_EQ(root->GetChildByName("nothing", true), nullptr);
+        root->mouseUp(MouseAt(*root, 1.0f, 2.0f));
+        EXPECT_EQ(log.Matching("Add Listeners for widget knob : watcher").size(), 1u);
+        EXPECT_EQ(log.Matching("Remove Listeners for widget knob : watcher").size(), 1u);
+        EXPECT_EQ(log.Matching("not found for component").size(), 1u) << "only the outermost search logs";
+        EXPECT_TRUE(log.Contains("Child nothing not found for component knob - recursive search : 1"));
+        EXPECT_TRUE(log.Contains("Up Component knob (x:1,y:2)(w:100,h:100) on component knob"));
+    }
+    {
+        Testing::LogCapture log("gui_event notice\n");
+        SmartComponent component("pad");
+        component.mouseDown(MouseAt(component, 3.0f, 4.0f));
+        EXPECT_FALSE(log.Contains("Down Component pad")) << "an info line below the threshold";
+        component.SetDebugFlags(1);
+        component.mouseDown(MouseAt(component, 3.0f, 4.0f));
+        EXPECT_TRUE(log.Contains("Down Component pad (x:3,y:4)(w:0,h:0) on component pad"));
+    }
 }
 
 TEST(BuildContext, GetSignalSourceFindsComponentsBeforeActions)
