@@ -13,7 +13,6 @@
 #include "jucevelquinlib/src/DrawableLine.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -524,7 +523,6 @@ bool SmartComponent::IsInteger(const std::string& text)
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+'))
         return false;
     char* end = nullptr;
-    errno = 0;
     std::strtol(text.c_str(), &end, 10);
     return end != text.c_str() && *end == '\0';
 }

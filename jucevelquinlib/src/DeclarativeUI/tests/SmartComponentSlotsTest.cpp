@@ -259,6 +259,30 @@ TEST(SmartComponentText, FittingFlagsExcludeEachOtherAndTheWidthIncludesABlankOn
     EXPECT_EQ(label.getHeight(), 20);
 }
 
+TEST(SmartComponentText, AMultiLineTextFitsTheHeightAndKeepsItsFontSize)
+{
+    const std::string text = "A caption long enough to wrap over several lines of its label";
+    const auto make = [](const char* name) {
+        auto label = std::make_unique<SmartComponent>(name);
+        label->setBounds(0, 0, 80, 20);
+        label->UpdateDrawablesSize();
+        label->SetAttribute("text-multiline", true);
+        label->SetAttribute("fontsize", 12.0);
+        return label;
+    };
+    auto twin = make("twin");
+    twin->ADrawable::SetText(text);
+    const int expected = static_cast<int>(std::ceil(twin->GetTextBounds().getBottom()));
+    const float points = twin->GetEffectiveFont().getHeightInPoints();
+
+    auto label = make("label");
+    label->SetFitHeightToText(true);
+    label->SetText(text);
+    EXPECT_GT(expected, 20);
+    EXPECT_EQ(label->getHeight(), expected);
+    EXPECT_NEAR(label->GetEffectiveFont().getHeightInPoints(), points, 0.01f);
+}
+
 class SmartComponentImages : public ::testing::Test
 {
 protected:
