@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -161,6 +162,25 @@ TEST(SmartComponentPainting, TheExcludedRegionIsLeftUnpaintedAndOpacityStepsBy25
     EXPECT_FLOAT_EQ(child->getAlpha(), childAlpha);
     component.SetAlphaRecursive(2.0f, true);
     EXPECT_FLOAT_EQ(child->getAlpha(), 1.0f);
+}
+
+TEST(SmartComponentPainting, RenderSnapshotFillsThePartOfTheTargetUnderTheArea)
+{
+    SmartComponent panel("panel");
+    panel.setBounds(0, 0, 40, 20);
+    panel.SetAttribute("bg-color", juce::Colour(0xFF3A6EA5u));
+    panel.UpdateDrawablesSize();
+    juce::Image target(juce::Image::ARGB, 60, 30, true);
+    target.clear(target.getBounds(), juce::Colours::white);
+    panel.RenderSnapshot(target, {10, 5, 20, 10});
+    EXPECT_EQ(target.getPixelAt(10, 5).getARGB(), 0xFF3A6EA5u);
+    EXPECT_EQ(target.getPixelAt(29, 14).getARGB(), 0xFF3A6EA5u);
+    EXPECT_EQ(target.getPixelAt(30, 14).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(target.getPixelAt(9, 5).getARGB(), 0xFFFFFFFFu);
+
+    Testing::LogCapture log("gui error\n");
+    panel.RenderSnapshot(target, {100, 100, 10, 10});
+    EXPECT_TRUE(log.Contains("Could not create snapshot for component panel"));
 }
 
 // Pressed is the mouse button held on the component: the gradient outline turns over.
