@@ -127,7 +127,9 @@ const Look kLooks[] = {
     {"sc_rotated", R"(<c x="50" y="20" w="60" h="40" bg-color="FF3A6EA5" text="R" text-color="FFFFFFFF"
         fontsize="20" rotate="30"/>)",
      nullptr},
-    {"sc_drop_shadow", R"(<c x="40" y="20" w="80" h="40" bg-color="FFF0F0F0" dropshadow="1"/>)", nullptr},
+    {"sc_drop_shadow", R"(<c x="40" y="20" w="80" h="40" bg-color="FFF0F0F0" rounded-corners="1"
+        rounded-corners-size="14" dropshadow="1"/>)",
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Painting, SmartComponentLooks, ::testing::ValuesIn(kLooks),
@@ -162,6 +164,29 @@ TEST(SmartComponentPainting, TheExcludedRegionIsLeftUnpaintedAndOpacityStepsBy25
     EXPECT_FLOAT_EQ(child->getAlpha(), childAlpha);
     component.SetAlphaRecursive(2.0f, true);
     EXPECT_FLOAT_EQ(child->getAlpha(), 1.0f);
+}
+
+TEST(SmartComponentPainting, ADropShadowDarkensAroundTheComponentUntilRemoved)
+{
+    SmartComponent stage("stage");
+    stage.setBounds(0, 0, kStageWidth, kStageHeight);
+    auto* box = new SmartComponent("box");
+    box->setBounds(40, 20, 80, 40);
+    box->SetAttribute("bg-color", juce::Colour(0xFFF0F0F0u));
+    box->SetAttribute("rounded-corners", std::int32_t{ADrawable::kCornerAll});
+    box->SetAttribute("rounded-corners-size", 14.0);
+    stage.addAndMakeVisible(box);
+    stage.AddOwnedChild(box);
+    box->UpdateDrawablesSize();
+    // JUCE clips a child to its bounds: the shadow shows where the component itself is transparent.
+    const juce::Colour background(0xFFD8D8D8u);
+    EXPECT_EQ(PaintStage(stage).getPixelAt(41, 21), background);
+    box->SetDropShadow(true);
+    EXPECT_LT(PaintStage(stage).getPixelAt(41, 21).getBrightness(), background.getBrightness());
+    box->SetDropShadow(false);
+    EXPECT_FALSE(box->HasDropShadow());
+    EXPECT_EQ(box->getComponentEffect(), nullptr);
+    EXPECT_EQ(PaintStage(stage).getPixelAt(41, 21), background);
 }
 
 TEST(SmartComponentPainting, RenderSnapshotFillsThePartOfTheTargetUnderTheArea)
