@@ -74,6 +74,18 @@ protected:
     PaintingResources mResources;
 };
 
+// A filled component placed and owned by its owner.
+SmartComponent* AddFilled(SmartComponent& owner, const char* name, juce::Rectangle<int> bounds, juce::uint32 colour)
+{
+    auto* component = new SmartComponent(name);
+    component->setBounds(bounds);
+    component->SetAttribute("bg-color", juce::Colour(colour));
+    owner.addAndMakeVisible(component);
+    owner.AddOwnedChild(component);
+    component->UpdateDrawablesSize();
+    return component;
+}
+
 juce::Image PaintStage(SmartComponent& stage)
 {
     return PaintImage(kStageWidth, kStageHeight, [&](juce::Graphics& g) { stage.paintEntireComponent(g, true); });
@@ -170,14 +182,9 @@ TEST(SmartComponentPainting, ADropShadowDarkensAroundTheComponentUntilRemoved)
 {
     SmartComponent stage("stage");
     stage.setBounds(0, 0, kStageWidth, kStageHeight);
-    auto* box = new SmartComponent("box");
-    box->setBounds(40, 20, 80, 40);
-    box->SetAttribute("bg-color", juce::Colour(0xFFF0F0F0u));
+    SmartComponent* box = AddFilled(stage, "box", {40, 20, 80, 40}, 0xFFF0F0F0u);
     box->SetAttribute("rounded-corners", std::int32_t{ADrawable::kCornerAll});
     box->SetAttribute("rounded-corners-size", 14.0);
-    stage.addAndMakeVisible(box);
-    stage.AddOwnedChild(box);
-    box->UpdateDrawablesSize();
     // JUCE clips a child to its bounds: the shadow shows where the component itself is transparent.
     const juce::Colour background(0xFFD8D8D8u);
     EXPECT_EQ(PaintStage(stage).getPixelAt(41, 21), background);
@@ -240,18 +247,8 @@ TEST(SmartComponentPainting, AFrozenPanelPaintsItsSnapshot)
 {
     SmartComponent stage("stage");
     stage.setBounds(0, 0, kStageWidth, kStageHeight);
-    auto* panel = new SmartComponent("panel");
-    panel->setBounds(20, 10, 120, 60);
-    panel->SetAttribute("bg-color", juce::Colour(0xFF3A6EA5u));
-    auto* child = new SmartComponent("child");
-    child->setBounds(10, 10, 40, 40);
-    child->SetAttribute("bg-color", juce::Colour(0xFFF0D040u));
-    panel->addAndMakeVisible(child);
-    panel->AddOwnedChild(child);
-    stage.addAndMakeVisible(panel);
-    stage.AddOwnedChild(panel);
-    panel->UpdateDrawablesSize();
-    child->UpdateDrawablesSize();
+    SmartComponent* panel = AddFilled(stage, "panel", {20, 10, 120, 60}, 0xFF3A6EA5u);
+    SmartComponent* child = AddFilled(*panel, "child", {10, 10, 40, 40}, 0xFFF0D040u);
 
     const juce::Image live = PaintStage(stage);
     panel->SetSnapshotActive(true);
