@@ -213,8 +213,13 @@ void SmartComponent::UpdateChildrenBounds()
 {
     const double width = getWidth();
     const double height = getHeight();
-    for (OwnedChild& entry : mOwnedChildren)
+    const juce::Component::BailOutChecker alive(this);
+    for (std::size_t index = 0; index < mOwnedChildren.size(); ++index)
     {
+        // A child's resize reaches its listeners, which may close this component.
+        if (alive.shouldBailOut())
+            return;
+        OwnedChild& entry = mOwnedChildren[index];
         SmartComponent& child = *entry.component;
         switch (child.mPlacementMode)
         {
@@ -246,9 +251,13 @@ void SmartComponent::UpdateChildrenBounds()
             break;
         }
     }
+    if (alive.shouldBailOut())
+        return;
     UpdateDrawablesSize();
     ApplyRotation(mRotation);
     Emit(BuiltInSignal::HeightChanged, getHeight());
+    if (alive.shouldBailOut())
+        return;
     Emit(BuiltInSignal::WidthChanged, getWidth());
 }
 
@@ -300,7 +309,10 @@ void SmartComponent::UpdateDisplayScale()
 void SmartComponent::Show(const std::string&)
 {
     const bool wasVisible = isVisible();
+    const juce::Component::BailOutChecker alive(this);
     setVisible(true);
+    if (alive.shouldBailOut())
+        return;
     Emit(BuiltInSignal::IsVisible);
     Emit(BuiltInSignal::VisibilityChanged, 1);
     if (!wasVisible)
@@ -310,7 +322,10 @@ void SmartComponent::Show(const std::string&)
 void SmartComponent::Hide(const std::string&)
 {
     const bool wasVisible = isVisible();
+    const juce::Component::BailOutChecker alive(this);
     setVisible(false);
+    if (alive.shouldBailOut())
+        return;
     Emit(BuiltInSignal::IsNotVisible);
     Emit(BuiltInSignal::VisibilityChanged, 0);
     if (wasVisible)
@@ -357,9 +372,10 @@ void SmartComponent::OnShowingChanged(bool showing)
 {
     if (!NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentVisibilityChanged(this, showing); }))
         return;
-    for (OwnedChild& entry : mOwnedChildren)
-        if (entry.component->isVisible())
-            entry.component->OnShowingChanged(showing);
+    const juce::Component::BailOutChecker alive(this);
+    for (std::size_t index = 0; index < mOwnedChildren.size() && !alive.shouldBailOut(); ++index)
+        if (SmartComponent* child = mOwnedChildren[index].component.get(); child->isVisible())
+            child->OnShowingChanged(showing);
 }
 
 void SmartComponent::SetURL(const std::string& url)

@@ -156,6 +156,27 @@ TEST(SmartComponentEvents, ListenersMayRemoveOthersOrDeleteTheComponentDuringANo
     }
 }
 
+TEST(SmartComponentVisibility, AListenerMayDeleteThePanelItHides)
+{
+    for (const char* moment : {"may hide", "not showing"})
+    {
+        SCOPED_TRACE(moment);
+        Journal journal;
+        RecordingListener listener("a", journal);
+        auto* panel = new SmartComponent("panel");
+        panel->setVisible(true);
+        panel->AddListener(&listener);
+        SignalJournal signals(journal);
+        ASSERT_TRUE(signals.Watch(*panel, "IsNotVisible"));
+        listener.mHook = [moment](const std::string& notice, SmartComponent* c) {
+            if (notice == moment)
+                delete c;
+        };
+        panel->Hide("");
+        EXPECT_EQ(journal.back(), "a destroyed") << "nothing is emitted by a deleted panel";
+    }
+}
+
 TEST(SmartComponentEvents, SlotsConnectedToMouseDownMayDeleteTheComponent)
 {
     Journal journal;
