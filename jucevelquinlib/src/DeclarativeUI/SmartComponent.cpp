@@ -432,9 +432,12 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
     RunSafely("mouse down", [&] {
         const juce::Component::BailOutChecker alive(this);
-        Emit(BuiltInSignal::MouseDown, getName().toStdString());
-        if (alive.shouldBailOut())
-            return;
+        if (IsSignalCreated(BuiltInSignal::MouseDown)) // the name is built only for a connected signal
+        {
+            Emit(BuiltInSignal::MouseDown, getName().toStdString());
+            if (alive.shouldBailOut())
+                return;
+        }
         Emit(BuiltInSignal::MouseDownVoid);
         if (alive.shouldBailOut())
             return;
