@@ -16,6 +16,7 @@ using DeclarativeUI::AttributeKind;
 using DeclarativeUI::AttributeRegistry;
 using DeclarativeUI::AttributesHolder;
 using DeclarativeUI::AttributeValue;
+using DeclarativeUI::MakeAccessor;
 
 namespace {
 
@@ -42,18 +43,6 @@ ADrawable& Self(AttributesHolder& holder)
 const ADrawable& Self(const AttributesHolder& holder)
 {
     return AttributeRegistry::Cast<ADrawable>(holder);
-}
-
-AttributeAccessor Accessor(AttributeKind kind, AttributeValue defaultValue,
-                           std::function<AttributeValue(const AttributesHolder&)> getter,
-                           std::function<void(AttributesHolder&, const AttributeValue&)> setter)
-{
-    AttributeAccessor accessor;
-    accessor.kind = kind;
-    accessor.defaultValue = std::move(defaultValue);
-    accessor.getter = std::move(getter);
-    accessor.setter = std::move(setter);
-    return accessor;
 }
 
 } // namespace
@@ -314,14 +303,14 @@ AttributeRegistry ADrawable::BuildRegistry()
     using A = ADrawable;
     AttributeRegistry r("drawable");
 
-    AttributeAccessor title = Accessor(
+    AttributeAccessor title = MakeAccessor(
         AttributeKind::String, std::string(),
         [](const AttributesHolder& h) { return AttributeValue::Reference(Self(h).mTitle); },
         [](AttributesHolder& h, const AttributeValue& v) { Self(h).mTitle = v.ToString(); });
     title.flags = AttributeAccessor::kNotCopied;
     r.Set("title", title);
     r.AddColourMember("bg-color", &A::mBackgroundColour);
-    AttributeAccessor direction = Accessor(
+    AttributeAccessor direction = MakeAccessor(
         AttributeKind::Int, std::int32_t{1},
         [](const AttributesHolder& h) { return AttributeValue(Self(h).mGradientDirection); },
         [](AttributesHolder& h, const AttributeValue& v) { Self(h).mGradientDirection = v.ToInt(); });
@@ -338,12 +327,12 @@ AttributeRegistry ADrawable::BuildRegistry()
     r.AddBoolMember("border", &A::mBorderOn, false);
     r.AddColourMember("border-color", &A::mBorderColour);
     r.Set("border-thickness",
-          Accessor(
+          MakeAccessor(
               AttributeKind::Double, 0.0,
               [](const AttributesHolder& h) { return AttributeValue(double(Self(h).GetBorderThicknessPixels())); },
               [](AttributesHolder& h, const AttributeValue& v) { Self(h).SetBorderThicknessPixels(v.ToFloat()); }));
     r.Set("border-dash-length",
-          Accessor(
+          MakeAccessor(
               AttributeKind::Double, -1.0,
               [](const AttributesHolder& h) { return AttributeValue(double(Self(h).GetDashLengthPixels())); },
               [](AttributesHolder& h, const AttributeValue& v) {
@@ -351,7 +340,7 @@ AttributeRegistry ADrawable::BuildRegistry()
                   const double length = v.ToDouble();
                   Self(h).SetDashLengthPixels(length >= 0.0 ? v.ToFloat() : -1.0f);
               }));
-    AttributeAccessor corners = Accessor(
+    AttributeAccessor corners = MakeAccessor(
         AttributeKind::Int, std::int32_t{0},
         [](const AttributesHolder& h) { return AttributeValue(Self(h).mCornerFlags); },
         [](AttributesHolder& h, const AttributeValue& v) { Self(h).mCornerFlags = v.ToInt(); });
@@ -360,27 +349,27 @@ AttributeRegistry ADrawable::BuildRegistry()
     };
     r.Set("rounded-corners", corners);
     r.Set("rounded-corners-size",
-          Accessor(
+          MakeAccessor(
               AttributeKind::Double, 0.0,
               [](const AttributesHolder& h) { return AttributeValue(double(Self(h).GetRoundedCornerSizePixels())); },
               [](AttributesHolder& h, const AttributeValue& v) { Self(h).SetRoundedCornerSizePixels(v.ToFloat()); }));
     r.AddBoolMember("border-bottom", &A::mBottomBorder, false);
     r.AddFloatMember("inner-shadow-radius", &A::mInnerShadowRadius, 0.0f);
     r.AddIntMember("inner-shadow", &A::mInnerShadowKind, 0);
-    r.Set("text", Accessor(
+    r.Set("text", MakeAccessor(
                       AttributeKind::String, std::string(),
                       [](const AttributesHolder& h) { return AttributeValue::Reference(Self(h).GetText()); },
                       [](AttributesHolder& h, const AttributeValue& v) { Self(h).SetText(v.ToString()); }));
     const char* const textBoxNames[4] = {"text-x", "text-y", "text-w", "text-h"};
     for (int index = 0; index < 4; ++index)
         r.Set(textBoxNames[index],
-              Accessor(
+              MakeAccessor(
                   AttributeKind::Int, std::int32_t{0},
                   [index](const AttributesHolder& h) { return AttributeValue(Self(h).GetTextBoxPixels(index)); },
                   [index](AttributesHolder& h, const AttributeValue& v) { Self(h).SetTextBoxPixels(index, v.ToInt()); }));
     r.AddColourMemberWithDefault("text-color", &A::mTextColour, juce::Colours::black);
     r.AddStringMember("text-color-style", &A::mTextColourStyle);
-    AttributeAccessor justify = Accessor(
+    AttributeAccessor justify = MakeAccessor(
         AttributeKind::Int, std::int32_t{juce::Justification::centred},
         [](const AttributesHolder& h) { return AttributeValue(Self(h).mJustification); },
         [](AttributesHolder& h, const AttributeValue& v) { Self(h).mJustification = v.ToInt(); });
@@ -391,7 +380,7 @@ AttributeRegistry ADrawable::BuildRegistry()
     r.AddBoolMember("text-display", &A::mTextDisplayed, true);
     r.AddFloatMember("text-rotate", &A::mTextRotation, 0.0f);
     r.AddIntMember("text-rotate-style", &A::mTextRotationStyle, 0);
-    r.Set("text-multiline", Accessor(
+    r.Set("text-multiline", MakeAccessor(
                                 AttributeKind::Bool, false,
                                 [](const AttributesHolder& h) { return AttributeValue(Self(h).mMultiLine); },
                                 [](AttributesHolder& h, const AttributeValue& v) {
@@ -400,7 +389,7 @@ AttributeRegistry ADrawable::BuildRegistry()
                                     if (self.mMultiLine)
                                         self.mFitted = false;
                                 }));
-    r.Set("text-fitted", Accessor(
+    r.Set("text-fitted", MakeAccessor(
                              AttributeKind::Bool, false,
                              [](const AttributesHolder& h) { return AttributeValue(Self(h).mFitted); },
                              [](AttributesHolder& h, const AttributeValue& v) {
@@ -412,7 +401,7 @@ AttributeRegistry ADrawable::BuildRegistry()
     r.AddIntMember("fitted-max-lines", &A::mFittedMaxLines, 1000);
     r.AddFloatMember("fitted-horizontal-squeeze", &A::mFittedHorizontalSqueeze, 0.0f);
     r.AddBoolMember("text-glow", &A::mTextGlow, false);
-    r.Set("fontsize", Accessor(
+    r.Set("fontsize", MakeAccessor(
                           AttributeKind::Double, 14.0,
                           [](const AttributesHolder& h) {
                               return AttributeValue(double(Self(h).GetEffectiveFont().getHeightInPoints()));
@@ -421,11 +410,11 @@ AttributeRegistry ADrawable::BuildRegistry()
                               A& self = Self(h);
                               self.SetFont(self.GetEffectiveFont().withPointHeight(v.ToFloat()));
                           }));
-    r.Set("font", Accessor(
+    r.Set("font", MakeAccessor(
                       AttributeKind::String, std::string("<Sans-Serif>"),
                       [](const AttributesHolder& h) { return AttributeValue(AFont::Instance().GetFontName(Self(h).mFont)); },
                       [](AttributesHolder& h, const AttributeValue& v) { Self(h).SetFontByName(v.ToString()); }));
-    r.Set("bold", Accessor(
+    r.Set("bold", MakeAccessor(
                       AttributeKind::Bool, false,
                       [](const AttributesHolder& h) {
                           return AttributeValue(Self(h).GetEffectiveFont().getTypefaceStyle().contains("Bold"));
@@ -436,7 +425,7 @@ AttributeRegistry ADrawable::BuildRegistry()
                           SetBold(font, v.ToBool(), self.mTitle);
                           self.SetFont(font);
                       }));
-    r.Set("italic", Accessor(
+    r.Set("italic", MakeAccessor(
                         AttributeKind::Bool, false,
                         [](const AttributesHolder& h) {
                             const juce::String style = Self(h).GetEffectiveFont().getTypefaceStyle();
@@ -448,7 +437,7 @@ AttributeRegistry ADrawable::BuildRegistry()
                             font.setItalic(v.ToBool());
                             self.SetFont(font);
                         }));
-    r.Set("underline", Accessor(
+    r.Set("underline", MakeAccessor(
                            AttributeKind::Bool, false,
                            [](const AttributesHolder& h) { return AttributeValue(Self(h).GetEffectiveFont().isUnderlined()); },
                            [](AttributesHolder& h, const AttributeValue& v) {
@@ -458,7 +447,7 @@ AttributeRegistry ADrawable::BuildRegistry()
                                self.SetFont(font);
                            }));
     r.AddBoolMember("resize-font", &A::mFontFollowsSize, true);
-    r.Set("uppercase", Accessor(
+    r.Set("uppercase", MakeAccessor(
                            AttributeKind::Bool, false,
                            [](const AttributesHolder& h) { return AttributeValue(Self(h).mUpperCase == 1); },
                            [](AttributesHolder& h, const AttributeValue& v) { Self(h).mUpperCase = v.ToBool() ? 1 : 0; }));

@@ -285,4 +285,18 @@ void AttributesHolder::CopyAttributesFrom(const AttributesHolder& source)
     }
 }
 
+AttributeAccessor MakeAccessor(AttributeKind kind, AttributeValue defaultValue,
+                               std::function<AttributeValue(const AttributesHolder&)> getter,
+                               std::function<void(AttributesHolder&, const AttributeValue&)> setter,
+                               std::uint32_t flags)
+{
+    AttributeAccessor accessor;
+    accessor.kind = kind;
+    accessor.defaultValue = std::move(defaultValue);
+    accessor.getter = std::move(getter);
+    accessor.setter = std::move(setter);
+    accessor.flags = flags;
+    return accessor;
+}
+
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -97,6 +97,12 @@ struct AttributeAccessor
     std::uint32_t flags = 0;
 };
 
+// An accessor from its parts (no text reader).
+AttributeAccessor MakeAccessor(AttributeKind kind, AttributeValue defaultValue,
+                               std::function<AttributeValue(const AttributesHolder&)> getter,
+                               std::function<void(AttributesHolder&, const AttributeValue&)> setter,
+                               std::uint32_t flags = 0);
+
 class AttributeRegistry
 {
 public:
@@ -115,6 +121,11 @@ public:
 
     // Adds or replaces the accessor of a name.
     AttributeRegistry& Set(const std::string& name, AttributeAccessor accessor);
+
+    // An image of a smart component under the key `name`: the resolved path it holds, "" when none; setting
+    // adds or replaces the entry, and an image that cannot be found changes nothing. Defined with
+    // SmartComponent, whose holders it reaches.
+    AttributeRegistry& AddImageAttribute(const std::string& name);
 
     // A constant: its getter answers the value, its setter does nothing; never copied.
     AttributeRegistry& AddAttribute(const std::string& name, const AttributeValue& value);

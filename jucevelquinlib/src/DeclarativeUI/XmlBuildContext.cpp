@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/Signals.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
@@ -26,6 +27,8 @@ ISmartComponentListener* XmlBuildContext::FindAction(const std::string& name) co
 
 Signals& XmlBuildContext::GetSignalSource(const std::string& name) const
 {
+    if (SmartComponent* component = FindComponent(name))
+        return *component;
     if (ISmartComponentListener* action = FindAction(name))
     {
         if (auto* signals = dynamic_cast<Signals*>(action))

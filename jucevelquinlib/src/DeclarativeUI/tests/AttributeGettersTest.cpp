@@ -254,10 +254,12 @@ TEST(BuildContext, StartsEmptyWithItsDefaults)
 
 class SilentAction : public ISmartComponentListener
 {
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 };
 
 class SignallingAction : public ISmartComponentListener, public Signals
 {
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 };
 
 TEST(BuildContext, LooksNamesUpExactlyAndFindsSignalSourcesAmongActions)
