@@ -25,16 +25,6 @@ class Component;
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
-// A component that asks a supplier for the signal and slot names it does not build itself; the binding
-// makes itself that supplier. The binding finds it from the component it is given, which must be fully
-// built by then (a base of the widget that comes before the binding, as the smart component does).
-class ISignalSlotSupplierHost
-{
-public:
-    virtual ~ISignalSlotSupplierHost() = default;
-    virtual void SetSignalSlotListener(IRegisterSignalSlotListener* listener) = 0;
-};
-
 // One bound parameter of a view.
 struct ParamControllerEntry
 {

@@ -138,6 +138,16 @@ public:
     virtual bool CreateSlot(Slots* component, const std::string& name) = 0;
 };
 
+// A component that asks a supplier for the signal and slot names it does not build itself; the binding
+// makes itself that supplier. The binding finds it from the component it is given, which must be fully
+// built by then (a base of the widget that comes before the binding, as the smart component does).
+class ISignalSlotSupplierHost
+{
+public:
+    virtual ~ISignalSlotSupplierHost() = default;
+    virtual void SetSignalSlotListener(IRegisterSignalSlotListener* listener) = 0;
+};
+
 class SignalConnector
 {
 public:

@@ -54,7 +54,11 @@ enum class BuiltInSignal : int
     Count
 };
 
-class SmartComponent : public juce::Component, public ADrawable, public Slots, public Signals
+class SmartComponent : public juce::Component,
+                       public ADrawable,
+                       public Slots,
+                       public Signals,
+                       public ISignalSlotSupplierHost
 {
 public:
     enum PlacementMode : std::int32_t
@@ -74,7 +78,7 @@ public:
     void AddListener(ISmartComponentListener* listener);
     void RemoveListener(ISmartComponentListener* listener);
     const std::set<ISmartComponentListener*>& GetListeners() const { return mListeners; }
-    void SetSignalSlotListener(IRegisterSignalSlotListener* listener) { mSignalSlotListener = listener; }
+    void SetSignalSlotListener(IRegisterSignalSlotListener* listener) override { mSignalSlotListener = listener; }
 
     // ---- Owned children ----
     // Takes ownership; does not add the child to JUCE's child list.

@@ -7,6 +7,7 @@
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/Signals.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +407,36 @@ TEST_F(Binding, TheComponentForgetsTheBindingThatGoes)
     widget.reset();
     // Its controllers stopped listening with it.
     table.SetValue(2, 7, 0.5f);
+}
+
+TEST_F(Binding, ASmartComponentWidgetSuppliesItsParameterSignalsAndSlotsByName)
+{
+    struct SmartKnob : SmartComponent, IViewControlled
+    {
+        SmartKnob(IParameterControllerGenerator* g, std::int32_t id)
+            : SmartComponent("knob"), IViewControlled(g, id, this)
+        {
+        }
+        void UpdateViewFromModel(std::int32_t id) override
+        {
+            if (mParameterValueChanged)
+                (*mParameterValueChanged)(GetParameterController(id)->GetValue());
+        }
+    };
+    SmartKnob knob(&generator, 7);
+    TestWidget follower(&generator, 9, "follower");
+
+    SignalConnector connector(&knob, &follower);
+    ASSERT_TRUE(connector.Connect("ParameterValueChanged", "SetParamValue"));
+    knob.SetParamValue(7, 0.5f, true);
+    EXPECT_EQ(table.Get(9).value, 0.5f);
+
+    // Its slots too (another source: both ways would echo for ever).
+    TestWidget source(&generator, 3, "source");
+    SignalConnector back(&source, &knob);
+    ASSERT_TRUE(back.Connect("ParameterValueChanged", "SetParamValue"));
+    source.SetParamValue(3, 0.25f, true);
+    EXPECT_EQ(table.Get(7).value, 0.25f);
 }
 
 } // namespace
