@@ -735,10 +735,23 @@ float ParamMappingMgr::ComputeMacroOffset(const std::vector<MappingContribution>
     for (const MappingContribution& c : contributions)
         if (c.mSource != -1 && c.mAmountParam != -1)
         {
-            const float amount = GetFloat(c.mAmountParam);
-            offset += (((amount - 0.5f) + amount) - 0.5f) * GetFloat(c.mSource);
+            const float amount = GetStoredFloat(c.mAmountParam);
+            offset += (((amount - 0.5f) + amount) - 0.5f) * GetStoredFloat(c.mSource);
         }
     return offset;
+}
+
+float ParamMappingMgr::GetStoredFloat(std::int32_t id)
+{
+    // A host parameter's object may already hold a value the host set on its own thread that has not
+    // been stored here yet: the values stored so far are the ones the macros move from.
+    if (mPublished && id != -1)
+    {
+        const auto found = mPublishedValueIndex.find(static_cast<std::uint32_t>(id));
+        if (found != mPublishedValueIndex.end())
+            return mPublished->mValues[static_cast<std::size_t>(found->second)].load(std::memory_order_acquire);
+    }
+    return GetFloat(id);
 }
 
 void ParamMappingMgr::SyncDirectMappingSources(std::int32_t origin, const std::vector<MappingContribution>& contributions,

@@ -284,6 +284,8 @@ private:
     // Parameter reads and writes (message thread).
     const ParamDescriptor& Desc(std::int32_t id) const;
     float GetFloat(std::int32_t id);
+    // The value last stored through the controller for a parameter the snapshot tracks, else its value.
+    float GetStoredFloat(std::int32_t id);
     bool GetInt32(std::int32_t id, std::int32_t& out);
     bool Exists(std::int32_t id);
     void SetFloat(std::int32_t origin, std::int32_t id, float value);
