@@ -263,9 +263,12 @@ protected:
     }
 
     // Reads the description and the mapping file, then binds and indexes slot 0 as the controller does.
-    void Build(const std::string& vst, const std::string& internal, const std::string& mapping)
+    void Build(const std::string& vst, const std::string& internal, const std::string& mapping,
+               std::vector<std::string> controllerNames = {})
     {
-        ASSERT_EQ(LoadText(Description(vst, internal)), ContentLoader::kRead) << AllLog();
+        ASSERT_EQ(Load(WriteDescription("description.xml", Description(vst, internal)), 0, std::move(controllerNames)),
+                  ContentLoader::kRead)
+            << AllLog();
         mEnv.WriteFile("resources/mapping.pref.xml", mapping);
         mTables = std::make_unique<TablesDouble>();
         mProxy = &mTables->GetParamDescProxy();
