@@ -182,7 +182,9 @@ TEST_F(MappingManager, AudioPushUsesThePushedValueOfTheMovingSource)
     Set("Mix", 0.f);
     mMapper->SetMapping(Id("Macro1"), SId("Depth"), 0);
     mMapper->SetMapping(Id("Macro1"), SId("Mix"), 1);
-    // The macro's parameter stays at 0: the host automates it through the audio path alone.
+    // The macro's parameter stays at 0: the host automates it through the audio path alone. Nothing is
+    // logged meanwhile: what the push cannot do is counted for the message thread.
+    mLog->Clear();
     for (float point : {0.f, 0.25f, 0.6f, 1.f})
     {
         const auto pushed = Push("Macro1", point);
@@ -191,6 +193,7 @@ TEST_F(MappingManager, AudioPushUsesThePushedValueOfTheMovingSource)
         EXPECT_FLOAT_EQ(Find(pushed, Id("Mix")), point);
     }
     EXPECT_FLOAT_EQ(Value("Macro1"), 0.f);
+    EXPECT_TRUE(mLog->Lines().empty()) << AllLog();
 
     // A plain source that drives the macro: the chain is followed with the pushed values.
     mMapper->SetMapping(Id("Knob"), SId("Macro1"), -1);
