@@ -211,6 +211,21 @@ TEST_F(MappingManager, AudioPushUsesThePushedValueOfTheMovingSource)
     EXPECT_TRUE(LoggedError("1 mapped destination values dropped"));
 }
 
+TEST_F(MappingManager, ClearingAnotherSlotLeavesMappingsIntoSlotZeroAlone)
+{
+    mMapper->SetMapping(Id("Macro1"), SId("Depth"), 0);
+    mMapper->SetMapping(Id("Knob"), SId("Mix"), -1);
+    mMapper->ClearSlot(2);
+    mMapper->ClearSlot(1);
+    EXPECT_EQ(mParams->Int(Id("Macro1_Dest1")), SId("Depth"));
+    EXPECT_EQ(mParams->Int(Id("Knob_Dest1")), SId("Mix"));
+    // Clearing slot 0 forgets its families and listeners, but not the stored destinations.
+    mMapper->ClearSlot(0);
+    EXPECT_TRUE(mMapper->GetSlotState(0).mFamilies.empty());
+    EXPECT_TRUE(mMapper->GetSlotState(0).mListened.empty());
+    EXPECT_EQ(mParams->Int(Id("Macro1_Dest1")), SId("Depth"));
+}
+
 TEST_F(MappingManager, ListenersAreAllRemovedBeforeDestruction)
 {
     mMapper->SetMapping(Id("Macro1"), SId("Depth"), 0);

@@ -413,9 +413,10 @@ bool ParamMappingMgr::ClearSlot(std::uint32_t slot)
                 const MappableEntry* entry = FindMappable(family.mOwners[j]);
                 if (!entry)
                     continue;
+                // A family whose destinations are in its own slot points there, not into the slot cleared.
                 std::int32_t effective = entry->mConfig->mDestSlot;
                 if (effective == kDestSlotCurrent)
-                    effective = entry->mMappedSlot >= 0 ? entry->mMappedSlot : static_cast<std::int32_t>(slot);
+                    effective = entry->mMappedSlot >= 0 ? entry->mMappedSlot : state.mSlotIndex;
                 if (effective != static_cast<std::int32_t>(slot))
                 {
                     std::int32_t destination = -1;
