@@ -5,6 +5,7 @@
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace Velquin::WrapperLib;
@@ -123,16 +124,40 @@ TEST_F(ShippedDescription, HostParametersOfTheProduct)
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[1].mMapping.mMax, 5.f);
 
     EXPECT_TRUE(Vst(3).mResetable);
+
+    // Two macros the host sees, each moving two destinations; out of the box Macro1 moves Depth and Mix.
+    for (const char* macro : {"Macro1", "Macro2"})
+    {
+        const ParamDescriptor& d = Named(macro);
+        SCOPED_TRACE(macro);
+        EXPECT_TRUE(d.mMappable);
+        EXPECT_TRUE(d.mMapAssignable);
+        EXPECT_EQ(d.mNbMapping, 2);
+        EXPECT_EQ(d.mMappingParamName, std::string(macro) + "_Dest1");
+        EXPECT_FALSE(d.mTransmittedToProcessor);
+        EXPECT_FLOAT_EQ(d.mDefaultValue.GetFloat(), 0.f);
+    }
+    const auto destination = [&](const char* name) {
+        std::int32_t value = 0;
+        std::memcpy(&value, Named(name).mDefaultValue.GetData(), sizeof(value));
+        return value;
+    };
+    EXPECT_EQ(destination("Macro1_Dest1"), 2);
+    EXPECT_EQ(destination("Macro1_Dest2"), 3);
+    EXPECT_EQ(destination("Macro2_Dest1"), -1);
+    EXPECT_EQ(destination("Macro2_Dest2"), -1);
+    EXPECT_FLOAT_EQ(Named("Macro1_Amount1").mDefaultValue.GetFloat(), 1.f);
+    EXPECT_TRUE(Named("Macro1_Name").mIsMacroNameParam);
 }
 
 TEST_F(ShippedDescription, ReservedHostParametersFollowInOrder)
 {
     const InstrumentParamDesc& instrument = Instrument();
-    ASSERT_EQ(instrument.mVstParamDescriptors.size(), 5u + 80u + 2080u);
+    ASSERT_EQ(instrument.mVstParamDescriptors.size(), 7u + 80u + 2080u);
 
     for (int c = 0; c < 16; ++c)
     {
-        const ParamDescriptor& pc = Vst(5 + c);
+        const ParamDescriptor& pc = Vst(7 + c);
         EXPECT_EQ(pc.mName, "VST_ProgramChange_" + std::to_string(c));
         EXPECT_EQ(pc.mVstFlags, 0x8000);
         EXPECT_EQ(pc.mVstUnitId, 1);
@@ -149,7 +174,7 @@ TEST_F(ShippedDescription, ReservedHostParametersFollowInOrder)
                                     "Oct Plus"};
     for (std::size_t i = 0; i < std::size(browsing); ++i)
     {
-        const ParamDescriptor& d = Vst(21 + i);
+        const ParamDescriptor& d = Vst(23 + i);
         EXPECT_EQ(d.mName, browsing[i]);
         EXPECT_EQ(d.mDisplayName, browsing[i]);
         EXPECT_EQ(d.mVstFlags, 2);
@@ -160,20 +185,20 @@ TEST_F(ShippedDescription, ReservedHostParametersFollowInOrder)
     for (int group = 0; group < 3; ++group)
         for (int c = 0; c < 16; ++c)
         {
-            const ParamDescriptor& d = Vst(36 + group * 16 + c);
+            const ParamDescriptor& d = Vst(38 + group * 16 + c);
             EXPECT_EQ(d.mName, mpe[group] + std::to_string(c));
             EXPECT_EQ(d.mVstFlags, 0x10);
             EXPECT_EQ(d.mProcessorParamName, d.mName);
             EXPECT_TRUE(d.mTransmittedToProcessor);
             EXPECT_FLOAT_EQ(d.mMapping.mMin, group == 0 ? -1.f : 0.f);
         }
-    EXPECT_EQ(Vst(84).mName, "MPE_GlobalBrightness");
-    EXPECT_EQ(instrument.mMidiCCHelperIndex.at({3, 129}), 36 + 3);
-    EXPECT_EQ(instrument.mMidiCCHelperIndex.at({-1, 74}), 84);
+    EXPECT_EQ(Vst(86).mName, "MPE_GlobalBrightness");
+    EXPECT_EQ(instrument.mMidiCCHelperIndex.at({3, 129}), 38 + 3);
+    EXPECT_EQ(instrument.mMidiCCHelperIndex.at({-1, 74}), 86);
 
-    EXPECT_EQ(instrument.mFirstMIDIHelper, 85u);
-    EXPECT_EQ(Vst(85).mName, "MIDI CC helper 0 [1]");
-    EXPECT_EQ(Vst(85 + 130).mName, "MIDI CC helper 0 [2]");
+    EXPECT_EQ(instrument.mFirstMIDIHelper, 87u);
+    EXPECT_EQ(Vst(87).mName, "MIDI CC helper 0 [1]");
+    EXPECT_EQ(Vst(87 + 130).mName, "MIDI CC helper 0 [2]");
     const ParamDescriptor& last = instrument.mVstParamDescriptors.back();
     EXPECT_EQ(last.mName, "MIDI CC helper 129 [16]");
     EXPECT_FLOAT_EQ(last.mDefaultValue.GetFloat(), -1.f);
@@ -186,6 +211,11 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     const InstrumentParamDesc& instrument = Instrument();
     const char* const names[] = {"Variations", "GUI Size", "Mono", "MonoInput", "MonoOutput", "LatencyUpdated",
                                  "LFO", "LFO Stream",
+                                 // the macros' mappings and the mapping manager's controls
+                                 "Macro1_Dest1", "Macro1_Dest2", "Macro2_Dest1", "Macro2_Dest2", "Macro1_Amount1",
+                                 "Macro1_Amount2", "Macro2_Amount1", "Macro2_Amount2", "Macro1_Name", "Macro2_Name",
+                                 "MapAssignModeOn", "MapControllerTab", "Macro Edited", "MacroAssignIndex",
+                                 "CurrentMapAssignTargetParamId",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",

@@ -278,7 +278,7 @@ TEST_F(ZelkVst2HostTest, TheEntryDescribesTheProduct)
         EXPECT_EQ(effect->magic, kEffectMagic);
         EXPECT_EQ(effect->uniqueID, CCONST('Z', 'e', 'l', 'k'));
         EXPECT_EQ(effect->numPrograms, 128);
-        EXPECT_EQ(effect->numParams, 2165);
+        EXPECT_EQ(effect->numParams, 2167);
         EXPECT_EQ(effect->numOutputs, 2);
         EXPECT_GE(effect->numInputs, 2);
         EXPECT_EQ(Velquin::Vst2::GetEffectFlags(*effect), effFlagsCanReplacing | effFlagsProgramChunks);

@@ -66,7 +66,8 @@ bool CanOpenForReading(const std::string& path)
 
 BaseController::BaseController()
     : mOutputMidiManager(std::make_unique<OutputMidiManager>(
-          [this](std::uint32_t id) -> ParamInterface* { return FindParamInterface(id); }))
+          [this](std::uint32_t id) -> ParamInterface* { return FindParamInterface(id); })),
+      mMappingMgr(std::make_unique<ParamMappingMgr>(*this, mMappingHost, mParamDescProxy))
 {
     CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE, this);
     {
@@ -100,6 +101,7 @@ BaseController::~BaseController()
     {
         // The message thread must not be inside this controller's listener while it goes.
         ScopedMessageThreadAccess access;
+        mMappingMgr.reset();
         if (mMessageListener)
             mMessageListener->DetachController();
         mMessageListener.reset();

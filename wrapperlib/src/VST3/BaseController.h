@@ -21,11 +21,13 @@
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/UndoSystem.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/ParameterStore.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/VstParam.h"
 #include "wrapperlib/src/VST3/HostState.h"
+#include "wrapperlib/src/VST3/MappingHostPort.h"
 #include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
@@ -164,6 +166,8 @@ public:
     virtual void MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId);
     // True for a change that the undo history records.
     bool IsUndoableChange(std::int32_t origin, std::uint32_t id) const;
+    // The mapping manager's part in a stored change of a parameter with a mapping role.
+    void CallMappingManager(std::int32_t origin, std::uint32_t id, const ParamDescriptor& desc, const ParamValue& value);
 
     // Controller messages (kinds in BaseControllerMessageListener.h). Kind 2 is a slot refresh of every slot.
     virtual void PostControllerMessage(std::int32_t kind, std::int32_t value, float payload);
@@ -232,7 +236,8 @@ public:
     std::string GetParamName(std::int32_t paramId) const override;
     JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
     // --- Processing: the mapping manager and the engine outputs.
-    IParamMappingMgr* GetParamMappingMgr() override { return nullptr; }
+    IParamMappingMgr* GetParamMappingMgr() override { return mMappingMgr.get(); }
+    ParamMappingMgr* GetMappingMgr() const { return mMappingMgr.get(); }
     void ProcessEngineOutputs() override;
 
     // --- Parameter listener: the controller follows its controller and reserved parameters.
@@ -430,6 +435,9 @@ protected:
     };
     StorePort mStorePort{*this};
     ParameterStore mParameterStore{mParamDescProxy, mStorePort};
+    // The macro mapping manager; it listens to parameters of the store, so it goes first.
+    MappingHostPort mMappingHost{*this};
+    std::unique_ptr<ParamMappingMgr> mMappingMgr;
     // Created by initialize, gone before the engine machinery at terminate.
     std::unique_ptr<MessageThreadDrainer> mDrainer;
     // Slot-0 host values changed by the engines since the host was last told.

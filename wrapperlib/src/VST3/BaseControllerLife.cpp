@@ -166,7 +166,8 @@ Steinberg::tresult BaseController::InitializeController()
     mTerminating = false;
     mReady = true;
 
-    LogAbsentService("the mapping manager", "loading the mapping pages");
+    mMappingMgr->SetReady(true);
+    mMappingMgr->LoadAllSlots();
     mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
@@ -288,7 +289,9 @@ void BaseController::TerminateController()
         param->RemoveListener(this);
 
     LogAbsentService("the hardware controller feedback", "removing its parameter listeners");
-    LogAbsentService("the mapping manager", "clearing its slots");
+    for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+        mMappingMgr->ClearSlot(slot);
+    mMappingMgr->RemoveAllListeners();
     if (mPresetManager)
         mPresetManager->WriteUsageStatistics();
 

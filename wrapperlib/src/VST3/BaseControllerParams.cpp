@@ -71,7 +71,7 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         VLOG(kChannelInternal, CLog::kError, "Bad slot id ", slot);
         return;
     }
-    LogAbsentService("the mapping manager", "forgetting the slot's mappings");
+    mMappingMgr->ClearSlot(slot);
     // The slot's actions watch the parameters about to go.
     DestroySlotActions(slot);
     if (slot != 0)
@@ -120,7 +120,13 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         ApplyPartDefaults(slot);
 
     ResolveReservedParamIds(slot);
-    LogAbsentService("the mapping manager", "indexing the slot's mappable parameters");
+    if (mPresetManager)
+    {
+        mMappingMgr->Init(true);
+        const std::int32_t product =
+            slot == 0 ? 0 : GetProductIndexFromDisplayName(mSlots[slot].mProductName);
+        mMappingMgr->IndexSlotParams(slot, product);
+    }
 }
 
 void BaseController::ApplyPartDefaults(std::uint32_t slot)

@@ -39,7 +39,8 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
     // The next controller movement after a load of slot 0 starts a new takeover.
     if (slot == 0)
         ResetAllTakeover();
-    LogAbsentService("the mapping manager and the slot views", "the rest of the refresh after a preset load");
+    mMappingMgr->LoadAllSlots();
+    LogAbsentService("the slot views", "the rest of the refresh after a preset load");
 }
 
 void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)

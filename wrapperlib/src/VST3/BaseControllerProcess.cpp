@@ -326,6 +326,7 @@ bool BaseController::RebindSlotParameters(std::int32_t slot)
 
 void BaseController::ProcessEngineOutputs()
 {
+    mMappingMgr->WriteDeferredReports();
     if (mControllerState.mPresetLoading.load() || !mPlugInsManager)
         return;
     mPlugInsManager->TakeOverEngineValues();

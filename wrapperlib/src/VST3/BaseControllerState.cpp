@@ -141,12 +141,23 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
 
 bool BaseController::ApplyReceivedHostState()
 {
-    LogAbsentService("the mapping manager", "holding its reloads while a host state is applied");
     bool applied = false;
     try
     {
         JuceVelquinLib::PresetData state = mHostState.Get();
-        setStateFromPresetData(state, true);
+        // The mappings are reloaded once, after the whole state is in place.
+        mMappingMgr->SetApplyingState(true);
+        try
+        {
+            setStateFromPresetData(state, true);
+        }
+        catch (...)
+        {
+            mMappingMgr->SetApplyingState(false);
+            throw;
+        }
+        mMappingMgr->SetApplyingState(false);
+        mMappingMgr->LoadAllSlots();
         if (!IsStandalone())
             ResetMidiControllerFromState();
         applied = true;

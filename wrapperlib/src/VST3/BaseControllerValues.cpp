@@ -99,8 +99,9 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     for (const std::int32_t target : targets)
         SetParamValue(origin, static_cast<std::uint32_t>(target), admitted);
 
-    if (OriginDrivesMapping(origin) && HasMappingRole(desc))
-        LogAbsentService("the mapping manager", "the mapping of a changed parameter");
+    mMappingMgr->NoteStoredValue(id, admitted);
+    if (OriginDrivesMapping(origin) && HasMappingRole(desc) && admitted.IsFloat() != desc.mIsMacroNameParam)
+        CallMappingManager(origin, id, desc, admitted);
 
     if (!OriginStoresValue(origin))
         return false;
@@ -202,8 +203,9 @@ void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
     // Changes of the parameter during the gesture merge into one undo step.
     if (IsUndoableChange(origin, id))
         mUndoSystem.BeginParameterEdit(static_cast<std::int32_t>(id));
-    if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
-        LogAbsentService("the mapping manager", "the edit gesture of the mapping destinations");
+    // The gesture reaches the destinations the source moves.
+    for (const std::uint32_t destination : mMappingMgr->GetEditGestureDestinations(id))
+        beginEdit(destination);
 }
 
 void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
@@ -211,8 +213,38 @@ void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
     endEdit(id);
     if (IsUndoableChange(origin, id))
         mUndoSystem.EndParameterEdit(static_cast<std::int32_t>(id));
-    if (mParamDescProxy.GetDescriptorFromParamId(id).mMappable)
-        LogAbsentService("the mapping manager", "the edit gesture of the mapping destinations");
+    for (const std::uint32_t destination : mMappingMgr->GetEditGestureDestinations(id))
+        endEdit(destination);
+}
+
+void BaseController::CallMappingManager(std::int32_t origin, std::uint32_t id, const ParamDescriptor& desc,
+                                        const ParamValue& value)
+{
+    ParamMappingMgr& mapper = *mMappingMgr;
+    if (desc.mMappable)
+    {
+        if (desc.mNbMapping == 1)
+            mapper.SetMappedParamValue(origin, id, value.GetFloat());
+        else
+            mapper.SetMacroValue(origin, id, value.GetFloat());
+    }
+    else if (desc.mIsMappingAmountParam || desc.mIsMappingAmountEnvParam)
+        mapper.RefreshMappingDestination(origin, id);
+    else if (desc.mIsMappingBaseValueParam || desc.mIsMappingTotalValueParam)
+    {
+        std::int32_t destination = -1;
+        if (desc.mMappingIndex >= 0 &&
+            mapper.GetDestinationOfMappingParam(desc.mMappableParamName, destination,
+                                                static_cast<std::uint64_t>(desc.mMappingIndex)))
+        {
+            if (desc.mIsMappingBaseValueParam)
+                mapper.ApplyMacroOffset(origin, destination, value.GetFloat());
+            else
+                mapper.RemoveMacroOffset(origin, destination, value.GetFloat());
+        }
+    }
+    else if (desc.mIsMacroNameParam)
+        mapper.UpdateMacroName(static_cast<std::int32_t>(id));
 }
 
 // --- Controller messages.

@@ -168,6 +168,14 @@ void ReadParamData(const XmlNode* node, const XmlAttribute* dataSizeAttribute, P
             for (std::size_t i = 0; i < size; i += sizeof(float))
                 std::memcpy(&block[i], &value, sizeof(float));
         }
+        else if (initType == Xml::kDataInitTypeInt32)
+        {
+            if (size % sizeof(std::int32_t) != 0)
+                VTHROW(name + ": When using datainitval, the datasize should be a multiple of " + "4");
+            const std::int32_t value = ParseDecimalInt(Value(initValue));
+            for (std::size_t i = 0; i < size; i += sizeof(std::int32_t))
+                std::memcpy(&block[i], &value, sizeof(std::int32_t));
+        }
         else if (initType == Xml::kDataInitTypeByte)
         {
             const std::int64_t value = ParseLeadingInteger(Value(initValue));
@@ -218,8 +226,10 @@ void ReadParamMacroMapping(const XmlNode* node, const XmlConstantMap& constants,
         {
             descriptor.mFlags.set(kSavedInState);
             descriptor.mFlags.set(kSavedInPreset);
+            // No destination, unless the description gives the default one.
             const std::int32_t none = -1;
-            descriptor.mDefaultValue.SetData(&none, sizeof(none));
+            if (!Attr(node, Xml::kDataInitVal) || descriptor.mDefaultValue.GetSize() != sizeof(none))
+                descriptor.mDefaultValue.SetData(&none, sizeof(none));
         }
         readMappableParam();
     }

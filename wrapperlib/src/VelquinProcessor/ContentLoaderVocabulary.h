@@ -74,6 +74,7 @@ inline constexpr char kDataInitVal[] = "datainitval";
 inline constexpr char kDataInitType[] = "datainittype";
 inline constexpr char kDataInitTypeFloat[] = "float";
 inline constexpr char kDataInitTypeByte[] = "byte";
+inline constexpr char kDataInitTypeInt32[] = "int32";
 inline constexpr char kSingleId[] = "singleid";
 inline constexpr char kMidiAssignable[] = "midiassignable";
 inline constexpr char kMappable[] = "mappable";

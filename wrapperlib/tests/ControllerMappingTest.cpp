@@ -1,0 +1,227 @@
+// The product's macros through the controller: out of the box Macro1 moves Depth and Mix, a macro automated
+// through process alone moves them on the audio thread, the audio thread allocates nothing while the message
+// thread edits the mappings, and a macro and a reassigned destination survive the host's state.
+#include "ControllerTestSupport.h"
+#include "EngineAllocationCounter.h"
+#include "HostStateTestSupport.h"
+#include "MixerTestSupport.h"
+#include "wrapperlib/src/Params/ParamMappingMgr.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace Velquin::Testing {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using WrapperLib::MappedDestinationValue;
+using WrapperLib::MappingScratchRecord;
+
+constexpr double kRate = 48000.0;
+constexpr std::uint32_t kBlock = 512;
+constexpr int kBlocks = 24;
+
+void FillSine(MixerTest::HostBlock& block, std::size_t firstSample)
+{
+    for (auto& channel : block.in)
+        for (std::size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 441.0 * static_cast<double>(firstSample + i) / kRate));
+}
+
+class ControllerMapping : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        std::filesystem::copy_file(std::string(VELQUIN_SOURCE_DIR) + "/resources/mapping.pref.xml",
+                                   mResources + "/mapping.pref.xml");
+    }
+
+    TestController& Ready()
+    {
+        TestController& controller = CreateInitialized();
+        ProcessSetup setup{kRealtime, kSample32, 16384, kRate};
+        EXPECT_EQ(controller.setupProcessing(setup), kResultOk);
+        return controller;
+    }
+
+    ParamID Id(TestController& controller, const char* name) { return static_cast<ParamID>(IdOf(controller, name)); }
+
+    // Renders the sine; each block's parameter changes come from `changes(block index, list)`.
+    template <typename Changes>
+    std::vector<float> Render(TestController& controller, Changes changes)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            MixerTest::HostBlock block(kBlock);
+            FillSine(block, static_cast<std::size_t>(b) * kBlock);
+            MixerTest::HostParamChanges list;
+            changes(b, list);
+            block.data.inputParameterChanges = &list;
+            EXPECT_EQ(controller.process(block.data), kResultOk);
+            out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+        }
+        return out;
+    }
+
+    static double Ramp(int block) { return static_cast<double>(block) / (kBlocks - 1); }
+
+    std::vector<std::uint32_t> Destinations(TestController& controller, const char* macro)
+    {
+        std::vector<std::uint32_t> out;
+        WrapperLib::ScopedMessageThreadAccess access;
+        controller.GetMappingMgr()->GetMappingDestinations(Id(controller, macro), out);
+        return out;
+    }
+};
+
+TEST_F(ControllerMapping, OutOfTheBoxMacro1MovesDepthAndMixAndNamesItself)
+{
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(Destinations(controller, "Macro1"),
+              (std::vector<std::uint32_t>{Id(controller, "Depth"), Id(controller, "Mix")}));
+    EXPECT_TRUE(Destinations(controller, "Macro2").empty());
+    EXPECT_EQ(controller.GetMappingMgr()->GetSlotState(0).mListened.count(Id(controller, "Depth")), 1u);
+    // Moved by the host, the macro moves its destinations from their base values.
+    ASSERT_EQ(controller.setParamNormalized(Id(controller, "Depth"), 0.2), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_EQ(controller.setParamNormalized(Id(controller, "Macro1"), 0.5), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Depth")), 0.7f, 1e-6);
+    EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Mix")), 1.0f, 1e-6);
+    EXPECT_FALSE(mLog->Contains("the mapping manager"));
+}
+
+TEST_F(ControllerMapping, MacroAutomatedThroughProcessAloneSoundsAsItsDestinations)
+{
+    TestController& direct = Ready();
+    const std::vector<float> reference = Render(direct, [&](int b, MixerTest::HostParamChanges& list) {
+        list.Add(Id(direct, "Depth"), 0, Ramp(b));
+        list.Add(Id(direct, "Mix"), 0, Ramp(b));
+    });
+
+    TestController& macro = Ready();
+    ASSERT_EQ(macro.setParamNormalized(Id(macro, "Depth"), 0.0), kResultOk);
+    ASSERT_EQ(macro.setParamNormalized(Id(macro, "Mix"), 0.0), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    const std::vector<float> rendered = Render(macro, [&](int b, MixerTest::HostParamChanges& list) {
+        if (b == 0)
+        {
+            list.Add(Id(macro, "Depth"), 0, 0.0);
+            list.Add(Id(macro, "Mix"), 0, 0.0);
+        }
+        list.Add(Id(macro, "Macro1"), 0, Ramp(b));
+    });
+    ASSERT_EQ(rendered.size(), reference.size());
+    EXPECT_TRUE(rendered == reference);
+    // The controller never heard of the ramp: the parameter still holds its default.
+    EXPECT_FLOAT_EQ(macro.GetParamFloat(Id(macro, "Macro1")), 0.f);
+}
+
+TEST_F(ControllerMapping, TsanAudioThreadAllocatesNothingWhileMappingsAreEdited)
+{
+    TestController& controller = Ready();
+    const ParamID macro = Id(controller, "Macro1");
+    std::atomic<bool> counting{false};
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> allocations{0};
+    std::thread audio([&] {
+        MixerTest::HostBlock block(256);
+        for (std::size_t n = 0; !stop.load(); ++n)
+        {
+            FillSine(block, n * 256);
+            MixerTest::HostParamChanges list;
+            // Sample-accurate points: each gives its own destination values.
+            list.Add(macro, 0, (n % 4) / 4.0);
+            list.Add(macro, 128, (n % 3) / 3.0);
+            block.data.inputParameterChanges = &list;
+            const bool count = counting.load();
+            EngineTest::CountAllocations scope;
+            controller.process(block.data);
+            if (count)
+                allocations += scope.Count();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    counting.store(true);
+    const std::int32_t destinations[] = {IdOf(controller, "Feedback"), IdOf(controller, "Depth"),
+                                         IdOf(controller, "LFO_Rate")};
+    for (int i = 0; i < 60; ++i)
+    {
+        {
+            WrapperLib::ScopedMessageThreadAccess access;
+            controller.GetMappingMgr()->SetMapping(macro, destinations[i % 3], 0);
+            controller.SetParamValue(WrapperLib::kOriginEdit, static_cast<std::uint32_t>(IdOf(controller, "Macro1_Amount2")),
+                                     ParamValue((i % 5) / 4.f));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    counting.store(false);
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    ASSERT_TRUE(FlushMessageThread());
+}
+
+TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
+{
+    TestController& source = Ready();
+    {
+        WrapperLib::ScopedMessageThreadAccess access;
+        source.GetMappingMgr()->SetMapping(Id(source, "Macro1"), IdOf(source, "Feedback"), 0);
+    }
+    ASSERT_EQ(source.setParamNormalized(Id(source, "Feedback"), 0.1), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_EQ(source.setParamNormalized(Id(source, "Macro1"), 0.4), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    TestStream stream;
+    ASSERT_EQ(source.getState(&stream), kResultOk);
+
+    TestController& target = Ready();
+    TestStream restore(stream.Bytes());
+    ASSERT_EQ(target.setState(&restore), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(Destinations(target, "Macro1"),
+              (std::vector<std::uint32_t>{Id(target, "Feedback"), Id(target, "Mix")}));
+    EXPECT_FLOAT_EQ(target.GetParamFloat(Id(target, "Macro1")), 0.4f);
+    EXPECT_NEAR(target.GetParamFloat(Id(target, "Feedback")), 0.5f, 1e-6);
+
+    // The same ramp from there gives the engines the same values in both: no jump of the base values.
+    for (float macro : {0.4f, 0.7f, 1.f})
+    {
+        std::vector<MappedDestinationValue> saved;
+        std::vector<MappedDestinationValue> restored;
+        saved.reserve(8);
+        restored.reserve(8);
+        std::vector<std::uint64_t> cache;
+        std::vector<MappingScratchRecord> scratch;
+        scratch.reserve(8);
+        const auto push = [&](TestController& c, std::vector<MappedDestinationValue>& out) {
+            cache.clear();
+            for (std::size_t i = 0; i < c.GetMappingMgr()->GetBaseValueCacheSize(); ++i)
+                cache.push_back(c.GetMappingMgr()->GetBaseValueCacheEntry(i));
+            scratch.clear();
+            c.GetMappingMgr()->PushMappedDestinationValues(Id(c, "Macro1"), ParamValue(macro), out, cache, scratch);
+        };
+        push(source, saved);
+        push(target, restored);
+        ASSERT_EQ(saved.size(), 2u);
+        ASSERT_EQ(restored.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(saved[k].first, restored[k].first);
+            EXPECT_NEAR(saved[k].second, restored[k].second, 1e-6) << macro;
+        }
+        EXPECT_NEAR(saved[0].second, std::min(0.1f + macro, 1.f), 1e-6);
+    }
+}
+
+} // namespace
+} // namespace Velquin::Testing
