@@ -10,7 +10,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/actions/ISamplesManager.h"
+#include "jucevelquinlib/src/Samples/ISamplesManager.h"
 
 #include <algorithm>
 #include <cmath>
