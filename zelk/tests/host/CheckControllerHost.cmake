@@ -3,9 +3,11 @@
 #         [-DLOGCONF=<log.conf to put into the copy's resources>] [-DREMOVE=<path inside the copy>]
 #         [-DEXIT=<expected exit status of the ARGS run, default 0>] [-DENGINE=<engine .so>]
 #         [-DPRESETS=<factory presets folder>] [-DFILES=<file|file...> copied into WORKDIR]
+#         [-DRESOURCES=<folder whose files replace the copy's resources, its fonts kept>]
 #         -P CheckControllerHost.cmake
 # "@BUNDLE@" in the arguments stands for the copy. HOME and the XDG folders point into WORKDIR; ENGINE and
-# PRESETS go where the plug-in looks for them there. Every run starts in WORKDIR.
+# PRESETS go where the plug-in looks for them there. Every run starts in WORKDIR. "@WORKDIR@" in the
+# expected lines stands for WORKDIR.
 # Lines of EXPECTED: "key: value" must be printed as such; "~ text" must appear in some line;
 # "= N text" must appear in exactly N lines; "! text" must appear nowhere; "#" starts a comment.
 # They check the ARGS run until the first of these steps, then the last "@ run" before them:
@@ -15,6 +17,11 @@
 #   "@ readonly"                  makes the copy read-only (chmod -R a-w) and lists it, with times
 #   "@ unchanged"                 the copy's listing must equal the one "@ readonly" made
 #   "@ contains <file> <text>"    the file (under WORKDIR) must hold the text; "@ lacks" must not
+#   "@ copy <file> <to>"          copies a file under WORKDIR to another path there (the rest of the line)
+#   "@ remove <file>"             removes a file under WORKDIR (the rest of the line)
+#   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
+#   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
+#                                 with ENGINE installed there
 # A JUCE assertion (unless the exit status is not 0), a leak report or a sanitizer report fails the test.
 cmake_minimum_required(VERSION 3.25)
 foreach(var HOST BUNDLE WORKDIR EXPECTED)
@@ -32,19 +39,33 @@ if(EXISTS "${WORKDIR}")
 endif()
 file(REMOVE_RECURSE "${WORKDIR}")
 set(data "${WORKDIR}/home/.local/share")
-file(MAKE_DIRECTORY "${data}" "${WORKDIR}/home/Desktop")
 get_filename_component(name "${BUNDLE}" NAME)
 set(copy "${WORKDIR}/${name}")
 file(COPY "${BUNDLE}" DESTINATION "${WORKDIR}")
+if(DEFINED RESOURCES)
+  file(GLOB shipped "${copy}/Contents/resources/*")
+  list(FILTER shipped EXCLUDE REGEX "/fonts$")
+  file(REMOVE_RECURSE ${shipped})
+  file(COPY "${RESOURCES}/" DESTINATION "${copy}/Contents/resources")
+endif()
 if(DEFINED LOGCONF)
   file(COPY "${LOGCONF}" DESTINATION "${copy}/Contents/resources")
 endif()
 if(DEFINED REMOVE)
   file(REMOVE "${copy}/${REMOVE}")
 endif()
-if(DEFINED ENGINE)
-  file(COPY "${ENGINE}" DESTINATION "${data}/Velquin/Engines")
-endif()
+# HOME and the XDG folders below WORKDIR/<dir>, with the engine where the plug-in looks for it.
+function(use_home dir)
+  set(data "${WORKDIR}/${dir}/.local/share")
+  file(MAKE_DIRECTORY "${data}" "${WORKDIR}/${dir}/Desktop")
+  if(DEFINED ENGINE)
+    file(COPY "${ENGINE}" DESTINATION "${data}/Velquin/Engines")
+  endif()
+  set(ENV{HOME} "${WORKDIR}/${dir}")
+  set(ENV{XDG_DATA_HOME} "${data}")
+  set(ENV{XDG_DESKTOP_DIR} "${WORKDIR}/${dir}/Desktop")
+endfunction()
+use_home(home)
 if(DEFINED PRESETS)
   file(COPY "${PRESETS}/" DESTINATION "${data}/Velquin/Presets")
 endif()
@@ -52,9 +73,6 @@ if(DEFINED FILES)
   string(REPLACE "|" ";" files "${FILES}")
   file(COPY ${files} DESTINATION "${WORKDIR}")
 endif()
-set(ENV{HOME} "${WORKDIR}/home")
-set(ENV{XDG_DATA_HOME} "${data}")
-set(ENV{XDG_DESKTOP_DIR} "${WORKDIR}/home/Desktop")
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../../tools/vst3host/tests/HostOutputLines.cmake)
 
@@ -136,6 +154,7 @@ foreach(line IN LISTS expected)
   if(line STREQUAL "" OR line MATCHES "^#")
     continue()
   endif()
+  string(REPLACE "@WORKDIR@" "${WORKDIR}" line "${line}")
   if(line MATCHES "^@ run (.*)$")
     set(run "${CMAKE_MATCH_1}")
     string(REPLACE " " ";" args "${CMAKE_MATCH_1}")
@@ -164,6 +183,18 @@ foreach(line IN LISTS expected)
       list(JOIN now "\n    " now)
       string(APPEND failures "  (${run}) the bundle changed:\n    was: ${before}\n    now: ${now}\n")
     endif()
+  elseif(line MATCHES "^@ copy ([^ ]+) (.+)$")
+    get_filename_component(to "${WORKDIR}/${CMAKE_MATCH_2}" DIRECTORY)
+    file(MAKE_DIRECTORY "${to}")
+    file(COPY_FILE "${WORKDIR}/${CMAKE_MATCH_1}" "${WORKDIR}/${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^@ remove (.+)$")
+    file(REMOVE "${WORKDIR}/${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^@ env ([^ ]+) (.+)$")
+    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^@ env ([^ ]+)$")
+    unset(ENV{${CMAKE_MATCH_1}})
+  elseif(line MATCHES "^@ home ([^ ]+)$")
+    use_home("${CMAKE_MATCH_1}")
   elseif(line MATCHES "^@ (contains|lacks) ([^ ]+) (.*)$")
     set(step ${CMAKE_MATCH_1})
     set(fragment "${CMAKE_MATCH_3}")
