@@ -6,11 +6,13 @@
 
 #include "basictools/ProductTable.h"
 #include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include <juce_core/juce_core.h>
 #include <sndfile.h>
 
 #include <filesystem>
@@ -464,6 +466,90 @@ TEST_F(SampleTransfer, HostileNamesWriteNothingOutside)
         EXPECT_TRUE(mLog->Contains("leads outside the samples folder")) << AllLog();
     }
     EXPECT_TRUE(fs::is_empty(outside));
+}
+
+namespace {
+
+// What an exported archive carries, read with JUCE's zip reader: each entry's name and the names and
+// contents of the files stored behind its preset.
+std::map<std::string, std::vector<FileToImport>> ArchiveFiles(const std::string& archive)
+{
+    std::map<std::string, std::vector<FileToImport>> entries;
+    juce::ZipFile zip{juce::File(archive)};
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(i));
+        juce::MemoryBlock bytes;
+        if (in)
+            in->readIntoMemoryBlock(bytes);
+        std::istringstream stream(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()));
+        PresetData preset;
+        PresetData::ReadFromStream(preset, stream);
+        std::vector<FileToImport>& files = entries[zip.getEntry(i)->filename.toStdString()];
+        JuceVelquinLib::ReadFilesToImport(files, stream);
+    }
+    return entries;
+}
+
+std::string Md5Of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ComputeMd5Hex(in);
+}
+
+} // namespace
+
+// The preset manager's export, read back by another zip reader, then imported where another data home
+// gives the controller a fresh samples folder.
+TEST_F(SampleTransfer, ExportedSampleReachesAFreshDataHome)
+{
+    WriteWav(mSamples + "/Pads/a.wav", 64);
+    Start();
+    const std::string archive = mEnv.Path("export.zip");
+    ASSERT_TRUE(mController->GetPresetManager()->ExportPresets(archive, {PresetWithSample("Pads/a.wav")}));
+    const auto entries = ArchiveFiles(archive);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, GetProductName(GetCurrentProductIndex()) + "\\User\\P\\Lead");
+    const std::vector<FileToImport>& carried = entries.begin()->second;
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(carried[0].mPath.generic_string(), "User/S/P/a.wav") << "an exported preset is a user preset";
+    std::istringstream carriedBytes(carried[0].mData);
+    EXPECT_EQ(ComputeMd5Hex(carriedBytes), Md5Of(mSamples + "/Pads/a.wav"));
+
+    const std::string freshHome = mEnv.MakeDir("fresh/share");
+    mEnv.Set("XDG_DATA_HOME", freshHome);
+    fs::create_directories(freshHome + "/Velquin/Engines");
+    fs::copy_file(VELQUIN_STANDIN_ENGINE_PATH, freshHome + "/Velquin/Engines/TessarinQEngine.so");
+    // An installed product's samples folder, still empty (a missing one is no samples folder at all).
+    const std::string freshSamples = freshHome + "/Velquin/Samples/" + kCurrentProductDisplayName;
+    fs::create_directories(freshSamples);
+    Start();
+    JuceVelquinLib::IPresetManager& presets = *mController->GetPresetManager();
+    auto import = [&] {
+        std::vector<PresetData> imported;
+        EXPECT_TRUE(JuceVelquinLib::Import(archive, imported, [&](PresetData& p, std::vector<FileToImport>& f) {
+            presets.RestorePresetSamplesFromImport(p, f);
+        }));
+        EXPECT_EQ(imported.size(), 1u);
+        return imported.empty() ? std::string()
+                                : AudioSample::FromBinaryString(imported[0].mStringValues["Sample"]).GetName();
+    };
+    const std::string placed = freshSamples + "/User/S/P/a.wav";
+    EXPECT_EQ(import(), "User/S/P/a.wav") << AllLog();
+    ASSERT_TRUE(fs::exists(placed)) << AllLog();
+    EXPECT_EQ(Md5Of(placed), Md5Of(mSamples + "/Pads/a.wav"));
+
+    // The same content again writes nothing.
+    const auto stamp = fs::last_write_time(placed);
+    EXPECT_EQ(import(), "User/S/P/a.wav");
+    EXPECT_EQ(fs::last_write_time(placed), stamp);
+
+    // Another file of that name stays; the sample goes beside it.
+    WriteWav(placed, 32);
+    const std::string other = Md5Of(placed);
+    EXPECT_EQ(import(), "User/S/P/a_1.wav");
+    EXPECT_EQ(Md5Of(placed), other);
+    EXPECT_EQ(Md5Of(freshSamples + "/User/S/P/a_1.wav"), Md5Of(mSamples + "/Pads/a.wav"));
 }
 
 TEST_F(SampleTransfer, Md5AndNumberedNames)
