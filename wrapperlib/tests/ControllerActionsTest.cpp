@@ -476,7 +476,9 @@ TEST_F(ControllerActions, BadAlgorithmFilesWriteNothing)
         Set(controller, "Algo", 1.0f);
         EXPECT_EQ(Bytes(controller, "Matrix"), first);
         if (c.logged)
+        {
             EXPECT_TRUE(mLog->Contains(c.logged)) << AllLog();
+        }
         Set(controller, "Algo", 0.0f);
     }
     // The value seen last is not read again.
