@@ -72,6 +72,21 @@ std::uint64_t GetFileTimeInSeconds(const std::string& path, std::uint64_t fallba
 // True when the name can be a preset, bank, playlist or project file name.
 bool IsReservedFileName(const std::string& name);
 
+// The fields of a preset information edit; key texts are decimal catalogue keys. mFavorite: "1" for a
+// favourite, empty to keep each preset's own flag, anything else for none.
+struct PresetEditInfo
+{
+    std::string mName;
+    std::string mComment;
+    std::string mPackName;
+    std::string mPackKey;
+    std::string mVariationKey;
+    std::string mSoundDesigner;
+    std::string mTypeKey;
+    std::string mTypeName;
+    std::string mFavorite;
+};
+
 // The rows table of a walk: file path -> (time_last_save, key_id).
 using StoredPresetRows = std::map<std::string, std::pair<std::string, std::string>>;
 
@@ -204,6 +219,12 @@ public:
     void LinkPresetToTags(const std::vector<std::string>& names, std::int64_t key, bool withTransaction);
     void WritePresetMetadata(std::int64_t key, const std::map<std::string, std::string>& metadata);
     void SetFavorites(const std::vector<std::int64_t>& keys, bool favorite);
+
+    // Brings the preset's file and row in line with the edit: a new name renames the file, a new pack moves
+    // it. False, with nothing changed, when the preset cannot be found or read, when the name or pack cannot
+    // be a file name, when another file holds the new place, or when the file cannot be written.
+    bool updatePreset(const PresetEditInfo& info, const std::string& key, bool applyComment,
+                      bool applyCharacteristics, bool applyTags);
 
     // --- Removal, look-ups, favourites.
     void DeletePreset(std::int64_t key, const std::string& path);
