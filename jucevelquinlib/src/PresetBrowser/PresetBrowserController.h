@@ -72,19 +72,48 @@ std::uint64_t GetFileTimeInSeconds(const std::string& path, std::uint64_t fallba
 // True when the name can be a preset, bank, playlist or project file name.
 bool IsReservedFileName(const std::string& name);
 
-// The fields of a preset information edit; key texts are decimal catalogue keys. mFavorite: "1" for a
-// favourite, empty to keep each preset's own flag, anything else for none.
+// The fields of a preset information edit, merged over the selected presets; key texts are decimal
+// catalogue keys. mFavorite: "1" for a favourite, empty (several values) to keep each preset's own flag,
+// anything else for none.
 struct PresetEditInfo
 {
+    // Field indexes of MergeField and of the bits of mSeveralValues.
+    enum Field
+    {
+        kName = 0,
+        kTypeKey = 1,
+        kTypeName = 2,
+        kPackKey = 3,
+        kPackName = 4,
+        kSoundDesigner = 5,
+        kInstrumentKey = 6,
+        kFavorite = 7,
+        kFilePath = 8,
+        kComment = 9,
+    };
+    // Empties everything except the variation key and the further text.
+    void Clear();
+    // One preset's value of a field: a differing value empties the field and marks it as several values.
+    void MergeField(int index, const std::string& value);
+    bool HasSeveralValues(int index) const { return (mSeveralValues >> index) & 1u; }
+
     std::string mName;
+    std::vector<std::string> mPresetKeys;
+    std::vector<std::string> mCharacteristicNames;
     std::string mComment;
     std::string mPackName;
     std::string mPackKey;
     std::string mVariationKey;
+    std::string mInstrumentKey;
     std::string mSoundDesigner;
     std::string mTypeKey;
     std::string mTypeName;
     std::string mFavorite;
+    std::string mFilePath;
+    bool mFactory = false;
+    bool mHidden = false;
+    std::uint32_t mSeveralValues = 0;
+    std::string mFurtherText;
 };
 
 // The rows table of a walk: file path -> (time_last_save, key_id).
