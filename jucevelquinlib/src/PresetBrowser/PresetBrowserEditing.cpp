@@ -120,6 +120,8 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
         mModel.mCurrentRow = -1;
         mModel.mPendingRow = -1;
     }
+    if (isCurrent && mBrowserAttached && mPresetManager)
+        mPresetManager->SetCurrentPresetId(id, GetCurrentProductIndex());
     const std::uint64_t time = GetFileTimeInSeconds(target, id.mDate);
     // An edit of several presets whose favourites differ leaves each its own flag.
     id.mIsFavorite = info.mFavorite.empty() ? row[2] == "1" : info.mFavorite == "1";

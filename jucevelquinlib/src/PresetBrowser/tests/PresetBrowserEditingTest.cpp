@@ -67,6 +67,21 @@ TEST_F(PresetBrowserEditingTest, ARenameAndAPackMoveChangeFileAndRowUnderTheSame
     EXPECT_EQ(Value(mDb, "SELECT COUNT(*) FROM Preset_Id"), "1");
 }
 
+TEST_F(PresetBrowserEditingTest, TheCurrentPresetFollowsItsRename)
+{
+    const std::string key = Add("Pack", "Loaded");
+    PresetBrowserModel& model = mController->GetModel();
+    model.SetSelectedPreset(FileId(UserPath("Pack", "Loaded")), UserPath("Pack", "Loaded"), 0);
+    model.mPendingRow = 2;
+    PresetEditInfo info;
+    info.mName = "Renamed";
+    ASSERT_TRUE(mController->updatePreset(info, key, false, false, false));
+    EXPECT_EQ(model.mCurrentPresetPath, UserPath("Pack", "Renamed"));
+    EXPECT_EQ(model.mCurrentPresetId.mName, "Renamed");
+    EXPECT_EQ(model.mCurrentRow, -1);
+    EXPECT_EQ(model.mPendingRow, -1);
+}
+
 TEST_F(PresetBrowserEditingTest, ANameOrPackThatIsTakenOrUnsafeIsRefusedWithBothFilesIntact)
 {
     const std::string first = Add("Pack", "First");
