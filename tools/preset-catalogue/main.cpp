@@ -4,6 +4,9 @@
 //                                         ahead, its clock runs that many seconds ahead (a later start)
 //   save <presets-root> <count> <label>   saves <count> presets and marks every other one favourite,
 //                                         through the same calls as the plug-in (for two processes at once)
+//   list <presets-root> [option...]        prints the browser's result rows (name, pack, type, search rank
+//                                         order, featured) for: search=<text> styles=<a,b> types=<a,b>
+//                                         packs=<a,b> sort=<first>,<second>[,desc] favfirst random
 // Everything is written below <presets-root>; the plug-in's own product folder holds the presets.
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
@@ -26,7 +29,9 @@ using namespace Velquin::JuceVelquinLib;
 
 const char* const kUsage = "usage: velquin-preset-catalogue write <presets-root> <count> [pack]\n"
                            "       velquin-preset-catalogue scan <presets-root> [seconds-ahead]\n"
-                           "       velquin-preset-catalogue save <presets-root> <count> <label>\n";
+                           "       velquin-preset-catalogue save <presets-root> <count> <label>\n"
+                           "       velquin-preset-catalogue list <presets-root> [search=<text>] [styles=<a,b>] "
+                           "[types=<a,b>] [packs=<a,b>] [sort=<first>,<second>[,desc]] [favfirst] [random]\n";
 
 const std::vector<std::string> kNames = {"It's \"Warm\"", "-- Lead", "Überbass", "Pad ✓", "'; DROP TABLE x; --",
                                          "Plain"};
@@ -121,6 +126,68 @@ int Save(const std::string& root, int count, const std::string& label)
     return 0;
 }
 
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+int List(const std::string& root, const std::vector<std::string>& options)
+{
+    auto controller = Open(root);
+    controller->SetUpFilterPanes();
+    std::string search;
+    bool favoritesFirst = false;
+    std::int32_t first = 6;
+    std::int32_t second = 2;
+    bool descending = false;
+    for (const std::string& option : options)
+    {
+        const std::size_t equals = option.find('=');
+        const std::string name = option.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : option.substr(equals + 1);
+        if (name == "search")
+            search = value;
+        else if (name == "styles")
+            controller->GetCharacteristicsController().SetSelectedItems(SplitList(value), false);
+        else if (name == "types")
+            controller->GetTypesController().SetSelectedItems(SplitList(value), false);
+        else if (name == "packs")
+            controller->GetPacksController().SetSelectedItems(SplitList(value), false);
+        else if (name == "favfirst")
+            favoritesFirst = true;
+        else if (name == "random")
+            controller->SetRandomOrder(1);
+        else if (name == "sort")
+        {
+            const std::vector<std::string> kinds = SplitList(value);
+            first = kinds.size() > 0 ? std::stoi(kinds[0]) : first;
+            second = kinds.size() > 1 ? std::stoi(kinds[1]) : second;
+            descending = kinds.size() > 2 && kinds[2] == "desc";
+        }
+        else
+        {
+            std::cerr << "unknown option " << option << "\n" << kUsage;
+            return 2;
+        }
+    }
+    controller->filterPresetList(search, favoritesFirst, first, descending, second, false);
+    for (const PresetRow& row : controller->GetModel().mRows)
+        std::cout << row.mId.mName << "\t" << row.mId.mPack << "\t" << row.mId.mType << "\t"
+                  << (row.mId.mIsFavorite ? "favourite" : "-") << "\t" << (row.mFeatured ? "featured" : "-") << "\n";
+    std::cout << controller->GetModel().mRows.size() << " presets listed\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +209,8 @@ int main(int argc, char** argv)
             return Scan(root, args.size() >= 3 ? std::stoull(args[2]) : 0);
         if (args[0] == "save" && args.size() >= 4)
             return Save(root, std::stoi(args[2]), args[3]);
+        if (args[0] == "list")
+            return List(root, {args.begin() + 2, args.end()});
     }
     catch (const std::exception& e)
     {

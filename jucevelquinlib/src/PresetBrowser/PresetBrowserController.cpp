@@ -35,6 +35,14 @@ void AppendCondition(std::ostringstream& stream, const std::string& condition)
     stream << (stream.tellp() <= 0 ? " WHERE " : " AND ") << condition;
 }
 
+void AppendCondition(SqlText& where, const SqlText& condition)
+{
+    if (condition.mText.empty())
+        return;
+    where.mText += (where.mText.empty() ? " WHERE " : " AND ") + condition.mText;
+    where.mValues.insert(where.mValues.end(), condition.mValues.begin(), condition.mValues.end());
+}
+
 std::string NormalizePath(const std::string& path)
 {
     std::error_code error;
@@ -284,16 +292,6 @@ void PresetBrowserController::timerCallback(int timerID)
 }
 
 // ------------------------------------------------------------------------------------- list hooks
-
-void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
-{
-    // The panes' values and the list query come with the browser views.
-}
-
-void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
-{
-    // The list query and its rows come with the browser views.
-}
 
 void PresetBrowserController::ClearAllFilters(bool refilter)
 {

@@ -31,12 +31,90 @@ class IPresetManager;
 
 // Writes " WHERE " before the first condition of the stream and " AND " before the others.
 void AppendCondition(std::ostringstream& stream, const std::string& condition);
+
+// SQL text with the values of its "?" placeholders, in order.
+struct SqlText
+{
+    std::string mText;
+    SqlValues mValues;
+};
+// AppendCondition over SQL text: the condition's values follow the text's.
+void AppendCondition(SqlText& where, const SqlText& condition);
+
+// The pieces of the list query that the panes' matching queries combine again.
+struct FilterConditions
+{
+    SqlText mBase; // hidden and excluded presets
+    SqlText mPacks;
+    SqlText mTypes;
+    SqlText mCharacteristics;
+    std::string mInstruments;
+    SqlText mVariations;
+    std::string mSearch;
+    std::string mJoins;
+};
+
+// The "search_found" column: rank 1 when the name holds the text, 2 the comment, 3 the row's tag; blanks
+// and case ignored. Its three placeholders take SearchValues of the text.
+std::string BuildSearchExpression();
+SqlValues SearchValues(const std::string& searchText);
+// Sort kinds: 0 none, 1 name, 2 type, 3 designer, 4 instrument, 5 pack, 6 featured order.
+std::string GetSortText(std::int32_t kind);
+std::string ApplySortDirection(bool descending, const std::string& sortText);
+std::string BuildOrderBy(bool favoritesFirst, std::int32_t primaryKind, bool primaryDescending,
+                         std::int32_t secondaryKind, bool secondaryDescending, bool searching);
+// Row reader of the list query into a PresetBrowserModel's rows.
+int PresetRowCallback(void* context, int columns, char** values, char** names);
 // A path as file_path stores it: canonical, generic separators; the text itself when that fails.
 std::string NormalizePath(const std::string& path);
 // The file's modification time in whole seconds since 1970; the fallback when it cannot be read.
 std::uint64_t GetFileTimeInSeconds(const std::string& path, std::uint64_t fallback);
 // True when the name can be a preset, bank, playlist or project file name.
 bool IsReservedFileName(const std::string& name);
+
+// The fields of a preset information edit, merged over the selected presets; key texts are decimal
+// catalogue keys. mFavorite: "1" for a favourite, empty (several values) to keep each preset's own flag,
+// anything else for none.
+struct PresetEditInfo
+{
+    // Field indexes of MergeField and of the bits of mSeveralValues.
+    enum Field
+    {
+        kName = 0,
+        kTypeKey = 1,
+        kTypeName = 2,
+        kPackKey = 3,
+        kPackName = 4,
+        kSoundDesigner = 5,
+        kInstrumentKey = 6,
+        kFavorite = 7,
+        kFilePath = 8,
+        kComment = 9,
+    };
+    // Empties everything except the variation key and the further text.
+    void Clear();
+    // One preset's value of a field: a differing value empties the field and marks it as several values.
+    void MergeField(int index, const std::string& value);
+    bool HasSeveralValues(int index) const { return (mSeveralValues >> index) & 1u; }
+
+    std::string mName;
+    std::vector<std::string> mPresetKeys;
+    std::vector<std::string> mCharacteristicNames;
+    std::string mComment;
+    std::string mPackName;
+    std::string mPackKey;
+    std::string mVariationKey;
+    std::string mInstrumentKey;
+    std::string mSoundDesigner;
+    std::string mTypeKey;
+    std::string mTypeName;
+    std::string mFavorite;
+    std::string mFilePath;
+    bool mFactory = false;
+    bool mHidden = false;
+    std::uint32_t mSeveralValues = 0;
+    std::string mFurtherText;
+};
 
 // The rows table of a walk: file path -> (time_last_save, key_id).
 using StoredPresetRows = std::map<std::string, std::pair<std::string, std::string>>;
@@ -74,7 +152,7 @@ public:
 
     // --- Hooks of the browser views, the list query and navigation; they do nothing yet.
     virtual void ClearAllFilters(bool refilter);
-    virtual void RefreshFilterPanes() {}
+    virtual void RefreshFilterPanes();
     virtual bool LoadPresetAtRow(std::int32_t row) { return false; }
     virtual void OnDatabasePopulated() {}
     virtual void LoadLegacyPlaylists() {}
@@ -88,6 +166,34 @@ public:
     virtual PresetDataId GetPresetInfoByKey(std::int64_t key);
     virtual std::int32_t addPresetFromFile(const PresetDataId& id, const std::string& path, std::uint64_t time,
                                            bool withTransaction, bool hidden);
+
+    // --- The list query, its order and the panes' matching values.
+    void filterPresetList(const std::string& searchText, bool favoritesFirst, std::int32_t primaryKind,
+                          bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
+    // panesOnly: the four pane conditions and the search condition stay empty.
+    void BuildFilterConditions(const std::string& searchText, FilterConditions& conditions, bool panesOnly);
+    std::string BuildPresetSelectHead(const std::string& searchText);
+    virtual std::string BuildVariationValuesQuery(const std::string& joins, const std::string& where,
+                                                  const std::string& alias, const std::string& extra);
+    // The row of the preset (pack and name), the hint first; -1 for none.
+    std::int32_t FindRowIndex(const PresetDataId& id, std::int32_t hint) const;
+    // The result-list header's requests.
+    void OnColumnKindChanged(std::int32_t column, std::int32_t entry);
+    void OnSortRequested(std::int32_t column, std::int32_t entry, bool ascending);
+    void OnFavoritesFirstChanged(bool favoritesFirst);
+    // From the browser's integer signal: on above 0.
+    void SetRandomOrder(std::int32_t value) { mRandomOrder = value > 0; }
+    const std::string& GetSearchText() const { return mSearchText; }
+    std::int32_t GetPrimarySortKind() const { return mPrimarySortKind; }
+    std::int32_t GetSecondarySortKind() const { return mSecondarySortKind; }
+    bool IsPrimarySortDescending() const { return mPrimarySortDescending; }
+    bool IsSecondarySortDescending() const { return mSecondarySortDescending; }
+    PacksController& GetPacksController() { return mPacksController; }
+    SmartFilledController& GetTypesController() { return mTypesController; }
+    FilterCharacteristicsController& GetCharacteristicsController() { return mCharacteristicsController; }
+    SmartFilledController& GetVariationsController() { return mVariationsController; }
+    FilterTagsController& GetTagsController() { return mTagsController; }
+    IPresetManager* GetPresetManager() { return mPresetManager; }
 
     // --- Small operations.
     void SetSearchText(const std::string& text);
@@ -143,6 +249,12 @@ public:
     void WritePresetMetadata(std::int64_t key, const std::map<std::string, std::string>& metadata);
     void SetFavorites(const std::vector<std::int64_t>& keys, bool favorite);
 
+    // Brings the preset's file and row in line with the edit: a new name renames the file, a new pack moves
+    // it. False, with nothing changed, when the preset cannot be found or read, when the name or pack cannot
+    // be a file name, when another file holds the new place, or when the file cannot be written.
+    bool updatePreset(const PresetEditInfo& info, const std::string& key, bool applyComment,
+                      bool applyCharacteristics, bool applyTags);
+
     // --- Removal, look-ups, favourites.
     void DeletePreset(std::int64_t key, const std::string& path);
     void DeletePresetByPath(const std::string& path);
@@ -171,6 +283,9 @@ private:
         ~JobConnection();
     };
     void StartUpdateJob();
+    void RefreshMatchingValues(const FilterConditions& conditions, const SqlText& where, const std::string& grouping,
+                               const std::string& joins);
+    void ShuffleRows();
     bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
     void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
                        const std::string& extraCondition);
@@ -204,6 +319,7 @@ private:
     std::string mLibraryName;
     bool mBrowserAttached = false;
     bool mRandomOrder = false;
+    bool mUpdatingPresetList = false;
     std::atomic<bool> mAsyncUpdate{false};
     std::future<void> mUpdateJob;
     std::atomic<bool> mPresetsChanged{false};

@@ -2,15 +2,35 @@
 // The state of one filter pane of the preset browser: its descriptor, whether it is in use and expanded,
 // its values and the selected ones. The pane's view attaches later; without one the state stands alone.
 // Thread: message.
+#include "jucevelquinlib/src/PresetBrowser/Database.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
 
 class PresetBrowserController;
 
+// The filter categories as the search bar's filter tokens number them.
+enum class FilterType : std::int32_t
+{
+    Instrument = 0,
+    Type = 1,
+    Style = 2,
+    UserBank = 3,
+    Bank = 4,
+};
+// Throw std::runtime_error for a value outside the enumeration.
+std::string FilterTypeToLabel(FilterType type);
+std::string FilterTypeToTable(FilterType type);
+
+// mLinkColumn: the Preset_Id column that refers to the table's key_id (empty: linked through a join
+// table); mTitle: the label for usage statistics; mText4, mText5, mInteger: the optional condition
+// column, its SQL value text and its operator (0 " = ", 1 " != "); mFlag1: values ordered by name;
+// mFlag2: several values may be selected.
 struct FilterPaneDescriptor
 {
     std::string mTable;
@@ -40,6 +60,33 @@ public:
     const FilterPaneDescriptor& GetDescriptor() const { return mDescriptor; }
     std::vector<std::string> GetSelectedItems() const { return {mSelected.begin(), mSelected.end()}; }
 
+    // The query listing the category's values among the presets that joins and where select; where is
+    // empty or starts with " WHERE ". Its "?" placeholders are those of extra, then those of where.
+    virtual std::string BuildValuesQuery(const std::string& joins, const std::string& where, const std::string& alias,
+                                         const std::string& extra) const;
+    // The values query in the packs' order: "Factory", the other factory packs, then the user packs.
+    std::string BuildOrderedValuesQuery(const std::string& joins, const std::string& where, const std::string& alias,
+                                        const std::string& extra) const;
+    // Runs the values query with its bound values and refills mValues; every value matches until the next
+    // list query says otherwise, and selected values no longer listed are dropped.
+    void RefreshValues(const std::string& query, const SqlValues& values = {});
+    // Writes the restriction of the list query to the selection into clause (emptied first), its bound
+    // values appended to values; may append joins.
+    virtual void BuildFilterClause(const std::string& separator, std::string& clause, SqlValues& values,
+                                   std::string& joins);
+    void NotifyFilterChanged();
+    void ToggleItem(const std::string& name, bool keepOthers, bool notify, bool syncSearchBar);
+    void SetSelectedItems(const std::vector<std::string>& names, bool notify);
+    void ClearSelection(bool notify) { SetSelectedItems({}, notify); }
+    void SetMatching(const std::set<std::string>& names) { mMatching = names; }
+    void SetMatching(const std::vector<std::string>& names) { mMatching = {names.begin(), names.end()}; }
+    void SetCurrentIndex(std::int32_t index) { mCurrentIndex = index; }
+    void ToggleCurrent();
+    // Selected values, and matching ones while expanded, in list order.
+    std::vector<std::int32_t> GetShownIndices() const;
+    std::vector<std::string> GetShownNames() const;
+    std::vector<std::int32_t> GetMatchingIndices() const;
+
     FilterPaneDescriptor mDescriptor;
     PresetBrowserController* mBrowser = nullptr;
     bool mInUse = false;
@@ -55,11 +102,46 @@ public:
 class PacksController : public SmartFilledController
 {
 };
-class FilterCharacteristicsController : public SmartFilledController
+
+// Values linked through a join table of their own; several may be selected at once.
+class LinkedValuesController : public SmartFilledController
 {
+public:
+    LinkedValuesController(std::string linkTable, std::string linkAlias, std::string linkColumn,
+                           std::string selectionAlias)
+        : mLinkTable(std::move(linkTable))
+        , mLinkAlias(std::move(linkAlias))
+        , mLinkColumn(std::move(linkColumn))
+        , mSelectionAlias(std::move(selectionAlias))
+    {
+    }
+    std::string BuildValuesQuery(const std::string& joins, const std::string& where, const std::string& alias,
+                                 const std::string& extra) const override;
+    void BuildFilterClause(const std::string& separator, std::string& clause, SqlValues& values,
+                           std::string& joins) override;
+
+private:
+    std::string mLinkTable;
+    std::string mLinkAlias;
+    std::string mLinkColumn;
+    std::string mSelectionAlias;
 };
-class FilterTagsController : public SmartFilledController
+
+class FilterCharacteristicsController : public LinkedValuesController
 {
+public:
+    FilterCharacteristicsController()
+        : LinkedValuesController("Preset_Characteristics", "pc", "characteristic_key", "c0")
+    {
+    }
+};
+class FilterTagsController : public LinkedValuesController
+{
+public:
+    FilterTagsController()
+        : LinkedValuesController("Preset_Tags", "pt", "tag_key", "t0")
+    {
+    }
 };
 
 } // namespace Velquin::JuceVelquinLib

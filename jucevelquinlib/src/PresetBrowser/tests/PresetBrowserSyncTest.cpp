@@ -203,14 +203,16 @@ TEST_F(PresetBrowserSyncTest, ASecondInstanceWaitsAndRefreshesItsListOnceTheClai
     second->GetModel().GetStatus(kStatusDBUpdate, value, timestamp);
     EXPECT_EQ(value, "1");
 
+    // The panes' set-up at start lists once; the timer's refreshes come on top.
+    const int atStart = second->mListUpdates;
     second->timerCallback(0);
-    EXPECT_EQ(second->mListUpdates, 0);
+    EXPECT_EQ(second->mListUpdates - atStart, 0);
     first->populateDatabase(true); // ends with "DBUpdate" = "0"
     second->timerCallback(0);
-    EXPECT_EQ(second->mListUpdates, 1);
+    EXPECT_EQ(second->mListUpdates - atStart, 1);
     EXPECT_FALSE(second->IsUpdateInProgress());
     second->timerCallback(0);
-    EXPECT_EQ(second->mListUpdates, 1);
+    EXPECT_EQ(second->mListUpdates - atStart, 1);
 }
 
 TEST_F(PresetBrowserSyncTest, AClaimLeftByAStoppedScannerIsTakenOverOnlyAfter121Seconds)

@@ -1,0 +1,200 @@
+#include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
+
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+// Placeholders for count values, joined with separator.
+std::string Placeholders(std::size_t count, const std::string& separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "?" : separator + "?");
+    return text;
+}
+
+} // namespace
+
+std::string FilterTypeToLabel(FilterType type)
+{
+    switch (type)
+    {
+    case FilterType::Instrument: return "Instrument";
+    case FilterType::Type: return "Type";
+    case FilterType::Style: return "Style";
+    case FilterType::UserBank: return "User Bank";
+    case FilterType::Bank: return "Bank";
+    }
+    throw std::runtime_error("Invalid filter type conversion.");
+}
+
+std::string FilterTypeToTable(FilterType type)
+{
+    switch (type)
+    {
+    case FilterType::Instrument: return "Variations";
+    case FilterType::Type: return "Types";
+    case FilterType::Style: return "Characteristics";
+    case FilterType::UserBank:
+    case FilterType::Bank: return "Packs";
+    }
+    throw std::runtime_error("Invalid filter table conversion.");
+}
+
+std::string SmartFilledController::BuildValuesQuery(const std::string& joins, const std::string& where,
+                                                    const std::string& alias, const std::string& extra) const
+{
+    std::string query = "SELECT DISTINCT " + alias + ".name " + extra + " FROM Preset_Id pi " + joins + where;
+    if (!mDescriptor.mText4.empty())
+    {
+        const char* op = mDescriptor.mInteger == 0 ? " = " : mDescriptor.mInteger == 1 ? " != " : "";
+        query += (where.empty() ? " WHERE " : " AND ") + alias + "." + mDescriptor.mText4 + op + mDescriptor.mText5;
+    }
+    if (mDescriptor.mFlag1)
+        query += " ORDER BY LOWER(" + alias + ".name) ASC";
+    return query;
+}
+
+std::string SmartFilledController::BuildOrderedValuesQuery(const std::string& joins, const std::string& where,
+                                                           const std::string& alias, const std::string& extra) const
+{
+    return BuildValuesQuery(joins, where, alias, extra) + " ORDER BY " + alias + ".name == 'Factory' DESC, LOWER(" +
+           alias + ".factory) DESC, LOWER(p.name) ASC";
+}
+
+void SmartFilledController::RefreshValues(const std::string& query, const SqlValues& values)
+{
+    mValues.clear();
+    if (!mBrowser)
+        return;
+    mBrowser->GetModel().GetDatabase().execute(query, values, FilterValueListCallback, &mValues);
+    SetMatching(mValues);
+    for (auto it = mSelected.begin(); it != mSelected.end();)
+    {
+        if (std::find(mValues.begin(), mValues.end(), *it) == mValues.end())
+            it = mSelected.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SmartFilledController::BuildFilterClause(const std::string& separator, std::string& clause, SqlValues&,
+                                              std::string&)
+{
+    clause.clear();
+    if ((mSelected.empty() && mDescriptor.mText4.empty()) || !mBrowser)
+        return;
+    // The selected names are bound; only the key ids they resolve to enter the clause's text.
+    SqlValues names(mSelected.begin(), mSelected.end());
+    std::string query = "SELECT key_id FROM " + mDescriptor.mTable + " WHERE name IN (" +
+                        (names.empty() ? std::string("''") : Placeholders(names.size(), ",")) + ")";
+    if (!mDescriptor.mText4.empty())
+        query += " AND " + mDescriptor.mText4 + " = " + mDescriptor.mText5;
+    std::vector<std::string> keys;
+    mBrowser->GetModel().GetDatabase().execute(query, names, SingleColumnListCallback, &keys);
+    for (const std::string& key : keys)
+        clause += (clause.empty() ? "(" : separator) + mDescriptor.mLinkColumn + "=" +
+                  std::to_string(std::strtoll(key.c_str(), nullptr, 10));
+    if (!clause.empty())
+        clause += ")";
+}
+
+void SmartFilledController::NotifyFilterChanged()
+{
+    if (mBrowser)
+        mBrowser->UpdatePresetList(true, true);
+}
+
+void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers, bool notify, bool)
+{
+    if (mSelected.count(name) == 0)
+    {
+        if (!mDescriptor.mFlag2 && !keepOthers)
+            mSelected.clear();
+        mSelected.insert(name);
+        if (mBrowser && mBrowser->GetPresetManager())
+            mBrowser->GetPresetManager()->IncrementStatistic("Filter " + mDescriptor.mTitle, name);
+    }
+    else
+    {
+        mSelected.erase(name);
+    }
+    // The search bar's filter tokens follow the panes once the bar exists.
+    if (notify)
+        NotifyFilterChanged();
+}
+
+void SmartFilledController::SetSelectedItems(const std::vector<std::string>& names, bool notify)
+{
+    mSelected = {names.begin(), names.end()};
+    if (notify)
+        NotifyFilterChanged();
+}
+
+void SmartFilledController::ToggleCurrent()
+{
+    if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mValues.size())
+        ToggleItem(mValues[static_cast<std::size_t>(mCurrentIndex)], false, false, true);
+}
+
+std::vector<std::int32_t> SmartFilledController::GetShownIndices() const
+{
+    std::vector<std::int32_t> indices;
+    if (!mBrowser)
+        return indices;
+    for (std::size_t i = 0; i < mValues.size(); ++i)
+        if (mSelected.count(mValues[i]) != 0 || (mExpanded && mMatching.count(mValues[i]) != 0))
+            indices.push_back(static_cast<std::int32_t>(i));
+    return indices;
+}
+
+std::vector<std::string> SmartFilledController::GetShownNames() const
+{
+    std::vector<std::string> names;
+    for (std::int32_t index : GetShownIndices())
+        names.push_back(mValues[static_cast<std::size_t>(index)]);
+    return names;
+}
+
+std::vector<std::int32_t> SmartFilledController::GetMatchingIndices() const
+{
+    std::vector<std::int32_t> indices;
+    if (!mBrowser)
+        return indices;
+    for (std::size_t i = 0; i < mValues.size(); ++i)
+        if (mMatching.count(mValues[i]) != 0)
+            indices.push_back(static_cast<std::int32_t>(i));
+    return indices;
+}
+
+std::string LinkedValuesController::BuildValuesQuery(const std::string& joins, const std::string& where,
+                                                     const std::string& alias, const std::string& extra) const
+{
+    return "SELECT DISTINCT " + alias + ".name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " + extra +
+           " FROM Preset_Id pi " + joins + where + ") AS res JOIN " + mLinkTable + " " + mLinkAlias + " ON res.pKey = " +
+           mLinkAlias + ".preset_key JOIN " + mDescriptor.mTable + " " + alias + " ON " + mLinkAlias + "." +
+           mLinkColumn + " = " + alias + ".key_id ORDER BY LOWER(" + alias + ".name) ASC";
+}
+
+void LinkedValuesController::BuildFilterClause(const std::string&, std::string& clause, SqlValues& values,
+                                               std::string& joins)
+{
+    clause.clear();
+    if (mSelected.empty())
+        return;
+    const std::string link = mLinkAlias + "0";
+    joins += " JOIN " + mLinkTable + " " + link + " ON pi.key_id = " + link + ".preset_key JOIN " + mDescriptor.mTable +
+             " " + mSelectionAlias + " ON " + link + "." + mLinkColumn + " = " + mSelectionAlias + ".key_id ";
+    clause = mSelectionAlias + ".name IN ( " + Placeholders(mSelected.size(), " , ") + " )";
+    values.insert(values.end(), mSelected.begin(), mSelected.end());
+}
+
+} // namespace Velquin::JuceVelquinLib

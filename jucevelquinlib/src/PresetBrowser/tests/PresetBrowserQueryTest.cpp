@@ -1,0 +1,283 @@
+// The list query over a catalogue written by the test: search and ranking, sort orders, favourites,
+// random order, the filter panes' selections, values and matching sets.
+#include "PresetBrowserTestSupport.h"
+
+#include <fstream>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+struct CataloguePreset
+{
+    std::string mPack;
+    std::string mName;
+    std::string mType;
+    std::vector<std::string> mCharacteristics;
+    std::vector<std::string> mTags;
+    std::string mComment;
+    bool mFactory = true;
+    bool mFavorite = false;
+};
+
+// Five listed presets of the product, one hidden; "Zeta" then "Alpha Lead" are featured, in that order.
+const std::vector<CataloguePreset> kCatalogue = {
+    {"Factory", "Alpha Lead", "Lead", {"Dark", "Acid"}, {"Warm", "Wide"}, "plain", true, false},
+    {"Factory", "Bass Line", "Bass", {"Dark"}, {"Lead"}, "it's deep", true, true},
+    {"Other", "Zeta", "Pad", {"Acid"}, {"Shimmer"}, "a lead sound", true, false},
+    {"Bob's", "it's Pad", "Pad", {"Dark", "Acid"}, {"Warm"}, "soft", false, true},
+    {"Bob's", "Quiet", "Keys", {"Rock'n"}, {}, "", false, false},
+    {"Factory", "Hidden One", "Hidden Type", {"Dark"}, {"Warm"}, "lead", true, false},
+};
+
+class PresetBrowserQueryTest : public PresetRootFixture
+{
+protected:
+    PresetBrowserQueryTest()
+        : mController(MakeController())
+        , mDb(mController->GetModel().GetDatabase())
+    {
+        mController->AddAllVariations();
+        for (const CataloguePreset& entry : kCatalogue)
+        {
+            PresetDataId id(entry.mPack, entry.mName, entry.mType, "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = entry.mFactory;
+            id.mIsFavorite = entry.mFavorite;
+            id.mCharacteristics = entry.mCharacteristics;
+            id.mTags = entry.mTags;
+            id.mComment = entry.mComment;
+            const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User");
+            EXPECT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
+        }
+        mDb.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = ?", {std::string("Hidden One")});
+        std::ofstream(ProductFolder() + "/presets.featured.xml")
+            << "<rootnode><item path=\"/" << kCurrentProductDisplayName << "/Factory/Other/Zeta\"/><item path=\"/"
+            << kCurrentProductDisplayName << "/Factory/Factory/Alpha Lead\"/></rootnode>";
+        EXPECT_TRUE(mController->LoadFeaturedPresets());
+        mController->SetUpFilterPanes();
+    }
+
+    std::vector<std::string> ListedNames() const
+    {
+        std::vector<std::string> names;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            names.push_back(row.mId.mName);
+        return names;
+    }
+
+    std::vector<std::string> Search(const std::string& text, std::int32_t first = 6, std::int32_t second = 2,
+                                    bool favoritesFirst = false)
+    {
+        mController->filterPresetList(text, favoritesFirst, first, false, second, false);
+        return ListedNames();
+    }
+
+    static std::vector<std::string> Sorted(std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::vector<std::string> Matching(const SmartFilledController& pane)
+    {
+        return {pane.mMatching.begin(), pane.mMatching.end()};
+    }
+
+    std::unique_ptr<PresetBrowserController> mController;
+    Database& mDb;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(PresetBrowserQueryTest, TheDefaultOrderListsFeaturedPresetsFirstInFileOrderThenTheOthersByName)
+{
+    EXPECT_EQ(Search(""), (Names{"Zeta", "Alpha Lead", "Bass Line", "it's Pad", "Quiet"}));
+    const std::vector<PresetRow>& rows = mController->GetModel().mRows;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(rows[0].mFeatured);
+    EXPECT_TRUE(rows[1].mFeatured);
+    EXPECT_FALSE(rows[2].mFeatured);
+    // The row carries what the browser shows and loads.
+    const PresetRow& bass = rows[2];
+    EXPECT_EQ(bass.mId.mPack, "Factory");
+    EXPECT_EQ(bass.mId.mType, "Bass");
+    EXPECT_EQ(bass.mId.mDesigner, "Designer");
+    EXPECT_EQ(bass.mId.mInstrument, GetCurrentProductIndex());
+    EXPECT_TRUE(bass.mId.mIsFavorite);
+    EXPECT_TRUE(bass.mId.mIsFactory);
+    EXPECT_FALSE(rows[3].mId.mIsFactory);
+    EXPECT_EQ(bass.mFilePath, ProductFolder() + "/Factory/Factory/Bass Line");
+    EXPECT_EQ(std::to_string(bass.mKeyId), Value(mDb, "SELECT key_id FROM Preset_Id WHERE name = 'Bass Line'"));
+    EXPECT_EQ(mController->FindRowIndex(bass.mId, 0), 2);
+    EXPECT_EQ(mController->FindRowIndex(bass.mId, 2), 2);
+    EXPECT_EQ(mController->FindRowIndex(PresetDataId("Factory", "Nowhere", "", ""), 1), -1);
+}
+
+TEST_F(PresetBrowserQueryTest, SearchRanksNameThenCommentThenTagIgnoringBlanksAndCase)
+{
+    struct Case
+    {
+        std::string mText;
+        Names mExpected;
+    };
+    const Case cases[] = {
+        {"lead", {"Alpha Lead", "Zeta", "Bass Line"}}, // name, comment, tag; the hidden one never
+        {"A LPHA le ad", {"Alpha Lead"}},
+        {"it's", {"it's Pad", "Bass Line"}},
+        {"rock'n", {}},
+        {"%", {"Zeta", "Alpha Lead", "Bass Line", "it's Pad", "Quiet"}},
+        {"nothing", {}},
+        {"'); DROP TABLE Preset_Id; --", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Search(c.mText), c.mExpected) << c.mText;
+    EXPECT_EQ(Value(mDb, "SELECT COUNT(*) FROM Preset_Id"), "6");
+    EXPECT_EQ(mController->GetSearchText(), "'); DROP TABLE Preset_Id; --");
+}
+
+TEST_F(PresetBrowserQueryTest, SortKindsDirectionsAndFavouritesFirst)
+{
+    struct Case
+    {
+        std::int32_t mFirst;
+        bool mFirstDescending;
+        std::int32_t mSecond;
+        bool mFavoritesFirst;
+        Names mExpected;
+    };
+    const Case cases[] = {
+        {1, false, 2, false, {"Alpha Lead", "Bass Line", "it's Pad", "Quiet", "Zeta"}},
+        {1, true, 2, false, {"Zeta", "Quiet", "it's Pad", "Bass Line", "Alpha Lead"}},
+        {1, false, 2, true, {"Bass Line", "it's Pad", "Alpha Lead", "Quiet", "Zeta"}},
+        {6, false, 2, true, {"Bass Line", "it's Pad", "Zeta", "Alpha Lead", "Quiet"}},
+        // Featured order descending reverses the name order only; featured presets stay in file order.
+        {6, true, 2, false, {"Zeta", "Alpha Lead", "Quiet", "it's Pad", "Bass Line"}},
+        {2, false, 1, false, {"Bass Line", "Quiet", "Alpha Lead", "it's Pad", "Zeta"}},
+        {5, false, 1, false, {"it's Pad", "Quiet", "Alpha Lead", "Bass Line", "Zeta"}},
+    };
+    for (const Case& c : cases)
+    {
+        mController->filterPresetList("", c.mFavoritesFirst, c.mFirst, c.mFirstDescending, c.mSecond, false);
+        EXPECT_EQ(ListedNames(), c.mExpected) << c.mFirst << " " << c.mFirstDescending << " " << c.mSecond;
+    }
+    // Relevance and favourites lead within each rank.
+    EXPECT_EQ(Search("lead", 1, 2, true), (Names{"Alpha Lead", "Zeta", "Bass Line"}));
+    EXPECT_EQ(Search("a", 1, 2, true), (Names{"Bass Line", "it's Pad", "Alpha Lead", "Zeta"}));
+}
+
+TEST_F(PresetBrowserQueryTest, OrderClauseTexts)
+{
+    EXPECT_EQ(BuildOrderBy(false, 6, false, 2, false, false),
+              " ORDER BY f.featured_idx IS NULL, f.featured_idx, LOWER(pi.name) ASC , LOWER(t.name) ASC ");
+    EXPECT_EQ(BuildOrderBy(true, 1, false, 2, false, true),
+              " ORDER BY  cast(search_found as text) ASC,  favorite DESC, LOWER(pi.name) ASC , LOWER(t.name) ASC ");
+    EXPECT_EQ(BuildOrderBy(true, 0, false, 2, false, true), "");
+    EXPECT_EQ(BuildOrderBy(true, 1, true, 0, false, true), " ORDER BY LOWER(pi.name) DESC ");
+    EXPECT_EQ(BuildOrderBy(false, 9, false, 2, false, false), "");
+}
+
+TEST_F(PresetBrowserQueryTest, RandomOrderKeepsTheRowsAndFavouritesOnTop)
+{
+    mController->SetRandomOrder(1);
+    std::set<Names> orders;
+    for (int run = 0; run < 30; ++run)
+    {
+        const Names names = Search("", 1, 2, true);
+        ASSERT_EQ(Sorted(names), Sorted({"Alpha Lead", "Bass Line", "Zeta", "it's Pad", "Quiet"}));
+        EXPECT_EQ(Sorted({names[0], names[1]}), (Names{"Bass Line", "it's Pad"}));
+        orders.insert(names);
+    }
+    EXPECT_GT(orders.size(), 1u);
+    mController->SetRandomOrder(0);
+    EXPECT_EQ(Search("", 1, 2, false), (Names{"Alpha Lead", "Bass Line", "it's Pad", "Quiet", "Zeta"}));
+}
+
+TEST_F(PresetBrowserQueryTest, PaneSelectionsFilterTheListAndValuesWithQuotesAreSafe)
+{
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+
+    // Two styles keep the presets carrying both, however many tags they have.
+    styles.SetSelectedItems({"Dark", "Acid"}, true);
+    EXPECT_EQ(ListedNames(), (Names{"Alpha Lead", "it's Pad"}));
+    EXPECT_EQ(Search("wide"), (Names{"Alpha Lead"}));
+    styles.ClearSelection(false);
+
+    packs.ToggleItem("Bob's", false, true, false);
+    EXPECT_EQ(Search(""), (Names{"it's Pad", "Quiet"}));
+    types.ToggleItem("Pad", false, true, false);
+    EXPECT_EQ(ListedNames(), (Names{"it's Pad"}));
+    // A single-choice pane replaces its value; the other pane keeps its own.
+    types.ToggleItem("Keys", false, true, false);
+    EXPECT_EQ(types.GetSelectedItems(), Names{"Keys"});
+    EXPECT_EQ(ListedNames(), (Names{"Quiet"}));
+    types.ClearSelection(false);
+    packs.ClearSelection(false);
+    styles.ToggleItem("Rock'n", false, true, false);
+    EXPECT_EQ(ListedNames(), (Names{"Quiet"}));
+    styles.ToggleItem("Rock'n", false, true, false);
+    EXPECT_EQ(ListedNames().size(), 5u);
+}
+
+TEST_F(PresetBrowserQueryTest, PaneValuesAndMatchingSetsFollowTheOtherFilters)
+{
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+
+    // Values come from listed presets only; packs begin with "Factory", then factory packs, then users'.
+    EXPECT_EQ(types.mValues, (Names{"Bass", "Keys", "Lead", "Pad"}));
+    EXPECT_EQ(packs.mValues, (Names{"Factory", "Other", "Bob's"}));
+    EXPECT_EQ(styles.mValues, (Names{"Acid", "Dark", "Rock'n"}));
+    EXPECT_EQ(mController->GetTagsController().mValues, (Names{"Lead", "Shimmer", "Warm", "Wide"}));
+
+    Search("deep");
+    EXPECT_EQ(Matching(types), Names{"Bass"});
+    EXPECT_EQ(Matching(packs), Names{"Factory"});
+    EXPECT_EQ(Matching(styles), Names{"Dark"});
+
+    // A pane's own selection does not narrow its matching set; the others' do.
+    types.ToggleItem("Pad", false, false, false);
+    Search("");
+    EXPECT_EQ(Matching(types), (Names{"Bass", "Keys", "Lead", "Pad"}));
+    EXPECT_EQ(Matching(packs), (Names{"Bob's", "Other"}));
+    EXPECT_EQ(Matching(styles), (Names{"Acid", "Dark"}));
+    EXPECT_EQ(types.GetMatchingIndices(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    types.ClearSelection(false);
+
+    // With two styles, the other panes name the values of presets carrying both.
+    styles.SetSelectedItems({"Dark", "Acid"}, true);
+    EXPECT_EQ(Matching(types), (Names{"Lead", "Pad"}));
+    EXPECT_EQ(Matching(packs), (Names{"Bob's", "Factory"}));
+    EXPECT_EQ(Matching(styles), (Names{"Acid", "Dark"}));
+
+    // A refresh drops selected values that are no longer listed and keeps the others.
+    styles.SetSelectedItems({"Dark", "Gone"}, false);
+    mController->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(styles.GetSelectedItems(), Names{"Dark"});
+}
+
+TEST_F(PresetBrowserQueryTest, TheResultListHeaderChangesTheOrder)
+{
+    // The first column's entry only turns the direction while the first key is already of that column.
+    mController->OnSortRequested(0, 1, false);
+    EXPECT_EQ(mController->GetPrimarySortKind(), 6);
+    EXPECT_TRUE(mController->IsPrimarySortDescending());
+    EXPECT_EQ(ListedNames(), (Names{"Zeta", "Alpha Lead", "Quiet", "it's Pad", "Bass Line"}));
+    // The second column's kind moves the name kind to the second place.
+    mController->OnSortRequested(1, 2, true);
+    EXPECT_EQ(mController->GetPrimarySortKind(), 5);
+    EXPECT_EQ(mController->GetSecondarySortKind(), 6);
+    EXPECT_EQ(ListedNames(), (Names{"it's Pad", "Quiet", "Alpha Lead", "Bass Line", "Zeta"}));
+    mController->OnColumnKindChanged(1, 0);
+    EXPECT_EQ(mController->GetPrimarySortKind(), 2);
+    // Now the first column's entry moves the type key to the second place.
+    mController->OnSortRequested(0, 1, true);
+    EXPECT_EQ(mController->GetPrimarySortKind(), 1);
+    EXPECT_EQ(mController->GetSecondarySortKind(), 2);
+    EXPECT_EQ(ListedNames(), (Names{"Alpha Lead", "Bass Line", "it's Pad", "Quiet", "Zeta"}));
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing
