@@ -97,6 +97,15 @@ public:
     // Actions have no factory yet: the section is accepted and left unbuilt.
     bool BuildActionsNode(XmlNode* section);
 
+    // Designer's debug tool: rewrites the position attributes of the component's element in the GUI XML
+    // file that declares it (this file or one it includes). True when an element was found and written;
+    // a file that is not writable is logged and left alone. Parse errors and a file that includes itself
+    // throw CException.
+    bool SaveComponentBoundsInFile(const SmartComponent* component, const std::string& path);
+    // The first element under `element` (an element before its children) whose own "title" is the name.
+    static XmlNode* FindNodeByTitle(XmlNode* element, const SmartComponent* component);
+    void CollectXmlFileComponentFiles(XmlNode* element, std::vector<std::string>& paths);
+
     XmlBuildContext& GetContext() { return mContext; }
     const std::string& GetLastError() const { return mLastError; }
     void SetLastError(const std::string& text) { mLastError = text; }

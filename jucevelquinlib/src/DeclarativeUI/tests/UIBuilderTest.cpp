@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -508,6 +510,100 @@ TEST(UIBuilderTagHash, TagsHashApartAndBytesAreSigned)
     EXPECT_EQ(UI::TagHash("a"), 5381u * 33u + 97u);
     // A byte above 127 subtracts: 0xE9 counts as -23.
     EXPECT_EQ(UI::TagHash("\xE9"), 5381u * 33u - 23u);
+}
+
+} // namespace
+} // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    return juce::File(juce::String(path)).loadFileAsString().toStdString();
+}
+
+class UIBuilderPositionTest : public UIBuilderTest
+{
+protected:
+    void SetUp() override
+    {
+        UIBuilderTest::SetUp();
+        Write("part.xml", R"(<rootnode><components><smartcomponent title="Inner" x="1" y="1" w="5" h="5"/>
+            </components></rootnode>)");
+        ASSERT_TRUE(Build(Gui(R"(<components x="0" y="0" w="800" h="600">
+            <smartcomponent title="First" x="0" y="0" w="100" h="50"/>
+            <smartcomponent title="Moved" x="3" offset-x="4" offset-y="2" w="10" h="10"/>
+            <smartcomponent title="Centred" center-x="50" w="20" h="10" y="60"/>
+            <xmlfile_component title="P" filename="part.xml"/>
+            </components>)")))
+            << mBuilder->GetLastError();
+        mMain = mEnv.Path("gui/main.xml");
+    }
+
+    XmlNode* Element(const std::string& path, const std::string& title)
+    {
+        mText = ReadText(path);
+        mDocument = std::make_unique<XmlTextDocument>(mText, false);
+        SmartComponent probe(title);
+        return UIBuilder::FindNodeByTitle(mDocument->GetFirstNode(), &probe);
+    }
+    std::string Attribute(const std::string& path, const std::string& title, const char* name)
+    {
+        const XmlAttribute* attribute = Element(path, title)->first_attribute(name);
+        return attribute != nullptr ? attribute->value() : "<none>";
+    }
+
+    std::string mMain;
+    std::string mText;
+    std::unique_ptr<XmlTextDocument> mDocument;
+};
+
+TEST_F(UIBuilderPositionTest, RewritesTheFirstPositionAttributeOfEachAxis)
+{
+    mBuilder->GetContext().mScale = 0.5f; // a display scale of 1: positions are saved twice as large
+    Find("Moved")->setTopLeftPosition(110, 70);
+    Find("Centred")->setTopLeftPosition(30, 61);
+    ASSERT_TRUE(mBuilder->SaveComponentBoundsInFile(Find("Moved"), mMain));
+    EXPECT_EQ(Attribute(mMain, "Moved", "x"), "220");
+    EXPECT_EQ(Attribute(mMain, "Moved", "offset-x"), "4");
+    // Relative to the lower edge of the preceding sibling (50).
+    EXPECT_EQ(Attribute(mMain, "Moved", "offset-y"), "40");
+    ASSERT_TRUE(mBuilder->SaveComponentBoundsInFile(Find("Centred"), mMain));
+    EXPECT_EQ(Attribute(mMain, "Centred", "center-x"), "80"); // 20 * 2 * 0.5 + 30 * 2
+    EXPECT_EQ(Attribute(mMain, "Centred", "y"), "122");
+}
+
+TEST_F(UIBuilderPositionTest, WritesOnlyTheFileThatDeclaresTheComponent)
+{
+    const std::string part = mEnv.Path("gui/part.xml");
+    const std::string before = ReadText(mMain);
+    Find("Inner")->setTopLeftPosition(7, 8);
+    ASSERT_TRUE(mBuilder->SaveComponentBoundsInFile(Find("Inner"), mMain));
+    EXPECT_EQ(ReadText(mMain), before);
+    EXPECT_EQ(Attribute(part, "Inner", "x"), "7");
+    EXPECT_EQ(Attribute(part, "Inner", "y"), "8");
+
+    SmartComponent stranger("Nobody");
+    EXPECT_FALSE(mBuilder->SaveComponentBoundsInFile(&stranger, mMain));
+}
+
+TEST_F(UIBuilderPositionTest, AFileThatIsNotWritableIsLeftAlone)
+{
+    const std::string before = ReadText(mMain);
+    ASSERT_EQ(chmod(mMain.c_str(), 0444), 0);
+    Find("First")->setTopLeftPosition(9, 9);
+    EXPECT_FALSE(mBuilder->SaveComponentBoundsInFile(Find("First"), mMain));
+    EXPECT_EQ(ReadText(mMain), before);
+}
+
+TEST_F(UIBuilderPositionTest, AFileThatIncludesItselfIsRefused)
+{
+    Write("self.xml", R"(<rootnode><components><xmlfile_component title="S" filename="self.xml"/></components></rootnode>)");
+    SmartComponent stranger("Nobody");
+    const std::string error =
+        ThrownMessage([&] { mBuilder->SaveComponentBoundsInFile(&stranger, mEnv.Path("gui/self.xml")); });
+    EXPECT_EQ(error.rfind("GUI XML file includes itself: ", 0), 0u) << error;
 }
 
 } // namespace
