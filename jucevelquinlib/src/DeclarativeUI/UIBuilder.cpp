@@ -66,6 +66,10 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 
 UIBuilder::~UIBuilder()
 {
+    // The builder owns the actions; the components belong to the tree.
+    for (auto& entry : mContext.mActions)
+        entry.second = nullptr;
+    mOwnedActions.clear();
     mIncludedDocuments.clear();
     mGuiSizeController.reset();
 }
@@ -217,14 +221,6 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& productName,
     return result;
 }
 
-bool UIBuilder::BuildActionsNode(XmlNode* section)
-{
-    // Actions are not built yet: the section is accepted so that the components can be seen.
-    if (HasChildElement(section))
-        VLOG(LogChannel::kGui, CLog::kNotice, "[XML] actions section not built: no action factory yet");
-    return true;
-}
-
 void UIBuilder::RunFinalHooks()
 {
     for (auto& [name, component] : mContext.mComponents)
@@ -241,12 +237,13 @@ void UIBuilder::RunFinalHooks()
 void UIBuilder::LogTimings() const
 {
     std::int64_t sum = 0;
-    for (const auto& [tag, micros] : mComponentBuildTimes)
-    {
-        VLOG(LogChannel::kTiming, CLog::kInfo,
-             "[" + tag + "] BuildUI Loading time : " + std::to_string(micros / 1000) + " ms.");
-        sum += micros;
-    }
+    for (const auto* times : {&mComponentBuildTimes, &mActionBuildTimes})
+        for (const auto& [tag, micros] : *times)
+        {
+            VLOG(LogChannel::kTiming, CLog::kInfo,
+                 "[" + tag + "] BuildUI Loading time : " + std::to_string(micros / 1000) + " ms.");
+            sum += micros;
+        }
     VLOG(LogChannel::kTiming, CLog::kInfo,
          "[CONSTANTS] BuildUI Loading time : " + std::to_string(mConstantsBuildTime / 1000) + " ms.");
     VLOG(LogChannel::kTiming, CLog::kInfo,

@@ -23,6 +23,9 @@ class IPresetManager;
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
 class IParameterController;
+class ISmartComponentListener;
+class Signals;
+class Slots;
 class SmartComponent;
 
 // The hash on which the component and action factories dispatch: 5381, then hash * 33 + each byte taken
@@ -37,6 +40,8 @@ constexpr std::uint64_t TagHash(std::string_view tag)
 
 // The component tags of the factory table (the slider tags are matched by name instead).
 const std::vector<std::string_view>& GetComponentFactoryTags();
+// The action tags of the action factory.
+const std::vector<std::string_view>& GetActionFactoryTags();
 
 class UIBuilder : public IParameterControllerGenerator
 {
@@ -94,8 +99,12 @@ public:
     void ReadPredefinedStylesFile(XmlNode* element);
     void RemovePredefinedStyle(XmlNode* style);
     bool BuildSharedComponentsNode(XmlNode* section);
-    // Actions have no factory yet: the section is accepted and left unbuilt.
+    // Actions and connections. Actions whose class is not available are built without effect.
     bool BuildActionsNode(XmlNode* section);
+    ISmartComponentListener* CreateAction(XmlNode* node, const std::string& tag, const std::string& name);
+    virtual ISmartComponentListener* CreateProductAction(XmlNode* node, const std::string& name);
+    bool BuildConnect(XmlNode* element);
+    bool BuildMultiConnect(XmlNode* element);
 
     // Designer's debug tool: rewrites the position attributes of the component's element in the GUI XML
     // file that declares it (this file or one it includes). True when an element was found and written;
@@ -150,7 +159,11 @@ private:
     void CheckConstantName(const std::string& name, const std::string& kind) const;
     void RunFinalHooks();
     void LogTimings() const;
+    // Tags whose class is not available are logged once each ("component" or "action").
+    void LogUnavailableOnce(const std::string& kind, const std::string& tag);
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
+    Signals* FindSignalSource(const std::string& name) const;
+    Slots* FindSlotDestination(const std::string& name) const;
 
     std::uint32_t mDebugOptions = 0;
     std::string mGuiFilePath;
@@ -159,6 +172,8 @@ private:
     SmartComponent* mRootComponent;
     XmlBuildContext mContext;
     std::map<std::string, std::int32_t> mComponentBuildTimes;
+    std::map<std::string, std::int32_t> mActionBuildTimes;
+    std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     std::int64_t mConstantsBuildTime = 0;
     std::unique_ptr<IParameterController> mGuiSizeController;
     std::vector<std::unique_ptr<IncludedDocument>> mIncludedDocuments;

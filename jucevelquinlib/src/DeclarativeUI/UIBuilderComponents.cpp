@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
@@ -96,12 +95,6 @@ bool NameIn(const std::array<std::string_view, N>& names, const std::string& nam
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 const std::vector<std::string_view>& GetComponentFactoryTags()
@@ -110,13 +103,18 @@ const std::vector<std::string_view>& GetComponentFactoryTags()
     return tags;
 }
 
+void UIBuilder::LogUnavailableOnce(const std::string& kind, const std::string& tag)
+{
+    const std::string key = kind + " " + tag;
+    if (std::find(mLoggedPlaceholderTags.begin(), mLoggedPlaceholderTags.end(), key) != mLoggedPlaceholderTags.end())
+        return;
+    mLoggedPlaceholderTags.push_back(key);
+    VLOG(LogChannel::kGui, CLog::kNotice, "[XML] " + key + " not available yet: built without its behaviour");
+}
+
 SmartComponent* UIBuilder::CreatePlaceholder(const std::string& tag, const std::string& name)
 {
-    if (std::find(mLoggedPlaceholderTags.begin(), mLoggedPlaceholderTags.end(), tag) == mLoggedPlaceholderTags.end())
-    {
-        mLoggedPlaceholderTags.push_back(tag);
-        VLOG(LogChannel::kGui, CLog::kNotice, "[XML] component " + tag + " not available: built as a plain component");
-    }
+    LogUnavailableOnce("component", tag);
     return new SmartComponent(name);
 }
 

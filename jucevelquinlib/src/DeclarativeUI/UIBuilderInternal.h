@@ -5,6 +5,8 @@
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlTools.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI::UIBuilderInternal {
@@ -49,6 +51,12 @@ inline XmlNode* FollowingElement(const XmlNode* node)
 inline bool HasChildElement(const XmlNode* node)
 {
     return FirstElement(node) != nullptr;
+}
+
+inline std::int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 inline std::string FolderOf(const std::string& path)

@@ -608,3 +608,126 @@ TEST_F(UIBuilderPositionTest, AFileThatIncludesItselfIsRefused)
 
 } // namespace
 } // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+constexpr char kConnectable[] = R"(<components x="0" y="0" w="800" h="600">
+    <smartcomponent title="Hot" x="0" y="0" w="1" h="1"/>
+    <smartcomponent title="Hot2" x="0" y="0" w="1" h="1"/>
+    <smartcomponent title="Knob1" x="0" y="0" w="1" h="1"/>
+    <smartcomponent title="MyKnob" x="0" y="0" w="1" h="1"/>
+    <smartcomponent title="Other" x="0" y="0" w="1" h="1"/></components>)";
+
+class UIBuilderActionTest : public UIBuilderTest
+{
+protected:
+    // Whether the pair is connected already: a connection that exists is refused a second time.
+    bool Connected(const std::string& source, const std::string& destination)
+    {
+        return !UI::SignalConnector(Find(source), Find(destination)).Connect("MouseHover", "OpenOrClose");
+    }
+};
+
+TEST_F(UIBuilderActionTest, ConnectJoinsOneDestinationOrEveryNameThatContainsIt)
+{
+    ASSERT_TRUE(Build(Gui(std::string(kConnectable) + R"(<actions>
+        <connect title="c1" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="Other"/>
+        <connect title="c2" src="Hot2" signal="MouseHover" slot="OpenOrClose" dest="Knob" subname="1"/>
+        <signal_dispatcher title="inert"/></actions>)")))
+        << mBuilder->GetLastError();
+    EXPECT_TRUE(Connected("Hot", "Other"));
+    EXPECT_FALSE(Connected("Hot", "Knob1"));
+    EXPECT_TRUE(Connected("Hot2", "Knob1"));
+    EXPECT_TRUE(Connected("Hot2", "MyKnob"));
+    EXPECT_FALSE(Connected("Hot2", "Other"));
+    const auto& actions = mBuilder->GetContext().mActions;
+    EXPECT_EQ(actions.at("c1"), nullptr);
+    EXPECT_NE(actions.at("inert"), nullptr);
+}
+
+TEST_F(UIBuilderActionTest, MultiConnectJoinsEverySourceToEveryDestination)
+{
+    ASSERT_TRUE(Build(Gui(std::string(kConnectable) + R"(<actions>
+        <multi_connect title="m" signal="MouseHover" slot="OpenOrClose" self_connection="0">
+          <src name="Hot"/><src name="Knob1"/><dest name="Knob1"/><dest name="MyKnob"/><dest name="Other"/>
+        </multi_connect></actions>)")))
+        << mBuilder->GetLastError();
+    for (const char* source : {"Hot", "Knob1"})
+        for (const char* destination : {"Knob1", "MyKnob", "Other"})
+            EXPECT_EQ(Connected(source, destination), std::string(source) != destination)
+                << source << " -> " << destination;
+}
+
+TEST_F(UIBuilderActionTest, ASecondaryViewSkipsSourcesOfTheMainViewOnly)
+{
+    EXPECT_TRUE(Build(Gui(std::string(kConnectable) + R"(<actions>
+        <connect title="c" src="Toolbar_Preset_Lib" signal="s" slot="t" dest="Other"/></actions>)"),
+                      1))
+        << mBuilder->GetLastError();
+    EXPECT_FALSE(Build(Gui(std::string(kConnectable) + R"(<actions>
+        <connect title="c" src="Toolbar_Preset_Lib" signal="s" slot="t" dest="Other"/></actions>)")));
+    EXPECT_EQ(Error(), "Connector src (Toolbar_Preset_Lib) not found on component or listener");
+}
+
+struct ActionErrorCase
+{
+    const char* label;
+    const char* actions;
+    const char* error;
+};
+
+class UIBuilderActionErrorTest : public UIBuilderTest, public ::testing::WithParamInterface<ActionErrorCase>
+{
+};
+
+TEST_P(UIBuilderActionErrorTest, EndsTheBuildWithItsMessage)
+{
+    EXPECT_FALSE(Build(Gui(std::string(kConnectable) + "<actions>" + GetParam().actions + "</actions>")));
+    EXPECT_EQ(Error(), GetParam().error) << mBuilder->GetLastError();
+}
+
+const ActionErrorCase kActionErrors[] = {
+    {"UnknownTag", R"(<Connect title="x"/>)", "Actions - Node not existing Connect title = x"},
+    {"NoTitle", R"(<connect src="Hot"/>)", "Attribute (title) required not defined"},
+    {"NamedLikeAComponent", R"(<signal_dispatcher title="Hot"/>)", "Name already used for component Hot."},
+    {"TitleTwice",
+     R"(<connect title="c" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="Other"/>
+        <connect title="c" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="MyKnob"/>)",
+     "ComponentListener c already found."},
+    {"SameConnectionTwice",
+     R"(<connect title="c" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="Other"/>
+        <connect title="d" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="Other"/>)",
+     "Cannot connect signal MouseHover from component  (Hot) to slot OpenOrClose for component (Other)"},
+    {"SignatureMismatch", R"(<connect title="c" src="Hot" signal="MouseDown" slot="OpenOrClose" dest="Other"/>)",
+     "Cannot connect signal MouseDown from component  (Hot) to slot OpenOrClose for component (Other)"},
+    {"UnknownSource", R"(<connect title="c" src="Nope" signal="s" slot="t" dest="Other"/>)",
+     "Connector src (Nope) not found on component or listener"},
+    {"UnknownDestination", R"(<connect title="c" src="Hot" signal="MouseHover" slot="OpenOrClose" dest="Nope"/>)",
+     "Component dest (Nope) not found on component or listener"},
+    {"MissingDest", R"(<connect title="c" src="Hot" signal="MouseHover" slot="OpenOrClose"/>)",
+     "Attribute (dest) required not defined"},
+    {"MultiUnknownChild", R"(<multi_connect title="m" signal="s" slot="t"><from name="Hot"/></multi_connect>)",
+     "[multi_connect] Unknown node from, or missing name attribute"},
+    {"MultiMissingSide", R"(<multi_connect title="m" signal="s" slot="t"><src name="Hot"/></multi_connect>)",
+     "[multi_connect] Missing sources or destinations"},
+    {"MultiUnknownDestination",
+     R"(<multi_connect title="m" signal="MouseHover" slot="OpenOrClose"><src name="Hot"/><dest name="No"/></multi_connect>)",
+     "[multi_connect] Component dest (No) not found on component or listener"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UIBuilderActionErrorTest, ::testing::ValuesIn(kActionErrors),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UIBuilderTagHash, ComponentAndActionTagsHashApart)
+{
+    std::set<std::uint64_t> hashes;
+    for (const auto* tags : {&UI::GetComponentFactoryTags(), &UI::GetActionFactoryTags()})
+        for (const std::string_view tag : *tags)
+            hashes.insert(UI::TagHash(tag));
+    EXPECT_EQ(UI::GetActionFactoryTags().size(), 43u);
+    EXPECT_EQ(hashes.size(), 147u + 43u);
+}
+
+} // namespace
+} // namespace Velquin::Testing
