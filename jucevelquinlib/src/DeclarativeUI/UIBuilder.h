@@ -115,6 +115,16 @@ public:
     static XmlNode* FindNodeByTitle(XmlNode* element, const SmartComponent* component);
     void CollectXmlFileComponentFiles(XmlNode* element, std::vector<std::string>& paths);
 
+    // Resolutions. A name (or path) that is no percentage such as "90%" is logged and changes nothing.
+    virtual void SetResolution(const ResolutionEntry& resolution);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageSizeForResolution();
+    // Apply the next larger / smaller resolution of the list; false when there is none.
+    bool HasLargerResolution();
+    bool HasSmallerResolution();
+    void FitResolutionToScreen(int screenWidth, int screenHeight, float scale);
+    std::vector<ResolutionEntry> GetResolutions() const { return mContext.mResolutions; }
+
     XmlBuildContext& GetContext() { return mContext; }
     const std::string& GetLastError() const { return mLastError; }
     void SetLastError(const std::string& text) { mLastError = text; }
@@ -183,6 +193,7 @@ private:
     // The GUI XML files being read, outermost first, as canonical paths.
     std::vector<std::string> mFilesBeingRead;
     std::vector<std::string> mLoggedPlaceholderTags;
+    bool mResolutionBusy = false;
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
 };

@@ -731,3 +731,93 @@ TEST(UIBuilderTagHash, ComponentAndActionTagsHashApart)
 
 } // namespace
 } // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+class UIBuilderResolutionTest : public UIBuilderTest
+{
+protected:
+    void BuildWith(const std::string& resolutions, bool sizeParameter)
+    {
+        mTable.Add(3, "GUI Size", 0.0f).items = {"50%", "75%", "100%"};
+        mParamNames["GUI Size"] = 3;
+        const std::string constants =
+            sizeParameter ? R"(<constants><string name="__SIZE__" param="GUI Size"/></constants>)" : "";
+        ASSERT_TRUE(Build(Gui(constants + "<resolutions>" + resolutions + "</resolutions>" + kEmptyComponents)))
+            << mBuilder->GetLastError();
+    }
+    void Apply(const std::string& name) { mBuilder->SetResolution({name, "", 0, 0}); }
+    const std::string& Current() { return mBuilder->GetContext().mCurrentResolution; }
+};
+
+constexpr char kThree[] = R"(<r name="50%" w="400" h="300"/><r name="75%" w="600" h="450"/>
+    <r name="100%" w="800" h="600"/>)";
+
+TEST_F(UIBuilderResolutionTest, SetsRootSizeScaleAndTheGuiSizeParameter)
+{
+    BuildWith(kThree, true);
+    Apply("75%");
+    EXPECT_EQ(Current(), "75%");
+    EXPECT_EQ(mRoot->getBounds().getWidth(), 600);
+    EXPECT_EQ(mRoot->getHeight(), 450);
+    EXPECT_FLOAT_EQ(mBuilder->GetContext().mScale, 0.75f);
+    EXPECT_FLOAT_EQ(mTable.Get(3).value, 0.5f);
+    EXPECT_FLOAT_EQ(JuceVelquinLib::ALookAndFeel::Instance().getPopupMenuFont().getHeight(),
+                    JuceVelquinLib::ALookAndFeel::Instance().GetTextFont().getHeight() * 0.75f);
+
+    EXPECT_TRUE(mBuilder->HasLargerResolution());
+    EXPECT_EQ(Current(), "100%");
+    EXPECT_FALSE(mBuilder->HasLargerResolution());
+    Apply("50%");
+    EXPECT_FALSE(mBuilder->HasSmallerResolution());
+
+    // An unknown name: logged, the root takes the last size.
+    Apply("33%");
+    EXPECT_EQ(mRoot->getWidth(), 800);
+    EXPECT_TRUE(mBuilder->HasSmallerResolution());
+    EXPECT_EQ(Current(), "100%");
+}
+
+TEST_F(UIBuilderResolutionTest, ANameWithoutPercentageChangesNothingAndLeavesLaterChangesWorking)
+{
+    BuildWith(R"(<r name="50%" w="400" h="300"/><r name="big" w="600" h="450"/><r name="0%" w="1" h="1"/>
+        <r name="100%" w="800" h="600"/>)",
+              false);
+    Apply("50%");
+    for (const char* bad : {"big", "0%"})
+    {
+        Apply(bad);
+        EXPECT_EQ(Current(), "50%") << bad;
+        EXPECT_EQ(mRoot->getWidth(), 400) << bad;
+        EXPECT_FLOAT_EQ(mBuilder->GetContext().mScale, 0.5f) << bad;
+    }
+    // From the zoom keys: stepping onto a bad entry changes nothing, and the busy flag is clear again.
+    EXPECT_TRUE(mBuilder->HasLargerResolution());
+    EXPECT_EQ(Current(), "50%");
+    Apply("100%");
+    EXPECT_EQ(mRoot->getWidth(), 800);
+}
+
+TEST_F(UIBuilderResolutionTest, FitsTheScreen)
+{
+    BuildWith(R"(<r name="50%" w="600" h="400"/><r name="75%" w="800" h="560"/><r name="100%" w="1000" h="700"/>)",
+              false);
+    mBuilder->FitResolutionToScreen(1000, 700, 1.0f);
+    EXPECT_EQ(Current(), "75%");
+    mBuilder->FitResolutionToScreen(100, 100, 1.0f);
+    EXPECT_EQ(Current(), "50%");
+}
+
+TEST_F(UIBuilderResolutionTest, ASecondaryViewKeepsItsRootSize)
+{
+    mTable.Add(3, "GUI Size", 0.0f);
+    ASSERT_TRUE(Build(Gui(std::string("<resolutions>") + kThree + "</resolutions>" + kEmptyComponents), 1));
+    Apply("75%");
+    EXPECT_EQ(Current(), "75%");
+    EXPECT_EQ(mRoot->getWidth(), 800);
+    EXPECT_FLOAT_EQ(mBuilder->GetContext().mScale, 1.0f);
+}
+
+} // namespace
+} // namespace Velquin::Testing
