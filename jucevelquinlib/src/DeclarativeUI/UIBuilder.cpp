@@ -74,11 +74,15 @@ UIBuilder::~UIBuilder()
     mGuiSizeController.reset();
 }
 
-void UIBuilder::SetDebugOptions(std::uint32_t options)
+void UIBuilder::SetGuiDebugFlags(std::uint32_t flags)
 {
-    mDebugOptions = options;
-    mContext.mStrictParameters = (options & kDebugStrictParameters) != 0;
-    mContext.mRecordUsedNames = (options & kDebugRecordUsedNames) != 0;
+    mDebugOptions = flags;
+    mContext.mStrictParameters = (flags & kDebugStrictParameters) != 0;
+    mContext.mRecordUsedNames = (flags & kDebugRecordUsedNames) != 0;
+    mRootComponent->SetDebugFlags(flags);
+    for (auto& [name, component] : mContext.mComponents)
+        if (component != nullptr)
+            component->SetDebugFlags(flags);
 }
 
 bool UIBuilder::CreateProductSharedComponent(XmlNode*)
@@ -91,10 +95,9 @@ SmartComponent* UIBuilder::CreateFallbackComponent(XmlNode*, const std::string&)
     return nullptr;
 }
 
-std::int32_t UIBuilder::FindParameterForComponent(const std::string&, const std::string&, bool& internal)
+std::int32_t UIBuilder::FindParameterForComponent(const std::string&, const std::string& parameterName, bool&)
 {
-    internal = false;
-    return -1;
+    return std::stoi(parameterName);
 }
 
 void UIBuilder::InitRelativeConstants()
@@ -214,11 +217,26 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& productName,
             result = false;
         }
     }
+    if (mContext.mRecordUsedNames)
+        WriteUsedNames();
     // Styles are elements of the documents released here: none may be looked up after the build.
     mContext.mPredefinedStyles.clear();
     main.reset();
     mIncludedDocuments.clear();
     return result;
+}
+
+void UIBuilder::WriteUsedNames() const
+{
+    const juce::File gui{juce::String(mGuiFilePath)};
+    const std::string path =
+        FolderOf(mGuiFilePath) + "/usedcomponents_" + gui.getFileNameWithoutExtension().toStdString() + ".csv";
+    VLOG(LogChannel::kDescription, CLog::kNotice, "Record all used components on file " + path);
+    std::string text;
+    for (const std::string& name : mContext.mUsedNames)
+        text += name + ",";
+    if (!juce::File(juce::String(path)).replaceWithText(juce::String(text)))
+        VLOG(LogChannel::kGui, CLog::kError, "Cannot write " + path);
 }
 
 void UIBuilder::RunFinalHooks()

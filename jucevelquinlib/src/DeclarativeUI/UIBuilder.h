@@ -67,7 +67,8 @@ public:
     // Product hooks.
     virtual bool CreateProductSharedComponent(XmlNode* element);
     virtual SmartComponent* CreateFallbackComponent(XmlNode* node, const std::string& name);
-    // Parameter name of the GUI XML -> parameter id, -1 when unknown.
+    // Parameter name of the GUI XML -> parameter id. This version reads the name as a decimal number
+    // (std::stoi, whose errors pass out).
     virtual std::int32_t FindParameterForComponent(const std::string& text, const std::string& parameterName,
                                                    bool& internal);
     virtual bool CreateSliderComponent(SmartComponent*& result, XmlNode* node, const std::string& tag,
@@ -131,7 +132,9 @@ public:
     const std::string& GetGuiFilePath() const { return mGuiFilePath; }
     const std::string& GetProductName() const { return mProductName; }
     std::uint32_t GetDebugOptions() const { return mDebugOptions; }
-    void SetDebugOptions(std::uint32_t options);
+    // The debug switches: the builder's options, the context's flags and every registered component's
+    // debug flags (components made later get them only through a later call).
+    void SetGuiDebugFlags(std::uint32_t flags);
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
     const std::map<std::string, std::int32_t>& GetComponentBuildTimes() const { return mComponentBuildTimes; }
@@ -169,6 +172,7 @@ private:
     void CheckConstantName(const std::string& name, const std::string& kind) const;
     void RunFinalHooks();
     void LogTimings() const;
+    void WriteUsedNames() const;
     // Tags whose class is not available are logged once each ("component" or "action").
     void LogUnavailableOnce(const std::string& kind, const std::string& tag);
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);

@@ -107,6 +107,11 @@ protected:
     std::unique_ptr<TestBuilder> mBuilder;
 };
 
+std::string ReadText(const std::string& path)
+{
+    return juce::File(juce::String(path)).loadFileAsString().toStdString();
+}
+
 std::string Gui(const std::string& sections)
 {
     return "<rootnode>" + sections + "</rootnode>";
@@ -518,10 +523,6 @@ TEST(UIBuilderTagHash, TagsHashApartAndBytesAreSigned)
 namespace Velquin::Testing {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    return juce::File(juce::String(path)).loadFileAsString().toStdString();
-}
 
 class UIBuilderPositionTest : public UIBuilderTest
 {
@@ -817,6 +818,62 @@ TEST_F(UIBuilderResolutionTest, ASecondaryViewKeepsItsRootSize)
     EXPECT_EQ(Current(), "75%");
     EXPECT_EQ(mRoot->getWidth(), 800);
     EXPECT_FLOAT_EQ(mBuilder->GetContext().mScale, 1.0f);
+}
+
+} // namespace
+} // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+TEST_F(UIBuilderTest, DebugSwitchesAndTheUsedNamesFile)
+{
+    const std::string path = Write("used.xml", Gui(R"(<components x="0" y="0" w="8" h="6">
+        <label title="A" x="0" y="0" w="1" h="1"/></components>
+        <sharedcomponents><debugtoolbar/></sharedcomponents>
+        <actions><connect title="c" src="A" signal="MouseHover" slot="OpenOrClose" dest="A"/></actions>)"));
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mTable);
+    mBuilder->SetGuiDebugFlags(4);
+    EXPECT_FALSE(mBuilder->GetContext().mStrictParameters);
+    ASSERT_TRUE(mBuilder->BuildUI(path, "", false)) << mBuilder->GetLastError();
+    EXPECT_TRUE(mBuilder->GetContext().mDebugToolbar);
+    // Sorted names, each followed by a comma (the attribute readers record names of their own too).
+    const std::string used = ReadText(mEnv.Path("gui/usedcomponents_used.csv"));
+    const std::size_t connect = used.find("connect,");
+    const std::size_t toolbar = used.find("debugtoolbar,");
+    const std::size_t label = used.find("label,");
+    ASSERT_NE(connect, std::string::npos) << used;
+    EXPECT_LT(connect, toolbar) << used;
+    EXPECT_LT(toolbar, label) << used;
+    EXPECT_NE(label, std::string::npos) << used;
+    EXPECT_EQ(used.back(), ',');
+    mBuilder->SetGuiDebugFlags(6);
+    EXPECT_TRUE(mBuilder->GetContext().mStrictParameters);
+
+    // A missing file still writes the names met so far (none).
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mTable);
+    mBuilder->SetGuiDebugFlags(4);
+    EXPECT_FALSE(mBuilder->BuildUI(mEnv.Path("gui/gone.xml"), "", false));
+    EXPECT_EQ(ReadText(mEnv.Path("gui/usedcomponents_gone.csv")), "");
+}
+
+TEST(UIBuilderParameters, TheBaseBuilderReadsParameterNamesAsNumbers)
+{
+    SmartComponent root("root");
+    struct Plain : UIBuilder
+    {
+        using UIBuilder::UIBuilder;
+        UI::IParameterController* CreateParameterController(std::int32_t, juce::Component*,
+                                                            UI::IViewControlled*) override
+        {
+            return nullptr;
+        }
+        void RebindParameterController(UI::IParameterController*, std::int32_t) override {}
+    } builder(nullptr, nullptr, &root, 0);
+    bool internal = true;
+    EXPECT_EQ(builder.FindParameterForComponent("c", "42", internal), 42);
+    EXPECT_TRUE(internal);
+    EXPECT_THROW(builder.FindParameterForComponent("c", "x", internal), std::invalid_argument);
 }
 
 } // namespace
