@@ -1,0 +1,205 @@
+#pragma once
+// Turns one GUI XML file into the component tree of one editor view: look and feel, constants,
+// resolutions, predefined styles, shared components and components, always read in that order. Keeps
+// the build context for the life of the view. Derived builders supply the parameter controllers.
+// A build error ends the build; BuildUI reports it through its result and GetLastError, never by throwing.
+// Thread: message. No lock of its own.
+#include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+class IMidiAssignmentManager;
+class IPresetManager;
+} // namespace Velquin::JuceVelquinLib
+
+namespace Velquin::JuceVelquinLib::DeclarativeUI {
+
+class IParameterController;
+class ISmartComponentListener;
+class Signals;
+class Slots;
+class SmartComponent;
+
+// The hash on which the component and action factories dispatch: 5381, then hash * 33 + each byte taken
+// as a signed char, modulo 2^64.
+constexpr std::uint64_t TagHash(std::string_view tag)
+{
+    std::uint64_t hash = 5381u;
+    for (const char c : tag)
+        hash = hash * 33u + static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<signed char>(c)));
+    return hash;
+}
+
+// The component tags of the factory table (the slider tags are matched by name instead).
+const std::vector<std::string_view>& GetComponentFactoryTags();
+// The action tags of the action factory.
+const std::vector<std::string_view>& GetActionFactoryTags();
+
+class UIBuilder : public IParameterControllerGenerator
+{
+public:
+    // Debug option bits.
+    static constexpr std::uint32_t kDebugComponents = 1u << 0;
+    static constexpr std::uint32_t kDebugStrictParameters = 1u << 1;
+    static constexpr std::uint32_t kDebugRecordUsedNames = 1u << 2;
+
+    // Throws CException when the MIDI assignment manager's controller table does not have the host's size.
+    UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager, SmartComponent* root,
+              std::uint32_t slotIndex);
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    virtual void DumpParametersInfo() {}
+    virtual IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+    // True when every section reported success; otherwise GetLastError says why.
+    virtual bool BuildUI(const std::string& path, const std::string& productName, bool addResourceFolders);
+
+    // Product hooks.
+    virtual bool CreateProductSharedComponent(XmlNode* element);
+    virtual SmartComponent* CreateFallbackComponent(XmlNode* node, const std::string& name);
+    // Parameter name of the GUI XML -> parameter id. This version reads the name as a decimal number
+    // (std::stoi, whose errors pass out).
+    virtual std::int32_t FindParameterForComponent(const std::string& text, const std::string& parameterName,
+                                                   bool& internal);
+    virtual bool CreateSliderComponent(SmartComponent*& result, XmlNode* node, const std::string& tag,
+                                       const std::string& name);
+
+    // The component tree.
+    virtual bool BuildChildren(XmlNode* element, SmartComponent* parent, int depth);
+    virtual void BuildComponentNode(XmlNode* element, SmartComponent* parent, int depth);
+    virtual void BuildXMLFileComponentNode(SmartComponent* parent, int depth, XmlNode* element);
+    bool BuildComponentsSection(XmlNode* section);
+    void AttachComponent(SmartComponent* parent, SmartComponent* component, XmlNode* element);
+    // The component that the attribute names; null without attribute when not required.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, const std::string& attributeName,
+                                              const std::string& description, bool required);
+    // A new component for the tag, or null for a tag nobody knows. Ownership passes to the caller.
+    SmartComponent* CreateComponent(XmlNode* node, const std::string& tag, const std::string& name,
+                                    bool& buildChildren);
+
+    // Constants, resolutions and styles.
+    void InitRelativeConstants();
+    bool BuildConstantsAndMacrosNode(XmlNode* element, bool builtIns);
+    void ReadConstantsFile(XmlNode* element);
+    double ConstantValueFromParam(XmlNode* element, const std::string& name);
+    std::string ConstantTextFromParam(XmlNode* element, const std::string& name);
+    bool BuildResolutionsNode(XmlNode* section);
+    bool BuildPredefinedStylesNode(XmlNode* section);
+    void AddPredefinedStyle(XmlNode* style);
+    void AddPredefinedStyleArray(XmlNode* array);
+    void ReadPredefinedStylesFile(XmlNode* element);
+    void RemovePredefinedStyle(XmlNode* style);
+    bool BuildSharedComponentsNode(XmlNode* section);
+    // Actions and connections. Actions whose class is not available are built without effect.
+    bool BuildActionsNode(XmlNode* section);
+    ISmartComponentListener* CreateAction(XmlNode* node, const std::string& tag, const std::string& name);
+    virtual ISmartComponentListener* CreateProductAction(XmlNode* node, const std::string& name);
+    bool BuildConnect(XmlNode* element);
+    bool BuildMultiConnect(XmlNode* element);
+
+    // Designer's debug tool: rewrites the position attributes of the component's element in the GUI XML
+    // file that declares it (this file or one it includes). True when an element was found and written;
+    // a file that is not writable is logged and left alone. Parse errors and a file that includes itself
+    // throw CException.
+    bool SaveComponentBoundsInFile(const SmartComponent* component, const std::string& path);
+    // The first element under `element` (an element before its children) whose own "title" is the name.
+    static XmlNode* FindNodeByTitle(XmlNode* element, const SmartComponent* component);
+    void CollectXmlFileComponentFiles(XmlNode* element, std::vector<std::string>& paths);
+
+    // Resolutions. A name (or path) that is no percentage such as "90%" is logged and changes nothing.
+    virtual void SetResolution(const ResolutionEntry& resolution);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageSizeForResolution();
+    // Apply the next larger / smaller resolution of the list; false when there is none.
+    bool HasLargerResolution();
+    bool HasSmallerResolution();
+    void FitResolutionToScreen(int screenWidth, int screenHeight, float scale);
+    std::vector<ResolutionEntry> GetResolutions() const { return mContext.mResolutions; }
+
+    XmlBuildContext& GetContext() { return mContext; }
+    const std::string& GetLastError() const { return mLastError; }
+    void SetLastError(const std::string& text) { mLastError = text; }
+    const std::string& GetGuiFilePath() const { return mGuiFilePath; }
+    const std::string& GetProductName() const { return mProductName; }
+    std::uint32_t GetDebugOptions() const { return mDebugOptions; }
+    // The debug switches: the builder's options, the context's flags and every registered component's
+    // debug flags (components made later get them only through a later call).
+    void SetGuiDebugFlags(std::uint32_t flags);
+    SmartComponent* GetRootComponent() const { return mRootComponent; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
+    const std::map<std::string, std::int32_t>& GetComponentBuildTimes() const { return mComponentBuildTimes; }
+    std::int64_t GetConstantsBuildTime() const { return mConstantsBuildTime; }
+
+private:
+    // A document and the text its names and values point into.
+    struct IncludedDocument
+    {
+        std::string text;
+        XmlDocument document;
+    };
+    // Keeps a file on the stack of files being read for the guard's life.
+    class FileReadGuard
+    {
+    public:
+        FileReadGuard(UIBuilder& builder, const std::string& path) : mBuilder(builder) { mBuilder.EnterFile(path); }
+        ~FileReadGuard() { mBuilder.LeaveFile(); }
+        FileReadGuard(const FileReadGuard&) = delete;
+        FileReadGuard& operator=(const FileReadGuard&) = delete;
+
+    private:
+        UIBuilder& mBuilder;
+    };
+
+    // Throws CException when `path` is already being read, naming the chain of files.
+    void EnterFile(const std::string& path);
+    void LeaveFile();
+    IncludedDocument& NewIncludedDocument();
+    // Reads an included GUI XML file into the holder; its "rootnode" is required.
+    static XmlNode* ReadIncludedRoot(const std::string& path, IncludedDocument& file);
+    std::unique_ptr<IParameterController> MakeParamController(XmlNode* element, const std::string& name,
+                                                              std::int32_t& paramId);
+    IParameterController* GetGuiSizeController();
+    void CheckConstantName(const std::string& name, const std::string& kind) const;
+    void RunFinalHooks();
+    void LogTimings() const;
+    void WriteUsedNames() const;
+    // Tags whose class is not available are logged once each ("component" or "action").
+    void LogUnavailableOnce(const std::string& kind, const std::string& tag);
+    SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
+    Signals* FindSignalSource(const std::string& name) const;
+    Slots* FindSlotDestination(const std::string& name) const;
+
+    std::uint32_t mDebugOptions = 0;
+    std::string mGuiFilePath;
+    std::string mProductName;
+    std::string mLastError;
+    SmartComponent* mRootComponent;
+    XmlBuildContext mContext;
+    std::map<std::string, std::int32_t> mComponentBuildTimes;
+    std::map<std::string, std::int32_t> mActionBuildTimes;
+    std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    std::int64_t mConstantsBuildTime = 0;
+    std::unique_ptr<IParameterController> mGuiSizeController;
+    std::vector<std::unique_ptr<IncludedDocument>> mIncludedDocuments;
+    // Names of the styles registered while an included component file's styles section is read; null
+    // outside one.
+    std::vector<std::string>* mStyleRecorder = nullptr;
+    // The GUI XML files being read, outermost first, as canonical paths.
+    std::vector<std::string> mFilesBeingRead;
+    std::vector<std::string> mLoggedPlaceholderTags;
+    bool mResolutionBusy = false;
+    IPresetManager* mPresetManager;
+    IMidiAssignmentManager* mMidiAssignmentManager;
+};
+
+} // namespace Velquin::JuceVelquinLib::DeclarativeUI

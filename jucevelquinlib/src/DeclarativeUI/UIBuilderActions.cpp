@@ -1,0 +1,211 @@
+// The actions section of a GUI XML file: signal connections ("connect", "multi_connect") and the action
+// factory.
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Velquin::JuceVelquinLib::DeclarativeUI {
+
+using namespace UIBuilderInternal;
+
+namespace {
+
+constexpr std::array<std::string_view, 43> kActionTags = {
+    "abcomparison", "animated-layout", "animation", "click_and_drag_selector", "component-animator",
+    "component-flasher", "copyselector", "data_dispatcher", "discrete_constant_converter",
+    "discrete_param_converter", "discrete_signal_converter", "env_tabbed_group", "envelopepanelmanager",
+    "exclusive_combobox", "function-generator", "group_dispatcher", "groupvoicemanager", "knob-mover", "layout",
+    "linkedcompparamdispatcher", "localpresetmanager", "modmatrixmanager", "modulationmanager", "mouse_dispatcher",
+    "mouseboundsscroll", "ms-component-animator", "msegpanelmanager", "multicomponentlistener", "multienvautozoom",
+    "param_block_modifier", "param_block_selector", "param_copier", "positionner", "relative-positionner",
+    "resizable_tabbed_group", "signal_dispatcher", "sliding_tabbed_group", "tabbed_group", "tuto_action",
+    "unisonpolyconstrainer", "view_linked", "view_linked_controlled", "view_linked_group",
+};
+
+// Sources that a secondary view does not connect: their widgets exist in the main view only.
+constexpr std::array<std::string_view, 3> kMainViewOnlySources = {"Smart_preset_browser", "Toolbar_Preset_Lib",
+                                                                  "Toolbar_MidiConfig_AssignOn"};
+
+// Stands for an action whose class is not available: it listens to nothing and has no signals or slots.
+class InertAction : public ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+};
+
+} // namespace
+
+const std::vector<std::string_view>& GetActionFactoryTags()
+{
+    static const std::vector<std::string_view> tags(kActionTags.begin(), kActionTags.end());
+    return tags;
+}
+
+Signals* UIBuilder::FindSignalSource(const std::string& name) const
+{
+    if (SmartComponent* component = mContext.FindComponent(name))
+        return component;
+    return dynamic_cast<Signals*>(mContext.FindAction(name));
+}
+
+Slots* UIBuilder::FindSlotDestination(const std::string& name) const
+{
+    if (SmartComponent* component = mContext.FindComponent(name))
+        return component;
+    return dynamic_cast<Slots*>(mContext.FindAction(name));
+}
+
+bool UIBuilder::BuildActionsNode(XmlNode* section)
+{
+    bool result = true;
+    UIBuilderUtils::ForEachChild(
+        section, mContext,
+        [&](XmlNode* child) {
+            const std::string tag = NameOf(child);
+            if (tag == "actions")
+            {
+                BuildActionsNode(child);
+                return;
+            }
+            if (mContext.mRecordUsedNames)
+                mContext.mUsedNames.insert(tag);
+            const std::int64_t t0 = NowMicroseconds();
+            const std::string name =
+                ApplyStringAliases(RequiredOwnAttribute(child, "title"), mContext.mStringConstants);
+            VLOG(LogChannel::kGui, CLog::kNotice, "[XML] Add actions " + tag + " (" + name + ")");
+            ISmartComponentListener* action = nullptr;
+            if (tag == "connect")
+                result = BuildConnect(child) && result;
+            else if (tag == "multi_connect")
+                result = BuildMultiConnect(child) && result;
+            else
+            {
+                action = CreateAction(child, tag, name);
+                if (action == nullptr)
+                    VTHROW("Actions - Node not existing " + tag + " title = " + name);
+            }
+            mActionBuildTimes[tag] += static_cast<std::int32_t>(NowMicroseconds() - t0);
+            if (mContext.mComponents.count(name) != 0)
+                VTHROW("Name already used for component " + name + ".");
+            if (mContext.mActions.count(name) != 0)
+                VTHROW("ComponentListener " + name + " already found.");
+            mContext.mActions[name] = action;
+        },
+        UIBuilderUtils::kBindNumbers);
+    return result;
+}
+
+ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::string& tag, const std::string& name)
+{
+    const std::uint64_t hash = TagHash(tag);
+    const bool known = !tag.empty() && std::any_of(kActionTags.begin(), kActionTags.end(),
+                                                    [hash](std::string_view t) { return TagHash(t) == hash; });
+    if (!known)
+        return CreateProductAction(node, name);
+    LogUnavailableOnce("action", tag);
+    mOwnedActions.push_back(std::make_unique<InertAction>());
+    return mOwnedActions.back().get();
+}
+
+ISmartComponentListener* UIBuilder::CreateProductAction(XmlNode*, const std::string&)
+{
+    return nullptr;
+}
+
+bool UIBuilder::BuildConnect(XmlNode* element)
+{
+    const std::string src = ApplyStringAliases(RequiredOwnAttribute(element, "src"), mContext.mStringConstants);
+    Signals* source = FindSignalSource(src);
+    if (mContext.mSlotIndex != 0
+        && std::find(kMainViewOnlySources.begin(), kMainViewOnlySources.end(), src) != kMainViewOnlySources.end())
+        return true;
+    if (source == nullptr)
+        VTHROW("Connector src (" + src + ") not found on component or listener");
+    const auto read = [&](const char* attribute) {
+        return ApplyStringAliases(RequiredOwnAttribute(element, attribute), mContext.mStringConstants);
+    };
+    const std::string signal = read("signal");
+    const std::string slot = read("slot");
+    const std::string dest = read("dest");
+    const std::int32_t subname = UIBuilderUtils::GetOptionalIntAttribute("subname", element, nullptr, 0, mContext);
+    const auto fail = [&](const std::string& destination) {
+        VTHROW("Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot
+               + " for component (" + destination + ")");
+    };
+
+    if (dest == "*" || subname > 0)
+    {
+        const bool all = dest == "*";
+        for (const auto& [name, component] : mContext.mComponents)
+            if (component != nullptr && (all || name.find(dest) != std::string::npos)
+                && !SignalConnector(source, component).Connect(signal, slot))
+                fail(name);
+        for (const auto& [name, action] : mContext.mActions)
+        {
+            auto* slots = dynamic_cast<Slots*>(action);
+            SignalSlotEntry entry;
+            if (slots != nullptr && slots->GetSlot(slot, entry) && (all || name.find(dest) != std::string::npos))
+                SignalConnector(source, slots).Connect(signal, slot);
+        }
+        return true;
+    }
+    Slots* destination = FindSlotDestination(dest);
+    if (destination == nullptr)
+        VTHROW("Component dest (" + dest + ") not found on component or listener");
+    if (!SignalConnector(source, destination).Connect(signal, slot))
+        fail(dest);
+    return true;
+}
+
+bool UIBuilder::BuildMultiConnect(XmlNode* element)
+{
+    const std::string signal =
+        ApplyStringAliases(RequiredOwnAttribute(element, "signal"), mContext.mStringConstants);
+    const std::string slot = ApplyStringAliases(RequiredOwnAttribute(element, "slot"), mContext.mStringConstants);
+    const XmlAttribute* self = element->first_attribute("self_connection");
+    const bool selfConnection =
+        self == nullptr || GetBoolAttributeWithConstants(self, NameOf(element), mContext.mNumberConstants);
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    for (XmlNode* child = FirstElement(element); child != nullptr; child = FollowingElement(child))
+    {
+        const std::string tag = NameOf(child);
+        const XmlAttribute* name = child->first_attribute("name");
+        if ((tag != "src" && tag != "dest") || name == nullptr)
+            VTHROW("[multi_connect] Unknown node " + tag + ", or missing name attribute");
+        (tag == "src" ? sources : destinations)
+            .push_back(ApplyStringAliases(ValueOf(name), mContext.mStringConstants));
+    }
+    if (sources.empty() || destinations.empty())
+        VTHROW("[multi_connect] Missing sources or destinations");
+    for (const std::string& src : sources)
+        for (const std::string& dest : destinations)
+        {
+            if (!selfConnection && src == dest)
+                continue;
+            Signals* source = FindSignalSource(src);
+            if (mContext.mSlotIndex != 0
+                && std::find(kMainViewOnlySources.begin(), kMainViewOnlySources.end(), src)
+                       != kMainViewOnlySources.end())
+                return true;
+            if (source == nullptr)
+                VTHROW("[multi_connect] Connector src (" + src + ") not found on component or listener");
+            Slots* destination = FindSlotDestination(dest);
+            if (destination == nullptr)
+                VTHROW("[multi_connect] Component dest (" + dest + ") not found on component or listener");
+            if (!SignalConnector(source, destination).Connect(signal, slot))
+                VTHROW("[multi_connect] Cannot connect signal " + signal + " from component  (" + src + ") to slot "
+                       + slot + " for component (" + dest + ")");
+        }
+    return true;
+}
+
+} // namespace Velquin::JuceVelquinLib::DeclarativeUI
