@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 #include <cstring>
+#include <filesystem>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -214,6 +215,24 @@ TEST_F(ControllerMidi, AMovingControllerIsLearnedOnceAndTakenFromItsPreviousPara
     std::int32_t channel = 0;
     EXPECT_FALSE(mController->GetAssignedCC(mDepth, false, cc, channel));
     EXPECT_GT(MappingRestarts(), restarts);
+}
+
+TEST_F(ControllerMidi, ALearnedControllerIsKeptInTheUserFileAndDrivesItsParameterInTheNextInstance)
+{
+    StartLearning(mDepth);
+    EXPECT_EQ(SendCC(20, 3, 0.3), Steinberg::kResultOk);
+    mController->UnregisterParamListener(static_cast<std::uint32_t>(mChanged), &mRecords);
+    mController->setComponentHandler(nullptr);
+    mController->terminate();
+    const std::string file = mEnv.Path("product/tmp/plugin.prefmidi.xml");
+    ASSERT_TRUE(std::filesystem::exists(file)) << AllLog();
+    Destroy(*mController);
+
+    mController = &CreateInitialized();
+    mController->RegisterParamListener(static_cast<std::uint32_t>(mChanged), &mRecords);
+    EXPECT_EQ(mController->GetParamAssignedToCC(20, 3, false), mDepth);
+    EXPECT_EQ(SendCC(20, 3, 0.625), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(Value(mDepth), 0.625f);
 }
 
 TEST_F(ControllerMidi, NothingIsLearnedWhileLearningIsOffOrNothingIsSelected)
