@@ -405,6 +405,32 @@ TEST_F(ControllerMidi, TsanHostThreadSendsAndLearnsWhileTheMessageThreadAppliesV
         EXPECT_EQ(mController->GetParamAssignedToCC(cc, 0, false), -1) << cc;
 }
 
+TEST_F(ControllerMidi, RelativeEncoderStepsAreReadFromTheCentreOrFromTheGenericControllersLastValue)
+{
+    // Encoders around 64/127: the step, and the parameter back in the centre.
+    EXPECT_EQ(mController->GetRelativeEncoderStep(static_cast<std::uint32_t>(mDepth), 66.f / 127.f), 1);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(Value(mDepth), 64.f / 127.f);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(static_cast<std::uint32_t>(mDepth), 10.f / 127.f), -1);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(static_cast<std::uint32_t>(mDepth), 64.f / 127.f), 0);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(static_cast<std::uint32_t>(mDepth), 0.f), 0);
+
+    // The generic controller: the direction from the value seen last for the parameter.
+    MidiAssignmentConfig generic("Generic MIDI Controller");
+    mController->AddOrReplaceConfig(generic.GetName(), generic, true);
+    mController->SetHardwareControllerModel("Generic MIDI Controller");
+    // The values are kept for the whole process: each run of the test uses an id not seen before.
+    static std::uint32_t sRun = 0;
+    const std::uint32_t id = 0x00ABC000u + sRun++;
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.4f), 0);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.45f), 1);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.2f), -1);
+    // The same value again: up above the middle, down below it.
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.2f), -1);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.7f), 1);
+    EXPECT_EQ(mController->GetRelativeEncoderStep(id, 0.7f), 1);
+}
+
 namespace {
 
 // A product with a host controller parameter and the two parts' channel filters, whose second part

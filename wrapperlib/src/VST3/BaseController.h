@@ -254,6 +254,9 @@ public:
     virtual bool AcceptMidiLearn(std::int32_t cc, std::int32_t channel);
     // Learns the controller for the selected parameter while learning is on.
     virtual void LearnMidiCC(std::int32_t cc, std::int32_t channel);
+    // The step (-1, 0 or +1) a relative encoder of the hardware controller made with this value.
+    // Thread: message (the generic controller's last values are shared by every instance, unlocked).
+    std::int32_t GetRelativeEncoderStep(std::uint32_t id, float value);
     // --- Processing: the mapping manager and the engine outputs.
     IParamMappingMgr* GetParamMappingMgr() override { return mMappingMgr.get(); }
     ParamMappingMgr* GetMappingMgr() const { return mMappingMgr.get(); }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace Velquin {
@@ -50,6 +51,7 @@ const char* const kMpeSlideCCName = "MPE_SlideCC";
 const char* const kMpeNoteChannelsName = "MPE_NoteChannelsNb";
 const char* const kOnlySlot1Prefix = "OnlySlot1_";
 const char* const kOnlySlot2Prefix = "OnlySlot2_";
+const char* const kGenericControllerName = "Generic MIDI Controller";
 
 // A normalised controller value as a 7-bit step, halves away from zero.
 std::int32_t ToSevenBits(double value)
@@ -320,6 +322,33 @@ void BaseController::LearnMidiCC(std::int32_t cc, std::int32_t channel)
     if ((heldCC != -1 && cc != heldCC) || channel != heldChannel)
         SetMIDICCAssigned(selected, -1, -1, false);
     SetMIDICCAssigned(selected, cc, channel, false);
+}
+
+std::int32_t BaseController::GetRelativeEncoderStep(std::uint32_t id, float value)
+{
+    if (GetCurrentControllerConfigName() == kGenericControllerName)
+    {
+        // This controller's encoders send absolute values: the direction is read from the last one.
+        static std::map<std::uint32_t, float> sLastValues;
+        const auto found = sLastValues.find(id);
+        if (found == sLastValues.end())
+        {
+            sLastValues.emplace(id, value);
+            return 0;
+        }
+        const float last = found->second;
+        found->second = value;
+        if (value > last)
+            return 1;
+        if (value < last)
+            return -1;
+        return value > 0.5f ? 1 : -1;
+    }
+    if (value == kRelativeCentre || value == 0.f)
+        return 0;
+    const std::int32_t step = std::clamp(ToSevenBits(value) - 64, -1, 1);
+    SetParamValue(kOriginEdit, id, ParamValue(kRelativeCentre));
+    return step;
 }
 
 // --- Controller values through the helper parameters.
