@@ -25,6 +25,10 @@ public:
     // The controller's MIDI learn state; the audio thread reads its assignments and applies takeover on
     // its own row.
     virtual JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() = 0;
+    // Clears the MIDI learn selection.
+    virtual void ResetParamSelectedForMidiAssign() {}
+    // The parameter selected for MIDI learn, -1 when none.
+    virtual std::int32_t MIDICCAssignmentParamChanged() { return -1; }
     // The host edit gesture of a parameter.
     virtual void BeginEdit(std::int32_t origin, std::uint32_t globalId) = 0;
     virtual void EndEdit(std::int32_t origin, std::uint32_t globalId) = 0;

@@ -245,14 +245,6 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::Media
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32, Steinberg::int16,
-                                                               Steinberg::Vst::CtrlNumber, Steinberg::Vst::ParamID& id)
-{
-    // The MIDI learn services of the controller are not part of this build: no controller is mapped.
-    id = 0;
-    return Steinberg::kResultFalse;
-}
-
 // --- MIDI assignment manager.
 
 bool BaseController::IsAftertouchController(std::int32_t cc) const

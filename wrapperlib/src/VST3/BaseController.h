@@ -45,6 +45,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,8 @@ public:
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                     Steinberg::int32 busIndex, Steinberg::int32 channel,
                                     Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
-    // --- IMidiMapping: the MIDI learn services answer it; until they exist no controller is mapped.
+    // --- IMidiMapping: the host's controllers reach the plug-in through the "MIDI CC helper " parameters.
+    // Thread: the host's UI thread; it only reads.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                    Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                    Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
@@ -235,6 +237,26 @@ public:
     std::int32_t GetAssignmentChangedParamId() const override;
     std::string GetParamName(std::int32_t paramId) const override;
     JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
+    // --- MIDI learn (BaseControllerMidi.cpp). Thread: the host's calling thread or the message thread;
+    // the values they set move to the message thread.
+    std::int32_t RemoveConfig(const std::string& name) override;
+    void SetCCRelative(bool relative, std::int32_t cc, std::int32_t channel, bool controller) override;
+    void SetCCMinMax(float min, float max, std::int32_t cc, std::int32_t channel, bool controller) override;
+    // Assigns (cc -1: unassigns) and announces the change to the editor and the host; false when the
+    // configuration refused it, and then nothing is announced.
+    bool SetMIDICCAssigned(std::int32_t paramId, std::int32_t cc, std::int32_t channel, bool controller) override;
+    void ResetParamSelectedForMidiAssign() override;
+    // The parameter selected for learning; -1 when none or the selection value is malformed.
+    std::int32_t MIDICCAssignmentParamChanged() override;
+    // The parameter the current configuration drives from that controller, -1 when none.
+    virtual std::int32_t GetParamAssignedToCC(std::int32_t cc, std::int32_t channel, bool controller);
+    // Whether a moving controller may be learned.
+    virtual bool AcceptMidiLearn(std::int32_t cc, std::int32_t channel);
+    // Learns the controller for the selected parameter while learning is on.
+    virtual void LearnMidiCC(std::int32_t cc, std::int32_t channel);
+    // The step (-1, 0 or +1) a relative encoder of the hardware controller made with this value.
+    // Thread: message (the generic controller's last values are shared by every instance, unlocked).
+    std::int32_t GetRelativeEncoderStep(std::uint32_t id, float value);
     // --- Processing: the mapping manager and the engine outputs.
     IParamMappingMgr* GetParamMappingMgr() override { return mMappingMgr.get(); }
     ParamMappingMgr* GetMappingMgr() const { return mMappingMgr.get(); }
@@ -355,10 +377,21 @@ protected:
     // The slot's preference file beside the resources folder; its folder is created when missing.
     void InitSlotPreferences(std::uint32_t slot, const std::string& resourcesFolder);
     void LoadSlotPreferences(std::uint32_t slot);
+    // A controller value that arrived through a "MIDI CC helper " parameter; called with the MIDI input
+    // mutex held.
+    Steinberg::tresult HandleMidiHelperValue(std::uint32_t id, double value, std::int32_t channelFilter);
+    // An RPN/NRPN controller (6, 38, 98-101): true when the message is complete and has been answered
+    // in result.
+    bool HandleRpnController(std::int32_t cc, std::int32_t channel, double value, Steinberg::tresult& result);
+    // Sets the parameter the complete RPN/NRPN message names; false when no parameter has it.
+    bool ResolveRpnMessage();
+    // A reserved value read without the parameter objects: the float, or the float of a 4-byte data
+    // value; missing when no parameter has the id; -1 for other data.
+    float ReadReservedFloat(std::int32_t id, float missing);
+    // The "MIDI Channel" filter read the same way: 0 every channel, n channel n.
+    std::int32_t ReadMidiChannelFilter();
     // A program-change parameter on an accepted channel: true when handled.
     bool HandleProgramChange(std::uint32_t id, double value);
-    // The "MIDI Channel" filter as an item index: 0 every channel, n channel n.
-    std::int32_t GetMidiChannelFilter() const;
     // Hands a value to the engine queue of its slot.
     enum class EnginePush
     {
@@ -390,6 +423,21 @@ protected:
     std::int32_t FindReservedId(std::uint32_t slot, const std::string& name) const;
     // The "MIDI Channel"-style item index of a float parameter: value x count, clamped.
     static std::int32_t ItemIndexOf(float value, std::size_t count);
+
+    // The RPN/NRPN bytes received so far (0xFF: unset).
+    struct RpnState
+    {
+        std::uint8_t mNumberMsb = 0;
+        std::uint8_t mNumberLsb = 0;
+        std::uint8_t mDataMsb = 0;
+        std::uint8_t mDataLsb = 0;
+        std::int32_t mChannel = -1;
+        bool mNrpn = false;
+    };
+    // Serialises the MIDI input of setParamNormalized (RPN/NRPN state, takeover row 0, learning); the
+    // audio thread never takes it.
+    std::mutex mMidiInputMutex;
+    RpnState mRpn;
 
     std::string mParamXML;
     std::string mActionsXML;

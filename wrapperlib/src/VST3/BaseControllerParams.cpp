@@ -417,10 +417,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         const std::uint32_t first = mParamDescProxy.GetFirstMIDICCHelperVstIndex();
         if (!IsInternalParamId(id) && GetSlotFromParamId(id) == 0 && IsMidiCCHelperIndex(first, id))
         {
-            if (VstParam* helper = FindParameter(id))
-                helper->setNormalized(value);
-            LogAbsentService("the MIDI learn services", "the MIDI input of a helper parameter");
-            return Steinberg::kResultOk;
+            const std::int32_t filter = ReadMidiChannelFilter();
+            std::lock_guard<std::mutex> lock(mMidiInputMutex);
+            return HandleMidiHelperValue(id, value, filter);
         }
 
         if (HandleProgramChange(id, value))
@@ -479,22 +478,17 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
     const std::int32_t channel = static_cast<std::int32_t>(id) - first;
     CLog::Log(kChannelMidi, CLog::kNotice, "Program Change message catch to select a preset chan ", channel, " val ",
               value);
-    const std::int32_t filter = GetMidiChannelFilter();
+    const std::int32_t filter = ReadMidiChannelFilter();
     if (filter != 0 && filter != channel + 1)
         return false;
-    // The program is chosen from the preset browser's playlists, which need the preset manager.
-    LogAbsentService("the preset manager", "a program change");
+    JuceVelquinLib::IPresetManager* manager = GetPresetManager();
+    if (!manager)
+        return true;
+    manager->IncrementStatistic("Preset", "CC Program Change");
+    // Throws while there is no browser: the program is an entry of its current playlist.
+    manager->GetPresetBrowserController();
+    LogAbsentService("the playlist controller", "loading the entry a program change selects");
     return true;
-}
-
-std::int32_t BaseController::GetMidiChannelFilter() const
-{
-    const std::int32_t id = GetReservedInternalParamId(0, kMidiChannel);
-    BaseParameter* param = id == -1 ? nullptr : FindParamInterface(static_cast<std::uint32_t>(id));
-    if (!param || param->GetNbItemNames() == 0)
-        return 0;
-    const ParamValue& value = param->GetParamValue();
-    return ItemIndexOf(value.IsFloat() ? value.GetFloat() : 0.f, param->GetNbItemNames());
 }
 
 std::int32_t BaseController::ItemIndexOf(float value, std::size_t count)
