@@ -388,6 +388,8 @@ protected:
     // A reserved value read without the parameter objects: the float, or the float of a 4-byte data
     // value; missing when no parameter has the id; -1 for other data.
     float ReadReservedFloat(std::int32_t id, float missing);
+    // A float parameter's value from any thread; false for a missing or data parameter.
+    bool ReadFloatOffMessageThread(std::uint32_t id, float& value);
     // The "MIDI Channel" filter read the same way: 0 every channel, n channel n.
     std::int32_t ReadMidiChannelFilter();
     // A program-change parameter on an accepted channel: true when handled.

@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -69,24 +70,34 @@ std::int32_t BaseController::FindReservedId(std::uint32_t slot, const std::strin
     return static_cast<std::int32_t>(MakeGlobalParamId(slot, static_cast<std::uint32_t>(inSlotId)));
 }
 
+bool BaseController::ReadFloatOffMessageThread(std::uint32_t id, float& value)
+{
+    BaseParameter* param = FindParamInterface(id);
+    if (!param)
+        return false;
+    // A host parameter is always a float: read its atomic, never the object's value copy, which its
+    // getter rewrites.
+    if (dynamic_cast<VstParam*>(param))
+    {
+        value = GetParamFloat(id);
+        return true;
+    }
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamValueRaw(id, size, data);
+    if (!data || size != sizeof(float))
+        return false;
+    std::memcpy(&value, data, sizeof(float));
+    return true;
+}
+
 float BaseController::ReadReservedFloat(std::int32_t id, float missing)
 {
     // Internal ids have bit 31 set: only -1 means none.
-    if (id == -1)
+    if (id == -1 || !FindParamInterface(static_cast<std::uint32_t>(id)))
         return missing;
-    std::uint32_t size = 0;
-    const void* data = nullptr;
-    GetParamValueRaw(static_cast<std::uint32_t>(id), size, data);
-    if (!data)
-        return missing;
-    if (size != sizeof(float))
-        return -1.f;
-    // A host parameter's own value is its normalised one.
-    if (!IsInternalParamId(static_cast<std::uint32_t>(id)))
-        return GetParamFloat(static_cast<std::uint32_t>(id));
     float value = 0.f;
-    std::memcpy(&value, data, sizeof(float));
-    return value;
+    return ReadFloatOffMessageThread(static_cast<std::uint32_t>(id), value) ? value : -1.f;
 }
 
 std::int32_t BaseController::ReadMidiChannelFilter()
@@ -409,15 +420,7 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
     if (mode == JuceVelquinLib::eTakeoverLegacyRelative)
         ApplyTakeover(0, cc, ch, mode, scaled, scaled);
 
-    auto currentValue = [this, targetId](float& out) {
-        std::uint32_t size = 0;
-        const void* data = nullptr;
-        GetParamValueRaw(targetId, size, data);
-        if (!data || size != sizeof(float))
-            return false;
-        out = GetParamFloat(targetId);
-        return true;
-    };
+    auto currentValue = [this, targetId](float& out) { return ReadFloatOffMessageThread(targetId, out); };
     if (relative)
     {
         float current = 0.f;
