@@ -165,7 +165,8 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         ProcessMidiEventInSlots(slot, record, event, true);
 
     bool result = true;
-    if (data.inputParameterChanges)
+    // Most blocks carry no automation: skip the controller look-ups the changes would need.
+    if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0)
         result = AddHostParameterChanges(data, record, slot, slots);
     if (data.inputEvents)
         AddHostMidiEvents(data.inputEvents, record, slot);
