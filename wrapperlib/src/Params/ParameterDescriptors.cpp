@@ -380,17 +380,23 @@ bool InstrumentParamDescProxy::GetParamIdFromName(int slot, const std::string& n
 bool InstrumentParamDescProxy::GetParamIdFromPlugInParamId(int slot, std::int32_t engineParamId,
                                                            std::int32_t& globalId) const
 {
+    return GetDescriptorFromPlugInParamId(slot, engineParamId, globalId) != nullptr;
+}
+
+const ParamDescriptor* InstrumentParamDescProxy::GetDescriptorFromPlugInParamId(int slot, std::int32_t engineParamId,
+                                                                                std::int32_t& globalId) const
+{
     const InstrumentParamDesc* instrument = Resolve(slot);
     if (!instrument)
-        return false;
+        return nullptr;
     const auto found = instrument->mPlugInParamIdToId.find(engineParamId);
     if (found == instrument->mPlugInParamIdToId.end())
-        return false;
+        return nullptr;
     const std::uint32_t inSlotId = static_cast<std::uint32_t>(found->second);
     if (IsParamIndexOutOfRange(slot, inSlotId & ~kInternalParamBit, !IsInternalParamId(inSlotId)))
-        return false;
+        return nullptr;
     globalId = static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), inSlotId));
-    return true;
+    return &instrument->GetDescriptor(inSlotId);
 }
 
 std::uint32_t InstrumentParamDescProxy::GetFirstMIDICCHelperVstIndex() const

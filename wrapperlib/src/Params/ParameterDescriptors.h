@@ -229,6 +229,9 @@ public:
     // The in-slot id; callers add slot x 60000.
     bool GetParamIdFromName(int slot, const std::string& name, std::int32_t& inSlotId) const;
     bool GetParamIdFromPlugInParamId(int slot, std::int32_t engineParamId, std::int32_t& globalId) const;
+    // The same look-up with the parameter's descriptor, resolving the slot once; null when not found.
+    const ParamDescriptor* GetDescriptorFromPlugInParamId(int slot, std::int32_t engineParamId,
+                                                          std::int32_t& globalId) const;
     std::uint32_t GetFirstMIDICCHelperVstIndex() const;
     // The three MIDI lookups answer the VST3 results 0 (ok) and 1 (false).
     std::int32_t GetParamIdForMidiCC(std::int32_t controllerNumber, std::int32_t& vstPosition) const;

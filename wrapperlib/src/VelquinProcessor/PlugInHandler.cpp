@@ -6,11 +6,13 @@
 #include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -161,12 +163,12 @@ bool PlugInHandler::Process(VelquinProcessData* data)
 {
     if (!IsInitialized() || !mProcessor)
         return false;
-    std::unique_lock<std::mutex> lock(mProcessLock, std::try_to_lock);
-    if (!lock.owns_lock())
+    if (mProcessBusy.exchange(true, std::memory_order_acquire))
     {
         CLog::Log(kChannelProcess, CLog::kError, "Trying to process while terminating processor");
         return false;
     }
+    const ProcessHold hold(mProcessBusy);
     if (mProcessBlocked.load(std::memory_order_acquire))
         return false;
     const uint32_t version = mInfo.mInterfaceVersion;
@@ -287,7 +289,10 @@ bool PlugInHandler::Terminate()
 {
     bool result = false;
     {
-        std::lock_guard<std::mutex> lock(mProcessLock);
+        // Terminating is rare and a block is short: waiting by polling leaves the audio thread a plain flag.
+        while (mProcessBusy.exchange(true, std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const ProcessHold hold(mProcessBusy);
         if (!IsInitialized())
         {
             CLog::Log(kChannelProcess, CLog::kError, "ERROR : Handler is not initialized, always call initialize first");

@@ -3,7 +3,7 @@
 // initialises the processor, reads its parameter list, passes the process set-up, runs blocks
 // (directly or through its Rebufferizer), forwards parameter and state calls and converts values
 // between the host's normalised form and the engine's. It is also the engine's IProcessorHandler.
-// Thread: Process on the audio thread (never waits: it try-locks against Terminate); Terminate,
+// Thread: Process on the audio thread (never waits: it tries a flag Terminate holds); Terminate,
 // Init, SetUpProcessing on the controller's thread while no block runs for the slot; the parameter
 // forwarders from the controller's thread or the audio thread; LogFromEngine and DumpData from
 // within the engine's own operations.
@@ -78,7 +78,16 @@ public:
 
 private:
     Processor::IProcessor* mProcessor = nullptr;
-    std::mutex mProcessLock;
+    // Held by a block in Process and by Terminate; the audio thread only tries it.
+    std::atomic<bool> mProcessBusy{false};
+    struct ProcessHold
+    {
+        explicit ProcessHold(std::atomic<bool>& busy) : mBusy(busy) {}
+        ~ProcessHold() { mBusy.store(false, std::memory_order_release); }
+        ProcessHold(const ProcessHold&) = delete;
+        ProcessHold& operator=(const ProcessHold&) = delete;
+        std::atomic<bool>& mBusy;
+    };
     std::mutex mReportLock; // one reader of the deferred report at a time
     std::string mEngineName;
     std::map<uint32_t, Processor::ProcessorParamInfo> mParamInfoById;

@@ -522,7 +522,10 @@ void ProcessDataManager::SendOutputMidiEventsToHost(const VelquinProcessData& re
 
 void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, uint32_t slot)
 {
-    IProcessDataController* controller = GetController();
+    // Without events there is nothing to mirror: the controller is not asked for the keyboard ids.
+    const bool events = (record.mOutputMidiEvents && record.mNumOutputMidiEvents > 0) ||
+                        (record.mMidiEvents && record.mNumMidiEvents > 0);
+    IProcessDataController* controller = events ? GetController() : nullptr;
     const int32_t keyboard = controller && slot < kNbSlots
                                  ? controller->GetControllerParamId(slot, kKeyboardNote1)
                                  : -1;

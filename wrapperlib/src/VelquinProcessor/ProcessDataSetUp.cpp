@@ -165,7 +165,8 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         ProcessMidiEventInSlots(slot, record, event, true);
 
     bool result = true;
-    if (data.inputParameterChanges)
+    // Most blocks carry no automation: skip the controller look-ups the changes would need.
+    if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0)
         result = AddHostParameterChanges(data, record, slot, slots);
     if (data.inputEvents)
         AddHostMidiEvents(data.inputEvents, record, slot);
@@ -499,15 +500,16 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         const ProcessorParamData& message = record.mOutputMessages[i];
         int32_t globalId = -1;
         const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
-        if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId))
+        const ParamDescriptor* desc =
+            proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId);
+        if (!desc)
         {
             mReport.Raise(DeferredReport::kStandardOutput,
                           "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
                           static_cast<unsigned>(message.mId));
             continue;
         }
-        const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(static_cast<uint32_t>(globalId));
-        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc.mCanLoseMessageFromProcessor);
+        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc->mCanLoseMessageFromProcessor);
     }
     record.mNumOutputMessages = 0;
 
@@ -519,7 +521,9 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         {
             const ProcessorParamChange& output = record.mOutputParams[i];
             int32_t globalId = -1;
-            if (!proxy.GetParamIdFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId))
+            const ParamDescriptor* desc =
+                proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId);
+            if (!desc)
             {
                 mReport.Raise(DeferredReport::kStandardOutput,
                               "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
@@ -529,9 +533,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
             ProcessorParamChange change;
             change.mId = static_cast<uint32_t>(globalId);
             change.mOffset = output.mOffset;
-            change.mValue = handler ? handler->ScaleIProcessorValueToParam(
-                                          proxy.GetDescriptorFromParamId(static_cast<uint32_t>(globalId)), output.mValue)
-                                    : output.mValue;
+            change.mValue = handler ? handler->ScaleIProcessorValueToParam(*desc, output.mValue) : output.mValue;
             if (!AddParameterPacketOnOutputQueue(change, slot))
             {
                 SetOutputOverflowFlag(slot, true);
