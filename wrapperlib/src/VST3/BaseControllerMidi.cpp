@@ -77,9 +77,9 @@ bool BaseController::ReadFloatOffMessageThread(std::uint32_t id, float& value)
         return false;
     // A host parameter is always a float: read its atomic, never the object's value copy, which its
     // getter rewrites.
-    if (dynamic_cast<VstParam*>(param))
+    if (auto* vst = dynamic_cast<VstParam*>(param))
     {
-        value = GetParamFloat(id);
+        value = static_cast<float>(vst->GetNormalized());
         return true;
     }
     std::uint32_t size = 0;
