@@ -32,6 +32,7 @@
 #include <juce_events/juce_events.h>
 
 #include "PluginReport.h"
+#include "bench/BenchSummary.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -57,6 +58,11 @@
 #include <vector>
 
 namespace {
+
+using VelquinBench::Median;
+using VelquinBench::Ratio;
+using VelquinBench::Spread;
+using VelquinBench::TakeOption;
 
 constexpr double kSampleRate = 48000.0;
 const int kBlocks[] = {32, 64, 512, 4096};
@@ -408,42 +414,6 @@ private:
     std::set<std::string> mMedians;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-// "median (lowest..highest in percent of the median)" of the repetitions.
-std::string Spread(const std::vector<double>& values)
-{
-    const double median = Median(values);
-    if (values.empty() || median == 0.0)
-        return "-";
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    char text[96];
-    std::snprintf(text, sizeof(text), "%+.1f%%..%+.1f%%", 100.0 * (*low / median - 1.0), 100.0 * (*high / median - 1.0));
-    return text;
-}
-
-// The ratio of each repetition's pair, summed up as "median [lowest..highest]".
-std::string Ratio(const std::vector<double>& mine, const std::vector<double>& theirs)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
-        if (theirs[i] > 0.0)
-            ratios.push_back(mine[i] / theirs[i]);
-    if (ratios.empty())
-        return "-";
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    char text[96];
-    std::snprintf(text, sizeof(text), "%5.2f [%4.2f..%4.2f]", Median(ratios), *low, *high);
-    return text;
-}
-
 bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
 {
     juce::OwnedArray<juce::PluginDescription> types;
@@ -642,22 +612,6 @@ std::string SelfPath()
         return {};
     path[length] = 0;
     return path;
-}
-
-// Takes "--name=value" out of the arguments; the value, or fallback.
-int TakeOption(int& argc, char** argv, const char* name, int fallback)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0)
-            continue;
-        const int value = std::atoi(argv[i] + prefix.size());
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        return value > 0 ? value : fallback;
-    }
-    return fallback;
 }
 
 } // namespace

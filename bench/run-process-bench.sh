@@ -18,31 +18,18 @@ source "$here/../scripts/env.sh"
 build="$VELQUIN_ROOT/build/release"
 
 bash "$VELQUIN_ROOT/scripts/build.sh" release bench_process velquin_reference_VST3 tessarinq_engine factory_presets
-product="$build/zelk/TESSARIN-Q.vst3"
+source "$here/bench-setup.sh"
 if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^zelk_vst3:'; then
   bash "$VELQUIN_ROOT/scripts/build.sh" release zelk_vst3
 fi
-reference="$build/bench/reference-plugin/velquin_reference_artefacts/Release/VST3/VelquinReference.vst3"
 
 callgrind=0
 if [ "${1:-}" = "--callgrind" ]; then
   callgrind=1
   shift
 fi
-bundles=("$@")
-if [ ${#bundles[@]} -eq 0 ]; then
-  if [ ! -d "$product" ]; then
-    echo "run-process-bench: no product bundle at $product; name the bundles to measure" >&2
-    exit 2
-  fi
-  bundles=("$product")
-fi
-
-data="$(mktemp -d)"
-trap 'rm -rf "$data"' EXIT
-mkdir -p "$data/Velquin/Engines" "$data/Velquin/Presets"
-cp "$build/engines/TessarinQEngine.so" "$data/Velquin/Engines/"
-cp -r "$build/tools/make-factory-presets/presets/." "$data/Velquin/Presets/"
+bench_bundles run-process-bench "$@"
+bench_data
 
 if [ "$callgrind" = 1 ]; then
   # Instructions per block of the direct path (a host's process call) of each bundle, counted by callgrind in

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
-  libxrandr-dev libxrender-dev libgl-dev libglu1-mesa-dev mesa-common-dev
+  libxrandr-dev libxrender-dev libxtst-dev libgl-dev libglu1-mesa-dev mesa-common-dev
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   xvfb xauth x11-utils unzip clang valgrind

@@ -2,7 +2,8 @@
 // The engine is loaded from where the product loads it (the program-data folder's "Velquin/Engines",
 // or VELQUIN_REFERENCE_ENGINE), each host block goes to the engine in pieces of at most the engine's block
 // size, in place, and parameter changes go to the engine before the block. Nothing is rebuffered, so the
-// plug-in adds no latency of its own. Without the engine it passes the audio through unchanged.
+// plug-in adds no latency of its own. Without the engine it passes the audio through unchanged. Its editor
+// is JUCE's generic one, the reference of the editor benchmark.
 #include "engines/StandInEngine.h"
 #include "platform/engine/ProcessorInterface.h"
 
@@ -81,8 +82,10 @@ public:
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    // JUCE's generic editor: a slider with its value text for each parameter, the plain editor the
+    // product's is measured against.
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override
     {

@@ -1,6 +1,8 @@
 // velquin-host: a command-line VST3 and VST2 host built on JUCE's own hosting. It loads a bundle (or a VST2 .so),
 // reports what the module and the plug-in show a host, renders audio through the plug-in and
-// checks that a saved state restores the same sound. Every report line is "key: value".
+// checks that a saved state restores the same sound. It opens the plug-in's editor in a window of its own,
+// drives it with real X pointer events and shoots it. Every report line is "key: value".
+#include "EditorHost.h"
 #include "ModuleInfo.h"
 #include "PluginReport.h"
 #include "PluginState.h"
@@ -9,12 +11,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velquin {
@@ -64,6 +73,21 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --instances <n>       keep n instances alive at once; each renders the same input (default 1)
   --cycles <n>          load, use and unload the module n times in this process and report
                         whether it was unloaded after each cycle (default 1)
+  --editor              open every instance's editor in a top-level window of its own (side by side
+                        from the screen's top-left), wait until it painted, keep JUCE's message loop
+                        running while the audio renders on a thread of its own, and close it at the
+                        end; report the parameter edits the plug-in sends (begin, perform, end, with the
+                        parameter's name; JUCE reports a value the plug-in changes outside a gesture
+                        as a perform too). Needs an X display (scripts/xvfb-run.sh)
+  --drag <x>,<y>:<dx>,<dy>
+                        with the editor open and before rendering: press the first mouse button at
+                        (x, y) of the first instance's editor, move by (dx, dy) and release, as real X
+                        pointer events (XTest); may be repeated; implies --editor
+  --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
+                        file; implies --editor
+  --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
+                        n times while a thread renders audio blocks and another changes parameters,
+                        then set the parameters back; report how many opens painted
   --help                this text
 
 Exit status: 0 when everything asked for worked, 1 when something failed, 2 for a bad command line.
@@ -76,6 +100,15 @@ struct ParameterValue
     float to = 0.0f;
 };
 
+// "<x>,<y>:<dx>,<dy>" in the editor's pixels.
+struct Drag
+{
+    int x = 0;
+    int y = 0;
+    int dx = 0;
+    int dy = 0;
+};
+
 struct Options
 {
     std::string bundle;
@@ -83,6 +116,10 @@ struct Options
     bool state = false;
     bool expectRefusal = false;
     bool compareDelayedInput = false;
+    bool editor = false;
+    int editorCycles = 0;
+    juce::String screenshotPath;
+    std::vector<Drag> drags;
     juce::String saveStatePath;
     juce::String loadStatePath;
     juce::String comparePath;
@@ -145,6 +182,13 @@ bool ParseParameter(const std::string& text, bool ramp, ParameterValue& result)
            ParseNormalised(values.substr(colon + 1), result.to);
 }
 
+bool ParseDrag(const std::string& text, Drag& drag)
+{
+    char rest = 0;
+    return std::sscanf(text.c_str(), "%d,%d:%d,%d%c", &drag.x, &drag.y, &drag.dx, &drag.dy, &rest) == 4 &&
+           drag.x >= 0 && drag.y >= 0;
+}
+
 // 0 to go on, otherwise the exit status.
 int ParseOptions(int argc, char** argv, Options& options)
 {
@@ -177,6 +221,26 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.expectRefusal = true;
         else if (arg == "--compare-delayed-input")
             options.compareDelayedInput = true;
+        else if (arg == "--editor")
+            options.editor = true;
+        else if (arg == "--screenshot" && value(text))
+        {
+            options.screenshotPath = text;
+            options.editor = true;
+        }
+        else if (arg == "--drag" && value(text))
+        {
+            Drag drag;
+            if (!ParseDrag(text, drag))
+                return fail("--drag wants <x>,<y>:<dx>,<dy> with x and y not negative");
+            options.drags.push_back(drag);
+            options.editor = true;
+        }
+        else if (arg == "--editor-cycles" && value(text))
+        {
+            if (!ParseCount(text, options.editorCycles, 1) || options.editorCycles > 1000)
+                return fail("--editor-cycles wants a count between 1 and 1000");
+        }
         else if (arg == "--save-state" && value(text))
             options.saveStatePath = text;
         else if (arg == "--load-state" && value(text))
@@ -250,7 +314,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         return fail("--expect-refusal needs --load-state");
     if (options.renderPath.isEmpty() && !options.state && !options.compareDelayedInput &&
         options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty() &&
-        options.restoreReads == 0)
+        options.restoreReads == 0 && !options.editor && options.editorCycles == 0)
         options.info = true;
     return 0;
 }
@@ -399,10 +463,24 @@ bool ApplySets(juce::AudioPluginInstance& plugin, const std::vector<ParameterVal
     return true;
 }
 
+// Runs `work` on a thread of its own, as a host's audio thread, while this thread runs JUCE's message loop.
+void RunWithMessageLoop(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+        PumpMessages(5);
+    audio.join();
+}
+
 // Runs the whole input through the plug-in, block by block, with the ramps applied at the start of
-// each block. The plug-in is prepared before and released after.
+// each block. The plug-in is prepared before and released after. With `messageLoop` the blocks run on
+// a thread of their own while this thread runs JUCE's message loop (an open editor stays alive).
 bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, const std::vector<ParameterValue>& ramps,
-            juce::AudioBuffer<float>& output, std::string& error)
+            juce::AudioBuffer<float>& output, std::string& error, bool messageLoop = false)
 {
     std::vector<juce::AudioProcessorParameter*> rampParameters;
     for (const auto& ramp : ramps)
@@ -423,22 +501,28 @@ bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, co
     juce::MidiBuffer midi;
     output.setSize(outChannels, frames);
     const int blocks = (frames + block - 1) / block;
-    for (int k = 0; k < blocks; ++k)
-    {
-        const float position = blocks > 1 ? static_cast<float>(k) / static_cast<float>(blocks - 1) : 1.0f;
-        for (std::size_t r = 0; r < ramps.size(); ++r)
-            rampParameters[r]->setValue(ramps[r].from + (ramps[r].to - ramps[r].from) * position);
-        const int start = k * block;
-        const int count = std::min(block, frames - start);
-        work.setSize(work.getNumChannels(), count, false, false, true);
-        work.clear();
-        for (int c = 0; c < std::min(inChannels, input.audio.getNumChannels()); ++c)
-            work.copyFrom(c, 0, input.audio, c, start, count);
-        midi.clear();
-        plugin.processBlock(work, midi);
-        for (int c = 0; c < outChannels; ++c)
-            output.copyFrom(c, start, work, c, 0, count);
-    }
+    auto renderBlocks = [&] {
+        for (int k = 0; k < blocks; ++k)
+        {
+            const float position = blocks > 1 ? static_cast<float>(k) / static_cast<float>(blocks - 1) : 1.0f;
+            for (std::size_t r = 0; r < ramps.size(); ++r)
+                rampParameters[r]->setValue(ramps[r].from + (ramps[r].to - ramps[r].from) * position);
+            const int start = k * block;
+            const int count = std::min(block, frames - start);
+            work.setSize(work.getNumChannels(), count, false, false, true);
+            work.clear();
+            for (int c = 0; c < std::min(inChannels, input.audio.getNumChannels()); ++c)
+                work.copyFrom(c, 0, input.audio, c, start, count);
+            midi.clear();
+            plugin.processBlock(work, midi);
+            for (int c = 0; c < outChannels; ++c)
+                output.copyFrom(c, start, work, c, 0, count);
+        }
+    };
+    if (messageLoop)
+        RunWithMessageLoop(renderBlocks);
+    else
+        renderBlocks();
     plugin.releaseResources();
     return true;
 }
@@ -462,6 +546,118 @@ void PrintRender(const Input& input, const juce::AudioBuffer<float>& output, int
     out << "render.firstBlockPeakOut: " << Fixed(Peak(output, 0, std::min(block, frames))) << '\n';
     out << "render.lastBlockPeakOut: " << Fixed(Peak(output, lastStart, frames - lastStart)) << '\n';
 }
+
+// What the plug-in tells the host about its parameters while its editor is open: gestures (begin and end
+// edit) and values (perform edit, and values JUCE's hosting reports the plug-in changed). A value may come
+// from the audio thread, so the events are queued and printed on the message thread.
+class EditLog final : public juce::AudioProcessorListener
+{
+public:
+    explicit EditLog(juce::AudioPluginInstance& plugin) : mPlugin(plugin) { mPlugin.addListener(this); }
+    ~EditLog() override { mPlugin.removeListener(this); }
+    EditLog(const EditLog&) = delete;
+    EditLog& operator=(const EditLog&) = delete;
+
+    // Prints the events that came since the last call, one line each.
+    void Print(std::ostream& out)
+    {
+        std::vector<Event> events;
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            events.swap(mEvents);
+        }
+        for (const Event& event : events)
+        {
+            const juce::String name = Name(event.index);
+            Gesture& gesture = mGestures[event.index];
+            switch (event.kind)
+            {
+            case Kind::begin:
+                out << "edit.begin: " << name << '\n';
+                gesture.open = true;
+                gesture.performs = 0;
+                break;
+            case Kind::perform:
+                out << "edit.perform: " << name << ' ' << Fixed(event.value) << '\n';
+                ++gesture.performs;
+                break;
+            case Kind::end:
+                out << "edit.end: " << name << '\n';
+                if (gesture.open && gesture.performs > 0)
+                    mCompleted.add(name);
+                gesture.open = false;
+                break;
+            }
+        }
+    }
+
+    // The parameters of the gestures that began, changed the value and ended, in the order they ended;
+    // then those begun and never ended.
+    void PrintSummary(std::ostream& out)
+    {
+        Print(out);
+        out << "edit.gestures: " << (mCompleted.isEmpty() ? juce::String("none") : mCompleted.joinIntoString(" "))
+            << '\n';
+        juce::StringArray open;
+        for (const auto& [index, gesture] : mGestures)
+            if (gesture.open)
+                open.add(Name(index));
+        out << "edit.unfinishedGestures: " << (open.isEmpty() ? juce::String("none") : open.joinIntoString(" "))
+            << '\n';
+    }
+
+private:
+    enum class Kind
+    {
+        begin,
+        perform,
+        end
+    };
+    struct Event
+    {
+        Kind kind;
+        int index;
+        float value;
+    };
+    struct Gesture
+    {
+        bool open = false;
+        int performs = 0;
+    };
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        Add({Kind::perform, index, value});
+    }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        Add({Kind::begin, index, 0.0f});
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        Add({Kind::end, index, 0.0f});
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void Add(const Event& event)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mEvents.push_back(event);
+    }
+
+    juce::String Name(int index) const
+    {
+        const auto& parameters = mPlugin.getParameters();
+        return index >= 0 && index < parameters.size() ? parameters[index]->getName(128)
+                                                        : "#" + juce::String(index);
+    }
+
+    juce::AudioPluginInstance& mPlugin;
+    std::mutex mMutex;
+    std::vector<Event> mEvents;
+    std::map<int, Gesture> mGestures;
+    juce::StringArray mCompleted;
+};
 
 class Cycle
 {
@@ -499,7 +695,7 @@ public:
         if (!ApplyEdits(out, error))
             return false;
         if (!Renders() && mOptions.saveStatePath.isEmpty() && mOptions.loadStatePath.isEmpty() &&
-            mOptions.restoreReads == 0)
+            mOptions.restoreReads == 0 && !UsesEditor())
             return true;
         // What the plug-in does on its own after creation (its initial preset) is done before the host
         // changes anything.
@@ -510,12 +706,222 @@ public:
         for (auto& instance : mInstances)
             if (!ApplySets(*instance, mOptions.sets, error))
                 return false;
-        return (mOptions.restoreReads == 0 || CheckRestoreReads(out, error)) &&
-               (!Renders() || RenderAll(out, error)) && (!mOptions.state || CheckState(out, error)) &&
-               (mOptions.saveStatePath.isEmpty() || SaveState(out, error));
+        if (UsesEditor() && !StartEditors(out, error))
+            return false;
+        const bool ok = (mOptions.restoreReads == 0 || CheckRestoreReads(out, error)) &&
+                        (!Renders() || RenderAll(out, error)) && (!mOptions.state || CheckState(out, error)) &&
+                        (mOptions.saveStatePath.isEmpty() || SaveState(out, error));
+        if (!ok)
+            return false;
+        return mEditors.empty() || FinishEditors(out, error);
     }
 
 private:
+    static constexpr int kPaintTimeoutMs = 10000;
+
+    bool UsesEditor() const { return mOptions.editor || mOptions.editorCycles > 0; }
+
+    // Editor cycles, then the editors that stay open for the rest of the run, and the drags on the first.
+    bool StartEditors(std::ostream& out, std::string& error)
+    {
+        mX = std::make_unique<XSession>();
+        if (!mX->IsOpen())
+        {
+            error = "no X display for the editor (run under scripts/xvfb-run.sh)";
+            return false;
+        }
+        mEditLog = std::make_unique<EditLog>(*mInstances[0]);
+        if (mOptions.editorCycles > 0 && !CycleEditors(out, error))
+            return false;
+        if (!mOptions.editor)
+            return true;
+        int painted = 0;
+        if (!OpenEditors(painted, error))
+        {
+            out << "editor.available: " << YesNo(!mEditors.empty() || painted > 0) << '\n';
+            return false;
+        }
+        out << "editor.available: yes\n";
+        for (std::size_t i = 0; i < mEditors.size(); ++i)
+            out << "editor[" << i + 1 << "].size: " << mEditors[i]->Width() << 'x' << mEditors[i]->Height() << '\n';
+        out << "editor.painted: " << painted << '\n';
+        return RunDrags(out, error);
+    }
+
+    // Opens every instance's editor in a row from the screen's top-left, the next row below when one is
+    // full, each after the one before painted; `painted` counts those that did. False when one does not
+    // open or paint.
+    bool OpenEditors(int& painted, std::string& error)
+    {
+        constexpr int kGap = 8;
+        const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (std::size_t i = 0; i < mInstances.size(); ++i)
+        {
+            auto editor = std::make_unique<EditorWindow>(*mInstances[i], *mX);
+            if (!editor->Open(x, y, error))
+                return false;
+            EditorWindow& opened = *editor;
+            mEditors.push_back(std::move(editor));
+            if (x > 0 && x + opened.Width() > screen.getWidth())
+            {
+                x = 0;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+                opened.Close();
+                if (!opened.Open(x, y, error))
+                    return false;
+            }
+            if (opened.AwaitPaint(kPaintTimeoutMs) < 0)
+            {
+                error = "the editor of instance " + std::to_string(i + 1) + " did not paint";
+                return false;
+            }
+            ++painted;
+            x += opened.Width() + kGap;
+            rowHeight = std::max(rowHeight, opened.Height());
+        }
+        return true;
+    }
+
+    void CloseEditors()
+    {
+        for (auto& editor : mEditors)
+            editor->Close();
+        mEditors.clear();
+        // What the plug-in still posts on its way out is handled now, while the module is loaded.
+        PumpMessages(20);
+    }
+
+    // Opens and closes the editors over and over while one thread renders blocks and another moves
+    // parameters, as a host's audio and automation do; then the parameters get their values back.
+    bool CycleEditors(std::ostream& out, std::string& error)
+    {
+        constexpr int kMovingParameters = 8;
+        std::vector<std::vector<juce::AudioProcessorParameter*>> moving(mInstances.size());
+        std::vector<std::vector<float>> saved(mInstances.size());
+        // The bypass is left alone: a host's automation of it is another matter than the plug-in's own
+        // parameters, and it changes what the audio path runs.
+        for (std::size_t i = 0; i < mInstances.size(); ++i)
+            for (auto* parameter : mInstances[i]->getParameters())
+                if (parameter->isAutomatable() && parameter != mInstances[i]->getBypassParameter() &&
+                    static_cast<int>(moving[i].size()) < kMovingParameters)
+                {
+                    moving[i].push_back(parameter);
+                    saved[i].push_back(parameter->getValue());
+                }
+        for (auto& instance : mInstances)
+            instance->prepareToPlay(mOptions.rate, mOptions.block);
+        std::atomic<bool> stop{false};
+        std::thread audio([&] {
+            const int channels = std::max(1, std::max(mInstances[0]->getTotalNumInputChannels(),
+                                                      mInstances[0]->getTotalNumOutputChannels()));
+            juce::AudioBuffer<float> work(channels, mOptions.block);
+            juce::MidiBuffer midi;
+            const auto period = std::chrono::duration<double>(mOptions.block / mOptions.rate);
+            while (!stop)
+            {
+                for (auto& instance : mInstances)
+                {
+                    work.clear();
+                    midi.clear();
+                    instance->processBlock(work, midi);
+                }
+                std::this_thread::sleep_for(period);
+            }
+        });
+        std::thread automation([&] {
+            for (int step = 0; !stop; ++step)
+            {
+                for (std::size_t i = 0; i < moving.size(); ++i)
+                    for (std::size_t k = 0; k < moving[i].size(); ++k)
+                        moving[i][k]->setValue(static_cast<float>(std::fmod(0.37 * step + 0.1 * k, 1.0)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        int opened = 0;
+        int painted = 0;
+        bool ok = true;
+        for (int cycle = 0; cycle < mOptions.editorCycles && ok; ++cycle)
+        {
+            ok = OpenEditors(painted, error);
+            opened += static_cast<int>(mEditors.size());
+            CloseEditors();
+        }
+        stop = true;
+        audio.join();
+        automation.join();
+        for (auto& instance : mInstances)
+            instance->releaseResources();
+        for (std::size_t i = 0; i < moving.size(); ++i)
+            for (std::size_t k = 0; k < moving[i].size(); ++k)
+                moving[i][k]->setValue(saved[i][k]);
+        mEditLog->Print(out);
+        out << "editor.cycles: " << mOptions.editorCycles << '\n';
+        out << "editor.cyclesOpened: " << opened << '\n';
+        out << "editor.cyclesPainted: " << painted << '\n';
+        return ok;
+    }
+
+    // Each drag goes to the first instance's editor as real pointer events; the message loop runs
+    // between them, so the plug-in takes them as a user's hand.
+    bool RunDrags(std::ostream& out, std::string& error)
+    {
+        EditorWindow& editor = *mEditors[0];
+        for (const Drag& drag : mOptions.drags)
+        {
+            if (!mX->HasXTest())
+            {
+                error = "the X server has no XTest extension for --drag";
+                return false;
+            }
+            if (drag.x >= editor.Width() || drag.y >= editor.Height())
+            {
+                error = "the drag starts outside the editor (" + std::to_string(editor.Width()) + "x" +
+                        std::to_string(editor.Height()) + ")";
+                return false;
+            }
+            if (!mX->Drag(editor.NativeWindow(), drag.x, drag.y, drag.dx, drag.dy, 10, [] { PumpMessages(20); }))
+            {
+                error = "cannot send the drag to the editor's window";
+                return false;
+            }
+            out << "drag: " << drag.x << ',' << drag.y << ':' << drag.dx << ',' << drag.dy << '\n';
+        }
+        // A gesture a plug-in ends late (on its own timer) ends before anything renders.
+        PumpMessages(200);
+        mEditLog->Print(out);
+        return true;
+    }
+
+    // The screenshot, then the editors close.
+    bool FinishEditors(std::ostream& out, std::string& error)
+    {
+        bool ok = true;
+        if (mOptions.screenshotPath.isNotEmpty())
+        {
+            // What the render's edits changed is painted first.
+            PumpMessages(200);
+            const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
+            XPixels pixels;
+            ok = mEditors[0]->Grab(pixels) && mEditors[0]->WriteScreenshot(file, error);
+            if (ok)
+            {
+                out << "editor.screenshot: " << pixels.width << 'x' << pixels.height << '\n';
+                // A drawn editor shows text and shading: many colours, where a blank window shows one.
+                out << "editor.screenshotDrawn: " << YesNo(pixels.CountColours(16) >= 16) << '\n';
+            }
+            else if (error.empty())
+                error = "cannot read the editor's window";
+        }
+        CloseEditors();
+        out << "editor.closed: yes\n";
+        mEditLog->PrintSummary(out);
+        return ok;
+    }
+
     bool Renders() const
     {
         return mOptions.renderPath.isNotEmpty() || mOptions.state || mOptions.compareDelayedInput ||
@@ -564,7 +970,7 @@ private:
             return false;
         std::vector<juce::AudioBuffer<float>> outputs(mInstances.size());
         for (std::size_t i = 0; i < mInstances.size(); ++i)
-            if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error))
+            if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error, !mEditors.empty()))
                 return false;
         PrintRender(mInput, outputs[0], mOptions.block, out);
         bool identical = true;
@@ -735,8 +1141,8 @@ private:
 
         juce::AudioBuffer<float> reference;
         juce::AudioBuffer<float> output;
-        if (!Render(*mInstances[0], mInput, mOptions.block, {}, reference, error) ||
-            !Render(restored, mInput, mOptions.block, {}, output, error))
+        if (!Render(*mInstances[0], mInput, mOptions.block, {}, reference, error, !mEditors.empty()) ||
+            !Render(restored, mInput, mOptions.block, {}, output, error, !mEditors.empty()))
             return false;
         out << "state.outputIdentical: " << YesNo(Identical(reference, output)) << '\n';
         return true;
@@ -758,6 +1164,10 @@ private:
     std::vector<Instance> mInstances;
     // Each instance's state once it settled after creation.
     std::vector<juce::MemoryBlock> mCreatedStates;
+    // The editor side, gone before the instances.
+    std::unique_ptr<XSession> mX;
+    std::unique_ptr<EditLog> mEditLog;
+    std::vector<std::unique_ptr<EditorWindow>> mEditors;
 };
 
 int Run(const Options& options)

@@ -1,7 +1,10 @@
 # Runs velquin-host and checks its report.
-#   cmake -DHOST=<velquin-host> -DARGS=<arg|arg|...> [-DPRE_ARGS=<arg|...>] -DEXPECTED=<file>
-#         -DWORKDIR=<dir> -P CheckHostOutput.cmake
+#   cmake -DHOST=<velquin-host> -DARGS=<arg|arg|...> [-DPRE_ARGS=<arg|...>] [-DLAUNCHER=<cmd|...>]
+#         [-DNONEMPTY=<file|...>] -DEXPECTED=<file> -DWORKDIR=<dir> -P CheckHostOutput.cmake
 # PRE_ARGS, when given, runs the host once before (e.g. to write an input file) and must succeed.
+# LAUNCHER runs the host (e.g. on an X server of its own). NONEMPTY names files in WORKDIR that must be
+# there and not empty afterwards. ALLOW names output lines (by a text in them) that do not count as a
+# JUCE assertion: what a foreign plug-in is known to set off in JUCE's hosting.
 # Each line "key: value" of EXPECTED must be printed, and every printed line with that key must
 # equal it. A JUCE assertion or leak report anywhere in the output fails the test.
 foreach(var HOST ARGS EXPECTED WORKDIR)
@@ -10,17 +13,31 @@ foreach(var HOST ARGS EXPECTED WORKDIR)
   endif()
 endforeach()
 file(MAKE_DIRECTORY "${WORKDIR}")
+# A file of an earlier run proves nothing.
+if(DEFINED NONEMPTY)
+  string(REPLACE "|" ";" nonempty "${NONEMPTY}")
+  list(TRANSFORM nonempty PREPEND "${WORKDIR}/")
+  file(REMOVE ${nonempty})
+endif()
 
 function(run_host args_text out_var)
   string(REPLACE "|" ";" args "${args_text}")
-  execute_process(COMMAND "${HOST}" ${args} WORKING_DIRECTORY "${WORKDIR}"
+  string(REPLACE "|" ";" launcher "${LAUNCHER}")
+  execute_process(COMMAND ${launcher} "${HOST}" ${args} WORKING_DIRECTORY "${WORKDIR}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   message("${output}${errors}")
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "velquin-host ${args_text} exited with ${result}")
   endif()
+  set(checked "${output}${errors}")
+  if(DEFINED ALLOW)
+    string(REPLACE "|" ";" allowed "${ALLOW}")
+    foreach(text IN LISTS allowed)
+      string(REGEX REPLACE "[^\n]*${text}[^\n]*" "" checked "${checked}")
+    endforeach()
+  endif()
   foreach(bad "JUCE Assertion failure" "Leaked objects" "ERROR: AddressSanitizer" "runtime error:")
-    string(FIND "${output}${errors}" "${bad}" at)
+    string(FIND "${checked}" "${bad}" at)
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "velquin-host ${args_text} reported: ${bad}")
     endif()
@@ -61,6 +78,18 @@ foreach(line IN LISTS expected_lines)
     string(APPEND failures "  missing:  ${line}\n")
   endif()
 endforeach()
+if(DEFINED NONEMPTY)
+  string(REPLACE "|" ";" nonempty "${NONEMPTY}")
+  foreach(name IN LISTS nonempty)
+    set(size 0)
+    if(EXISTS "${WORKDIR}/${name}")
+      file(SIZE "${WORKDIR}/${name}" size)
+    endif()
+    if(size EQUAL 0)
+      string(APPEND failures "  no file or an empty one: ${name}\n")
+    endif()
+  endforeach()
+endif()
 if(failures)
   message(FATAL_ERROR "velquin-host report differs:\n${failures}")
 endif()

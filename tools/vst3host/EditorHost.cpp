@@ -1,0 +1,162 @@
+#include "EditorHost.h"
+
+namespace Velquin {
+namespace Tools {
+
+namespace {
+
+// A colour no editor is expected to paint: what is left of it has not been repainted.
+constexpr std::uint32_t kMarker = 0xff00fe;
+
+// The top-level window: it takes the editor's size whenever the editor resizes (a VST3 view asks for a
+// size through IPlugFrame::resizeView, and JUCE's hosting resizes the editor).
+class HolderWindow final : public juce::Component
+{
+public:
+    HolderWindow() { setOpaque(true); }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+    void childBoundsChanged(juce::Component* child) override
+    {
+        if (child)
+            setSize(child->getWidth(), child->getHeight());
+    }
+};
+
+double Now()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+} // namespace
+
+void PumpMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+EditorWindow::EditorWindow(juce::AudioPluginInstance& plugin, XSession& x) : mPlugin(plugin), mX(x) {}
+
+EditorWindow::~EditorWindow()
+{
+    Close();
+}
+
+bool EditorWindow::Open(int x, int y, std::string& error)
+{
+    Close();
+    mOpenedAt = Now();
+    // No hasEditor() first: for a VST3 plug-in it creates and drops a view of its own.
+    mEditor.reset(mPlugin.createEditorIfNeeded());
+    if (!mEditor)
+    {
+        error = "the plug-in has no editor";
+        return false;
+    }
+    mWindow = std::make_unique<HolderWindow>();
+    mWindow->setName(mPlugin.getName() + " editor");
+    mWindow->setTopLeftPosition(x, y);
+    mWindow->addAndMakeVisible(mEditor.get());
+    mEditor->setTopLeftPosition(0, 0);
+    mWindow->setSize(std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
+    mWindow->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    mWindow->setVisible(true);
+    if (!mWindow->getPeer())
+    {
+        error = "no window for the editor";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void EditorWindow::Close()
+{
+    if (mWindow && mEditor)
+        mWindow->removeChildComponent(mEditor.get());
+    // The editor goes first: a VST3 view is removed while its parent window still exists.
+    mEditor.reset();
+    mWindow.reset();
+}
+
+int EditorWindow::Width() const
+{
+    return mWindow ? mWindow->getWidth() : 0;
+}
+
+int EditorWindow::Height() const
+{
+    return mWindow ? mWindow->getHeight() : 0;
+}
+
+unsigned long EditorWindow::NativeWindow() const
+{
+    return mWindow ? reinterpret_cast<unsigned long>(mWindow->getWindowHandle()) : 0;
+}
+
+bool EditorWindow::Grab(XPixels& pixels)
+{
+    return mWindow && mX.Grab(NativeWindow(), pixels);
+}
+
+double EditorWindow::AwaitPaint(int timeoutMs)
+{
+    const double deadline = Now() + timeoutMs;
+    XPixels pixels;
+    while (Now() < deadline)
+    {
+        PumpMessages(1);
+        if (Grab(pixels) && pixels.CountColours(2) > 1)
+            return Now() - mOpenedAt;
+    }
+    return -1.0;
+}
+
+double EditorWindow::MeasureFullRepaint(int timeoutMs)
+{
+    if (!mWindow || !mX.Invalidate(NativeWindow(), kMarker))
+        return -1.0;
+    const double start = Now();
+    XPixels pixels;
+    while (Now() < start + timeoutMs)
+    {
+        PumpMessages(1);
+        if (Grab(pixels) && pixels.Count(kMarker) == 0)
+            return Now() - start;
+    }
+    return -1.0;
+}
+
+bool EditorWindow::WriteScreenshot(const juce::File& file, std::string& error)
+{
+    XPixels pixels;
+    if (!Grab(pixels) || pixels.width <= 0 || pixels.height <= 0)
+    {
+        error = "cannot read the editor's window";
+        return false;
+    }
+    juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
+    {
+        juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                const std::uint32_t rgb = pixels.rgb[static_cast<std::size_t>(y * pixels.width + x)];
+                data.setPixelColour(x, y, juce::Colour(static_cast<juce::uint8>(rgb >> 16),
+                                                       static_cast<juce::uint8>(rgb >> 8), static_cast<juce::uint8>(rgb)));
+            }
+    }
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+    {
+        error = "cannot write the PNG file " + file.getFullPathName().toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tools
+} // namespace Velquin

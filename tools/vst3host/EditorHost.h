@@ -1,0 +1,63 @@
+#pragma once
+// A hosted plug-in's editor in a top-level window of its own, as a host shows it: JUCE's hosting creates
+// the editor (for VST3 it offers the plug-in an IPlugFrame and, on Linux, its IRunLoop), and the window
+// holds it at the top-left of the screen. What the window shows is read through the host's own X
+// connection, since the plug-in paints into a foreign X child window.
+// Thread: the JUCE message thread.
+#include "XSession.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <string>
+
+namespace Velquin {
+namespace Tools {
+
+// Runs JUCE's message loop for about `milliseconds`.
+void PumpMessages(int milliseconds);
+
+class EditorWindow
+{
+public:
+    EditorWindow(juce::AudioPluginInstance& plugin, XSession& x);
+    ~EditorWindow();
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    // Creates the editor and shows its window at (x, y) of the screen; false, with the reason, when the
+    // plug-in has no editor or no window comes up.
+    bool Open(int x, int y, std::string& error);
+    // Deletes the editor (a VST3 view is removed from its frame) and the window.
+    void Close();
+    bool IsOpen() const { return mEditor != nullptr; }
+
+    int Width() const;
+    int Height() const;
+    // The X window that holds the editor.
+    unsigned long NativeWindow() const;
+
+    // Runs the message loop until the window shows more than one colour (the editor painted), at most
+    // `timeoutMs`; the milliseconds since Open began, or a negative number when it never painted.
+    double AwaitPaint(int timeoutMs);
+
+    // Marks every pixel of the window, asks every window in it to repaint, and runs the message loop
+    // until no marked pixel is left, at most `timeoutMs`; the milliseconds it took, or negative.
+    double MeasureFullRepaint(int timeoutMs);
+
+    // What the window shows now.
+    bool Grab(XPixels& pixels);
+
+    // Writes what the window shows to a PNG file.
+    bool WriteScreenshot(const juce::File& file, std::string& error);
+
+private:
+    juce::AudioPluginInstance& mPlugin;
+    XSession& mX;
+    std::unique_ptr<juce::Component> mWindow;
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    double mOpenedAt = 0.0; // when Open began, in JUCE's high-resolution milliseconds
+};
+
+} // namespace Tools
+} // namespace Velquin

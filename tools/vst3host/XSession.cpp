@@ -1,0 +1,224 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <unordered_set>
+
+namespace Velquin {
+namespace Tools {
+
+namespace {
+
+Display* AsDisplay(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+bool Viewable(Display* display, unsigned long window, XWindowAttributes& attributes)
+{
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Windows of other clients may go while we read them: an error of our requests then is no reason to end
+// the process (Xlib's default handler exits). The handler is the process's, so it is ours only meanwhile.
+class IgnoreErrors
+{
+public:
+    explicit IgnoreErrors(Display* display) : mDisplay(display), mPrevious(XSetErrorHandler(Ignore)) {}
+    ~IgnoreErrors()
+    {
+        XSync(mDisplay, False);
+        XSetErrorHandler(mPrevious);
+    }
+    IgnoreErrors(const IgnoreErrors&) = delete;
+    IgnoreErrors& operator=(const IgnoreErrors&) = delete;
+
+private:
+    static int Ignore(Display*, XErrorEvent*) { return 0; }
+
+    Display* mDisplay;
+    XErrorHandler mPrevious;
+};
+
+// The display when there is one and the window shows on it, else null.
+Display* DisplayShowing(void* display, unsigned long window, XWindowAttributes& attributes)
+{
+    return display && Viewable(AsDisplay(display), window, attributes) ? AsDisplay(display) : nullptr;
+}
+
+} // namespace
+
+int XPixels::CountColours(int limit) const
+{
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t pixel : rgb)
+        if (seen.insert(pixel).second && static_cast<int>(seen.size()) >= limit)
+            break;
+    return static_cast<int>(seen.size());
+}
+
+long XPixels::Count(std::uint32_t colour) const
+{
+    return static_cast<long>(std::count(rgb.begin(), rgb.end(), colour));
+}
+
+XSession::XSession()
+{
+    Display* display = XOpenDisplay(nullptr);
+    mDisplay = display;
+    if (!display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    mXTest = XTestQueryExtension(display, &event, &error, &major, &minor) == True;
+}
+
+XSession::~XSession()
+{
+    if (mDisplay)
+        XCloseDisplay(AsDisplay(mDisplay));
+}
+
+bool XSession::Origin(unsigned long window, int& x, int& y)
+{
+    if (!mDisplay)
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    ::Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == True;
+}
+
+bool XSession::Grab(unsigned long window, XPixels& out)
+{
+    XWindowAttributes attributes;
+    Display* display = DisplayShowing(mDisplay, window, attributes);
+    if (!display)
+        return false;
+    const IgnoreErrors ignore(display);
+    int x = 0;
+    int y = 0;
+    if (!Origin(window, x, y))
+        return false;
+    // XGetImage refuses a window that is not wholly on the screen.
+    const Screen* screen = attributes.screen;
+    if (x < 0 || y < 0 || x + attributes.width > WidthOfScreen(screen) || y + attributes.height > HeightOfScreen(screen))
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                       image->blue_mask == 0xff && image->byte_order == LSBFirst;
+    for (int row = 0; row < out.height; ++row)
+    {
+        std::uint32_t* target = out.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width);
+        if (plain)
+        {
+            const auto* source = reinterpret_cast<const std::uint32_t*>(image->data + row * image->bytes_per_line);
+            for (int column = 0; column < out.width; ++column)
+                target[column] = source[column] & 0xffffffu;
+        }
+        else
+            for (int column = 0; column < out.width; ++column)
+                target[column] = static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xffffffu;
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int steps,
+                    const std::function<void()>& pump)
+{
+    if (!mDisplay || !mXTest)
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    int originX = 0;
+    int originY = 0;
+    if (!Origin(window, originX, originY))
+        return false;
+    const int screen = DefaultScreen(display);
+    auto send = [&] {
+        XFlush(display);
+        XSync(display, False);
+        pump();
+    };
+    // The pointer enters first, as a hand moves there before it presses.
+    XTestFakeMotionEvent(display, screen, originX + x, originY + y, CurrentTime);
+    send();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    send();
+    steps = std::max(1, steps);
+    for (int step = 1; step <= steps; ++step)
+    {
+        XTestFakeMotionEvent(display, screen, originX + x + dx * step / steps, originY + y + dy * step / steps,
+                             CurrentTime);
+        send();
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    send();
+    return true;
+}
+
+void XSession::CollectViewable(unsigned long window, std::vector<unsigned long>& out)
+{
+    Display* display = AsDisplay(mDisplay);
+    XWindowAttributes attributes;
+    if (!Viewable(display, window, attributes))
+        return;
+    // An input-only window shows nothing and cannot be cleared.
+    if (attributes.c_class == InputOutput)
+        out.push_back(window);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        CollectViewable(children[i], out);
+    if (children)
+        XFree(children);
+}
+
+bool XSession::Invalidate(unsigned long window, std::uint32_t colour)
+{
+    XWindowAttributes attributes;
+    Display* display = DisplayShowing(mDisplay, window, attributes);
+    if (!display)
+        return false;
+    const IgnoreErrors ignore(display);
+    XGCValues values;
+    values.foreground = colour;
+    values.subwindow_mode = IncludeInferiors;
+    GC gc = XCreateGC(display, window, GCForeground | GCSubwindowMode, &values);
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height));
+    XFreeGC(display, gc);
+    std::vector<unsigned long> windows;
+    CollectViewable(window, windows);
+    // A window without a background keeps the colour where it is cleared; the Expose event asks its owner
+    // to paint it all again.
+    for (unsigned long each : windows)
+        XClearArea(display, each, 0, 0, 0, 0, True);
+    XSync(display, False);
+    return true;
+}
+
+void XSession::Sync()
+{
+    if (mDisplay)
+        XSync(AsDisplay(mDisplay), False);
+}
+
+} // namespace Tools
+} // namespace Velquin

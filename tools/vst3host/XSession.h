@@ -1,0 +1,64 @@
+#pragma once
+// A connection of the host's own to the X server, for what JUCE's hosting does not offer: a window's
+// pixels as the screen shows them (a plug-in's editor is a foreign X child window that JUCE cannot
+// snapshot), real pointer events through the XTest extension, and asking every window under a window to
+// repaint. Kept free of JUCE so that Xlib's macros meet no JUCE header.
+// Thread: one thread at a time (the JUCE message thread in the tools).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Velquin {
+namespace Tools {
+
+// One grabbed image, 0xRRGGBB per pixel, row by row.
+struct XPixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+
+    // How many different colours it shows, counted up to `limit`.
+    int CountColours(int limit) const;
+    // How many pixels are exactly `colour`.
+    long Count(std::uint32_t colour) const;
+};
+
+class XSession
+{
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool IsOpen() const { return mDisplay != nullptr; }
+    bool HasXTest() const { return mXTest; }
+
+    // The window's content with everything inside it, as it shows on the screen; false unless the window
+    // is viewable and wholly on the screen.
+    bool Grab(unsigned long window, XPixels& out);
+
+    // The window's top-left corner on the root window.
+    bool Origin(unsigned long window, int& x, int& y);
+
+    // Presses the first button at (x, y) of the window, moves by (dx, dy) in `steps` steps and releases it,
+    // each event sent through XTest; `pump` runs between the events so that the clients take them.
+    bool Drag(unsigned long window, int x, int y, int dx, int dy, int steps, const std::function<void()>& pump);
+
+    // Fills the window and everything inside it with `colour`, then clears every viewable window under it
+    // with exposures, so that each owner gets an Expose event for all it shows and repaints it.
+    bool Invalidate(unsigned long window, std::uint32_t colour);
+
+    // Waits until the server has handled everything sent.
+    void Sync();
+
+private:
+    void CollectViewable(unsigned long window, std::vector<unsigned long>& out);
+
+    void* mDisplay = nullptr; // Display*
+    bool mXTest = false;
+};
+
+} // namespace Tools
+} // namespace Velquin
