@@ -169,6 +169,55 @@ bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int step
     return true;
 }
 
+bool XSession::Type(unsigned long window, const std::string& keys, const std::function<void()>& pump)
+{
+    XWindowAttributes attributes;
+    Display* display = DisplayShowing(mDisplay, window, attributes);
+    int x = 0;
+    int y = 0;
+    if (!display || !mXTest || !Origin(window, x, y))
+        return false;
+    std::vector<KeyCode> codes;
+    std::size_t from = 0;
+    while (from <= keys.size())
+    {
+        std::size_t to = keys.find('+', from + 1); // a '+' of its own is a key name ("ctrl++" is no name)
+        if (to == std::string::npos)
+            to = keys.size();
+        std::string name = keys.substr(from, to - from);
+        if (name == "ctrl")
+            name = "Control_L";
+        else if (name == "shift")
+            name = "Shift_L";
+        else if (name == "alt")
+            name = "Alt_L";
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            return false;
+        codes.push_back(code);
+        from = to + 1;
+    }
+    auto send = [&] {
+        XSync(display, False);
+        pump();
+    };
+    XTestFakeMotionEvent(display, DefaultScreen(display), x + attributes.width / 2, y + attributes.height / 2,
+                         CurrentTime);
+    send();
+    for (KeyCode code : codes)
+    {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        send();
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+        send();
+    }
+    return true;
+}
+
 void XSession::CollectViewable(unsigned long window, std::vector<unsigned long>& out)
 {
     Display* display = AsDisplay(mDisplay);

@@ -6,6 +6,7 @@
 // Thread: one thread at a time (the JUCE message thread in the tools).
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Velquin {
@@ -45,6 +46,11 @@ public:
     // Presses the first button at (x, y) of the window, moves by (dx, dy) in `steps` steps and releases it,
     // each event sent through XTest; `pump` runs between the events so that the clients take them.
     bool Drag(unsigned long window, int x, int y, int dx, int dy, int steps, const std::function<void()>& pump);
+
+    // Moves the pointer to the window's middle (without a window manager the keyboard goes where the
+    // pointer is) and types `keys` there through XTest: key names of Xlib ("plus", "minus", "a", "F1")
+    // joined with '+' to modifiers ("ctrl", "shift", "alt"), e.g. "ctrl+plus". False for an unknown name.
+    bool Type(unsigned long window, const std::string& keys, const std::function<void()>& pump);
 
     // Fills the window and everything inside it with `colour`, then clears every viewable window under it
     // with exposures, so that each owner gets an Expose event for all it shows and repaints it.

@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -83,6 +84,11 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         with the editor open and before rendering: press the first mouse button at
                         (x, y) of the first instance's editor, move by (dx, dy) and release, as real X
                         pointer events (XTest); may be repeated; implies --editor
+  --key <keys>          with the editor open, after the drags and before rendering: type keys into the
+                        first instance's editor as real X key events (XTest) with the pointer in its
+                        middle, Xlib's key names joined to modifiers by '+' (e.g. ctrl+plus,
+                        ctrl+minus), and report the editor's size after; may be repeated; implies
+                        --editor
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
   --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
@@ -120,6 +126,7 @@ struct Options
     int editorCycles = 0;
     juce::String screenshotPath;
     std::vector<Drag> drags;
+    std::vector<std::string> keys;
     juce::String saveStatePath;
     juce::String loadStatePath;
     juce::String comparePath;
@@ -234,6 +241,11 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!ParseDrag(text, drag))
                 return fail("--drag wants <x>,<y>:<dx>,<dy> with x and y not negative");
             options.drags.push_back(drag);
+            options.editor = true;
+        }
+        else if (arg == "--key" && value(text))
+        {
+            options.keys.push_back(text);
             options.editor = true;
         }
         else if (arg == "--editor-cycles" && value(text))
@@ -591,6 +603,12 @@ public:
         }
     }
 
+    // Whether a gesture printed so far has begun and not ended.
+    bool AnyOpen() const
+    {
+        return std::any_of(mGestures.begin(), mGestures.end(), [](const auto& entry) { return entry.second.open; });
+    }
+
     // The parameters of the gestures that began, changed the value and ended, in the order they ended;
     // then those begun and never ended.
     void PrintSummary(std::ostream& out)
@@ -865,8 +883,8 @@ private:
         return ok;
     }
 
-    // Each drag goes to the first instance's editor as real pointer events; the message loop runs
-    // between them, so the plug-in takes them as a user's hand.
+    // Each drag, then each key, goes to the first instance's editor as real X events; the message loop
+    // runs between them, so the plug-in takes them as a user's hand.
     bool RunDrags(std::ostream& out, std::string& error)
     {
         EditorWindow& editor = *mEditors[0];
@@ -890,9 +908,28 @@ private:
             }
             out << "drag: " << drag.x << ',' << drag.y << ':' << drag.dx << ',' << drag.dy << '\n';
         }
-        // A gesture a plug-in ends late (on its own timer) ends before anything renders.
-        PumpMessages(200);
-        mEditLog->Print(out);
+        for (const std::string& keys : mOptions.keys)
+        {
+            if (!mX->Type(editor.NativeWindow(), keys, [] { PumpMessages(20); }))
+            {
+                error = "cannot type " + keys + " into the editor (no XTest, or no such key)";
+                return false;
+            }
+            // A plug-in that resizes asks its frame for the new size; the window follows.
+            PumpMessages(300);
+            out << "key: " << keys << '\n';
+            out << "editor[1].sizeAfterKey: " << editor.Width() << 'x' << editor.Height() << '\n';
+        }
+        // What the plug-in makes of the last events (a gesture it ends late, on its own timer) comes before
+        // anything renders; a busy machine may take a while.
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        double waited = 0.0;
+        do
+        {
+            PumpMessages(50);
+            mEditLog->Print(out);
+            waited = juce::Time::getMillisecondCounterHiRes() - start;
+        } while (waited < 200.0 || (mEditLog->AnyOpen() && waited < 5000.0));
         return true;
     }
 
