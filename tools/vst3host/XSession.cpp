@@ -1,6 +1,8 @@
 #include "XSession.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -195,6 +197,9 @@ bool XSession::Type(unsigned long window, const std::string& keys, const std::fu
         const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
         if (code == 0)
             return false;
+        // A symbol on a key's shifted level ("plus" on the "equal" key) is typed with Shift, as a hand does.
+        if (XkbKeycodeToKeysym(display, code, 0, 0) != symbol && XkbKeycodeToKeysym(display, code, 0, 1) == symbol)
+            codes.push_back(XKeysymToKeycode(display, XK_Shift_L));
         codes.push_back(code);
         from = to + 1;
     }
