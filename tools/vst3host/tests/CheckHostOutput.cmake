@@ -1,10 +1,12 @@
 # Runs velquin-host and checks its report.
 #   cmake -DHOST=<velquin-host> -DARGS=<arg|arg|...> [-DPRE_ARGS=<arg|...>] [-DLAUNCHER=<cmd|...>]
-#         [-DNONEMPTY=<file|...>] -DEXPECTED=<file> -DWORKDIR=<dir> -P CheckHostOutput.cmake
+#         [-DNONEMPTY=<file|...>] [-DALLOW=<text|...>] [-DEXIT_STATUS=<n>] -DEXPECTED=<file>
+#         -DWORKDIR=<dir> -P CheckHostOutput.cmake
 # PRE_ARGS, when given, runs the host once before (e.g. to write an input file) and must succeed.
 # LAUNCHER runs the host (e.g. on an X server of its own). NONEMPTY names files in WORKDIR that must be
 # there and not empty afterwards. ALLOW names output lines (by a text in them) that do not count as a
-# JUCE assertion: what a foreign plug-in is known to set off in JUCE's hosting.
+# JUCE assertion: what a foreign plug-in is known to set off in JUCE's hosting. EXIT_STATUS is the
+# status the run of ARGS must end with (default 0).
 # Each line "key: value" of EXPECTED must be printed, and every printed line with that key must
 # equal it. A JUCE assertion or leak report anywhere in the output fails the test.
 foreach(var HOST ARGS EXPECTED WORKDIR)
@@ -20,14 +22,14 @@ if(DEFINED NONEMPTY)
   file(REMOVE ${nonempty})
 endif()
 
-function(run_host args_text out_var)
+function(run_host args_text out_var exit_status)
   string(REPLACE "|" ";" args "${args_text}")
   string(REPLACE "|" ";" launcher "${LAUNCHER}")
   execute_process(COMMAND ${launcher} "${HOST}" ${args} WORKING_DIRECTORY "${WORKDIR}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   message("${output}${errors}")
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "velquin-host ${args_text} exited with ${result}")
+  if(NOT result EQUAL exit_status)
+    message(FATAL_ERROR "velquin-host ${args_text} exited with ${result}, not ${exit_status}")
   endif()
   set(checked "${output}${errors}")
   if(DEFINED ALLOW)
@@ -46,9 +48,12 @@ function(run_host args_text out_var)
 endfunction()
 
 if(DEFINED PRE_ARGS)
-  run_host("${PRE_ARGS}" ignored)
+  run_host("${PRE_ARGS}" ignored 0)
 endif()
-run_host("${ARGS}" output)
+if(NOT DEFINED EXIT_STATUS)
+  set(EXIT_STATUS 0)
+endif()
+run_host("${ARGS}" output ${EXIT_STATUS})
 
 include(${CMAKE_CURRENT_LIST_DIR}/HostOutputLines.cmake)
 as_lines("${output}" printed)
