@@ -2,6 +2,7 @@
 // reports what the module and the plug-in show a host, renders audio through the plug-in and
 // checks that a saved state restores the same sound. It opens the plug-in's editor in a window of its own,
 // drives it with real X pointer events and shoots it. Every report line is "key: value".
+#include "EditLog.h"
 #include "EditorHost.h"
 #include "ModuleInfo.h"
 #include "PluginReport.h"
@@ -20,9 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -558,124 +557,6 @@ void PrintRender(const Input& input, const juce::AudioBuffer<float>& output, int
     out << "render.firstBlockPeakOut: " << Fixed(Peak(output, 0, std::min(block, frames))) << '\n';
     out << "render.lastBlockPeakOut: " << Fixed(Peak(output, lastStart, frames - lastStart)) << '\n';
 }
-
-// What the plug-in tells the host about its parameters while its editor is open: gestures (begin and end
-// edit) and values (perform edit, and values JUCE's hosting reports the plug-in changed). A value may come
-// from the audio thread, so the events are queued and printed on the message thread.
-class EditLog final : public juce::AudioProcessorListener
-{
-public:
-    explicit EditLog(juce::AudioPluginInstance& plugin) : mPlugin(plugin) { mPlugin.addListener(this); }
-    ~EditLog() override { mPlugin.removeListener(this); }
-    EditLog(const EditLog&) = delete;
-    EditLog& operator=(const EditLog&) = delete;
-
-    // Prints the events that came since the last call, one line each.
-    void Print(std::ostream& out)
-    {
-        std::vector<Event> events;
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            events.swap(mEvents);
-        }
-        for (const Event& event : events)
-        {
-            const juce::String name = Name(event.index);
-            Gesture& gesture = mGestures[event.index];
-            switch (event.kind)
-            {
-            case Kind::begin:
-                out << "edit.begin: " << name << '\n';
-                gesture.open = true;
-                gesture.performs = 0;
-                break;
-            case Kind::perform:
-                out << "edit.perform: " << name << ' ' << Fixed(event.value) << '\n';
-                ++gesture.performs;
-                break;
-            case Kind::end:
-                out << "edit.end: " << name << '\n';
-                if (gesture.open && gesture.performs > 0)
-                    mCompleted.add(name);
-                gesture.open = false;
-                break;
-            }
-        }
-    }
-
-    // Whether a gesture printed so far has begun and not ended.
-    bool AnyOpen() const
-    {
-        return std::any_of(mGestures.begin(), mGestures.end(), [](const auto& entry) { return entry.second.open; });
-    }
-
-    // The parameters of the gestures that began, changed the value and ended, in the order they ended;
-    // then those begun and never ended.
-    void PrintSummary(std::ostream& out)
-    {
-        Print(out);
-        out << "edit.gestures: " << (mCompleted.isEmpty() ? juce::String("none") : mCompleted.joinIntoString(" "))
-            << '\n';
-        juce::StringArray open;
-        for (const auto& [index, gesture] : mGestures)
-            if (gesture.open)
-                open.add(Name(index));
-        out << "edit.unfinishedGestures: " << (open.isEmpty() ? juce::String("none") : open.joinIntoString(" "))
-            << '\n';
-    }
-
-private:
-    enum class Kind
-    {
-        begin,
-        perform,
-        end
-    };
-    struct Event
-    {
-        Kind kind;
-        int index;
-        float value;
-    };
-    struct Gesture
-    {
-        bool open = false;
-        int performs = 0;
-    };
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
-    {
-        Add({Kind::perform, index, value});
-    }
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
-    {
-        Add({Kind::begin, index, 0.0f});
-    }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
-    {
-        Add({Kind::end, index, 0.0f});
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    void Add(const Event& event)
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mEvents.push_back(event);
-    }
-
-    juce::String Name(int index) const
-    {
-        const auto& parameters = mPlugin.getParameters();
-        return index >= 0 && index < parameters.size() ? parameters[index]->getName(128)
-                                                        : "#" + juce::String(index);
-    }
-
-    juce::AudioPluginInstance& mPlugin;
-    std::mutex mMutex;
-    std::vector<Event> mEvents;
-    std::map<int, Gesture> mGestures;
-    juce::StringArray mCompleted;
-};
 
 class Cycle
 {
