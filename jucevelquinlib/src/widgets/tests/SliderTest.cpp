@@ -123,6 +123,24 @@ TEST_F(SliderTest, ReadsItsRecordFromTheElementAndItsPredefinedStyle)
     EXPECT_EQ(sized->getBounds(), juce::Rectangle<int>(5, 6, 30, 20));
 }
 
+TEST_F(SliderTest, KnobAndFaderBuildTheSameWidgetAndReadNoChildren)
+{
+    ASSERT_TRUE(Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Mix" style="kVerticalBar">
+                           <smartcomponent title="Inner" x="0" y="0" w="5" h="5"/>
+                         </fader>
+                         <knob title="K" x="30" y="0" w="40" h="40" param="Mode"/>)"))
+        << Error();
+    Slider* fader = Find<Slider>("F");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->GetStyle(), JuceVelquinLib::kVerticalBar);
+    EXPECT_EQ(fader->GetReferenceHeight(), 100);
+    EXPECT_EQ(mBuilder->GetContext().FindComponent("Inner"), nullptr);
+    Slider* knob = Find<Slider>("K");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->GetDiscreteCount(), 5);
+    EXPECT_EQ(knob->getBounds(), juce::Rectangle<int>(30, 0, 40, 40));
+}
+
 TEST_F(SliderTest, InnerWidthPrecisionsAndFocusColours)
 {
     struct Case
