@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
 
 #include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 
 #include <boost/any.hpp>
@@ -634,6 +635,26 @@ TEST_F(SliderLooksTest, StylesMatchApprovedImages)
             slider->UpdateViewFromModelValue(kMix, look.ghost);
         EXPECT_TRUE(MatchesApproved(Paint(*slider), look.name));
     }
+}
+
+TEST_F(SliderLooksTest, TextAndIconMatchApprovedImages)
+{
+    const ShippedFontsFolder fonts;
+    // The value text, with two decimals while it has a fine part.
+    Slider* text = One(R"(style="kDraggableText" bg-color="FF202020" text-color="FFFFC000"
+                          font="RobotoCondensed-Regular.ttf" fontsize="14")",
+                       "Gain", R"(x="0" y="0" w="60" h="20")");
+    ASSERT_NE(text, nullptr) << Error();
+    EXPECT_TRUE(MatchesApproved(Paint(*text), "slider_text_value"));
+
+    // A glyph riding on a band from the origin.
+    mTable.Get(kMix).value = 0.75f;
+    Slider* icon = One("style=\"kDraggableIcon\" bg-color=\"FF202020\" fg-color=\"FF406080\" "
+                       "text-color=\"FFFFFFFF\" font=\"fontawesome-webfont.ttf\" fontsize=\"12\" "
+                       "origin=\"0.5\" text=\"\xEF\x84\x91\"",
+                       "Mix", R"(x="0" y="0" w="20" h="100")");
+    ASSERT_NE(icon, nullptr) << Error();
+    EXPECT_TRUE(MatchesApproved(Paint(*icon), "slider_icon_band"));
 }
 
 TEST_F(SliderLooksTest, AHorizontalBarFillsFromItsOrigin)
