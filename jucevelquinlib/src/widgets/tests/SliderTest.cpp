@@ -455,6 +455,30 @@ TEST_F(SliderTest, TheTextEditorTakesTypedValues)
     EXPECT_EQ(mTable.journal.back(), "end 3");
 }
 
+TEST_F(SliderTest, TheTextEditorTakesTheFocusColoursWhileOpen)
+{
+    Slider* slider = One(R"(style="kDraggableText" type-value="1" bg-color="FF101010" text-color="FF00FF00"
+                            focused-bg-color="FF0000FF" focused-border-color="FFFF0000")",
+                         "Gain");
+    ASSERT_NE(slider, nullptr) << Error();
+    Window window(*mRoot);
+    juce::TextEditor& editor = *slider->GetTextEditor();
+    EXPECT_EQ(editor.getBounds(), slider->getLocalBounds());
+    EXPECT_EQ(editor.findColour(juce::TextEditor::highlightedTextColourId), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(editor.findColour(juce::TextEditor::outlineColourId), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(editor.findColour(juce::TextEditor::textColourId), juce::Colour(0xFF00FF00u));
+    slider->mouseDoubleClick(MouseEventAt(*slider, 10, 10, juce::ModifierKeys(), 2));
+    EXPECT_EQ(editor.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xFF0000FFu));
+    EXPECT_TRUE(slider->isCurrentlyModal(false));
+    // A click elsewhere closes it without applying the text.
+    editor.setText("99");
+    slider->inputAttemptWhenModal();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(slider->isCurrentlyModal(false));
+    EXPECT_EQ(editor.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xFF101010u));
+    EXPECT_FLOAT_EQ(Value(kGain), 0.1234f);
+}
+
 // ---- What it shows ----
 
 TEST_F(SliderTest, TheFrameFollowsTheDisplayedValue)
@@ -655,6 +679,22 @@ TEST_F(SliderLooksTest, TextAndIconMatchApprovedImages)
                        "Mix", R"(x="0" y="0" w="20" h="100")");
     ASSERT_NE(icon, nullptr) << Error();
     EXPECT_TRUE(MatchesApproved(Paint(*icon), "slider_icon_band"));
+}
+
+TEST_F(SliderLooksTest, HoverTintsTheShownImage)
+{
+    Slider* knob = One(R"(image="dial.png" image-nb="8" hover-color="7FFF0000" fg-color="3F0000FF")", "Mix",
+                       R"(x="0" y="0" w="40" h="40")");
+    ASSERT_NE(knob, nullptr) << Error();
+    const juce::Image plain = Paint(*knob);
+    knob->SetForcedHover(true);
+    EXPECT_TRUE(MatchesApproved(Paint(*knob), "slider_knob_hover"));
+    // Only the image's own pixels take the tint.
+    EXPECT_EQ(Paint(*knob).getPixelAt(0, 0), plain.getPixelAt(0, 0));
+    knob->setEnabled(false); // a disabled slider shows no hover
+    const juce::Image disabledHovered = Paint(*knob);
+    knob->SetForcedHover(false);
+    EXPECT_TRUE(SameImage(disabledHovered, Paint(*knob)));
 }
 
 TEST_F(SliderLooksTest, AHorizontalBarFillsFromItsOrigin)
