@@ -270,6 +270,25 @@ TEST_F(SliderTest, AGestureIsOneBeginAndEndAroundItsValues)
     EXPECT_TRUE(mTable.journal.empty());
 }
 
+TEST_F(SliderTest, ADragThroughTheWindowReachesTheParameter)
+{
+    for (const char* attributes : {R"(unbounded-drag="0")", ""})
+    {
+        mTable.Get(kMix).value = 0.5f;
+        Slider* slider = One(attributes);
+        ASSERT_NE(slider, nullptr) << Error();
+        Window window(*mRoot);
+        mTable.journal.clear();
+        window.Press(50, 50);
+        window.Press(50, 25); // held: a drag of 25 pixels up
+        window.Release(50, 25);
+        Window::Settle();
+        EXPECT_EQ(mTable.journal.front(), "begin 1") << attributes;
+        EXPECT_EQ(mTable.journal.back(), "end 1") << attributes;
+        EXPECT_NEAR(Value(kMix), 0.6f, 1e-4f) << attributes;
+    }
+}
+
 TEST_F(SliderTest, InLearnModeTheMouseChangesNothingButTheGestureIsSent)
 {
     Slider* slider = One("");
