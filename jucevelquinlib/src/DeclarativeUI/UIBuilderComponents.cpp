@@ -10,6 +10,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/widgets/Led.h"
+#include "jucevelquinlib/src/widgets/Slider.h"
 
 #include <algorithm>
 #include <array>
@@ -135,6 +137,17 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             return new SmartComponentMouseGroup(name);
         case TagHash("dropcomponentmousegroup"):
             return new DropComponentMouseGroup(name);
+        // Widgets that read their element; without one they are built bare, as the placeholders.
+        case TagHash("knob"):
+        case TagHash("fader"):
+            if (node == nullptr)
+                break;
+            buildChildren = false;
+            return Slider::Create(node, name, mContext);
+        case TagHash("led"):
+            if (node == nullptr)
+                break;
+            return Led::Create(node, name, mContext);
         default:
             break;
         }

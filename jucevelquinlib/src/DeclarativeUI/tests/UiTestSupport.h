@@ -27,6 +27,19 @@ std::string ThrownMessage(Call&& call)
     return "<nothing thrown>";
 }
 
+// A build error as a test compares it: the text past "<marker> : " (the file that failed) when present,
+// without CException's "(origin:line)" tail.
+inline std::string BuildErrorText(std::string text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker + " : ");
+    if (at != std::string::npos)
+        text = text.substr(at + marker.size() + 3);
+    const std::size_t origin = text.rfind('(');
+    if (origin != std::string::npos && text.back() == ')' && text.find(':', origin) != std::string::npos)
+        text.resize(origin);
+    return text;
+}
+
 // One parsed document and its first element.
 struct Xml
 {
