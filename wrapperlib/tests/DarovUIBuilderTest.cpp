@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/Midi/MidiAssignmentChange.h"
 #include "wrapperlib/src/GUI/DarovGuiParamController.h"
 #include "wrapperlib/src/GUI/DarovUIBuilder.h"
+#include "wrapperlib/src/GUI/ParamSelector.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 
 #include <juce_events/juce_events.h>
@@ -115,10 +116,13 @@ protected:
             mBuilder->SetMappingMgr(mController->GetMappingMgr());
             mBuilder->SetSlotIndex(0);
             mBuilder->SetGuiDebugFlags(debugFlags);
+            Configure(*mBuilder);
             built = mBuilder->BuildUI(path, "", false);
         });
         return built;
     }
+
+    virtual void Configure(DarovUIBuilder&) {}
 
     BoundWidget* Widget(const std::string& name) const
     {
@@ -429,6 +433,288 @@ TEST_F(ParamListingTest, NoDesktopFolderSkipsTheListing)
     setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(CountLog("Parameters Infos skipped: no desktop folder is known"), 1u);
     EXPECT_EQ(CountLog("Parameters Infos Done"), 0u);
+}
+
+// --- The parameter selector, against a mapping double.
+
+class FakeSelectorHost : public IParamSelectorHost
+{
+public:
+    struct Find
+    {
+        std::string selector;
+        std::string choice;
+        std::int32_t index;
+        std::int32_t indirection;
+    };
+
+    std::int32_t FindParamId(const std::string& name) override
+    {
+        const auto found = mIds.find(name);
+        return found == mIds.end() ? -1 : found->second;
+    }
+    bool GetParamFloat(std::int32_t id, float& value) override
+    {
+        const auto found = mValues.find(id);
+        if (found == mValues.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetParamFloat(std::int32_t id, float value) override { mValues[id] = value; }
+    bool GetPageIndexOfParam(std::int32_t, std::int32_t& position) override
+    {
+        position = mPosition;
+        return mPosition != -1;
+    }
+    void SetCurrentMappingPage(std::int32_t page) override { mPages.push_back(page); }
+    std::vector<MappingChoice> GetMappingChoices(std::int32_t, bool withPrefix) override
+    {
+        mPrefixAsked = withPrefix;
+        return mChoices;
+    }
+    bool FindMappedParamByName(const std::string& selector, const std::string& choice, std::int32_t index,
+                               std::int32_t indirection) override
+    {
+        mFinds.push_back({selector, choice, index, indirection});
+        return choice != "Refused";
+    }
+    std::int32_t SelectParamForMapping(std::int32_t id) override
+    {
+        mSelected.push_back(id);
+        return mDestination;
+    }
+    bool IsAssignModeOn() override { return mValues[kModeId] > 0.f; }
+    bool IsSlotPageMode(std::int32_t) override { return mSlotPage; }
+    void AddSelector(std::int32_t id, IMappingLabel* selector) override { mSelectors[selector] = id; }
+    void RemoveSelector(std::int32_t id, IMappingLabel* selector) override
+    {
+        if (mSelectors.count(selector) != 0 && mSelectors[selector] == id)
+            mSelectors.erase(selector);
+    }
+
+    void SetChoices(std::size_t count)
+    {
+        mChoices.clear();
+        for (std::size_t i = 1; i <= count; ++i)
+            mChoices.emplace_back("P" + std::to_string(i), "Param " + std::to_string(i));
+    }
+
+    static constexpr std::int32_t kSelectorParamId = 100;
+    static constexpr std::int32_t kModeId = 200;
+    static constexpr std::int32_t kMacroEditedId = 201;
+    static constexpr std::int32_t kSelectedId = 202;
+    std::map<std::string, std::int32_t> mIds{{"Macro1_Dest1", kSelectorParamId},
+                                             {"MapAssignModeOn", kModeId},
+                                             {"Macro Edited", kMacroEditedId},
+                                             {"CurrentParamIdSelectedForMidiCCAssignment", kSelectedId}};
+    std::map<std::int32_t, float> mValues{{kModeId, 0.f}};
+    std::int32_t mPosition = -1;
+    std::vector<std::int32_t> mPages;
+    std::vector<MappingChoice> mChoices;
+    bool mPrefixAsked = false;
+    std::vector<Find> mFinds;
+    std::vector<std::int32_t> mSelected;
+    std::int32_t mDestination = -1;
+    bool mSlotPage = false;
+    std::map<IMappingLabel*, std::int32_t> mSelectors;
+};
+
+struct MenuItemSeen
+{
+    int id;
+    std::string text;
+    bool ticked;
+    std::vector<MenuItemSeen> sub;
+};
+
+std::vector<MenuItemSeen> ItemsOf(const juce::PopupMenu& menu)
+{
+    std::vector<MenuItemSeen> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        items.push_back({item.itemID, item.text.toStdString(), item.isTicked,
+                         item.subMenu ? ItemsOf(*item.subMenu) : std::vector<MenuItemSeen>()});
+    }
+    return items;
+}
+
+class ParamSelectorTest : public DarovUIBuilderTest
+{
+protected:
+    // Builds one selector from the attributes through the builder's fallback hook.
+    ParamSelector* BuildSelector(const std::string& attributes, bool rootAccepted = true)
+    {
+        mRootAccepted = rootAccepted;
+        if (!Build(R"(<param-selector title="Sel" )" + attributes + R"( x="0" y="0" w="100" h="24"/>)"))
+            return nullptr;
+        return dynamic_cast<ParamSelector*>(mBuilder->GetContext().FindComponent("Sel"));
+    }
+    void Configure(DarovUIBuilder& builder) override
+    {
+        builder.SetParamSelectorHost(&mHost);
+        builder.SetRootIsPluginView(mRootAccepted);
+    }
+
+    FakeSelectorHost mHost;
+    bool mRootAccepted = true;
+};
+
+TEST_F(ParamSelectorTest, ReadsItsConfigurationAndRegistersWithTheMappingSide)
+{
+    ParamSelector* selector = BuildSelector(
+        R"(param="Macro1_Dest1" mapping-index="2 - 1" indirection="1 + 1" show-prefix="1" arrow-color="FFFF0000")");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    EXPECT_EQ(selector->GetConfig().mParamName, "Macro1_Dest1");
+    EXPECT_EQ(selector->GetConfig().mMappingIndex, 1);
+    EXPECT_EQ(selector->GetConfig().mIndirection, 2);
+    EXPECT_TRUE(selector->GetConfig().mShowPrefix);
+    EXPECT_TRUE(selector->GetConfig().mShowPopup);
+    EXPECT_EQ(selector->GetParamId(), FakeSelectorHost::kSelectorParamId);
+    ASSERT_EQ(mHost.mSelectors.count(selector), 1u);
+    EXPECT_FALSE(selector->GetArrow().isEmpty()) << "an arrow colour draws the arrow";
+    OnMessageThread([&] { mBuilder.reset(), mRoot.reset(); });
+    EXPECT_TRUE(mHost.mSelectors.empty()) << "a destroyed selector leaves the mapping side";
+}
+
+TEST_F(ParamSelectorTest, RefusesARootThatIsNoPluginViewAndBadExpressions)
+{
+    EXPECT_EQ(BuildSelector(R"(param="Macro1_Dest1")", false), nullptr);
+    EXPECT_NE(mBuilder->GetLastError().find("[ParamSelector] RootComponent should be a DarovViewComp"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+    EXPECT_EQ(BuildSelector(R"(param="Macro1_Dest1" mapping-index="2x")"), nullptr);
+    EXPECT_NE(mBuilder->GetLastError().find("Unknown character in expression"), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(ParamSelectorTest, MenusAreFlatUpToTwentyChoicesThenPartsAndLive)
+{
+    ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1" mapping-index="0")");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    OnMessageThread([&] {
+        mHost.SetChoices(20);
+        selector->SetLabelText("Param 3");
+        std::vector<MenuItemSeen> items = ItemsOf(selector->BuildMenu());
+        ASSERT_EQ(items.size(), 22u);
+        EXPECT_EQ(items[2].text, "Param 3");
+        EXPECT_TRUE(items[2].ticked);
+        EXPECT_FALSE(items[3].ticked);
+        EXPECT_EQ(items[20].text, "-");
+        EXPECT_EQ(items[20].id, 21);
+        EXPECT_EQ(items[21].text, "Assign");
+        EXPECT_EQ(items[21].id, 22);
+
+        mHost.mValues[FakeSelectorHost::kModeId] = 1.f;
+        EXPECT_EQ(ItemsOf(selector->BuildMenu()).back().text, "Quit Assign");
+        mHost.mSlotPage = true;
+        EXPECT_EQ(ItemsOf(selector->BuildMenu()).size(), 21u) << "no assign item in the slot-page mode";
+        mHost.mSlotPage = false;
+
+        mHost.SetChoices(21);
+        items = ItemsOf(selector->BuildMenu());
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].text, "Part 1");
+        EXPECT_EQ(items[0].sub.size(), 20u);
+        EXPECT_EQ(items[1].text, "Live");
+        ASSERT_EQ(items[1].sub.size(), 1u);
+        EXPECT_EQ(items[1].sub[0].id, 21);
+
+        mHost.SetChoices(40);
+        items = ItemsOf(selector->BuildMenu());
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[1].text, "Part 2");
+        EXPECT_EQ(items[1].sub.front().id, 21);
+        EXPECT_EQ(items[2].text, "Live");
+        EXPECT_TRUE(items[2].sub.empty());
+    });
+}
+
+TEST_F(ParamSelectorTest, AnswersOfTheMenuGoThroughTheMappingSide)
+{
+    ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1" mapping-index="1" indirection="2")");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    OnMessageThread([&] {
+        mHost.SetChoices(3);
+        mHost.mChoices[2] = {"Refused", "Refused Param"};
+        selector->BuildMenu();
+
+        selector->HandleMenuResult(2);
+        EXPECT_EQ(selector->GetText(), "Param 2");
+        ASSERT_EQ(mHost.mFinds.size(), 1u);
+        EXPECT_EQ(mHost.mFinds[0].selector, "Macro1_Dest1");
+        EXPECT_EQ(mHost.mFinds[0].choice, "P2");
+        EXPECT_EQ(mHost.mFinds[0].index, 1);
+        EXPECT_EQ(mHost.mFinds[0].indirection, 2);
+
+        // A choice the mapping side cannot apply resets to "-".
+        selector->HandleMenuResult(3);
+        EXPECT_EQ(selector->GetText(), "-");
+        EXPECT_EQ(mHost.mFinds.back().choice, "-");
+
+        // The "-" item.
+        selector->HandleMenuResult(2);
+        selector->HandleMenuResult(4);
+        EXPECT_EQ(selector->GetText(), "-");
+        EXPECT_EQ(mHost.mFinds.back().choice, "-");
+
+        // Dismissed: nothing.
+        const std::size_t finds = mHost.mFinds.size();
+        selector->HandleMenuResult(0);
+        EXPECT_EQ(mHost.mFinds.size(), finds);
+
+        // The assign item turns the assign mode on and selects the destination to show.
+        mHost.mDestination = 42;
+        selector->HandleMenuResult(5);
+        EXPECT_EQ(mHost.mValues[FakeSelectorHost::kModeId], 1.f);
+        EXPECT_EQ(mHost.mSelected, std::vector<std::int32_t>{FakeSelectorHost::kSelectorParamId});
+        EXPECT_EQ(mHost.mValues[FakeSelectorHost::kSelectedId], 42.f);
+        // While it is on, the same item quits it.
+        selector->HandleMenuResult(5);
+        EXPECT_EQ(mHost.mValues[FakeSelectorHost::kModeId], 0.f);
+
+        // An empty text names "Empty" before the assignment starts.
+        selector->SetLabelText("");
+        selector->HandleMenuResult(5);
+        EXPECT_EQ(mHost.mFinds.back().choice, "Empty");
+    });
+    EXPECT_GE(CountLog("[param selector] update text to  Param 2"), 1u);
+}
+
+TEST_F(ParamSelectorTest, MacroSelectorClickSwitchesTheEditedMacroPage)
+{
+    ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1")");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    OnMessageThread([&] {
+        mHost.mValues[FakeSelectorHost::kMacroEditedId] = 1.f; // edited page 8
+        mHost.mPosition = 8;
+        EXPECT_TRUE(selector->HandleMacroClick());
+        mHost.mPosition = 3;
+        EXPECT_TRUE(selector->HandleMacroClick());
+        EXPECT_EQ(mHost.mPages, (std::vector<std::int32_t>{0, 3}));
+        mHost.mPosition = -1;
+        EXPECT_FALSE(selector->HandleMacroClick()) << "without a position the popup follows";
+    });
+}
+
+TEST_F(ParamSelectorTest, MappedStateDrivesSetParamDefinedOutsideTheAssignMode)
+{
+    ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1" mapping-index="0")");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    OnMessageThread([&] {
+        std::vector<int> defined;
+        ASSERT_TRUE(selector->CreateSignal("SetParamDefined"));
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(selector->GetSignal("SetParamDefined", entry));
+        auto* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value);
+        signal->connect([&](int value) { defined.push_back(value); });
+        selector->SetMappedState(false);
+        mHost.mValues[FakeSelectorHost::kModeId] = 1.f;
+        selector->SetMappedState(true);
+        EXPECT_EQ(defined, std::vector<int>{0});
+        EXPECT_TRUE(selector->GetMappedState());
+    });
 }
 
 } // namespace
