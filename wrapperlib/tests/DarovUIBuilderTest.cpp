@@ -368,6 +368,34 @@ TEST_F(DarovUIBuilderTest, LearnMarkerFollowsTheReservedParameters)
               1u);
 }
 
+TEST_F(DarovUIBuilderTest, SelectingForAssignmentTurnsLearnOnAndMarksTheParameter)
+{
+    ASSERT_TRUE(Build(R"(<bound-widget title="Mix" param="Mix" x="0" y="0" w="40" h="40"/>
+                         <bound-widget title="Size" param="GUI Size" x="0" y="0" w="40" h="40"/>)"));
+    OnMessageThread([&] {
+        DarovGuiParamController* mix = ControllerOf(Widget("Mix"));
+        EXPECT_FALSE(mController->IsMidiLearnOn());
+        EXPECT_FALSE(mix->IsSelectedForAssignment());
+        // A click with the learn toggle: learning starts with Mix selected.
+        EXPECT_TRUE(mix->SelectForAssignment(false, true));
+        EXPECT_TRUE(mController->IsMidiLearnOn());
+        EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), mMix);
+        EXPECT_TRUE(mix->IsSelectedForAssignment());
+        mix->ClearMidiAssignSelection();
+        EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
+        EXPECT_FALSE(mix->IsSelectedForAssignment());
+
+        // An internal parameter is never selected.
+        ControllerOf(Widget("Size"))->SelectForAssignment(false, false);
+        EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
+
+        // The same toggle with unselect stops learning.
+        mix->SelectForAssignment(true, true);
+        EXPECT_FALSE(mController->IsMidiLearnOn());
+        EXPECT_FALSE(mix->SelectForAssignment(false, false)) << "Mix is not mappable and learn is off";
+    });
+}
+
 // The listing file below a private desktop folder.
 class ParamListingTest : public DarovUIBuilderTest
 {

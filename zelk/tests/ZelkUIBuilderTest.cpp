@@ -1,0 +1,47 @@
+// The product's UI builder: its action hook requires a title and answers only "advancedpanelnotifier".
+#include "zelk/src/controller/ZelkUIBuilder.h"
+
+#include "basictools/tests/TestEnv.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Velquin::JuceVelquinLib::DeclarativeUI::SmartComponent;
+
+class ZelkUIBuilderTest : public ::testing::Test
+{
+protected:
+    bool Build(const std::string& actions)
+    {
+        const std::string path = mEnv.WriteFile(
+            "gui/main.xml", R"(<rootnode><components x="0" y="0" w="100" h="100"/><actions>)" + actions +
+                                "</actions><constants><string name=\"$PANEL\" value=\"Advanced\"/></constants></rootnode>");
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<Velquin::Zelk::ZelkUIBuilder>(nullptr, nullptr, mRoot.get(), 0);
+        return mBuilder->BuildUI(path, "", false);
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    Velquin::TestEnv mEnv;
+    std::unique_ptr<SmartComponent> mRoot;
+    std::unique_ptr<Velquin::Zelk::ZelkUIBuilder> mBuilder;
+};
+
+TEST_F(ZelkUIBuilderTest, ProductActionsNeedATitleAndOnlyTheNotifierIsKnown)
+{
+    EXPECT_FALSE(Build(R"(<advancedpanelnotifier open-led="Led" open-button="Open"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Attribute (title) required not defined"), std::string::npos)
+        << mBuilder->GetLastError();
+
+    // Another tag with a title: the hook makes nothing, and the builder reports the unknown action.
+    EXPECT_FALSE(Build(R"(<mystery title="x"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Actions - Node not existing mystery"), std::string::npos)
+        << mBuilder->GetLastError();
+}
