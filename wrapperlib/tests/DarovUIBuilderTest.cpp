@@ -5,10 +5,12 @@
 
 #include "basictools/CException.h"
 #include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/Midi/MidiAssignmentChange.h"
+#include "jucevelquinlib/src/VelquinImageManager.h"
 #include "wrapperlib/src/GUI/DarovGuiParamController.h"
 #include "wrapperlib/src/GUI/DarovUIBuilder.h"
 #include "wrapperlib/src/GUI/ParamSelector.h"
@@ -97,6 +99,9 @@ protected:
         OnMessageThread([this] {
             mBuilder.reset();
             mRoot.reset();
+            // The build made the process-wide look and feel and image cache.
+            JuceVelquinLib::ALookAndFeel::Destroy();
+            JuceVelquinLib::VelquinImageManager::Destroy();
         });
         ControllerTest::TearDown();
     }

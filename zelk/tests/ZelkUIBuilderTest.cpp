@@ -2,7 +2,9 @@
 #include "zelk/src/controller/ZelkUIBuilder.h"
 
 #include "basictools/tests/TestEnv.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,8 +30,16 @@ protected:
         return mBuilder->BuildUI(path, "", false);
     }
 
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        Velquin::JuceVelquinLib::ALookAndFeel::Destroy();
+        Velquin::JuceVelquinLib::VelquinImageManager::Destroy();
+    }
+
     juce::ScopedJuceInitialiser_GUI mJuce;
-    Velquin::TestEnv mEnv;
+    Velquin::Testing::TestEnv mEnv;
     std::unique_ptr<SmartComponent> mRoot;
     std::unique_ptr<Velquin::Zelk::ZelkUIBuilder> mBuilder;
 };
@@ -45,3 +55,5 @@ TEST_F(ZelkUIBuilderTest, ProductActionsNeedATitleAndOnlyTheNotifierIsKnown)
     EXPECT_NE(mBuilder->GetLastError().find("Actions - Node not existing mystery"), std::string::npos)
         << mBuilder->GetLastError();
 }
+
+} // namespace
