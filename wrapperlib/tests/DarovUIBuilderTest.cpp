@@ -401,6 +401,57 @@ TEST_F(DarovUIBuilderTest, SelectingForAssignmentTurnsLearnOnAndMarksTheParamete
     });
 }
 
+TEST_F(DarovUIBuilderTest, LearnMarkerShowsTheMappingModes)
+{
+    ASSERT_TRUE(Build(R"(<bound-widget title="Macro" param="Macro1" x="0" y="0" w="40" h="40"/>)"));
+    const auto id = [&](const char* name) { return static_cast<std::uint32_t>(IdOf(*mController, name)); };
+    const std::int32_t macro = IdOf(*mController, "Macro1");
+    OnMessageThread([&] {
+        BoundWidget* widget = Widget("Macro");
+        JuceVelquinLib::MidiAssignable::Init(*widget, mController, widget);
+        JuceVelquinLib::MidiAssignable& marker = widget->GetEntries().front().midi;
+        ASSERT_TRUE(marker.mIsMappable);
+        ASSERT_TRUE(marker.mIsAutomatable);
+        mController->SetParamValue(kOriginEdit, id("MapAssignModeOn"), ParamValue(1.f));
+        EXPECT_TRUE(marker.mMapAssignModeOn);
+        mController->SetParamValue(kOriginEdit, id("CurrentMapAssignTargetParamId"),
+                                   ParamValue(static_cast<float>(macro)));
+        EXPECT_TRUE(marker.mIsMapTarget);
+        mController->SetParamValue(kOriginEdit, id("MacroAssignIndex"), ParamValue(0.5f));
+        EXPECT_TRUE(marker.mMacroAssignOn);
+        EXPECT_TRUE(marker.mMapTargetActive);
+        mController->SetParamValue(kOriginEdit, id("MacroAssignIndex"), ParamValue(0.f));
+        mController->SetParamValue(kOriginEdit, id("MapAssignModeOn"), ParamValue(0.f));
+        EXPECT_FALSE(marker.mMacroAssignOn);
+        EXPECT_FALSE(marker.mMapAssignModeOn);
+
+        // A takeover display value leaves the marker alone.
+        marker.mMapAssignModeOn = true;
+        ControllerOf(widget)->ParamChangedNotification(id("MapAssignModeOn"), ParamValue(0.f), kOriginTakeoverDisplay);
+        EXPECT_TRUE(marker.mMapAssignModeOn);
+    });
+}
+
+TEST_F(DarovUIBuilderTest, ParameterSelectorOnTheControllersMappingManagerOutlivesItsBuilder)
+{
+    ASSERT_TRUE(Build(R"(<param-selector title="Sel" param="Macro1_Dest1" mapping-index="0" x="0" y="0" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    OnMessageThread([&] {
+        auto* selector = dynamic_cast<ParamSelector*>(mBuilder->GetContext().FindComponent("Sel"));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(selector->GetParamId(), IdOf(*mController, "Macro1_Dest1"));
+        const juce::PopupMenu menu = selector->BuildMenu();
+        std::vector<std::string> texts;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            texts.push_back(it.getItem().text.toStdString());
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), "Assign");
+        // A new build replaces the builder while the old view still holds its selector.
+        mBuilder.reset();
+        mRoot.reset();
+    });
+}
+
 // The listing file below a private desktop folder.
 class ParamListingTest : public DarovUIBuilderTest
 {
@@ -586,7 +637,8 @@ protected:
     }
     void Configure(DarovUIBuilder& builder) override
     {
-        builder.SetParamSelectorHost(&mHost);
+        // The double lives as long as the test.
+        builder.SetParamSelectorHost(std::shared_ptr<IParamSelectorHost>(&mHost, [](IParamSelectorHost*) {}));
         builder.SetRootIsPluginView(mRootAccepted);
     }
 

@@ -51,16 +51,14 @@ DarovUIBuilder::~DarovUIBuilder() = default;
 void DarovUIBuilder::SetMappingMgr(ParamMappingMgr* mapping)
 {
     mMappingMgr = mapping;
-    mOwnSelectorHost.reset();
+    mSelectorHost.reset();
 }
 
-IParamSelectorHost* DarovUIBuilder::SelectorHost()
+std::shared_ptr<IParamSelectorHost> DarovUIBuilder::SelectorHost()
 {
-    if (mSelectorHost != nullptr)
-        return mSelectorHost;
-    if (!mOwnSelectorHost && mParamManager != nullptr && mMappingMgr != nullptr && mParamDescProxy != nullptr)
-        mOwnSelectorHost = MakeParamSelectorHost(*mParamManager, *mMappingMgr, *mParamDescProxy);
-    return mOwnSelectorHost.get();
+    if (!mSelectorHost && mParamManager != nullptr && mMappingMgr != nullptr && mParamDescProxy != nullptr)
+        mSelectorHost = MakeParamSelectorHost(*mParamManager, *mMappingMgr, *mParamDescProxy);
+    return mSelectorHost;
 }
 
 DarovUIBuilder::IParameterController* DarovUIBuilder::CreateParameterController(std::int32_t paramId,
@@ -141,10 +139,10 @@ DarovUIBuilder::SmartComponent* DarovUIBuilder::CreateFallbackComponent(XmlNode*
 {
     if (JuceVelquinLib::DeclarativeUI::UIBuilderInternal::NameOf(node) != kParamSelectorTag)
         return UIBuilder::CreateFallbackComponent(node, name);
-    IParamSelectorHost* host = SelectorHost();
-    if (host == nullptr)
+    std::shared_ptr<IParamSelectorHost> host = SelectorHost();
+    if (!host)
         VTHROW("[ParamSelector] no mapping manager for " + name);
-    return ParamSelector::Create(node, name, *host, GetContext(), mRootIsPluginView);
+    return ParamSelector::Create(node, name, std::move(host), GetContext(), mRootIsPluginView);
 }
 
 } // namespace WrapperLib

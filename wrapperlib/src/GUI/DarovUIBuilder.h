@@ -36,8 +36,8 @@ public:
     void SetMappingMgr(ParamMappingMgr* mapping);
     void SetSlotIndex(std::int32_t slot) { mSlotIndex = slot; }
     // The selector's mapping side; by default the controller's, made from the parameter manager, the
-    // mapping manager and the descriptors once all are set. Not owned.
-    void SetParamSelectorHost(IParamSelectorHost* host) { mSelectorHost = host; }
+    // mapping manager and the descriptors once all are set. Shared with the selectors it serves.
+    void SetParamSelectorHost(std::shared_ptr<IParamSelectorHost> host) { mSelectorHost = std::move(host); }
     // Whether a parameter selector accepts the builder's root as the plug-in's view component.
     void SetRootIsPluginView(bool accepted) { mRootIsPluginView = accepted; }
 
@@ -61,14 +61,13 @@ public:
     std::int32_t GetSlotIndex() const { return mSlotIndex; }
 
 private:
-    IParamSelectorHost* SelectorHost();
+    std::shared_ptr<IParamSelectorHost> SelectorHost();
 
     IParamManager* mParamManager = nullptr;
     const InstrumentParamDescProxy* mParamDescProxy = nullptr;
     ParamMappingMgr* mMappingMgr = nullptr;
     std::int32_t mSlotIndex = 0;
-    IParamSelectorHost* mSelectorHost = nullptr;
-    std::unique_ptr<IParamSelectorHost> mOwnSelectorHost;
+    std::shared_ptr<IParamSelectorHost> mSelectorHost;
     bool mRootIsPluginView = true;
 };
 

@@ -101,13 +101,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<IParamSelectorHost> MakeParamSelectorHost(IParamManager& params, ParamMappingMgr& mapping,
+std::shared_ptr<IParamSelectorHost> MakeParamSelectorHost(IParamManager& params, ParamMappingMgr& mapping,
                                                           const InstrumentParamDescProxy& proxy)
 {
-    return std::make_unique<ControllerSelectorHost>(params, mapping, proxy);
+    return std::make_shared<ControllerSelectorHost>(params, mapping, proxy);
 }
 
-ParamSelector* ParamSelector::Create(XmlNode* element, const std::string& name, IParamSelectorHost& host,
+ParamSelector* ParamSelector::Create(XmlNode* element, const std::string& name,
+                                     std::shared_ptr<IParamSelectorHost> host,
                                      XmlBuildContext& context, bool rootAccepted)
 {
     if (context.mRootComponent == nullptr || !rootAccepted)
@@ -126,11 +127,16 @@ ParamSelector* ParamSelector::Create(XmlNode* element, const std::string& name, 
         config.mArrowColour = JuceVelquinLib::AColour::GetColourFromAttribute(colour, context);
         config.mHasArrowColour = true;
     }
-    return new ParamSelector(name, config, host);
+    return new ParamSelector(name, config, std::move(host));
 }
 
-ParamSelector::ParamSelector(const std::string& name, const Config& config, IParamSelectorHost& host)
-    : SmartComponent(name), mConfig(config), mHost(host), mParamId(host.FindParamId(config.mParamName))
+ParamSelector::ParamSelector(const std::string& name, const Config& config,
+                             std::shared_ptr<IParamSelectorHost> host)
+    : SmartComponent(name)
+    , mConfig(config)
+    , mHostOwner(std::move(host))
+    , mHost(*mHostOwner)
+    , mParamId(mHost.FindParamId(config.mParamName))
 {
     if (mParamId != -1)
         mHost.AddSelector(mParamId, this);

@@ -48,7 +48,7 @@ public:
 };
 
 // The controller's host: its parameters and its mapping manager (neither owned).
-std::unique_ptr<IParamSelectorHost> MakeParamSelectorHost(IParamManager& params, ParamMappingMgr& mapping,
+std::shared_ptr<IParamSelectorHost> MakeParamSelectorHost(IParamManager& params, ParamMappingMgr& mapping,
                                                           const InstrumentParamDescProxy& proxy);
 
 class ParamSelector : public JuceVelquinLib::DeclarativeUI::SmartComponent, public IMappingLabel
@@ -69,10 +69,11 @@ public:
 
     // Reads the element (and its predefined style); throws CException without a root component or for an
     // expression with characters left over.
-    static ParamSelector* Create(XmlNode* element, const std::string& name, IParamSelectorHost& host,
+    static ParamSelector* Create(XmlNode* element, const std::string& name, std::shared_ptr<IParamSelectorHost> host,
                                  JuceVelquinLib::DeclarativeUI::XmlBuildContext& context, bool rootAccepted);
 
-    ParamSelector(const std::string& name, const Config& config, IParamSelectorHost& host);
+    // The selector shares the host: the builder that made it may go first.
+    ParamSelector(const std::string& name, const Config& config, std::shared_ptr<IParamSelectorHost> host);
     ~ParamSelector() override;
 
     // The popup's items for the current choices (ids: 1..n the choices, n + 1 "-", n + 2 the assign item).
@@ -112,6 +113,7 @@ private:
     void LogShownText() const;
 
     Config mConfig;
+    std::shared_ptr<IParamSelectorHost> mHostOwner;
     IParamSelectorHost& mHost;
     std::int32_t mParamId;
     bool mDefined = true;
