@@ -434,7 +434,8 @@ TEST_F(DarovUIBuilderTest, LearnMarkerShowsTheMappingModes)
 
 TEST_F(DarovUIBuilderTest, ParameterSelectorOnTheControllersMappingManagerOutlivesItsBuilder)
 {
-    ASSERT_TRUE(Build(R"(<param-selector title="Sel" param="Macro1_Dest1" mapping-index="0" x="0" y="0" w="100" h="20"/>)"))
+    ASSERT_TRUE(Build(R"(<param-selector title="Sel" param="Macro1_Dest1" mapping-index="0"
+                                         x="0" y="0" w="100" h="20"/>)"))
         << mBuilder->GetLastError();
     OnMessageThread([&] {
         auto* selector = dynamic_cast<ParamSelector*>(mBuilder->GetContext().FindComponent("Sel"));

@@ -22,9 +22,9 @@ class ZelkUIBuilderTest : public ::testing::Test
 protected:
     bool Build(const std::string& actions)
     {
-        const std::string path = mEnv.WriteFile(
-            "gui/main.xml", R"(<rootnode><components x="0" y="0" w="100" h="100"/><actions>)" + actions +
-                                "</actions><constants><string name=\"$PANEL\" value=\"Advanced\"/></constants></rootnode>");
+        const std::string gui =
+            R"(<rootnode><components x="0" y="0" w="100" h="100"/><actions>)" + actions + "</actions></rootnode>";
+        const std::string path = mEnv.WriteFile("gui/main.xml", gui);
         mRoot = std::make_unique<SmartComponent>("root");
         mBuilder = std::make_unique<Velquin::Zelk::ZelkUIBuilder>(nullptr, nullptr, mRoot.get(), 0);
         return mBuilder->BuildUI(path, "", false);

@@ -82,8 +82,9 @@ std::int32_t DarovUIBuilder::FindParameterForComponent(const std::string& compon
 {
     std::int32_t id = -1;
     std::int32_t inSlotId = -1;
-    if (mParamDescProxy != nullptr && mParamDescProxy->GetInstrumentIndexForSlot(static_cast<std::uint32_t>(mSlotIndex)) != -1
-        && mParamDescProxy->GetParamIdFromName(mSlotIndex, parameterName, inSlotId))
+    const bool slotHasParams = mParamDescProxy != nullptr &&
+                               mParamDescProxy->GetInstrumentIndexForSlot(static_cast<std::uint32_t>(mSlotIndex)) != -1;
+    if (slotHasParams && mParamDescProxy->GetParamIdFromName(mSlotIndex, parameterName, inSlotId))
         id = static_cast<std::int32_t>(
             MakeGlobalParamId(static_cast<std::uint32_t>(mSlotIndex), static_cast<std::uint32_t>(inSlotId)));
     if (!GetContext().mStrictParameters)

@@ -294,7 +294,8 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
             return;
         if (!desc->mMappable)
         {
-            if (!IsInternalParamId(static_cast<std::uint32_t>(id)) && (desc->mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate))
+            const bool automatable = (desc->mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
+            if (!IsInternalParamId(static_cast<std::uint32_t>(id)) && automatable)
                 mapping->AssignSelectedMappingTo(id);
         }
         else
@@ -309,12 +310,13 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
     if (desc->mMappable)
     {
         // A mapping source learns through the parameter it drives.
-        const auto entry = mapping ? mapping->GetMappables().find(static_cast<std::uint32_t>(id))
-                                   : std::map<std::uint32_t, MappableEntry>::const_iterator();
+        if (!mapping || mapping->GetCurrentSlot() >= 3)
+            return;
+        const auto& mappables = mapping->GetMappables();
+        const auto entry = mappables.find(static_cast<std::uint32_t>(id));
         std::int32_t mapped = -1;
-        if (!mapping || mapping->GetCurrentSlot() >= 3 || entry == mapping->GetMappables().end() ||
-            entry->second.mNbMapping > 1 || !mapping->GetMappedParamId(static_cast<std::uint32_t>(id), mapped, 0) ||
-            mapped == -1)
+        if (entry == mappables.end() || entry->second.mNbMapping > 1 ||
+            !mapping->GetMappedParamId(static_cast<std::uint32_t>(id), mapped, 0) || mapped == -1)
             return;
         id = mapped;
         desc = &mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(id));
