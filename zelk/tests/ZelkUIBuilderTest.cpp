@@ -6,8 +6,6 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,6 +36,7 @@ protected:
         Velquin::JuceVelquinLib::VelquinImageManager::Destroy();
     }
 
+    // JUCE comes with the smart component's header.
     juce::ScopedJuceInitialiser_GUI mJuce;
     Velquin::Testing::TestEnv mEnv;
     std::unique_ptr<SmartComponent> mRoot;
