@@ -453,6 +453,20 @@ TEST_F(DarovUIBuilderTest, ParameterSelectorOnTheControllersMappingManagerOutliv
     });
 }
 
+TEST_F(DarovUIBuilderTest, MidiControllerOnTheViewsMacroDrivesItsActiveParameters)
+{
+    ASSERT_TRUE(Build(R"(<bound-widget title="Mix" param="Mix" x="0" y="0" w="40" h="40"/>)"));
+    const std::int32_t macro = IdOf(*mController, "Macro2");
+    OnMessageThread([&] {
+        BoundWidget* widget = Widget("Mix");
+        widget->SetMacroController(std::unique_ptr<UI::IParameterController>(
+            mBuilder->CreateParameterController(macro, widget, widget)));
+        mController->SetParamValue(kOriginMidiController, static_cast<std::uint32_t>(macro), ParamValue(0.3f));
+    });
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_DOUBLE_EQ(mController->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(mMix)), 0.3f);
+}
+
 // The listing file below a private desktop folder.
 class ParamListingTest : public DarovUIBuilderTest
 {
