@@ -21,6 +21,9 @@ public:
                                                             IViewControlled* view) = 0;
     // Points an existing controller at another parameter.
     virtual void RebindParameterController(IParameterController* controller, std::int32_t paramId) = 0;
+    // Writes the listing of the generator's parameters, with the MIDI controller helpers when asked; the
+    // default writes nothing.
+    virtual void DumpParametersInfo(bool includeMidiControllerParams) {}
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

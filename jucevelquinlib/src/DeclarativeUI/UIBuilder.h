@@ -58,7 +58,6 @@ public:
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
-    virtual void DumpParametersInfo() {}
     virtual IPresetManager* GetPresetManager() const { return mPresetManager; }
 
     // True when every section reported success; otherwise GetLastError says why.

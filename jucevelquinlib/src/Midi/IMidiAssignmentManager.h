@@ -162,7 +162,7 @@ private:
     SnapshotPublisher<Snapshot> mSnapshot;
 };
 
-// The manager as the rest of the system reaches it; the plug-in controller supplies the last seven.
+// The manager as the rest of the system reaches it; the plug-in controller supplies the last eight.
 class IMidiAssignmentManager : public MidiConfigManager
 {
 public:
@@ -175,6 +175,9 @@ public:
     virtual std::int32_t GetMidiLearnParamId() const = 0;
     virtual std::int32_t GetAssignmentChangedParamId() const = 0;
     virtual std::string GetParamName(std::int32_t paramId) const = 0;
+    // The internal parameter that announces the selected parameter's assignment (the learn dialog
+    // follows it); -1 without one.
+    virtual std::int32_t GetSelectedParamIdParam() const { return -1; }
 };
 
 } // namespace JuceVelquinLib

@@ -8,7 +8,12 @@
 #include "basictools/Params/ParamValue.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+
+namespace juce {
+class Component;
+}
 
 namespace Velquin {
 namespace JuceVelquinLib {
@@ -40,6 +45,33 @@ public:
     virtual bool GetParamDataString(std::uint32_t globalId, std::string& data) = 0;
     // The live parameter of the id, or null.
     virtual BaseParameter* GetParameter(std::uint32_t globalId) = 0;
+
+    // --- What the editor's parameter controllers use; a manager without an editor keeps the defaults.
+    // Makes the parameter the MIDI learn target (or with unassign, clears its assignment); toggleLearn
+    // switches learning on or off with it. component is the control that was clicked.
+    virtual void SetLastSelectedParameterId(std::int32_t globalId, bool unassign, bool toggleLearn,
+                                            juce::Component* component)
+    {
+    }
+    // Hooks that reach the open editor view: a value set, an edit begun, an edit ended by a control.
+    virtual void OnGuiParamValueSet(std::int32_t globalId, juce::Component* component) {}
+    virtual void OnGuiBeginEdit(std::int32_t globalId, juce::Component* component) {}
+    virtual void OnGuiEndEdit(std::int32_t globalId, juce::Component* component) {}
+    // Adds the listener to the parameter (when it exists) and answers the origin code that the listener
+    // gives its own changes: a new one for every registration.
+    virtual std::uint32_t RegisterParamListener(std::uint32_t globalId, IParamListener* listener) { return 0; }
+    virtual void UnregisterParamListener(std::uint32_t globalId, IParamListener* listener)
+    {
+        RemoveListener(globalId, listener);
+    }
+    virtual void MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId) {}
+    // Slot 0's controller parameter by table index (ControllerParamIndex); null when absent.
+    virtual BaseParameter* GetReservedParamInterface(std::uint32_t index) { return nullptr; }
+    // The reserved internal parameter by table index and slot; std::out_of_range when absent.
+    virtual BaseParameter* GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot)
+    {
+        throw std::out_of_range("ParamInterface for reserved internal " + std::to_string(index) + " not found");
+    }
 };
 
 } // namespace WrapperLib

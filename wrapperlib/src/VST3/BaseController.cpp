@@ -282,6 +282,11 @@ std::int32_t BaseController::GetAssignmentChangedParamId() const
     return GetReservedInternalParamId(0, kParamIdMidiAssignmentChanged);
 }
 
+std::int32_t BaseController::GetSelectedParamIdParam() const
+{
+    return GetReservedInternalParamId(0, kParamIdMidiAssignmentChanged);
+}
+
 std::string BaseController::GetParamName(std::int32_t paramId) const
 {
     return mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(paramId)).mName;

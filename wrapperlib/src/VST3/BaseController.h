@@ -162,10 +162,10 @@ public:
     void BeginEdit(std::int32_t origin, std::uint32_t id) override;
     void EndEdit(std::int32_t origin, std::uint32_t id) override;
     // Adds the listener to the parameter (when it exists) and answers the next GUI controller code.
-    virtual std::uint32_t RegisterParamListener(std::uint32_t id, IParamListener* listener);
-    virtual void UnregisterParamListener(std::uint32_t id, IParamListener* listener);
+    std::uint32_t RegisterParamListener(std::uint32_t id, IParamListener* listener) override;
+    void UnregisterParamListener(std::uint32_t id, IParamListener* listener) override;
     void RemoveListener(std::uint32_t id, IParamListener* listener) override;
-    virtual void MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId);
+    void MoveParamListener(IParamListener* listener, std::uint32_t oldId, std::uint32_t newId) override;
     // True for a change that the undo history records.
     bool IsUndoableChange(std::int32_t origin, std::uint32_t id) const;
     // The mapping manager's part in a stored change of a parameter with a mapping role.
@@ -192,10 +192,10 @@ public:
     // The parameter of an id; std::out_of_range "ParamInterface <id> not found" when absent.
     BaseParameter* GetParamInterface(std::uint32_t id);
     // Slot 0's controller parameter by table index; null for an index of 47 or more or an absent one.
-    BaseParameter* GetReservedParamInterface(std::uint32_t index);
+    BaseParameter* GetReservedParamInterface(std::uint32_t index) override;
     // std::out_of_range "ParamInterface for reserved vst|internal <name> not found" when absent.
     BaseParameter* GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot);
-    BaseParameter* GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot);
+    BaseParameter* GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot) override;
     // The host parameter of a host id, or null (an internal id is an error).
     VstParam* FindParameter(std::uint32_t id) const;
     bool GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name);
@@ -235,6 +235,7 @@ public:
     bool IsMidiLearnOn() const override;
     std::int32_t GetMidiLearnParamId() const override;
     std::int32_t GetAssignmentChangedParamId() const override;
+    std::int32_t GetSelectedParamIdParam() const override;
     std::string GetParamName(std::int32_t paramId) const override;
     JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
     // --- MIDI learn (BaseControllerMidi.cpp). Thread: the host's calling thread or the message thread;
@@ -248,6 +249,10 @@ public:
     void ResetParamSelectedForMidiAssign() override;
     // The parameter selected for learning; -1 when none or the selection value is malformed.
     std::int32_t MIDICCAssignmentParamChanged() override;
+    // A control clicked for MIDI learn or mapping: selects its parameter (or with unassign, clears its
+    // controller), switching learning on or off with toggleLearn.
+    void SetLastSelectedParameterId(std::int32_t id, bool unassign, bool toggleLearn,
+                                    juce::Component* component) override;
     // The parameter the current configuration drives from that controller, -1 when none.
     virtual std::int32_t GetParamAssignedToCC(std::int32_t cc, std::int32_t channel, bool controller);
     // Whether a moving controller may be learned.

@@ -45,6 +45,8 @@ constexpr std::int32_t kMpeSlideDefault = 74;
 // that browses leaves its helper in the middle, so that each move reads as a step.
 constexpr std::uint32_t kBrowsePresetIndex = 5;
 constexpr std::uint32_t kBrowseFilterIndex = 7;
+// Position of "MapAssignModeOn" in the controller parameter table.
+constexpr std::uint32_t kMapAssignModeOnIndexInTable = 14;
 
 const char* const kMpeEnabledName = "MPE_Enabled";
 const char* const kMpeGlobalChannelName = "MPE_GlobalChannel";
@@ -273,6 +275,79 @@ void BaseController::ResetParamSelectedForMidiAssign()
     const std::int32_t id = GetReservedInternalParamId(0, kCurrentParamIdSelectedForMidiCC);
     if (id != -1)
         SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(-1.f));
+}
+
+void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, bool toggleLearn, juce::Component*)
+{
+    const std::int32_t learnId = GetMidiLearnParamId();
+    if (id == learnId && IsMidiLearnOn())
+    {
+        ResetParamSelectedForMidiAssign();
+        return;
+    }
+    const std::int32_t selectedId = GetReservedInternalParamId(0, kCurrentParamIdSelectedForMidiCC);
+    ParamMappingMgr* mapping = mMappingMgr.get();
+    const ParamDescriptor* desc = &mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(id));
+    if (mapping && (mapping->IsAssignModeOn() || mapping->IsMacroAssignOn()))
+    {
+        if (id == GetControllerParamId(0, kMapAssignModeOnIndexInTable))
+            return;
+        if (!desc->mMappable)
+        {
+            const bool automatable = (desc->mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
+            if (!IsInternalParamId(static_cast<std::uint32_t>(id)) && automatable)
+                mapping->AssignSelectedMappingTo(id);
+        }
+        else
+        {
+            const std::int32_t index =
+                mapping->SelectParamForMapping(static_cast<std::uint32_t>(id), mapping->SetLastSelectedParam(id));
+            if (index != -1 && selectedId != -1)
+                SetParamValue(kOriginEdit, static_cast<std::uint32_t>(selectedId),
+                              ParamValue(static_cast<float>(index)));
+        }
+    }
+    if (desc->mMappable)
+    {
+        // A mapping source learns through the parameter it drives.
+        if (!mapping || mapping->GetCurrentSlot() >= 3)
+            return;
+        const auto& mappables = mapping->GetMappables();
+        const auto entry = mappables.find(static_cast<std::uint32_t>(id));
+        std::int32_t mapped = -1;
+        if (entry == mappables.end() || entry->second.mNbMapping > 1 ||
+            !mapping->GetMappedParamId(static_cast<std::uint32_t>(id), mapped, 0) || mapped == -1)
+            return;
+        id = mapped;
+        desc = &mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(id));
+    }
+    if (!desc->mMidiAssignable)
+        return;
+    if (IsInternalParamId(static_cast<std::uint32_t>(id)))
+    {
+        CLog::Log(kChannelMidi, CLog::kError,
+                  "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignement on a internal "
+                  "parameter " + desc->mName);
+        return;
+    }
+    if (toggleLearn && learnId != -1)
+    {
+        if (!unassign && !IsMidiLearnOn())
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(learnId), ParamValue(1.f));
+        else if (unassign && IsMidiLearnOn())
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(learnId), ParamValue(0.f));
+    }
+    if (!IsMidiLearnOn())
+        return;
+    if (unassign)
+    {
+        SetMIDICCAssigned(id, -1, -1, false);
+        return;
+    }
+    if (selectedId != -1)
+        SetParamValue(kOriginEdit, static_cast<std::uint32_t>(selectedId), ParamValue(static_cast<float>(id)));
+    if (!toggleLearn && mPlugView)
+        LogAbsentService("the editor view", "showing the MIDI learn dialog of a parameter");
 }
 
 std::int32_t BaseController::MIDICCAssignmentParamChanged()
