@@ -6,10 +6,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 
-#if __has_include("fxshared/src/controller/gui/AdvancedPanelNotifier.h")
 #include "fxshared/src/controller/gui/AdvancedPanelNotifier.h"
-#define ZELK_HAS_ADVANCED_PANEL_NOTIFIER 1
-#endif
 
 namespace Velquin {
 namespace Zelk {
@@ -21,15 +18,6 @@ namespace {
 
 const char* const kAdvancedPanelNotifierTag = "advancedpanelnotifier";
 
-#ifndef ZELK_HAS_ADVANCED_PANEL_NOTIFIER
-// Stands for the notifier while this build has no notifier class: the panel works, its LED stays dark.
-class AbsentNotifier : public ISmartComponentListener
-{
-public:
-    void onSmartComponentClicked(JuceVelquinLib::DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
-};
-#endif
-
 } // namespace
 
 ZelkUIBuilder::~ZelkUIBuilder() = default;
@@ -40,13 +28,7 @@ ISmartComponentListener* ZelkUIBuilder::CreateProductAction(XmlNode* node, const
                                                  GetContext().mStringConstants);
     if (Internal::NameOf(node) != kAdvancedPanelNotifierTag)
         return nullptr;
-#ifdef ZELK_HAS_ADVANCED_PANEL_NOTIFIER
-    mProductActions.emplace_back(AdvancedPanelNotifier::Create(node, title, GetContext()));
-#else
-    VLOG(LogChannel::kGui, CLog::kNotice, "[XML] action ", kAdvancedPanelNotifierTag,
-         " not available yet: built without its behaviour (", title, ")");
-    mProductActions.push_back(std::make_unique<AbsentNotifier>());
-#endif
+    mProductActions.emplace_back(FxShared::AdvancedPanelNotifier::Create(node, title, GetContext()));
     return mProductActions.back().get();
 }
 
