@@ -36,8 +36,8 @@ struct Options
     std::string out;
     std::string approved;
     std::vector<std::string> guiFiles;
-    int levels = 24;           // channel difference still counted as equal
-    double fraction = 0.01;    // share of differing pixels still accepted
+    int levels = 16;           // channel difference still counted as equal
+    double fraction = 0.0002;  // share of differing pixels still accepted
     bool strict = false;
     bool updateApproved = false;
 };

@@ -107,6 +107,8 @@ public:
     // Checks a converter's "constant" and the ends it names; the converter itself has no effect yet.
     ISmartComponentListener* CreateDiscreteConverter(XmlNode* node, const std::string& tag, const std::string& name,
                                                      bool parameterConverter);
+    // Registers the root view under "View Component" (a view that replaces its root calls it again).
+    void SetViewComponent(SmartComponent* root);
     // The listener joins every registered component, replacing the previous global listener; null removes it.
     void SetGlobalListener(ISmartComponentListener* listener);
     ISmartComponentListener* GetGlobalListener() const { return mGlobalListener; }

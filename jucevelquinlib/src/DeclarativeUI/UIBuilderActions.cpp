@@ -171,6 +171,11 @@ ISmartComponentListener* UIBuilder::CreateDiscreteConverter(XmlNode* node, const
     return CreateInertAction(tag);
 }
 
+void UIBuilder::SetViewComponent(SmartComponent* root)
+{
+    mContext.mComponents[kViewComponentName] = root;
+}
+
 void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
 {
     if (listener == mGlobalListener)

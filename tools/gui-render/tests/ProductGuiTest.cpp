@@ -190,5 +190,26 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
             }
 }
 
+TEST(GuiRenderCompare, CountsPixelsBeyondTheLevelToleranceAndMarksThem)
+{
+    juce::Image approved(juce::Image::ARGB, 8, 4, true, juce::SoftwareImageType());
+    approved.clear(approved.getBounds(), juce::Colour(0xFF102030));
+    juce::Image actual = approved.createCopy();
+    actual.setPixelAt(1, 1, juce::Colour(0xFF102030 + 10)); // within 16 levels
+    actual.setPixelAt(2, 3, juce::Colour(0xFF1020F0));      // far off
+    const GuiRender::Comparison same = GuiRender::Compare(approved, approved, 0);
+    EXPECT_TRUE(same.sameSize);
+    EXPECT_EQ(same.differingPixels, 0);
+    const GuiRender::Comparison near = GuiRender::Compare(actual, approved, 16);
+    EXPECT_EQ(near.totalPixels, 32);
+    EXPECT_EQ(near.differingPixels, 1);
+    EXPECT_EQ(near.maxDifference, 0xF0 - 0x30);
+    EXPECT_EQ(near.difference.getPixelAt(2, 3), juce::Colours::red);
+    EXPECT_NE(near.difference.getPixelAt(1, 1), juce::Colours::red);
+    EXPECT_EQ(GuiRender::Compare(actual, approved, 0).differingPixels, 2);
+    const juce::Image smaller(juce::Image::ARGB, 8, 3, true, juce::SoftwareImageType());
+    EXPECT_FALSE(GuiRender::Compare(smaller, approved, 16).sameSize);
+}
+
 } // namespace
 } // namespace Velquin::Testing
