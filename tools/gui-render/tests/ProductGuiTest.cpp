@@ -190,6 +190,22 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
             }
 }
 
+TEST_F(ProductGuiTest, ABrokenFileReportsTheBuildersErrorAndStillRenders)
+{
+    WrapperLib::ScopedMessageThreadAccess access;
+    const std::string path = sEnv->WriteFile("broken_gui.xml", R"(<rootnode><resolutions>
+        <resolution name="100%" w="300" h="200"/></resolutions></rootnode>)");
+    GuiRender::BuiltView view = GuiRender::BuildView(*sController, path, UIBuilder::kDebugStrictParameters);
+    EXPECT_FALSE(view.built);
+    EXPECT_EQ(view.lastError.rfind("[XML] Error on parse file " + path + " : Node (components) required not defined", 0),
+              0u)
+        << view.lastError;
+    EXPECT_EQ(GuiRender::CountComponents(view), 1u); // the root alone
+    const GuiRender::Rendering rendering = GuiRender::RenderAt(view, view.builder->GetResolutions().at(0));
+    EXPECT_EQ(rendering.image.getWidth(), 300);
+    EXPECT_EQ(rendering.image.getHeight(), 200);
+}
+
 TEST(GuiRenderCompare, CountsPixelsBeyondTheLevelToleranceAndMarksThem)
 {
     juce::Image approved(juce::Image::ARGB, 8, 4, true, juce::SoftwareImageType());
