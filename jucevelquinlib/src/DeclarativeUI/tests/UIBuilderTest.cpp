@@ -679,7 +679,7 @@ TEST_F(UIBuilderActionTest, ActionsWithoutTheirClassesAreBuiltWithoutEffectOnceT
         <discrete_constant_converter title="const" constant="1 + 1"/>
         <discrete_param_converter title="par"/>
         <animation title="anim" component="Knob1"/>
-        <tabbed_group title="tabs"><controller control="Hot" component="Other"/><default idx="0"/></tabbed_group>
+        <tabbed_group title="tabs"><default idx="0"/></tabbed_group>
         <layout title="lay"/></actions>)")))
         << mBuilder->GetLastError();
     for (const char* name : {"sig", "const", "par", "anim", "tabs", "lay"})
