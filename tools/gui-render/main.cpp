@@ -3,15 +3,16 @@
 //
 //   velquin-gui-render --resources <dir> --engine <TessarinQEngine.so> --out <dir>
 //                      [--gui <file under resources>]... [--approved <dir>] [--levels <n>] [--fraction <f>]
-//                      [--strict] [--update-approved]
+//                      [--strict] [--update-approved] [--skin <name>]...
 //
 // Prints, per file: the build result, the last error, the component count and the timings; per resolution
-// the PNG written and, with --approved, the comparison. Next to each differing PNG it leaves
+// (and per --skin, applied to the built view in turn; the file's own skin without one) the PNG written and, with --approved, the comparison. Next to each differing PNG it leaves
 // "<name>.diff.png". --update-approved writes the new PNGs into the approved folder instead of comparing
 // (after a reviewer has looked at them). Exit status 0 when every file built and every comparison passed.
 #include "GuiRender.h"
 
 #include "basictools/Resources.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
@@ -36,6 +37,7 @@ struct Options
     std::string out;
     std::string approved;
     std::vector<std::string> guiFiles;
+    std::vector<std::string> skins;
     int levels = 16;           // channel difference still counted as equal
     double fraction = 0.0002;  // share of differing pixels still accepted
     bool strict = false;
@@ -46,7 +48,7 @@ void Usage()
 {
     std::cerr << "usage: velquin-gui-render --resources <dir> --engine <engine.so> --out <dir> [--gui <file>]...\n"
                  "                          [--approved <dir>] [--levels <n>] [--fraction <f>] [--strict]\n"
-                 "                          [--update-approved]\n";
+                 "                          [--update-approved] [--skin <name>]...\n";
 }
 
 bool Parse(int argc, char** argv, Options& options)
@@ -71,6 +73,8 @@ bool Parse(int argc, char** argv, Options& options)
             options.fraction = std::atof(next().c_str());
         else if (arg == "--strict")
             options.strict = true;
+        else if (arg == "--skin")
+            options.skins.push_back(next());
         else if (arg == "--update-approved")
             options.updateApproved = true;
         else
@@ -108,23 +112,15 @@ bool PrepareDataHome(const Options& options)
     return true;
 }
 
-// Renders one GUI file; false when the build or a comparison failed.
-bool RenderFile(WrapperLib::BaseController& controller, const Options& options, const std::string& guiFile)
+// Paints the view at each of its resolutions into "<prefix><resolution>.png"; false when a PNG could not be
+// written or a comparison failed.
+bool RenderResolutions(GuiRender::BuiltView& view, const Options& options, const std::string& prefix)
 {
-    const std::string path = fs::absolute(fs::path(options.resources) / guiFile).string();
-    const std::string stem = fs::path(guiFile).stem().string();
-    GuiRender::BuiltView view =
-        GuiRender::BuildView(controller, path, options.strict ? JuceVelquinLib::DeclarativeUI::UIBuilder::kDebugStrictParameters : 0u);
-    std::printf("file: %s\n", guiFile.c_str());
-    std::printf("  result: %s\n", view.built ? "built" : "failed");
-    std::printf("  lastError: %s\n", view.lastError.c_str());
-    std::printf("  components: %zu\n", GuiRender::CountComponents(view));
-    std::printf("  build.ms: %.1f\n", view.buildMs);
-    bool ok = view.built;
+    bool ok = true;
     for (const auto& resolution : view.builder->GetResolutions())
     {
         GuiRender::Rendering rendering = GuiRender::RenderAt(view, resolution);
-        const std::string name = stem + "-" + FileSafe(resolution.name) + ".png";
+        const std::string name = prefix + FileSafe(resolution.name) + ".png";
         const std::string png = (fs::path(options.out) / name).string();
         const bool written = GuiRender::WritePng(rendering.image, png);
         ok = ok && written;
@@ -159,12 +155,36 @@ bool RenderFile(WrapperLib::BaseController& controller, const Options& options, 
         const double share = static_cast<double>(comparison.differingPixels)
                              / static_cast<double>(std::max<std::int64_t>(1, comparison.totalPixels));
         const bool pass = share <= options.fraction;
-        const std::string diff = (fs::path(options.out) / (stem + "-" + FileSafe(resolution.name) + ".diff.png")).string();
+        const std::string diff = (fs::path(options.out) / (prefix + FileSafe(resolution.name) + ".diff.png")).string();
         GuiRender::WritePng(comparison.difference, diff);
         std::printf("    compare: %lld of %lld pixels differ (%.3f%%, max level %d) %s; difference %s\n",
                     static_cast<long long>(comparison.differingPixels), static_cast<long long>(comparison.totalPixels),
                     share * 100.0, comparison.maxDifference, pass ? "passed" : "FAILED", diff.c_str());
         ok = ok && pass;
+    }
+    return ok;
+}
+
+// Renders one GUI file; false when the build or a comparison failed.
+bool RenderFile(WrapperLib::BaseController& controller, const Options& options, const std::string& guiFile)
+{
+    const std::string path = fs::absolute(fs::path(options.resources) / guiFile).string();
+    const std::string stem = fs::path(guiFile).stem().string();
+    GuiRender::BuiltView view =
+        GuiRender::BuildView(controller, path, options.strict ? JuceVelquinLib::DeclarativeUI::UIBuilder::kDebugStrictParameters : 0u);
+    std::printf("file: %s\n", guiFile.c_str());
+    std::printf("  result: %s\n", view.built ? "built" : "failed");
+    std::printf("  lastError: %s\n", view.lastError.c_str());
+    std::printf("  components: %zu\n", GuiRender::CountComponents(view));
+    std::printf("  build.ms: %.1f\n", view.buildMs);
+    bool ok = view.built;
+    if (options.skins.empty())
+        return RenderResolutions(view, options, stem + "-") && ok;
+    for (const std::string& skin : options.skins)
+    {
+        view.root->SetSkin(skin);
+        std::printf("  skin: %s\n", skin.c_str());
+        ok = RenderResolutions(view, options, stem + "-" + skin + "-") && ok;
     }
     return ok;
 }
