@@ -143,13 +143,11 @@ def ring_shader(skin, size):
         d = math.hypot(dx, dy)
         if not tick_r0 <= d <= tick_r1:
             return (0.0, 0.0, 0.0, 0.0)
-        deg = angle_of(dx, dy)
         for i in range(ticks):
             t = math.radians((START_DEG + SWEEP_DEG * i / (ticks - 1)) % 360.0)
             tx, ty = math.sin(t), -math.cos(t)
             if dx * tx + dy * ty > 0 and abs(dx * ty - dy * tx) <= width:
                 return skin["tick"] + (1.0,)
-        del deg
         return (0.0, 0.0, 0.0, 0.0)
 
     return shade
