@@ -7,8 +7,8 @@
 //
 // Prints, per file: the build result, the last error, the component count and the timings; per resolution
 // (and per --skin, applied to the built view in turn; the file's own skin without one) the PNG written and, with --approved, the comparison. Next to each differing PNG it leaves
-// "<name>.diff.png". --update-approved writes the new PNGs into the approved folder instead of comparing
-// (after a reviewer has looked at them). Exit status 0 when every file built and every comparison passed.
+// "<name>.diff.png". --update-approved (or VELQUIN_UPDATE_APPROVED=1 in the environment, for the test's
+// command) writes the new PNGs into the approved folder instead of comparing, once a reviewer has looked at them. Exit status 0 when every file built and every comparison passed.
 #include "GuiRender.h"
 
 #include "basictools/Resources.h"
@@ -80,6 +80,8 @@ bool Parse(int argc, char** argv, Options& options)
         else
             return false;
     }
+    if (const char* update = std::getenv("VELQUIN_UPDATE_APPROVED"); update != nullptr && std::string(update) == "1")
+        options.updateApproved = true;
     if (options.guiFiles.empty())
         options.guiFiles.push_back("TESSARIN-Q_gui.xml");
     return !options.resources.empty() && !options.engine.empty() && !options.out.empty();
