@@ -240,7 +240,7 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_EQ(variations.mVstFlags, 0);
 
     const ParamDescriptor& guiSize = Named("GUI Size");
-    EXPECT_EQ(Items(guiSize), (std::vector<std::string>{"Small", "Medium", "Large"}));
+    EXPECT_EQ(Items(guiSize), (std::vector<std::string>{"80%", "100%", "125%"}));
     EXPECT_FLOAT_EQ(guiSize.mDefaultValue.GetFloat(), 0.5f);
     EXPECT_TRUE(guiSize.mFlags.test(kSavedInPrefFile));
     EXPECT_TRUE(guiSize.mFlags.test(kNotSetModified));

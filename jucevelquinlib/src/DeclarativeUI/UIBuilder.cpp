@@ -61,7 +61,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
         throw CException("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side",
                          "Velquin::JuceVelquinLib::DeclarativeUI::UIBuilder::UIBuilder", __LINE__);
     mContext.mComponents.clear();
-    mContext.mComponents[kViewComponentName] = root;
+    SetViewComponent(root);
 }
 
 UIBuilder::~UIBuilder()

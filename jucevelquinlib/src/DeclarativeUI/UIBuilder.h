@@ -103,6 +103,21 @@ public:
     bool BuildActionsNode(XmlNode* section);
     ISmartComponentListener* CreateAction(XmlNode* node, const std::string& tag, const std::string& name);
     virtual ISmartComponentListener* CreateProductAction(XmlNode* node, const std::string& name);
+    // Checks a converter's "constant" and the ends it names; the converter itself has no effect yet.
+    ISmartComponentListener* CreateDiscreteConverter(XmlNode* node, const std::string& tag, const std::string& name,
+                                                     bool parameterConverter);
+    // Registers the root view under "View Component" (a view that replaces its root calls it again).
+    void SetViewComponent(SmartComponent* root);
+    // The listener joins every registered component, replacing the previous global listener; null removes it.
+    void SetGlobalListener(ISmartComponentListener* listener);
+    ISmartComponentListener* GetGlobalListener() const { return mGlobalListener; }
+    // The editor's about box and preset search bar; their absence is logged.
+    void OpenAboutBox();
+    void FocusSearchBar();
+    // The tutorials of the tutorial action, in order.
+    std::vector<std::string> GetTutorialNames() const;
+    // Plays every tutorial once; false (with the last error) at the first that fails.
+    bool CheckTutorialsAreValid();
     bool BuildConnect(XmlNode* element);
     bool BuildMultiConnect(XmlNode* element);
 
@@ -175,6 +190,7 @@ private:
     // Tags whose class is not available are logged once each ("component" or "action").
     void LogUnavailableOnce(const std::string& kind, const std::string& tag);
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
+    ISmartComponentListener* CreateInertAction(const std::string& tag);
     Signals* FindSignalSource(const std::string& name) const;
     Slots* FindSlotDestination(const std::string& name) const;
 
@@ -189,6 +205,7 @@ private:
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     std::int64_t mConstantsBuildTime = 0;
     std::unique_ptr<IParameterController> mGuiSizeController;
+    ISmartComponentListener* mGlobalListener = nullptr; // not owned
     std::vector<std::unique_ptr<IncludedDocument>> mIncludedDocuments;
     // Names of the styles registered while an included component file's styles section is read; null
     // outside one.

@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -110,9 +111,109 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
                                                     [hash](std::string_view t) { return TagHash(t) == hash; });
     if (!known)
         return CreateProductAction(node, name);
+    switch (hash)
+    {
+    case TagHash("discrete_constant_converter"):
+    case TagHash("discrete_signal_converter"):
+    case TagHash("discrete_param_converter"):
+        return CreateDiscreteConverter(node, tag, name, hash == TagHash("discrete_param_converter"));
+    case TagHash("animation"):
+    case TagHash("knob-mover"):
+        // The animated component must exist even while the animation itself has no effect.
+        GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
+        break;
+    case TagHash("function-generator"):
+    case TagHash("view_linked"):
+        ParametersAttributes(node, name, mContext);
+        break;
+    case TagHash("tabbed_group"):
+    case TagHash("resizable_tabbed_group"):
+        if (XmlNode* start = node->first_node("default"); start != nullptr && start->first_attribute("param") != nullptr)
+            ParametersAttributes(start, name, mContext);
+        break;
+    default:
+        break;
+    }
+    return CreateInertAction(tag);
+}
+
+ISmartComponentListener* UIBuilder::CreateInertAction(const std::string& tag)
+{
     LogUnavailableOnce("action", tag);
     mOwnedActions.push_back(std::make_unique<InertAction>());
     return mOwnedActions.back().get();
+}
+
+ISmartComponentListener* UIBuilder::CreateDiscreteConverter(XmlNode* node, const std::string& tag,
+                                                            const std::string& name, bool parameterConverter)
+{
+    if (!parameterConverter && tag == "discrete_constant_converter")
+    {
+        if (node->first_attribute("constant") == nullptr)
+            VTHROW("Attribute (constant) required not defined");
+        UIBuilderUtils::GetRequiredUInt64Attribute("constant", node, nullptr, mContext, name);
+    }
+    const auto aliased = [&](const char* attribute) {
+        const XmlAttribute* found = node->first_attribute(attribute);
+        return found == nullptr ? std::string() : ApplyStringAliases(ValueOf(found), mContext.mStringConstants);
+    };
+    const bool hasSource = node->first_attribute("src") != nullptr;
+    if (hasSource != (node->first_attribute("signal") != nullptr))
+        VTHROW("[discrete converter] can't have attribute src without attribute signal.");
+    if (hasSource && FindSignalSource(aliased("src")) == nullptr)
+        VTHROW("Connector src (" + aliased("src") + ") not found on component or listener");
+    const bool hasDestination = node->first_attribute("dest") != nullptr;
+    if (hasDestination != (node->first_attribute("slot") != nullptr))
+        VTHROW("[discrete converter] can't have attribute dest without attribute slot.");
+    if (hasDestination && FindSlotDestination(aliased("dest")) == nullptr)
+        VTHROW("Connector dest (" + aliased("dest") + ") not found on component or listener");
+    // Without the converter classes the ends are checked but not connected.
+    return CreateInertAction(tag);
+}
+
+void UIBuilder::SetViewComponent(SmartComponent* root)
+{
+    mContext.mComponents[kViewComponentName] = root;
+}
+
+void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
+{
+    if (listener == mGlobalListener)
+        return;
+    for (const auto& [name, component] : mContext.mComponents)
+        if (component != nullptr)
+        {
+            if (mGlobalListener != nullptr)
+                component->RemoveListener(mGlobalListener);
+            if (listener != nullptr)
+                component->AddListener(listener);
+        }
+    mGlobalListener = listener;
+}
+
+void UIBuilder::OpenAboutBox()
+{
+    // No component class of this library is an about panel yet, so whatever bears the name is left alone.
+    VLOG(LogChannel::kGui, CLog::kError, "No component called AboutPanel");
+}
+
+void UIBuilder::FocusSearchBar()
+{
+    // A component of another class than the browser's search bar is left alone; no such class exists yet.
+    if (mContext.FindComponent("searchbar") == nullptr)
+        VLOG(LogChannel::kGui, CLog::kError, "No component called searchbar");
+}
+
+std::vector<std::string> UIBuilder::GetTutorialNames() const
+{
+    // Tutorials come from the tutorial action, whose class does not exist yet.
+    return {};
+}
+
+bool UIBuilder::CheckTutorialsAreValid()
+{
+    // Only a tutorial action has tutorials to play; an inert one has none.
+    return true;
 }
 
 ISmartComponentListener* UIBuilder::CreateProductAction(XmlNode*, const std::string&)

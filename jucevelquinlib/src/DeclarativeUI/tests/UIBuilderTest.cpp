@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/MouseGroups.h"
@@ -660,6 +661,65 @@ TEST_F(UIBuilderActionTest, ASecondaryViewSkipsSourcesOfTheMainViewOnly)
     EXPECT_EQ(Error(), "Connector src (Toolbar_Preset_Lib) not found on component or listener");
 }
 
+TEST_F(UIBuilderActionTest, ActionsWithoutTheirClassesAreBuiltWithoutEffectOnceTheirNamesCheckOut)
+{
+    ASSERT_TRUE(Build(Gui(std::string(kConnectable) + R"(<actions>
+        <discrete_signal_converter title="sig" src="Hot" signal="MouseHover" dest="Other" slot="OpenOrClose"/>
+        <discrete_constant_converter title="const" constant="1 + 1"/>
+        <discrete_param_converter title="par"/>
+        <animation title="anim" component="Knob1"/>
+        <tabbed_group title="tabs"><default idx="0"/></tabbed_group>
+        <layout title="lay"/></actions>)")))
+        << mBuilder->GetLastError();
+    for (const char* name : {"sig", "const", "par", "anim", "tabs", "lay"})
+        EXPECT_NE(mBuilder->GetContext().FindAction(name), nullptr) << name;
+    // Nothing was connected by the converter.
+    EXPECT_FALSE(Connected("Hot", "Other"));
+    EXPECT_TRUE(mBuilder->GetTutorialNames().empty());
+    EXPECT_TRUE(mBuilder->CheckTutorialsAreValid());
+    EXPECT_EQ(mBuilder->GetLastError(), "");
+}
+
+TEST_F(UIBuilderActionTest, TheGlobalListenerJoinsEveryComponentAndLeavesWhenReplaced)
+{
+    ASSERT_TRUE(Build(Gui(kConnectable))) << mBuilder->GetLastError();
+    struct Listener : UI::ISmartComponentListener
+    {
+        void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    } first, second;
+    const auto listening = [&](UI::ISmartComponentListener* listener) {
+        std::size_t count = 0;
+        for (const auto& [name, component] : mBuilder->GetContext().mComponents)
+            count += component->GetListeners().count(listener);
+        return count;
+    };
+    const std::size_t components = mBuilder->GetContext().mComponents.size();
+    mBuilder->SetGlobalListener(&first);
+    EXPECT_EQ(listening(&first), components);
+    mBuilder->SetGlobalListener(&second);
+    EXPECT_EQ(listening(&first), 0u);
+    EXPECT_EQ(listening(&second), components);
+    mBuilder->SetGlobalListener(nullptr);
+    EXPECT_EQ(listening(&second), 0u);
+    EXPECT_EQ(mBuilder->GetGlobalListener(), nullptr);
+}
+
+TEST_F(UIBuilderActionTest, AboutBoxAndSearchBarLogOnlyWhatIsMissing)
+{
+    ASSERT_TRUE(Build(Gui(R"(<components x="0" y="0" w="800" h="600">
+        <smartcomponent title="searchbar" x="0" y="0" w="1" h="1"/></components>)")))
+        << mBuilder->GetLastError();
+    LogCapture log("LogInRelease 1\ngui error\n");
+    mBuilder->OpenAboutBox();
+    mBuilder->FocusSearchBar();
+    EXPECT_EQ(log.Matching("No component called AboutPanel").size(), 1u);
+    // A search bar of another class is left alone, without a word.
+    EXPECT_EQ(log.Matching("No component called searchbar").size(), 0u);
+    ASSERT_TRUE(Build(Gui(kEmptyComponents)));
+    mBuilder->FocusSearchBar();
+    EXPECT_EQ(log.Matching("No component called searchbar").size(), 1u);
+}
+
 struct ActionErrorCase
 {
     const char* label;
@@ -704,6 +764,21 @@ const ActionErrorCase kActionErrors[] = {
     {"MultiUnknownDestination",
      R"(<multi_connect title="m" signal="MouseHover" slot="OpenOrClose"><src name="Hot"/><dest name="No"/></multi_connect>)",
      "[multi_connect] Component dest (No) not found on component or listener"},
+    {"ConverterSourceWithoutSignal", R"(<discrete_signal_converter title="d" src="Hot"/>)",
+     "[discrete converter] can't have attribute src without attribute signal."},
+    {"ConverterSignalWithoutSource", R"(<discrete_param_converter title="d" signal="s"/>)",
+     "[discrete converter] can't have attribute src without attribute signal."},
+    {"ConverterDestinationWithoutSlot", R"(<discrete_signal_converter title="d" dest="Other"/>)",
+     "[discrete converter] can't have attribute dest without attribute slot."},
+    {"ConverterUnknownSource", R"(<discrete_signal_converter title="d" src="Nope" signal="s"/>)",
+     "Connector src (Nope) not found on component or listener"},
+    {"ConverterUnknownDestination", R"(<discrete_signal_converter title="d" dest="Nope" slot="t"/>)",
+     "Connector dest (Nope) not found on component or listener"},
+    {"ConstantConverterWithoutConstant", R"(<discrete_constant_converter title="d"/>)",
+     "Attribute (constant) required not defined"},
+    {"AnimationWithoutComponent", R"(<animation title="a"/>)", "Attribute (component) required not defined"},
+    {"KnobMoverOfAnUnknownComponent", R"(<knob-mover title="k" component="Nope"/>)",
+     "Widget (Nope) not found on node k"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UIBuilderActionErrorTest, ::testing::ValuesIn(kActionErrors),

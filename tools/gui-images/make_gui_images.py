@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
+the mini views, a knob ring and a numbered knob strip (knob1.png ... knobN.png, one frame per value step).
+
+    make_gui_images.py [--out resources/images]
+
+The drawings are plain geometry evaluated per pixel with 3x3 supersampling, written as RGBA PNG with the
+standard library alone (zlib), so the output is the same on every machine. The geometry is given for the
+largest size (125%) and scaled for the others; the sizes match the "resolutions" of TESSARIN-Q_gui.xml.
+"""
+import argparse
+import math
+import os
+import struct
+import zlib
+
+# Name of the size folder -> scale against the 125% drawing.
+SIZES = {"80%": 0.64, "100%": 0.8, "125%": 1.0}
+# The window at 125%.
+WINDOW_W, WINDOW_H = 800, 500
+MINI_H = 170       # height of the mini views at 125%, drawn 4 pixels wide and stretched
+KNOB = 80          # knob strip frame at 125%
+RING = 110         # ring image at 125%
+FRAMES = 32
+# Sweep of a knob: from 7:30 to 4:30 o'clock, clockwise.
+START_DEG, SWEEP_DEG = 225.0, 270.0
+
+SKINS = {
+    "dark": {
+        "top": (0x24, 0x27, 0x2E), "bottom": (0x14, 0x16, 0x1A), "header": (0x30, 0x1E, 0x3C),
+        "header_line": (0xB0, 0x7C, 0xE8), "panel": (0x1C, 0x1F, 0x25), "panel_line": (0x3A, 0x3F, 0x4A),
+        "body": (0x3A, 0x3E, 0x48), "body_edge": (0x55, 0x5B, 0x68), "pointer": (0xF2, 0xF2, 0xF2),
+        "arc": (0xB0, 0x7C, 0xE8), "track": (0x0C, 0x0D, 0x10), "tick": (0x7A, 0x80, 0x8E),
+    },
+    "light": {
+        "top": (0xEE, 0xEC, 0xE6), "bottom": (0xD6, 0xD2, 0xC8), "header": (0xE2, 0xD4, 0xF0),
+        "header_line": (0x6A, 0x3C, 0xA8), "panel": (0xE6, 0xE3, 0xDC), "panel_line": (0xB8, 0xB2, 0xA6),
+        "body": (0xF8, 0xF7, 0xF4), "body_edge": (0xA8, 0xA2, 0x96), "pointer": (0x2A, 0x26, 0x30),
+        "arc": (0x6A, 0x3C, 0xA8), "track": (0xC4, 0xBE, 0xB2), "tick": (0x8A, 0x84, 0x78),
+    },
+}
+
+
+def write_png(path, width, height, rows):
+    """rows: list of bytearrays of RGBA pixels."""
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                  + chunk(b"IEND", b""))
+
+
+def over(dst, colour, alpha):
+    """Source-over of an opaque colour with coverage alpha onto a premultiplied-free RGBA tuple."""
+    if alpha <= 0.0:
+        return dst
+    r, g, b, a = dst
+    out_a = alpha + a * (1.0 - alpha)
+    if out_a <= 0.0:
+        return (0.0, 0.0, 0.0, 0.0)
+    mix = [(c * alpha + d * a * (1.0 - alpha)) / out_a for c, d in zip(colour, (r, g, b))]
+    return (mix[0], mix[1], mix[2], out_a)
+
+
+def render(width, height, shade):
+    """shade(x, y) -> RGBA floats (0..255 colours, 0..1 alpha) at a point; 3x3 samples per pixel."""
+    offsets = [(i + 0.5) / 3.0 for i in range(3)]
+    rows = []
+    for py in range(height):
+        row = bytearray()
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for oy in offsets:
+                for ox in offsets:
+                    r, g, b, a = shade(px + ox, py + oy)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            alpha = acc[3] / 9.0
+            if acc[3] > 0.0:
+                colour = [min(255, int(c / acc[3] + 0.5)) for c in acc[:3]]
+            else:
+                colour = [0, 0, 0]
+            row += bytes(colour + [min(255, int(alpha * 255 + 0.5))])
+        rows.append(row)
+    return rows
+
+
+def angle_of(dx, dy):
+    """Clockwise angle in degrees from 12 o'clock."""
+    return math.degrees(math.atan2(dx, -dy)) % 360.0
+
+
+def in_sweep(deg, start, sweep):
+    return (deg - start) % 360.0 <= sweep
+
+
+def knob_shader(skin, size, value):
+    c = size / 2.0
+    body_r = size * 0.34
+    arc_r0, arc_r1 = size * 0.40, size * 0.47
+    pointer_deg = (START_DEG + SWEEP_DEG * value) % 360.0
+    px, py = math.sin(math.radians(pointer_deg)), -math.cos(math.radians(pointer_deg))
+    pointer_w = max(1.2, size * 0.035)
+
+    def shade(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        pixel = (0.0, 0.0, 0.0, 0.0)
+        if arc_r0 <= d <= arc_r1:
+            deg = angle_of(dx, dy)
+            if in_sweep(deg, START_DEG, SWEEP_DEG):
+                lit = in_sweep(deg, START_DEG, SWEEP_DEG * value) and value > 0.0
+                pixel = over(pixel, skin["arc"] if lit else skin["track"], 1.0)
+        if d <= body_r:
+            edge = d > body_r - max(1.0, size * 0.03)
+            light = 1.0 + 0.18 * (-(dy) / body_r)
+            colour = skin["body_edge"] if edge else tuple(min(255.0, v * light) for v in skin["body"])
+            pixel = over(pixel, colour, 1.0)
+            along = dx * px + dy * py
+            across = abs(dx * py - dy * px)
+            if body_r * 0.25 <= along <= body_r * 0.92 and across <= pointer_w:
+                pixel = over(pixel, skin["pointer"], 1.0)
+        return pixel
+
+    return shade
+
+
+def ring_shader(skin, size):
+    c = size / 2.0
+    tick_r0, tick_r1 = size * 0.40, size * 0.47
+    ticks = 11
+    width = max(1.0, size * 0.012)
+
+    def shade(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if not tick_r0 <= d <= tick_r1:
+            return (0.0, 0.0, 0.0, 0.0)
+        for i in range(ticks):
+            t = math.radians((START_DEG + SWEEP_DEG * i / (ticks - 1)) % 360.0)
+            tx, ty = math.sin(t), -math.cos(t)
+            if dx * tx + dy * ty > 0 and abs(dx * ty - dy * tx) <= width:
+                return skin["tick"] + (1.0,)
+        return (0.0, 0.0, 0.0, 0.0)
+
+    return shade
+
+
+def background_rows(skin, width, height, scale, header=True):
+    header_h = int(round(64 * scale)) if header else 0
+    line_h = max(1, int(round(3 * scale)))
+    rows = []
+    for y in range(height):
+        if header and y < header_h:
+            colour = skin["header"]
+        elif header and y < header_h + line_h:
+            colour = skin["header_line"]
+        else:
+            t = (y - header_h) / max(1, height - header_h - 1)
+            colour = tuple(int(a + (b - a) * t + 0.5) for a, b in zip(skin["top"], skin["bottom"]))
+        rows.append(bytearray(bytes(list(colour) + [255]) * width))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--out", default=os.path.join(here, "..", "..", "resources", "images"))
+    args = parser.parse_args()
+    for skin_name, skin in SKINS.items():
+        for size_name, scale in SIZES.items():
+            folder = os.path.join(args.out, skin_name, size_name)
+            os.makedirs(folder, exist_ok=True)
+            w, h = int(round(WINDOW_W * scale)), int(round(WINDOW_H * scale))
+            write_png(os.path.join(folder, "background.png"), w, h, background_rows(skin, w, h, scale))
+            mini_h = int(round(MINI_H * scale))
+            write_png(os.path.join(folder, "mini-background.png"), 4, mini_h,
+                      background_rows(skin, 4, mini_h, scale, header=False))
+            ring = int(round(RING * scale))
+            write_png(os.path.join(folder, "knob-ring.png"), ring, ring, render(ring, ring, ring_shader(skin, ring)))
+            knob = int(round(KNOB * scale))
+            for frame in range(1, FRAMES + 1):
+                value = (frame - 1) / (FRAMES - 1)
+                write_png(os.path.join(folder, "knob%d.png" % frame), knob, knob,
+                          render(knob, knob, knob_shader(skin, knob, value)))
+            print("%s/%s: background %dx%d, ring %d, knob %d x %d frames" % (skin_name, size_name, w, h, ring,
+                                                                              knob, FRAMES))
+
+
+if __name__ == "__main__":
+    main()
