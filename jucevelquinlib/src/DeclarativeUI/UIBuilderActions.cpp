@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/actions/LocalPresetManager.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +111,11 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
                                                     [hash](std::string_view t) { return TagHash(t) == hash; });
     if (!known)
         return CreateProductAction(node, name);
+    if (hash == TagHash("localpresetmanager"))
+    {
+        mOwnedActions.emplace_back(LocalPresetManager::Create(node, name, mContext));
+        return mOwnedActions.back().get();
+    }
     LogUnavailableOnce("action", tag);
     mOwnedActions.push_back(std::make_unique<InertAction>());
     return mOwnedActions.back().get();

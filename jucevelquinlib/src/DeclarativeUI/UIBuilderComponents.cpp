@@ -10,6 +10,10 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucevelquinlib/src/widgets/TextBox.h"
 
 #include <algorithm>
 #include <array>
@@ -135,6 +139,20 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             return new SmartComponentMouseGroup(name);
         case TagHash("dropcomponentmousegroup"):
             return new DropComponentMouseGroup(name);
+        case TagHash("button"):
+            return Button::Create(node, name, mContext);
+        case TagHash("textbox"):
+            return TextBox::Create(node, name, mContext);
+        case TagHash("message-popup"):
+            return new MessagePopup(name);
+        case TagHash("localpresetcombobrowser"):
+        {
+            auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
+            browser->ReadAttributes(node, mContext);
+            return browser.release();
+        }
+        case TagHash("localpresetcombobrowser_controlled"):
+            return LocalPresetComboboxBrowserControlled::Create(node, name, mContext);
         default:
             break;
         }

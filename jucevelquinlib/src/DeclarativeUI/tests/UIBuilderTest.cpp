@@ -85,18 +85,7 @@ protected:
     }
 
     // The last error past "[XML] Error on parse file <path> : ", without the exception's origin.
-    std::string Error() const
-    {
-        std::string text = mBuilder->GetLastError();
-        const std::string marker = "main.xml : ";
-        const std::size_t at = text.find(marker);
-        if (at != std::string::npos)
-            text = text.substr(at + marker.size());
-        const std::size_t origin = text.rfind('(');
-        if (origin != std::string::npos && text.back() == ')' && text.find(':', origin) != std::string::npos)
-            text.resize(origin);
-        return text;
-    }
+    std::string Error() const { return BuildErrorAfter(mBuilder->GetLastError(), "main.xml"); }
 
     SmartComponent* Find(const std::string& name) const { return mBuilder->GetContext().FindComponent(name); }
 

@@ -27,6 +27,19 @@ std::string ThrownMessage(Call&& call)
     return "<nothing thrown>";
 }
 
+// A builder's last error past "<file name> : ", without the exception's "(origin:line)" tail.
+inline std::string BuildErrorAfter(std::string text, const std::string& fileName)
+{
+    const std::string marker = fileName + " : ";
+    const std::size_t at = text.find(marker);
+    if (at != std::string::npos)
+        text = text.substr(at + marker.size());
+    const std::size_t origin = text.rfind('(');
+    if (origin != std::string::npos && text.back() == ')' && text.find(':', origin) != std::string::npos)
+        text.resize(origin);
+    return text;
+}
+
 // One parsed document and its first element.
 struct Xml
 {
