@@ -42,15 +42,7 @@ LocalPresetPopupItem::LocalPresetPopupItem(LocalPresetPopupMenu& menu, const std
     : SmartComponent(text), mIsUser(isUser), mIsCurrent(isCurrent), mHighlightText(menu.highlightText),
       mTextColour(menu.textColour), mMenu(&menu)
 {
-    try
-    {
-        mIconFont = AFont::Instance().GetFont("Velquin.ttf");
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kGui, CLog::kWarning, std::string("Local preset menu without its glyph font: ") + e.what());
-        mIconFont = menu.font;
-    }
+    mIconFont = menu.iconFont;
     SetFont(menu.font);
     SetForegroundColour(menu.textColour);
     SetHoverColour(menu.highlightBackground);
@@ -267,6 +259,15 @@ std::unique_ptr<LocalPresetPopupMenu> LocalPresetComboboxBrowser::MakeMenu()
                                     : findColour(juce::PopupMenu::highlightedBackgroundColourId);
     menu->font = lookAndFeel.getPopupMenuFont();
     menu->itemHeight = juce::roundToInt(1.4f * menu->font.getHeightInPoints());
+    try
+    {
+        menu->iconFont = AFont::Instance().GetFont("Velquin.ttf");
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kWarning, std::string("Local preset menu without its glyph font: ") + e.what());
+        menu->iconFont = menu->font;
+    }
     if (GetManager() != nullptr)
         GetManager()->RefreshPresetLists();
     return menu;

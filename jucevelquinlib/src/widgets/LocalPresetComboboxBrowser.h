@@ -39,6 +39,7 @@ struct LocalPresetPopupMenu
     std::vector<std::unique_ptr<LocalPresetPopupItem>> items;
     bool deleteRequested = false;
     juce::Font font{15.0f};
+    juce::Font iconFont{15.0f}; // the glyph font of the delete mark, looked up once per menu
     juce::Colour highlightBackground;
     juce::Colour textColour;
     juce::Colour highlightText;

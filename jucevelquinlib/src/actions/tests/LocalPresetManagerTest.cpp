@@ -454,3 +454,43 @@ TEST_F(LocalPresetManagerTest, InsideTheInstalledBundleUserPresetsGoToTheUserDat
 
 } // namespace
 } // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+// The product's own files: its local presets GUI and message popup, included by a main file, over a copy
+// of its resources (the copy is writable, the checkout is never written to).
+TEST_F(LocalPresetManagerTest, TheProductsLfoPresetsBuildAndLoad)
+{
+    const std::filesystem::path shipped = std::filesystem::path(VELQUIN_SOURCE_DIR) / "resources";
+    for (const char* file : {"TESSARIN-Q_localpresets_gui.xml", "TESSARIN-Q_messagepopup_gui.xml"})
+        std::filesystem::copy_file(shipped / file, mResources + file);
+    std::filesystem::copy(shipped / "localpresets", mResources + "localpresets",
+                          std::filesystem::copy_options::recursive);
+    mNames = {{"LFO_Rate", 1}, {"LFO_Waveform", 2}, {"LFO Preset Name", 7}};
+    mTable.Get(2).items = {"Sine", "Triangle", "Square"};
+    mTable.Get(7).bytes.assign(64, 0);
+
+    ASSERT_TRUE(Build(R"(<xmlfile_component title="LFO Presets" filename="TESSARIN-Q_localpresets_gui.xml"/>
+                         <xmlfile_component title="Messages" filename="TESSARIN-Q_messagepopup_gui.xml"/>)",
+                      ""))
+        << Error();
+    LocalPresetManager* manager = Manager("LFO Preset Manager");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetFactoryPresets(),
+              (std::vector<std::string>{"Default", "Fast Wobble", "Slow Sweep", "Square Chop", "Rhythmic/Pulse",
+                                        "Rhythmic/Ramp Step"}));
+    for (std::int64_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(manager->LoadPreset(i, 0)) << i << " " << manager->GetErrorText();
+    ASSERT_TRUE(manager->LoadPreset(3, 0));
+    EXPECT_FLOAT_EQ(mTable.Get(1).value, 0.7f);
+    EXPECT_FLOAT_EQ(mTable.Get(2).value, 1.0f);
+    EXPECT_EQ(manager->GetPresetNameParam(0), "Square Chop");
+    EXPECT_EQ(mPresets.undo.GetTransactionName(static_cast<std::uint32_t>(mPresets.undo.GetNbTransactions())),
+              "LFO preset Square Chop");
+    for (std::int64_t i = 0; i < 6; ++i)
+        EXPECT_FALSE(manager->DeletePreset(i));
+}
+
+} // namespace
+} // namespace Velquin::Testing
