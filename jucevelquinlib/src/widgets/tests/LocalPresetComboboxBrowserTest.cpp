@@ -155,9 +155,15 @@ TEST_F(LocalPresetBrowserTest, MenuListsFactoryThenUserPresetsThenSaveEntries)
     EXPECT_EQ(Browser()->GetSelectedIndex(), 3);
     EXPECT_EQ(Browser()->GetText(), "u2");
     ids = OpenMenu(menu);
-    EXPECT_TRUE(Entries(menu->menu)[9].enabled) << "Save with a user preset current";
+    EXPECT_EQ(Entries(menu->menu)[8], (Entry{6, "[Save]", true})) << "Save with a user preset current";
     EXPECT_TRUE(menu->items[3]->IsCurrent());
     EXPECT_FALSE(menu->items[2]->IsCurrent());
+
+    // "Save" writes the current user preset again with the values as they are now.
+    mTable.Get(1).value = 0.125f;
+    Browser()->HandleMenuResult(ids.save, false, ids);
+    EXPECT_NE(ReadFile(User("u2.lp")).find("value=\"0.125000\""), std::string::npos);
+    EXPECT_FALSE(Popup()->isVisible());
 
     bool custom = false;
     UI::SignalSlotEntry signal;
