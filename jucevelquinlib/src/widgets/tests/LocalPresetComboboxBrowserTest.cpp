@@ -255,6 +255,19 @@ TEST_F(LocalPresetBrowserTest, TheDeleteMarkAsksBeforeRemovingAndAFailureStaysOn
     userItem.mouseDown(Click(userItem, 95.0f));
     EXPECT_TRUE(menu->deleteRequested);
 
+    // The delete mark is drawn in the user entry's right end; a factory entry has nothing there.
+    for (LP::LocalPresetPopupItem* item : {&factoryItem, &userItem})
+    {
+        juce::Image image(juce::Image::ARGB, 100, 20, true);
+        juce::Graphics g(image);
+        item->Draw(g);
+        bool markDrawn = false;
+        for (int x = 88; x < 100; ++x)
+            for (int y = 0; y < 20; ++y)
+                markDrawn = markDrawn || image.getPixelAt(x, y).getAlpha() > 0;
+        EXPECT_EQ(markDrawn, item->IsUser()) << item->getName();
+    }
+
     Browser()->HandleMenuResult(3, true, ids); // u1
     EXPECT_TRUE(Exists(User("u1.lp")));
     EXPECT_EQ(Popup()->GetTitle()->GetText(), "Delete Preset");
