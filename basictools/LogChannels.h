@@ -24,6 +24,7 @@ inline constexpr char kMessage[] = "message";       // controller messages and t
 inline constexpr char kExternal[] = "external";     // the engine's own reports
 inline constexpr char kCommon[] = "common";         // the zip container
 inline constexpr char kPreferences[] = "Preferences "; // bad preference entries; the blank is part of it
+inline constexpr char kLocalPresets[] = "Local Preset Manager"; // the local presets of the editor
 
 } // namespace LogChannel
 } // namespace Velquin

@@ -216,6 +216,8 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  "Macro1_Amount2", "Macro2_Amount1", "Macro2_Amount2", "Macro1_Name", "Macro2_Name",
                                  "MapAssignModeOn", "MapControllerTab", "Macro Edited", "MacroAssignIndex",
                                  "CurrentMapAssignTargetParamId",
+                                 // the name of the LFO's last local preset
+                                 "LFO Preset Name",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
@@ -266,6 +268,11 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_EQ(stream.mStreamIndex, 0u);
     EXPECT_EQ(stream.mDefaultValue.GetSize(), 8u);
     EXPECT_TRUE(Saved(stream, false, false));
+
+    const ParamDescriptor& presetName = Named("LFO Preset Name");
+    EXPECT_EQ(presetName.mDefaultValue.GetSize(), 64u);
+    EXPECT_TRUE(Saved(presetName, true, true));
+    EXPECT_FALSE(presetName.mTransmittedToProcessor);
 
     const ParamDescriptor& cpu = Named("CPU");
     EXPECT_TRUE(Saved(cpu, false, false));

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/actions/LocalPresetManager.h"
 
 #include <algorithm>
 #include <array>
@@ -113,6 +114,9 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
         return CreateProductAction(node, name);
     switch (hash)
     {
+    case TagHash("localpresetmanager"):
+        mOwnedActions.emplace_back(LocalPresetManager::Create(node, name, mContext));
+        return mOwnedActions.back().get();
     case TagHash("discrete_constant_converter"):
     case TagHash("discrete_signal_converter"):
     case TagHash("discrete_param_converter"):

@@ -12,6 +12,10 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucevelquinlib/src/widgets/TextBox.h"
 
 #include <algorithm>
 #include <array>
@@ -148,6 +152,20 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             if (node == nullptr)
                 break;
             return Led::Create(node, name, mContext);
+        case TagHash("button"):
+            return Button::Create(node, name, mContext);
+        case TagHash("textbox"):
+            return TextBox::Create(node, name, mContext);
+        case TagHash("message-popup"):
+            return new MessagePopup(name);
+        case TagHash("localpresetcombobrowser"):
+        {
+            auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
+            browser->ReadAttributes(node, mContext);
+            return browser.release();
+        }
+        case TagHash("localpresetcombobrowser_controlled"):
+            return LocalPresetComboboxBrowserControlled::Create(node, name, mContext);
         default:
             break;
         }
