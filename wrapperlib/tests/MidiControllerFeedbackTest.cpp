@@ -367,14 +367,5 @@ TEST_F(MidiControllerFeedback, SynthControllersFollowTheRegistry)
     EXPECT_EQ(mPorts.OpenOutputCount("Synth Keys"), 0);
 }
 
-// JUCE's message manager for the whole run, deleted before the process ends.
-class MessageManagerEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { juce::MessageManager::deleteInstance(); }
-};
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new MessageManagerEnvironment);
-
 } // namespace
 } // namespace Velquin::Testing

@@ -112,6 +112,9 @@ public:
     // be parsed or holds no controller. A missing default or name throws.
     std::vector<std::string> ParseControllerNames(const std::string& fileName);
 
+    // The controller's port; set once, before initialize.
+    void SetHost(IOutputMidiHost* host) { mHost = host; }
+
     // Reads the whole file and selects the default controller. A bad description empties the list, is
     // logged and thrown on.
     void LoadMIDIControllersFromFile(const std::string& fileName, const ParamNameLookup& lookup);
