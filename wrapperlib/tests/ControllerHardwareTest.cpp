@@ -8,6 +8,7 @@
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/NKSHostNotifier.h"
+#include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
 
 #include <algorithm>
 #include <thread>
@@ -135,9 +136,25 @@ TEST_F(ControllerHardware, AHelperControllerShowsTheParameterOnTheHardwareDispla
     EXPECT_TRUE(lcd);
 }
 
+namespace {
+
+class RecordingShell : public IStandaloneHost
+{
+public:
+    void OnPluginNotification(std::int32_t code, const char* text) override { mNotes.emplace_back(code, text); }
+    std::vector<std::pair<std::int32_t, std::string>> mNotes;
+};
+
+} // namespace
+
 TEST_F(ControllerHardware, TheStandaloneShellNamesTheControllerByItsDevice)
 {
     TestController& c = CreateInitialized();
+    RecordingShell shell;
+    c.OnStandaloneHostData(&shell);
+    ASSERT_EQ(shell.mNotes.size(), 1u);
+    EXPECT_EQ(shell.mNotes[0], (std::pair<std::int32_t, std::string>{1, "Desk Port"}));
+
     const auto choice = static_cast<std::uint32_t>(IdOf(c, "MIDI Controller"));
     c.OnStandaloneHostEvent(0, "Pad Out");
     ASSERT_TRUE(FlushMessageThread());
@@ -147,6 +164,12 @@ TEST_F(ControllerHardware, TheStandaloneShellNamesTheControllerByItsDevice)
     c.OnStandaloneHostEvent(0, nullptr);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_EQ(c.mOutputMidiManager->GetCurrentControllerName(), "Pad");
+    // Choosing a controller tells the shell its device; a change of the shell's own (origin 0) does not.
+    shell.mNotes.clear();
+    Set(c, "MIDI Controller", 0.f);
+    ASSERT_EQ(shell.mNotes.size(), 1u);
+    EXPECT_EQ(shell.mNotes[0].second, "Desk Port");
+    c.ClearStandaloneHost();
 }
 
 namespace {

@@ -269,6 +269,8 @@ public:
     void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override;
     // --- Standalone shell.
     void OnStandaloneHostEvent(std::int32_t event, const char* text) override;
+    // Keeps the standalone shell and tells it the current controller's MIDI device.
+    void OnStandaloneHostData(IStandaloneHost* host) override;
 
     // --- Slot preferences, and slot 0's editor settings.
     bool ApplySlotPreferences(std::uint32_t slot);

@@ -396,6 +396,14 @@ std::string BaseController::CurrentMidiDeviceName() const
     return current.mMidiNames.empty() ? std::string() : current.mMidiNames.front();
 }
 
+void BaseController::OnStandaloneHostData(IStandaloneHost* host)
+{
+    StandaloneHostNotifier::OnStandaloneHostData(host);
+    const std::string device = CurrentMidiDeviceName();
+    if (!device.empty())
+        NotifyHost(1, device.c_str());
+}
+
 void BaseController::OnStandaloneHostEvent(std::int32_t event, const char* text)
 {
     if (event != 0 || !text || !*text)
