@@ -2,10 +2,20 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cmath>
+#include <iomanip>
+#include <optional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -240,12 +250,21 @@ const XmlNode* ReadRootOrNull(const std::string& fileName, XmlDocument& document
 
 } // namespace
 
-OutputMidiManager::OutputMidiManager(ParamLookup paramLookup)
-    : mParamLookup(std::move(paramLookup))
+OutputMidiManager::OutputMidiManager(ParamLookup paramLookup, IOutputMidiHost* host)
+    : mParamLookup(std::move(paramLookup)), mHost(host)
 {
 }
 
-OutputMidiManager::~OutputMidiManager() = default;
+OutputMidiManager::~OutputMidiManager()
+{
+    SetOutput(nullptr);
+    // The registry outlives this instance when others hold it: it must not call a deleted manager.
+    if (mDevicesRef.IsAcquired())
+    {
+        mDevicesRef->RemoveInputCallback(this);
+        mDevicesRef->mConnectionCallback.removeChangeListener(this);
+    }
+}
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& fileName)
 {
@@ -419,12 +438,588 @@ const OutputMidiManager::ControllerDescription& OutputMidiManager::FindControlle
     return mNoController;
 }
 
+namespace {
+
+using JuceVelquinLib::kMakerSysExId;
+using JuceVelquinLib::MidiPortInfo;
+
+constexpr std::int64_t kHoldBackNs = 50'000'000; // after a hardware change of the parameter
+constexpr std::chrono::milliseconds kPause{1};
+
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Joined(const std::vector<std::uint32_t>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i ? "," : "") + std::to_string(items[i]);
+    return text;
+}
+
+std::size_t ItemIndex(float v, std::size_t n)
+{
+    const double index = std::trunc(static_cast<double>(n) * static_cast<double>(v));
+    if (!(index >= 0.0))
+        return 0;
+    return std::min(static_cast<std::size_t>(index), n - 1);
+}
+
+// One three-byte SysEx message of a protocol: its fixed head, then item and value.
+juce::MidiMessage ItemMessage(std::uint32_t version, std::uint8_t p1Command, std::uint8_t p2Command, std::uint8_t item,
+                              std::uint8_t value)
+{
+    std::vector<std::uint8_t> bytes = {0xF0, kMakerSysExId[0], kMakerSysExId[1], kMakerSysExId[2]};
+    if (version == 1)
+        bytes.insert(bytes.end(), {0x02, p1Command, 0x03});
+    else
+        bytes.insert(bytes.end(), {0x7F, 0x42, 0x02, 0x00, p2Command});
+    bytes.insert(bytes.end(), {item, value, 0xF7});
+    return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The item byte of a protocol: the low 7 bits in protocol 1; in protocol 2 a data byte of 0x80 or more
+// would end the SysEx early on the wire, so such an item is refused.
+bool ItemByte(std::uint32_t version, std::uint32_t item, std::uint8_t& byte)
+{
+    if (version == 1)
+    {
+        byte = static_cast<std::uint8_t>(item & 0x7F);
+        return true;
+    }
+    if (item > 0x7F)
+    {
+        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: item id ", item, " does not fit a MIDI data byte");
+        return false;
+    }
+    byte = static_cast<std::uint8_t>(item);
+    return true;
+}
+
+struct ItemCommand
+{
+    std::uint8_t mP1;
+    std::uint8_t mP2;
+};
+constexpr ItemCommand kValueCommand{0x02, 0x00};
+constexpr ItemCommand kLedCommand{0x08, 0x10};
+constexpr ItemCommand kLedColorCommand{0x00, 0x11};
+
+void SendItem(OutputMidiManager::Output& output, const OutputMidiManager::ControllerAction& action,
+              const ItemCommand& command, std::uint32_t item, std::uint32_t value)
+{
+    std::uint8_t itemByte = 0;
+    if (!ItemByte(action.mVersion, item, itemByte))
+        return;
+    OutputMidiManager::SendLoggedMidiMessage(
+        output, ItemMessage(action.mVersion, command.mP1, command.mP2, itemByte, static_cast<std::uint8_t>(value & 0x7F)));
+}
+
+// The item list rule of SetValue and SetLed: every item off, then the item of the value on.
+void SendItemList(OutputMidiManager::Output& output, const OutputMidiManager::ControllerAction& action,
+                  const ItemCommand& command, float v, std::uint32_t on, const char* what, const char* listUnit,
+                  const char* itemUnit)
+{
+    if (action.mItems.empty())
+        return;
+    const std::size_t index = ItemIndex(v, action.mItems.size());
+    CLog::Log(kMidiChannel, CLog::kDebug, what, ": set itemids [", Joined(action.mItems), "] ", listUnit, " to 0.");
+    for (std::uint32_t item : action.mItems)
+        if (item != 0)
+            SendItem(output, action, command, item, 0);
+    const std::uint32_t chosen = action.mItems[index];
+    if (chosen == 0)
+        return;
+    CLog::Log(kMidiChannel, CLog::kDebug, what, ": set itemid ", chosen, " ", itemUnit, " to ", on);
+    SendItem(output, action, command, chosen, on);
+}
+
+} // namespace
+
+OutputMidiManager::ControllerDescription* OutputMidiManager::FindMutableController(const std::string& name)
+{
+    for (ControllerDescription& description : mControllers)
+        if (description.mName == name)
+            return &description;
+    return nullptr;
+}
+
+void OutputMidiManager::SetOutput(std::shared_ptr<Output> output)
+{
+    std::shared_ptr<Output> old;
+    {
+        std::lock_guard<std::mutex> lock(mOutputLock);
+        old = std::move(mOutput);
+        mOutput = std::move(output);
+    }
+}
+
+std::shared_ptr<OutputMidiManager::Output> OutputMidiManager::GetOutput() const
+{
+    std::lock_guard<std::mutex> lock(mOutputLock);
+    return mOutput;
+}
+
+bool OutputMidiManager::HasOutput() const
+{
+    return GetOutput() != nullptr;
+}
+
 void OutputMidiManager::SelectController(const std::string& name)
 {
-    VLOG(kMidiChannel, CLog::kNotice, "OutputMidiManager::SetCurrentController ", name);
-    mCurrentControllerName = FindController(name).mName;
+    std::string input;
+    std::string output;
+    SetCurrentController(FindController(name), JuceVelquinLib::MidiPortLayer::Get().ListOutputs(), input, output);
+}
+
+bool OutputMidiManager::SetCurrentController(const ControllerDescription& chosen, const std::vector<MidiPortInfo>& outputs,
+                                             std::string& inputPort, std::string& outputPort)
+{
+    // The description may be one of ours: work on a copy of what is read after the list could change.
+    const ControllerDescription description = chosen;
+    VLOG(kMidiChannel, CLog::kNotice, "OutputMidiManager::SetCurrentController ", description.mName);
+    const std::vector<std::string> names = JuceVelquinLib::PortNames(outputs);
+    if (HasOutput() && description.mName == mCurrentControllerName && inputPort.empty() && outputPort.empty() &&
+        std::find(names.begin(), names.end(), mCurrentOutputPortName) != names.end())
+    {
+        // Re-selecting the same controller keeps its ports.
+        inputPort = mCurrentInputPortName;
+        outputPort = mCurrentOutputPortName;
+    }
+    mCurrentControllerName = description.mName;
     mCurrentInputPortName.clear();
     mCurrentOutputPortName.clear();
+    SetOutput(nullptr);
+
+    if (!description.mOpenOutput || description.mMidiNames.empty())
+        return false;
+    std::int64_t index = -1;
+    if (!outputPort.empty())
+    {
+        const auto found = std::find(names.begin(), names.end(), outputPort);
+        index = found == names.end() ? -1 : found - names.begin();
+    }
+    else
+    {
+        for (std::size_t i = 0; i < names.size() && index == -1; ++i)
+            for (const std::string& midiName : description.mMidiNames)
+                if (names[i] == midiName || (description.mSubstr && names[i].find(midiName) != std::string::npos))
+                {
+                    inputPort = outputPort = names[i];
+                    index = static_cast<std::int64_t>(i);
+                    break;
+                }
+    }
+
+    if (description.mSynth)
+    {
+        JuceVelquinLib::MidiDevices& registry = mDevicesRef.Get();
+        if (!mListensToRegistry)
+        {
+            registry.mConnectionCallback.addChangeListener(this);
+            mListensToRegistry = true;
+        }
+        // Once per manager: a re-selection must not deliver each control change twice.
+        registry.RemoveInputCallback(this);
+        registry.AddInputCallback(mCurrentControllerName, this);
+        SetOutput(registry.GetMidiOutput(mCurrentControllerName));
+    }
+
+    if (index == -1)
+        return false;
+    mCurrentInputPortName = inputPort;
+    mCurrentOutputPortName = outputPort;
+    if (!description.mSynth)
+    {
+        std::unique_ptr<Output> opened = JuceVelquinLib::MidiPortLayer::Get().OpenOutput(outputs[static_cast<std::size_t>(index)]);
+        SetOutput(std::shared_ptr<Output>(std::move(opened)));
+    }
+    if (ControllerDescription* current = FindMutableController(description.mName))
+        for (ControllerAction& action : current->mInitActions)
+            SendAction(action, ParamValue(1.0f));
+    return true;
+}
+
+bool OutputMidiManager::SelectControllerForDevice(const std::string& inputDevice)
+{
+    const ControllerDescription* chosen = nullptr;
+    std::string outputName;
+    for (const ControllerDescription& description : mControllers)
+    {
+        const auto exact = std::find(description.mInputNames.begin(), description.mInputNames.end(), inputDevice);
+        if (exact != description.mInputNames.end())
+        {
+            const std::size_t position = static_cast<std::size_t>(exact - description.mInputNames.begin());
+            if (position < description.mMidiNames.size())
+                outputName = description.mMidiNames[position];
+        }
+        else if (description.mSubstr)
+        {
+            for (const std::string& name : description.mInputNames)
+                if (inputDevice.find(name) != std::string::npos)
+                {
+                    outputName = inputDevice;
+                    break;
+                }
+        }
+        if (!outputName.empty())
+        {
+            chosen = &description;
+            break;
+        }
+    }
+    if (!chosen)
+        return false;
+    std::string inputPort = inputDevice;
+    SetCurrentController(*chosen, JuceVelquinLib::MidiPortLayer::Get().ListOutputs(), inputPort, outputName);
+    return true;
+}
+
+std::string OutputMidiManager::FindConnectedController()
+{
+    const std::vector<std::string> names = JuceVelquinLib::PortNames(JuceVelquinLib::MidiPortLayer::Get().ListOutputs());
+    for (const std::string& name : names)
+        VLOG(kMidiChannel, CLog::kNotice, "Device found : ", name);
+    for (const ControllerDescription& description : mControllers)
+        for (const std::string& midiName : description.mMidiNames)
+            for (const std::string& name : names)
+                if (name == midiName || (description.mSubstr && name.find(midiName) != std::string::npos))
+                    return description.mName;
+    return std::string();
+}
+
+std::string OutputMidiManager::GetCurrentInputPortName() const
+{
+    if (!mCurrentInputPortName.empty())
+        return mCurrentInputPortName;
+    const ControllerDescription& current = FindController(mCurrentControllerName);
+    return current.mInputNames.empty() ? std::string() : current.mInputNames.front();
+}
+
+void OutputMidiManager::ForEachWatchedParam(const std::function<void(ParamInterface&)>& call)
+{
+    if (!mHost)
+        return;
+    std::set<std::int32_t> ids;
+    for (const ControllerDescription& description : mControllers)
+        for (const ControllerAction& action : description.mParamActions)
+            if (action.mParamId != -1)
+                ids.insert(action.mParamId);
+    for (std::int32_t id : ids)
+        if (ParamInterface* param = mHost->FindOutputParam(static_cast<std::uint32_t>(id)))
+            call(*param);
+}
+
+void OutputMidiManager::RegisterParamListeners()
+{
+    ForEachWatchedParam([this](ParamInterface& param) { param.AddListener(this); });
+}
+
+void OutputMidiManager::UnregisterParamListeners()
+{
+    ForEachWatchedParam([this](ParamInterface& param) { param.RemoveListener(this); });
+}
+
+void OutputMidiManager::AddActionsFromMidiConfig(const std::string& controllerName,
+                                                 const JuceVelquinLib::MidiAssignmentConfig::RPNMap& table, bool isNRPN)
+{
+    ControllerDescription* target = FindMutableController(controllerName);
+    if (!target)
+        return;
+    for (const auto& [key, entry] : table)
+    {
+        if (!entry.mSendByAction)
+            continue;
+        ControllerAction action;
+        action.mType = isNRPN ? eNRPN : eRPN;
+        action.mVersion = 1;
+        action.mParamId = entry.mParamId;
+        action.mItemId = key;
+        action.mOnValue = -1;
+        action.mCcMode = eCcModeNone;
+        target->mParamActions.push_back(std::move(action));
+    }
+}
+
+void OutputMidiManager::ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin)
+{
+    ControllerDescription* description = FindMutableController(mCurrentControllerName);
+    if (!description)
+        return;
+    const bool synth = description->mSynth;
+    if ((origin == kOriginHost || origin == kOriginTakeoverDisplay) && !synth)
+        return;
+    if (!HasOutput())
+        return;
+    for (ControllerAction& action : description->mParamActions)
+    {
+        if (action.mParamId != static_cast<std::int32_t>(id))
+            continue;
+        if (origin == kOriginMidiController && action.mCcMode == eCcModeNone)
+        {
+            action.mLastCcTime = NowNs();
+            continue;
+        }
+        if (origin != kOriginMidiController && action.mCcMode == eCcModeOnlyFromCC)
+            continue;
+        if (!synth)
+        {
+            if (NowNs() - action.mLastCcTime <= kHoldBackNs)
+                continue;
+            SendAction(action, value);
+            std::this_thread::sleep_for(kPause);
+        }
+        else if (!mHost || !mHost->IsFeedbackPaused())
+        {
+            SendAction(action, value);
+        }
+    }
+}
+
+void OutputMidiManager::SendAction(ControllerAction& action, const ParamValue& value)
+{
+    const std::shared_ptr<Output> output = GetOutput();
+    if (!output)
+        return;
+    if (action.mVersion != 1 && action.mVersion != 2)
+    {
+        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
+        return;
+    }
+    if (action.mType < 0 || action.mType >= eNbActionTypes)
+    {
+        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: Unknown action");
+        return;
+    }
+    const bool handled = action.mType == eSendCurrentValues || kHandlers[action.mType][action.mVersion - 1];
+    if (!handled)
+    {
+        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: No action ", kControllerActionTypeNames[action.mType],
+                  " for protocol version ", action.mVersion);
+        return;
+    }
+    switch (action.mType)
+    {
+    case eSetValue:
+        SetValue(*output, action, value);
+        break;
+    case eSetLed:
+        SetLed(*output, action, value);
+        break;
+    case eSetLedColor:
+        SetLedColor(*output, action, value);
+        break;
+    case eLcd:
+        DisplayString(*output, action, value);
+        break;
+    case eSendCurrentValues:
+        SendAllParamValues();
+        break;
+    case eRPN:
+        SendRPN(*output, action, value);
+        break;
+    case eNRPN:
+        SendNRPN(*output, action, value);
+        break;
+    default:
+        break;
+    }
+}
+
+void OutputMidiManager::SendAllParamValues()
+{
+    ControllerDescription* description = FindMutableController(mCurrentControllerName);
+    if (!description || !mHost)
+        return;
+    for (ControllerAction& action : description->mParamActions)
+    {
+        if (action.mType != eSetValue && action.mType != eSetLed)
+            continue;
+        ParamInterface* param = mHost->FindOutputParam(static_cast<std::uint32_t>(action.mParamId));
+        if (!param)
+            continue;
+        const ParamValue value = param->GetParamValue();
+        SendAction(action, value);
+        std::this_thread::sleep_for(kPause);
+    }
+}
+
+void OutputMidiManager::SetValue(Output& output, const ControllerAction& action, const ParamValue& value)
+{
+    const float v = value.GetFloat();
+    if (action.mItemId != 0)
+    {
+        const std::int64_t scaled = static_cast<std::int64_t>(std::trunc(static_cast<double>(v) * 128.0));
+        const std::uint32_t sent =
+            action.mOnValue != -1 ? static_cast<std::uint32_t>(action.mOnValue)
+                                  : static_cast<std::uint32_t>(std::clamp<std::int64_t>(scaled, 0, 127));
+        CLog::Log(kMidiChannel, CLog::kDebug, "SetValue: itemid ", action.mItemId, ", value ", sent, " (float val: ", v, ")");
+        SendItem(output, action, kValueCommand, action.mItemId, sent);
+        return;
+    }
+    const std::uint32_t on = action.mOnValue != -1 ? static_cast<std::uint32_t>(action.mOnValue) : 127u;
+    SendItemList(output, action, kValueCommand, v, on, "SetValue", "values", "value");
+}
+
+void OutputMidiManager::SetLed(Output& output, const ControllerAction& action, const ParamValue& value)
+{
+    const float v = value.GetFloat();
+    const std::uint32_t on = action.mOnValue != -1 ? static_cast<std::uint32_t>(action.mOnValue) : 127u;
+    if (action.mItemId != 0)
+    {
+        const std::uint32_t sent = v > 0.5f ? on : 0u;
+        CLog::Log(kMidiChannel, CLog::kDebug, "SetLed: itemid ", action.mItemId, ", LED value ", sent, " (float val: ", v, ")");
+        SendItem(output, action, kLedCommand, action.mItemId, sent);
+        return;
+    }
+    SendItemList(output, action, kLedCommand, v, on, "SetLed", "LEDs", "LED");
+}
+
+void OutputMidiManager::SetLedColor(Output& output, const ControllerAction& action, const ParamValue& value)
+{
+    const float v = value.GetFloat();
+    const std::uint32_t colour = action.mOnValue != -1 ? static_cast<std::uint32_t>(action.mOnValue) : 127u;
+    if (action.mItemId != 0)
+    {
+        const std::uint32_t sent = v > 0.5f ? colour : 0u;
+        CLog::Log(kMidiChannel, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", sent, " (float val: ", v, ")");
+        SendItem(output, action, kLedColorCommand, action.mItemId, sent);
+        return;
+    }
+    CLog::Log(kMidiChannel, CLog::kDebug, "SetLed: set itemids [", Joined(action.mItems), "] LEDs color to ", colour);
+    for (std::uint32_t item : action.mItems)
+        if (item != 0)
+            SendItem(output, action, kLedColorCommand, item, colour);
+}
+
+void OutputMidiManager::DisplayString(Output& output, const ControllerAction&, const ParamValue& value)
+{
+    const std::string text = value.IsData() ? std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize())
+                                            : std::string();
+    CLog::Log(kMidiChannel, CLog::kDebug, "DisplayString: value ", text);
+    if (text.empty())
+        return;
+    constexpr std::size_t kLine = 16;
+    std::size_t end1 = 0;
+    while (end1 < text.size() && end1 < kLine && text[end1] != '\n')
+        ++end1;
+    const std::string line1 = text.substr(0, end1);
+    std::size_t start2 = end1 < text.size() && text[end1] == '\n' ? end1 + 1 : end1;
+    std::size_t end2 = start2;
+    while (end2 < text.size() && end2 - start2 < kLine && text[end2] != '\n')
+        ++end2;
+    std::string line2 = text.substr(start2, end2 - start2);
+    line2.resize(kLine, ' ');
+    if ((line1.empty() || line1[0] == '\0') && line2[0] == '\0')
+        return;
+    std::vector<std::uint8_t> bytes = {0xF0, kMakerSysExId[0], kMakerSysExId[1], kMakerSysExId[2],
+                                       0x7F, 0x42, 0x04, 0x00, 0x60, 0x01};
+    const auto append = [&bytes](const std::string& line) {
+        for (std::size_t i = 0; i < line.size() && i < kLine; ++i)
+        {
+            const std::uint8_t byte = static_cast<std::uint8_t>(line[i]) & 0x7F;
+            if (byte == 0)
+                break;
+            bytes.push_back(byte);
+        }
+    };
+    append(line1);
+    bytes.insert(bytes.end(), {0x00, 0x02});
+    append(line2);
+    bytes.insert(bytes.end(), {0x00, 0xF7});
+    SendLoggedMidiMessage(output, juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+bool OutputMidiManager::SendRPN(Output& output, const ControllerAction& action, const ParamValue& value)
+{
+    return SendParameterNumber(output, action, value, false);
+}
+
+bool OutputMidiManager::SendNRPN(Output& output, const ControllerAction& action, const ParamValue& value)
+{
+    return SendParameterNumber(output, action, value, true);
+}
+
+bool OutputMidiManager::SendParameterNumber(Output& output, const ControllerAction& action, const ParamValue& value,
+                                            bool nrpn)
+{
+    const ParamDescriptor* descriptor = mHost ? mHost->FindOutputDescriptor(static_cast<std::uint32_t>(action.mParamId)) : nullptr;
+    if (!descriptor)
+        return false;
+    const float v = value.GetFloat();
+    const MappingTools::Mapping& mapping = descriptor->mMapping;
+    if (!(v >= mapping.mMin && v <= mapping.mMax))
+        return false;
+    const double d = mapping.NormalizedToValue(v);
+    // The range is checked on the full product: a signed 14-bit value scaled by 8192 holds -1 to 8191/8192.
+    const double scaled = std::trunc(std::fabs(d) * 8192.0 * static_cast<double>(descriptor->mRpnScaleFactor));
+    if (!(scaled <= 8192.0))
+        return false;
+    std::uint32_t u = static_cast<std::uint32_t>(scaled);
+    if (d < 0)
+        u = 16384u - u;
+    else if (u == 8192u)
+        u = 8191u;
+    else if (u == 4096u)
+        u = 4095u;
+    if (u == 16384u)
+        u = 16383u;
+    const std::uint32_t number = action.mItemId;
+    if (number > 16383u)
+    {
+        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: parameter number ", number,
+                  " does not fit two MIDI data bytes; nothing sent");
+        return false;
+    }
+    CLog::Log(kMidiChannel, CLog::kNotice, "==> MSB : ", (u >> 7) & 0x7F, " LSB : ", u & 0x7F, " / Param : ", number,
+              " / ValueNorm : ", v, " / Data Sent : ", u);
+    output.SendMessageNow(juce::MidiMessage::controllerEvent(1, nrpn ? 98 : 100, static_cast<int>(number & 0x7F)));
+    output.SendMessageNow(juce::MidiMessage::controllerEvent(1, nrpn ? 99 : 101, static_cast<int>(number >> 7)));
+    output.SendMessageNow(juce::MidiMessage::controllerEvent(1, 38, static_cast<int>(u & 0x7F)));
+    output.SendMessageNow(juce::MidiMessage::controllerEvent(1, 6, static_cast<int>(u >> 7)));
+    return true;
+}
+
+void OutputMidiManager::SendLoggedMidiMessage(Output& output, const juce::MidiMessage& message)
+{
+    const std::uint8_t* bytes = message.getRawData();
+    const int size = message.getRawDataSize();
+    // A SysEx data byte of 0x80 or more would end the message early on the wire.
+    for (int i = 1; i + 1 < size; ++i)
+        if (bytes[0] == 0xF0 && bytes[i] >= 0x80)
+        {
+            CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: data byte above 0x7F refused");
+            return;
+        }
+    std::ostringstream text;
+    text << std::hex << std::setfill('0');
+    for (int i = 0; i < size; ++i)
+        text << std::setw(2) << static_cast<int>(bytes[i]) << " ";
+    CLog::Log(kMidiChannel, CLog::kDebug, text.str());
+    output.SendMessageNow(message);
+}
+
+void OutputMidiManager::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    JuceVelquinLib::MidiDevices& registry = mDevicesRef.Get();
+    const std::optional<JuceVelquinLib::MidiDevices::Device> device = registry.FindDevice(registry.GetLastChangedDevice());
+    if (!device)
+        return;
+    if (device->connected)
+        SetOutput(registry.GetMidiOutput(mCurrentControllerName));
+    else if (HasOutput())
+        SetOutput(nullptr);
+}
+
+void OutputMidiManager::HandleIncomingMidi(JuceVelquinLib::MidiInputPort&, const juce::MidiMessage& message)
+{
+    const std::uint8_t* bytes = message.getRawData();
+    if (message.getRawDataSize() < 3 || (bytes[0] & 0xF0) != 0xB0 || !mHost)
+        return;
+    mHost->SetHelperControllerValue(bytes[1], static_cast<float>(bytes[2]) / 127.f);
 }
 
 } // namespace WrapperLib

@@ -9,6 +9,8 @@
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
+#include "jucevelquinlib/src/MidiDevices/UsbMidiDeviceManager.h"
+#include "wrapperlib/src/VST3/BaseControllerHardware.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
@@ -85,6 +87,7 @@ BaseController::BaseController()
     if (moduleName.compare(0, std::char_traits<char>::length(kModuleLibPrefix), kModuleLibPrefix) == 0)
         moduleName.erase(0, std::char_traits<char>::length(kModuleLibPrefix));
     SetDescriptionFiles(moduleName);
+    CreateHardwareServices();
 }
 
 BaseController::~BaseController()
@@ -116,13 +119,19 @@ BaseController::~BaseController()
         // A host that released the object after a failed initialize, without terminate.
         if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())
             ShutdownJuceGui(this);
+        // The display's timers stop, and the output manager lets the device registry go.
+        mHardware.reset();
+        mOutputMidiManager.reset();
     }
 
-    // The last instance destroys the log (the MIDI device watcher would go with it; this build has none).
-    // Nothing may log after this: it would create the log again.
+    // The last instance ends the USB device watcher, then the log. Nothing may log after this: it would
+    // create the log again.
     std::lock_guard<std::mutex> lock(gInstanceMutex);
     if (--gInstanceCount == 0)
+    {
+        JuceVelquinLib::UsbMidiDeviceManager::DestroyInstance();
         CLog::Destroy();
+    }
 }
 
 int BaseController::GetInstanceCount()
@@ -294,20 +303,6 @@ std::string BaseController::GetParamName(std::int32_t paramId) const
 
 // --- Small hooks whose services come with other subsystems.
 
-void BaseController::ParamChangedNotification(std::uint32_t, const ParamValue&, std::int32_t)
-{
-    // The hardware-controller feedback follows these parameters; it is not part of this build.
-}
-
-void BaseController::OnStandaloneHostEvent(std::int32_t, const char*)
-{
-    LogAbsentService("the hardware controller selection", "a standalone shell event");
-}
-
-void BaseController::SetHardwareDisplayText(const std::string&)
-{
-    LogAbsentService("the hardware display", "setting its text");
-}
 
 std::int32_t BaseController::GetSlotProductIndex(std::uint32_t slot) const
 {

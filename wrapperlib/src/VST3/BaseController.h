@@ -61,6 +61,9 @@ class PlugInsMixer;
 class PresetManager;
 class ProcessDataManager;
 
+// The name of a MIDI note: pitch class and octave, note 60 is "C3".
+std::string MidiNoteName(std::uint32_t note);
+
 // Vocabulary shared by the controller's files.
 extern const char* const kDescriptionFileExtension;   // ".xml"
 extern const char* const kActionsFileSuffix;          // "_actions.xml"
@@ -271,6 +274,8 @@ public:
     void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override;
     // --- Standalone shell.
     void OnStandaloneHostEvent(std::int32_t event, const char* text) override;
+    // Keeps the standalone shell and tells it the current controller's MIDI device.
+    void OnStandaloneHostData(IStandaloneHost* host) override;
 
     // --- Slot preferences, and slot 0's editor settings.
     bool ApplySlotPreferences(std::uint32_t slot);
@@ -373,6 +378,23 @@ protected:
     // The MIDI learn files, the hardware controllers' configurations and descriptions, and the choice of
     // the controller.
     void LoadMidiLearnAndHardwareControllers(const std::vector<std::string>& controllerNames);
+    // --- Hardware controllers (BaseControllerHardware.cpp).
+    void CreateHardwareServices();
+    // Feedback actions of the learned assignments, the parameter listeners, the connected controller and
+    // the choice parameter.
+    void InitHardwareControllers(const std::vector<std::string>& controllerNames);
+    // A value set by a MIDI controller assignment, on a controller whose description shows values.
+    void ShowOnHardwareDisplay(std::uint32_t id, float value);
+    // Back to no split (slot 0's refresh after a preset load).
+    void ResetKeySplit();
+    void CountHardwareEvent(const std::string& event);
+    void HandleHardwareNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin);
+    void HandleKeyboardNote(std::uint32_t note, float value);
+    void ShiftPartOctave(std::uint32_t part, std::int32_t step);
+    // The host keyboard's key colours after a change of a keyboard parameter (NKS hosts).
+    void UpdateKeyColours(std::uint32_t id, float value);
+    // The MIDI device the output manager matched last, else the current controller's first MIDI name.
+    std::string CurrentMidiDeviceName() const;
     // The products the preset browser shows, from the GUI XML, and the browser controller over the shared
     // preset database. A database that cannot be opened leaves the instance without browser; an unknown
     // product name throws CException.
@@ -462,6 +484,12 @@ protected:
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    // The output manager's and the hardware display's port on the controller, with the key split state
+    // (BaseControllerHardware.cpp). Goes before the output manager.
+    class HardwareServices;
+    std::unique_ptr<HardwareServices> mHardware;
+    // The controller that initialize found connected; empty when none.
+    std::string mConnectedControllerName;
     std::string mHostApplicationName;
     std::int32_t mPanicParamId = -1;
     // The state the host last gave; once it holds one the default presets of the channel layout stay off.

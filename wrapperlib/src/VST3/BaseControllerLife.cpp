@@ -171,8 +171,7 @@ Steinberg::tresult BaseController::InitializeController()
     mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));
-    // No connected hardware controller is known to this build.
-    mPresetManager->SetStatistic(kSessionCategory, "Controller", std::string());
+    mPresetManager->SetStatistic(kSessionCategory, "Controller", mConnectedControllerName);
     mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kPluginVersion);
 
     CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
@@ -195,11 +194,7 @@ void BaseController::LoadMidiLearnAndHardwareControllers(const std::vector<std::
     mOutputMidiManager->LoadMIDIControllersFromFile(mControllersMidiXML, [&resolver](const std::string& name) {
         return static_cast<std::uint32_t>(resolver(name));
     });
-    LogAbsentService("the hardware controller feedback",
-                     "the feedback actions, their parameter listeners and the connected controller");
-
-    // No connected controller is known: the default controller (the first name of the file) stands in.
-    SelectMidiControllerItem(controllerNames.empty() ? std::string() : controllerNames.front());
+    InitHardwareControllers(controllerNames);
 }
 
 int BaseController::LoadDescription(const std::vector<std::string>& controllerNames)
@@ -288,7 +283,7 @@ void BaseController::TerminateController()
     if (BaseParameter* param = FindParamInterface(kAlsoFollowedParamId))
         param->RemoveListener(this);
 
-    LogAbsentService("the hardware controller feedback", "removing its parameter listeners");
+    mOutputMidiManager->UnregisterParamListeners();
     for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
         mMappingMgr->ClearSlot(slot);
     mMappingMgr->RemoveAllListeners();

@@ -519,6 +519,9 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
         if (apply)
             SetParamValue(kOriginMidiController, targetId, ParamValue(current));
     }
+    float shown = 0.f;
+    if (ReadFloatOffMessageThread(targetId, shown))
+        ShowOnHardwareDisplay(targetId, shown);
     return Steinberg::kResultOk;
 }
 

@@ -38,7 +38,10 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
 {
     // The next controller movement after a load of slot 0 starts a new takeover.
     if (slot == 0)
+    {
         ResetAllTakeover();
+        ResetKeySplit();
+    }
     mMappingMgr->LoadAllSlots();
     LogAbsentService("the slot views", "the rest of the refresh after a preset load");
 }
