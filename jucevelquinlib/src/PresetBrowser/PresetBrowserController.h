@@ -273,6 +273,11 @@ public:
     // missing controller is logged and nothing happens.
     static void OnToolbarStep(IPresetManager& manager, bool next, float value);
 
+    // The search result dialog's values of a category whose name holds the text (blanks and case ignored,
+    // LIKE's '_' and '%'), at most as many as its zone has columns. Unless the product is the host
+    // instrument, only values that the category's pane lists, so no instruments.
+    std::vector<std::string> SearchFilterValues(FilterType kind, const std::string& text);
+
     // --- Small operations.
     void SetSearchText(const std::string& text);
     PresetDataId GetCurrentPresetId();

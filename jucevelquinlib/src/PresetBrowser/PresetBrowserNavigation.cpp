@@ -1,11 +1,13 @@
 // Loading a row or a file, stepping through the result rows and the filter values from the toolbar,
 // the result list's events and the views' callbacks.
 #include "basictools/Log.h"
+#include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -489,6 +491,48 @@ void PresetBrowserController::OnClearAllFilters()
         mPlaylistsPane->SetExpanderOpen(false);
         mPlaylistsPane->SetListVisible(false);
     }
+}
+
+std::vector<std::string> PresetBrowserController::SearchFilterValues(FilterType kind, const std::string& text)
+{
+    const std::string table = FilterTypeToTable(kind);
+    std::string query = "SELECT DISTINCT name FROM " + table + " WHERE (REPLACE(LOWER(" + table +
+                        ".name), ' ', '') LIKE REPLACE(LOWER('%' || ? || '%'), ' ', ''))";
+    SqlValues values{text};
+    const SmartFilledController* pane = nullptr;
+    switch (kind)
+    {
+    case FilterType::Instrument:
+        query += " AND Variations.instrument_id IN (";
+        for (std::size_t i = 0; i < mModel.mInstrumentKeyIds.size(); ++i)
+        {
+            query += i == 0 ? "?" : ",?";
+            values.emplace_back(std::int64_t{std::strtoll(mModel.mInstrumentKeyIds[i].c_str(), nullptr, 10)});
+        }
+        query += ")";
+        break;
+    case FilterType::Type: pane = &mTypesController; break;
+    case FilterType::Style: pane = &mCharacteristicsController; break;
+    case FilterType::UserBank:
+    case FilterType::Bank:
+        query += " AND factory = 0";
+        pane = &mPacksController;
+        break;
+    }
+    std::vector<std::string> found;
+    mModel.GetDatabase().execute(query, values, StringListCallback, &found);
+    std::vector<std::string> names;
+    const std::size_t columns = kind == FilterType::UserBank || kind == FilterType::Bank ? 2 : 3;
+    for (const std::string& name : found)
+    {
+        if (names.size() == columns)
+            break;
+        // Instruments have no pane list to keep them by.
+        const bool listed = pane && std::find(pane->mValues.begin(), pane->mValues.end(), name) != pane->mValues.end();
+        if (mProductIndex == kHostInstrumentProduct || listed)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void PresetBrowserController::OnToolbarStep(IPresetManager& manager, bool next, float value)

@@ -2,6 +2,8 @@
 // values from the toolbar, the result list's events, and the views attached through their interfaces.
 #include "PresetBrowserTestSupport.h"
 
+#include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
+
 #include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "jucevelquinlib/tests/PresetManagerTestSupport.h"
 #include "platform/tests/MessageLoop.h"
@@ -537,6 +539,87 @@ TEST_F(PresetBrowserNavigationTest, ResultListEventsAndToolbarControls)
     VelquinTest::TestPresetManager bare;
     EXPECT_NO_THROW(PresetBrowserController::OnToolbarStep(bare, true, 1.0f));
     EXPECT_TRUE(mLog.Contains("The preset Browser Controller hasn't been created yet"));
+}
+
+TEST_F(PresetBrowserNavigationTest, SearchResultsOfferAFewListedValuesPerCategory)
+{
+    struct Added
+    {
+        std::string mPack;
+        std::string mName;
+        std::string mType;
+        bool mFactory;
+    };
+    const Added added[] = {{"My Bank", "U1", "Bass Two", false},  {"Mine Too", "U2", "Bass Three", false},
+                           {"Mixed", "U3", "Bass Four", false},   {"Mega", "F1", "deep sub", true}};
+    for (const Added& entry : added)
+    {
+        PresetDataId id = MakeId(entry.mPack, entry.mName, entry.mFactory);
+        id.mType = entry.mType;
+        EXPECT_GT(mController->AddOrUpdatePreset(id, WritePreset(id, entry.mFactory ? "Factory" : "User"), 0, true), 0);
+    }
+    mController->UpdateSmartFilledControllers(false);
+
+    struct Case
+    {
+        FilterType mKind;
+        std::string mText;
+        Names mFound;
+    };
+    const Case cases[] = {
+        {FilterType::Type, "bass", {"Bass", "Bass Two", "Bass Three"}}, // four match, three columns
+        {FilterType::Type, "DEEPSUB", {"deep sub"}},                   // blanks and case on both sides
+        {FilterType::Type, "B_ss", {"Bass", "Bass Two", "Bass Three"}},
+        {FilterType::Type, "nothing", {}},
+        {FilterType::Type, "'); DROP TABLE Types; --", {}},
+        {FilterType::Style, "ACI", {"Acid"}},
+        {FilterType::UserBank, "m", {"My Bank", "Mine Too"}}, // user banks only, two columns
+        {FilterType::Instrument, "", {}},                    // no pane lists instruments
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        EXPECT_EQ(c.mFound, mController->SearchFilterValues(c.mKind, c.mText));
+    }
+    EXPECT_EQ("7", Value(Model().GetDatabase(), "SELECT COUNT(*) FROM Types"));
+}
+
+TEST_F(PresetBrowserNavigationTest, ChoosingAResultTwiceSwitchesItsFilterOnAndOff)
+{
+    FilterTokenList tokens(mController);
+    SmartFilledController& types = mController->GetTypesController();
+    auto choose = [&](FilterType type, const std::string& name) {
+        const FilterToken token = MakeFilterToken(type, name, mController);
+        token.mToggle(token.mName, token.mBrowserController);
+        return tokens.AddOrToggle(token);
+    };
+    EXPECT_TRUE(choose(FilterType::Type, "Lead"));
+    EXPECT_EQ(Names{"Lead"}, types.GetSelectedItems());
+    EXPECT_EQ(Listed(), Names{"C"});
+    EXPECT_TRUE(tokens.IsActive(FilterType::Type, "Lead"));
+    // A second type keeps the first: the search bar adds to the pane's selection.
+    EXPECT_TRUE(choose(FilterType::Type, "Pad"));
+    EXPECT_EQ((Names{"Lead", "Pad"}), types.GetSelectedItems());
+
+    EXPECT_FALSE(choose(FilterType::Type, "Lead"));
+    EXPECT_EQ(Names{"Pad"}, types.GetSelectedItems());
+    EXPECT_FALSE(tokens.IsActive(FilterType::Type, "Lead"));
+    EXPECT_EQ(2u, tokens.mTokens.size());
+    EXPECT_EQ(Listed(), Names{"D"});
+
+    // The same name in another category is another token.
+    EXPECT_TRUE(choose(FilterType::Style, "Pad"));
+    EXPECT_EQ(3u, tokens.mTokens.size());
+
+    tokens.RemoveAt(0);
+    EXPECT_EQ(FilterType::Type, tokens.mTokens[0].mType);
+    EXPECT_EQ("Pad", tokens.mTokens[0].mName);
+    tokens.RemoveAt(1);
+    tokens.RemoveAt(7); // the only token goes whatever the index
+    EXPECT_TRUE(tokens.mTokens.empty());
+    EXPECT_TRUE(tokens.mActive.empty());
+
+    EXPECT_THROW(MakeFilterToken(static_cast<FilterType>(5), "x", mController), std::runtime_error);
 }
 
 } // namespace
