@@ -153,6 +153,27 @@ public:
                                    std::int32_t maximumSpeed) = 0;
 };
 
+// The info viewer's editable selector of a type or a pack.
+class BrowserCombobox
+{
+public:
+    enum ListKind : std::int32_t
+    {
+        kTypeNames = 0,
+        kPackNames = 1,
+    };
+    virtual ~BrowserCombobox() = default;
+    virtual std::vector<std::string> GetItems() const = 0;
+    virtual void SetItems(const std::vector<std::string>& items) = 0;
+    virtual std::int32_t GetCurrentIndex() const = 0;
+    // The edited text.
+    virtual std::string GetText() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual ListKind GetListKind() const = 0;
+    // The category value of a type list.
+    virtual std::int32_t GetCategory() const = 0;
+};
+
 class BrowserToolbarPreset
 {
 public:
