@@ -4,18 +4,6 @@ namespace Velquin::JuceVelquinLib {
 
 const std::string kCountTablesQuery = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'";
 
-const std::array<std::pair<std::string, std::string>, 7> kCreateIndexStatements = {{
-    {"Preset_Characteristics",
-     "CREATE INDEX IF NOT EXISTS `Preset_Characteristics_preset` ON `Preset_Characteristics` (`preset_key`)"},
-    {"Preset_Characteristics",
-     "CREATE INDEX IF NOT EXISTS `Preset_Characteristics_value` ON `Preset_Characteristics` (`characteristic_key`)"},
-    {"Preset_Tags", "CREATE INDEX IF NOT EXISTS `Preset_Tags_preset` ON `Preset_Tags` (`preset_key`)"},
-    {"Preset_Tags", "CREATE INDEX IF NOT EXISTS `Preset_Tags_value` ON `Preset_Tags` (`tag_key`)"},
-    {"Featured", "CREATE INDEX IF NOT EXISTS `Featured_preset` ON `Featured` (`preset_key`)"},
-    {"Preset_Id", "CREATE INDEX IF NOT EXISTS `Preset_Id_type` ON `Preset_Id` (`type`)"},
-    {"Preset_Id", "CREATE INDEX IF NOT EXISTS `Preset_Id_pack` ON `Preset_Id` (`pack`)"},
-}};
-
 const std::array<std::pair<std::string, std::string>, 17> kCreateTableStatements = {{
     {"Status", "CREATE TABLE IF NOT EXISTS `Status` (`name` TEXT NOT NULL, `value` TEXT NOT NULL, `timestamp` TEXT "
                "NOT NULL, PRIMARY KEY(name)); "},

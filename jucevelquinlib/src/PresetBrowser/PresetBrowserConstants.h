@@ -14,9 +14,6 @@ extern const std::string kCountTablesQuery;
 // The seventeen tables, in creation order: (name, CREATE TABLE statement).
 extern const std::array<std::pair<std::string, std::string>, 17> kCreateTableStatements;
 
-// Indexes on the columns the list query and the panes join by; other instances' files gain them too,
-// which changes nothing they read or write.
-extern const std::array<std::pair<std::string, std::string>, 7> kCreateIndexStatements; // (table, statement)
 extern const std::string kPresetInfoSelectHead; // up to and with " FROM Preset_Id pi " and its joins
 extern const std::string kPresetInfoJoins;
 

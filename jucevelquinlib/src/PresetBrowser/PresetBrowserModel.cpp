@@ -5,7 +5,6 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace Velquin::JuceVelquinLib {
@@ -44,18 +43,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const st
     mDatabase.execute(kCountTablesQuery, SingleUnsignedCallback, &tables);
     if (tables == 0)
         CreateTables();
-    CreateIndexes();
     AddInstruments(instrumentNames, true);
     mRows.reserve(10000);
-}
-
-void PresetBrowserModel::CreateIndexes()
-{
-    std::vector<std::string> tables;
-    mDatabase.execute("SELECT name FROM sqlite_master WHERE type = 'table'", StringListCallback, &tables);
-    for (const auto& [table, statement] : kCreateIndexStatements)
-        if (std::find(tables.begin(), tables.end(), table) != tables.end())
-            mDatabase.execute(statement);
 }
 
 void PresetBrowserModel::CreateTables()

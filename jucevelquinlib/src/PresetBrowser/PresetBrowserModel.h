@@ -35,9 +35,6 @@ public:
                        const std::string& libraryName = kSQLiteLibraryName, DatabaseClock clock = {});
 
     void CreateTables();
-    // The indexes of the tables the file holds, at every open: a file that an older instance made gets
-    // them too. The schema version and what other instances read stay as they are.
-    void CreateIndexes();
     // record: empties and refills mInstrumentKeyIds. Throws CException for an empty name or version 0.
     void AddInstruments(const std::vector<std::string>& instrumentNames, bool record);
 

@@ -43,33 +43,6 @@ TEST_F(PresetBrowserModelTest, ANewFileHasVersion29TheSeventeenTablesAndTheProdu
         EXPECT_EQ(db.execute(table.second), kSqliteOk) << table.first;
 }
 
-TEST_F(PresetBrowserModelTest, TheJoinIndexesAreAddedAtEveryOpenWithoutTouchingTheVersion)
-{
-    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
-                                "ORDER BY name";
-    std::vector<std::string> expected;
-    for (const auto& [table, statement] : kCreateIndexStatements)
-        expected.push_back(statement.substr(statement.find('`') + 1,
-                                            statement.find('`', statement.find('`') + 1) - statement.find('`') - 1));
-    std::sort(expected.begin(), expected.end());
-    {
-        auto model = MakeModel();
-        EXPECT_EQ(Column(model->GetDatabase(), indexes), expected);
-        // A file of an instance without them.
-        for (const std::string& name : expected)
-            model->GetDatabase().execute("DROP INDEX `" + name + "`");
-    }
-    {
-        Database peer(DbPath());
-        EXPECT_TRUE(Column(peer, indexes).empty());
-    }
-    auto model = MakeModel();
-    EXPECT_EQ(Column(model->GetDatabase(), indexes), expected);
-    EXPECT_EQ(Value(model->GetDatabase(), "PRAGMA user_version"), "29");
-    EXPECT_EQ(TableNames(model->GetDatabase()), ExpectedTables());
-    EXPECT_TRUE(mLog.Matching("database").empty());
-}
-
 TEST_F(PresetBrowserModelTest, TheDefaultsOfAPresetRowAreTheSchemas)
 {
     auto model = MakeModel();
@@ -112,7 +85,6 @@ TEST_F(PresetBrowserModelTest, VersionsDecideWhetherTheFileIsKept)
         {
             // A file that holds tables gets none created, whatever it lacks.
             EXPECT_EQ(tables, std::vector<std::string>{"Keep"}) << c.version;
-            EXPECT_TRUE(Column(db, "SELECT name FROM sqlite_master WHERE type = 'index'").empty());
         }
         else
         {
