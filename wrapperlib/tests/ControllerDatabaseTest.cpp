@@ -4,6 +4,9 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <filesystem>
 
@@ -51,6 +54,69 @@ TEST_F(ControllerDatabaseTest, AnUnknownInstrumentOfTheGuiXmlFailsInitialize)
                        ",No Such Product</instruments></database></rootnode>");
     auto& controller = Create();
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
+}
+
+TEST_F(ControllerDatabaseTest, BrowserRowsAndStepsLoadThroughTheProductsPresetManager)
+{
+    using namespace Velquin::JuceVelquinLib;
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><database/></rootnode>");
+    const std::string database = DatabasePath();
+    auto& controller = CreateInitialized();
+    IPresetManager* manager = controller.GetPresetManager();
+    ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
+    auto* browser = dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController());
+    ASSERT_NE(browser, nullptr);
+    browser->WaitForUpdateJob();
+    // The catalogue's watch would refresh the list between a step and its load, dropping the pending row.
+    browser->stopTimer(0);
+    auto live = [&] {
+        manager->GetPresetParamWrapper()->SelectParametersForSave();
+        return manager->GetCurrentPresetData();
+    };
+
+    // Three user presets of the product, each with its own mix.
+    const PresetData base = live();
+    ASSERT_EQ(base.mValues.count("Mix"), 1u);
+    const float mixes[] = {0.2f, 0.5f, 0.8f};
+    const std::string folder = std::filesystem::path(database).parent_path().string() + "/" +
+                               Velquin::GetProductDisplayName(Velquin::GetCurrentProductIndex()) + "/User/Bank";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 3; ++i)
+    {
+        PresetData preset = base;
+        preset.mId = PresetDataId("Bank", "Preset " + std::to_string(i), "Bass", "Me");
+        preset.mId.mInstrument = Velquin::GetCurrentProductIndex();
+        preset.mValues["Mix"] = mixes[i];
+        const std::string path = folder + "/" + preset.mId.mName;
+        ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+        ASSERT_GT(browser->AddOrUpdatePreset(preset.mId, path, 0, true), 0);
+    }
+    browser->UpdatePresetList(true, true);
+    ASSERT_EQ(browser->GetModel().mRows.size(), 3u);
+    auto mix = [&] { return live().mValues.at("Mix"); };
+
+    EXPECT_TRUE(browser->LoadPresetAtRow(1));
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 1");
+    EXPECT_NEAR(mix(), 0.5f, 1e-4);
+
+    // A step makes the next row pending; timer 1 loads it.
+    EXPECT_EQ(browser->StepPreset(1).second, "Preset 2");
+    browser->LoadPendingRow();
+    // The load is over once timer 1 has stopped itself.
+    auto loaded = [&](const std::string& name) {
+        return VelquinTest::DispatchUntil(
+            [&] { return !browser->isTimerRunning(1) && manager->GetCurrentPreset().mId.mName == name; },
+            std::chrono::milliseconds(3000));
+    };
+    EXPECT_TRUE(loaded("Preset 2"));
+    EXPECT_NEAR(mix(), 0.8f, 1e-4);
+    EXPECT_EQ(browser->GetModel().mCurrentRow, 2);
+    EXPECT_EQ(browser->SelectNextPreset(), -1); // the last row: next stops
+
+    // Stepping on from the last row wraps to the first.
+    browser->StepForward(true);
+    EXPECT_TRUE(loaded("Preset 0"));
+    EXPECT_NEAR(mix(), 0.2f, 1e-4);
 }
 
 } // namespace

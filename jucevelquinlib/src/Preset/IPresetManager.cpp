@@ -191,13 +191,13 @@ void IPresetManager::NotifyCurrentPresetChanged()
     ForEachListener([](IListener& listener) { listener.CurrentPresetChanged(); });
 }
 
-void IPresetManager::ReportCurrentPresetModified()
+void IPresetManager::ReportCurrentPresetModified(std::int32_t slot)
 {
     mIsModified.store(true);
     if (mListeners.empty())
         return;
     mDisplayedId = mCurrentPreset.mId;
-    mDisplayedSlot = 0;
+    mDisplayedSlot = slot;
     mDisplayedPart = -1;
     NotifyListeners(kNotifyPresetModified);
 }

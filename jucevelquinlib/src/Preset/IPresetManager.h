@@ -114,8 +114,9 @@ public:
     // Both call the listeners at once, on the calling thread.
     void NotifyPresetManagerChanged();
     void NotifyCurrentPresetChanged();
-    // Reports the current preset as modified as a whole (slot 0, no part), as undo and redo do.
-    void ReportCurrentPresetModified();
+    // Reports the current preset as modified as a whole (no part), as undo and redo do; the displayed
+    // slot becomes the one given.
+    void ReportCurrentPresetModified(std::int32_t slot = 0);
 
     // --- Owned helpers.
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while none is set.
@@ -146,6 +147,10 @@ public:
     const std::string& GetPresetsFolder() const { return mPresetsFolder; }
     void SetPresetsFolder(const std::string& folder) { mPresetsFolder = folder; }
     const std::string& GetResourcesFolder() const { return mResourcesFolder; }
+    // Raised by the preset info viewer while it re-runs the browser's list after an edit: the row it
+    // reselects is not loaded again meanwhile.
+    bool IsPresetInfoEditing() const { return mPresetInfoEditing; }
+    void SetPresetInfoEditing(bool editing) { mPresetInfoEditing = editing; }
 
     // --- Parts, files, import and export.
     bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart);
@@ -258,6 +263,7 @@ protected:
     std::int32_t mDisplayedSlot = 0;
     std::int32_t mDisplayedPart = -1;
     std::string mResourcesFolder;
+    bool mPresetInfoEditing = false;
 
 private:
     mutable std::mutex mCurrentPresetMutex;

@@ -1,5 +1,7 @@
 #pragma once
 // The preset that the browser has prepared for loading into one slot, until it is loaded or dropped.
+// Loading takes two steps, so that the caller can report a failed preparation before anything of the
+// current preset changes: InitPresetToLoad reads and checks the file, LoadPreparedPreset loads it.
 // The preset manager owns the one loader; a conversion between single and multi drops what it holds.
 // Thread: message.
 #include "jucevelquinlib/src/Preset/PresetData.h"
@@ -30,9 +32,29 @@ public:
         mSlot = 0;
         mMarkModified = false;
     }
+    // Results of InitPresetToLoad.
+    static constexpr std::int32_t kPrepared = 0;
+    static constexpr std::int32_t kFileNotOpened = 1; // slot 0 only
+    static constexpr std::int32_t kFileNotRead = 2;   // unreadable, or made by a newer major version
+
+    // Prepares the file for the slot (0: the whole preset, n: slot n of a multi preset) and records the
+    // state before the load for undo. A missing file for slot n prepares the current preset without slot
+    // n. For slot n the current preset is reported modified at once. Throws nothing.
+    std::int32_t InitPresetToLoad(std::int32_t slot, const std::string& path, std::int32_t productIndex,
+                                  bool checkAgainstFileSystem, bool markModified);
+    // Loads what InitPresetToLoad prepared through the preset manager, then resets; nothing after a
+    // failed preparation.
+    void LoadPreparedPreset();
+
     // While a preset is prepared, its name and pack are set.
     bool HasPreparedPreset() const { return !mPresetToLoad.mId.mName.empty() && !mPresetToLoad.mId.mPack.empty(); }
 
+private:
+    // The major version before the version text's first '.' is not above the product's.
+    bool IsVersionAccepted(const PresetDataId& id) const;
+    void ReportSlotModified();
+
+public:
     IPresetManager* mPresetManager; // the owner
     PresetData mPresetToLoad;
     std::string mLastLoadedPath;

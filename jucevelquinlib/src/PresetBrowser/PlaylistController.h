@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
@@ -31,6 +32,18 @@ public:
     std::int32_t FindEntryByPath(const std::string& path) override { return -1; }
     // Only -1 (no entry) can be selected while there are no playlists.
     bool SelectEntry(std::int32_t index, bool loadPreset, bool notify) override;
+
+    // Stepping through the entries and playlists of the flattened view, headers skipped. While no
+    // playlist is read, no entry is current and nothing moves.
+    bool HasCurrentEntry() const { return mCurrentEntry != -1; }
+    void SelectNextEntry() {}
+    void SelectPreviousEntry() {}
+    void ReselectCurrentEntry() {}
+    void SelectNextPlaylist() {}
+    void SelectPreviousPlaylist() {}
+    std::string GetCurrentEntryText() const { return std::string(); }
+    std::string GetCurrentPlaylistName() const { return std::string(); }
+    std::pair<std::string, std::string> GetCurrentPlaylistAndPresetNames() const { return {}; }
 
     // For each path: its playlist entry goes, the later entries of that playlist move up by one, and
     // the preset's characteristic links and catalogue row go.

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <locale>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -299,9 +300,93 @@ void PresetBrowserController::ClearAllFilters(bool refilter)
     for (SmartFilledController* pane : {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
                                          static_cast<SmartFilledController*>(&mCharacteristicsController),
                                          &mVariationsController})
+    {
         pane->mSelected.clear();
+        if (pane->mView)
+            pane->mView->SetContent(pane->mValues, nullptr, true);
+    }
+    if (mPresetBrowser)
+    {
+        if (SmartSearchBarPresetBrowser* bar = mPresetBrowser->GetSearchBar())
+        {
+            bar->ClearText();
+            bar->ClearProposals();
+        }
+        if (PresetBrowserResultListHeader* header = mPresetBrowser->GetResultListHeader())
+            header->SwitchOffFavorites();
+    }
     if (refilter)
         UpdatePresetList(true, true);
+    if (mPresetBrowser)
+        mPresetBrowser->SelectResultRow(mModel.mCurrentRow, true);
+}
+
+// ------------------------------------------------------------------------------------- views
+
+void PresetBrowserController::SetToolbar(BrowserToolbarPreset* toolbar)
+{
+    if (!toolbar)
+        throw std::runtime_error("Failed to load toolbar browser");
+    mToolbar = toolbar;
+}
+
+void PresetBrowserController::SetPresetBrowser(PresetBrowser* browser)
+{
+    if (!browser)
+        throw std::runtime_error("Failed to load preset browser");
+    mPresetBrowser = browser;
+    const std::pair<SmartFilledController*, const char*> panes[] = {
+        {&mPacksController, "Packs Filter"},
+        {&mTypesController, "Types Filter"},
+        {&mCharacteristicsController, "Characteristics Filter"},
+        {&mVariationsController, "Variations Filter"},
+    };
+    for (const auto& [controller, name] : panes)
+    {
+        SmartFilledComponent* pane = browser->FindFilterPane(name);
+        if (!pane)
+            continue;
+        // Greyed out until the next list query refreshes the panes.
+        pane->SetGreyedOut(true);
+        pane->SetFilterController(controller);
+        controller->mView = pane;
+        pane->SetContent(controller->mValues, nullptr, false);
+    }
+    mPlaylistsPane = browser->FindPlaylistsPane("Playlists Filter");
+}
+
+std::uint64_t PresetBrowserController::CountPresets()
+{
+    std::uint64_t count = 0;
+    mModel.GetDatabase().execute("SELECT COUNT(key_id) FROM Preset_Id", SingleUnsignedCallback, &count);
+    return count;
+}
+
+std::uint64_t PresetBrowserController::CountProductPresets()
+{
+    std::uint64_t count = 0;
+    mModel.GetDatabase().execute("SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                                 "WHERE " +
+                                     BuildProductCondition(mModel.mInstrumentKeyIds, true),
+                                 SingleUnsignedCallback, &count);
+    return count;
+}
+
+bool PresetBrowserController::HasActiveFilter() const
+{
+    // One type alone is the usual state of the types pane, not a filter the user set.
+    return mTypesController.GetSelectedItems().size() > 1 ||
+           !mVariationsController.GetSelectedItems().empty() ||
+           !mCharacteristicsController.GetSelectedItems().empty() || !mPacksController.GetSelectedItems().empty() ||
+           !mSearchText.empty();
+}
+
+void PresetBrowserController::LoadLegacyPlaylists()
+{
+    if (mUpdateInProgress.load() || !mPlaylistController)
+        return;
+    if (!mPlaylistController->ImportPlaylistLegacy())
+        OnLegacyPlaylistLoadFailed();
 }
 
 // ------------------------------------------------------------------------------------- fixed conditions
@@ -387,6 +472,7 @@ void PresetBrowserController::SetBrowserAttached(bool attached)
     mBrowserAttached = attached;
     if (attached)
         return;
+    mPresetBrowser = nullptr;
     for (SmartFilledController* pane :
          {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
           static_cast<SmartFilledController*>(&mCharacteristicsController), &mVariationsController,
@@ -394,6 +480,7 @@ void PresetBrowserController::SetBrowserAttached(bool attached)
         pane->mView = nullptr;
     if (mPlaylistController)
         mPlaylistController->mViewRows.clear();
+    mPlaylistsPane = nullptr;
 }
 
 void PresetBrowserController::SetControllerButtonHeld(std::size_t button, bool held)

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
 #include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
 
 #include <juce_events/juce_events.h>
@@ -116,10 +117,33 @@ struct PresetEditInfo
     std::string mFurtherText;
 };
 
+// A filter value of the toolbar's category navigation. Groups: 2 instruments, 3 types, 4 styles, 5 banks.
+struct NavigationItem
+{
+    SmartFilledController* mPane = nullptr;
+    std::int32_t mValueIndex = -1;
+    std::int32_t mGroup = 0;
+};
+
+// What the toolbar shows in category navigation: for a filter value (its name, its pane's title, whether
+// it is selected); for a playlist entry (its text, its playlist's name, false).
+struct NavigationTexts
+{
+    std::string mFirst;
+    std::string mSecond;
+    bool mFlag = false;
+};
+
+// (product name, preset name) of a stepped-to row.
+using PresetTexts = std::pair<std::string, std::string>;
+
 // The rows table of a walk: file path -> (time_last_save, key_id).
 using StoredPresetRows = std::map<std::string, std::pair<std::string, std::string>>;
 
-class PresetBrowserController : public juce::MultiTimer, public IPresetBrowserController
+class PresetBrowserController : public juce::MultiTimer,
+                                public PresetBrowserResultList::IListener,
+                                public PresetBrowserResultListHeader::IListener,
+                                public IPresetBrowserController
 {
 public:
     // An instance that finds the update claimed waits this long before it takes the claim over.
@@ -153,9 +177,10 @@ public:
     // --- Hooks of the browser views, the list query and navigation; they do nothing yet.
     virtual void ClearAllFilters(bool refilter);
     virtual void RefreshFilterPanes();
-    virtual bool LoadPresetAtRow(std::int32_t row) { return false; }
     virtual void OnDatabasePopulated() {}
-    virtual void LoadLegacyPlaylists() {}
+    // Legacy playlist files are not read yet: nothing is recorded as imported meanwhile.
+    virtual void LoadLegacyPlaylists();
+    virtual void OnLegacyPlaylistLoadFailed() {}
     virtual std::string BuildProductCondition(const std::vector<std::string>& keys, bool withExclusions);
     virtual std::string BuildExcludedInstrumentsCondition();
     virtual std::string GetHiddenPresetsCondition(bool panesOnly);
@@ -178,9 +203,9 @@ public:
     // The row of the preset (pack and name), the hint first; -1 for none.
     std::int32_t FindRowIndex(const PresetDataId& id, std::int32_t hint) const;
     // The result-list header's requests.
-    void OnColumnKindChanged(std::int32_t column, std::int32_t entry);
-    void OnSortRequested(std::int32_t column, std::int32_t entry, bool ascending);
-    void OnFavoritesFirstChanged(bool favoritesFirst);
+    void OnColumnKindChanged(std::int32_t column, std::int32_t entry) override;
+    void OnSortRequested(std::int32_t column, std::int32_t entry, bool ascending) override;
+    void OnFavoritesFirstChanged(bool favoritesFirst) override;
     // From the browser's integer signal: on above 0.
     void SetRandomOrder(std::int32_t value) { mRandomOrder = value > 0; }
     const std::string& GetSearchText() const { return mSearchText; }
@@ -194,6 +219,64 @@ public:
     SmartFilledController& GetVariationsController() { return mVariationsController; }
     FilterTagsController& GetTagsController() { return mTagsController; }
     IPresetManager* GetPresetManager() { return mPresetManager; }
+
+    // --- Loading and navigation from the toolbar; every step checks for its view.
+    // True when a load was started.
+    virtual bool LoadPresetAtRow(std::int32_t row);
+    // A path missing as given is taken relative to the presets root.
+    virtual bool LoadPresetFile(std::int32_t slot, const std::string& path, bool checkAgainstFileSystem);
+    // JUCE key codes: down and up step through the playlist while an entry is current.
+    virtual bool HandlePlaylistKey(std::int32_t keyCode);
+    // Makes the row step rows away (wrapping, skipping rows without a product name) pending; loads nothing.
+    virtual PresetTexts StepPreset(std::int32_t step);
+    // Loads the pending row 10 ms later, so that quick repeated steps load once.
+    virtual void LoadPendingRow();
+    virtual NavigationTexts StepCategoryValue(std::int32_t step);
+    virtual NavigationTexts ApplyCategoryValue(bool apply);
+    virtual PresetTexts LeaveCategoryNavigation();
+    virtual NavigationTexts EnterCategoryNavigation();
+    virtual void StepBackward(bool byPreset);
+    virtual void StepForward(bool byPreset);
+    virtual std::string GetCategoryNavigationName();
+    // The panes' values in use, variations, types, styles then banks; current: the item at the first
+    // pane's current value (0 for none).
+    virtual void BuildNavigationList(std::vector<NavigationItem>& list, std::int32_t& current, bool matchingOnly);
+    virtual std::vector<std::pair<SmartFilledController*, std::int32_t>> GetActiveFilterControllers();
+    virtual void ScrollToNavigationItem(const NavigationItem& item);
+    virtual bool IsPlaylistNavigationActive();
+    bool IsCategoryNavigation() const { return mCategoryNavigation; }
+
+    // --- Result navigation; -1 when nothing changed in the result list. Neither wraps.
+    virtual std::int32_t SelectNextPreset();
+    virtual std::int32_t SelectPreviousPreset();
+    // The first row from start on (or back from it) that has a path becomes current.
+    void SelectRowFrom(std::int32_t start);
+    void SelectRowBackFrom(std::int32_t start);
+    // --- Result-list events.
+    void OnRowClicked(std::int32_t row, std::int32_t value) override;
+    void OnSelectionChanged(std::int32_t value) override;
+
+    // --- Views.
+    // Throw std::runtime_error for null.
+    virtual void SetToolbar(BrowserToolbarPreset* toolbar);
+    virtual void SetPresetBrowser(PresetBrowser* browser);
+    PresetBrowser* GetPresetBrowser() { return mPresetBrowser; }
+    BrowserToolbarPreset* GetToolbar() { return mToolbar; }
+    bool IsToolbarPopupShowing() const { return mToolbar && mToolbar->IsPopupShowing(); }
+    virtual std::uint64_t CountPresets();
+    virtual std::uint64_t CountProductPresets();
+    bool HasActiveFilter() const;
+    // The callbacks the views hand their controls.
+    void OnSearchTextChanged();
+    void OnClearAllFilters();
+    // The toolbar's previous and next controls, reaching the controller through the preset manager; a
+    // missing controller is logged and nothing happens.
+    static void OnToolbarStep(IPresetManager& manager, bool next, float value);
+
+    // The search result dialog's values of a category whose name holds the text (blanks and case ignored,
+    // LIKE's '_' and '%'), at most as many as its zone has columns. Unless the product is the host
+    // instrument, only values that the category's pane lists, so no instruments.
+    std::vector<std::string> SearchFilterValues(FilterType kind, const std::string& text);
 
     // --- Small operations.
     void SetSearchText(const std::string& text);
@@ -262,7 +345,7 @@ public:
     PresetDataId GetPresetInfo(const std::string& condition, const SqlValues& values);
     void SetFavorite(std::int64_t key, bool favorite);
     // The result list's favourite mark of a row, just flipped to favorite.
-    void OnFavoriteToggled(std::int32_t row, bool favorite);
+    void OnFavoriteToggled(std::int32_t row, bool favorite) override;
     // False when the pack name is refused.
     bool DeletePack(const std::string& pack, std::int32_t productIndex);
 
@@ -286,6 +369,17 @@ private:
     void RefreshMatchingValues(const FilterConditions& conditions, const SqlText& where, const std::string& grouping,
                                const std::string& joins);
     void ShuffleRows();
+    NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
+    NavigationTexts GetPlaylistTexts();
+    // The first position of the previous (or next) group of filter values, as a step from the current.
+    std::int32_t GetGroupStep(bool forward);
+    // By preset, or through the groups of filter values in category navigation.
+    void Step(bool forward, bool byPreset);
+    void MakeRowCurrent(std::int32_t row);
+    // Walks from start by direction (1 or -1) to the first row with a path.
+    void SelectFirstRowWithPath(std::int32_t start, std::int32_t direction);
+    // Hands a load result to the toolbar and loads what was prepared.
+    void FinishPresetLoad(std::int32_t code);
     bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
     void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
                        const std::string& extraCondition);
@@ -320,6 +414,10 @@ private:
     bool mBrowserAttached = false;
     bool mRandomOrder = false;
     bool mUpdatingPresetList = false;
+    bool mCategoryNavigation = false;
+    PresetBrowser* mPresetBrowser = nullptr;
+    BrowserToolbarPreset* mToolbar = nullptr;
+    PlaylistComponent* mPlaylistsPane = nullptr;
     std::atomic<bool> mAsyncUpdate{false};
     std::future<void> mUpdateJob;
     std::atomic<bool> mPresetsChanged{false};

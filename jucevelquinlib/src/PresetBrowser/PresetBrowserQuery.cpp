@@ -291,7 +291,7 @@ void PresetBrowserController::ShuffleRows()
     FisherYates(rest, rows.end(), mModel.mRandomEngine);
 }
 
-void PresetBrowserController::UpdatePresetList(bool refilter, bool)
+void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
 {
     if (mUpdatingPresetList)
         return;
@@ -304,7 +304,12 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool)
     if (refilter)
         filterPresetList(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                          mSecondarySortDescending);
-    // The browser view takes the rows and reselects the current preset once it exists.
+    if (mPresetBrowser)
+    {
+        mPresetBrowser->UpdateResultRows(mModel.mRows);
+        if (reselect)
+            mPresetBrowser->SelectCurrentPresetRow();
+    }
     RefreshFilterPanes();
 }
 
@@ -361,7 +366,10 @@ void PresetBrowserController::OnFavoritesFirstChanged(bool favoritesFirst)
 {
     mFavoritesFirst = favoritesFirst;
     UpdatePresetList(true, true);
-    // The result list scrolls to the top, or to the current preset, once it exists.
+    if (!mPresetBrowser)
+        return;
+    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+        list->ScrollToRow(favoritesFirst ? 0 : FindRowIndex(mModel.mCurrentPresetId, mModel.mCurrentRow));
 }
 
 // ------------------------------------------------------------------------------------- filter panes
@@ -400,7 +408,29 @@ void PresetBrowserController::RefreshFilterPanes()
         ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex())) != 0 || GetCurrentProductIndex() == 1;
     mTypesController.mInUse = true;
     mCharacteristicsController.mInUse = true;
-    // The panes' views open, close, show and grey themselves from this state once they exist.
+    for (SmartFilledController* pane : {static_cast<SmartFilledController*>(&mVariationsController), &mTypesController,
+                                         static_cast<SmartFilledController*>(&mCharacteristicsController)})
+        if (pane->mView && pane->mView->IsEnabled())
+            pane->mView->SetParentVisible(pane->mInUse);
+    // A collapsed pane with a selection stays visible and greyed; a collapsed one without disappears.
+    for (SmartFilledController* pane :
+         {static_cast<SmartFilledController*>(&mCharacteristicsController), &mTypesController,
+          static_cast<SmartFilledController*>(&mVariationsController), static_cast<SmartFilledController*>(&mPacksController)})
+    {
+        SmartFilledComponent* view = pane->mView;
+        if (!view || !view->IsEnabled())
+            continue;
+        const bool selected = !pane->mSelected.empty();
+        view->OpenOrClose(pane->mExpanded);
+        view->SetVisible(pane->mExpanded || selected);
+        view->SetGreyedOut(!pane->mExpanded && selected);
+    }
+    if (mPlaylistsPane && mPlaylistsPane->HasExpander())
+    {
+        const bool showing = mPlaylistsPane->IsListShowing();
+        mPlaylistsPane->SetExpanderOpen(showing);
+        mPlaylistsPane->SetListVisible(showing);
+    }
 }
 
 } // namespace Velquin::JuceVelquinLib

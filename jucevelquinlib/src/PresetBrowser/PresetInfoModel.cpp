@@ -1,5 +1,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetInfoModel.h"
 
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -218,6 +220,38 @@ bool PresetInfoModel::ApplyTags(const std::vector<std::string>& names, const Nam
 {
     ApplyNames(names, edits, true);
     return true;
+}
+
+void PresetInfoModel::AddPackOrType(BrowserCombobox& selector, const std::string& table)
+{
+    const std::vector<std::string> items = selector.GetItems();
+    const std::int32_t current = selector.GetCurrentIndex();
+    const std::string text = selector.GetText();
+    const bool inItems = current >= 0 && static_cast<std::size_t>(current) < items.size();
+    const bool edited = !inItems || text != items[static_cast<std::size_t>(current)];
+    if ((!edited && current != 0) || text.empty())
+        return;
+    if (table == "Packs")
+    {
+        const std::int64_t factory = mPresetManager && mPresetManager->IsSoundDesignModeOn() ? 1 : 0;
+        Db().execute("INSERT INTO Packs (name, factory) SELECT ?, ? WHERE NOT EXISTS(SELECT name FROM Packs WHERE "
+                     "name = ?)",
+                     {text, factory, text});
+    }
+    else if (table == "Types")
+    {
+        mBrowser.GetOrAddType(text);
+    }
+    else
+    {
+        return;
+    }
+    const std::vector<std::string> names = selector.GetListKind() == BrowserCombobox::kTypeNames
+                                               ? mBrowser.GetTypeNames(selector.GetCategory())
+                                               : mBrowser.GetPackNames(2);
+    selector.SetItems(names);
+    if (std::find(names.begin(), names.end(), text) == names.end())
+        selector.SetText(text);
 }
 
 std::string PresetInfoModel::GetPackKeyId(const std::string& name, bool factory)

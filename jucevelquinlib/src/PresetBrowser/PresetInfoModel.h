@@ -36,6 +36,10 @@ public:
     using NameEdits = std::vector<std::pair<std::string, bool>>;
     bool ApplyCharacteristics(const std::vector<std::string>& names, const NameEdits& edits);
     bool ApplyTags(const std::vector<std::string>& names, const NameEdits& edits);
+    // Adds the name typed into the selector as a pack (a user pack, or a factory one in sound-design
+    // mode; a pack of that name of either kind blocks it) or a type, and refills the selector. table:
+    // "Packs" or "Types"; nothing for another table, an unedited selector or an empty text.
+    void AddPackOrType(BrowserCombobox& selector, const std::string& table);
     std::string GetPackKeyId(const std::string& name, bool factory);
     std::string GetTypeKeyId(const std::string& name);
     // The characteristic name -> key map that the viewer fills.

@@ -175,6 +175,22 @@ std::vector<std::int32_t> SmartFilledController::GetMatchingIndices() const
     return indices;
 }
 
+std::vector<std::int32_t> SmartFilledController::GetSelectedIndices() const
+{
+    std::vector<std::int32_t> indices;
+    for (std::size_t i = 0; i < mValues.size(); ++i)
+        if (mSelected.count(mValues[i]) != 0)
+            indices.push_back(static_cast<std::int32_t>(i));
+    return indices;
+}
+
+std::string SmartFilledController::GetCurrentName() const
+{
+    if (mCurrentIndex < 0 || static_cast<std::size_t>(mCurrentIndex) >= mValues.size())
+        return std::string();
+    return mValues[static_cast<std::size_t>(mCurrentIndex)];
+}
+
 std::string LinkedValuesController::BuildValuesQuery(const std::string& joins, const std::string& where,
                                                      const std::string& alias, const std::string& extra) const
 {

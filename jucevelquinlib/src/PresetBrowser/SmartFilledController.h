@@ -3,6 +3,7 @@
 // its values and the selected ones. The pane's view attaches later; without one the state stands alone.
 // Thread: message.
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
 
 #include <cstdint>
 #include <set>
@@ -86,6 +87,9 @@ public:
     std::vector<std::int32_t> GetShownIndices() const;
     std::vector<std::string> GetShownNames() const;
     std::vector<std::int32_t> GetMatchingIndices() const;
+    std::vector<std::int32_t> GetSelectedIndices() const;
+    // The value at the current index; empty for none.
+    std::string GetCurrentName() const;
 
     FilterPaneDescriptor mDescriptor;
     PresetBrowserController* mBrowser = nullptr;
@@ -96,7 +100,7 @@ public:
     std::set<std::string> mSelected;
     std::set<std::string> mMatching;
     std::string mTitle;
-    void* mView = nullptr; // the pane's view, once the browser views exist
+    SmartFilledComponent* mView = nullptr; // the pane's view while the browser views exist
 };
 
 class PacksController : public SmartFilledController

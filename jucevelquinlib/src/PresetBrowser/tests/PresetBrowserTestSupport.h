@@ -68,8 +68,8 @@ inline void SetFileTime(const std::string& path, std::int64_t seconds)
 class PresetRootFixture : public ::testing::Test
 {
 protected:
-    PresetRootFixture()
-        : mLog("database error\npreset error\ninit error\n")
+    explicit PresetRootFixture(const std::string& logConfiguration = "database error\npreset error\ninit error\n")
+        : mLog(logConfiguration)
     {
         mNow.store(1'700'000'000);
         fs::create_directories(Root());

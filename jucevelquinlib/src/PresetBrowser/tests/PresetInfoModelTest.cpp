@@ -3,6 +3,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "jucevelquinlib/src/PresetBrowser/PresetInfoModel.h"
+#include "jucevelquinlib/tests/PresetManagerTestSupport.h"
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -124,6 +125,90 @@ TEST_F(PresetInfoModelTest, KeyLookUpsBindTheirTexts)
     EXPECT_TRUE(mModel.GetTypeKeyId("").empty());
     mModel.LoadCharacteristicKeys();
     EXPECT_EQ(mModel.GetCharacteristicKeys().count("Dark"), 1u);
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+class FakeCombobox : public BrowserCombobox
+{
+public:
+    std::vector<std::string> GetItems() const override { return mItems; }
+    void SetItems(const std::vector<std::string>& items) override
+    {
+        mItems = items;
+        ++mRefills;
+    }
+    std::int32_t GetCurrentIndex() const override { return mCurrent; }
+    std::string GetText() const override { return mText; }
+    void SetText(const std::string& text) override { mTexts.push_back(mText = text); }
+    ListKind GetListKind() const override { return mKind; }
+    std::int32_t GetCategory() const override { return 0; }
+
+    std::vector<std::string> mItems;
+    std::int32_t mCurrent = -1;
+    std::string mText;
+    ListKind mKind = kPackNames;
+    int mRefills = 0;
+    std::vector<std::string> mTexts;
+};
+
+TEST_F(PresetInfoModelTest, ATypedPackOrTypeIsAddedOnceAndTheSelectorRefilled)
+{
+    Database& db = mController->GetModel().GetDatabase();
+    const std::string packs = "SELECT name || ':' || factory FROM Packs ORDER BY key_id";
+    const Names before = Column(db, packs);
+
+    // An unedited selector whose current item is not the first adds nothing.
+    FakeCombobox selector;
+    selector.mItems = {"Pack", "User Pack"};
+    selector.mCurrent = 1;
+    selector.mText = "User Pack";
+    mModel.AddPackOrType(selector, "Packs");
+    EXPECT_EQ(0, selector.mRefills);
+
+    // An edited name becomes a user pack, bound as typed; the selector shows it again.
+    selector.mText = "Bob's ') ; DROP TABLE Packs; --";
+    mModel.AddPackOrType(selector, "Packs");
+    Names expected = before;
+    expected.push_back(selector.mText + ":0");
+    EXPECT_EQ(expected, Column(db, packs));
+    EXPECT_EQ(1, selector.mRefills);
+    EXPECT_EQ(mController->GetPackNames(2), selector.mItems);
+    EXPECT_EQ(Names{selector.mText}, selector.mTexts); // a pack without presets is not listed
+
+    // A name either kind of pack holds is not added again; sound-design mode adds factory packs.
+    VelquinTest::TestPresetManager manager;
+    manager.soundDesign = true;
+    PresetInfoModel designer(*mController, &manager);
+    selector.mText = "Pack";
+    selector.mCurrent = -1;
+    designer.AddPackOrType(selector, "Packs");
+    selector.mText = "Designed";
+    designer.AddPackOrType(selector, "Packs");
+    expected.push_back("Designed:1");
+    EXPECT_EQ(expected, Column(db, packs));
+
+    // Types, from a type selector edited at its first item.
+    FakeCombobox types;
+    types.mKind = BrowserCombobox::kTypeNames;
+    types.mItems = {"Bass"};
+    types.mCurrent = 0;
+    types.mText = "Wobble";
+    mModel.AddPackOrType(types, "Types");
+    EXPECT_EQ("1", Value(db, "SELECT COUNT(*) FROM Types WHERE name = 'Wobble'"));
+    EXPECT_EQ(mController->GetTypeNames(0), types.mItems);
+
+    // An empty text or another table changes nothing.
+    types.mText.clear();
+    mModel.AddPackOrType(types, "Types");
+    types.mText = "Other";
+    mModel.AddPackOrType(types, "Designers");
+    EXPECT_EQ(1, types.mRefills);
+    EXPECT_EQ("0", Value(db, "SELECT COUNT(*) FROM Types WHERE name = 'Other'"));
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#include "jucevelquinlib/src/Preset/PresetLoader.h"
+
+#include "basictools/Log.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+const char* const kChannel = Velquin::LogChannel::kPreset;
+
+// Product indexes from here on have no row of their own: only presets without a major version load.
+constexpr std::int32_t kFirstUnknownProduct = 57;
+
+} // namespace
+
+std::int32_t PresetLoader::InitPresetToLoad(std::int32_t slot, const std::string& path, std::int32_t productIndex,
+                                            bool checkAgainstFileSystem, bool markModified)
+{
+    Reset();
+    mSlot = slot;
+    mPath = path;
+    mMarkModified = markModified;
+    mPresetManager->BeginPresetLoadUndo(slot);
+
+    const bool opens = static_cast<bool>(std::ifstream(path, std::ios::binary));
+    if (!opens)
+    {
+        if (slot == 0)
+            return kFileNotOpened;
+        // A slot without a file to read is emptied.
+        mPresetToLoad = mPresetManager->GetCurrentPreset();
+        mPresetToLoad.RemoveSlot(static_cast<std::uint32_t>(slot));
+        ReportSlotModified();
+        return kPrepared;
+    }
+    if (!PresetData::ReadPresetFile(path, mPresetToLoad, checkAgainstFileSystem, false))
+    {
+        mPresetToLoad = PresetData();
+        return kFileNotRead;
+    }
+    if (!IsVersionAccepted(mPresetToLoad.mId))
+    {
+        mPresetToLoad = PresetData();
+        return kFileNotRead;
+    }
+    mPresetToLoad.UpgradeLegacyData();
+
+    if (slot == 0)
+    {
+        if (productIndex == kHostInstrumentProduct && mPresetToLoad.mId.mInstrument != kHostInstrumentProduct)
+            mPresetToLoad.ConvertPresetToPelmiraSlot(1, 0);
+        mLastLoadedPath.clear();
+        return kPrepared;
+    }
+    mPresetToLoad.ConvertPresetToPelmiraSlot(static_cast<std::uint32_t>(slot), 1);
+    ReportSlotModified();
+    return kPrepared;
+}
+
+bool PresetLoader::IsVersionAccepted(const PresetDataId& id) const
+{
+    const std::string& version = id.mVersion;
+    const std::size_t dot = version.find('.');
+    if (dot == std::string::npos)
+        return true;
+    try
+    {
+        const int major = std::stoi(version.substr(0, dot));
+        const std::int32_t highest =
+            id.mInstrument >= kFirstUnknownProduct ? 0 : GetProductMajorVersion(id.mInstrument);
+        return major <= highest;
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kChannel, CLog::kError,
+             "Error while checking if the current plugin's version is compatible with the preset's version", e.what());
+        return false;
+    }
+}
+
+void PresetLoader::ReportSlotModified()
+{
+    mPresetManager->ReportCurrentPresetModified(mSlot);
+}
+
+void PresetLoader::LoadPreparedPreset()
+{
+    if (!HasPreparedPreset() || (mSlot == 0 && mPath.empty()))
+        return;
+    // The loader is idle afterwards, also when the load throws.
+    struct ResetAtExit
+    {
+        PresetLoader& mLoader;
+        ~ResetAtExit() { mLoader.Reset(); }
+    } resetAtExit{*this};
+    if (mSlot == 0)
+        mLastLoadedPath = mPath;
+    mPresetManager->Load(mPresetToLoad, mSlot);
+    if (mMarkModified)
+    {
+        mPresetManager->SetModified(true);
+        mPresetManager->NotifyCurrentPresetChanged();
+    }
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,53 @@
+#pragma once
+// The filter values applied from the search bar, as tokens with an active flag each: a token names a
+// filter category and a value, and switches that value in its pane.
+// Thread: message.
+#include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+class PresetBrowserController;
+
+struct FilterToken
+{
+    FilterType mType = FilterType::Instrument;
+    std::string mName;
+    std::function<void(const std::string&, PresetBrowserController*)> mToggle;
+    PresetBrowserController* mBrowserController = nullptr;
+    void* mOwnerData = nullptr;
+
+    // Same type and name.
+    bool operator==(const FilterToken& other) const { return mType == other.mType && mName == other.mName; }
+};
+
+// A token whose toggle switches the name in its category's pane, keeping the pane's other values, and
+// filters the list again. Throws std::runtime_error "Filter callback not found" for a type outside
+// FilterType.
+FilterToken MakeFilterToken(FilterType type, const std::string& name, PresetBrowserController* controller,
+                            void* ownerData = nullptr);
+
+class FilterTokenList
+{
+public:
+    explicit FilterTokenList(PresetBrowserController* controller, void* ownerData = nullptr)
+        : mBrowserController(controller)
+        , mOwnerData(ownerData)
+    {
+    }
+
+    // Appends a token that is not listed as active (true); switches the listed one's flag (false).
+    bool AddOrToggle(const FilterToken& token);
+    void RemoveAt(std::size_t index);
+    bool IsActive(FilterType type, const std::string& name) const;
+
+    std::vector<FilterToken> mTokens;
+    std::vector<bool> mActive;
+    PresetBrowserController* mBrowserController;
+    void* mOwnerData;
+};
+
+} // namespace Velquin::JuceVelquinLib
