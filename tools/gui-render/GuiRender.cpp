@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "zelk/src/controller/ZelkUIBuilder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,147 +30,6 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-
-// One product parameter as a widget of the rendered view sees it: values and texts of the controller's
-// live parameter and its descriptor; edits go to the controller with a GUI origin.
-class LiveParamController : public UI::IParameterController
-{
-public:
-    LiveParamController(WrapperLib::BaseController& controller, std::int32_t paramId, UI::IViewControlled* view)
-        : IParameterController(paramId, view), mController(controller)
-    {
-    }
-    void Rebind(std::int32_t paramId) { mParamId = paramId; }
-
-    float GetValue() const override { return Valid() ? mController.GetParamFloat(Id()) : 0.0f; }
-    UI::ParamDataBlock GetData() const override { return {}; }
-    std::string GetDataAsString() const override { return {}; }
-    bool HasName() const override { return Valid(); }
-    std::int32_t IsDiscrete() const override { return GetNbDiscreteValues() > 0 ? 1 : 0; }
-    std::int32_t GetNbDiscreteValues() const override
-    {
-        return static_cast<std::int32_t>(Descriptor().GetNbItemNames());
-    }
-    std::int32_t GetDiscreteIndex() const override
-    {
-        const std::int32_t n = GetNbDiscreteValues();
-        if (n < 1)
-            return 0;
-        return std::clamp(static_cast<std::int32_t>(static_cast<float>(n) * GetValue()), 0, n - 1);
-    }
-    std::int32_t IsResetable() const override { return Descriptor().mResetable ? 1 : 0; }
-    float GetDefaultValue() const override
-    {
-        return Descriptor().mDefaultValue.IsFloat() ? Descriptor().mDefaultValue.GetFloat() : 0.0f;
-    }
-    std::int32_t GetEngineParamId() const override { return Descriptor().mPlugInParamId; }
-    const std::string& GetName() const override { return Descriptor().mName; }
-    std::string GetDisplayName() const override
-    {
-        return Descriptor().mDisplayName.empty() ? Descriptor().mName : Descriptor().mDisplayName;
-    }
-    std::string GetValueText() const override
-    {
-        const WrapperLib::ParamDescriptor& descriptor = Descriptor();
-        const auto& items = descriptor.GetItems().mItemNames;
-        if (!items.empty())
-            return items[static_cast<std::size_t>(GetDiscreteIndex())];
-        const float value = descriptor.mMapping.NormalizedToValue(GetValue());
-        const int precision = std::max(0, descriptor.mMapping.mPrecision);
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", precision, static_cast<double>(value));
-        return descriptor.mUnit.empty() ? std::string(text) : std::string(text) + " " + descriptor.mUnit;
-    }
-    const std::string& GetTextDesc() const override { return Descriptor().mTextDesc; }
-    const std::string& GetUnit() const override { return Descriptor().mUnit; }
-    std::vector<std::string> GetItemList() const override { return Descriptor().GetItems().mItemNames; }
-    MappingTools::Mapping GetMapping() const override { return Descriptor().mMapping; }
-    bool IsMidiAssignable() const override { return Descriptor().mMidiAssignable; }
-    bool IsMappable() const override { return Descriptor().mMappable; }
-    bool CanAutomate() const override { return true; }
-    bool AffectsPreset() const override { return true; }
-    bool IsBypass() const override { return false; }
-    bool IsDataParameter() const override { return false; }
-    bool BeginEdit() override { return Valid(); }
-    bool EndEdit() override { return Valid(); }
-    bool SelectForAssignment(bool, bool) override { return false; }
-    void SetValue(float normalised, bool notify) override
-    {
-        if (!Valid())
-            return;
-        mController.SetParamValue(WrapperLib::kOriginPlain, Id(), ParamValue(normalised));
-        if (notify && mView != nullptr)
-            mView->UpdateViewFromModel(mParamId);
-    }
-    void SetData(const void*, std::size_t, bool) override {}
-    bool IsSelectedForAssignment() const override { return false; }
-    void ClearMidiAssignSelection() override {}
-
-private:
-    bool Valid() const { return mParamId != -1; }
-    std::uint32_t Id() const { return static_cast<std::uint32_t>(mParamId); }
-    const WrapperLib::ParamDescriptor& Descriptor() const
-    {
-        return mController.GetParamDescProxy().GetDescriptorFromParamId(Id());
-    }
-
-    WrapperLib::BaseController& mController;
-};
-
-// Stands for an action of the product's own builder: it listens to nothing.
-class InertProductAction : public UI::ISmartComponentListener
-{
-public:
-    void onSmartComponentClicked(UI::SmartComponent*, const juce::MouseEvent&) override {}
-};
-
-// The base builder with the controller's parameters: names of slot 0 resolve to global ids.
-class ControllerUIBuilder : public UI::UIBuilder
-{
-public:
-    ControllerUIBuilder(WrapperLib::BaseController& controller, UI::SmartComponent* root)
-        : UIBuilder(nullptr, nullptr, root, 0), mController(controller)
-    {
-    }
-    UI::IParameterController* CreateParameterController(std::int32_t paramId, juce::Component*,
-                                                        UI::IViewControlled* view) override
-    {
-        return new LiveParamController(mController, paramId, view);
-    }
-    void RebindParameterController(UI::IParameterController* controller, std::int32_t paramId) override
-    {
-        static_cast<LiveParamController*>(controller)->Rebind(paramId);
-    }
-    // As the wrapper's builder resolves names: internal parameters keep bit 31; with strict parameters an
-    // unknown name is an error.
-    std::int32_t FindParameterForComponent(const std::string& component, const std::string& name,
-                                           bool& internal) override
-    {
-        std::int32_t inSlotId = -1;
-        const bool found = mController.GetParamDescProxy().GetParamIdFromName(0, name, inSlotId);
-        const std::int32_t id =
-            found ? static_cast<std::int32_t>(MakeGlobalParamId(0, static_cast<std::uint32_t>(inSlotId))) : -1;
-        if ((GetDebugOptions() & kDebugStrictParameters) == 0)
-            return id;
-        if (!found)
-            VTHROW(std::string(internal ? "Internal" : "Vst") + " Parameter (name:" + name + ",idx:"
-                   + std::to_string(id) + ") not defined for component " + component);
-        internal = (static_cast<std::uint32_t>(id) & 0x80000000u) != 0;
-        return id;
-    }
-    // The product's one action; its class is the product builder's.
-    UI::ISmartComponentListener* CreateProductAction(XmlNode* node, const std::string&) override
-    {
-        if (std::string(node->name(), node->name_size()) != "advancedpanelnotifier")
-            return nullptr;
-        mProductActions.push_back(std::make_unique<InertProductAction>());
-        return mProductActions.back().get();
-    }
-
-private:
-    WrapperLib::BaseController& mController;
-    std::vector<std::unique_ptr<UI::ISmartComponentListener>> mProductActions;
-};
 
 } // namespace
 
@@ -188,8 +48,14 @@ BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& g
     BuiltView view;
     view.root = std::make_unique<UI::SmartComponent>("View Component");
     view.root->setOpaque(true);
-    view.builder = std::make_unique<ControllerUIBuilder>(controller, view.root.get());
-    view.builder->SetGuiDebugFlags(debugFlags);
+    auto builder = std::make_unique<Zelk::ZelkUIBuilder>(controller.GetPresetManager(), &controller,
+                                                         view.root.get(), 0);
+    builder->SetParamManager(&controller);
+    builder->SetParamDescProxy(&controller.GetParamDescProxy());
+    builder->SetMappingMgr(controller.GetMappingMgr());
+    builder->SetSlotIndex(0);
+    builder->SetGuiDebugFlags(debugFlags);
+    view.builder = std::move(builder);
     const auto start = std::chrono::steady_clock::now();
     view.built = view.builder->BuildUI(guiFile, "", false);
     view.buildMs = MillisecondsSince(start);

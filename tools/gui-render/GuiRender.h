@@ -39,8 +39,8 @@ struct BuiltView
     double buildMs = 0.0;
 };
 
-// The one place that chooses the root and the builder of a view: a plain smart component under the base
-// builder with parameter controllers over the controller's live parameters.
+// The one place that chooses the root and the builder of a view: the product's builder over the controller's
+// parameters, as the editor builds it.
 BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& guiFile, std::uint32_t debugFlags);
 
 // The registered components of the view (the root included).
