@@ -15,6 +15,12 @@ namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
 using namespace juce::gl;
 
+namespace {
+// Views detaching their context now: while there is one, no renderer waits for the message thread, which
+// may be inside that detach waiting for the shared rendering thread.
+std::atomic<int> gDetachingViews{0};
+} // namespace
+
 // Asks for a frame again a while after the base view refused one. Triggered from the rendering thread.
 class ViewComp::RenderRetry : public juce::Timer, public juce::AsyncUpdater
 {
@@ -97,6 +103,7 @@ void ViewComp::AttachOpenGLContext()
     mOpenGLContext->setRenderer(this);
     ApplyOpenGLPixelFormat();
     mOpenGLUsable.store(false);
+    mContextCreatedPending.store(false);
     mContextGeneration.fetch_add(1);
     mRenderedFrames.store(0);
     mRefusedFrames.store(0);
@@ -127,8 +134,10 @@ void ViewComp::DetachOpenGLContext()
         return;
     // A renderer waiting for the message-manager lock gives up instead of blocking the detach.
     mDetaching.store(true);
-    mFrameLock.abort();
+    gDetachingViews.fetch_add(1);
+    FrameLock().abort();
     mOpenGLContext->detach();
+    gDetachingViews.fetch_sub(1);
     mRenderContext->Attach(this, nullptr);
     mOpenGLContext.reset();
     mOpenGLUsable.store(false);
@@ -194,12 +203,22 @@ std::string ViewComp::ReadOpenGLVersion()
     return text ? std::string(text) : std::string();
 }
 
-bool ViewComp::LockMessageManagerForFrame(juce::MessageManager::Lock& lock)
+juce::MessageManager::Lock& ViewComp::FrameLock()
 {
-    // tryEnter may return false without an abort of ours: try again until the context detaches.
-    while (!mDetaching.load())
-        if (lock.tryEnter())
-            return true;
+    // One for every view: JUCE renders all contexts on one shared thread, so a view that detaches must be
+    // able to free that thread whichever view's frame it is waiting in.
+    static juce::MessageManager::Lock lock;
+    return lock;
+}
+
+bool ViewComp::LockMessageManagerForFrame()
+{
+    if (mDetaching.load())
+        return false;
+    if (gDetachingViews.load() == 0 && FrameLock().tryEnter())
+        return true;
+    // Given up for a detaching view (maybe another one): this frame is skipped and asked for again.
+    mRenderRetry->triggerAsyncUpdate();
     return false;
 }
 
@@ -215,13 +234,8 @@ void ViewComp::PaceFrame()
 void ViewComp::newOpenGLContextCreated()
 {
     const std::uint64_t generation = mContextGeneration.load();
-    {
-        if (!LockMessageManagerForFrame(mFrameLock))
-            return;
-        const juce::MessageManager::Lock& lock = mFrameLock;
-        OpenGLContextCreated();
-        lock.exit();
-    }
+    // The tree is told in the first frame, under the message-manager lock.
+    mContextCreatedPending.store(true);
     const std::string version = ReadOpenGLVersion();
     mOpenGLUsable.store(!version.empty() && version[0] >= '2' && version[0] <= '9');
     const std::lock_guard<std::mutex> lock(mVersionMutex);
@@ -282,13 +296,14 @@ void ViewComp::renderOpenGL()
     PaceFrame();
     // JUCE holds the lock already in frames that repaint its image of the components.
     const bool componentFrame = juce::MessageManager::existsAndIsLockedByCurrentThread();
-    if (!LockMessageManagerForFrame(mFrameLock))
+    if (!LockMessageManagerForFrame())
         return;
     struct Unlock
     {
-        const juce::MessageManager::Lock& lock;
-        ~Unlock() { lock.exit(); }
-    } unlock{mFrameLock};
+        ~Unlock() { FrameLock().exit(); }
+    } unlock;
+    if (mContextCreatedPending.exchange(false))
+        OpenGLContextCreated();
 
     if (!mOpenGLRenderingOn.load() || !isVisible())
         return;

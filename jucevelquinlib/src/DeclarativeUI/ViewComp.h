@@ -92,7 +92,8 @@ private:
 
     void OnOpenGLVersionRead(std::uint64_t generation, const std::string& version);
     void PostOpenGLVersion();
-    bool LockMessageManagerForFrame(juce::MessageManager::Lock& lock);
+    static juce::MessageManager::Lock& FrameLock();
+    bool LockMessageManagerForFrame();
     void PaceFrame();
 
     std::string mName;
@@ -109,8 +110,8 @@ private:
     SmartComponent* mViewSwitchButton = nullptr;
 
     // Rendering-thread state.
-    juce::MessageManager::Lock mFrameLock;
     std::atomic<bool> mDetaching{false};
+    std::atomic<bool> mContextCreatedPending{false};
     // Below 2 (or unreadable) the renderer walks nothing until the message thread drops the context.
     std::atomic<bool> mOpenGLUsable{false};
     std::atomic<std::uint64_t> mContextGeneration{0};
