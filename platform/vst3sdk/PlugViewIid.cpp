@@ -1,6 +1,7 @@
-// The SDK copy we build on declares IPlugView's interface id but defines it nowhere.
+// The SDK copy we build on declares the editor interfaces' ids but defines them nowhere.
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
 }
