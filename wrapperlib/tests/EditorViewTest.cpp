@@ -10,6 +10,9 @@
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+#include <boost/any.hpp>
 
 #include <X11/Xlib.h>
 #undef KeyPress
@@ -36,6 +39,7 @@ using namespace Steinberg;
 using WrapperLib::DarovBaseView;
 using WrapperLib::DarovViewComp;
 using WrapperLib::ScopedMessageThreadAccess;
+using JuceVelquinLib::DeclarativeUI::SignalSlotEntry;
 
 constexpr char kGui[] = R"(<rootnode>
   <resolutions><r name="80%" w="320" h="240"/><r name="100%" w="400" h="300"/><r name="125%" w="500" h="375"/></resolutions>
@@ -484,6 +488,59 @@ TEST_F(EditorView, TwoInstancesWithOpenEditors)
     EXPECT_EQ(GuiVisible(second), 1.0f);
     EXPECT_EQ(second.mPlugView, b);
     Close(b);
+}
+
+TEST_F(EditorView, OptimizeSizeGrowsTheEditorBackToItsRequestedHeight)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    std::vector<int> sent;
+    {
+        const ScopedMessageThreadAccess access;
+        DarovViewComp* root = controller.GetRootViewComponent();
+        root->mCanOptimizeSize.connect([&sent](int value) { sent.push_back(value); });
+        const int requested = root->GetRequestedHeight();
+        ASSERT_EQ(requested, 375);
+        root->CheckSize();
+        root->setSize(root->getWidth(), 200);
+        root->CheckSize();
+        EXPECT_EQ(root->GetCanOptimizeSize(), true);
+        SignalSlotEntry slot;
+        ASSERT_TRUE(root->GetSlot("OptimizeSize", slot));
+        boost::any_cast<std::function<void()>>(slot.value)();
+        EXPECT_EQ(root->getHeight(), requested);
+        root->CheckSize();
+        EXPECT_EQ(root->GetCanOptimizeSize(), false);
+        EXPECT_EQ(view->getHeight(), requested);
+    }
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], 1);
+    EXPECT_EQ(sent.back(), 0);
+    EXPECT_EQ(frame.mResizes.back().getHeight(), 375);
+    Close(view);
+}
+
+TEST_F(EditorView, TheHostsContentScaleIsTheDisplayScaleOfTheSizeCheck)
+{
+    TestController& controller = CreateInitialized();
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(scale->setContentScaleFactor(0.0f), kResultFalse);
+    scale->release();
+    EXPECT_EQ(view->GetContentScale(), 2.0f);
+    {
+        const ScopedMessageThreadAccess access;
+        controller.GetRootViewComponent()->CheckSize();
+        EXPECT_EQ(controller.GetRootViewComponent()->GetLastDisplayScale(), 2.0f);
+    }
+    view->release();
 }
 
 } // namespace

@@ -118,6 +118,20 @@ DarovViewComp* DarovBaseView::GetDarovRoot() const
     return dynamic_cast<DarovViewComp*>(GetViewComponent());
 }
 
+tresult PLUGIN_API DarovBaseView::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+    return EditorView::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API DarovBaseView::setContentScaleFactor(ScaleFactor factor)
+{
+    if (!(factor > 0.0f))
+        return kResultFalse;
+    RunOnMessageThread([this, factor] { mContentScale = factor; });
+    return kResultOk;
+}
+
 tresult PLUGIN_API DarovBaseView::isPlatformTypeSupported(FIDString type)
 {
     return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;

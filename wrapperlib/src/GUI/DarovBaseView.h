@@ -8,6 +8,7 @@
 // (ScopedMessageThreadAccess), the timers on the message thread.
 #include "jucevelquinlib/src/DeclarativeUI/BaseView.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <juce_events/juce_events.h>
@@ -35,6 +36,7 @@ struct MessageAccessKeeper
 class DarovBaseView : public Steinberg::Vst::EditorView,
                       private Detail::MessageAccessKeeper,
                       public JuceVelquinLib::DeclarativeUI::BaseView,
+                      public Steinberg::IPlugViewContentScaleSupport,
                       private juce::Timer
 {
 public:
@@ -44,6 +46,15 @@ public:
                   JuceVelquinLib::DeclarativeUI::UIBuilder* builder, JuceVelquinLib::DeclarativeUI::ViewComp* root,
                   bool built);
     ~DarovBaseView() override;
+
+    // FUnknown: the content scale is an interface of this same view.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
+    Steinberg::uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return EditorView::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() SMTG_OVERRIDE { return EditorView::release(); }
+    // IPlugViewContentScaleSupport: the host's scale, used as the display scale of the size check.
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) SMTG_OVERRIDE;
+    // The host's content scale; 0 while the host has given none.
+    float GetContentScale() const { return mContentScale; }
 
     // IPlugView
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) SMTG_OVERRIDE;
@@ -97,6 +108,7 @@ private:
     int mHeightBeforeResize = 0;
     std::atomic<bool> mGuiVisible{true};
     std::atomic<bool> mRenderingAllowed{true};
+    float mContentScale = 0.0f;
 };
 
 } // namespace Velquin::WrapperLib

@@ -132,12 +132,19 @@ void DarovViewComp::CheckSize()
 {
     DarovBaseView* view = GetDarovView();
     if (view)
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
-            if (static_cast<float>(display->scale) != mLastDisplayScale)
-            {
-                mLastDisplayScale = static_cast<float>(display->scale);
-                view->UpdateDisplayScale();
-            }
+    {
+        // The host's content scale stands for the display's when it gave one.
+        float scale = view->GetContentScale();
+        if (scale <= 0.0f)
+            if (const auto* display =
+                    juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+                scale = static_cast<float>(display->scale);
+        if (scale > 0.0f && scale != mLastDisplayScale)
+        {
+            mLastDisplayScale = scale;
+            view->UpdateDisplayScale();
+        }
+    }
     const int b = std::min(GetRequestedHeight(), GetMaximumHeight());
     const bool canGrow = getHeight() < b;
     if (canGrow != mCanOptimize)

@@ -43,6 +43,7 @@ public:
     void SetFitPending(bool pending) { mFitPending = pending; }
     bool IsFitPending() const { return mFitPending; }
     bool GetCanOptimizeSize() const { return mCanOptimize; }
+    float GetLastDisplayScale() const { return mLastDisplayScale; }
     bool HasSizeTimer() const { return mSizeTimer != nullptr; }
     std::map<std::int32_t, bool>& GetSlotViewMap() { return mSlotViewMap; }
 
