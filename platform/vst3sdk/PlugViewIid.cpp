@@ -1,6 +1,9 @@
-// The SDK copy we build on declares IPlugView's interface id but defines it nowhere.
+// The SDK copy we build on declares the editor interfaces' ids but defines them nowhere.
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 namespace Steinberg {
 DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
 }

@@ -131,11 +131,11 @@ TEST_F(Vst2EntryTest, EditorRuleAndLabelFollowTheHostsNksAnswer)
     struct Case
     {
         VstIntPtr answer;
-        bool editor; // what the editor rule decides (no view can be built yet)
+        bool editor; // what the editor rule decides: a test view can be built (even without a GUI file)
         const char* label;
     } cases[] = {
-        {1, false, "semi"},
-        {-1, false, "semitone"},
+        {1, true, "semi"},
+        {-1, true, "semitone"},
         {0, true, "semitone"},
     };
     for (const Case& c : cases)

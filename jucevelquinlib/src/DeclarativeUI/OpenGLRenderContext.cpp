@@ -178,6 +178,13 @@ void OpenGLRenderContext::GetShaderProgram(std::int32_t index)
     mCurrentShader = index;
 }
 
+void OpenGLRenderContext::ReleaseShaderPrograms()
+{
+    for (auto& program : mShaderPrograms)
+        program.reset();
+    mCurrentShader = kNoShader;
+}
+
 const std::string& OpenGLRenderContext::GetShaderLog(std::int32_t index) const
 {
     static const std::string none;

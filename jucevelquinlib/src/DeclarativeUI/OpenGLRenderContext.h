@@ -46,6 +46,8 @@ public:
     // Makes the program of the index current, creating and linking it on first use; 0 turns programs off,
     // 6 and above change nothing.
     void GetShaderProgram(std::int32_t index);
+    // Deletes the programs (rendering thread, their context current, as it closes).
+    void ReleaseShaderPrograms();
     // The link log of a created program (empty when it linked cleanly or was never created).
     const std::string& GetShaderLog(std::int32_t index) const;
     juce::OpenGLShaderProgram* GetProgram(std::int32_t index) const;

@@ -196,6 +196,7 @@ public:
     // --- Control parameters.
     void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override;
     void SetViewLoading(bool loading);
+    bool IsViewLoading() const { return mViewLoading; }
 
     // --- Controller hooks.
     void SetReady(bool ready) { mReady = ready; }

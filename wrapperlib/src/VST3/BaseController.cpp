@@ -2,6 +2,9 @@
 // the small host answers.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
+
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -104,6 +107,7 @@ BaseController::~BaseController()
     {
         // The message thread must not be inside this controller's listener while it goes.
         ScopedMessageThreadAccess access;
+        ReleaseGui();
         mMappingMgr.reset();
         if (mMessageListener)
             mMessageListener->DetachController();

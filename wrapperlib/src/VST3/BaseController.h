@@ -49,11 +49,17 @@
 #include <string>
 #include <vector>
 
+namespace Velquin::JuceVelquinLib::DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+} // namespace Velquin::JuceVelquinLib::DeclarativeUI
+
 namespace Velquin {
 class NKSHostNotifier;
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
+class DarovViewComp;
 class HostBlockWindow;
 class OutputMidiManager;
 class PlugInHandler;
@@ -328,6 +334,28 @@ public:
     void SetHardwareDisplayText(const std::string& text) override;
     // The open editor view, or null. Not owned.
     Steinberg::IPlugView* GetPlugView() const { return mPlugView; }
+
+    // --- The editor (BaseControllerView.cpp). Thread: the host's UI thread, as the message thread.
+    // Builds the root component, the slot-0 UI builder and the component tree when there is none yet, and
+    // wraps them in a new editor view; null (logged) when no view could be made.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    // A new root component and builder, the tree built from the chosen GUI XML file; true when it built.
+    bool BuildGui(bool debug);
+    // Asks the open view to rebuild in place; false without a view.
+    bool RebuildGui();
+    // The GUI XML file name a build reads: a mini view while "Minimalistic View" asks for one, the
+    // product's file, or the module's name + "_gui.xml".
+    std::string ChooseGuiXmlFile();
+    void editorAttached(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
+    void editorRemoved(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
+    void editorDestroyed(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
+    virtual void SetGuiVisible(bool visible);
+    bool SetMinimalisticView(bool on);
+    bool IsViewLoading() const { return mViewLoading; }
+    DarovViewComp* GetRootViewComponent() const { return mRootView.get(); }
+    JuceVelquinLib::DeclarativeUI::UIBuilder* GetSlot0Builder() const { return mSlot0Builder.get(); }
+    // Destroys the slot-0 builder and the root component (the open view, if any, forgets the root).
+    void ReleaseGui();
     std::int32_t GetSlotProductIndex(std::uint32_t slot) const;
 
     // --- NKS hosts (VST2 entry). The notifier is the VST2 wrapper's, set while it runs the controller and
@@ -339,6 +367,12 @@ public:
     class NKSColorUpdaterTimer;
 
 protected:
+    // The product's UI builder for a view index, over the root component.
+    virtual std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder>
+    CreateUIBuilder(std::uint32_t viewIndex, const std::string& productName,
+                    JuceVelquinLib::DeclarativeUI::SmartComponent* root);
+    void CreateViewComponent();
+
     // JUCE's GUI support for the whole life of the object (the first one alive starts it, the last one
     // shuts it down), and the module's message thread inside it.
     juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
@@ -474,6 +508,11 @@ protected:
     std::string mGUIXML;
 
     Steinberg::IPlugView* mPlugView = nullptr;
+    // The editor's root component and the slot-0 builder of the last build: kept between views, the
+    // builder destroyed before the root.
+    std::unique_ptr<DarovViewComp> mRootView;
+    std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder> mSlot0Builder;
+    bool mViewLoading = false;
     std::array<SlotRecord, kNbSlots> mSlots;
     NKSHostNotifier* mNKSHostNotifier = nullptr;
     // At most one; stopped after its one tick, kept until the next editor build.

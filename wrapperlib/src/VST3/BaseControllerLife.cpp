@@ -292,8 +292,7 @@ void BaseController::TerminateController()
 
     // The view belongs to the host, which releases its own reference; the controller only forgets it.
     mPlugView = nullptr;
-
-    LogAbsentService("the editor views", "removing the slot views and the UI builders");
+    ReleaseGui();
 
     JuceVelquinLib::SaveUserMidiLearnFile(*this, Resources::Instance().GetResourcesFolder());
 

@@ -1,0 +1,372 @@
+#include "wrapperlib/src/GUI/DarovBaseView.h"
+
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include <X11/Xlib.h>
+// Xlib's event names collide with JUCE's classes.
+#undef KeyPress
+#undef KeyRelease
+
+#include <cstring>
+#include <functional>
+#include <exception>
+
+namespace Velquin::WrapperLib {
+
+using namespace Steinberg;
+namespace UI = JuceVelquinLib::DeclarativeUI;
+
+namespace {
+
+// The host's key codes and modifiers, as the VST3 SDK numbers them (keycodes.h).
+constexpr int16 kKeyEscape = 6;
+constexpr int16 kKeyAdd = 35;
+constexpr int16 kKeySubtract = 37;
+constexpr int16 kShiftModifier = 1 << 0;
+constexpr int16 kAltModifier = 1 << 1;
+constexpr int16 kCommandModifier = 1 << 2; // Ctrl outside macOS
+constexpr int16 kControlModifier = 1 << 3;
+
+juce::KeyPress ToKeyPress(char16 key, int16 keyCode, int16 modifiers)
+{
+    int flags = 0;
+    if (modifiers & kShiftModifier)
+        flags |= juce::ModifierKeys::shiftModifier;
+    if (modifiers & kAltModifier)
+        flags |= juce::ModifierKeys::altModifier;
+    if (modifiers & (kCommandModifier | kControlModifier))
+        flags |= juce::ModifierKeys::ctrlModifier;
+    int code = key;
+    if (keyCode == kKeyEscape)
+        code = juce::KeyPress::escapeKey;
+    else if (keyCode == kKeyAdd)
+        code = juce::KeyPress::numberPadAdd;
+    else if (keyCode == kKeySubtract)
+        code = juce::KeyPress::numberPadSubtract;
+    return juce::KeyPress(code, juce::ModifierKeys(flags), static_cast<juce::juce_wchar>(key));
+}
+
+// A connection of our own for window queries: JUCE's display is private to its windowing code.
+Display* QueryDisplay()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// Runs the call as the module's message thread. JUCE's windows and OpenGL contexts want the message thread
+// itself, not a thread holding its lock: while the module's dispatch thread runs, the call runs there and
+// the host's thread waits; otherwise under message-thread access.
+void RunOnMessageThread(const std::function<void()>& call)
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager && !manager->isThisTheMessageThread() && !manager->currentThreadHasLockedMessageManager() &&
+        PluginMessageThread::IsRunning())
+    {
+        manager->callFunctionOnMessageThread(
+            [](void* data) -> void* {
+                (*static_cast<const std::function<void()>*>(data))();
+                return nullptr;
+            },
+            const_cast<std::function<void()>*>(&call));
+        return;
+    }
+    const ScopedMessageThreadAccess access;
+    call();
+}
+
+} // namespace
+
+namespace Detail {
+MessageAccessKeeper::MessageAccessKeeper() = default;
+MessageAccessKeeper::~MessageAccessKeeper() = default;
+} // namespace Detail
+
+DarovBaseView::DarovBaseView(BaseController* controller, const ViewRect& rect, UI::UIBuilder* builder,
+                             UI::ViewComp* root, bool built)
+    : EditorView(controller, const_cast<ViewRect*>(&rect)), BaseView(root, builder, built), mController(controller)
+{
+    startTimer(kVisibilityPeriodMs);
+}
+
+DarovBaseView::~DarovBaseView()
+{
+    RunOnMessageThread([this] {
+        stopTimer();
+        // A newer view may have taken the root already: only our own is let go.
+        DarovViewComp* root = GetDarovRoot();
+        if (root && root->GetBaseView() == this)
+        {
+            root->DetachOpenGLContext();
+            root->SetParentView(nullptr);
+        }
+        if (root && root->getParentComponent() == this)
+            removeChildComponent(root);
+        SetViewComponent(nullptr);
+        if (isOnDesktop())
+            removeFromDesktop();
+    });
+    mAccess = std::make_unique<ScopedMessageThreadAccess>();
+}
+
+DarovViewComp* DarovBaseView::GetDarovRoot() const
+{
+    return dynamic_cast<DarovViewComp*>(GetViewComponent());
+}
+
+tresult PLUGIN_API DarovBaseView::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+    return EditorView::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API DarovBaseView::setContentScaleFactor(ScaleFactor factor)
+{
+    if (!(factor > 0.0f))
+        return kResultFalse;
+    RunOnMessageThread([this, factor] { mContentScale = factor; });
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API DarovBaseView::attached(void* parent, FIDString type)
+{
+    if (!parent || isPlatformTypeSupported(type) != kResultOk)
+        return kResultFalse;
+    RunOnMessageThread([&] {
+        VLOG(LogChannel::kGui, CLog::kNotice, "In : DarovBaseView::attached");
+        if (isOnDesktop())
+            removeFromDesktop();
+        setOpaque(true);
+        setVisible(false);
+        mParentWindow = reinterpret_cast<unsigned long>(parent);
+        addToDesktop(0, parent);
+        // Sets the system window and tells the controller (editorAttached).
+        CPluginView::attached(parent, type);
+        setVisible(true);
+        if (UI::ViewComp* root = GetViewComponent())
+        {
+            root->AttachOpenGLContext();
+            UpdateDisplayScale();
+            root->setVisible(true);
+            rect = ViewRect(0, 0, getWidth(), getHeight());
+            if (DarovViewComp* darov = GetDarovRoot())
+                darov->SetFitPending(true);
+        }
+    });
+    VLOG(LogChannel::kGui, CLog::kNotice, "Out : DarovBaseView::attached");
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::removed()
+{
+    RunOnMessageThread([this] {
+        if (UI::ViewComp* root = GetViewComponent())
+        {
+            root->DetachOpenGLContext();
+            root->setVisible(false);
+        }
+        setVisible(false);
+        if (isOnDesktop())
+            removeFromDesktop();
+        mParentWindow = 0;
+        // Clears the system window and tells the controller (editorRemoved).
+        CPluginView::removed();
+    });
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    bool used = false;
+    RunOnMessageThread([&] {
+        try
+        {
+            used = keyPressed(ToKeyPress(key, keyCode, modifiers));
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kGui, CLog::kError, std::string("exception caught on a key: ") + e.what());
+        }
+    });
+    return used ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API DarovBaseView::onKeyUp(char16, int16, int16)
+{
+    // Every key the view handles acts on key down.
+    return kResultFalse;
+}
+
+bool DarovBaseView::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    const bool ctrlOnly = mods.isCtrlDown() && !mods.isShiftDown() && !mods.isAltDown();
+    if (code == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
+    {
+        if (DarovViewComp* root = GetDarovRoot())
+            root->mCloseView();
+        return true;
+    }
+    UI::UIBuilder* builder = GetBuilder();
+    const bool larger = (ctrlOnly && (code == '+' || code == juce::KeyPress::numberPadAdd)) ||
+                        (mods.isCtrlDown() && mods.isShiftDown() && (code == '=' || code == '+'));
+    const bool smaller = ctrlOnly && (code == '-' || code == juce::KeyPress::numberPadSubtract);
+    if (larger || smaller)
+    {
+        if (builder)
+            larger ? builder->HasLargerResolution() : builder->HasSmallerResolution();
+        return true;
+    }
+    return false;
+}
+
+tresult PLUGIN_API DarovBaseView::getSize(ViewRect* size)
+{
+    if (!size || !GetViewComponent())
+        return kResultFalse;
+    const ScopedMessageThreadAccess access;
+    const UI::ViewComp* root = GetViewComponent();
+    *size = ViewRect(0, 0, root->getWidth(), root->getHeight() + GetDebugToolbarHeight());
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::onSize(ViewRect* newSize)
+{
+    if (!newSize)
+        return kResultOk;
+    RunOnMessageThread([&] {
+        rect = *newSize;
+        setSize(newSize->getWidth(), newSize->getHeight());
+        if (juce::ComponentPeer* peer = getPeer())
+            peer->handleMovedOrResized();
+    });
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::setFrame(IPlugFrame* frame)
+{
+    RunOnMessageThread([&] {
+        plugFrame = frame;
+        if (UI::ViewComp* root = GetViewComponent())
+        {
+            setSize(root->getWidth(), root->getHeight() + GetDebugToolbarHeight());
+            root->UpdateChildrenBounds();
+        }
+    });
+    return kResultOk;
+}
+
+tresult PLUGIN_API DarovBaseView::checkSizeConstraint(ViewRect* proposed)
+{
+    if (!proposed || !GetViewComponent())
+        return kResultFalse;
+    const ScopedMessageThreadAccess access;
+    const UI::ViewComp* root = GetViewComponent();
+    proposed->right = proposed->left + root->getWidth();
+    proposed->bottom = proposed->top + root->getHeight() + GetDebugToolbarHeight();
+    return kResultOk;
+}
+
+void DarovBaseView::UpdateChildrenBounds()
+{
+    BaseView::UpdateChildrenBounds();
+    if (mResizeInProgress)
+    {
+        ResizeViewToContent(false);
+        return;
+    }
+    if (UI::ViewComp* root = GetViewComponent())
+    {
+        const int t = GetDebugToolbarHeight();
+        root->setBounds(0, t, getWidth(), getHeight() - t);
+    }
+}
+
+void DarovBaseView::ResizeViewToContent(bool force)
+{
+    UI::ViewComp* root = GetViewComponent();
+    if ((!mResizeInProgress && !force) || !root)
+        return;
+    const juce::Rectangle<int> area =
+        getLocalArea(root, juce::Rectangle<int>(0, 0, root->getWidth(), root->getHeight()));
+    const int width = area.getWidth();
+    const int height = area.getHeight() + GetDebugToolbarHeight();
+    setSize(width, height);
+    if (plugFrame)
+    {
+        ViewRect wanted(0, 0, width, height);
+        plugFrame->resizeView(this, &wanted);
+    }
+}
+
+void DarovBaseView::CheckVisibility()
+{
+    const bool visible = IsWindowViewable(mParentWindow);
+    if (mGuiVisible.load() == visible)
+        return;
+    mGuiVisible.exchange(visible);
+    if (mController)
+        mController->SetGuiVisible(visible);
+}
+
+bool DarovBaseView::IsWindowViewable(unsigned long window)
+{
+    Display* display = window ? QueryDisplay() : nullptr;
+    if (!display)
+        return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, static_cast<Window>(window), &attributes) == 0)
+        return false;
+    return attributes.map_state == IsViewable;
+}
+
+void DarovBaseView::OpenAboutBox()
+{
+    VLOG(LogChannel::kGui, CLog::kNotice, "the about box is not available yet");
+}
+
+bool DarovBaseView::RebuildGui()
+{
+    bool ok = false;
+    RunOnMessageThread([this, &ok] { ok = RebuildGuiHere(); });
+    return ok;
+}
+
+bool DarovBaseView::RebuildGuiHere()
+{
+    if (!mController)
+        return false;
+    try
+    {
+        VLOG(LogChannel::kGui, CLog::kNotice, "the preset browser's views are not available: nothing to tell it");
+        const bool ok = mController->BuildGui(false);
+        if (UI::ViewComp* root = GetViewComponent())
+        {
+            ResizeViewToContent(true);
+            if (isOnDesktop())
+                root->AttachOpenGLContext();
+        }
+        return ok;
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, std::string("exception caught when rebuilding the GUI: ") + e.what());
+    }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "non std exception caught when rebuilding the GUI");
+    }
+    return false;
+}
+
+} // namespace Velquin::WrapperLib

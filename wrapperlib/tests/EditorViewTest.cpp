@@ -1,0 +1,547 @@
+// The editor in the host: createView with the GUI file choice and the first size, the view embedded in a
+// real X window under Xvfb with a recording plug frame, keys and resolutions, the GUI-visible state, a
+// broken GUI file, open/close cycles, two instances, and the view's life as the host reports it.
+#include "ControllerTestSupport.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/tests/GLTestSupport.h"
+#include "wrapperlib/src/GUI/DarovBaseView.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+#include <boost/any.hpp>
+
+#include <X11/Xlib.h>
+#undef KeyPress
+#undef KeyRelease
+#undef None
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace Velquin::Testing {
+namespace {
+
+using namespace Steinberg;
+using WrapperLib::DarovBaseView;
+using WrapperLib::DarovViewComp;
+using WrapperLib::ScopedMessageThreadAccess;
+using JuceVelquinLib::DeclarativeUI::SignalSlotEntry;
+
+constexpr char kGui[] = R"(<rootnode>
+  <resolutions><r name="80%" w="320" h="240"/><r name="100%" w="400" h="300"/><r name="125%" w="500" h="375"/></resolutions>
+  <components x="0" y="0" w="400" h="300">
+    <smartcomponent title="Panel" x="10" y="10" w="100" h="50"/>
+  </components>
+</rootnode>)";
+
+constexpr char kMiniGui[] = R"(<rootnode><components x="0" y="0" w="%d" h="100"/></rootnode>)";
+
+// Polls while the module's own thread runs the message loop.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// What the host's frame is asked.
+class RecordingFrame : public IPlugFrame
+{
+public:
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+    {
+        mResizes.push_back(*rect);
+        view->onSize(rect);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, IPlugFrame)
+        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    std::vector<ViewRect> mResizes;
+};
+
+// A host window on the test's own X connection.
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        if (!mDisplay)
+            return;
+        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 600, 0, 0, 0);
+        Map(true);
+    }
+    ~HostWindow()
+    {
+        if (!mDisplay)
+            return;
+        XDestroyWindow(mDisplay, mWindow);
+        XCloseDisplay(mDisplay);
+    }
+    void Map(bool mapped)
+    {
+        mapped ? XMapWindow(mDisplay, mWindow) : XUnmapWindow(mDisplay, mWindow);
+        XSync(mDisplay, False);
+    }
+    void* Handle() const { return reinterpret_cast<void*>(mWindow); }
+
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+};
+
+// A controller whose builder throws while it is made.
+class ThrowingBuilderController : public TestController
+{
+protected:
+    std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder>
+    CreateUIBuilder(std::uint32_t, const std::string&, JuceVelquinLib::DeclarativeUI::SmartComponent*) override
+    {
+        throw std::runtime_error("no builder today");
+    }
+};
+
+class EditorView : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display (the test command runs under Xvfb)";
+        mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", kGui);
+    }
+
+    static DarovBaseView* Open(TestController& controller)
+    {
+        IPlugView* view = controller.createView(Vst::ViewType::kEditor);
+        return dynamic_cast<DarovBaseView*>(view);
+    }
+
+    // Attaches, as a host does: frame first, then the window.
+    static void Attach(DarovBaseView& view, HostWindow& window, RecordingFrame& frame)
+    {
+        view.setFrame(&frame);
+        // JUCE's X11 windows and contexts keep their visual information; they are made on the module's
+        // message thread, whose leak checking is off for the attach.
+        SetMessageThreadLeakChecking(false);
+        EXPECT_EQ(view.attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        SetMessageThreadLeakChecking(true);
+        // Its first frame drawn (the driver keeps memory of a context dropped before that).
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const ScopedMessageThreadAccess access;
+                return !view.GetOpenGLVersion().empty();
+            },
+            std::chrono::seconds(5)));
+        KeepGraphicsDriversLoaded();
+    }
+
+    static void SetMessageThreadLeakChecking(bool on)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+            [](void* enable) -> void* {
+                enable ? __lsan_enable() : __lsan_disable();
+                return nullptr;
+            },
+            on ? reinterpret_cast<void*>(1) : nullptr);
+#else
+        (void)on;
+#endif
+    }
+
+    static DarovBaseView* OpenAttached(TestController& controller, HostWindow& window, RecordingFrame& frame)
+    {
+        DarovBaseView* view = Open(controller);
+        if (view)
+            Attach(*view, window, frame);
+        return view;
+    }
+
+    static void Close(DarovBaseView* view)
+    {
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+    }
+
+    float GuiVisible(TestController& controller)
+    {
+        return controller.GetParamFloat(static_cast<std::uint32_t>(IdOf(controller, "GUI Visible")));
+    }
+
+    static juce::Rectangle<int> RootBounds(TestController& controller)
+    {
+        const ScopedMessageThreadAccess access;
+        return controller.GetRootViewComponent()->getBounds();
+    }
+};
+
+TEST_F(EditorView, CreateViewBuildsTheGuiOnceAndTheViewTakesItsSize)
+{
+    TestController& controller = CreateInitialized();
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    EXPECT_EQ(controller.mPlugView, view);
+    EXPECT_FALSE(controller.IsViewLoading());
+    EXPECT_FALSE(controller.GetMappingMgr()->IsViewLoading());
+    ASSERT_NE(controller.GetSlot0Builder(), nullptr);
+    EXPECT_EQ(controller.GetSlot0Builder()->GetLastError(), "");
+    EXPECT_TRUE(view->IsErrorOverlaySuppressed());
+    const juce::Rectangle<int> root = RootBounds(controller);
+    EXPECT_GT(root.getWidth(), 0);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), root.getWidth());
+    EXPECT_EQ(size.getHeight(), root.getHeight());
+    // The view never takes another size.
+    ViewRect proposed(5, 6, 1000, 1000);
+    EXPECT_EQ(view->checkSizeConstraint(&proposed), kResultOk);
+    EXPECT_EQ(proposed.left, 5);
+    EXPECT_EQ(proposed.getWidth(), root.getWidth());
+    EXPECT_EQ(proposed.getHeight(), root.getHeight());
+    EXPECT_EQ(view->canResize(), kResultFalse);
+
+    // The next view reuses the built GUI.
+    DarovViewComp* first = controller.GetRootViewComponent();
+    view->release();
+    EXPECT_EQ(controller.mPlugView, nullptr);
+    DarovBaseView* second = Open(controller);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(controller.GetRootViewComponent(), first);
+    second->release();
+}
+
+TEST_F(EditorView, OnlyTheX11EmbedTypeIsSupported)
+{
+    TestController& controller = CreateInitialized();
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultOk);
+    for (const char* type : {"HWND", "X11EmbedWindowIDx", "X11", ""})
+        EXPECT_EQ(view->isPlatformTypeSupported(type), kResultFalse) << type;
+    EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
+    HostWindow window;
+    EXPECT_EQ(view->attached(window.Handle(), "HWND"), kResultFalse);
+    EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+    view->release();
+}
+
+TEST_F(EditorView, AttachedTheViewLivesInTheHostWindowAndGuiVisibleFollows)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    ASSERT_NE(window.mDisplay, nullptr);
+    RecordingFrame frame;
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GuiVisible(controller), 0.0f);
+    Attach(*view, window, frame);
+    EXPECT_EQ(GuiVisible(controller), 1.0f);
+    EXPECT_TRUE(controller.IsSlotGuiVisible(0));
+    {
+        const ScopedMessageThreadAccess access;
+        ASSERT_TRUE(view->isOnDesktop());
+        ASSERT_NE(view->getPeer(), nullptr);
+        // Embedded: the peer's window is a child of the host's window.
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(window.mDisplay, static_cast<Window>(reinterpret_cast<std::uintptr_t>(view->getWindowHandle())),
+                   &root, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        EXPECT_EQ(parent, window.mWindow);
+    }
+
+    // The parent unmapped (a minimised host window): the next tick reports the editor hidden.
+    window.Map(false);
+    EXPECT_TRUE(WaitFor([&] { return GuiVisible(controller) == 0.0f; }, std::chrono::seconds(3)));
+    window.Map(true);
+    EXPECT_TRUE(WaitFor([&] { return GuiVisible(controller) == 1.0f; }, std::chrono::seconds(3)));
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(GuiVisible(controller), 0.0f);
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_FALSE(view->isOnDesktop());
+    }
+    view->release();
+}
+
+TEST_F(EditorView, ZoomKeysSwitchResolutionsAndTheHostWindowFollows)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    // Fitted to the screen: the largest resolution.
+    EXPECT_EQ(RootBounds(controller).getWidth(), 500);
+    constexpr int16 kCtrl = 1 << 2;
+    EXPECT_EQ(view->onKeyDown('-', 0, kCtrl), kResultOk);
+    EXPECT_EQ(RootBounds(controller).getWidth(), 400);
+    EXPECT_EQ(RootBounds(controller).getHeight(), 300);
+    ASSERT_FALSE(frame.mResizes.empty());
+    EXPECT_EQ(frame.mResizes.back().getWidth(), 400);
+    EXPECT_EQ(frame.mResizes.back().getHeight(), 300);
+    EXPECT_EQ(view->onKeyDown('+', 0, kCtrl), kResultOk);
+    EXPECT_EQ(frame.mResizes.back().getWidth(), 500);
+    EXPECT_EQ(frame.mResizes.back().getHeight(), 375);
+    // The number pad's keys; other keys are not used.
+    EXPECT_EQ(view->onKeyDown(0, 37, kCtrl), kResultOk);
+    EXPECT_EQ(RootBounds(controller).getWidth(), 400);
+    EXPECT_EQ(view->onKeyDown('a', 0, kCtrl), kResultFalse);
+    EXPECT_EQ(view->onKeyDown('+', 0, 0), kResultFalse);
+    EXPECT_EQ(view->onKeyUp('+', 0, kCtrl), kResultFalse);
+    Close(view);
+}
+
+TEST_F(EditorView, AStoredGuiSizeWinsOverFittingToTheScreen)
+{
+    TestController& controller = CreateInitialized();
+    controller.mSlots[0].mPreferences.SetFloatValue("GUI Size", 0.5f);
+    const std::int32_t id = IdOf(controller, "GUI Size");
+    ASSERT_NE(id, -1);
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(controller.GetParamFloat(static_cast<std::uint32_t>(id)), 0.5f);
+    view->release();
+}
+
+TEST_F(EditorView, ABrokenGuiFileGivesAnEditorWithTheBuildError)
+{
+    TestController& controller = CreateInitialized();
+    // Broken once the controller has read its product list from it.
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><components x=\"0\" y=\"0\"");
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    EXPECT_NE(controller.GetSlot0Builder()->GetLastError().find("[XML] Error on parse file"), std::string::npos)
+        << controller.GetSlot0Builder()->GetLastError();
+    EXPECT_FALSE(view->IsErrorOverlaySuppressed());
+    view->release();
+}
+
+TEST_F(EditorView, MinimalisticViewChoosesTheMiniViews)
+{
+    TestController& controller = CreateInitialized();
+    const std::int32_t id = IdOf(controller, "Minimalistic View");
+    ASSERT_NE(id, -1);
+    const std::string product = controller.GetGuiXmlPath();
+    const struct
+    {
+        float value;
+        std::string file;
+    } cases[] = {{0.0f, product},
+                 {0.1f, product},
+                 {0.25f, "gui_xml/gui-miniview-generated.xml"},
+                 {0.5f, "gui_xml/gui-miniview-2-generated.xml"},
+                 {0.75f, "gui_xml/gui-miniview-3-generated.xml"},
+                 {1.0f, "gui_xml/gui-miniview-3-generated.xml"}};
+    for (const auto& c : cases)
+    {
+        {
+            const ScopedMessageThreadAccess access;
+            controller.SetParamValue(2, static_cast<std::uint32_t>(id), ParamValue(c.value));
+        }
+        EXPECT_EQ(controller.ChooseGuiXmlFile(), c.file) << c.value;
+    }
+    // The mini view is what a build reads.
+    char text[128];
+    std::snprintf(text, sizeof text, kMiniGui, 222);
+    mEnv.WriteFile("product/resources/gui_xml/gui-miniview-2-generated.xml", text);
+    {
+        const ScopedMessageThreadAccess access;
+        controller.SetParamValue(2, static_cast<std::uint32_t>(id), ParamValue(0.5f));
+        EXPECT_TRUE(controller.BuildGui(false)) << controller.GetSlot0Builder()->GetLastError();
+        EXPECT_EQ(controller.GetRootViewComponent()->getWidth(), 222);
+    }
+}
+
+TEST_F(EditorView, AThrowingBuildLeavesNoViewLoadingFlagBehind)
+{
+    Resources::Instance().SetResourcesFolder(mResources);
+    mControllers.push_back(std::unique_ptr<TestController, Releaser>(new ThrowingBuilderController));
+    TestController& controller = *mControllers.back();
+    controller.SetDescriptionFiles("TESSARIN-Q");
+    ASSERT_EQ(controller.initialize(nullptr), kResultOk);
+    EXPECT_EQ(controller.createView(Vst::ViewType::kEditor), nullptr);
+    EXPECT_EQ(CountLog("exception caught when creating view :no builder today"), 1u) << AllLog();
+    EXPECT_EQ(CountLog("gui not loaded"), 1u);
+    EXPECT_FALSE(controller.IsViewLoading());
+    EXPECT_FALSE(controller.GetMappingMgr()->IsViewLoading());
+}
+
+TEST_F(EditorView, TheDestructionOfAnOlderViewKeepsTheLiveOne)
+{
+    TestController& controller = CreateInitialized();
+    DarovBaseView* older = Open(controller);
+    ASSERT_NE(older, nullptr);
+    // The host opens the next view before it lets the older one go.
+    DarovBaseView* live = Open(controller);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(controller.mPlugView, live);
+    older->release();
+    EXPECT_EQ(controller.mPlugView, live);
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_EQ(live->GetViewComponent(), controller.GetRootViewComponent());
+        EXPECT_EQ(controller.GetRootViewComponent()->GetBaseView(), live);
+    }
+    live->release();
+    EXPECT_EQ(controller.mPlugView, nullptr);
+    EXPECT_EQ(CountLog("mPlugView already destroyed and null"), 0u);
+}
+
+TEST_F(EditorView, RebuildInPlaceWithoutABrowserGoesOn)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    DarovViewComp* before = controller.GetRootViewComponent();
+    SetMessageThreadLeakChecking(false); // the new root's OpenGL context
+    EXPECT_TRUE(controller.RebuildGui());
+    SetMessageThreadLeakChecking(true);
+    WaitFor(
+        [&] {
+            const ScopedMessageThreadAccess access;
+            return controller.GetRootViewComponent()->GetRenderedFrameCount() > 0;
+        },
+        std::chrono::seconds(5));
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_NE(controller.GetRootViewComponent(), before);
+        EXPECT_EQ(view->GetViewComponent(), controller.GetRootViewComponent());
+        EXPECT_EQ(controller.GetRootViewComponent()->getParentComponent(), view);
+        EXPECT_NE(controller.GetRootViewComponent()->GetOpenGLContext(), nullptr);
+    }
+    Close(view);
+}
+
+TEST_F(EditorView, FiftyOpenCloseCycles)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        DarovBaseView* view = Open(controller);
+        ASSERT_NE(view, nullptr);
+        Attach(*view, window, frame);
+        EXPECT_EQ(GuiVisible(controller), 1.0f);
+        if (cycle % 10 == 0)
+            WaitFor([] { return false; }, std::chrono::milliseconds(30));
+        Close(view);
+        EXPECT_EQ(controller.mPlugView, nullptr);
+        EXPECT_EQ(GuiVisible(controller), 0.0f);
+    }
+}
+
+TEST_F(EditorView, TwoInstancesWithOpenEditors)
+{
+    TestController& first = CreateInitialized();
+    TestController& second = CreateInitialized();
+    HostWindow window1;
+    HostWindow window2;
+    RecordingFrame frame1;
+    RecordingFrame frame2;
+    DarovBaseView* a = Open(first);
+    DarovBaseView* b = Open(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Attach(*a, window1, frame1);
+    Attach(*b, window2, frame2);
+    EXPECT_EQ(GuiVisible(first), 1.0f);
+    EXPECT_EQ(GuiVisible(second), 1.0f);
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    Close(a);
+    EXPECT_EQ(GuiVisible(first), 0.0f);
+    EXPECT_EQ(GuiVisible(second), 1.0f);
+    EXPECT_EQ(second.mPlugView, b);
+    Close(b);
+}
+
+TEST_F(EditorView, OptimizeSizeGrowsTheEditorBackToItsRequestedHeight)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    std::vector<int> sent;
+    {
+        const ScopedMessageThreadAccess access;
+        DarovViewComp* root = controller.GetRootViewComponent();
+        root->mCanOptimizeSize.connect([&sent](int value) { sent.push_back(value); });
+        const int requested = root->GetRequestedHeight();
+        ASSERT_EQ(requested, 375);
+        root->CheckSize();
+        root->setSize(root->getWidth(), 200);
+        root->CheckSize();
+        EXPECT_EQ(root->GetCanOptimizeSize(), true);
+        SignalSlotEntry slot;
+        ASSERT_TRUE(root->GetSlot("OptimizeSize", slot));
+        boost::any_cast<std::function<void()>>(slot.value)();
+        EXPECT_EQ(root->getHeight(), requested);
+        root->CheckSize();
+        EXPECT_EQ(root->GetCanOptimizeSize(), false);
+        EXPECT_EQ(view->getHeight(), requested);
+    }
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], 1);
+    EXPECT_EQ(sent.back(), 0);
+    EXPECT_EQ(frame.mResizes.back().getHeight(), 375);
+    Close(view);
+}
+
+TEST_F(EditorView, TheHostsContentScaleIsTheDisplayScaleOfTheSizeCheck)
+{
+    TestController& controller = CreateInitialized();
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(scale->setContentScaleFactor(0.0f), kResultFalse);
+    scale->release();
+    EXPECT_EQ(view->GetContentScale(), 2.0f);
+    {
+        const ScopedMessageThreadAccess access;
+        controller.GetRootViewComponent()->CheckSize();
+        EXPECT_EQ(controller.GetRootViewComponent()->GetLastDisplayScale(), 2.0f);
+    }
+    view->release();
+}
+
+} // namespace
+} // namespace Velquin::Testing
