@@ -13,7 +13,6 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "zelk/src/controller/ZelkUIBuilder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,14 +47,8 @@ BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& g
     BuiltView view;
     view.root = std::make_unique<UI::SmartComponent>("View Component");
     view.root->setOpaque(true);
-    auto builder = std::make_unique<Zelk::ZelkUIBuilder>(controller.GetPresetManager(), &controller,
-                                                         view.root.get(), 0);
-    builder->SetParamManager(&controller);
-    builder->SetParamDescProxy(&controller.GetParamDescProxy());
-    builder->SetMappingMgr(controller.GetMappingMgr());
-    builder->SetSlotIndex(0);
-    builder->SetGuiDebugFlags(debugFlags);
-    view.builder = std::move(builder);
+    view.builder = controller.CreateUIBuilder(0, "", view.root.get());
+    view.builder->SetGuiDebugFlags(debugFlags);
     const auto start = std::chrono::steady_clock::now();
     view.built = view.builder->BuildUI(guiFile, "", false);
     view.buildMs = MillisecondsSince(start);

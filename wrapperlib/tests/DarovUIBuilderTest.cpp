@@ -273,7 +273,7 @@ TEST_F(DarovUIBuilderTest, ControllerAnswersFromTheDescriptorAndTheLiveParameter
         DarovGuiParamController* size = ControllerOf(Widget("Size"));
         EXPECT_TRUE(wave->IsDiscrete());
         EXPECT_EQ(wave->GetNbDiscreteValues(), static_cast<std::int32_t>(wave->GetItemList().size()));
-        EXPECT_EQ(size->GetItemList(), (std::vector<std::string>{"Small", "Medium", "Large"}));
+        EXPECT_EQ(size->GetItemList(), (std::vector<std::string>{"80%", "100%", "125%"}));
         EXPECT_FALSE(mix->IsDiscrete());
         EXPECT_EQ(mix->GetNbDiscreteValues(), 0);
         EXPECT_EQ(mix->GetUnit(), "%");
@@ -290,7 +290,7 @@ TEST_F(DarovUIBuilderTest, ControllerAnswersFromTheDescriptorAndTheLiveParameter
         EXPECT_EQ(size->GetDiscreteIndex(), 2);
         size->SetValue(0.34f, false);
         EXPECT_EQ(size->GetDiscreteIndex(), 1);
-        EXPECT_EQ(size->GetValueText(), "Medium");
+        EXPECT_EQ(size->GetValueText(), "100%");
 
         // The view's text with the unit.
         Widget("Mix")->mValueText = "42";

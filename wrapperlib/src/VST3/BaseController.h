@@ -59,6 +59,7 @@ class NKSHostNotifier;
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
+class DarovUIBuilder;
 class DarovViewComp;
 class HostBlockWindow;
 class OutputMidiManager;
@@ -366,11 +367,16 @@ public:
     void StartNKSColorUpdater();
     class NKSColorUpdaterTimer;
 
-protected:
-    // The product's UI builder for a view index, over the root component.
+    // The product's UI builder for a view index, over the root component, bound to this controller's
+    // parameters. Thread: message.
     virtual std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder>
     CreateUIBuilder(std::uint32_t viewIndex, const std::string& productName,
                     JuceVelquinLib::DeclarativeUI::SmartComponent* root);
+
+protected:
+    // Binds a wrapper builder to this controller's parameters, mapping and slot.
+    void ConfigureUIBuilder(DarovUIBuilder& builder, std::uint32_t viewIndex,
+                            JuceVelquinLib::DeclarativeUI::SmartComponent* root);
     void CreateViewComponent();
 
     // JUCE's GUI support for the whole life of the object (the first one alive starts it, the last one

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
+#include "wrapperlib/src/GUI/DarovUIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
@@ -31,18 +32,6 @@ constexpr char kGuiSizePreference[] = "GUI Size";
 const char* const kMiniViewFiles[] = {"gui_xml/gui-miniview-generated.xml", "gui_xml/gui-miniview-2-generated.xml",
                                       "gui_xml/gui-miniview-3-generated.xml"};
 
-// Builds GUIs without parameter bindings, until the wrapper's builder is the controller's.
-class UnboundUIBuilder : public UI::UIBuilder
-{
-public:
-    using UI::UIBuilder::UIBuilder;
-    UI::IParameterController* CreateParameterController(std::int32_t, juce::Component*, UI::IViewControlled*) override
-    {
-        return nullptr;
-    }
-    void RebindParameterController(UI::IParameterController*, std::int32_t) override {}
-};
-
 std::string FileStem(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -63,8 +52,18 @@ DarovBaseView* AsDarovView(Steinberg::IPlugView* view)
 std::unique_ptr<UI::UIBuilder> BaseController::CreateUIBuilder(std::uint32_t viewIndex, const std::string&,
                                                                UI::SmartComponent* root)
 {
-    LogAbsentService("the wrapper's UI builder", "binding the GUI's widgets to the parameters");
-    return std::make_unique<UnboundUIBuilder>(GetPresetManager(), this, root, viewIndex);
+    auto builder = std::make_unique<DarovUIBuilder>(GetPresetManager(), this, root, viewIndex);
+    ConfigureUIBuilder(*builder, viewIndex, root);
+    return builder;
+}
+
+void BaseController::ConfigureUIBuilder(DarovUIBuilder& builder, std::uint32_t viewIndex, UI::SmartComponent* root)
+{
+    builder.SetParamManager(this);
+    builder.SetParamDescProxy(&GetParamDescProxy());
+    builder.SetMappingMgr(GetMappingMgr());
+    builder.SetSlotIndex(static_cast<std::int32_t>(viewIndex));
+    builder.SetRootIsPluginView(dynamic_cast<DarovViewComp*>(root) != nullptr);
 }
 
 void BaseController::CreateViewComponent()

@@ -11,6 +11,10 @@ class ZelkController : public WrapperLib::BaseController
 public:
     ZelkController() = default;
     ~ZelkController() override = default;
+
+    std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder>
+    CreateUIBuilder(std::uint32_t viewIndex, const std::string& productName,
+                    JuceVelquinLib::DeclarativeUI::SmartComponent* root) override;
 };
 
 } // namespace Zelk
