@@ -301,6 +301,9 @@ void DarovBaseView::ResizeViewToContent(bool force)
         getLocalArea(root, juce::Rectangle<int>(0, 0, root->getWidth(), root->getHeight()));
     const int width = area.getWidth();
     const int height = area.getHeight() + GetDebugToolbarHeight();
+    // A root between two layouts can be empty for a moment; a host window of no size is an X error.
+    if (width <= 0 || area.getHeight() <= 0)
+        return;
     setSize(width, height);
     if (plugFrame)
     {
