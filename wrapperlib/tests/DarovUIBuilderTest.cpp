@@ -510,7 +510,7 @@ TEST_F(ParamListingTest, ListsHostThenInternalParametersWithTheirItems)
     const std::string listing = Listing();
     EXPECT_NE(listing.find("Param: Mix                  - Id:3      - Val: 0.25  \n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Param: GUI Size"), std::string::npos);
-    EXPECT_NE(listing.find(" ---- Small\n ---- Medium\n ---- Large\n"), std::string::npos);
+    EXPECT_NE(listing.find(" ---- 80%\n ---- 100%\n ---- 125%\n"), std::string::npos);
     EXPECT_NE(listing.find("- Id:-2147483648"), std::string::npos) << "the first internal parameter";
     EXPECT_NE(listing.find("- Id:-2147483647"), std::string::npos);
     EXPECT_EQ(listing.find("MIDI CC helper "), std::string::npos);

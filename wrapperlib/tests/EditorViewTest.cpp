@@ -336,6 +336,31 @@ TEST_F(EditorView, AStoredGuiSizeWinsOverFittingToTheScreen)
     view->release();
 }
 
+// A root never resized after its build (the stored size is the file's own) keeps its height when attached:
+// the first size check must not fit it to a requested height of nothing.
+TEST_F(EditorView, AnEditorAtItsFilesOwnSizeKeepsItsHeightWhenAttached)
+{
+    TestController& controller = CreateInitialized();
+    controller.mSlots[0].mPreferences.SetFloatValue("GUI Size", 0.5f);
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    {
+        const ScopedMessageThreadAccess access;
+        DarovViewComp* root = controller.GetRootViewComponent();
+        root->CheckSize();
+        EXPECT_EQ(root->getHeight(), 300);
+        EXPECT_EQ(view->getHeight(), 300);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+        EXPECT_EQ(size.getHeight(), 300);
+    }
+    for (const auto& resize : frame.mResizes)
+        EXPECT_GT(resize.getHeight(), 0);
+    Close(view);
+}
+
 TEST_F(EditorView, ABrokenGuiFileGivesAnEditorWithTheBuildError)
 {
     TestController& controller = CreateInitialized();

@@ -71,7 +71,8 @@ public:
     bool GetMultisampling() const { return mMultisampling; }
     int GetFrameRate() const { return mFrameRate; }
     float GetInitialWidth() const { return mInitialWidth; }
-    int GetRequestedHeight() const { return mRequestedHeight; }
+    // The height last asked for through SetSize; a root sized only by its GUI file asked for the height it has.
+    int GetRequestedHeight() const { return mRequestedHeight > 0 ? mRequestedHeight : getHeight(); }
     bool IsSizing() const { return mResizing; }
     SmartComponent* GetMessagePopup() const { return mMessagePopup; }
     SmartComponent* GetViewSwitchButton() const { return mViewSwitchButton; }

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <exception>
 
 namespace Velquin::WrapperLib {
@@ -51,11 +52,16 @@ juce::KeyPress ToKeyPress(char16 key, int16 keyCode, int16 modifiers)
     return juce::KeyPress(code, juce::ModifierKeys(flags), static_cast<juce::juce_wchar>(key));
 }
 
-// A connection of our own for window queries: JUCE's display is private to its windowing code.
+// A connection of our own for window queries: JUCE's display is private to its windowing code. It is
+// closed when the module unloads, so a host that loads the module again does not keep the old one.
 Display* QueryDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
+    struct Closer
+    {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    static const std::unique_ptr<Display, Closer> display(XOpenDisplay(nullptr));
+    return display.get();
 }
 
 // Runs the call as the module's message thread. JUCE's windows and OpenGL contexts want the message thread
