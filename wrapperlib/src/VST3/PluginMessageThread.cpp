@@ -44,6 +44,10 @@ public:
         if (!isThreadRunning())
             return;
         signalThreadShouldExit();
+        // The process may end on this very thread (an X error's default handler calls exit): it can't wait
+        // for itself.
+        if (juce::Thread::getCurrentThread() == this)
+            return;
         // Wakes the wait for the next message.
         if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
             manager->callAsync([] {});
