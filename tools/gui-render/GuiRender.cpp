@@ -1,23 +1,12 @@
 #include "GuiRender.h"
 
-#include "basictools/CException.h"
-#include "basictools/Log.h"
-#include "basictools/LogChannels.h"
-#include "basictools/Params/ParamIds.h"
-#include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
-#include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/ParamOrigins.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace Velquin::GuiRender {
 

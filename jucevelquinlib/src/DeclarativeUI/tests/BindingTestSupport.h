@@ -6,6 +6,7 @@
 // And a widget that is a juce::Component bound through IViewControlled, with signals and slots by name.
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/Signals.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -329,6 +330,25 @@ public:
     std::vector<std::int32_t> updates;
     std::vector<std::pair<std::int32_t, float>> shownValues;
     std::vector<std::string>* journal = nullptr;
+};
+
+// A builder over test controllers: parameter names resolve through `names` (unknown ones to -1), and a
+// rebinding moves the test controller.
+class NamedTestBuilder : public UI::UIBuilder
+{
+public:
+    using UI::UIBuilder::UIBuilder;
+    void RebindParameterController(UI::IParameterController* controller, std::int32_t paramId) override
+    {
+        static_cast<TestController*>(controller)->Rebind(paramId);
+    }
+    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
+    {
+        internal = false;
+        const auto found = names.find(name);
+        return found == names.end() ? -1 : found->second;
+    }
+    std::map<std::string, std::int32_t> names;
 };
 
 } // namespace Velquin::Testing

@@ -77,11 +77,11 @@ public:
     using SmartComponent::CreateSlot;
 };
 
-class LocalPresetBuilder : public UI::UIBuilder
+class LocalPresetBuilder : public NamedTestBuilder
 {
 public:
     LocalPresetBuilder(UI::SmartComponent* root, TestParamTable& table, LP::IPresetManager* presets)
-        : UIBuilder(presets, nullptr, root, 0), mTable(table), mPresets(presets)
+        : NamedTestBuilder(presets, nullptr, root, 0), mTable(table), mPresets(presets)
     {
     }
     UI::IParameterController* CreateParameterController(std::int32_t paramId, juce::Component*,
@@ -89,16 +89,6 @@ public:
     {
         return new UndoRecordingController(mTable, paramId, view,
                                            mPresets != nullptr ? mPresets->GetUndoSystem() : nullptr);
-    }
-    void RebindParameterController(UI::IParameterController* controller, std::int32_t paramId) override
-    {
-        static_cast<TestController*>(controller)->Rebind(paramId);
-    }
-    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
-    {
-        internal = false;
-        const auto found = names.find(name);
-        return found == names.end() ? -1 : found->second;
     }
     UI::SmartComponent* CreateFallbackComponent(XmlNode* node, const std::string& name) override
     {
@@ -110,7 +100,6 @@ public:
             ids.push_back(std::stoi(id));
         return new TestKnob(name, this, ids);
     }
-    std::map<std::string, std::int32_t> names;
 
 private:
     TestParamTable& mTable;

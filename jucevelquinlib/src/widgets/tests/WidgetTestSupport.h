@@ -48,11 +48,11 @@ private:
     WidgetParamExtras& mExtras;
 };
 
-class WidgetBuilder : public UI::UIBuilder
+class WidgetBuilder : public NamedTestBuilder
 {
 public:
     WidgetBuilder(UI::SmartComponent* root, TestParamTable& table, WidgetParamExtras& extras)
-        : UIBuilder(nullptr, nullptr, root, 0), mTable(table), mExtras(extras)
+        : NamedTestBuilder(nullptr, nullptr, root, 0), mTable(table), mExtras(extras)
     {
     }
     UI::IParameterController* CreateParameterController(std::int32_t paramId, juce::Component*,
@@ -60,17 +60,6 @@ public:
     {
         return new WidgetController(mTable, mExtras, paramId, view);
     }
-    void RebindParameterController(UI::IParameterController* controller, std::int32_t paramId) override
-    {
-        static_cast<TestController*>(controller)->Rebind(paramId);
-    }
-    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
-    {
-        internal = false;
-        const auto found = names.find(name);
-        return found == names.end() ? -1 : found->second;
-    }
-    std::map<std::string, std::int32_t> names;
 
 private:
     TestParamTable& mTable;
