@@ -4,6 +4,7 @@
 // drives it with real X pointer events and shoots it. Every report line is "key: value".
 #include "EditLog.h"
 #include "EditorHost.h"
+#include "MidiInput.h"
 #include "ModuleInfo.h"
 #include "PluginReport.h"
 #include "PluginState.h"
@@ -69,7 +70,28 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         report how far the output is from the input delayed by the plug-in's
                         latency (the largest difference of a sample, and "identical" when none)
   --compare-delay <n>   with --compare-delayed-input: n samples of delay beyond the latency
-  --compare <ref.wav>   report how far the output is from a WAV file (e.g. an earlier render)
+  --compare <ref.wav>   report how far the output is from a WAV file (e.g. an earlier render), and the
+                        first and last samples that differ (with MIDI input or automation steps, also
+                        the events in force there, counted from 0)
+  --midi-cc <ch>,<cc>,<value>@<sample>
+                        send a MIDI controller value at a sample of the render, as a host does: through
+                        the plug-in's MIDI mapping (IMidiMapping) as a change of the parameter it names, at
+                        that sample (the render is cut there). Channels count from 0 (0..15); cc 128 is
+                        channel pressure and 129 pitch bend (value 0..16383), others take 0..127; may be
+                        repeated
+  --midi-cc-ramp <ch>,<cc>,<from>:<to>@<start>:<end>
+                        one controller value per step from `from` to `to`, spread evenly from sample
+                        `start` to `end`; may be repeated
+  --program-change <ch>,<program>@<sample>
+                        a program change at a sample: the plug-in's program-change parameter (the one of
+                        that channel, or its only one) set through its edit controller; the answer is
+                        reported; may be repeated
+  --automate-ramp <param>=<from>:<to>@<start>:<end>
+                        automation in the steps of a controller ramp: the parameter set to each 7-bit step
+                        from `from`/127 to `to`/127 at the samples --midi-cc-ramp would send them; may be
+                        repeated
+  --print-midi-mapping  print the parameter the plug-in's MIDI mapping names for every channel and
+                        controller, and its answers just outside those ranges
   --instances <n>       keep n instances alive at once; each renders the same input (default 1)
   --cycles <n>          load, use and unload the module n times in this process and report
                         whether it was unloaded after each cycle (default 1)
@@ -122,6 +144,7 @@ struct Options
     bool expectRefusal = false;
     bool compareDelayedInput = false;
     bool editor = false;
+    bool printMidiMapping = false;
     int editorCycles = 0;
     juce::String screenshotPath;
     std::vector<Drag> drags;
@@ -141,6 +164,8 @@ struct Options
     std::vector<ParameterValue> sets;
     std::vector<ParameterValue> ramps;
     std::vector<ParameterValue> edits;
+    // MIDI input and automation steps, sorted by sample.
+    std::vector<HostEvent> events;
 };
 
 bool ParseNumber(const std::string& text, double& value)
@@ -229,6 +254,20 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.compareDelayedInput = true;
         else if (arg == "--editor")
             options.editor = true;
+        else if (arg == "--print-midi-mapping")
+            options.printMidiMapping = true;
+        else if ((arg == "--midi-cc" || arg == "--midi-cc-ramp" || arg == "--program-change" ||
+                  arg == "--automate-ramp") &&
+                 value(text))
+        {
+            std::string error;
+            const bool parsed = arg == "--midi-cc"          ? ParseMidiController(text, options.events, error)
+                                : arg == "--midi-cc-ramp"   ? ParseMidiControllerRamp(text, options.events, error)
+                                : arg == "--program-change" ? ParseProgramChange(text, options.events, error)
+                                                            : ParseAutomationRamp(text, options.events, error);
+            if (!parsed)
+                return fail(error);
+        }
         else if (arg == "--screenshot" && value(text))
         {
             options.screenshotPath = text;
@@ -323,9 +362,12 @@ int ParseOptions(int argc, char** argv, Options& options)
         return fail("no bundle given");
     if (options.expectRefusal && options.loadStatePath.isEmpty())
         return fail("--expect-refusal needs --load-state");
+    if (!options.events.empty() && options.renderPath.isEmpty() && options.comparePath.isEmpty())
+        return fail("MIDI input and automation steps need --render or --compare");
+    SortEvents(options.events);
     if (options.renderPath.isEmpty() && !options.state && !options.compareDelayedInput &&
         options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty() &&
-        options.restoreReads == 0 && !options.editor && options.editorCycles == 0)
+        options.restoreReads == 0 && !options.editor && options.editorCycles == 0 && !options.printMidiMapping)
         options.info = true;
     return 0;
 }
@@ -488,11 +530,15 @@ void RunWithMessageLoop(const std::function<void()>& work)
 }
 
 // Runs the whole input through the plug-in, block by block, with the ramps applied at the start of
-// each block. The plug-in is prepared before and released after. With `messageLoop` the blocks run on
+// each block. With events, a block is cut at each event's sample and the events go in there. The plug-in
+// is prepared before and released after. With `messageLoop` the blocks run on
 // a thread of their own while this thread runs JUCE's message loop (an open editor stays alive).
 bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, const std::vector<ParameterValue>& ramps,
-            juce::AudioBuffer<float>& output, std::string& error, bool messageLoop = false)
+            juce::AudioBuffer<float>& output, std::string& error, bool messageLoop = false,
+            EventPlayer* events = nullptr)
 {
+    if (events && !events->Prepare(error))
+        return false;
     std::vector<juce::AudioProcessorParameter*> rampParameters;
     for (const auto& ramp : ramps)
     {
@@ -518,16 +564,24 @@ bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, co
             const float position = blocks > 1 ? static_cast<float>(k) / static_cast<float>(blocks - 1) : 1.0f;
             for (std::size_t r = 0; r < ramps.size(); ++r)
                 rampParameters[r]->setValue(ramps[r].from + (ramps[r].to - ramps[r].from) * position);
-            const int start = k * block;
-            const int count = std::min(block, frames - start);
-            work.setSize(work.getNumChannels(), count, false, false, true);
-            work.clear();
-            for (int c = 0; c < std::min(inChannels, input.audio.getNumChannels()); ++c)
-                work.copyFrom(c, 0, input.audio, c, start, count);
-            midi.clear();
-            plugin.processBlock(work, midi);
-            for (int c = 0; c < outChannels; ++c)
-                output.copyFrom(c, start, work, c, 0, count);
+            const int blockStart = k * block;
+            const int blockCount = std::min(block, frames - blockStart);
+            for (int done = 0; done < blockCount;)
+            {
+                const int start = blockStart + done;
+                const int count = events ? events->SegmentLength(start, blockCount - done) : blockCount - done;
+                work.setSize(work.getNumChannels(), count, false, false, true);
+                work.clear();
+                for (int c = 0; c < std::min(inChannels, input.audio.getNumChannels()); ++c)
+                    work.copyFrom(c, 0, input.audio, c, start, count);
+                midi.clear();
+                if (events)
+                    events->Play(start, midi);
+                plugin.processBlock(work, midi);
+                for (int c = 0; c < outChannels; ++c)
+                    output.copyFrom(c, start, work, c, 0, count);
+                done += count;
+            }
         }
     };
     if (messageLoop)
@@ -592,6 +646,8 @@ public:
             mInstances[0]->releaseResources();
         }
         if (!ApplyEdits(out, error))
+            return false;
+        if (mFirst && mOptions.printMidiMapping && !PrintMidiMapping(*mInstances[0], out, error))
             return false;
         if (!Renders() && mOptions.saveStatePath.isEmpty() && mOptions.loadStatePath.isEmpty() &&
             mOptions.restoreReads == 0 && !UsesEditor())
@@ -888,8 +944,16 @@ private:
             return false;
         std::vector<juce::AudioBuffer<float>> outputs(mInstances.size());
         for (std::size_t i = 0; i < mInstances.size(); ++i)
-            if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error, !mEditors.empty()))
+        {
+            std::unique_ptr<EventPlayer> events;
+            if (!mOptions.events.empty())
+                events = std::make_unique<EventPlayer>(*mInstances[i], mOptions.events);
+            if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error, !mEditors.empty(),
+                        events.get()))
                 return false;
+            if (events && i == 0)
+                events->PrintAnswers(out);
+        }
         PrintRender(mInput, outputs[0], mOptions.block, out);
         bool identical = true;
         for (std::size_t i = 1; i < outputs.size(); ++i)
@@ -923,7 +987,39 @@ private:
         out << "compare.sameShape: " << YesNo(sameShape) << '\n';
         out << "compare.maxDiff: " << Fixed(difference) << '\n';
         out << "compare.output: " << (sameShape && difference == 0.0f ? "identical" : "differs") << '\n';
+        PrintDifferingSamples(output, reference, out);
         return true;
+    }
+
+    // The first and last samples where the output and the reference differ, and the events in force there.
+    void PrintDifferingSamples(const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference,
+                               std::ostream& out) const
+    {
+        int first = -1;
+        int last = -1;
+        const int channels = std::max(output.getNumChannels(), reference.getNumChannels());
+        for (int n = 0; n < output.getNumSamples(); ++n)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float a = c < output.getNumChannels() ? output.getSample(c, n) : 0.0f;
+                const float b = c < reference.getNumChannels() && n < reference.getNumSamples() ? reference.getSample(c, n) : 0.0f;
+                if (a != b)
+                {
+                    first = first < 0 ? n : first;
+                    last = n;
+                    break;
+                }
+            }
+        auto sample = [](int n) { return n < 0 ? std::string("none") : std::to_string(n); };
+        out << "compare.firstDiffSample: " << sample(first) << '\n';
+        out << "compare.lastDiffSample: " << sample(last) << '\n';
+        if (mOptions.events.empty())
+            return;
+        auto event = [this](int n) {
+            return n < 0 ? std::string("none") : std::to_string(EventIndexAt(mOptions.events, n));
+        };
+        out << "compare.firstDiffEvent: " << event(first) << '\n';
+        out << "compare.lastDiffEvent: " << event(last) << '\n';
     }
 
     // Every instance gets the state in the file. An accepted state is awaited until the plug-in reads
