@@ -305,6 +305,66 @@ TEST_F(ControllerMidi, AHookedControllerWaitsUntilItReachesTheParameter)
     EXPECT_FLOAT_EQ(Value(mDepth), 0.2f);
 }
 
+// A controller moving up from below the parameter, in each mode: what the parameter holds after each value.
+TEST_F(ControllerMidi, EachTakeoverModeMovesTheParameterAsItSays)
+{
+    const std::vector<double> ramp = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0.9, 0.8};
+    ASSERT_TRUE(mController->SetMIDICCAssigned(mDepth, 11, 0, false));
+
+    auto play = [&](JuceVelquinLib::TakeoverMode mode) {
+        SetTakeover(11, 0, mode);
+        mController->ResetAllTakeover();
+        Set(mDepth, 0.7f);
+        std::vector<float> values;
+        for (double value : ramp)
+        {
+            EXPECT_EQ(SendCC(11, 0, value), Steinberg::kResultOk);
+            values.push_back(Value(mDepth));
+        }
+        return values;
+    };
+
+    // none: at once.
+    const std::vector<float> none = play(JuceVelquinLib::eTakeoverNone);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        EXPECT_FLOAT_EQ(none[i], static_cast<float>(ramp[i])) << i;
+
+    // scale: from the second value on the parameter moves the controller's way, by less than the controller
+    // moved, until the controller meets it; from there it follows.
+    const std::vector<float> scale = play(JuceVelquinLib::eTakeoverScale);
+    EXPECT_FLOAT_EQ(scale[0], 0.7f);
+    EXPECT_GT(scale[1], 0.7f);
+    std::size_t met = 1;
+    while (met < ramp.size() && scale[met] != static_cast<float>(ramp[met]))
+        ++met;
+    ASSERT_LT(met, ramp.size()) << "the controller never met the parameter";
+    EXPECT_GT(met, 5u);
+    for (std::size_t i = 1; i < met; ++i)
+    {
+        const float moved = scale[i] - scale[i - 1];
+        const float controllerMoved = static_cast<float>(ramp[i] - ramp[i - 1]);
+        EXPECT_GE(moved * controllerMoved, 0.f) << i;
+        EXPECT_LT(std::fabs(moved), std::fabs(controllerMoved)) << i;
+    }
+    for (std::size_t i = met; i < ramp.size(); ++i)
+        EXPECT_FLOAT_EQ(scale[i], static_cast<float>(ramp[i])) << i;
+
+    // knob: a controller of endless encoders moves the parameter from where it stands, by the controller's
+    // steps (twice them at the middle speed), the first value only taken as the controller's position.
+    mController->SetHardwareControllerModel("Torvane mkII");
+    ASSERT_TRUE(mController->HasEndlessEncoders());
+    mController->SetKnobSpeed(1);
+    const std::vector<float> knob = play(JuceVelquinLib::eTakeoverKnob);
+    const std::vector<float> knobSteps = {0.7f, 0.9f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 0.8f, 0.6f};
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        EXPECT_NEAR(knob[i], knobSteps[i], 1e-5f) << i;
+    // Without such a controller the knob follows at once.
+    mController->SetHardwareControllerModel("");
+    const std::vector<float> plainKnob = play(JuceVelquinLib::eTakeoverKnob);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        EXPECT_FLOAT_EQ(plainKnob[i], static_cast<float>(ramp[i])) << i;
+}
+
 TEST_F(ControllerMidi, NrpnMessagesDriveTheParameterTheHardwareConfigurationMaps)
 {
     const std::int32_t number = 3 * 128 + 5;
