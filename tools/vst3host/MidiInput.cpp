@@ -280,7 +280,20 @@ void EventPlayer::Play(int position, juce::MidiBuffer& midi)
             for (int32 i = 0; i < controller->getParameterCount(); ++i)
                 if (controller->getParameterInfo(i, info) == kResultOk && info.id == id && info.stepCount > 0)
                     steps = info.stepCount;
-            mAnswers[mNext] = controller->setParamNormalized(id, std::min(1.0, event.value / static_cast<double>(steps)));
+            const double normalised = std::min(1.0, event.value / static_cast<double>(steps));
+            // The edit controller is the host's UI thread's: a render on a thread of its own hands the change
+            // over and waits for the answer.
+            auto send = [&] { mAnswers[mNext] = controller->setParamNormalized(id, normalised); };
+            auto* messages = juce::MessageManager::getInstance();
+            if (messages->isThisTheMessageThread())
+                send();
+            else
+                messages->callFunctionOnMessageThread(
+                    [](void* call) -> void* {
+                        (*static_cast<decltype(send)*>(call))();
+                        return nullptr;
+                    },
+                    &send);
             controller->release();
             break;
         }

@@ -6,7 +6,8 @@
 // with the plug-in's IMidiMapping answers to parameter changes (or, for VST2, hands them over as MIDI
 // events); program changes go to the plug-in's program-change parameter through its edit controller, as a
 // host sends them.
-// Thread: the host's thread that renders (the JUCE message thread, or the render thread next to it).
+// Thread: the host's thread that renders (the JUCE message thread, or the render thread next to it); program
+// changes reach the edit controller on the JUCE message thread.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <ostream>
