@@ -12,6 +12,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -166,6 +168,18 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
         }
         case TagHash("localpresetcombobrowser_controlled"):
             return LocalPresetComboboxBrowserControlled::Create(node, name, mContext);
+        case TagHash("smartsearchbar"):
+            if (node == nullptr)
+                break;
+            return SmartSearchBar::Create(node, name, mContext);
+        case TagHash("smartsearchbarpresetbrowser"):
+            if (node == nullptr)
+                break;
+            return SmartSearchBarPresetBrowser::Create(node, name, mContext, GetPresetManager(), mRootComponent);
+        case TagHash("search-result-dialog"):
+            if (node == nullptr)
+                break;
+            return SearchResultDialog::Create(node, name, mContext, GetPresetManager());
         default:
             break;
         }

@@ -78,4 +78,44 @@ bool FilterTokenList::IsActive(FilterType type, const std::string& name) const
     return false;
 }
 
+void FilterTokenList::SyncWithPane(SmartFilledComponent* pane, FilterType type)
+{
+    if (pane == nullptr)
+        return;
+    const SmartFilledController* controller = pane->GetFilterController();
+    const std::vector<std::string> values = controller ? controller->mValues : pane->GetButtonTexts();
+    const std::vector<std::string> selectedNames = pane->GetSelectedNames();
+    auto isSelected = [&](const std::string& name) {
+        return controller ? controller->mSelected.count(name) != 0
+                          : std::find(selectedNames.begin(), selectedNames.end(), name) != selectedNames.end();
+    };
+    std::vector<FilterToken> toggled;
+    std::vector<bool> remove(mTokens.size(), false);
+    for (std::size_t i = 0; i < mTokens.size(); ++i)
+    {
+        const FilterToken& token = mTokens[i];
+        if (token.mType != type || std::find(values.begin(), values.end(), token.mName) == values.end())
+            continue;
+        if (!isSelected(token.mName))
+            remove[i] = true;
+        else if (pane->IsValueButtonDisabled(token.mName))
+            toggled.push_back(token);
+    }
+    for (std::size_t i = mTokens.size(); i-- > 0;)
+        if (remove[i])
+            RemoveAt(i);
+    // The toggles filter the browser again, which may sync this list: they run on copies.
+    for (const FilterToken& token : toggled)
+        if (token.mToggle)
+            token.mToggle(token.mName, token.mBrowserController);
+    for (const std::string& name : selectedNames)
+    {
+        const bool listed = std::any_of(mTokens.begin(), mTokens.end(), [&](const FilterToken& token) {
+            return token.mType == type && token.mName == name;
+        });
+        if (!listed)
+            AddOrToggle(MakeFilterToken(type, name, mBrowserController, mOwnerData));
+    }
+}
+
 } // namespace Velquin::JuceVelquinLib

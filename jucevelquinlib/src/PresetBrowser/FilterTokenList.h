@@ -43,6 +43,10 @@ public:
     bool AddOrToggle(const FilterToken& token);
     void RemoveAt(std::size_t index);
     bool IsActive(FilterType type, const std::string& name) const;
+    // The tokens of one type follow a pane: a value deselected there loses its token, a selected value
+    // without a token gets one, and a selected value whose button is disabled is switched off in the pane.
+    // Tokens of values the pane does not list stay. Nothing for a null pane.
+    void SyncWithPane(SmartFilledComponent* pane, FilterType type);
 
     std::vector<FilterToken> mTokens;
     std::vector<bool> mActive;

@@ -307,7 +307,7 @@ void PresetBrowserController::ClearAllFilters(bool refilter)
     }
     if (mPresetBrowser)
     {
-        if (SmartSearchBarPresetBrowser* bar = mPresetBrowser->GetSearchBar())
+        if (SearchBarView* bar = mPresetBrowser->GetSearchBar())
         {
             bar->ClearText();
             bar->ClearProposals();

@@ -269,6 +269,11 @@ public:
     // The callbacks the views hand their controls.
     void OnSearchTextChanged();
     void OnClearAllFilters();
+    // Folds the playlists pane: its expander closes and its list hides.
+    void FoldPlaylistsPane();
+    // The search bar's filter tokens follow the panes: types, variations (while in use), styles, then the
+    // packs as banks and as user banks.
+    void SyncSearchBarTokens();
     // The toolbar's previous and next controls, reaching the controller through the preset manager; a
     // missing controller is logged and nothing happens.
     static void OnToolbarStep(IPresetManager& manager, bool next, float value);

@@ -4,6 +4,7 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/PresetLoader.h"
+#include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
@@ -471,8 +472,8 @@ void PresetBrowserController::OnSelectionChanged(std::int32_t value)
 
 void PresetBrowserController::OnSearchTextChanged()
 {
-    SmartSearchBarPresetBrowser* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
-    SetSearchText(bar ? bar->GetText() : std::string());
+    SearchBarView* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
+    SetSearchText(bar ? bar->GetSearchText() : std::string());
     UpdatePresetList(true, true);
     if (mPresetBrowser)
         if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
@@ -486,11 +487,30 @@ void PresetBrowserController::OnClearAllFilters()
         return;
     if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
         list->ScrollToRow(0);
+    FoldPlaylistsPane();
+}
+
+void PresetBrowserController::FoldPlaylistsPane()
+{
     if (mPlaylistsPane && mPlaylistsPane->HasExpander())
     {
         mPlaylistsPane->SetExpanderOpen(false);
         mPlaylistsPane->SetListVisible(false);
     }
+}
+
+void PresetBrowserController::SyncSearchBarTokens()
+{
+    SearchBarView* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
+    FilterTokenList* tokens = bar ? bar->GetFilterTokens() : nullptr;
+    if (!tokens)
+        return;
+    tokens->SyncWithPane(mTypesController.mView, FilterType::Type);
+    if (mVariationsController.mInUse)
+        tokens->SyncWithPane(mVariationsController.mView, FilterType::Instrument);
+    tokens->SyncWithPane(mCharacteristicsController.mView, FilterType::Style);
+    tokens->SyncWithPane(mPacksController.mView, FilterType::Bank);
+    tokens->SyncWithPane(mPacksController.mView, FilterType::UserBank);
 }
 
 std::vector<std::string> PresetBrowserController::SearchFilterValues(FilterType kind, const std::string& text)

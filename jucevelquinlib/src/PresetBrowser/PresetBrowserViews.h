@@ -46,6 +46,8 @@ public:
     virtual ~ResultList() = default;
     virtual void SelectRow(std::int32_t row) = 0;
     virtual void ScrollToRow(std::int32_t row) = 0;
+    // The list takes the keyboard focus.
+    virtual void TakeKeyboardFocus() {}
 };
 
 class ResultListHeader
@@ -80,13 +82,18 @@ public:
     virtual void SwitchOffFavorites() = 0;
 };
 
-class SmartSearchBarPresetBrowser
+class FilterTokenList;
+
+// The browser's search bar (SmartSearchBarPresetBrowser) as the controller and the panes reach it.
+class SearchBarView
 {
 public:
-    virtual ~SmartSearchBarPresetBrowser() = default;
-    virtual std::string GetText() const = 0;
+    virtual ~SearchBarView() = default;
+    virtual std::string GetSearchText() const = 0;
     virtual void ClearText() = 0;
     virtual void ClearProposals() = 0;
+    // The bar's filter tokens; null before the bar is set up.
+    virtual FilterTokenList* GetFilterTokens() { return nullptr; }
 };
 
 // A filter pane's view.
@@ -95,6 +102,12 @@ class SmartFilledComponent
 public:
     virtual ~SmartFilledComponent() = default;
     virtual void SetFilterController(SmartFilledController* controller) = 0;
+    virtual SmartFilledController* GetFilterController() const { return nullptr; }
+    // The selected values, and the texts of all value buttons (those not in use included).
+    virtual std::vector<std::string> GetSelectedNames() const { return {}; }
+    virtual std::vector<std::string> GetButtonTexts() const { return {}; }
+    // Some value button with this text, or its parent, is disabled.
+    virtual bool IsValueButtonDisabled(const std::string& name) const { return false; }
     // Creates the pane's items from values, marks the selected ones (none with null) and updates the title.
     virtual void SetContent(const std::vector<std::string>& values, const std::set<std::string>* selected,
                             bool keepScroll) = 0;
@@ -142,7 +155,7 @@ public:
     virtual void OnResultSelectionChanged(std::int32_t value) = 0;
     virtual PresetBrowserResultList* GetResultList() = 0;
     virtual PresetBrowserResultListHeader* GetResultListHeader() = 0;
-    virtual SmartSearchBarPresetBrowser* GetSearchBar() = 0;
+    virtual SearchBarView* GetSearchBar() = 0;
     // Descendants by name, null when missing or of another class.
     virtual SmartFilledComponent* FindFilterPane(const std::string& name) = 0;
     virtual PlaylistComponent* FindPlaylistsPane(const std::string& name) = 0;

@@ -113,7 +113,7 @@ void SmartFilledController::NotifyFilterChanged()
         mBrowser->UpdatePresetList(true, true);
 }
 
-void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers, bool notify, bool)
+void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers, bool notify, bool syncSearchBar)
 {
     if (mSelected.count(name) == 0)
     {
@@ -127,9 +127,10 @@ void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers,
     {
         mSelected.erase(name);
     }
-    // The search bar's filter tokens follow the panes once the bar exists.
     if (notify)
         NotifyFilterChanged();
+    if (syncSearchBar && mBrowser)
+        mBrowser->SyncSearchBarTokens();
 }
 
 void SmartFilledController::SetSelectedItems(const std::vector<std::string>& names, bool notify)

@@ -26,6 +26,12 @@ class FakePane : public SmartFilledComponent
 {
 public:
     void SetFilterController(SmartFilledController* controller) override { mController = controller; }
+    SmartFilledController* GetFilterController() const override { return mController; }
+    std::vector<std::string> GetSelectedNames() const override
+    {
+        return mController ? mController->GetSelectedItems() : std::vector<std::string>();
+    }
+    bool IsValueButtonDisabled(const std::string& name) const override { return mDisabled.count(name) != 0; }
     void SetContent(const std::vector<std::string>& values, const std::set<std::string>* selected, bool) override
     {
         mContent = values;
@@ -57,6 +63,18 @@ public:
     bool mParentVisible = true;
     bool mOpen = false;
     bool mVisible = false;
+    std::set<std::string> mDisabled;
+};
+
+class FakeSearchBar : public SearchBarView
+{
+public:
+    explicit FakeSearchBar(PresetBrowserController* controller) : mTokens(controller) {}
+    std::string GetSearchText() const override { return {}; }
+    void ClearText() override {}
+    void ClearProposals() override {}
+    FilterTokenList* GetFilterTokens() override { return &mTokens; }
+    FilterTokenList mTokens;
 };
 
 // The browser view, its result list and header: records what the controller asks of them.
@@ -77,7 +95,7 @@ public:
     }
     PresetBrowserResultList* GetResultList() override { return this; }
     PresetBrowserResultListHeader* GetResultListHeader() override { return this; }
-    SmartSearchBarPresetBrowser* GetSearchBar() override { return nullptr; }
+    SearchBarView* GetSearchBar() override { return mSearchBar; }
     SmartFilledComponent* FindFilterPane(const std::string& name) override
     {
         const auto it = mPanes.find(name);
@@ -101,6 +119,7 @@ public:
     void SwitchOffFavorites() override { mCalls.push_back("favorites off"); }
 
     std::map<std::string, FakePane> mPanes;
+    SearchBarView* mSearchBar = nullptr;
     Names mRows;
     Names mCalls;
 };
@@ -620,6 +639,57 @@ TEST_F(PresetBrowserNavigationTest, ChoosingAResultTwiceSwitchesItsFilterOnAndOf
     EXPECT_TRUE(tokens.mActive.empty());
 
     EXPECT_THROW(MakeFilterToken(static_cast<FilterType>(5), "x", mController), std::runtime_error);
+}
+
+TEST_F(PresetBrowserNavigationTest, SearchBarTokensFollowThePanes)
+{
+    for (const char* name : {"Packs Filter", "Types Filter", "Characteristics Filter"})
+        mView.mPanes[name];
+    FakeSearchBar bar(mController);
+    mView.mSearchBar = &bar;
+    mController->SetPresetBrowser(&mView);
+    FilterTokenList& tokens = bar.mTokens;
+    auto listed = [&] {
+        Names names;
+        for (std::size_t i = 0; i < tokens.mTokens.size(); ++i)
+            names.push_back(std::to_string(static_cast<int>(tokens.mTokens[i].mType)) + " " + tokens.mTokens[i].mName +
+                            (tokens.mActive[i] ? "" : " (off)"));
+        return names;
+    };
+    SmartFilledController& types = mController->GetTypesController();
+    FakePane& typesPane = mView.mPanes["Types Filter"];
+
+    // A token of a value no pane lists stays whatever the panes say.
+    tokens.AddOrToggle(MakeFilterToken(FilterType::Type, "Ghost", mController));
+    types.ToggleItem("Bass", true, false, true);
+    types.ToggleItem("Lead", true, false, true);
+    types.ToggleItem("Lead", true, false, true);
+    types.ToggleItem("Lead", true, false, true);
+    EXPECT_EQ((Names{"1 Ghost", "1 Bass", "1 Lead"}), listed());
+
+    // Values deselected in the pane lose their tokens, several in one go.
+    types.mSelected.clear();
+    tokens.SyncWithPane(&typesPane, FilterType::Type);
+    EXPECT_EQ((Names{"1 Ghost"}), listed());
+
+    // A selected value whose button is disabled is switched off in its pane, which filters again.
+    types.ToggleItem("Pad", true, true, true);
+    ASSERT_EQ(Listed(), Names{"D"});
+    typesPane.mDisabled.insert("Pad");
+    tokens.SyncWithPane(&typesPane, FilterType::Type);
+    EXPECT_TRUE(types.mSelected.empty());
+    EXPECT_EQ(Listed(), (Names{"A", "B", "C", "D"}));
+
+    // The packs pane is synced as banks and as user banks.
+    tokens.RemoveAt(0);
+    tokens.RemoveAt(0);
+    mController->GetPacksController().ToggleItem("Factory", true, true, true);
+    EXPECT_EQ((Names{"4 Factory", "3 Factory"}), listed());
+    mController->GetPacksController().ToggleItem("Factory", true, true, true);
+    EXPECT_TRUE(listed().empty());
+
+    tokens.SyncWithPane(nullptr, FilterType::Type);
+    EXPECT_TRUE(listed().empty());
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The preset browser's search bar: while the user types, the search result dialog offers matching filter
+// values below the bar; the arrow keys walk it, Return applies its selected value as a filter of the
+// browser, Tab and Escape hand the keyboard to the result list. The applied values are kept as filter
+// tokens.
+// Thread: message.
+#include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBar.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
+
+#include <memory>
+#include <string>
+
+namespace Velquin::JuceVelquinLib {
+
+class IPresetManager;
+class PresetBrowserController;
+class SearchResultComponent;
+class SearchResultDialog;
+
+class SmartSearchBarPresetBrowser : public SmartSearchBar, public SearchBarView
+{
+public:
+    static constexpr char kDialogName[] = "SearchResultDialog";
+
+    SmartSearchBarPresetBrowser(const std::string& name, const TextBoxAttributes& attributes,
+                                PresetBrowserController& controller, juce::Component* root);
+    ~SmartSearchBarPresetBrowser() override;
+
+    // "smartsearchbarpresetbrowser": throws std::runtime_error "The preset Browser Controller hasn't been
+    // created yet" without a browser controller.
+    static SmartSearchBarPresetBrowser* Create(XmlNode* node, const std::string& name,
+                                               DeclarativeUI::XmlBuildContext& context, IPresetManager* presetManager,
+                                               juce::Component* root);
+
+    // Finds the dialog under the root and makes it the root's front-most child; throws std::runtime_error
+    // "Mandatory component SearchResultDialog not found." without one.
+    void InitAfterAllGUILoaded(juce::Component* root) override;
+
+    void NotifyTextChanged() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    using TextBox::keyPressed;
+
+    // Applies a dialog entry: its value switches in its pane and its token in the list; the text empties
+    // and the signals follow at once.
+    void ApplyResult(SearchResultComponent& item);
+
+    // Where the dialog goes: right below the bar, in the root's coordinates.
+    juce::Point<int> GetDialogPosition() const;
+
+    FilterTokenList* GetFilterTokens() override { return mFilters.get(); }
+    std::string GetSearchText() const override { return TextBox::GetText(); }
+    void ClearText() override { SetTextAndResetCaret(std::string()); }
+    void ClearProposals() override;
+
+    SearchResultDialog* GetDialog() const { return mDialog.getComponent(); }
+
+protected:
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+
+private:
+    void ShowResultsForText();
+    // Fold the playlists pane, edit mode, caret at the end.
+    void BackToEditing();
+
+    // The GUI tree owns the dialog and may destroy it first.
+    juce::Component::SafePointer<SearchResultDialog> mDialog;
+    juce::Component* mRoot;
+    std::unique_ptr<FilterTokenList> mFilters;
+    PresetBrowserController& mController;
+};
+
+} // namespace Velquin::JuceVelquinLib
