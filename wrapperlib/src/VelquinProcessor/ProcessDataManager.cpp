@@ -77,10 +77,10 @@ uint8_t ToMidiByte(float normalized)
 
 } // namespace
 
-ProcessDataManager::ProcessDataManager()
-    // Default-initialised, not value-initialised: value-initialising would zero the whole block.
-    : mQueues(new std::array<QueueSet, ProcessDataSizes::kQueueSets>)
+ProcessDataManager::ProcessDataManager(uint32_t slotsInUse)
 {
+    for (uint32_t set = 0; set < slotsInUse && set < ProcessDataSizes::kQueueSets; ++set)
+        GetQueueSet(set);
     {
         std::lock_guard<std::mutex> lock(gInstanceMutex);
         if (gInstances++ == 0)
@@ -108,7 +108,8 @@ ProcessDataManager::~ProcessDataManager()
     for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
         ClearSlotQueues(set);
     CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
-    mQueues.reset();
+    for (auto& set : mQueues)
+        delete set.exchange(nullptr, std::memory_order_acq_rel);
 
     std::lock_guard<std::mutex> lock(gInstanceMutex);
     if (--gInstances == 0 && gCreatedMessageManager)
@@ -136,6 +137,7 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
     if (!SlotHoldsInstrument(proxy, slot))
         return;
+    GetQueueSet(slot); // the slot is in use: its queues are needed before its first block
     SnapshotTable& table = mSnapshots[slot];
     table.mVst.resize(proxy.GetNbVstParams(slot));
     table.mInternal.resize(proxy.GetNbInternalParams(slot));
@@ -159,11 +161,28 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     mAllNotesOffId = globalIdOf(kAllNotesOffName);
 }
 
+QueueSet& ProcessDataManager::GetQueueSet(uint32_t set)
+{
+    std::atomic<QueueSet*>& entry = mQueues[set < ProcessDataSizes::kQueueSets ? set : 0];
+    if (QueueSet* existing = entry.load(std::memory_order_acquire))
+        return *existing;
+    std::lock_guard<std::mutex> lock(mQueueCreation);
+    QueueSet* queues = entry.load(std::memory_order_acquire);
+    if (!queues)
+    {
+        // Default-initialised, not value-initialised: value-initialising would zero every array.
+        queues = new QueueSet;
+        entry.store(queues, std::memory_order_release);
+    }
+    return *queues;
+}
+
 void ProcessDataManager::ClearSlotQueues(uint32_t set)
 {
-    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+    QueueSet* found = FindQueueSet(set);
+    if (!found)
         return;
-    QueueSet& queues = (*mQueues)[set];
+    QueueSet& queues = *found;
     ProcessorParamData message;
     while (queues.mMessageInputQueue.pop(message))
         std::free(message.mData);
@@ -201,9 +220,10 @@ void ProcessDataManager::ClearSlotQueues(uint32_t set)
 
 void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate)
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+    if (slot >= ProcessDataSizes::kQueueSets)
         return;
-    auto& streams = (*mQueues)[slot].mFeedbackStreams;
+    // An engine comes into the slot: its queues are needed from now on.
+    auto& streams = GetQueueSet(slot).mFeedbackStreams;
     while (streams.size() > count)
         streams.pop_back();
     while (streams.size() < count)
@@ -214,17 +234,17 @@ void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, fl
 
 FeedbackStream* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t index)
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+    QueueSet* queues = FindQueueSet(slot);
+    if (!queues)
         return nullptr;
-    auto& streams = (*mQueues)[slot].mFeedbackStreams;
+    auto& streams = queues->mFeedbackStreams;
     return index < streams.size() ? streams[index].get() : nullptr;
 }
 
 uint32_t ProcessDataManager::GetFeedbackStreamCount(uint32_t slot) const
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
-        return 0;
-    return static_cast<uint32_t>((*mQueues)[slot].mFeedbackStreams.size());
+    const QueueSet* queues = FindQueueSet(slot);
+    return queues ? static_cast<uint32_t>(queues->mFeedbackStreams.size()) : 0;
 }
 
 float ProcessDataManager::GetSnapshotValue(uint32_t globalId) const
@@ -265,9 +285,10 @@ void ProcessDataManager::SetSnapshotValue(uint32_t globalId, float value)
 
 bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ProcessorParamChange& change, uint32_t set)
 {
-    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+    QueueSet* queues = FindQueueSet(set);
+    if (!queues)
         return false;
-    if ((*mQueues)[set].mParamOutputQueue.push(change))
+    if (queues->mParamOutputQueue.push(change))
         return true;
     VLOG(kChannelParameters, CLog::kError, "No more space available in the parameter output queue");
     return false;
