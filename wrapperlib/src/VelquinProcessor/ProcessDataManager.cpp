@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -137,7 +138,6 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
     if (!SlotHoldsInstrument(proxy, slot))
         return;
-    GetQueueSet(slot); // the slot is in use: its queues are needed before its first block
     SnapshotTable& table = mSnapshots[slot];
     table.mVst.resize(proxy.GetNbVstParams(slot));
     table.mInternal.resize(proxy.GetNbInternalParams(slot));
@@ -159,22 +159,28 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     };
     mAllSoundsOffId = globalIdOf(kAllSoundsOffName);
     mAllNotesOffId = globalIdOf(kAllNotesOffName);
+    GetQueueSet(slot); // the slot is in use: its queues are needed before its first block
 }
 
 QueueSet& ProcessDataManager::GetQueueSet(uint32_t set)
 {
-    std::atomic<QueueSet*>& entry = mQueues[set < ProcessDataSizes::kQueueSets ? set : 0];
+    return GetOrCreateQueueSet(set < ProcessDataSizes::kQueueSets ? set : 0, nullptr);
+}
+
+QueueSet& ProcessDataManager::GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew)
+{
+    std::atomic<QueueSet*>& entry = mQueues[set];
     if (QueueSet* existing = entry.load(std::memory_order_acquire))
         return *existing;
     std::lock_guard<std::mutex> lock(mQueueCreation);
-    QueueSet* queues = entry.load(std::memory_order_acquire);
-    if (!queues)
-    {
-        // Default-initialised, not value-initialised: value-initialising would zero every array.
-        queues = new QueueSet;
-        entry.store(queues, std::memory_order_release);
-    }
-    return *queues;
+    if (QueueSet* existing = entry.load(std::memory_order_acquire))
+        return *existing;
+    // Default-initialised, not value-initialised: value-initialising would zero every array.
+    std::unique_ptr<QueueSet> queues(new QueueSet);
+    if (prepareNew)
+        prepareNew(*queues); // before the audio thread can find it
+    entry.store(queues.get(), std::memory_order_release);
+    return *queues.release();
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t set)
@@ -222,14 +228,23 @@ void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, fl
 {
     if (slot >= ProcessDataSizes::kQueueSets)
         return;
-    // An engine comes into the slot: its queues are needed from now on.
-    auto& streams = GetQueueSet(slot).mFeedbackStreams;
-    while (streams.size() > count)
-        streams.pop_back();
-    while (streams.size() < count)
-        streams.push_back(std::make_unique<FeedbackStream>());
-    for (auto& stream : streams)
-        stream->SetSampleRate(sampleRate);
+    auto resize = [count, sampleRate](QueueSet& queues) {
+        auto& streams = queues.mFeedbackStreams;
+        while (streams.size() > count)
+            streams.pop_back();
+        while (streams.size() < count)
+            streams.push_back(std::make_unique<FeedbackStream>());
+        for (auto& stream : streams)
+            stream->SetSampleRate(sampleRate);
+    };
+    // An engine comes into the slot: its queues are needed from now on, a new set with its streams.
+    bool prepared = false;
+    QueueSet& queues = GetOrCreateQueueSet(slot, [&](QueueSet& fresh) {
+        resize(fresh);
+        prepared = true;
+    });
+    if (!prepared)
+        resize(queues);
 }
 
 FeedbackStream* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t index)

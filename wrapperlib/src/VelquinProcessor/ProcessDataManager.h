@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -171,6 +172,8 @@ private:
     void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
                                uint32_t sourceId, const char* sourceName);
     void DrainQueueSet(uint32_t set, IProcessController* controller);
+    // The set, made and given to `prepareNew` first when it does not exist yet. Not on the audio thread.
+    QueueSet& GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew);
     // The assignment of a "MIDI CC helper " position (channel x 130 + controller); false when the
     // controller drives nothing.
     bool ResolveLearnedController(IProcessController& controller, uint32_t helperIndex,
