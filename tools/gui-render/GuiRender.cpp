@@ -34,6 +34,7 @@ BuiltView& BuiltView::operator=(BuiltView&&) noexcept = default;
 BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& guiFile, std::uint32_t debugFlags)
 {
     BuiltView view;
+    WrapperLib::BaseController::UseEditorLookAndFeel(); // as the editor's build does
     view.root = std::make_unique<UI::SmartComponent>("View Component");
     view.root->setOpaque(true);
     view.builder = controller.CreateUIBuilder(0, "", view.root.get());

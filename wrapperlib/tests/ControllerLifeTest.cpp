@@ -161,6 +161,12 @@ TEST_F(ControllerTest, TwoInstancesShareTheJuceSupportAndOnlyTheFirstReadsLogCon
 
     EXPECT_EQ(CountLog("JUCE INITIALIZE GUI"), 1u);
     EXPECT_EQ(CountLog("JUCE already initialized, 1 running."), 1u);
+    // The look and feel (with JUCE's Desktop behind it) waits for the first editor.
+    EXPECT_FALSE(JuceVelquinLib::ALookAndFeel::Exists());
+    {
+        const ScopedMessageThreadAccess access;
+        first.BuildGui(false);
+    }
     ASSERT_TRUE(JuceVelquinLib::ALookAndFeel::Exists());
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &JuceVelquinLib::ALookAndFeel::Instance());
     first.terminate();

@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -53,4 +54,39 @@ TEST(MixerConcurrencyTsan, ControllerPushesAndRebindsWhileTheAudioThreadRuns)
     AudioPath::RunMessageLoopUntil([] { return false; }, 100);
     EXPECT_FALSE(path.controller->Received(kOriginEngine, VstId(0, kLfo)).empty());
     EXPECT_FALSE(path.controller->Received(kOriginEngine, InternalId(1, kReport)).empty());
+}
+
+TEST(MixerConcurrencyTsan, QueueSetsAppearForTheAudioThreadWhenTheirSlotsLoad)
+{
+    AudioPath path;
+    // A manager of its own, whose sets the slots create one by one while the audio thread asks for them.
+    ProcessDataManager data(0);
+    data.SetUp(path.controller.get());
+    std::atomic<bool> loaded{false};
+    std::array<std::atomic<int>, 3> filled{};
+    std::thread audio([&] {
+        HostBlock host(64);
+        for (bool last = false; !last;)
+        {
+            last = loaded.load();
+            for (std::uint32_t slot = 0; slot < 3; ++slot)
+            {
+                RecordTables tables;
+                Velquin::Processor::VelquinProcessData record = tables.Record();
+                if (data.SetUpVelquinProcessData(host.data, record, slot, *path.manager))
+                {
+                    ++filled[slot];
+                    data.TearDownVelquinProcessData(record, host.data, slot, *path.manager);
+                }
+            }
+        }
+    });
+    data.SetUpSlotValues(1);
+    data.ResizeFeedbackStreams(2, 1, 44100.f);
+    data.GetQueueSet(0);
+    loaded = true;
+    audio.join();
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_GT(filled[slot].load(), 0) << slot;
+    EXPECT_EQ(data.FindQueueSet(3), nullptr);
 }

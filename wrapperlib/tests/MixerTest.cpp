@@ -63,6 +63,47 @@ TEST(MixerTest, SlotsRunLastToFirstAndCarryAudioThroughTheInterSlotBuffers)
         EXPECT_GT(std::fabs(path.mixer->GetInterSlotBuffer(slot, 0)[block - 1]), 1e-6f) << slot;
 }
 
+TEST(MixerTest, OnlySlotsInUseGetQueueSetsAndTheAudioPathNeverCreatesOne)
+{
+    {
+        // One processor, and a manager made as the controller makes it: set 0 only, whatever runs.
+        AudioPath path(1);
+        ProcessDataManager data(1);
+        data.SetUp(path.controller.get());
+        PlugInsMixer mixer;
+        mixer.SetUp(&data, path.manager.get(), static_cast<std::int32_t>(InternalId(0, kCpuParam)));
+        mixer.SetSampleRate(44100.f);
+        data.SetUpSlotValues(0);
+        HostBlock host(64);
+        host.Fill(0.5f);
+        for (int i = 0; i < 4; ++i)
+            mixer.Process(host.data);
+        data.timerCallback();
+        EXPECT_NE(data.FindQueueSet(0), nullptr);
+        for (std::uint32_t set = 1; set < ProcessDataSizes::kQueueSets; ++set)
+            EXPECT_EQ(data.FindQueueSet(set), nullptr) << set;
+    }
+    // An engine in a slot whose queues were never made gets no record; its set appears with the load.
+    PathLog log;
+    AudioPath path;
+    ProcessDataManager data(1);
+    data.SetUp(path.controller.get());
+    RecordTables tables;
+    Velquin::Processor::VelquinProcessData record = tables.Record();
+    HostBlock host(64);
+    EXPECT_FALSE(data.SetUpVelquinProcessData(host.data, record, 1, *path.manager));
+    EXPECT_FALSE(data.TearDownVelquinProcessData(record, host.data, 1, *path.manager));
+    EXPECT_EQ(data.FindQueueSet(1), nullptr);
+    data.timerCallback();
+    EXPECT_TRUE(log.Contains("no queue set for processor slot 1"));
+    data.ResizeFeedbackStreams(1, 1, 44100.f);
+    ASSERT_NE(data.FindQueueSet(1), nullptr);
+    EXPECT_EQ(data.FindQueueSet(1), &data.GetQueueSet(1));
+    EXPECT_TRUE(data.SetUpVelquinProcessData(host.data, record, 1, *path.manager));
+    EXPECT_EQ(record.mParamChanges, data.FindQueueSet(1)->mEngineParams.data());
+    data.TearDownVelquinProcessData(record, host.data, 1, *path.manager);
+}
+
 TEST(MixerTest, OneProcessorRunsOneSlotFromTheHostInputs)
 {
     AudioPath path(1);

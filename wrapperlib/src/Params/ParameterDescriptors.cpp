@@ -392,11 +392,15 @@ const ParamDescriptor* InstrumentParamDescProxy::GetDescriptorFromPlugInParamId(
     const auto found = instrument->mPlugInParamIdToId.find(engineParamId);
     if (found == instrument->mPlugInParamIdToId.end())
         return nullptr;
+    // The audio thread translates every engine output here: one look-up of the slot, no logging.
     const std::uint32_t inSlotId = static_cast<std::uint32_t>(found->second);
-    if (IsParamIndexOutOfRange(slot, inSlotId & ~kInternalParamBit, !IsInternalParamId(inSlotId)))
+    const std::uint32_t position = inSlotId & ~kInternalParamBit;
+    const std::vector<ParamDescriptor>& descriptors =
+        IsInternalParamId(inSlotId) ? instrument->mInternalParamDescriptors : instrument->mVstParamDescriptors;
+    if (position >= descriptors.size())
         return nullptr;
     globalId = static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), inSlotId));
-    return &instrument->GetDescriptor(inSlotId);
+    return &descriptors[position];
 }
 
 std::uint32_t InstrumentParamDescProxy::GetFirstMIDICCHelperVstIndex() const

@@ -51,6 +51,8 @@ int gInstanceCount = 0;
 // Controllers registered with the JUCE GUI support, in registration order. Touched on the host's main
 // thread only (initialize and terminate).
 std::vector<BaseController*> gJuceGuiUsers;
+// The product's look and feel is JUCE's default (set by the first editor build).
+bool gLookAndFeelInstalled = false;
 
 // The path Resources found for a file name, or empty.
 std::string FindResourceFile(const std::string& name, bool warnWhenMissing)
@@ -182,13 +184,20 @@ void BaseController::InitJuceGui(BaseController* controller)
     if (gJuceGuiUsers.empty())
     {
         CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
-        juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
     }
     else
     {
         CLog::Log(kChannelGui, CLog::kError, "JUCE already initialized, ", gJuceGuiUsers.size(), " running.");
     }
     gJuceGuiUsers.push_back(controller);
+}
+
+void BaseController::UseEditorLookAndFeel()
+{
+    if (gLookAndFeelInstalled)
+        return;
+    juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
+    gLookAndFeelInstalled = true;
 }
 
 void BaseController::ShutdownJuceGui(BaseController* controller)
@@ -203,7 +212,10 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
     }
     CLog::Log(kChannelGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
     // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    // Without an editor there is no Desktop to tell, and none is created for it.
+    if (gLookAndFeelInstalled)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    gLookAndFeelInstalled = false;
     JuceVelquinLib::ALookAndFeel::Destroy();
     JuceVelquinLib::VelquinImageManager::Destroy();
 }

@@ -326,6 +326,10 @@ public:
     // --- Process-wide JUCE GUI registration.
     static void InitJuceGui(BaseController* controller);
     static void ShutdownJuceGui(BaseController* controller);
+    // Makes the product's look and feel JUCE's default; done by the first editor build of the process,
+    // not by initialize: it creates JUCE's Desktop, which asks the desktop settings and loads the fonts.
+    // Thread: message.
+    static void UseEditorLookAndFeel();
     static int GetInstanceCount();
 
     // --- Misc.

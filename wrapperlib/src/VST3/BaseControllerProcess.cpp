@@ -253,7 +253,8 @@ bool BaseController::InitProcessing()
     mMixerContext.reset();
     mPlugInsManager = std::make_unique<PlugInsManager>();
     mMixerContext = std::make_unique<PlugInsMixer>();
-    mProcessDataManager = std::make_unique<ProcessDataManager>();
+    // Queues for slot 0 now; the other slots' come with their engines.
+    mProcessDataManager = std::make_unique<ProcessDataManager>(1);
     mBlockWindow = std::make_unique<HostBlockWindow>();
     mSetupSampleRate.store(mMixerContext->GetSampleRate());
 

@@ -111,6 +111,7 @@ std::string BaseController::ChooseGuiXmlFile()
 
 bool BaseController::BuildGui(bool debug)
 {
+    UseEditorLookAndFeel();
     CreateViewComponent();
     mSlot0Builder = CreateUIBuilder(0, "", mRootView.get());
     UI::XmlBuildContext& context = mSlot0Builder->GetContext();

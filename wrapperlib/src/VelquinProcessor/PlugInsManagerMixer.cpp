@@ -45,7 +45,15 @@ void PlugInsMixer::SetUp(ProcessDataManager* processData, PlugInsManager* plugIn
     mPlugIns = plugIns;
     mCpuPacket.mId = static_cast<uint32_t>(cpuParamId);
     if (mProcessData)
+    {
         mProcessData->SetSlotTable(mPlugIns);
+        // Slot 0 always runs (the CPU load goes through its set); the other slots' queues come with
+        // their engines.
+        mProcessData->GetQueueSet(0);
+        for (std::uint32_t slot = 1; mPlugIns && slot < mPlugIns->GetNbSlots(); ++slot)
+            if (mPlugIns->GetHandler(slot))
+                mProcessData->GetQueueSet(slot);
+    }
 }
 
 bool PlugInsMixer::SetSampleRate(float sampleRate)
@@ -172,10 +180,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 FollowTransport(playing || offline, !offline && !playing);
             }
 
-            // Without its set-up the process data fills no record: the engine gets no block. A record with
-            // some host changes refused is still a block (the refusals are reported).
+            // Without its set-up or its queues the process data fills no record: the engine gets no block.
+            // A record with some host changes refused is still a block (the refusals are reported).
             const bool filled = mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns);
-            if (!filled && !mProcessData->IsSetUp())
+            if (!filled && (!mProcessData->IsSetUp() || !mProcessData->FindQueueSet(slot)))
             {
                 if (slot != 0)
                     mPlugIns->ReleaseSlotFromAudio(slot);

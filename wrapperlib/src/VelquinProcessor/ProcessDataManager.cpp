@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -77,10 +78,10 @@ uint8_t ToMidiByte(float normalized)
 
 } // namespace
 
-ProcessDataManager::ProcessDataManager()
-    // Default-initialised, not value-initialised: value-initialising would zero the whole block.
-    : mQueues(new std::array<QueueSet, ProcessDataSizes::kQueueSets>)
+ProcessDataManager::ProcessDataManager(uint32_t slotsInUse)
 {
+    for (uint32_t set = 0; set < slotsInUse && set < ProcessDataSizes::kQueueSets; ++set)
+        GetQueueSet(set);
     {
         std::lock_guard<std::mutex> lock(gInstanceMutex);
         if (gInstances++ == 0)
@@ -108,7 +109,8 @@ ProcessDataManager::~ProcessDataManager()
     for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
         ClearSlotQueues(set);
     CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
-    mQueues.reset();
+    for (auto& set : mQueues)
+        delete set.exchange(nullptr, std::memory_order_acq_rel);
 
     std::lock_guard<std::mutex> lock(gInstanceMutex);
     if (--gInstances == 0 && gCreatedMessageManager)
@@ -157,13 +159,36 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     };
     mAllSoundsOffId = globalIdOf(kAllSoundsOffName);
     mAllNotesOffId = globalIdOf(kAllNotesOffName);
+    GetQueueSet(slot); // the slot is in use: its queues are needed before its first block
+}
+
+QueueSet& ProcessDataManager::GetQueueSet(uint32_t set)
+{
+    return GetOrCreateQueueSet(set < ProcessDataSizes::kQueueSets ? set : 0, nullptr);
+}
+
+QueueSet& ProcessDataManager::GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew)
+{
+    std::atomic<QueueSet*>& entry = mQueues[set];
+    if (QueueSet* existing = entry.load(std::memory_order_acquire))
+        return *existing;
+    std::lock_guard<std::mutex> lock(mQueueCreation);
+    if (QueueSet* existing = entry.load(std::memory_order_acquire))
+        return *existing;
+    // Default-initialised, not value-initialised: value-initialising would zero every array.
+    std::unique_ptr<QueueSet> queues(new QueueSet);
+    if (prepareNew)
+        prepareNew(*queues); // before the audio thread can find it
+    entry.store(queues.get(), std::memory_order_release);
+    return *queues.release();
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t set)
 {
-    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+    QueueSet* found = FindQueueSet(set);
+    if (!found)
         return;
-    QueueSet& queues = (*mQueues)[set];
+    QueueSet& queues = *found;
     ProcessorParamData message;
     while (queues.mMessageInputQueue.pop(message))
         std::free(message.mData);
@@ -201,30 +226,40 @@ void ProcessDataManager::ClearSlotQueues(uint32_t set)
 
 void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate)
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+    if (slot >= ProcessDataSizes::kQueueSets)
         return;
-    auto& streams = (*mQueues)[slot].mFeedbackStreams;
-    while (streams.size() > count)
-        streams.pop_back();
-    while (streams.size() < count)
-        streams.push_back(std::make_unique<FeedbackStream>());
-    for (auto& stream : streams)
-        stream->SetSampleRate(sampleRate);
+    auto resize = [count, sampleRate](QueueSet& queues) {
+        auto& streams = queues.mFeedbackStreams;
+        while (streams.size() > count)
+            streams.pop_back();
+        while (streams.size() < count)
+            streams.push_back(std::make_unique<FeedbackStream>());
+        for (auto& stream : streams)
+            stream->SetSampleRate(sampleRate);
+    };
+    // An engine comes into the slot: its queues are needed from now on, a new set with its streams.
+    bool prepared = false;
+    QueueSet& queues = GetOrCreateQueueSet(slot, [&](QueueSet& fresh) {
+        resize(fresh);
+        prepared = true;
+    });
+    if (!prepared)
+        resize(queues);
 }
 
 FeedbackStream* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t index)
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
+    QueueSet* queues = FindQueueSet(slot);
+    if (!queues)
         return nullptr;
-    auto& streams = (*mQueues)[slot].mFeedbackStreams;
+    auto& streams = queues->mFeedbackStreams;
     return index < streams.size() ? streams[index].get() : nullptr;
 }
 
 uint32_t ProcessDataManager::GetFeedbackStreamCount(uint32_t slot) const
 {
-    if (!mQueues || slot >= ProcessDataSizes::kQueueSets)
-        return 0;
-    return static_cast<uint32_t>((*mQueues)[slot].mFeedbackStreams.size());
+    const QueueSet* queues = FindQueueSet(slot);
+    return queues ? static_cast<uint32_t>(queues->mFeedbackStreams.size()) : 0;
 }
 
 float ProcessDataManager::GetSnapshotValue(uint32_t globalId) const
@@ -265,9 +300,10 @@ void ProcessDataManager::SetSnapshotValue(uint32_t globalId, float value)
 
 bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ProcessorParamChange& change, uint32_t set)
 {
-    if (!mQueues || set >= ProcessDataSizes::kQueueSets)
+    QueueSet* queues = FindQueueSet(set);
+    if (!queues)
         return false;
-    if ((*mQueues)[set].mParamOutputQueue.push(change))
+    if (queues->mParamOutputQueue.push(change))
         return true;
     VLOG(kChannelParameters, CLog::kError, "No more space available in the parameter output queue");
     return false;

@@ -17,7 +17,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -47,7 +49,9 @@ public:
     static constexpr uint32_t kNbSnapshotSlots = 3;
     static constexpr uint8_t kNoNote = 255;
 
-    ProcessDataManager();
+    // Makes the queue sets of slots 0 to slotsInUse - 1 now; the sets of other slots come with their
+    // engines (SetUpSlotValues, ResizeFeedbackStreams) or with the first push for them.
+    explicit ProcessDataManager(uint32_t slotsInUse = kNbSnapshotSlots);
     virtual ~ProcessDataManager();
     ProcessDataManager(const ProcessDataManager&) = delete;
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
@@ -72,7 +76,15 @@ public:
     FeedbackStream* GetFeedbackStream(uint32_t slot, uint32_t index);
     uint32_t GetFeedbackStreamCount(uint32_t slot) const;
 
-    QueueSet& GetQueueSet(uint32_t set) { return (*mQueues)[set < ProcessDataSizes::kQueueSets ? set : 0]; }
+    // The queue set of a slot, created on first use (a set out of range is set 0's). Creating a set is
+    // the only allocation here, so the slot's engine load and the controller side call this before the
+    // audio thread needs the set. Thread: any but the audio thread.
+    QueueSet& GetQueueSet(uint32_t set);
+    // The set when it exists, else null. Lock-free. Thread: any (the audio thread uses this one).
+    QueueSet* FindQueueSet(uint32_t set) const
+    {
+        return set < ProcessDataSizes::kQueueSets ? mQueues[set].load(std::memory_order_acquire) : nullptr;
+    }
 
     // The last value the audio path sent for a parameter (raw 4 bytes for an internal one); 0 for an
     // id outside the tables. Thread: audio.
@@ -160,6 +172,8 @@ private:
     void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
                                uint32_t sourceId, const char* sourceName);
     void DrainQueueSet(uint32_t set, IProcessController* controller);
+    // The set, made and given to `prepareNew` first when it does not exist yet. Not on the audio thread.
+    QueueSet& GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew);
     // The assignment of a "MIDI CC helper " position (channel x 130 + controller); false when the
     // controller drives nothing.
     bool ResolveLearnedController(IProcessController& controller, uint32_t helperIndex,
@@ -173,7 +187,10 @@ private:
     // The same controller with the operations of the set-up and the drain, null when it has none.
     std::atomic<IProcessController*> mProcessController{nullptr};
     std::atomic<PlugInsManager*> mSlotTable{nullptr};
-    std::unique_ptr<std::array<QueueSet, ProcessDataSizes::kQueueSets>> mQueues;
+    // Only the sets of slots in use exist (each is some megabytes of address space). A set is published
+    // once, complete, and lives until the manager goes; mQueueCreation orders the creators.
+    std::array<std::atomic<QueueSet*>, ProcessDataSizes::kQueueSets> mQueues{};
+    std::mutex mQueueCreation;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
     DeferredReport mReport;
 

@@ -182,7 +182,10 @@ void ProcessDataManager::timerCallback()
 
 void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* controller)
 {
-    QueueSet& set = GetQueueSet(setIndex);
+    QueueSet* queues = FindQueueSet(setIndex);
+    if (!queues)
+        return; // a slot never used has nothing to drain
+    QueueSet& set = *queues;
     ProcessorParamData released;
     while (set.mMessageReleaseQueue.pop(released))
         std::free(released.mData);

@@ -139,7 +139,14 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     if (record.mNumFeedbackStreams != 0)
         record.mFeedbackStreams = handler->GetFeedbackBuffers();
 
-    QueueSet& set = GetQueueSet(slot);
+    QueueSet* queues = FindQueueSet(slot);
+    if (!queues)
+    {
+        // The slot's engine was loaded without its queues: nothing can reach it, so it gets no block.
+        mReport.Raise(DeferredReport::kStandardOutput, "no queue set for processor slot %u", slot);
+        return false;
+    }
+    QueueSet& set = *queues;
     // Data changes go back through the release queue after the engine has seen them: take no more than it
     // can receive, so that none is ever lost or freed here.
     record.mParamData = set.mEngineMessages.data();
@@ -467,7 +474,9 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
     packet.mOffset = offset;
     if (deferred)
     {
-        GetQueueSet(paramSlot).mDeferredParamQueue.push(packet);
+        // A slot without queues runs no engine: the change has nowhere to go.
+        if (QueueSet* queues = FindQueueSet(paramSlot))
+            queues->mDeferredParamQueue.push(packet);
         return true;
     }
     if (!record.mParamChanges)
@@ -485,7 +494,10 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         return false;
     }
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
-    QueueSet& set = GetQueueSet(slot);
+    QueueSet* queues = FindQueueSet(slot);
+    if (!queues)
+        return false;
+    QueueSet& set = *queues;
     PlugInHandler* handler = slots.GetHandler(slot);
 
     // Output messages: copied now, the engine owns their data until its next block.
