@@ -463,6 +463,8 @@ protected:
     float ReadReservedFloat(std::int32_t id, float missing);
     // A float parameter's value from any thread; false for a missing or data parameter.
     bool ReadFloatOffMessageThread(std::uint32_t id, float& value);
+    // A helper controller that the host must not map while the two-part mode edits its first part.
+    bool IsHeldByPartPresetParam(std::int32_t cc, std::int32_t channel);
     // The "MIDI Channel" filter read the same way: 0 every channel, n channel n.
     std::int32_t ReadMidiChannelFilter();
     // A program-change parameter on an accepted channel: true when handled.
