@@ -146,7 +146,10 @@ TEST_F(PresetLoaderTest, FailedPreparationsLeaveTheCurrentPresetAndLoadNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
+        manager.hooks.clear();
         EXPECT_EQ(c.result, Loader().InitPresetToLoad(0, c.path, kMajorOneProduct, true, false));
+        // The undo record opened for the load is taken back: nothing will load.
+        EXPECT_EQ(std::vector<std::string>({"begin undo 0", "cancel undo"}), manager.hooks);
         Loader().LoadPreparedPreset();
         EXPECT_EQ("Kept", manager.Current().mId.mName);
         EXPECT_FALSE(manager.IsModified());

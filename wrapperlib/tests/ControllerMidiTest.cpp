@@ -3,7 +3,11 @@
 // (assigned controllers, relative mode, takeover, RPN/NRPN).
 #include "ControllerTestSupport.h"
 
+#include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Midi/MidiAssignmentChange.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -421,6 +425,95 @@ TEST_F(ControllerMidi, BankSelectAndProgramChangeWithoutABrowserAreRefused)
               Steinberg::kResultFalse);
     EXPECT_EQ(CountLog("Program Change message catch to select a preset chan 2 val "), 1u) << AllLog();
     EXPECT_EQ(CountLog("The preset Browser Controller hasn't been created yet"), 2u) << AllLog();
+}
+
+// Playlists over preset files, each one a bank of programs; a program loads its file as the browser
+// would.
+class PlaylistsDouble : public JuceVelquinLib::IPlaylistController
+{
+public:
+    JuceVelquinLib::PlaylistEntry GetCurrentEntry() override { return {}; }
+    std::int32_t FindEntryByPath(const std::string&) override { return -1; }
+    bool SelectEntry(std::int32_t, bool, bool) override { return false; }
+    std::int32_t GetPlaylistCount() override { return static_cast<std::int32_t>(mBanks.size()); }
+    std::int32_t GetCurrentBank() override { return mCurrentBank; }
+    void SetCurrentBank(std::int32_t bank) override { mCurrentBank = bank; }
+    bool SelectProgram(std::int32_t program) override
+    {
+        if (mCurrentBank < 0 || program < 0 ||
+            static_cast<std::size_t>(program) >= mBanks[static_cast<std::size_t>(mCurrentBank)].size())
+            return false;
+        JuceVelquinLib::PresetLoader& loader = mHost->GetPresetLoader();
+        const std::string& path = mBanks[static_cast<std::size_t>(mCurrentBank)][static_cast<std::size_t>(program)];
+        if (loader.InitPresetToLoad(0, path, GetCurrentProductIndex(), false, false) !=
+            JuceVelquinLib::PresetLoader::kPrepared)
+            return false;
+        loader.LoadPreparedPreset();
+        return true;
+    }
+
+    JuceVelquinLib::IPresetManager* mHost = nullptr;
+    std::vector<std::vector<std::string>> mBanks;
+    std::int32_t mCurrentBank = 0;
+};
+
+class BrowserDouble : public JuceVelquinLib::IPresetBrowserController
+{
+public:
+    std::string GetDatabasePath() override { return std::string(); }
+    std::string FindPresetPath(const JuceVelquinLib::PresetDataId&, bool) override { return std::string(); }
+    bool PresetNameExists(const std::string&) override { return false; }
+    bool PackNameExists(const std::string&) override { return false; }
+    std::int32_t AddOrUpdatePreset(const JuceVelquinLib::PresetDataId&, const std::string&, std::uint64_t, bool) override
+    {
+        return -1;
+    }
+    void UpdateSmartFilledControllers(bool) override {}
+    void UpdatePresetList(bool, bool) override {}
+    std::string GetHardwareDisplayText() override { return std::string(); }
+    void OnPresetApplied(const JuceVelquinLib::PresetData&) override {}
+    void OnPresetStored(JuceVelquinLib::PresetData&) override {}
+    JuceVelquinLib::IPlaylistController& GetPlaylistController() override { return mPlaylists; }
+    void CreatePlaylistController(JuceVelquinLib::IPresetManager& host) override { mPlaylists.mHost = &host; }
+    void StartDatabaseUpdate(bool) override {}
+
+    PlaylistsDouble mPlaylists;
+};
+
+TEST_F(ControllerMidi, ProgramChangeLoadsAnEntryOfTheCurrentBankAndBankSelectSwitchesBanks)
+{
+    using Velquin::Testing::FactoryPresetPath;
+    auto owned = std::make_unique<BrowserDouble>();
+    PlaylistsDouble& playlists = owned->mPlaylists;
+    playlists.mBanks = {{FactoryPresetPath("Stereo", "Init"), FactoryPresetPath("Stereo", "Wide Ensemble")},
+                        {FactoryPresetPath("Stereo", "Slow Sweep"), FactoryPresetPath("Stereo", "Fast Shimmer")}};
+    JuceVelquinLib::IPresetManager& manager = *mController->GetPresetManager();
+    {
+        ScopedMessageThreadAccess access;
+        manager.SetPresetBrowserController(std::move(owned));
+    }
+    const std::int32_t program = IdOf(*mController, "VST_ProgramChange_0");
+    ASSERT_NE(program, -1);
+    auto programChange = [&](std::int32_t n) {
+        return mController->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(program), n / 127.0);
+    };
+
+    EXPECT_EQ(programChange(1), Steinberg::kResultOk);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, "Wide Ensemble");
+    JuceVelquinLib::PresetData file;
+    ASSERT_TRUE(JuceVelquinLib::PresetData::ReadPresetFile(FactoryPresetPath("Stereo", "Wide Ensemble"), file, false, true));
+    EXPECT_NEAR(Value(mDepth), file.mValues.at("Depth"), 1e-5);
+    // Beyond the bank nothing loads.
+    EXPECT_EQ(programChange(2), Steinberg::kResultOk);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, "Wide Ensemble");
+
+    // Controller 0 chooses the bank; a bank beyond the playlists changes nothing.
+    EXPECT_EQ(SendCC(0, 0, 1 / 127.0), Steinberg::kResultOk);
+    EXPECT_EQ(playlists.mCurrentBank, 1);
+    EXPECT_EQ(SendCC(0, 0, 2 / 127.0), Steinberg::kResultOk);
+    EXPECT_EQ(playlists.mCurrentBank, 1);
+    EXPECT_EQ(programChange(0), Steinberg::kResultOk);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, "Slow Sweep");
 }
 
 TEST_F(ControllerMidi, RemovingAConfigurationClearsTheLearnSelection)

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "basictools/HostDetection.h"
+#include "basictools/ProductTable.h"
 #include "wrapperlib/src/VST3/MessageThreadDrainer.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
@@ -159,6 +160,13 @@ private:
     std::mutex mMutex;
     std::vector<Notification> mNotifications;
 };
+
+// A factory preset file of the product, as the build writes them.
+inline std::string FactoryPresetPath(const std::string& pack, const std::string& name)
+{
+    return std::string(VELQUIN_BINARY_DIR) + "/tools/make-factory-presets/presets/" + kCurrentProductDisplayName +
+           "/Factory/" + pack + "/" + name;
+}
 
 // Waits until the message thread has handled everything posted before; false on a time-out.
 inline bool FlushMessageThread()

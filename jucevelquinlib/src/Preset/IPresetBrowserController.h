@@ -4,6 +4,8 @@
 // refresh of the browser's lists, and the playlist entry that is selected.
 // The preset manager owns the browser controller once the plug-in controller has created it.
 // Thread: message.
+#include "jucevelquinlib/src/Preset/IPlaylistController.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,25 +14,6 @@ namespace Velquin::JuceVelquinLib {
 class IPresetManager;
 class PresetData;
 class PresetDataId;
-
-// One entry of the playlists; empty for a playlist header or when none is current.
-struct PlaylistEntry
-{
-    std::int32_t mNumber = -1;
-    std::string mFilePath;
-    std::string mName;
-};
-
-class IPlaylistController
-{
-public:
-    virtual ~IPlaylistController() = default;
-    virtual PlaylistEntry GetCurrentEntry() = 0;
-    // Index in the flattened view of the playlists; -1 when none has the path or the path is empty.
-    virtual std::int32_t FindEntryByPath(const std::string& path) = 0;
-    // -1 selects none; loads the entry's preset when it differs from the current one.
-    virtual bool SelectEntry(std::int32_t index, bool loadPreset, bool notify) = 0;
-};
 
 class IPresetBrowserController
 {

@@ -132,6 +132,10 @@ public:
     // A copy, taken under the lock: host threads read it while the message thread loads.
     PresetData GetCurrentPreset() const;
     std::int32_t GetCurrentSlot() const { return mCurrentSlot.load(); }
+    // The editing mode (1: two parts) and the part being edited in it; a manager without that mode
+    // answers 0 and -1. Thread: any.
+    virtual std::int32_t GetPresetMode() const { return 0; }
+    virtual std::int32_t GetCurrentPart() const { return -1; }
     bool IsModified() const { return mIsModified.load(); }
     void SetModified(bool modified) { mIsModified.store(modified); }
     // "*" while modified, else empty.

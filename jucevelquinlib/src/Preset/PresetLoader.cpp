@@ -31,21 +31,22 @@ std::int32_t PresetLoader::InitPresetToLoad(std::int32_t slot, const std::string
     if (!opens)
     {
         if (slot == 0)
+        {
+            // Nothing will load: the record opened above (and any a caller opened) is taken back.
+            mPresetManager->CancelPresetLoadUndo();
             return kFileNotOpened;
+        }
         // A slot without a file to read is emptied.
         mPresetToLoad = mPresetManager->GetCurrentPreset();
         mPresetToLoad.RemoveSlot(static_cast<std::uint32_t>(slot));
         ReportSlotModified();
         return kPrepared;
     }
-    if (!PresetData::ReadPresetFile(path, mPresetToLoad, checkAgainstFileSystem, false))
+    if (!PresetData::ReadPresetFile(path, mPresetToLoad, checkAgainstFileSystem, false) ||
+        !IsVersionAccepted(mPresetToLoad.mId))
     {
         mPresetToLoad = PresetData();
-        return kFileNotRead;
-    }
-    if (!IsVersionAccepted(mPresetToLoad.mId))
-    {
-        mPresetToLoad = PresetData();
+        mPresetManager->CancelPresetLoadUndo();
         return kFileNotRead;
     }
     mPresetToLoad.UpgradeLegacyData();

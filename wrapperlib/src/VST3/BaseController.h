@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,9 +297,14 @@ public:
     PlugInsManager* GetPlugInsManager() override { return mPlugInsManager.get(); }
     JuceVelquinLib::IPresetManager* GetPresetManager() override;
     JuceVelquinLib::UndoSystem* GetUndoSystem() override { return &mUndoSystem; }
-    // Records a parameter change for undo when it differs from the current value and the rule holds
-    // (or force is set). Called once the value has been accepted.
+    // Records a parameter change for undo when it differs from the value it replaces and the rule holds
+    // (or force is set); keeps the preset snapshot of saved-in-preset parameters up to date. Called once
+    // the value has been accepted (BaseControllerUndo.cpp).
     void AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value, bool force = false);
+    // The value the loaded preset (with the edits since) holds for the parameter; false when none.
+    bool GetSnapshotValue(std::uint32_t id, ParamValue& value) const;
+    // After a parameter change was recorded.
+    virtual void OnParameterUndoRecorded(std::int32_t origin, std::uint32_t id, const ParamValue& value) {}
 
     // --- What a preset load asks of the controller.
     void LoadEngineForSlot(std::int32_t slot, std::int32_t productIndex) override;
@@ -461,6 +467,8 @@ protected:
     float ReadReservedFloat(std::int32_t id, float missing);
     // A float parameter's value from any thread; false for a missing or data parameter.
     bool ReadFloatOffMessageThread(std::uint32_t id, float& value);
+    // A helper controller that the host must not map while the two-part mode edits its first part.
+    bool IsHeldByPartPresetParam(std::int32_t cc, std::int32_t channel);
     // The "MIDI Channel" filter read the same way: 0 every channel, n channel n.
     std::int32_t ReadMidiChannelFilter();
     // A program-change parameter on an accepted channel: true when handled.
@@ -496,6 +504,29 @@ protected:
     std::int32_t FindReservedId(std::uint32_t slot, const std::string& name) const;
     // The "MIDI Channel"-style item index of a float parameter: value x count, clamped.
     static std::int32_t ItemIndexOf(float value, std::size_t count);
+
+    // The undo record of the preset load under way, and what parameter edits are recorded against.
+    struct PresetLoadUndoState
+    {
+        bool mOpen = false;
+        bool mSavedRecording = false;
+        std::int32_t mPart = 0;
+        JuceVelquinLib::PresetData mBefore;
+        // The preset as loaded, then followed by every change of a saved-in-preset parameter.
+        JuceVelquinLib::PresetData mAfter;
+        bool mModifiedBefore = false;
+        std::string mEntryBefore;
+        // Parameters whose next change a host change of their mapping source already stands for.
+        std::set<std::int32_t> mMacroSkip;
+        bool mVoiceAnalysisOpen = false;
+    };
+    PresetLoadUndoState mLoadUndo;
+    // The file of the playlist's current entry; empty without one (or without a browser, logged).
+    std::string CurrentPlaylistEntryPath();
+    // The undo transaction names some products give their own edits; true when the change is not
+    // recorded further.
+    bool RunProductUndoHooks(std::int32_t origin, std::uint32_t id, const ParamDescriptor& desc,
+                             const ParamValue& value);
 
     // The RPN/NRPN bytes received so far (0xFF: unset).
     struct RpnState

@@ -203,6 +203,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         // Without helper parameters (an unset first index) the sum lands outside the block.
         if (!IsMidiCCHelperIndex(firstHelper, helper))
             return Steinberg::kResultFalse;
+        if (IsHeldByPartPresetParam(cc, ch))
+            return Steinberg::kResultFalse;
         id = helper;
         return Steinberg::kResultTrue;
     }
@@ -215,6 +217,21 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         CONTROLLER_ASSERT_FAILED(kChannelMidi, "false");
     }
     return Steinberg::kResultFalse;
+}
+
+bool BaseController::IsHeldByPartPresetParam(std::int32_t cc, std::int32_t channel)
+{
+    // While the first part of the two-part mode is edited, a controller learned to a plain preset value
+    // of slot 0 is not taken from the host, unless learning is on.
+    JuceVelquinLib::IPresetManager* manager = GetPresetManager();
+    if (!manager || manager->GetPresetMode() != 1 || manager->GetCurrentPart() != 0)
+        return false;
+    const std::int32_t learned = GetParamAssignedToCC(cc, channel, false);
+    if (learned == -1 || GetSlotFromParamId(static_cast<std::uint32_t>(learned)) != 0)
+        return false;
+    const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(learned));
+    return !desc.mMappable && desc.mFlags.test(kSavedInPreset) &&
+           ReadReservedFloat(GetMidiLearnParamId(), 0.f) <= 0.f;
 }
 
 // --- Configuration edits that the editor asks for.
@@ -465,9 +482,12 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
             if (!manager)
                 throw std::runtime_error("The preset Browser Controller hasn't been created yet");
             manager->IncrementStatistic("Preset", "CC MSB");
-            manager->GetPresetBrowserController();
-            // The playlists do not tell their count and current bank yet.
-            LogAbsentService("the playlist controller", "selecting a bank");
+            JuceVelquinLib::IPresetBrowserController& browser = manager->GetPresetBrowserController();
+            ScopedMessageThreadAccess access;
+            JuceVelquinLib::IPlaylistController& playlists = browser.GetPlaylistController();
+            const std::int32_t bank = ToSevenBits(value);
+            if (bank >= 0 && bank < playlists.GetPlaylistCount())
+                playlists.SetCurrentBank(bank);
         }
         return Steinberg::kResultOk;
     }

@@ -6,11 +6,13 @@
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -486,8 +488,12 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
         return true;
     manager->IncrementStatistic("Preset", "CC Program Change");
     // Throws while there is no browser: the program is an entry of its current playlist.
-    manager->GetPresetBrowserController();
-    LogAbsentService("the playlist controller", "loading the entry a program change selects");
+    JuceVelquinLib::IPresetBrowserController& browser = manager->GetPresetBrowserController();
+    // The load is message-thread work; the host may call from any thread.
+    ScopedMessageThreadAccess access;
+    JuceVelquinLib::IPlaylistController& playlists = browser.GetPlaylistController();
+    if (playlists.GetPlaylistCount() > 0)
+        playlists.SelectProgram(static_cast<std::int32_t>(std::lround(value * 127.0)));
     return true;
 }
 

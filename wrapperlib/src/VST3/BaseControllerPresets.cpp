@@ -1,11 +1,10 @@
-// BaseController: what the preset code asks of the controller, and the undo records of parameter edits.
+// BaseController: what the preset code asks of the controller.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
 #include "basictools/Resources.h"
-#include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
@@ -22,35 +21,6 @@ bool BaseController::IsUndoRecording() const
     return mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy();
 }
 
-void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, const ParamValue& value, bool force)
-{
-    if (!force && !IsUndoableChange(origin, id))
-        return;
-    BaseParameter* param = FindParamInterface(id);
-    if (!param)
-        return;
-    const ParamValue before = param->GetParamValue();
-    if (before != value)
-        mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, before, value, this));
-}
-
-void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
-{
-    // The next controller movement after a load of slot 0 starts a new takeover.
-    if (slot == 0)
-    {
-        ResetAllTakeover();
-        ResetKeySplit();
-    }
-    mMappingMgr->LoadAllSlots();
-    LogAbsentService("the slot views", "the rest of the refresh after a preset load");
-}
-
-void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
-{
-    LogAbsentService("the slot engine loading", "loading another product's engine into a slot");
-}
-
 void BaseController::UpdateSlotGui(std::int32_t)
 {
     LogAbsentService("the slot views", "rebuilding a slot's part of the editor");
@@ -61,20 +31,6 @@ void BaseController::RestartComponent(std::int32_t flags)
     if (componentHandler)
         componentHandler->restartComponent(flags);
 }
-
-void BaseController::BeginPresetLoadUndo(std::int32_t)
-{
-    LogAbsentService("the undo records of preset loads", "the snapshot before a preset load");
-}
-
-void BaseController::EndPresetLoadUndo()
-{
-    // A host state is not undone: the history before it no longer applies.
-    if (mControllerState.mStateLoading)
-        mUndoSystem.Clear();
-}
-
-void BaseController::CancelPresetLoadUndo() {}
 
 // --- The sample files that travel with an exported or imported preset.
 
