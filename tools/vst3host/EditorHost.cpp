@@ -80,6 +80,12 @@ void EditorWindow::Close()
     mWindow.reset();
 }
 
+bool EditorWindow::SetShown(bool shown)
+{
+    // Through the host's own connection, sent at once: JUCE's would hold the request until its next event.
+    return mWindow && mX.SetMapped(NativeWindow(), shown);
+}
+
 int EditorWindow::Width() const
 {
     return mWindow ? mWindow->getWidth() : 0;

@@ -31,6 +31,8 @@ public:
     // Deletes the editor (a VST3 view is removed from its frame) and the window.
     void Close();
     bool IsOpen() const { return mEditor != nullptr; }
+    // Maps or unmaps the window, as a host minimises and restores it; false without a window.
+    bool SetShown(bool shown);
 
     int Width() const;
     int Height() const;

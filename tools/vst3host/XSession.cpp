@@ -207,6 +207,9 @@ bool XSession::Type(unsigned long window, const std::string& keys, const std::fu
         XSync(display, False);
         pump();
     };
+    // The keyboard goes where the pointer is, whatever focus an earlier client left behind (a focus window
+    // that went away can leave none, and keys then reach no one).
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XTestFakeMotionEvent(display, DefaultScreen(display), x + attributes.width / 2, y + attributes.height / 2,
                          CurrentTime);
     send();
@@ -264,6 +267,16 @@ bool XSession::Invalidate(unsigned long window, std::uint32_t colour)
     // to paint it all again.
     for (unsigned long each : windows)
         XClearArea(display, each, 0, 0, 0, 0, True);
+    XSync(display, False);
+    return true;
+}
+
+bool XSession::SetMapped(unsigned long window, bool mapped)
+{
+    if (!mDisplay || !window)
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    mapped ? XMapWindow(display, window) : XUnmapWindow(display, window);
     XSync(display, False);
     return true;
 }

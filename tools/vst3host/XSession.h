@@ -56,6 +56,9 @@ public:
     // with exposures, so that each owner gets an Expose event for all it shows and repaints it.
     bool Invalidate(unsigned long window, std::uint32_t colour);
 
+    // Maps or unmaps the window at once, as a window manager minimises and restores it.
+    bool SetMapped(unsigned long window, bool mapped);
+
     // Waits until the server has handled everything sent.
     void Sync();
 

@@ -112,6 +112,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         --editor
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
+  --gui-visible         with the editors open, after the keys: hide the first instance's window for
+                        half a second, then show it again (what the plug-in makes of it is in its
+                        log); implies --editor
   --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
                         n times while a thread renders audio blocks and another changes parameters,
                         then set the parameters back; report how many opens painted
@@ -145,6 +148,7 @@ struct Options
     bool compareDelayedInput = false;
     bool editor = false;
     bool printMidiMapping = false;
+    bool guiVisible = false;
     int editorCycles = 0;
     juce::String screenshotPath;
     std::vector<Drag> drags;
@@ -284,6 +288,11 @@ int ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--key" && value(text))
         {
             options.keys.push_back(text);
+            options.editor = true;
+        }
+        else if (arg == "--gui-visible")
+        {
+            options.guiVisible = true;
             options.editor = true;
         }
         else if (arg == "--editor-cycles" && value(text))
@@ -700,7 +709,25 @@ private:
         for (std::size_t i = 0; i < mEditors.size(); ++i)
             out << "editor[" << i + 1 << "].size: " << mEditors[i]->Width() << 'x' << mEditors[i]->Height() << '\n';
         out << "editor.painted: " << painted << '\n';
-        return RunDrags(out, error);
+        return RunDrags(out, error) && (!mOptions.guiVisible || CheckGuiVisible(out, error));
+    }
+
+    // The first instance's window hidden (as a minimised host window), then shown again, each for long
+    // enough that the plug-in sees it (it looks a few times a second); what it makes of it is its own
+    // report (its log).
+    bool CheckGuiVisible(std::ostream& out, std::string& error)
+    {
+        for (const bool shown : {false, true})
+        {
+            if (!mEditors[0]->SetShown(shown))
+            {
+                error = "cannot hide or show the editor's window";
+                return false;
+            }
+            PumpMessages(500);
+            out << "editor[1]." << (shown ? "shown" : "hidden") << ": yes\n";
+        }
+        return true;
     }
 
     // Opens every instance's editor in a row from the screen's top-left, the next row below when one is

@@ -1,12 +1,14 @@
 // The editor in the host: createView with the GUI file choice and the first size, the view embedded in a
 // real X window under Xvfb with a recording plug frame, keys and resolutions, the GUI-visible state, a
-// broken GUI file, open/close cycles, two instances, and the view's life as the host reports it.
+// broken GUI file, open/close cycles, two instances, the host's run loop as the message loop, and the
+// view's life as the host reports it.
 #include "ControllerTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
+#include "wrapperlib/src/GUI/HostRunLoop.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -25,10 +27,15 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -566,6 +573,197 @@ TEST_F(EditorView, TheHostsContentScaleIsTheDisplayScaleOfTheSizeCheck)
         EXPECT_EQ(controller.GetRootViewComponent()->GetLastDisplayScale(), 2.0f);
     }
     view->release();
+}
+
+// A host's UI loop, run by the test's thread: the handlers of each descriptor, and the timers.
+class TestRunLoop : public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        mCallers.insert(std::this_thread::get_id());
+        mHandlers.emplace_back(fd, handler);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        mCallers.insert(std::this_thread::get_id());
+        mHandlers.erase(std::remove_if(mHandlers.begin(), mHandlers.end(),
+                                       [handler](const auto& each) { return each.second == handler; }),
+                        mHandlers.end());
+        return kResultTrue;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        mTimers.push_back(handler);
+        mTimerPeriod = ms;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        mTimers.erase(std::remove(mTimers.begin(), mTimers.end(), handler), mTimers.end());
+        return kResultTrue;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    // Runs the loop until the condition holds, at most the timeout.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::vector<pollfd> fds;
+            for (const auto& [fd, handler] : mHandlers)
+                fds.push_back({fd, POLLIN, 0});
+            poll(fds.data(), fds.size(), 5);
+            const auto handlers = mHandlers;
+            for (std::size_t i = 0; i < fds.size(); ++i)
+                if (fds[i].revents != 0)
+                    handlers[i].second->onFDIsSet(fds[i].fd);
+            for (Linux::ITimerHandler* timer : std::vector<Linux::ITimerHandler*>(mTimers))
+                timer->onTimer();
+        }
+        return true;
+    }
+
+    std::vector<std::pair<int, Linux::IEventHandler*>> mHandlers;
+    std::vector<Linux::ITimerHandler*> mTimers;
+    Linux::TimerInterval mTimerPeriod = 0;
+    std::set<std::thread::id> mCallers;
+};
+
+// A frame that offers the host's run loop, as Linux hosts do.
+class RunLoopFrame : public RecordingFrame
+{
+public:
+    explicit RunLoopFrame(TestRunLoop& loop) : mLoop(loop) {}
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+    {
+        mResizeThreads.insert(std::this_thread::get_id());
+        return RecordingFrame::resizeView(view, rect);
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            *obj = &mLoop;
+            return kResultOk;
+        }
+        return RecordingFrame::queryInterface(iid, obj);
+    }
+    TestRunLoop& mLoop;
+    std::set<std::thread::id> mResizeThreads;
+};
+
+TEST_F(EditorView, TheHostsRunLoopIsTheMessageLoopFromAttachedToTheLastRemoved)
+{
+    using WrapperLib::PluginMessageThread;
+    TestController& first = CreateInitialized();
+    TestController& second = CreateInitialized();
+    ASSERT_TRUE(PluginMessageThread::IsRunning());
+    HostWindow window1;
+    HostWindow window2;
+    TestRunLoop loop;
+    RunLoopFrame frame1(loop);
+    RunLoopFrame frame2(loop);
+    DarovBaseView* a = Open(first);
+    DarovBaseView* b = Open(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const std::thread::id host = std::this_thread::get_id();
+    auto ranOn = [&loop](std::thread::id& where) {
+        std::atomic<bool> ran{false};
+        juce::MessageManager::callAsync([&] {
+            where = std::this_thread::get_id();
+            ran = true;
+        });
+        return loop.mHandlers.empty() ? WaitFor([&] { return ran.load(); }, std::chrono::seconds(5))
+                                      : loop.RunUntil([&] { return ran.load(); }, std::chrono::seconds(5));
+    };
+    auto attach = [&](DarovBaseView& view, HostWindow& window, RunLoopFrame& frame) {
+        view.setFrame(&frame);
+#if defined(__SANITIZE_ADDRESS__)
+        // JUCE's X11 windows and contexts keep their visual information.
+        __lsan::ScopedDisabler noLeakChecks;
+#endif
+        EXPECT_EQ(view.attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        EXPECT_TRUE(loop.RunUntil([&] { return !view.GetOpenGLVersion().empty(); }, std::chrono::seconds(10)));
+        KeepGraphicsDriversLoaded();
+    };
+
+    attach(*a, window1, frame1);
+    // The module's thread has stopped; the host's thread dispatches, through descriptors and a timer.
+    EXPECT_FALSE(PluginMessageThread::IsRunning());
+    EXPECT_TRUE(PluginMessageThread::IsHostDriven());
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    EXPECT_FALSE(loop.mHandlers.empty());
+    EXPECT_EQ(loop.mTimers.size(), 1u);
+    EXPECT_GT(loop.mTimerPeriod, 0u);
+    std::thread::id where;
+    ASSERT_TRUE(ranOn(where));
+    EXPECT_EQ(where, host);
+    // Another thread reaching the message thread waits for the host's loop.
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        const ScopedMessageThreadAccess access;
+        locked = true;
+    });
+    EXPECT_TRUE(loop.RunUntil([&] { return locked.load(); }, std::chrono::seconds(5)));
+    other.join();
+
+    attach(*b, window2, frame2);
+    EXPECT_EQ(WrapperLib::HostRunLoop::GetAttachedCount(), 2);
+    EXPECT_EQ(loop.mTimers.size(), 1u) << "one set of handlers for every view";
+    EXPECT_EQ(GuiVisible(first), 1.0f);
+    EXPECT_EQ(GuiVisible(second), 1.0f);
+
+    // A zoom key resizes the host window from the host's own thread.
+    constexpr int16 kCtrl = 1 << 2;
+    EXPECT_EQ(a->onKeyDown('-', 0, kCtrl), kResultOk);
+    loop.RunUntil([] { return false; }, std::chrono::milliseconds(150));
+    ASSERT_FALSE(frame1.mResizes.empty());
+    EXPECT_EQ(frame1.mResizes.back().getWidth(), 400);
+    EXPECT_EQ(frame1.mResizeThreads, std::set<std::thread::id>{host});
+
+    // The first view goes: the second keeps the host's loop.
+    Close(a);
+    EXPECT_TRUE(PluginMessageThread::IsHostDriven());
+    EXPECT_FALSE(loop.mHandlers.empty());
+    ASSERT_TRUE(ranOn(where));
+    EXPECT_EQ(where, host);
+
+    // The last view goes: the module's own thread takes the messages again.
+    Close(b);
+    EXPECT_TRUE(loop.mHandlers.empty());
+    EXPECT_TRUE(loop.mTimers.empty());
+    EXPECT_FALSE(PluginMessageThread::IsHostDriven());
+    EXPECT_TRUE(PluginMessageThread::IsRunning());
+    EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    ASSERT_TRUE(ranOn(where));
+    EXPECT_NE(where, host);
+    EXPECT_EQ(loop.mCallers, std::set<std::thread::id>{host}) << "the host's loop is called from its thread only";
+}
+
+TEST_F(EditorView, AFrameWithoutARunLoopKeepsTheModulesThread)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WrapperLib::PluginMessageThread::IsRunning());
+    EXPECT_FALSE(WrapperLib::PluginMessageThread::IsHostDriven());
+    EXPECT_EQ(WrapperLib::HostRunLoop::GetAttachedCount(), 0);
+    EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    Close(view);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
+#include "wrapperlib/src/GUI/HostRunLoop.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
@@ -116,6 +117,10 @@ DarovBaseView::~DarovBaseView()
         if (isOnDesktop())
             removeFromDesktop();
     });
+    // A host that never said `removed` still gets its loop back.
+    if (mRunLoop)
+        HostRunLoop::Detach(mRunLoop.get());
+    mRunLoop = nullptr;
     mAccess = std::make_unique<ScopedMessageThreadAccess>();
 }
 
@@ -147,6 +152,9 @@ tresult PLUGIN_API DarovBaseView::attached(void* parent, FIDString type)
 {
     if (!parent || isPlatformTypeSupported(type) != kResultOk)
         return kResultFalse;
+    // From here the host's UI thread is the message thread, when the frame offers its run loop.
+    if (!mRunLoop)
+        mRunLoop = HostRunLoop::Attach(plugFrame);
     RunOnMessageThread([&] {
         VLOG(LogChannel::kGui, CLog::kNotice, "In : DarovBaseView::attached");
         if (isOnDesktop())
@@ -157,6 +165,7 @@ tresult PLUGIN_API DarovBaseView::attached(void* parent, FIDString type)
         addToDesktop(0, parent);
         // Sets the system window and tells the controller (editorAttached).
         CPluginView::attached(parent, type);
+        mGuiVisible.store(true);
         setVisible(true);
         if (UI::ViewComp* root = GetViewComponent())
         {
@@ -186,7 +195,11 @@ tresult PLUGIN_API DarovBaseView::removed()
         mParentWindow = 0;
         // Clears the system window and tells the controller (editorRemoved).
         CPluginView::removed();
+        mGuiVisible.store(false);
     });
+    if (mRunLoop)
+        HostRunLoop::Detach(mRunLoop.get());
+    mRunLoop = nullptr;
     return kResultOk;
 }
 

@@ -4,8 +4,10 @@
 // the editor (a BaseView), which hosts the root built from the GUI XML. On Linux it embeds itself in the
 // host's X11 window, keeps the host window the size of the built GUI, takes the host's keys (zoom,
 // Escape), watches whether its parent window is viewable and can rebuild the GUI in place.
-// Thread: the host's UI thread; every host call runs as the module's message thread
-// (ScopedMessageThreadAccess), the timers on the message thread.
+// When the frame offers the host's run loop, the host's UI thread is the module's message thread from
+// `attached` until the last view is removed (HostRunLoop), and the view's calls run right there;
+// otherwise every host call runs on the module's own message thread while the host's thread waits.
+// Thread: the host's UI thread; the timers on the message thread.
 #include "jucevelquinlib/src/DeclarativeUI/BaseView.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -106,9 +108,11 @@ private:
     unsigned long mParentWindow = 0;
     bool mResizeInProgress = false;
     int mHeightBeforeResize = 0;
-    std::atomic<bool> mGuiVisible{true};
+    std::atomic<bool> mGuiVisible{false}; // what the controller was told last
     std::atomic<bool> mRenderingAllowed{true};
     float mContentScale = 0.0f;
+    // The host's run loop driving the module while this view is attached; null without one.
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
 };
 
 } // namespace Velquin::WrapperLib

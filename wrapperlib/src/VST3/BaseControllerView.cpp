@@ -29,6 +29,21 @@ constexpr std::uint32_t kGuiVisibleInternalIndex = 12;
 constexpr std::uint32_t kMinimalisticViewInternalIndex = 13;
 constexpr char kGuiSizePreference[] = "GUI Size";
 
+// Gives the builder the resolution that a "GUI Size" value names: the text of its item index.
+void ApplyResolutionItem(JuceVelquinLib::DeclarativeUI::UIBuilder& builder, const std::vector<std::string>& items,
+                         float value)
+{
+    if (items.empty())
+        return;
+    const auto index = std::min(items.size() - 1, static_cast<std::size_t>(std::max(0.0f, value) * items.size()));
+    for (const auto& entry : builder.GetResolutions())
+        if (entry.name == items[index])
+        {
+            builder.SetResolution(entry);
+            return;
+        }
+}
+
 const char* const kMiniViewFiles[] = {"gui_xml/gui-miniview-generated.xml", "gui_xml/gui-miniview-2-generated.xml",
                                       "gui_xml/gui-miniview-3-generated.xml"};
 
@@ -191,7 +206,13 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             {
                 const std::int32_t id = GetControllerParamId(0, kGuiSizeControllerIndex);
                 if (id != -1)
+                {
                     SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(stored));
+                    // The builder follows the parameter; a stored value equal to the parameter's changes
+                    // nothing, so the resolution it names is given here (else the zoom keys start from none).
+                    if (BaseParameter* size = FindParamInterface(static_cast<std::uint32_t>(id)))
+                        ApplyResolutionItem(*mSlot0Builder, size->GetItemNames(), stored);
+                }
             }
             else if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(
                          mRootView->getScreenPosition()))

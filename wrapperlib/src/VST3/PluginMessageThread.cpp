@@ -19,8 +19,9 @@ const char* const kChannel = Velquin::LogChannel::kGui;
 const char* const kThreadName = "Velquin Message Thread";
 constexpr int kStartTimeoutMs = 10000;
 
-std::mutex gMutex; // the reference count and the thread object
+std::mutex gMutex; // the counts and the thread object
 int gRefCount = 0;
+int gHostLoopCount = 0; // host run loops dispatching instead of the thread
 
 } // namespace
 
@@ -99,8 +100,13 @@ PluginMessageThread::Ref::~Ref()
 void PluginMessageThread::Acquire()
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (gRefCount++ > 0)
+    if (gRefCount++ > 0 || gHostLoopCount > 0)
         return;
+    StartLocked();
+}
+
+void PluginMessageThread::StartLocked()
+{
     auto thread = std::make_unique<Thread>();
     if (!thread->Start())
     {
@@ -131,6 +137,37 @@ void PluginMessageThread::Release()
     }
 }
 
+void PluginMessageThread::PauseForHostLoop()
+{
+    std::unique_ptr<Thread> paused;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        ++gHostLoopCount;
+        paused = std::move(SharedThread());
+    }
+    // Outside the mutex: the message being handled may ask whether the thread runs.
+    if (paused)
+        paused->Stop();
+    paused.reset();
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+        if (!manager->isThisTheMessageThread())
+            manager->setCurrentThreadAsMessageThread();
+}
+
+void PluginMessageThread::ResumeAfterHostLoop()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gHostLoopCount == 0 || --gHostLoopCount > 0 || gRefCount == 0)
+        return;
+    StartLocked();
+}
+
+bool PluginMessageThread::IsHostDriven()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gHostLoopCount > 0;
+}
+
 bool PluginMessageThread::IsRunning()
 {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -151,7 +188,8 @@ bool PluginMessageThread::IsCallerOnMessageThread()
 
 ScopedMessageThreadAccess::ScopedMessageThreadAccess()
 {
-    if (PluginMessageThread::IsCallerOnMessageThread() || !PluginMessageThread::IsRunning())
+    if (PluginMessageThread::IsCallerOnMessageThread() ||
+        (!PluginMessageThread::IsRunning() && !PluginMessageThread::IsHostDriven()))
         return;
     mLock = std::make_unique<juce::MessageManagerLock>();
 }

@@ -7,6 +7,10 @@
 // timers, asynchronous calls); the last controller stops it and hands the message-thread role back to
 // the thread that stopped it.
 //
+// While a host's run loop drives the module (an editor attached to a frame that offers one), the dispatch
+// thread is paused: the host's UI thread is the message thread, and the thread resumes when the last
+// host loop lets go.
+//
 // Host calls whose work belongs on the message thread (initialise, terminate) run on the host's thread
 // while holding the JUCE message-manager lock (ScopedMessageThreadAccess): the dispatch thread waits,
 // and the calling thread counts as the message thread for JUCE and for the controller's posting rule.
@@ -34,6 +38,14 @@ public:
 
     // True while the shared dispatch thread runs.
     static bool IsRunning();
+    // True while a host's run loop dispatches the module's messages instead of the thread.
+    static bool IsHostDriven();
+
+    // A host's run loop takes over: the first pause stops the dispatch thread (after the message it is
+    // handling) and makes the calling thread the message thread. The last resume starts the thread again
+    // while a reference is held. Thread: the host's UI thread, never while it holds the message-manager lock.
+    static void PauseForHostLoop();
+    static void ResumeAfterHostLoop();
     // How many references are held.
     static int GetRefCount();
 
@@ -46,11 +58,13 @@ private:
     static std::unique_ptr<Thread>& SharedThread();
     static void Acquire();
     static void Release();
+    // Starts the dispatch thread; gMutex held.
+    static void StartLocked();
 };
 
 // Makes the calling thread act as the message thread for its scope: nothing when it already does,
-// the JUCE message-manager lock while the shared dispatch thread runs, nothing otherwise (no loop to
-// wait for).
+// the JUCE message-manager lock while the shared dispatch thread or a host's run loop dispatches,
+// nothing otherwise (no loop to wait for).
 // Thread: any thread but the audio thread.
 class ScopedMessageThreadAccess
 {
