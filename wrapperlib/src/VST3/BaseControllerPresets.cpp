@@ -51,11 +51,6 @@ void BaseController::LoadEngineForSlot(std::int32_t, std::int32_t)
     LogAbsentService("the slot engine loading", "loading another product's engine into a slot");
 }
 
-void BaseController::UpdateSlotGui(std::int32_t)
-{
-    LogAbsentService("the slot views", "rebuilding a slot's part of the editor");
-}
-
 void BaseController::RestartComponent(std::int32_t flags)
 {
     if (componentHandler)
