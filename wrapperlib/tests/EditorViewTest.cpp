@@ -5,10 +5,13 @@
 #include "ControllerTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -378,6 +381,37 @@ TEST_F(EditorView, ABrokenGuiFileGivesAnEditorWithTheBuildError)
     EXPECT_NE(controller.GetSlot0Builder()->GetLastError().find("[XML] Error on parse file"), std::string::npos)
         << controller.GetSlot0Builder()->GetLastError();
     EXPECT_FALSE(view->IsErrorOverlaySuppressed());
+    view->release();
+}
+
+TEST_F(EditorView, ABuildErrorIsShownInTheGuisMessagePopup)
+{
+    TestController& controller = CreateInitialized();
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <message-popup title="MessagePopup" x="40" y="40" w="320" h="150" hide="1">
+      <button title="MessagePopup Title" x="10" y="8" w="300" h="24" text="Info"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="38" w="300" h="60"/>
+      <button title="MessagePopup Buttons 1" x="10" y="112" w="145" h="28" text="Ok"/>
+    </message-popup>
+    <led title="Lamp" x="0" y="0" w="10" h="10" param="Mix" image="none.png"/>
+  </components>
+</rootnode>)");
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    const std::string error = controller.GetSlot0Builder()->GetLastError();
+    EXPECT_NE(error.find("Can't find image none.png"), std::string::npos) << error;
+    EXPECT_TRUE(view->IsErrorOverlaySuppressed());
+    {
+        const ScopedMessageThreadAccess access;
+        auto* popup = dynamic_cast<JuceVelquinLib::MessagePopup*>(
+            controller.GetSlot0Builder()->GetContext().FindComponent("MessagePopup"));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetTitle()->GetText(), "Error on GUI loading");
+        EXPECT_EQ(popup->GetMessage()->GetText(), error);
+        EXPECT_FALSE(popup->GetButton(0)->isVisible());
+    }
     view->release();
 }
 
@@ -764,6 +798,45 @@ TEST_F(EditorView, AFrameWithoutARunLoopKeepsTheModulesThread)
     EXPECT_EQ(WrapperLib::HostRunLoop::GetAttachedCount(), 0);
     EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
     Close(view);
+TEST_F(EditorView, CtrlFIsTheSearchKeyAndUndoKeysAreTheStandaloneShellsOnly)
+{
+    static TestHostApplication standaloneShell(u"Standalone Velquin");
+    static TestHostApplication otherHost(u"Some Host");
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    for (const bool standalone : {false, true})
+    {
+        TestController& controller = CreateInitialized(standalone ? &standaloneShell : &otherHost);
+        ASSERT_EQ(controller.IsStandalone(), standalone);
+        DarovBaseView* view = Open(controller);
+        ASSERT_NE(view, nullptr);
+        JuceVelquinLib::UndoSystem& undo = *controller.GetUndoSystem();
+        {
+            const ScopedMessageThreadAccess access;
+            EXPECT_TRUE(view->keyPressed(juce::KeyPress('f', ctrl, 0)));
+            EXPECT_TRUE(view->keyPressed(juce::KeyPress('F', ctrl, 0)));
+            EXPECT_FALSE(view->keyPressed(juce::KeyPress('f', ctrlShift, 0)));
+            // Nothing to undo: the key is not used.
+            EXPECT_FALSE(view->keyPressed(juce::KeyPress('z', ctrl, 0)));
+            ASSERT_TRUE(controller.SetParamValue(WrapperLib::kOriginFirstGuiController,
+                                                 static_cast<std::uint32_t>(IdOf(controller, "Mix")), ParamValue(0.9f)));
+            ASSERT_TRUE(undo.CanUndo());
+            EXPECT_EQ(view->keyPressed(juce::KeyPress('z', ctrl, 0)), standalone);
+            EXPECT_EQ(undo.CanRedo(), standalone);
+            EXPECT_EQ(view->keyPressed(juce::KeyPress('y', ctrl, 0)), standalone);
+            EXPECT_FALSE(undo.CanRedo());
+            if (standalone)
+            {
+                EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', ctrl, 0)));
+                EXPECT_TRUE(view->keyPressed(juce::KeyPress('Z', ctrlShift, 0)));
+                EXPECT_FALSE(undo.CanRedo());
+                // Nothing left to redo.
+                EXPECT_FALSE(view->keyPressed(juce::KeyPress('y', ctrl, 0)));
+            }
+        }
+        EXPECT_TRUE(FlushMessageThread());
+        view->release();
+    }
 }
 
 } // namespace

@@ -219,4 +219,21 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
     return true;
 }
 
+std::size_t SignalConnector::DisconnectAll(Signals& source, const Slots* destination)
+{
+    std::size_t cut = 0;
+    for (auto it = source.mConnections.begin(); it != source.mConnections.end();)
+    {
+        if (std::get<1>(it->first) != destination)
+        {
+            ++it;
+            continue;
+        }
+        it->second.disconnect();
+        it = source.mConnections.erase(it);
+        ++cut;
+    }
+    return cut;
+}
+
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

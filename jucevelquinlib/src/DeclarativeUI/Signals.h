@@ -8,6 +8,7 @@
 #include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -158,6 +159,8 @@ public:
                          SignalSlotEntry& slot);
     bool Connect(const std::string& signalName, const std::string& slotName);
     bool Disconnect(const std::string& signalName, const std::string& slotName);
+    // Cuts every connection from `source` to `destination`; the number cut.
+    static std::size_t DisconnectAll(Signals& source, const Slots* destination);
 
 private:
     template <typename Sig>

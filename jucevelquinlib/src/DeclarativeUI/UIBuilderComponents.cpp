@@ -17,6 +17,7 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
 
 #include <algorithm>
@@ -154,6 +155,10 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             if (node == nullptr)
                 break;
             return Led::Create(node, name, mContext);
+        case TagHash("paramtext"):
+            if (node == nullptr)
+                break;
+            return ParamTextDisplay::Create(node, name, mContext);
         case TagHash("button"):
             return Button::Create(node, name, mContext);
         case TagHash("textbox"):

@@ -6,6 +6,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
 
 #include <algorithm>
 #include <limits>
@@ -86,10 +88,18 @@ void ViewComp::SetBaseView(BaseView* baseView)
         mViewSwitchButton->AddListener(baseView);
 }
 
-bool ViewComp::ShowErrorInPopup(SmartComponent&, const std::string&)
+bool ViewComp::ShowErrorInPopup(SmartComponent& popup, const std::string& error)
 {
-    // The message popup widget is not available yet: the base view's error box shows the error.
-    return false;
+    auto* messages = dynamic_cast<MessagePopup*>(&popup);
+    if (messages == nullptr)
+        return false;
+    messages->Reset();
+    messages->SetTitle("Error on GUI loading");
+    messages->SetMessage(error);
+    if (Button* ok = messages->GetButton(0))
+        ok->setVisible(false);
+    messages->Show(std::string());
+    return true;
 }
 
 void ViewComp::AttachOpenGLContext()

@@ -318,6 +318,13 @@ float Slider::RoundingDelta(float value) const
     return Rounded(value, mMapping.mPrecisionFineTune) - Rounded(value, mMapping.mPrecision);
 }
 
+std::string Slider::MappedValueText(const MappingTools::Mapping& mapping, float normalized)
+{
+    const float u = mapping.NormalizedToValue(normalized);
+    const bool fine = std::fabs(Rounded(u, mapping.mPrecisionFineTune) - Rounded(u, mapping.mPrecision)) > 0.0f;
+    return FormatFloat(u, fine ? mapping.mPrecisionFineTune : mapping.mPrecision);
+}
+
 float Slider::QuantizeNormalizedValue(float value)
 {
     if (mDiscreteCount > 0)
@@ -799,12 +806,7 @@ void Slider::UpdateViewFromModelValue(std::int32_t, float value)
 std::string Slider::GetParamValueAsString(std::int32_t)
 {
     if (mDiscreteCount < 1)
-    {
-        const float u = mMapping.NormalizedToValue(Current()->GetValue());
-        const std::int32_t precision =
-            std::fabs(RoundingDelta(u)) > 0.0f ? mMapping.mPrecisionFineTune : mMapping.mPrecision;
-        return FormatFloat(u, precision);
-    }
+        return MappedValueText(mMapping, Current()->GetValue());
     const std::int32_t k = Current()->GetNbDiscreteValues();
     const std::int32_t i = ClampIndex(static_cast<std::int32_t>(static_cast<float>(k) * DisplayedValue()), k);
     return std::to_string(i + mDiscreteValueOffset);

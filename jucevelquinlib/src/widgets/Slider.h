@@ -102,6 +102,9 @@ public:
     void UpdateViewFromModel(std::int32_t paramId) override;
     void UpdateViewFromModelValue(std::int32_t paramId, float value) override;
     std::string GetParamValueAsString(std::int32_t paramId) override;
+    // A continuous value as its text: the mapped value at the mapping's precision, or at its fine
+    // precision when the value has a finer part.
+    static std::string MappedValueText(const MappingTools::Mapping& mapping, float normalized);
     using SmartComponent::CreateSignal;
     using SmartComponent::CreateSlot;
     bool CreateSignal(DeclarativeUI::Signals* component, const std::string& name) override;

@@ -230,6 +230,29 @@ bool DarovBaseView::keyPressed(const juce::KeyPress& key)
     const juce::ModifierKeys mods = key.getModifiers();
     const int code = key.getKeyCode();
     const bool ctrlOnly = mods.isCtrlDown() && !mods.isShiftDown() && !mods.isAltDown();
+    const bool ctrlShift = mods.isCtrlDown() && mods.isShiftDown() && !mods.isAltDown();
+    if (ctrlOnly && (code == 'F' || code == 'f'))
+    {
+        if (UI::UIBuilder* builder = GetBuilder())
+            builder->FocusSearchBar();
+        return true;
+    }
+    // Undo and redo keys belong to the host inside a plug-in host; the standalone shell has none.
+    if (mController && mController->IsStandalone())
+    {
+        JuceVelquinLib::UndoSystem& undo = *mController->GetUndoSystem();
+        const bool z = code == 'Z' || code == 'z';
+        if (ctrlOnly && z && undo.CanUndo())
+        {
+            undo.Undo();
+            return true;
+        }
+        if (((ctrlOnly && (code == 'Y' || code == 'y')) || (ctrlShift && z)) && undo.CanRedo())
+        {
+            undo.Redo();
+            return true;
+        }
+    }
     if (code == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
     {
         if (DarovViewComp* root = GetDarovRoot())

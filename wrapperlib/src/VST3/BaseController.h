@@ -369,6 +369,21 @@ public:
     void ReleaseGui();
     std::int32_t GetSlotProductIndex(std::uint32_t slot) const;
 
+    // --- Slot views (slots 1 and 2): the view of the product a slot holds, built from that product's GUI
+    // file by a builder of the slot's own into the main GUI's "Slot <n> View". Thread: message.
+    // True when the view was built; a toolbar part wider than its place is shown but reported false.
+    bool BuildSlotView(std::int32_t slot, const std::string& productName, bool keepImages);
+    // Gives the moved toolbar parts back, cuts the root's connections to the slot's GUI, destroys the
+    // slot's builder and view. Harmless when the slot has none.
+    void RemoveSlotView(std::int32_t slot);
+    void RemoveAllSlotViews();
+    // The slot builder's last build error; std::runtime_error when the slot has no builder.
+    const std::string& GetSlotBuildError(std::int32_t slot) const;
+    JuceVelquinLib::DeclarativeUI::UIBuilder* GetSlotBuilder(std::int32_t slot) const;
+    // The product whose view the slot shows; empty when none.
+    const std::string& GetShownSlotProduct(std::int32_t slot) const;
+    bool IsSlotViewBuilding(std::int32_t slot) const;
+
     // --- NKS hosts (VST2 entry). The notifier is the VST2 wrapper's, set while it runs the controller and
     // null otherwise; not owned.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
@@ -388,6 +403,14 @@ protected:
     void ConfigureUIBuilder(DarovUIBuilder& builder, std::uint32_t viewIndex,
                             JuceVelquinLib::DeclarativeUI::SmartComponent* root);
     void CreateViewComponent();
+    static bool IsSlotViewSlot(std::int32_t slot);
+    // The slot's GUI-visible flag and its "GUI Visible" parameter (left alone while terminating).
+    void SetSlotGuiVisibleParam(std::int32_t slot, bool visible);
+    // The steps of a slot view's build once its file is found; the resources folder is the caller's.
+    bool BuildSlotViewInto(std::int32_t slot, const std::string& productName, const std::string& folder);
+    // Moves the slot product's toolbar parts into the main toolbar; false when one does not fit.
+    bool MoveSlotToolbarParts(std::int32_t slot);
+    void ColourSlotToolbar(std::int32_t slot, JuceVelquinLib::DeclarativeUI::SmartComponent& toolbar);
 
     // JUCE's GUI support for the whole life of the object (the first one alive starts it, the last one
     // shuts it down), and the module's message thread inside it.
@@ -407,6 +430,10 @@ protected:
         std::vector<std::unique_ptr<IParamAction>> mParamActions;
         // Built from the slot's actions file; null when the product has none.
         std::unique_ptr<SamplesManager> mSamplesManager;
+        // The slot's view (slots 1 and 2): its builder, the product it shows, set while it builds.
+        std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder> mViewBuilder;
+        std::string mShownProductName;
+        bool mViewBuilding = false;
     };
 
     // Creates the buses and the engine machinery (slot mixer, mixer context, process-data manager) and

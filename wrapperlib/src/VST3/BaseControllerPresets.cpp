@@ -21,9 +21,6 @@ bool BaseController::IsUndoRecording() const
     return mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy();
 }
 
-void BaseController::UpdateSlotGui(std::int32_t)
-{
-    LogAbsentService("the slot views", "rebuilding a slot's part of the editor");
 }
 
 void BaseController::RestartComponent(std::int32_t flags)

@@ -8,6 +8,8 @@
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
+#include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/widgets/Button.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "wrapperlib/src/GUI/DarovUIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace Velquin::WrapperLib {
 
@@ -25,6 +28,7 @@ namespace {
 
 // Positions in the parameter tables that the editor reads.
 constexpr std::uint32_t kGuiSizeControllerIndex = 8;
+constexpr std::uint32_t kMacroAssignIndexControllerIndex = 18;
 constexpr std::uint32_t kGuiVisibleInternalIndex = 12;
 constexpr std::uint32_t kMinimalisticViewInternalIndex = 13;
 constexpr char kGuiSizePreference[] = "GUI Size";
@@ -83,7 +87,9 @@ void BaseController::ConfigureUIBuilder(DarovUIBuilder& builder, std::uint32_t v
 
 void BaseController::CreateViewComponent()
 {
-    // The old builder points into the old tree: it goes first; an open view forgets the old root.
+    // The slot views and the old builder point into the old tree: they go first; an open view forgets
+    // the old root.
+    RemoveAllSlotViews();
     if (DarovBaseView* view = AsDarovView(mPlugView))
     {
         if (mRootView)
@@ -99,6 +105,7 @@ void BaseController::CreateViewComponent()
 
 void BaseController::ReleaseGui()
 {
+    RemoveAllSlotViews();
     if (DarovBaseView* view = AsDarovView(mPlugView))
         view->SetViewComponent(nullptr);
     mSlot0Builder.reset();
@@ -300,6 +307,320 @@ bool BaseController::SetMinimalisticView(bool on)
     if (id == -1)
         return false;
     return SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(on ? 1.0f : 0.0f));
+}
+
+
+// --- Slot views
+
+namespace {
+
+std::string SlotName(const char* prefix, std::int32_t slot, const char* suffix = "")
+{
+    return prefix + std::to_string(slot) + suffix;
+}
+
+UI::SmartComponent* FindIn(UI::UIBuilder* builder, const std::string& name)
+{
+    return builder ? builder->GetContext().FindComponent(name) : nullptr;
+}
+
+// Moves `part` under `place` as a visible child it owns.
+void Adopt(UI::SmartComponent& place, UI::SmartComponent& part)
+{
+    part.setVisible(true);
+    place.addAndMakeVisible(part);
+    place.AddOwnedChild(&part);
+}
+
+// Takes the owned child out of `owner` (and out of JUCE's child list); null when absent.
+UI::SmartComponent* TakeOut(UI::SmartComponent& owner, const std::string& name)
+{
+    UI::SmartComponent* part = owner.ReleaseOwnedChild(name);
+    if (part)
+        owner.removeChildComponent(part);
+    return part;
+}
+
+} // namespace
+
+bool BaseController::IsSlotViewSlot(std::int32_t slot)
+{
+    return slot >= 1 && slot < static_cast<std::int32_t>(kNbSlots);
+}
+
+UI::UIBuilder* BaseController::GetSlotBuilder(std::int32_t slot) const
+{
+    return IsSlotViewSlot(slot) ? mSlots[static_cast<std::size_t>(slot)].mViewBuilder.get() : nullptr;
+}
+
+const std::string& BaseController::GetShownSlotProduct(std::int32_t slot) const
+{
+    static const std::string none;
+    return IsSlotViewSlot(slot) ? mSlots[static_cast<std::size_t>(slot)].mShownProductName : none;
+}
+
+bool BaseController::IsSlotViewBuilding(std::int32_t slot) const
+{
+    return IsSlotViewSlot(slot) && mSlots[static_cast<std::size_t>(slot)].mViewBuilding;
+}
+
+const std::string& BaseController::GetSlotBuildError(std::int32_t slot) const
+{
+    const UI::UIBuilder* builder = slot == 0 ? mSlot0Builder.get() : GetSlotBuilder(slot);
+    if (!builder)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
+    return builder->GetLastError();
+}
+
+void BaseController::SetSlotGuiVisibleParam(std::int32_t slot, bool visible)
+{
+    mControllerState.mSlotGuiVisible[static_cast<std::size_t>(slot)].store(visible);
+    if (!IsReady() || (!visible && IsTerminating()))
+        return;
+    const std::int32_t id = GetReservedInternalParamId(static_cast<std::uint32_t>(slot), kGuiVisibleInternalIndex);
+    if (id != -1)
+        SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(visible ? 1.0f : 0.0f));
+}
+
+bool BaseController::BuildSlotView(std::int32_t slot, const std::string& productName, bool keepImages)
+{
+    if (!IsSlotViewSlot(slot))
+        return false;
+    SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
+    if (JuceVelquinLib::IPresetManager* manager = GetPresetManager())
+        manager->IncrementStatistic("GUI", "Edit Slot View");
+    record.mViewBuilding = true;
+    (void)keepImages; // the image manager keeps no list of recent loads to clear
+
+    const std::string fileName = productName + kGuiFileSuffix;
+    std::string folder;
+    const bool found = Resources::Instance().FindFile(fileName, folder, true);
+    bool result = false;
+    if (mRootView && found)
+    {
+        const std::string savedFolder = Resources::Instance().GetResourcesFolder();
+        result = BuildSlotViewInto(slot, productName, folder);
+        Resources::Instance().AddNewResourcesPath(savedFolder);
+    }
+    record.mViewBuilding = false;
+    return result;
+}
+
+bool BaseController::BuildSlotViewInto(std::int32_t slot, const std::string& productName, const std::string& folder)
+{
+    SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
+    UI::SmartComponent* place = mRootView->GetChildByName(SlotName("Slot ", slot, " View"), true);
+    if (!place)
+    {
+        CLog::Log(kChannelGui, CLog::kError, "The GUI file does not contain any instrument View");
+        return false;
+    }
+    place->DeleteOwnedChildren();
+    auto adapter = std::make_unique<UI::SmartComponent>(SlotName("Slot ", slot, " View Comp"));
+    adapter->SetRenderContext(place->GetRenderContext());
+    const std::string resolution = mSlot0Builder ? mSlot0Builder->GetContext().mCurrentResolution : std::string();
+
+    record.mViewBuilder.reset();
+    record.mViewBuilder = CreateUIBuilder(static_cast<std::uint32_t>(slot), productName, adapter.get());
+    UI::UIBuilder& builder = *record.mViewBuilder;
+    builder.SetViewComponent(mRootView.get());
+    UI::XmlBuildContext& context = builder.GetContext();
+    if (productName == "Dunmere" && context.mNumberConstants.count("PELMIRA_BOTTOM_PADDING") == 0)
+        context.mNumberConstants["PELMIRA_BOTTOM_PADDING"] = 30;
+    context.mHosted = true;
+    context.mStandalone = IsStandalone();
+    context.mResourcesFolder = folder;
+    context.mSamplesManager = GetSlotSamplesManager(static_cast<std::uint32_t>(slot));
+    builder.SetGuiDebugFlags(2);
+    bool result = builder.BuildUI(folder + productName + kGuiFileSuffix, productName, true);
+    if (result)
+    {
+        for (const UI::ResolutionEntry& entry : context.mResolutions)
+            if (entry.name == resolution)
+                builder.SetResolution(entry);
+        place->setSize(adapter->getWidth(), adapter->getHeight());
+        adapter->setBounds(0, 0, place->getWidth(), place->getHeight());
+        result = MoveSlotToolbarParts(slot);
+    }
+    // Also a half-built view goes under the placeholder: its builder points into it until removed.
+    Adopt(*place, *adapter.release());
+    RefreshSlotParams(static_cast<std::uint32_t>(slot), 2);
+    if (UI::OpenGLRenderContext* render = place->GetRenderContext())
+        render->EnsureCachedImage();
+    const std::int32_t macroIndex = GetControllerParamId(0, kMacroAssignIndexControllerIndex);
+    if (macroIndex != -1)
+        if (BaseParameter* macro = GetParamInterface(static_cast<std::uint32_t>(macroIndex)))
+            if (macro->GetParamValue().IsFloat() && macro->GetParamValue().GetFloat() > 0.0f)
+                macro->NotifyValueChanged(2);
+    SetSlotGuiVisibleParam(slot, true);
+    return result;
+}
+
+bool BaseController::MoveSlotToolbarParts(std::int32_t slot)
+{
+    UI::UIBuilder* builder = GetSlotBuilder(slot);
+    bool result = true;
+    UI::SmartComponent* toolbarFile = FindIn(builder, "toolbarfile");
+    UI::SmartComponent* toolbarBg = FindIn(builder, "Toolbar_BG");
+    UI::SmartComponent* place = FindIn(mSlot0Builder.get(), SlotName("Slot ", slot, " Toolbar_Specific"));
+    if (toolbarFile && toolbarBg && place)
+    {
+        if (UI::SmartComponent* part = TakeOut(*toolbarBg, "Toolbar_Specific"))
+        {
+            if (place->getWidth() < part->getWidth())
+            {
+                CLog::Log(kChannelGui, CLog::kError,
+                          "Error when loading specific toolbar - w:" + std::to_string(part->getWidth()) + " must be < " +
+                              std::to_string(place->getWidth()));
+                result = false;
+            }
+            int right = 0;
+            for (std::size_t i = 0; i < part->GetOwnedChildCount(); ++i)
+                right = std::max(right, part->GetOwnedChild(i)->getRight());
+            const int x = place->getWidth() - part->getHeight() / 4 - right;
+            int y = (place->getHeight() - part->getHeight()) / 2;
+            if (y < 1)
+                y = 0;
+            part->setBounds(x, y, right, part->getHeight());
+            Adopt(*place, *part);
+            ColourSlotToolbar(slot, *part);
+        }
+        toolbarFile->setVisible(false);
+    }
+
+    UI::SmartComponent* bottomFile = FindIn(builder, "bottomtoolbarfile");
+    UI::SmartComponent* bottomBg = FindIn(builder, "Toolbar_bottom_BG");
+    UI::SmartComponent* bottomPlace =
+        FindIn(mSlot0Builder.get(), SlotName("Slot ", slot, " Toolbar_bottom_Specific"));
+    if (bottomFile && bottomBg && bottomPlace)
+    {
+        if (UI::SmartComponent* part = TakeOut(*bottomBg, "Toolbar_bottom_Specific"))
+        {
+            bottomPlace->setSize(part->getWidth() - 1, bottomPlace->getHeight());
+            part->setBounds(0, part->getY(), part->getWidth(), part->getHeight());
+            Adopt(*bottomPlace, *part);
+        }
+        bottomFile->setVisible(false);
+        UI::SmartComponent* messages = FindIn(builder, "Message Manager");
+        UI::SmartComponent* messagesPlace = FindIn(mSlot0Builder.get(), SlotName("Toolbar_bottom_Instruments_", slot));
+        if (messages && messagesPlace)
+        {
+            messages->setVisible(true);
+            messagesPlace->addAndMakeVisible(messages);
+        }
+    }
+    return result;
+}
+
+void BaseController::ColourSlotToolbar(std::int32_t slot, UI::SmartComponent& toolbar)
+{
+    const auto& colours = GetSlotBuilder(slot)->GetContext().mNamedColours;
+    const auto first = colours.find("BROWSER_SPEC_COLOR_1");
+    const auto second = colours.find("BROWSER_SPEC_COLOR_2");
+    if (first == colours.end() || second == colours.end())
+    {
+        CLog::Log(kChannelGui, CLog::kError,
+                  std::string("Color constant is missing : ") +
+                      (first == colours.end() ? "BROWSER_SPEC_COLOR_1" : "BROWSER_SPEC_COLOR_2"));
+        return;
+    }
+    for (std::size_t i = 0; i < toolbar.GetOwnedChildCount(); ++i)
+        if (auto* button = dynamic_cast<JuceVelquinLib::Button*>(toolbar.GetOwnedChild(i)))
+            button->SetForegroundColour(second->second);
+    if (auto* close = dynamic_cast<JuceVelquinLib::Button*>(
+            FindIn(mSlot0Builder.get(), SlotName("Close Instrument View ", slot))))
+    {
+        close->SetForegroundColour(first->second);
+        close->SetHoverColour(second->second);
+        close->repaint();
+    }
+}
+
+void BaseController::RemoveSlotView(std::int32_t slot)
+{
+    if (!IsSlotViewSlot(slot))
+        return;
+    SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
+    record.mShownProductName.clear();
+    if (!mRootView)
+        return;
+    UI::UIBuilder* builder = record.mViewBuilder.get();
+    if (builder)
+    {
+        // The moved toolbar parts go home before their builder's tree goes.
+        const auto giveBack = [&](const std::string& placeName, const char* partName, const char* ownerName) {
+            UI::SmartComponent* owner = FindIn(builder, ownerName);
+            UI::SmartComponent* place = FindIn(mSlot0Builder.get(), placeName);
+            if (!owner || !place)
+                return;
+            if (UI::SmartComponent* part = TakeOut(*place, partName))
+                Adopt(*owner, *part);
+        };
+        giveBack(SlotName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", "toolbarfile");
+        giveBack(SlotName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific",
+                 "bottomtoolbarfile");
+        if (UI::SmartComponent* messages = FindIn(builder, "Message Manager"))
+            if (juce::Component* parent = messages->getParentComponent())
+                parent->removeChildComponent(messages);
+
+        // The root's signals must not reach into the tree that goes.
+        UI::XmlBuildContext& context = builder->GetContext();
+        for (const auto& [name, component] : context.mComponents)
+            if (component != mRootView.get())
+                UI::SignalConnector::DisconnectAll(*mRootView, component);
+        for (const auto& [name, action] : context.mActions)
+            if (const auto* slots = dynamic_cast<const UI::Slots*>(action))
+                UI::SignalConnector::DisconnectAll(*mRootView, slots);
+
+        if (UI::SmartComponent* place = mRootView->GetChildByName(SlotName("Slot ", slot, " View"), true))
+        {
+            record.mViewBuilder.reset();
+            place->DeleteOwnedChildren();
+        }
+    }
+    SetSlotGuiVisibleParam(slot, false);
+}
+
+void BaseController::RemoveAllSlotViews()
+{
+    for (std::int32_t slot = 1; IsSlotViewSlot(slot); ++slot)
+        if (mSlots[static_cast<std::size_t>(slot)].mViewBuilder)
+        {
+            RemoveSlotView(slot);
+            mSlots[static_cast<std::size_t>(slot)].mViewBuilder.reset();
+        }
+}
+
+void BaseController::UpdateSlotGui(std::int32_t slot)
+{
+    if (!IsSlotViewSlot(slot))
+        return;
+    SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
+    if (mRootView)
+        mRootView->mCurrentSlotEdited(slot);
+    if (!mRootView || record.mProductName == record.mShownProductName)
+        return;
+    bool built = true;
+    RemoveSlotView(slot);
+    const std::int32_t minimalistic = GetReservedInternalParamId(0, kMinimalisticViewInternalIndex);
+    const bool mini = minimalistic != -1 && GetParamFloat(static_cast<std::uint32_t>(minimalistic)) > 0.0f;
+    const bool attempt = !mini && record.mProductIndex != 0;
+    if (attempt)
+    {
+        if (BuildSlotView(slot, record.mProductName, false))
+            record.mShownProductName = record.mProductName;
+        else
+        {
+            CLog::Log(kChannelGui, CLog::kError, "Building gui failed for " + record.mProductName);
+            RemoveSlotView(slot);
+            built = false;
+        }
+    }
+    mRootView->GetSlotViewMap()[slot] = attempt;
+    if (!built)
+        mRootView->mCurrentGuiBuildInvalid();
+    if (!attempt)
+        mRootView->mCurrentGuiNotActivated();
 }
 
 } // namespace Velquin::WrapperLib
