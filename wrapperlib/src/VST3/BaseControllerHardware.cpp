@@ -5,9 +5,11 @@
 
 #include "wrapperlib/src/VST3/NKSHostNotifier.h"
 
+#include "basictools/HostDetection.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -15,10 +17,13 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace Velquin {
@@ -47,6 +52,26 @@ std::size_t ItemIndex(float value, std::size_t n)
         return 0;
     const double index = std::trunc(static_cast<double>(n) * static_cast<double>(value));
     return index > 0.0 ? std::min(static_cast<std::size_t>(index), n - 1) : 0;
+}
+
+bool IsTorvaneName(const std::string& name)
+{
+    return name == "Torvane mkII" || name == "Torvane mkII 88" || name == "Torvane Essential";
+}
+
+// The controller whose validate buttons send a press only: each press toggles what it stands for, in the
+// one host that forwards it so. Process-wide, as the hardware is.
+float ToggleForController(const std::string& controllerName, std::uint32_t id, float value)
+{
+    if (controllerName != "Skerrin" || GetHostApplication() != kHostBitwigStudio)
+        return value;
+    static std::mutex mutex;
+    static std::map<std::uint32_t, float> toggles;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = toggles.find(id);
+    const float toggled = found == toggles.end() || found->second == 0.f ? 1.f : 0.f;
+    toggles[id] = toggled;
+    return toggled;
 }
 
 } // namespace
@@ -142,6 +167,21 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         return;
     }
 
+    // A Torvane browses presets and filters with the same two controls, outside filter mode as presets.
+    std::uint32_t row = id;
+    if (IsTorvaneName(mOutputMidiManager->GetCurrentControllerName())
+        && (is(vstId("Browse Preset")) || is(vstId("Validate Preset")) || is(vstId("Browse Filter"))
+            || is(vstId("Validate Filter"))))
+    {
+        if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
+            throw std::runtime_error(kNoBrowser);
+        if (is(vstId("Browse Filter")))
+            row = static_cast<std::uint32_t>(vstId("Browse Preset"));
+        else if (is(vstId("Validate Filter")))
+            row = static_cast<std::uint32_t>(vstId("Validate Preset"));
+    }
+    const auto isRow = [row](std::int32_t paramId) { return paramId != -1 && static_cast<std::uint32_t>(paramId) == row; };
+
     if (is(GetReservedInternalParamId(0, kMidiController)))
     {
         BaseParameter* param = FindParamInterface(id);
@@ -161,9 +201,57 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         const std::string device = CurrentMidiDeviceName();
         if (!device.empty() && origin != kOriginHost)
             NotifyHost(1, device.c_str());
+        // The Torvane maps its knobs to the filters only in the browser's filter mode, which the browser
+        // does not offer yet: outside it.
+        const std::int32_t mapFilterMode = controllerId("MapFilterMode");
+        if (mPresetManager && mapFilterMode != -1 && IsTorvaneName(mOutputMidiManager->GetCurrentControllerName()))
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(mapFilterMode), ParamValue(1.f));
         UpdateKeyColours(id, v);
         return;
     }
+
+    // Editor settings the plug-in itself sets (preferences, presets).
+    if (origin == kOriginEdit)
+    {
+        const auto itemIndex = [this, id, v] {
+            BaseParameter* param = FindParamInterface(id);
+            const std::vector<std::string> items = param ? param->GetItemNames() : std::vector<std::string>();
+            return std::make_pair(ItemIndex(v, items.size()), items);
+        };
+        if (is(controllerId("GUI Size")) && mSlot0Builder)
+        {
+            const auto [index, items] = itemIndex();
+            JuceVelquinLib::DeclarativeUI::ResolutionEntry resolution;
+            resolution.name = items.empty() ? std::string() : items[index];
+            mSlot0Builder->SetResolution(resolution);
+            if (mPlugView && mRootView)
+                mRootView->UpdateDisplayScale();
+        }
+        else if (is(controllerId("Anti-aliasing")) && mRootView)
+        {
+            mRootView->SetMultisampling(v >= 0.5f);
+            mRootView->ApplyOpenGLPixelFormat();
+        }
+        else if (is(controllerId("FrameLimiter")) && mRootView && mRootView->GetOpenGLContext())
+            mRootView->GetOpenGLContext()->setSwapInterval(std::max(static_cast<int>(itemIndex().first), 1));
+    }
+
+    // A browser row's own part before the browser's: the encoder's step, the validate toggle and the usage
+    // event. False when the row stops there.
+    const auto countBrowserRow = [this, id, v](const std::string& name) {
+        if (name == "Browse Preset" || name == "Browse Filter")
+        {
+            if (GetRelativeEncoderStep(id, v) == 0)
+                return false;
+            CountHardwareEvent(name);
+        }
+        else if (name == "Validate Preset" || name == "Validate Filter")
+        {
+            if (ToggleForController(mOutputMidiManager->GetCurrentControllerName(), id, v) >= 0.5f)
+                CountHardwareEvent(name);
+        }
+        return true;
+    };
 
     if (origin == kOriginMidiController)
     {
@@ -173,12 +261,14 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
                                                    "Select TorvaneMk2 Filter", "Previous Preset", "Next Preset",
                                                    "Clear Filters",         "Active Filter Preset",
                                                    "Active Filter Category"};
-        for (const char* row : kBrowserRows)
-            if (is(vstId(row)))
+        for (const char* name : kBrowserRows)
+            if (isRow(vstId(name)))
             {
                 if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
                     throw std::runtime_error(kNoBrowser);
-                LogAbsentService("the preset browser's hardware browsing", row);
+                if (!countBrowserRow(name))
+                    return;
+                LogAbsentService("the preset browser's hardware browsing", name);
                 return;
             }
         if ((is(vstId("Oct Minus")) || is(vstId("Oct Plus"))) && v > 0.f)
