@@ -11,6 +11,7 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -72,6 +73,20 @@ float ToggleForController(const std::string& controllerName, std::uint32_t id, f
     const float toggled = found == toggles.end() || found->second == 0.f ? 1.f : 0.f;
     toggles[id] = toggled;
     return toggled;
+}
+
+// The catalogue behind the preset manager's browser port; null without one.
+JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager)
+{
+    if (!manager || !manager->HasPresetBrowserController())
+        return nullptr;
+    return dynamic_cast<JuceVelquinLib::PresetBrowserController*>(&manager->GetPresetBrowserController());
+}
+
+bool InFilterMode(JuceVelquinLib::IPresetManager* manager)
+{
+    const JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(manager);
+    return catalogue && catalogue->IsCategoryNavigation();
 }
 
 } // namespace
@@ -175,9 +190,14 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
     {
         if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
             throw std::runtime_error(kNoBrowser);
-        if (is(vstId("Browse Filter")))
+        const bool filterMode = InFilterMode(mPresetManager.get());
+        if (filterMode && is(vstId("Browse Preset")))
+            row = static_cast<std::uint32_t>(vstId("Browse Filter"));
+        else if (filterMode && is(vstId("Validate Preset")))
+            row = static_cast<std::uint32_t>(vstId("Validate Filter"));
+        else if (!filterMode && is(vstId("Browse Filter")))
             row = static_cast<std::uint32_t>(vstId("Browse Preset"));
-        else if (is(vstId("Validate Filter")))
+        else if (!filterMode && is(vstId("Validate Filter")))
             row = static_cast<std::uint32_t>(vstId("Validate Preset"));
     }
     const auto isRow = [row](std::int32_t paramId) { return paramId != -1 && static_cast<std::uint32_t>(paramId) == row; };
@@ -201,11 +221,11 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         const std::string device = CurrentMidiDeviceName();
         if (!device.empty() && origin != kOriginHost)
             NotifyHost(1, device.c_str());
-        // The Torvane maps its knobs to the filters only in the browser's filter mode, which the browser
-        // does not offer yet: outside it.
+        // The Torvane's knobs follow the parts outside the browser's filter mode.
         const std::int32_t mapFilterMode = controllerId("MapFilterMode");
         if (mPresetManager && mapFilterMode != -1 && IsTorvaneName(mOutputMidiManager->GetCurrentControllerName()))
-            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(mapFilterMode), ParamValue(1.f));
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(mapFilterMode),
+                          ParamValue(InFilterMode(mPresetManager.get()) ? 0.f : 1.f));
         UpdateKeyColours(id, v);
         return;
     }
@@ -238,19 +258,67 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
 
     // A browser row's own part before the browser's: the encoder's step, the validate toggle and the usage
     // event. False when the row stops there.
-    const auto countBrowserRow = [this, id, v](const std::string& name) {
+    std::int32_t step = 0;
+    float toggle = 0.f;
+    const auto countBrowserRow = [&](const std::string& name) {
         if (name == "Browse Preset" || name == "Browse Filter")
         {
-            if (GetRelativeEncoderStep(id, v) == 0)
+            step = GetRelativeEncoderStep(id, v);
+            if (step == 0)
                 return false;
             CountHardwareEvent(name);
         }
         else if (name == "Validate Preset" || name == "Validate Filter")
         {
-            if (ToggleForController(mOutputMidiManager->GetCurrentControllerName(), id, v) >= 0.5f)
+            toggle = ToggleForController(mOutputMidiManager->GetCurrentControllerName(), id, v);
+            if (toggle >= 0.5f)
                 CountHardwareEvent(name);
         }
         return true;
+    };
+
+    // The rows the catalogue serves; false for those it cannot serve yet.
+    const auto runBrowserRow = [&](const std::string& name) {
+        JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mPresetManager.get());
+        if (!catalogue)
+            return false;
+        // Busy while the browser's toolbar shows one of its popups.
+        if (catalogue->IsToolbarPopupShowing() && name != "Clear Filters")
+            return true;
+        if (name == "Browse Preset")
+        {
+            const JuceVelquinLib::PresetTexts texts = catalogue->StepPreset(step);
+            if (!texts.first.empty() && !texts.second.empty())
+                SetHardwareDisplayText(FormatDisplayText("Preset", texts.second));
+            return true;
+        }
+        if (name == "Validate Preset")
+        {
+            if (toggle >= 0.5f)
+                catalogue->LoadPendingRow();
+            else
+                SetHardwareDisplayText("Preset:\n*" + mPresetManager->GetCurrentPreset().mId.mName);
+            return true;
+        }
+        if (name == "Previous Preset" || name == "Next Preset")
+        {
+            if (v == 0.f)
+                return true;
+            CountHardwareEvent(name == "Next Preset" ? "Next" : "Previous");
+            const bool byPreset = !IsTorvaneName(mOutputMidiManager->GetCurrentControllerName());
+            name == "Next Preset" ? catalogue->StepForward(byPreset) : catalogue->StepBackward(byPreset);
+            return true;
+        }
+        if (name == "Clear Filters")
+        {
+            if (v >= 0.5f)
+            {
+                CountHardwareEvent("Clear Filter");
+                catalogue->OnClearAllFilters();
+            }
+            return true;
+        }
+        return false;
     };
 
     if (origin == kOriginMidiController)
@@ -268,7 +336,8 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
                     throw std::runtime_error(kNoBrowser);
                 if (!countBrowserRow(name))
                     return;
-                LogAbsentService("the preset browser's hardware browsing", name);
+                if (!runBrowserRow(name))
+                    LogAbsentService("the preset browser's hardware browsing", name);
                 return;
             }
         if ((is(vstId("Oct Minus")) || is(vstId("Oct Plus"))) && v > 0.f)
