@@ -174,6 +174,13 @@ TEST_F(ControllerBrowserTest, HardwareBrowseAndValidateRowsStepAndLoad)
     EXPECT_TRUE(Loaded("Preset 2"));
     set("Previous Preset", 1.f);
     EXPECT_TRUE(Loaded("Preset 1"));
+
+    // The filter buttons enter and leave the browser's category navigation.
+    set("Active Filter Category", 1.f);
+    EXPECT_TRUE(browser->IsCategoryNavigation());
+    set("Active Filter Preset", 1.f);
+    EXPECT_FALSE(browser->IsCategoryNavigation());
+    EXPECT_EQ(display(), "Preset:\n Preset 1");
 }
 
 } // namespace

@@ -309,6 +309,36 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
             name == "Next Preset" ? catalogue->StepForward(byPreset) : catalogue->StepBackward(byPreset);
             return true;
         }
+        // The filter rows show the category value they reach, marked when it is selected.
+        const auto showFilter = [this](const JuceVelquinLib::NavigationTexts& texts) {
+            if (!texts.mFirst.empty())
+                SetHardwareDisplayText(PresetHardwareDisplay{texts.mFirst, texts.mSecond, texts.mFlag}.GetDisplayText());
+        };
+        if (name == "Browse Filter")
+        {
+            showFilter(catalogue->StepCategoryValue(step));
+            return true;
+        }
+        if (name == "Validate Filter")
+        {
+            showFilter(catalogue->ApplyCategoryValue(toggle >= 0.5f));
+            return true;
+        }
+        if ((name == "Active Filter Preset" || name == "Active Filter Category") && v >= 0.5f)
+        {
+            CountHardwareEvent(name);
+            if (name == "Active Filter Category")
+            {
+                showFilter(catalogue->EnterCategoryNavigation());
+                return true;
+            }
+            const JuceVelquinLib::PresetTexts texts = catalogue->LeaveCategoryNavigation();
+            if (!texts.first.empty())
+                SetHardwareDisplayText(FormatDisplayText("Preset", texts.second));
+            return true;
+        }
+        if (name == "Active Filter Preset" || name == "Active Filter Category")
+            return true;
         if (name == "Clear Filters")
         {
             if (v >= 0.5f)
