@@ -175,12 +175,18 @@ TEST_F(ControllerBrowserTest, HardwareBrowseAndValidateRowsStepAndLoad)
     set("Previous Preset", 1.f);
     EXPECT_TRUE(Loaded("Preset 1"));
 
+    // A timeout step moves on and loads a second later; the control is centred again at once.
+    set("Select Preset Timeout", 65.f / 127.f);
+    EXPECT_FLOAT_EQ(controller->GetParamFloat(static_cast<std::uint32_t>(IdOf(*controller, "Select Preset Timeout"))),
+                    64.f / 127.f);
+    EXPECT_TRUE(Loaded("Preset 2"));
+
     // The filter buttons enter and leave the browser's category navigation.
     set("Active Filter Category", 1.f);
     EXPECT_TRUE(browser->IsCategoryNavigation());
     set("Active Filter Preset", 1.f);
     EXPECT_FALSE(browser->IsCategoryNavigation());
-    EXPECT_EQ(display(), "Preset:\n Preset 1");
+    EXPECT_EQ(display(), "Preset:\n Preset 2");
 }
 
 } // namespace

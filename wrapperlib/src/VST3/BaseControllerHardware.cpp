@@ -285,6 +285,31 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         // Busy while the browser's toolbar shows one of its popups.
         if (catalogue->IsToolbarPopupShowing() && name != "Clear Filters")
             return true;
+        if (name == "Select Preset Timeout")
+        {
+            // A centred value is the control at rest.
+            if (v == 0.f || v == 64.f / 127.f)
+                return true;
+            const std::int32_t move = static_cast<std::int32_t>(std::lround(v * 127.f)) - 64;
+            catalogue->StepPreset(move > 0 ? 1 : (move < 0 ? -1 : 0));
+            catalogue->startTimer(1, 1000);
+            SetParamValue(kOriginEdit, id, ParamValue(64.f / 127.f));
+            return true;
+        }
+        if (name == "Select Multi Filter")
+        {
+            // The catalogue has no multi-filter choice: a press is taken back.
+            if (v >= 0.5f)
+                SetParamValue(kOriginEdit, id, ParamValue(0.f));
+            return true;
+        }
+        if (name == "Select TorvaneMk2 Filter")
+        {
+            const std::int32_t k = std::clamp(static_cast<std::int32_t>(v * 128.f), 0, 127);
+            if (k % 2 == 1)
+                CountHardwareEvent("Snapshot_" + std::to_string(k / 2 + 1));
+            return true;
+        }
         if (name == "Browse Preset")
         {
             const JuceVelquinLib::PresetTexts texts = catalogue->StepPreset(step);
