@@ -238,7 +238,8 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
             const std::vector<std::string> items = param ? param->GetItemNames() : std::vector<std::string>();
             return std::make_pair(ItemIndex(v, items.size()), items);
         };
-        if (is(controllerId("GUI Size")) && mSlot0Builder)
+        // While a view is being created it sizes itself (from the stored size or the screen).
+        if (is(controllerId("GUI Size")) && mSlot0Builder && !mViewLoading)
         {
             const auto [index, items] = itemIndex();
             JuceVelquinLib::DeclarativeUI::ResolutionEntry resolution;
