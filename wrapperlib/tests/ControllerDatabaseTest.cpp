@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "platform/tests/MessageLoop.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
 
 #include <filesystem>
 
@@ -56,44 +57,69 @@ TEST_F(ControllerDatabaseTest, AnUnknownInstrumentOfTheGuiXmlFailsInitialize)
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
 }
 
-TEST_F(ControllerDatabaseTest, BrowserRowsAndStepsLoadThroughTheProductsPresetManager)
+// An initialised controller with its catalogue holding three user presets of the product, "Preset 0" to
+// "Preset 2", whose Mix is 0.2, 0.5 and 0.8.
+class ControllerBrowserTest : public ControllerDatabaseTest
 {
-    using namespace Velquin::JuceVelquinLib;
-    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><database/></rootnode>");
-    const std::string database = DatabasePath();
-    auto& controller = CreateInitialized();
-    IPresetManager* manager = controller.GetPresetManager();
-    ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
-    auto* browser = dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController());
-    ASSERT_NE(browser, nullptr);
-    browser->WaitForUpdateJob();
-    // The catalogue's watch would refresh the list between a step and its load, dropping the pending row.
-    browser->stopTimer(0);
-    auto live = [&] {
+protected:
+    void SetUp() override
+    {
+        ControllerDatabaseTest::SetUp();
+        using namespace Velquin::JuceVelquinLib;
+        mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><database/></rootnode>");
+        const std::string database = DatabasePath();
+        controller = &CreateInitialized();
+        manager = controller->GetPresetManager();
+        ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
+        browser = dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController());
+        ASSERT_NE(browser, nullptr);
+        browser->WaitForUpdateJob();
+        // The catalogue's watch would refresh the list between a step and its load, dropping the pending row.
+        browser->stopTimer(0);
+
+        const PresetData base = Live();
+        ASSERT_EQ(base.mValues.count("Mix"), 1u);
+        const float mixes[] = {0.2f, 0.5f, 0.8f};
+        const std::string folder = std::filesystem::path(database).parent_path().string() + "/" +
+                                   Velquin::GetProductDisplayName(Velquin::GetCurrentProductIndex()) + "/User/Bank";
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 3; ++i)
+        {
+            PresetData preset = base;
+            preset.mId = PresetDataId("Bank", "Preset " + std::to_string(i), "Bass", "Me");
+            preset.mId.mInstrument = Velquin::GetCurrentProductIndex();
+            preset.mValues["Mix"] = mixes[i];
+            const std::string path = folder + "/" + preset.mId.mName;
+            ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+            ASSERT_GT(browser->AddOrUpdatePreset(preset.mId, path, 0, true), 0);
+        }
+        browser->UpdatePresetList(true, true);
+        ASSERT_EQ(browser->GetModel().mRows.size(), 3u);
+    }
+
+    Velquin::JuceVelquinLib::PresetData Live()
+    {
         manager->GetPresetParamWrapper()->SelectParametersForSave();
         return manager->GetCurrentPresetData();
-    };
-
-    // Three user presets of the product, each with its own mix.
-    const PresetData base = live();
-    ASSERT_EQ(base.mValues.count("Mix"), 1u);
-    const float mixes[] = {0.2f, 0.5f, 0.8f};
-    const std::string folder = std::filesystem::path(database).parent_path().string() + "/" +
-                               Velquin::GetProductDisplayName(Velquin::GetCurrentProductIndex()) + "/User/Bank";
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < 3; ++i)
-    {
-        PresetData preset = base;
-        preset.mId = PresetDataId("Bank", "Preset " + std::to_string(i), "Bass", "Me");
-        preset.mId.mInstrument = Velquin::GetCurrentProductIndex();
-        preset.mValues["Mix"] = mixes[i];
-        const std::string path = folder + "/" + preset.mId.mName;
-        ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
-        ASSERT_GT(browser->AddOrUpdatePreset(preset.mId, path, 0, true), 0);
     }
-    browser->UpdatePresetList(true, true);
-    ASSERT_EQ(browser->GetModel().mRows.size(), 3u);
-    auto mix = [&] { return live().mValues.at("Mix"); };
+    float Mix() { return Live().mValues.at("Mix"); }
+    // The load is over once timer 1 has stopped itself.
+    bool Loaded(const std::string& name)
+    {
+        return VelquinTest::DispatchUntil(
+            [&] { return !browser->isTimerRunning(1) && manager->GetCurrentPreset().mId.mName == name; },
+            std::chrono::milliseconds(3000));
+    }
+
+    Velquin::Testing::TestController* controller = nullptr;
+    Velquin::JuceVelquinLib::IPresetManager* manager = nullptr;
+    Velquin::JuceVelquinLib::PresetBrowserController* browser = nullptr;
+};
+
+TEST_F(ControllerBrowserTest, BrowserRowsAndStepsLoadThroughTheProductsPresetManager)
+{
+    auto mix = [&] { return Mix(); };
+    auto loaded = [&](const std::string& name) { return Loaded(name); };
 
     EXPECT_TRUE(browser->LoadPresetAtRow(1));
     EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 1");
@@ -102,12 +128,6 @@ TEST_F(ControllerDatabaseTest, BrowserRowsAndStepsLoadThroughTheProductsPresetMa
     // A step makes the next row pending; timer 1 loads it.
     EXPECT_EQ(browser->StepPreset(1).second, "Preset 2");
     browser->LoadPendingRow();
-    // The load is over once timer 1 has stopped itself.
-    auto loaded = [&](const std::string& name) {
-        return VelquinTest::DispatchUntil(
-            [&] { return !browser->isTimerRunning(1) && manager->GetCurrentPreset().mId.mName == name; },
-            std::chrono::milliseconds(3000));
-    };
     EXPECT_TRUE(loaded("Preset 2"));
     EXPECT_NEAR(mix(), 0.8f, 1e-4);
     EXPECT_EQ(browser->GetModel().mCurrentRow, 2);
@@ -117,6 +137,56 @@ TEST_F(ControllerDatabaseTest, BrowserRowsAndStepsLoadThroughTheProductsPresetMa
     browser->StepForward(true);
     EXPECT_TRUE(loaded("Preset 0"));
     EXPECT_NEAR(mix(), 0.2f, 1e-4);
+}
+
+TEST_F(ControllerBrowserTest, HardwareBrowseAndValidateRowsStepAndLoad)
+{
+    using namespace Velquin;
+    using namespace Velquin::WrapperLib;
+    ASSERT_TRUE(browser->LoadPresetAtRow(0));
+    ASSERT_TRUE(Loaded("Preset 0"));
+    const auto set = [&](const char* name, float value) {
+        controller->SetParamValue(kOriginMidiController, static_cast<std::uint32_t>(IdOf(*controller, name)),
+                                  ParamValue(value));
+        ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    };
+    const auto display = [&] {
+        std::string text;
+        controller->GetParamDataString(static_cast<std::uint32_t>(IdOf(*controller, "Hardware Display")), text);
+        return std::string(text.c_str());
+    };
+
+    // An encoder turned one step up selects the next preset, shows it and centres itself again.
+    set("Browse Preset", 65.f / 127.f);
+    EXPECT_EQ(display(), "Preset:\n Preset 1");
+    EXPECT_FLOAT_EQ(controller->GetParamFloat(static_cast<std::uint32_t>(IdOf(*controller, "Browse Preset"))),
+                    64.f / 127.f);
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 0");
+    // Validating loads it; releasing shows the current preset.
+    set("Validate Preset", 1.f);
+    EXPECT_TRUE(Loaded("Preset 1"));
+    EXPECT_NEAR(Mix(), 0.5f, 1e-4);
+    set("Validate Preset", 0.f);
+    EXPECT_EQ(display(), "Preset:\n*Preset 1");
+
+    // Next and previous step and load through the browser.
+    set("Next Preset", 1.f);
+    EXPECT_TRUE(Loaded("Preset 2"));
+    set("Previous Preset", 1.f);
+    EXPECT_TRUE(Loaded("Preset 1"));
+
+    // A timeout step moves on and loads a second later; the control is centred again at once.
+    set("Select Preset Timeout", 65.f / 127.f);
+    EXPECT_FLOAT_EQ(controller->GetParamFloat(static_cast<std::uint32_t>(IdOf(*controller, "Select Preset Timeout"))),
+                    64.f / 127.f);
+    EXPECT_TRUE(Loaded("Preset 2"));
+
+    // The filter buttons enter and leave the browser's category navigation.
+    set("Active Filter Category", 1.f);
+    EXPECT_TRUE(browser->IsCategoryNavigation());
+    set("Active Filter Preset", 1.f);
+    EXPECT_FALSE(browser->IsCategoryNavigation());
+    EXPECT_EQ(display(), "Preset:\n Preset 2");
 }
 
 } // namespace

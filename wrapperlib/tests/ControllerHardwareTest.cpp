@@ -4,10 +4,12 @@
 #include "ControllerTestSupport.h"
 #include "jucevelquinlib/src/MidiDevices/LoopbackMidiPorts.h"
 #include "platform/tests/MessageLoop.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/NKSHostNotifier.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
 
 #include <algorithm>
@@ -323,4 +325,81 @@ TEST_F(ControllerHardwareKeys, TheSplitPointColoursKeysWithinTheKeyboard)
         highest = std::max(highest, key);
     EXPECT_EQ(highest, 127);
     EXPECT_EQ(keys.mColours.back(), (std::pair<int, int>{127, 6})) << "the split key ends with the upper colour";
+}
+
+namespace {
+
+// A product with the editor settings and the Torvane's filter mapping among its parameters, and a
+// Torvane among the controllers.
+class ControllerHardwareSettings : public ControllerHardware
+{
+protected:
+    void SetUp() override
+    {
+        ControllerHardware::SetUp();
+        WriteProductDescription(R"(<param name="Level" paramid="0"/>
+            <param name="Anti-aliasing" paramid="1"/>
+            <param name="MapFilterMode" paramid="2"/>
+            <param name="FrameLimiter" paramid="3"><item text="Off"/><item text="1"/><item text="2"/></param>)",
+                                R"(<param name="GUI Size" transmittedtoprocessor="0" default_item="1">
+            <item text="80%"/><item text="100%"/><item text="125%"/></param>)");
+        std::string controllers = kControllers;
+        controllers.replace(controllers.find("<controller name=\"Pad\""), 0,
+                            "<controller name=\"Torvane mkII\" midiname=\"Torvane Out\"/>\n  ");
+        for (int i = 0; i < 2; ++i)
+            controllers.replace(controllers.find("param=\"Mix\""), 11, "param=\"Level\"");
+        mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml", controllers);
+        mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <resolutions><r name="80%" w="320" h="200"/><r name="100%" w="400" h="250"/><r name="125%" w="500" h="312"/></resolutions>
+  <components x="0" y="0" w="500" h="312"/>
+</rootnode>)");
+    }
+};
+
+} // namespace
+
+TEST_F(ControllerHardwareSettings, EditorSettingsFollowThePlugInsOwnChanges)
+{
+    TestController& c = CreateInitialized();
+    {
+        const ScopedMessageThreadAccess access;
+        ASSERT_TRUE(c.BuildGui(false)) << AllLog();
+    }
+    const auto root = [&c] {
+        const ScopedMessageThreadAccess access;
+        return std::make_pair(c.GetRootViewComponent()->getWidth(), c.GetRootViewComponent()->GetMultisampling());
+    };
+    Set(c, "Anti-aliasing", 1.f);
+    EXPECT_TRUE(root().second);
+    Set(c, "Anti-aliasing", 0.f);
+    EXPECT_FALSE(root().second);
+    // A hardware control does not change the editor's settings.
+    Set(c, "Anti-aliasing", 1.f, kOriginMidiController);
+    EXPECT_FALSE(root().second);
+
+    Set(c, "GUI Size", 0.f);
+    EXPECT_EQ(root().first, 320);
+    Set(c, "GUI Size", 1.f);
+    EXPECT_EQ(root().first, 500);
+    Set(c, "FrameLimiter", 1.f); // without an OpenGL context nothing more happens
+    {
+        const ScopedMessageThreadAccess access;
+        c.ReleaseGui();
+    }
+}
+
+TEST_F(ControllerHardwareSettings, ATorvaneChosenMapsItsKnobsOutsideFilterMode)
+{
+    TestController& c = CreateInitialized();
+    const std::int32_t choice = IdOf(c, "MIDI Controller");
+    ASSERT_NE(choice, -1);
+    const auto mapFilterMode = [&c] { return c.GetParamFloat(static_cast<std::uint32_t>(IdOf(c, "MapFilterMode"))); };
+    Set(c, "MapFilterMode", 0.f);
+    c.OnStandaloneHostEvent(0, "Pad Out");
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FLOAT_EQ(mapFilterMode(), 0.f);
+    c.OnStandaloneHostEvent(0, "Torvane Out");
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(c.mOutputMidiManager->GetCurrentControllerName(), "Torvane mkII");
+    EXPECT_FLOAT_EQ(mapFilterMode(), 1.f);
 }

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
+#include "jucevelquinlib/src/Midi/GUI/ParamMidiAssignDialog.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -331,14 +332,32 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
             ReadPredefinedStylesFile(child);
         else if (tag == "predefined-style")
             AddPredefinedStyle(child);
-        else if (tag == "text_tooltip" || tag == "messagemanager" || tag == "dialog_midi_assign"
-                 || tag == "color_selector")
+        else if (tag == "dialog_midi_assign")
+            CreateMidiAssignDialog();
+        else if (tag == "text_tooltip" || tag == "messagemanager" || tag == "color_selector")
             // These services have no class yet: the view is built without them.
             VLOG(LogChannel::kGui, CLog::kNotice, "[XML] shared component " + tag + " not available, skipped");
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);
     }
     return true;
+}
+
+void UIBuilder::CreateMidiAssignDialog()
+{
+    mMidiAssignDialog.reset();
+    if (mMidiAssignmentManager == nullptr)
+    {
+        VLOG(LogChannel::kGui, CLog::kNotice, "[XML] shared component dialog_midi_assign without MIDI learn, skipped");
+        return;
+    }
+    mMidiAssignDialog = std::make_unique<ParamMidiAssignDialog>(
+        mMidiAssignmentManager, this,
+        std::vector<std::int32_t>{mMidiAssignmentManager->GetAssignmentChangedParamId(),
+                                  mMidiAssignmentManager->GetMidiLearnParamId()});
+    mMidiAssignDialog->setVisible(false);
+    mRootComponent->addChildComponent(*mMidiAssignDialog);
+    mMidiAssignDialog->SetRenderContext(mRootComponent->GetRenderContext());
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -18,6 +18,7 @@
 namespace Velquin::JuceVelquinLib {
 class IMidiAssignmentManager;
 class IPresetManager;
+class ParamMidiAssignDialog;
 } // namespace Velquin::JuceVelquinLib
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
@@ -151,6 +152,8 @@ public:
     void SetGuiDebugFlags(std::uint32_t flags);
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
+    // The MIDI learn dialog of "dialog_midi_assign", a hidden child of the root; null when the GUI asks none.
+    ParamMidiAssignDialog* GetMidiAssignDialog() const { return mMidiAssignDialog.get(); }
     const std::map<std::string, std::int32_t>& GetComponentBuildTimes() const { return mComponentBuildTimes; }
     std::int64_t GetConstantsBuildTime() const { return mConstantsBuildTime; }
 
@@ -189,6 +192,7 @@ private:
     void WriteUsedNames() const;
     // Tags whose class is not available are logged once each ("component" or "action").
     void LogUnavailableOnce(const std::string& kind, const std::string& tag);
+    void CreateMidiAssignDialog();
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
     ISmartComponentListener* CreateInertAction(const std::string& tag);
     Signals* FindSignalSource(const std::string& name) const;
@@ -216,6 +220,8 @@ private:
     bool mResolutionBusy = false;
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
+    // Last: it goes first, while the parameter binding it uses still exists.
+    std::unique_ptr<ParamMidiAssignDialog> mMidiAssignDialog;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
@@ -185,6 +186,11 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             if (node == nullptr)
                 break;
             return SearchResultDialog::Create(node, name, mContext, GetPresetManager());
+        case TagHash("toolbar_midiconfig"):
+            // The main view's only: other views get the placeholder below.
+            if (mContext.mSlotIndex == 0 && mMidiAssignmentManager != nullptr)
+                return VelquinToolbarMidiConfig::Create(name, node, mMidiAssignmentManager, mContext);
+            break;
         default:
             break;
         }

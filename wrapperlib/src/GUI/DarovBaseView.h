@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Velquin::WrapperLib {
@@ -96,6 +97,11 @@ public:
     bool GetGuiVisibleState() const { return mGuiVisible.load(); }
     // One tick of the visibility timer.
     void CheckVisibility();
+    // The build's MIDI learn dialog (DarovBaseViewMidi.cpp): opened for a parameter beside the control
+    // clicked, hidden, refreshed while it shows that parameter. Nothing without a dialog; never throws.
+    void ShowMidiAssignDialog(std::int32_t paramId, juce::Component* control);
+    void HideMidiAssignDialog();
+    void RefreshMidiAssignDialog(std::int32_t paramId);
     // Whether the X window is mapped and all its ancestors are (false for no window).
     static bool IsWindowViewable(unsigned long window);
 

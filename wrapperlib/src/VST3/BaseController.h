@@ -264,6 +264,11 @@ public:
     // controller), switching learning on or off with toggleLearn.
     void SetLastSelectedParameterId(std::int32_t id, bool unassign, bool toggleLearn,
                                     juce::Component* component) override;
+    // The open view's MIDI learn dialog (BaseControllerLearnDialog.cpp): shown beside a control, hidden,
+    // refreshed for a parameter whose assignment changed. Nothing without a view or off the message thread.
+    virtual void ShowMidiAssignDialog(std::int32_t paramId, juce::Component* control);
+    virtual void HideMidiAssignDialog();
+    void RefreshMidiAssignDialog(std::int32_t paramId);
     // The parameter the current configuration drives from that controller, -1 when none.
     virtual std::int32_t GetParamAssignedToCC(std::int32_t cc, std::int32_t channel, bool controller);
     // Whether a moving controller may be learned.

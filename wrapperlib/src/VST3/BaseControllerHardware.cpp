@@ -5,20 +5,26 @@
 
 #include "wrapperlib/src/VST3/NKSHostNotifier.h"
 
+#include "basictools/HostDetection.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace Velquin {
@@ -47,6 +53,40 @@ std::size_t ItemIndex(float value, std::size_t n)
         return 0;
     const double index = std::trunc(static_cast<double>(n) * static_cast<double>(value));
     return index > 0.0 ? std::min(static_cast<std::size_t>(index), n - 1) : 0;
+}
+
+bool IsTorvaneName(const std::string& name)
+{
+    return name == "Torvane mkII" || name == "Torvane mkII 88" || name == "Torvane Essential";
+}
+
+// The controller whose validate buttons send a press only: each press toggles what it stands for, in the
+// one host that forwards it so. Process-wide, as the hardware is.
+float ToggleForController(const std::string& controllerName, std::uint32_t id, float value)
+{
+    if (controllerName != "Skerrin" || GetHostApplication() != kHostBitwigStudio)
+        return value;
+    static std::mutex mutex;
+    static std::map<std::uint32_t, float> toggles;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = toggles.find(id);
+    const float toggled = found == toggles.end() || found->second == 0.f ? 1.f : 0.f;
+    toggles[id] = toggled;
+    return toggled;
+}
+
+// The catalogue behind the preset manager's browser port; null without one.
+JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager)
+{
+    if (!manager || !manager->HasPresetBrowserController())
+        return nullptr;
+    return dynamic_cast<JuceVelquinLib::PresetBrowserController*>(&manager->GetPresetBrowserController());
+}
+
+bool InFilterMode(JuceVelquinLib::IPresetManager* manager)
+{
+    const JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(manager);
+    return catalogue && catalogue->IsCategoryNavigation();
 }
 
 } // namespace
@@ -142,6 +182,26 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         return;
     }
 
+    // A Torvane browses presets and filters with the same two controls, outside filter mode as presets.
+    std::uint32_t row = id;
+    if (IsTorvaneName(mOutputMidiManager->GetCurrentControllerName())
+        && (is(vstId("Browse Preset")) || is(vstId("Validate Preset")) || is(vstId("Browse Filter"))
+            || is(vstId("Validate Filter"))))
+    {
+        if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
+            throw std::runtime_error(kNoBrowser);
+        const bool filterMode = InFilterMode(mPresetManager.get());
+        if (filterMode && is(vstId("Browse Preset")))
+            row = static_cast<std::uint32_t>(vstId("Browse Filter"));
+        else if (filterMode && is(vstId("Validate Preset")))
+            row = static_cast<std::uint32_t>(vstId("Validate Filter"));
+        else if (!filterMode && is(vstId("Browse Filter")))
+            row = static_cast<std::uint32_t>(vstId("Browse Preset"));
+        else if (!filterMode && is(vstId("Validate Filter")))
+            row = static_cast<std::uint32_t>(vstId("Validate Preset"));
+    }
+    const auto isRow = [row](std::int32_t paramId) { return paramId != -1 && static_cast<std::uint32_t>(paramId) == row; };
+
     if (is(GetReservedInternalParamId(0, kMidiController)))
     {
         BaseParameter* param = FindParamInterface(id);
@@ -161,9 +221,161 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         const std::string device = CurrentMidiDeviceName();
         if (!device.empty() && origin != kOriginHost)
             NotifyHost(1, device.c_str());
+        // The Torvane's knobs follow the parts outside the browser's filter mode.
+        const std::int32_t mapFilterMode = controllerId("MapFilterMode");
+        if (mPresetManager && mapFilterMode != -1 && IsTorvaneName(mOutputMidiManager->GetCurrentControllerName()))
+            SetParamValue(kOriginEdit, static_cast<std::uint32_t>(mapFilterMode),
+                          ParamValue(InFilterMode(mPresetManager.get()) ? 0.f : 1.f));
         UpdateKeyColours(id, v);
         return;
     }
+
+    // Editor settings the plug-in itself sets (preferences, presets).
+    if (origin == kOriginEdit)
+    {
+        const auto itemIndex = [this, id, v] {
+            BaseParameter* param = FindParamInterface(id);
+            const std::vector<std::string> items = param ? param->GetItemNames() : std::vector<std::string>();
+            return std::make_pair(ItemIndex(v, items.size()), items);
+        };
+        // While a view is being created it sizes itself (from the stored size or the screen).
+        if (is(controllerId("GUI Size")) && mSlot0Builder && !mViewLoading)
+        {
+            const auto [index, items] = itemIndex();
+            JuceVelquinLib::DeclarativeUI::ResolutionEntry resolution;
+            resolution.name = items.empty() ? std::string() : items[index];
+            mSlot0Builder->SetResolution(resolution);
+            if (mPlugView && mRootView)
+                mRootView->UpdateDisplayScale();
+        }
+        else if (is(controllerId("Anti-aliasing")) && mRootView)
+        {
+            mRootView->SetMultisampling(v >= 0.5f);
+            mRootView->ApplyOpenGLPixelFormat();
+        }
+        else if (is(controllerId("FrameLimiter")) && mRootView && mRootView->GetOpenGLContext())
+            mRootView->GetOpenGLContext()->setSwapInterval(std::max(static_cast<int>(itemIndex().first), 1));
+    }
+
+    // A browser row's own part before the browser's: the encoder's step, the validate toggle and the usage
+    // event. False when the row stops there.
+    std::int32_t step = 0;
+    float toggle = 0.f;
+    const auto countBrowserRow = [&](const std::string& name) {
+        if (name == "Browse Preset" || name == "Browse Filter")
+        {
+            step = GetRelativeEncoderStep(id, v);
+            if (step == 0)
+                return false;
+            CountHardwareEvent(name);
+        }
+        else if (name == "Validate Preset" || name == "Validate Filter")
+        {
+            toggle = ToggleForController(mOutputMidiManager->GetCurrentControllerName(), id, v);
+            if (toggle >= 0.5f)
+                CountHardwareEvent(name);
+        }
+        return true;
+    };
+
+    // The rows the catalogue serves; false for those it cannot serve yet.
+    const auto runBrowserRow = [&](const std::string& name) {
+        JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mPresetManager.get());
+        if (!catalogue)
+            return false;
+        // Busy while the browser's toolbar shows one of its popups.
+        if (catalogue->IsToolbarPopupShowing() && name != "Clear Filters")
+            return true;
+        if (name == "Select Preset Timeout")
+        {
+            // A centred value is the control at rest.
+            if (v == 0.f || v == 64.f / 127.f)
+                return true;
+            const std::int32_t move = static_cast<std::int32_t>(std::lround(v * 127.f)) - 64;
+            catalogue->StepPreset(move > 0 ? 1 : (move < 0 ? -1 : 0));
+            catalogue->startTimer(1, 1000);
+            SetParamValue(kOriginEdit, id, ParamValue(64.f / 127.f));
+            return true;
+        }
+        if (name == "Select Multi Filter")
+        {
+            // The catalogue has no multi-filter choice: a press is taken back.
+            if (v >= 0.5f)
+                SetParamValue(kOriginEdit, id, ParamValue(0.f));
+            return true;
+        }
+        if (name == "Select TorvaneMk2 Filter")
+        {
+            const std::int32_t k = std::clamp(static_cast<std::int32_t>(v * 128.f), 0, 127);
+            if (k % 2 == 1)
+                CountHardwareEvent("Snapshot_" + std::to_string(k / 2 + 1));
+            return true;
+        }
+        if (name == "Browse Preset")
+        {
+            const JuceVelquinLib::PresetTexts texts = catalogue->StepPreset(step);
+            if (!texts.first.empty() && !texts.second.empty())
+                SetHardwareDisplayText(FormatDisplayText("Preset", texts.second));
+            return true;
+        }
+        if (name == "Validate Preset")
+        {
+            if (toggle >= 0.5f)
+                catalogue->LoadPendingRow();
+            else
+                SetHardwareDisplayText("Preset:\n*" + mPresetManager->GetCurrentPreset().mId.mName);
+            return true;
+        }
+        if (name == "Previous Preset" || name == "Next Preset")
+        {
+            if (v == 0.f)
+                return true;
+            CountHardwareEvent(name == "Next Preset" ? "Next" : "Previous");
+            const bool byPreset = !IsTorvaneName(mOutputMidiManager->GetCurrentControllerName());
+            name == "Next Preset" ? catalogue->StepForward(byPreset) : catalogue->StepBackward(byPreset);
+            return true;
+        }
+        // The filter rows show the category value they reach, marked when it is selected.
+        const auto showFilter = [this](const JuceVelquinLib::NavigationTexts& texts) {
+            if (!texts.mFirst.empty())
+                SetHardwareDisplayText(PresetHardwareDisplay{texts.mFirst, texts.mSecond, texts.mFlag}.GetDisplayText());
+        };
+        if (name == "Browse Filter")
+        {
+            showFilter(catalogue->StepCategoryValue(step));
+            return true;
+        }
+        if (name == "Validate Filter")
+        {
+            showFilter(catalogue->ApplyCategoryValue(toggle >= 0.5f));
+            return true;
+        }
+        if ((name == "Active Filter Preset" || name == "Active Filter Category") && v >= 0.5f)
+        {
+            CountHardwareEvent(name);
+            if (name == "Active Filter Category")
+            {
+                showFilter(catalogue->EnterCategoryNavigation());
+                return true;
+            }
+            const JuceVelquinLib::PresetTexts texts = catalogue->LeaveCategoryNavigation();
+            if (!texts.first.empty())
+                SetHardwareDisplayText(FormatDisplayText("Preset", texts.second));
+            return true;
+        }
+        if (name == "Active Filter Preset" || name == "Active Filter Category")
+            return true;
+        if (name == "Clear Filters")
+        {
+            if (v >= 0.5f)
+            {
+                CountHardwareEvent("Clear Filter");
+                catalogue->OnClearAllFilters();
+            }
+            return true;
+        }
+        return false;
+    };
 
     if (origin == kOriginMidiController)
     {
@@ -173,12 +385,15 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
                                                    "Select TorvaneMk2 Filter", "Previous Preset", "Next Preset",
                                                    "Clear Filters",         "Active Filter Preset",
                                                    "Active Filter Category"};
-        for (const char* row : kBrowserRows)
-            if (is(vstId(row)))
+        for (const char* name : kBrowserRows)
+            if (isRow(vstId(name)))
             {
                 if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
                     throw std::runtime_error(kNoBrowser);
-                LogAbsentService("the preset browser's hardware browsing", row);
+                if (!countBrowserRow(name))
+                    return;
+                if (!runBrowserRow(name))
+                    LogAbsentService("the preset browser's hardware browsing", name);
                 return;
             }
         if ((is(vstId("Oct Minus")) || is(vstId("Oct Plus"))) && v > 0.f)

@@ -283,7 +283,7 @@ bool BaseController::SetMIDICCAssigned(std::int32_t paramId, std::int32_t cc, st
                       ParamValue(&record, MidiAssignmentChange::kSize));
     RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
     if (mPlugView && cc != -1)
-        LogAbsentService("the editor view", "refreshing the MIDI learn dialog of a parameter");
+        RefreshMidiAssignDialog(paramId);
     return true;
 }
 
@@ -294,7 +294,8 @@ void BaseController::ResetParamSelectedForMidiAssign()
         SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(-1.f));
 }
 
-void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, bool toggleLearn, juce::Component*)
+void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, bool toggleLearn,
+                                                juce::Component* component)
 {
     const std::int32_t learnId = GetMidiLearnParamId();
     if (id == learnId && IsMidiLearnOn())
@@ -364,7 +365,7 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
     if (selectedId != -1)
         SetParamValue(kOriginEdit, static_cast<std::uint32_t>(selectedId), ParamValue(static_cast<float>(id)));
     if (!toggleLearn && mPlugView)
-        LogAbsentService("the editor view", "showing the MIDI learn dialog of a parameter");
+        ShowMidiAssignDialog(id, component);
 }
 
 std::int32_t BaseController::MIDICCAssignmentParamChanged()
