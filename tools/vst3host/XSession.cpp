@@ -267,7 +267,8 @@ bool XSession::TypeText(const std::string& text, const std::function<void()>& pu
 
 bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump)
 {
-    return Drag(window, x, y, 0, 0, 1, pump);
+    // Held for a few pump rounds, as a hand does: a menu that polls the button must see it down.
+    return Drag(window, x, y, 0, 0, 5, pump);
 }
 
 void XSession::CollectViewable(unsigned long window, std::vector<unsigned long>& out)

@@ -801,6 +801,10 @@ private:
     bool RunActions(std::ostream& out, std::string& error)
     {
         EditorWindow& editor = *mEditors[0];
+        // A hand comes a moment after the window: what the editor does after its first paint (a size
+        // check, a rebuild in place) is done by then, so no click lands in the middle of it.
+        if (!mOptions.actions.empty())
+            PumpMessages(1000);
         for (const EditorAction& action : mOptions.actions)
         {
             const auto pump = [] { PumpMessages(20); };
