@@ -14,6 +14,7 @@
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
 
@@ -154,6 +155,10 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             return Led::Create(node, name, mContext);
         case TagHash("button"):
             return Button::Create(node, name, mContext);
+        case TagHash("buttoncontrolled"):
+            if (node == nullptr)
+                break;
+            return ButtonControlled::Create(node, name, mContext);
         case TagHash("textbox"):
             return TextBox::Create(node, name, mContext);
         case TagHash("message-popup"):
