@@ -112,7 +112,9 @@ bool XSession::Grab(unsigned long window, XPixels& out)
     const Screen* screen = attributes.screen;
     if (x < 0 || y < 0 || x + attributes.width > WidthOfScreen(screen) || y + attributes.height > HeightOfScreen(screen))
         return false;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+    // Read from the root window: what another window (a menu the editor opened) shows over it is part of
+    // the picture, where the window's own contents would leave such places undefined.
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image)
         return false;
@@ -171,15 +173,9 @@ bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int step
     return true;
 }
 
-bool XSession::Type(unsigned long window, const std::string& keys, const std::function<void()>& pump)
+bool XSession::KeyCodes(const std::string& keys, std::vector<unsigned char>& codes)
 {
-    XWindowAttributes attributes;
-    Display* display = DisplayShowing(mDisplay, window, attributes);
-    int x = 0;
-    int y = 0;
-    if (!display || !mXTest || !Origin(window, x, y))
-        return false;
-    std::vector<KeyCode> codes;
+    Display* display = AsDisplay(mDisplay);
     std::size_t from = 0;
     while (from <= keys.size())
     {
@@ -203,16 +199,16 @@ bool XSession::Type(unsigned long window, const std::string& keys, const std::fu
         codes.push_back(code);
         from = to + 1;
     }
+    return true;
+}
+
+void XSession::PressAndRelease(const std::vector<unsigned char>& codes, const std::function<void()>& pump)
+{
+    Display* display = AsDisplay(mDisplay);
     auto send = [&] {
         XSync(display, False);
         pump();
     };
-    // The keyboard goes where the pointer is, whatever focus an earlier client left behind (a focus window
-    // that went away can leave none, and keys then reach no one).
-    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-    XTestFakeMotionEvent(display, DefaultScreen(display), x + attributes.width / 2, y + attributes.height / 2,
-                         CurrentTime);
-    send();
     for (KeyCode code : codes)
     {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -223,7 +219,59 @@ bool XSession::Type(unsigned long window, const std::string& keys, const std::fu
         XTestFakeKeyEvent(display, *code, False, CurrentTime);
         send();
     }
+}
+
+bool XSession::Type(unsigned long window, const std::string& keys, const std::function<void()>& pump)
+{
+    XWindowAttributes attributes;
+    Display* display = DisplayShowing(mDisplay, window, attributes);
+    int x = 0;
+    int y = 0;
+    std::vector<unsigned char> codes;
+    if (!display || !mXTest || !Origin(window, x, y) || !KeyCodes(keys, codes))
+        return false;
+    // The keyboard goes where the pointer is, whatever focus an earlier client left behind (a focus window
+    // that went away can leave none, and keys then reach no one).
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x + attributes.width / 2, y + attributes.height / 2,
+                         CurrentTime);
+    XSync(display, False);
+    pump();
+    PressAndRelease(codes, pump);
     return true;
+}
+
+bool XSession::TypeText(const std::string& text, const std::function<void()>& pump)
+{
+    if (!mDisplay || !mXTest)
+        return false;
+    // Printable ASCII by the keysym names of its punctuation; letters and digits name themselves.
+    static const std::pair<char, const char*> kNames[] = {
+        {' ', "space"},      {'.', "period"},     {'/', "slash"},      {'-', "minus"},    {'_', "underscore"},
+        {',', "comma"},      {'\\', "backslash"}, {':', "colon"},      {'+', "plus"},     {'(', "parenleft"},
+        {')', "parenright"}, {'\'', "apostrophe"}, {'"', "quotedbl"},  {'*', "asterisk"}, {'?', "question"},
+        {'<', "less"},       {'>', "greater"},    {'|', "bar"},        {'=', "equal"},    {'&', "ampersand"}};
+    std::vector<std::vector<unsigned char>> keys;
+    for (char c : text)
+    {
+        std::string name(1, c);
+        for (const auto& [character, keysym] : kNames)
+            if (c == character)
+                name = keysym;
+        std::vector<unsigned char> codes;
+        if (!KeyCodes(name, codes))
+            return false;
+        keys.push_back(std::move(codes));
+    }
+    for (const auto& codes : keys)
+        PressAndRelease(codes, pump);
+    return true;
+}
+
+bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump)
+{
+    // Held for a few pump rounds, as a hand does: a menu that polls the button must see it down.
+    return Drag(window, x, y, 0, 0, 5, pump);
 }
 
 void XSession::CollectViewable(unsigned long window, std::vector<unsigned long>& out)

@@ -52,6 +52,14 @@ public:
     // joined with '+' to modifiers ("ctrl", "shift", "alt"), e.g. "ctrl+plus". False for an unknown name.
     bool Type(unsigned long window, const std::string& keys, const std::function<void()>& pump);
 
+    // Types the characters of `text` (printable ASCII) where the keyboard goes now, without moving the
+    // pointer, each character as its key (with Shift where its symbol needs it). False for one no key types.
+    bool TypeText(const std::string& text, const std::function<void()>& pump);
+
+    // Presses and releases the first button at (x, y) of the window, which may lie outside it (a menu the
+    // window opened), through XTest.
+    bool Click(unsigned long window, int x, int y, const std::function<void()>& pump);
+
     // Fills the window and everything inside it with `colour`, then clears every viewable window under it
     // with exposures, so that each owner gets an Expose event for all it shows and repaints it.
     bool Invalidate(unsigned long window, std::uint32_t colour);
@@ -63,6 +71,10 @@ public:
     void Sync();
 
 private:
+    // The key codes a "ctrl+plus"-like key combination presses, in order; false for an unknown name.
+    bool KeyCodes(const std::string& keys, std::vector<unsigned char>& codes);
+    // Presses the keys in order and releases them in reverse.
+    void PressAndRelease(const std::vector<unsigned char>& codes, const std::function<void()>& pump);
     void CollectViewable(unsigned long window, std::vector<unsigned long>& out);
 
     void* mDisplay = nullptr; // Display*

@@ -110,6 +110,11 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         middle, Xlib's key names joined to modifiers by '+' (e.g. ctrl+plus,
                         ctrl+minus), and report the editor's size after; may be repeated; implies
                         --editor
+  --click <x>,<y>       with the editor open, after the drags and before the keys: press and release the
+                        first mouse button at (x, y) of the first instance's editor (a point outside it
+                        reaches a menu the editor opened); may be repeated, in turn with --type
+  --type <text>         after the clicks before it: type the text (printable ASCII) where the keyboard
+                        goes, the pointer left where it is; may be repeated, in turn with --click
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
@@ -139,6 +144,15 @@ struct Drag
     int dy = 0;
 };
 
+// A click or a typed text, sent to the editor in the order given.
+struct EditorAction
+{
+    bool click = false;
+    int x = 0;
+    int y = 0;
+    std::string text;
+};
+
 struct Options
 {
     std::string bundle;
@@ -153,6 +167,7 @@ struct Options
     juce::String screenshotPath;
     std::vector<Drag> drags;
     std::vector<std::string> keys;
+    std::vector<EditorAction> actions;
     juce::String saveStatePath;
     juce::String loadStatePath;
     juce::String comparePath;
@@ -283,6 +298,23 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!ParseDrag(text, drag))
                 return fail("--drag wants <x>,<y>:<dx>,<dy> with x and y not negative");
             options.drags.push_back(drag);
+            options.editor = true;
+        }
+        else if (arg == "--click" && value(text))
+        {
+            EditorAction click;
+            char rest = 0;
+            click.click = true;
+            if (std::sscanf(text.c_str(), "%d,%d%c", &click.x, &click.y, &rest) != 2)
+                return fail("--click wants <x>,<y>");
+            options.actions.push_back(click);
+            options.editor = true;
+        }
+        else if (arg == "--type" && value(text))
+        {
+            EditorAction typing;
+            typing.text = text;
+            options.actions.push_back(typing);
             options.editor = true;
         }
         else if (arg == "--key" && value(text))
@@ -847,7 +879,36 @@ private:
         return ok;
     }
 
-    // Each drag, then each key, goes to the first instance's editor as real X events; the message loop
+    // Clicks and typed texts in the order given; each is given time to open what it opens (a menu waits
+    // a moment before it takes a click).
+    bool RunActions(std::ostream& out, std::string& error)
+    {
+        EditorWindow& editor = *mEditors[0];
+        // A hand comes a moment after the window: what the editor does after its first paint (a size
+        // check, a rebuild in place) is done by then, so no click lands in the middle of it.
+        if (!mOptions.actions.empty())
+            PumpMessages(1000);
+        for (const EditorAction& action : mOptions.actions)
+        {
+            const auto pump = [] { PumpMessages(20); };
+            const bool sent = action.click ? mX->Click(editor.NativeWindow(), action.x, action.y, pump)
+                                           : mX->TypeText(action.text, pump);
+            if (!sent)
+            {
+                error = action.click ? "cannot click into the editor (no XTest)"
+                                     : "cannot type " + action.text + " (no XTest, or a character no key types)";
+                return false;
+            }
+            PumpMessages(400);
+            if (action.click)
+                out << "click: " << action.x << ',' << action.y << '\n';
+            else
+                out << "type: " << action.text << '\n';
+        }
+        return true;
+    }
+
+    // Each drag, then each click and typed text, then each key, goes to the first instance's editor as real X events; the message loop
     // runs between them, so the plug-in takes them as a user's hand.
     bool RunDrags(std::ostream& out, std::string& error)
     {
@@ -872,6 +933,8 @@ private:
             }
             out << "drag: " << drag.x << ',' << drag.y << ':' << drag.dx << ',' << drag.dy << '\n';
         }
+        if (!RunActions(out, error))
+            return false;
         for (const std::string& keys : mOptions.keys)
         {
             if (!mX->Type(editor.NativeWindow(), keys, [] { PumpMessages(20); }))

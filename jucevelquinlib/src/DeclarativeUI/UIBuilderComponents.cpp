@@ -17,6 +17,7 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
@@ -162,6 +163,10 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             return ParamTextDisplay::Create(node, name, mContext);
         case TagHash("button"):
             return Button::Create(node, name, mContext);
+        case TagHash("buttoncontrolled"):
+            if (node == nullptr)
+                break;
+            return ButtonControlled::Create(node, name, mContext);
         case TagHash("textbox"):
             return TextBox::Create(node, name, mContext);
         case TagHash("message-popup"):

@@ -221,11 +221,12 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
             Target& target = targets.back();
             const std::string nameParam = AliasedAttribute(block, "preset-name-param", context);
             const std::int32_t nameId = nameParam.empty() ? -1 : resolve(nameParam);
-            if (!nameParam.empty() && nameId < 0)
+            // Only -1 means unknown: internal parameters have the top bit of their id set.
+            if (!nameParam.empty() && nameId == -1)
                 VLOG(kChannel, CLog::kError, " " + name + ": unknown preset name parameter " + nameParam);
-            if (nameId >= 0)
+            if (nameId != -1)
                 ids.push_back(nameId);
-            nameParams.push_back(nameId >= 0 ? static_cast<std::uint32_t>(nameId) : kNoNameParam);
+            nameParams.push_back(nameId != -1 ? static_cast<std::uint32_t>(nameId) : kNoNameParam);
 
             UIBuilderUtils::ForEachExpandedChild(
                 block, context, kControlled,
@@ -240,7 +241,7 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
                     {
                         const std::string parameter = ApplyStringAliases(Text(param), context.mStringConstants);
                         const std::int32_t id = resolve(parameter);
-                        if (id < 0)
+                        if (id == -1)
                         {
                             VLOG(kChannel, CLog::kError, " " + name + ": unknown parameter " + parameter);
                             return;

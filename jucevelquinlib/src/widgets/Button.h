@@ -1,13 +1,16 @@
 #pragma once
 // The editor's push button and toggle switch: a two-valued state, flipped by a click in toggle mode, on
-// only while held in monostable mode. Every change of state is announced through the toggle signals and
-// to the component's listeners; clicks reach the listeners as on any smart component.
+// only while held in monostable mode. The look follows the state: state images (with hover and disabled
+// tints), text, text colour, background, border, hover colour, text glow and inner shadow. Every change
+// of state is announced through the toggle signals and to the component's listeners; clicks reach the
+// listeners as on any smart component.
 // Thread: message.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,29 +23,110 @@ class XmlBuildContext;
 class Button : public DeclarativeUI::SmartComponent
 {
 public:
+    // What the GUI XML says of a button's states; no colour (transparent white) for every colour not given.
+    struct ToggleAttribute
+    {
+        std::string imageOn;
+        std::string imageHoverOn;
+        std::string imageOff;
+        std::string imageDisabled;
+        std::string imageHoverOff;
+        bool toggle = true;
+        bool triggerOnMouseDown = false;
+        bool rightClickOnly = false;
+        juce::Colour textColourOn{0u};
+        juce::Colour textColourHover{0u};
+        juce::Colour backgroundColourOn{0u};
+        juce::Colour borderColourOn{0u};
+        juce::Colour borderColourHover{0u};
+        juce::Colour hoverColourOn{0u};
+        std::string textOn;
+        std::string iconTextOn;
+        bool glowFollowsState = false;
+        std::int32_t innerShadowOn = 0;
+    };
+
     Button(const std::string& name, bool toggleMode);
     ~Button() override;
 
-    // "button": reads "monostable" (strict 0/1); a monostable button triggers on mouse down unless
-    // "istrigonmousedown" says otherwise. Throws CException on a bad value.
+    // "button": the state record read and applied. Throws CException on a bad value or a missing image.
     static Button* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
+    // Reads the state record of an element (then of its predefined style). Throws CException.
+    static ToggleAttribute GetToggleAttribute(XmlNode* node, DeclarativeUI::XmlBuildContext& context);
+    // Stores the images, colours, texts and flags of the record; throws CException "Can't find image for
+    // button <name>" at the first image that cannot be loaded (the ones before it stay).
+    static void SetToggleAttributes(Button* button, const ToggleAttribute& attributes);
 
-    // Sets the state; without `notify` no signal is emitted and no listener is told.
+    // Sets the state and the look that follows it; without `notify` no signal is emitted and no listener is
+    // told. Setting the current state again re-applies the state colours and emits "ToggleStatus" only.
     virtual void SetToggleState(bool state, bool notify = true);
     bool GetToggleState() const { return mState; }
     bool IsToggleMode() const { return mToggleMode; }
 
+    // The image of the look for the state (disabled, hovered or plain); null when none is stored.
+    juce::Image GetStateImage(bool state) const;
+    // The whole paint of the button given its state image: the image with its tints (or an SVG in the text
+    // colour), then the component's own drawing.
+    void DrawImages(juce::Graphics& g, const juce::Image& image);
+
+    void Draw(juce::Graphics& g) override;
+    void PaintDisabledBackground(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    bool hitTest(int x, int y) override;
+    void enablementChanged() override;
+    void UpdateAfterChildrenLoading() override;
     bool CreateSignal(const std::string& name) override;
     bool CreateSlot(const std::string& name) override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+
+    juce::Colour GetTextColourOn() const { return mTextColourOn; }
+    juce::Colour GetTextColourOff() const { return mTextColourOff; }
+    juce::Colour GetBackgroundColourOn() const { return mBackgroundColourOn; }
+    juce::Colour GetBackgroundColourOff() const { return mBackgroundColourOff; }
+    juce::Colour GetBorderColourOn() const { return mBorderColourOn; }
+    juce::Colour GetBorderColourOff() const { return mBorderColourOff; }
+    juce::Colour GetHoverColour() const { return SmartComponent::GetBackgroundColour(); }
+    juce::Colour GetDrawableBackground() const { return mBackgroundColour; }
+    juce::Colour GetDrawableBorder() const { return mBorderColour; }
+    bool GetDrawableGlow() const { return mTextGlow; }
+    std::int32_t GetInnerShadowKind() const { return mInnerShadowKind; }
+    const std::string& GetTextOn() const { return mTextOn; }
+    bool IsRightClickOnly() const { return mRightClickOnly; }
 
 protected:
     bool mToggleMode;
     bool mState = false;
 
 private:
+    // The image key of the look for a state: "img-hover-on"/"img-on" or "img-hover-off"/"img-off".
+    std::string StateKey(bool state) const;
+
+    bool mRightClickOnly = false;
+    bool mStateTextColours = false;
+    juce::Colour mTextColourOff{0x00FFFFFFu};
+    juce::Colour mTextColourOn{0x00FFFFFFu};
+    juce::Colour mTextColourHover{0x00FFFFFFu};
+    bool mStateBackgroundColours = false;
+    bool mStateBorderColours = false;
+    juce::Colour mBackgroundColourOn{0x00FFFFFFu};
+    juce::Colour mBackgroundColourOff{0u};
+    juce::Colour mEnabledForegroundColour{0u};
+    juce::Colour mBorderColourOn{0x00FFFFFFu};
+    juce::Colour mBorderColourOff{0u};
+    juce::Colour mBorderColourHover{0x00FFFFFFu};
+    juce::Colour mSavedHoverColour{0x00FFFFFFu};
+    bool mHoverColourSaved = false;
+    juce::Colour mHoverColourOn{0x00FFFFFFu};
+    std::string mTextOn;
+    std::string mTextOff;
+    std::string mIconTextOn;
+    bool mGlowFollowsState = false;
+    std::int32_t mInnerShadowOff = 1;
+    std::int32_t mInnerShadowOn = 0;
+
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChangedInverted;
     std::unique_ptr<boost::signals2::signal<void()>> mToggleOn;

@@ -4,6 +4,7 @@
 #         [-DEXIT=<expected exit status of the ARGS run, default 0>] [-DENGINE=<engine .so>]
 #         [-DPRESETS=<factory presets folder>] [-DFILES=<file|file...> copied into WORKDIR]
 #         [-DRESOURCES=<folder whose files replace the copy's resources, its fonts kept>]
+#         [-DIMAGECOMPARE=<velquin-image-compare> -DAPPROVED=<folder of approved PNGs>]
 #         -P CheckControllerHost.cmake
 # "@BUNDLE@" in the arguments stands for the copy. HOME and the XDG folders point into WORKDIR; ENGINE and
 # PRESETS go where the plug-in looks for them there. Every run starts in WORKDIR. "@WORKDIR@" in the
@@ -22,6 +23,8 @@
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
 #   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
 #                                 with ENGINE installed there
+#   "@ image <png> <approved>"    the PNG under WORKDIR must match the approved PNG of that name in APPROVED
+#                                 (IMAGECOMPARE's tolerance; VELQUIN_UPDATE_APPROVED=1 rewrites it instead)
 # A JUCE assertion (unless the exit status is not 0), a leak report or a sanitizer report fails the test.
 cmake_minimum_required(VERSION 3.25)
 foreach(var HOST BUNDLE WORKDIR EXPECTED)
@@ -195,6 +198,13 @@ foreach(line IN LISTS expected)
     unset(ENV{${CMAKE_MATCH_1}})
   elseif(line MATCHES "^@ home ([^ ]+)$")
     use_home("${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^@ image ([^ ]+) ([^ ]+)$")
+    execute_process(COMMAND "${IMAGECOMPARE}" "${WORKDIR}/${CMAKE_MATCH_1}" "${APPROVED}/${CMAKE_MATCH_2}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    message("velquin-image-compare ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n${output}")
+    if(NOT result EQUAL 0)
+      string(APPEND failures "  (${run}) ${CMAKE_MATCH_1} does not match ${CMAKE_MATCH_2}\n")
+    endif()
   elseif(line MATCHES "^@ (contains|lacks) ([^ ]+) (.*)$")
     set(step ${CMAKE_MATCH_1})
     set(fragment "${CMAKE_MATCH_3}")

@@ -458,6 +458,32 @@ TEST_F(LocalPresetManagerTest, InsideTheInstalledBundleUserPresetsGoToTheUserDat
 namespace Velquin::Testing {
 namespace {
 
+// Internal parameters (the product's name parameter among them) have the top bit of their id set, so
+// their ids read as negative numbers: they are parameters all the same.
+TEST_F(LocalPresetManagerTest, InternalParametersWithTheTopBitSetAreBound)
+{
+    const auto internalName = static_cast<std::int32_t>(0x80000003u);
+    const auto internalRate = static_cast<std::int32_t>(0x80000004u);
+    TestParam& name = mTable.Add(internalName, "Internal Name");
+    name.data = true;
+    name.bytes.assign(16, 0);
+    mTable.Add(internalRate, "Internal Rate", 0.5f);
+    mNames["Internal Name"] = internalName;
+    mNames["Internal Rate"] = internalRate;
+    WriteFile(Factory("Fast.lp"), PresetText({"0.8", "0.3"}, "Factory"));
+    ASSERT_TRUE(Build("", R"(<localpresetmanager title="Presets" extension="lp" path="lp">
+              <controlled-block preset-name-param="Internal Name">
+                <controlled param="Internal Rate"/><controlled param="P1"/>
+              </controlled-block>
+            </localpresetmanager>)"))
+        << Error();
+    ASSERT_TRUE(Manager()->LoadPreset(0, 0)) << Manager()->GetErrorText();
+    EXPECT_FLOAT_EQ(mTable.Get(internalRate).value, 0.8f);
+    EXPECT_FLOAT_EQ(mTable.Get(1).value, 0.3f);
+    EXPECT_EQ(NameParam(), "Fast");
+    EXPECT_EQ(std::string(mTable.Get(internalName).bytes.begin(), mTable.Get(internalName).bytes.begin() + 4), "Fast");
+}
+
 // The product's own files: its local presets GUI and message popup, included by a main file, over a copy
 // of its resources (the copy is writable, the checkout is never written to).
 TEST_F(LocalPresetManagerTest, TheProductsLfoPresetsBuildAndLoad)
