@@ -62,6 +62,19 @@ std::string ToUtf8(const Vst::TChar* text)
     return result;
 }
 
+// queryInterface of an object that is exactly one interface.
+template <class Interface>
+tresult QuerySingleInterface(Interface* self, const TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
 // The bytes of one state, read or written by the VST3 object.
 class ByteStream : public IBStream
 {
@@ -112,13 +125,7 @@ public:
     }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
     {
-        if (FUnknownPrivate::iidEqual(iid, IBStream::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = static_cast<IBStream*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return QuerySingleInterface<IBStream>(this, iid, obj);
     }
     uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
     uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
@@ -194,6 +201,28 @@ public:
         return kResultOk;
     }
     // Lives inside the wrapper, which outlives the VST3 object's use of it.
+    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
+    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+
+private:
+    Vst2Wrapper& mOwner;
+};
+
+// The frame the editor view is given: its size requests go to the VST2 host.
+class Vst2Wrapper::EditorFrame : public IPlugFrame
+{
+public:
+    explicit EditorFrame(Vst2Wrapper& owner) : mOwner(owner) {}
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) SMTG_OVERRIDE
+    {
+        return newSize ? mOwner.ResizeEditor(view, *newSize) : kInvalidArgument;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
+    {
+        return QuerySingleInterface<IPlugFrame>(this, iid, obj);
+    }
+    // Lives inside the wrapper, which takes it back from the view before the view goes.
     uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
     uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
 
@@ -852,16 +881,30 @@ VstIntPtr Vst2Wrapper::SetSpeakerArrangement(const VstSpeakerArrangement* in, co
 
 VstIntPtr Vst2Wrapper::OpenEditor(void* window)
 {
-    if (!(GetEffectFlags(mEffect) & effFlagsHasEditor) || mView)
+    if (!(GetEffectFlags(mEffect) & effFlagsHasEditor) || mView || !window)
         return 0;
-    mView = mController->createView(Vst::ViewType::kEditor);
-    if (!mView)
+    IPlugView* view = mController->createView(Vst::ViewType::kEditor);
+    if (!view)
         return 0;
-    if (mView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue ||
-        mView->attached(window, kPlatformTypeX11EmbedWindowID) != kResultOk)
+    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
     {
-        mView->release();
-        mView = nullptr;
+        view->release();
+        return 0;
+    }
+    mView = view;
+    if (!mFrame)
+        mFrame = std::make_unique<EditorFrame>(*this);
+    {
+        const std::lock_guard<std::mutex> lock(mResizeMutex);
+        mEditorThread = std::this_thread::get_id();
+        mFramedView = view;
+        mPendingResize.reset();
+    }
+    // The frame first, as VST3 hosts do: the view may ask for its size while it attaches.
+    view->setFrame(mFrame.get());
+    if (view->attached(window, kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        ReleaseView();
         return 0;
     }
     return 1;
@@ -872,8 +915,59 @@ void Vst2Wrapper::CloseEditor()
     if (!mView)
         return;
     mView->removed();
+    ReleaseView();
+}
+
+void Vst2Wrapper::ReleaseView()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mResizeMutex);
+        mFramedView = nullptr;
+        mPendingResize.reset();
+    }
+    mView->setFrame(nullptr);
     mView->release();
     mView = nullptr;
+}
+
+tresult Vst2Wrapper::ResizeEditor(IPlugView* view, const ViewRect& size)
+{
+    if (!view || size.getWidth() <= 0 || size.getHeight() <= 0)
+        return kInvalidArgument;
+    {
+        const std::lock_guard<std::mutex> lock(mResizeMutex);
+        if (view != mFramedView)
+            return kInvalidArgument;
+        if (std::this_thread::get_id() != mEditorThread)
+        {
+            mPendingResize = size;
+            return kResultOk;
+        }
+    }
+    return SizeHostWindow(size) ? kResultOk : kResultFalse;
+}
+
+void Vst2Wrapper::DeliverPendingResize()
+{
+    std::optional<ViewRect> size;
+    {
+        const std::lock_guard<std::mutex> lock(mResizeMutex);
+        if (std::this_thread::get_id() != mEditorThread)
+            return;
+        size.swap(mPendingResize);
+    }
+    if (size && mView)
+        SizeHostWindow(*size);
+}
+
+bool Vst2Wrapper::SizeHostWindow(const ViewRect& size)
+{
+    if (CallHost<audioMasterSizeWindow>(mHost, &mEffect, size.getWidth(), size.getHeight()) == 0)
+        return false;
+    // As a VST3 host does once its window has the new size.
+    ViewRect given = size;
+    mView->onSize(&given);
+    return true;
 }
 
 VstIntPtr Vst2Wrapper::GetEditorRect(void** rect)
@@ -973,7 +1067,12 @@ VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* pt
         VST2_CASE(effEditGetRect) : return GetEditorRect(static_cast<void**>(ptr));
         VST2_CASE(effEditOpen) : return OpenEditor(ptr);
         VST2_CASE(effEditClose) : CloseEditor(); return 0;
-        VST2_CASE(effEditIdle) : return 0;
+        // Nothing to pump: the module's own message thread runs the view. A size the view asked for
+        // meanwhile reaches the host here, on its own thread.
+        VST2_CASE(effEditIdle) :
+            if (mView)
+                DeliverPendingResize();
+            return 0;
         VST2_CASE(effIdentify) : return kIdentifyAnswer;
         VST2_CASE(effGetChunk) : return GetChunk(static_cast<void**>(ptr));
         VST2_CASE(effSetChunk) : return SetChunk(ptr, value);

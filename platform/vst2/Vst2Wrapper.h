@@ -7,6 +7,10 @@
 //   message thread; edits the controller makes (performEdit) reach both the host and the next block.
 // - Chunks are exactly the component's getState bytes; setChunk is setState.
 // - The VST2 host sees every audio input bus as main input; the host context's name is "VST2 Wrapper".
+// - The editor is the controller's VST3 view in the host's X11 window, with a frame of ours: a size the view
+//   asks for reaches the host (audioMasterSizeWindow) on the host's editor thread, at once when asked there,
+//   else at the host's next editor call (effEditIdle). Hosts may handle the size call only on their own UI
+//   thread, which can be waiting for the view's thread at that moment.
 // Products add their vendor requests, labels and editor rule by deriving (the hooks below).
 //
 // Thread: the dispatcher and Create on the host's main thread, except effProcessEvents and the process
@@ -28,7 +32,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +122,7 @@ protected:
 
 private:
     class HostContext;
+    class EditorFrame;
     struct ParamRecord
     {
         Steinberg::Vst::ParamID id = 0;
@@ -156,7 +164,15 @@ private:
     void FillProcessContext();
     VstIntPtr OpenEditor(void* window);
     void CloseEditor();
+    // Takes the frame back from the view and lets the view go.
+    void ReleaseView();
     VstIntPtr GetEditorRect(void** rect);
+    // From the view, through its frame: the host's window takes the size the view wants.
+    Steinberg::tresult ResizeEditor(Steinberg::IPlugView* view, const Steinberg::ViewRect& size);
+    // Hands a size the view asked for off the editor thread to the host. Thread: the host's editor thread.
+    void DeliverPendingResize();
+    // Asks the host for the window size and, when it agrees, tells the view. Thread: the editor thread.
+    bool SizeHostWindow(const Steinberg::ViewRect& size);
     std::int32_t IndexOf(Steinberg::Vst::ParamID id) const;
     // From the VST3 object's component handler.
     void OnBeginEdit(Steinberg::Vst::ParamID id);
@@ -211,6 +227,13 @@ private:
     // Editor (wrapped VST3 view).
     Steinberg::IPlugView* mView = nullptr;
     ERect mEditorRect{};
+    std::unique_ptr<EditorFrame> mFrame;
+    // The host's thread that opened the editor; under mResizeMutex.
+    std::thread::id mEditorThread;
+    // A size the view asked for on another thread, not yet handed to the host.
+    std::mutex mResizeMutex;
+    Steinberg::IPlugView* mFramedView = nullptr; // the view holding our frame; under mResizeMutex
+    std::optional<Steinberg::ViewRect> mPendingResize;
 
     // Speaker arrangements handed to the host.
     std::vector<char> mArrangementStorage;

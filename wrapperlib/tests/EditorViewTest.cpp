@@ -19,10 +19,8 @@
 
 #include <boost/any.hpp>
 
-#include <X11/Xlib.h>
-#undef KeyPress
-#undef KeyRelease
-#undef None
+// Xlib's macros come after every header that uses their names.
+#include "HostWindowSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,36 +93,6 @@ public:
     std::vector<ViewRect> mResizes;
 };
 
-// A host window on the test's own X connection.
-class HostWindow
-{
-public:
-    HostWindow()
-    {
-        mDisplay = XOpenDisplay(nullptr);
-        if (!mDisplay)
-            return;
-        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 600, 0, 0, 0);
-        Map(true);
-    }
-    ~HostWindow()
-    {
-        if (!mDisplay)
-            return;
-        XDestroyWindow(mDisplay, mWindow);
-        XCloseDisplay(mDisplay);
-    }
-    void Map(bool mapped)
-    {
-        mapped ? XMapWindow(mDisplay, mWindow) : XUnmapWindow(mDisplay, mWindow);
-        XSync(mDisplay, False);
-    }
-    void* Handle() const { return reinterpret_cast<void*>(mWindow); }
-
-    Display* mDisplay = nullptr;
-    Window mWindow = 0;
-};
-
 // A controller whose builder throws while it is made.
 class ThrowingBuilderController : public TestController
 {
@@ -170,20 +138,6 @@ protected:
             },
             std::chrono::seconds(5)));
         KeepGraphicsDriversLoaded();
-    }
-
-    static void SetMessageThreadLeakChecking(bool on)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        juce::MessageManager::getInstance()->callFunctionOnMessageThread(
-            [](void* enable) -> void* {
-                enable ? __lsan_enable() : __lsan_disable();
-                return nullptr;
-            },
-            on ? reinterpret_cast<void*>(1) : nullptr);
-#else
-        (void)on;
-#endif
     }
 
     static DarovBaseView* OpenAttached(TestController& controller, HostWindow& window, RecordingFrame& frame)
@@ -280,15 +234,8 @@ TEST_F(EditorView, AttachedTheViewLivesInTheHostWindowAndGuiVisibleFollows)
         ASSERT_TRUE(view->isOnDesktop());
         ASSERT_NE(view->getPeer(), nullptr);
         // Embedded: the peer's window is a child of the host's window.
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(window.mDisplay, static_cast<Window>(reinterpret_cast<std::uintptr_t>(view->getWindowHandle())),
-                   &root, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        EXPECT_EQ(parent, window.mWindow);
+        EXPECT_EQ(window.ParentOf(static_cast<Window>(reinterpret_cast<std::uintptr_t>(view->getWindowHandle()))),
+                  window.mWindow);
     }
 
     // The parent unmapped (a minimised host window): the next tick reports the editor hidden.

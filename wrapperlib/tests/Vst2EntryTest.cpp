@@ -3,14 +3,22 @@
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
 
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "platform/vst2/tests/Vst2HostDouble.h"
 #include "platform/vst3/PluginFactory.h"
+#include "wrapperlib/src/GUI/DarovBaseView.h"
+#include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/Vst2Entry.h"
+
+// Xlib's macros come after every header that uses their names.
+#include "HostWindowSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -21,6 +29,13 @@ using namespace Steinberg;
 using WrapperLib::NKSVst2Wrapper;
 
 const FUID kTestClass(0x56656C71, 0x56535432, 0x5A656C6B, 0x00000002);
+
+// A controller whose editor view cannot be made.
+class ViewlessController : public TestController
+{
+public:
+    IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+};
 
 template <class Condition>
 bool WaitFor(Condition condition, int milliseconds = 5000)
@@ -61,7 +76,7 @@ protected:
         static const PClassInfo2 info(kTestClass, PClassInfo::kManyInstances, kVstAudioEffectClass, "Redero Test", 0,
                                       "Fx|Modulation", "", "1.0.0.1", "VST 3.6.13");
         factory->registerClass(&info, [](void*) -> FUnknown* {
-            auto* controller = new TestController;
+            TestController* controller = sFixture->mViewless ? new ViewlessController : new TestController;
             controller->SetDescriptionFiles("TESSARIN-Q");
             // Kept alive past effClose, so that the test can look at it afterwards.
             controller->addRef();
@@ -100,6 +115,7 @@ protected:
     }
 
     static Vst2EntryTest* sFixture;
+    bool mViewless = false;
     Vst2HostDouble mHost;
     AEffect* mEffect = nullptr;
     TestController* mController = nullptr;
@@ -131,19 +147,21 @@ TEST_F(Vst2EntryTest, EditorRuleAndLabelFollowTheHostsNksAnswer)
     struct Case
     {
         VstIntPtr answer;
-        bool editor; // what the editor rule decides: a test view can be built (even without a GUI file)
+        bool viewless; // the controller makes no editor view
+        bool editor;   // what the editor rule decides
         const char* label;
     } cases[] = {
-        {1, true, "semi"},
-        {-1, true, "semitone"},
-        {0, true, "semitone"},
+        {1, false, true, "semi"},       {-1, false, true, "semitone"}, {0, false, true, "semitone"},
+        {1, true, false, "semi"},       {-1, true, false, "semitone"},
+        {0, true, true, "semitone"}, // no test view asked for: the editor is offered
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(testing::Message() << c.answer << (c.viewless ? " viewless" : ""));
+        mViewless = c.viewless;
         ASSERT_NE(Open(c.answer), nullptr) << AllLog();
         EXPECT_EQ(Wrapper().EditorRuleAllowsEditor(), c.editor);
-        EXPECT_EQ(Vst2::GetEffectFlags(*mEffect) & effFlagsHasEditor, 0) << "no editor view to wrap yet";
+        EXPECT_EQ(Vst2::GetEffectFlags(*mEffect) & effFlagsHasEditor, c.editor ? effFlagsHasEditor : 0);
         EXPECT_EQ(Label(0), c.label);
         EXPECT_EQ(Label(1), "%");
         EXPECT_EQ(Label(100000), "") << "an index past the list";
@@ -337,6 +355,96 @@ TEST_F(Vst2EntryTest, TheAudioPathAllocatesNothing)
     }
     EXPECT_EQ(count.Count(), 0u);
     mEffect->dispatcher(mEffect, effMainsChanged, 0, 0, nullptr, 0.f);
+}
+
+TEST_F(Vst2EntryTest, TheEditorLivesInTheHostsWindowAndTheHostFollowsItsSize)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (the test command runs under Xvfb)";
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <resolutions><r name="80%" w="320" h="240"/><r name="100%" w="400" h="300"/><r name="125%" w="500" h="375"/></resolutions>
+  <components x="0" y="0" w="400" h="300"><smartcomponent title="Panel" x="10" y="10" w="100" h="50"/></components>
+</rootnode>)");
+    HostWindow window;
+    ASSERT_NE(window.mDisplay, nullptr);
+    for (VstIntPtr answer : {1, 0})
+    {
+        SCOPED_TRACE(answer);
+        ASSERT_NE(Open(answer), nullptr);
+        ASSERT_EQ(Vst2::GetEffectFlags(*mEffect) & effFlagsHasEditor, effFlagsHasEditor);
+        RecordingParamListener listener;
+        mController->RegisterParamListener(0, &listener);
+        const auto rootSize = [&] {
+            const WrapperLib::ScopedMessageThreadAccess access;
+            return mController->GetRootViewComponent()->getBounds().getBottomRight();
+        };
+
+        // Asked before the editor opens: the size of the built GUI (fitted to the screen: the largest).
+        ERect* rect = nullptr;
+        ASSERT_EQ(mEffect->dispatcher(mEffect, effEditGetRect, 0, 0, &rect, 0.f), 1) << AllLog();
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, 500);
+        EXPECT_EQ(rect->bottom - rect->top, 375);
+
+        SetMessageThreadLeakChecking(false);
+        ASSERT_EQ(mEffect->dispatcher(mEffect, effEditOpen, 0, 0, window.Handle(), 0.f), 1);
+        SetMessageThreadLeakChecking(true);
+        auto* view = dynamic_cast<WrapperLib::DarovBaseView*>(mController->mPlugView);
+        ASSERT_NE(view, nullptr);
+        // Its first frame drawn (the driver keeps memory of a context dropped before that).
+        EXPECT_TRUE(WaitFor([&] {
+            const WrapperLib::ScopedMessageThreadAccess access;
+            return !view->GetOpenGLVersion().empty();
+        }));
+        KeepGraphicsDriversLoaded();
+        {
+            const WrapperLib::ScopedMessageThreadAccess access;
+            ASSERT_NE(view->getPeer(), nullptr);
+            EXPECT_EQ(window.ParentOf(static_cast<Window>(reinterpret_cast<std::uintptr_t>(view->getWindowHandle()))),
+                      window.mWindow)
+                << "embedded in the host's window";
+        }
+        EXPECT_TRUE(mController->IsSlotGuiVisible(0));
+
+        // A smaller resolution chosen on the module's message thread: the host hears the new size at its
+        // next idle call, on its own thread, and the size the host reads follows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the size check after attaching
+        mHost.Clear();
+        juce::MessageManager::callAsync([this] { mController->GetSlot0Builder()->HasSmallerResolution(); });
+        EXPECT_TRUE(WaitFor([&] { return rootSize() == juce::Point<int>(400, 300); }));
+        EXPECT_TRUE(mHost.Calls(audioMasterSizeWindow).empty()) << "not from the module's thread";
+        mEffect->dispatcher(mEffect, effEditIdle, 0, 0, nullptr, 0.f);
+        const auto sizes = mHost.Calls(audioMasterSizeWindow);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.back().index, 400);
+        EXPECT_EQ(sizes.back().value, 300);
+        ASSERT_EQ(mEffect->dispatcher(mEffect, effEditGetRect, 0, 0, &rect, 0.f), 1);
+        EXPECT_EQ(rect->right - rect->left, 400);
+        EXPECT_EQ(rect->bottom - rect->top, 300);
+
+        // An NKS host gets the values once more after the editor was built.
+        const auto refreshes = [&] {
+            std::size_t n = 0;
+            for (const auto& notification : listener.Notifications())
+                n += notification.mOrigin == 2;
+            return n;
+        };
+        if (answer > 0)
+        {
+            EXPECT_TRUE(WaitFor([&] { return refreshes() >= 1; }));
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            EXPECT_EQ(refreshes(), 0u);
+        }
+
+        mEffect->dispatcher(mEffect, effEditClose, 0, 0, nullptr, 0.f);
+        EXPECT_EQ(mController->mPlugView, nullptr) << "the view was released";
+        EXPECT_FALSE(mController->IsSlotGuiVisible(0));
+        mController->UnregisterParamListener(0, &listener);
+        Close();
+    }
 }
 
 } // namespace

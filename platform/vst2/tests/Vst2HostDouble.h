@@ -1,7 +1,8 @@
 #pragma once
 // A VST2 host for tests: answers the version, capability and time queries and records every other call.
 // The capability "NIMKPIVendorSpecificCallbacks" gets mNksAnswer; vendor-specific requests (opcode 35) get
-// mVendorAnswer and keep their payload. One host at a time is current (the callback has no user pointer).
+// mVendorAnswer and keep their payload; window sizes get mSizeWindowAnswer. One host at a time is current
+// (the callback has no user pointer).
 #include "platform/vst2/Vst2Interface.h"
 
 #include <cstring>
@@ -52,6 +53,8 @@ public:
             call.payload.assign(capability.begin(), capability.end());
             answer = capability == "NIMKPIVendorSpecificCallbacks" ? host->mNksAnswer : 0;
         }
+        else if (opcode == audioMasterSizeWindow)
+            answer = host->mSizeWindowAnswer;
         else if (opcode == Vst2::kHostVendorSpecific)
         {
             if (ptr && value > 0)
@@ -80,6 +83,7 @@ public:
     VstIntPtr mVersion = 2400;
     VstIntPtr mNksAnswer = 0;
     VstIntPtr mVendorAnswer = 1;
+    VstIntPtr mSizeWindowAnswer = 1;
     bool mTimeValid = false;
     VstTimeInfo mTime{};
 

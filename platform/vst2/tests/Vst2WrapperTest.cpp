@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,12 +28,23 @@ constexpr Vst::ParamID kHelper = 300;
 constexpr std::int32_t kStateMagic = 0x4741494E; // "GAIN"
 const FUID kGainClass(0x56656C71, 0x56535432, 0x4761696E, 0x00000001);
 
-// An editor view of 400 x 300 that embeds into X11 windows; counts the live ones.
+// An editor view of 400 x 300 that embeds into X11 windows; counts the live ones and keeps what its host
+// gave it (the last one made is sLast).
 class TestView : public CPluginView
 {
 public:
-    TestView() : CPluginView(nullptr) { ++sLive; rect = ViewRect(0, 0, 400, 300); }
-    ~TestView() override { --sLive; }
+    TestView() : CPluginView(nullptr)
+    {
+        ++sLive;
+        sLast = this;
+        rect = ViewRect(0, 0, 400, 300);
+    }
+    ~TestView() override
+    {
+        --sLive;
+        if (sLast == this)
+            sLast = nullptr;
+    }
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) SMTG_OVERRIDE
     {
         return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
@@ -40,13 +52,31 @@ public:
     tresult PLUGIN_API attached(void* parent, FIDString type) SMTG_OVERRIDE
     {
         sParent = parent;
+        mFrameAtAttach = plugFrame;
         return CPluginView::attached(parent, type);
     }
+    tresult PLUGIN_API onSize(ViewRect* newSize) SMTG_OVERRIDE
+    {
+        mSizes.push_back(*newSize);
+        return CPluginView::onSize(newSize);
+    }
+    // What a view asks of its frame when its content changes size.
+    tresult AskForSize(int width, int height)
+    {
+        ViewRect size(0, 0, width, height);
+        return plugFrame ? plugFrame->resizeView(this, &size) : kNoInterface;
+    }
+    IPlugFrame* GetFrame() const { return plugFrame; }
+
     static int sLive;
     static void* sParent;
+    static TestView* sLast;
+    IPlugFrame* mFrameAtAttach = nullptr;
+    std::vector<ViewRect> mSizes; // what onSize was told
 };
 int TestView::sLive = 0;
 void* TestView::sParent = nullptr;
+TestView* TestView::sLast = nullptr;
 
 // Output = input x Gain; records what each block and the controller side received.
 class GainEffect : public Vst::SingleComponentEffect, public Vst::IMidiMapping
@@ -479,6 +509,69 @@ TEST_F(Vst2WrapperTest, AnAllowedEditorEmbedsTheViewIntoTheHostsWindow)
     EXPECT_EQ(TestView::sLive, 0);
     // Closing the effect with the editor open lets the view go too.
     EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 1);
+}
+
+TEST_F(Vst2WrapperTest, TheViewsSizeRequestsReachTheHostOnItsEditorThread)
+{
+    mGain->mWithView = true;
+    static_cast<Wrapper&>(WrapperOf()).AllowEditor();
+    int window = 0;
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, &window), 1);
+    TestView* view = TestView::sLast;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->mFrameAtAttach, nullptr) << "the frame comes before the window";
+    const auto sizeCalls = [this] { return mHost.Calls(audioMasterSizeWindow); };
+
+    // Asked on the host's editor thread: the host sizes its window at once, then the view hears its size.
+    EXPECT_EQ(view->AskForSize(500, 320), kResultOk);
+    ASSERT_EQ(sizeCalls().size(), 1u);
+    EXPECT_EQ(sizeCalls()[0].index, 500);
+    EXPECT_EQ(sizeCalls()[0].value, 320);
+    ASSERT_EQ(view->mSizes.size(), 1u);
+    EXPECT_EQ(view->mSizes[0].getWidth(), 500);
+    EXPECT_EQ(view->mSizes[0].getHeight(), 320);
+
+    // Asked on another thread (the view's own): kept for the host's next idle call on its thread, the last
+    // size winning.
+    std::thread([view] {
+        EXPECT_EQ(view->AskForSize(640, 400), kResultOk);
+        EXPECT_EQ(view->AskForSize(600, 380), kResultOk);
+    }).join();
+    EXPECT_EQ(sizeCalls().size(), 1u) << "not from the view's thread";
+    std::thread([this] { Dispatch(effEditIdle); }).join();
+    EXPECT_EQ(sizeCalls().size(), 1u) << "only the editor's thread hands it over";
+    Dispatch(effEditIdle);
+    ASSERT_EQ(sizeCalls().size(), 2u);
+    EXPECT_EQ(sizeCalls()[1].index, 600);
+    EXPECT_EQ(sizeCalls()[1].value, 380);
+    ASSERT_EQ(view->mSizes.size(), 2u);
+    EXPECT_EQ(view->mSizes[1].getHeight(), 380);
+    Dispatch(effEditIdle);
+    EXPECT_EQ(sizeCalls().size(), 2u) << "once";
+
+    // A host that refuses the size: the view is not told it has it.
+    mHost.mSizeWindowAnswer = 0;
+    EXPECT_EQ(view->AskForSize(700, 420), kResultFalse);
+    EXPECT_EQ(view->mSizes.size(), 2u);
+    mHost.mSizeWindowAnswer = 1;
+
+    // Sizes of no area, and views that are not the open editor, are refused.
+    EXPECT_EQ(view->AskForSize(0, 300), kInvalidArgument);
+    TestView stranger;
+    ViewRect size(0, 0, 100, 100);
+    EXPECT_EQ(view->GetFrame()->resizeView(&stranger, &size), kInvalidArgument);
+    EXPECT_EQ(view->GetFrame()->resizeView(view, nullptr), kInvalidArgument);
+    EXPECT_EQ(sizeCalls().size(), 3u) << "only the refused 700 x 420 more";
+
+    // A size still pending when the editor closes goes with it; the view gives its frame back.
+    std::thread([view] { view->AskForSize(800, 500); }).join();
+    view->addRef();
+    Dispatch(effEditClose);
+    EXPECT_EQ(view->GetFrame(), nullptr);
+    view->release();
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, &window), 1);
+    Dispatch(effEditIdle);
+    EXPECT_EQ(sizeCalls().size(), 3u);
 }
 
 } // namespace

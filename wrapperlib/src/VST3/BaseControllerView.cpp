@@ -15,6 +15,7 @@
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/NKSHostNotifier.h"
 
 #include <algorithm>
 #include <exception>
@@ -139,6 +140,7 @@ bool BaseController::BuildGui(bool debug)
     UI::XmlBuildContext& context = mSlot0Builder->GetContext();
     context.mHosted = true;
     context.mStandalone = IsStandalone();
+    context.mNksHost = mNKSHostNotifier && mNKSHostNotifier->IsNksHost();
     context.mSamplesManager = GetSlotSamplesManager(0);
 
     const std::string name = ChooseGuiXmlFile();
@@ -227,6 +229,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                                      static_cast<float>(display->scale));
             NotifySlotRefresh(0, 2);
             mRootView->UpdateViewSize();
+            StartNKSColorUpdater();
         }
         catch (const std::exception& e)
         {

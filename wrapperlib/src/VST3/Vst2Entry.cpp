@@ -17,7 +17,7 @@ namespace WrapperLib {
 
 using namespace Steinberg;
 
-const bool kVst2EditorAvailable = false;
+const bool kVst2EditorAvailable = true;
 const char* const kVst2ProgramParameterTitle = "VST_ProgramChange_0";
 
 namespace {

@@ -17,8 +17,7 @@ namespace WrapperLib {
 
 class BaseController;
 
-// Whether the VST2 effect may offer the VST3 editor view. Off until the editor view exists: the effect
-// then answers as one without editor, whatever the editor rule decides.
+// Whether the VST2 effect may offer the VST3 editor view at all; when on, the editor rule decides.
 extern const bool kVst2EditorAvailable;
 // The title of the parameter the VST2 programs select.
 extern const char* const kVst2ProgramParameterTitle; // "VST_ProgramChange_0"

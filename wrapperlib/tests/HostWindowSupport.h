@@ -1,0 +1,76 @@
+#pragma once
+// An editor's host window for tests: a top-level X window on the test's own connection, and the leak
+// checking of the module's message thread, which is switched off while JUCE makes its X11 windows there
+// (JUCE keeps their visual information for the process).
+// Thread: the test's thread. Include it after other headers: Xlib defines macros such as None and Bool.
+#include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
+#undef KeyPress
+#undef KeyRelease
+#undef None
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace Velquin::Testing {
+
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        if (!mDisplay)
+            return;
+        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 600, 0, 0, 0);
+        Map(true);
+    }
+    ~HostWindow()
+    {
+        if (!mDisplay)
+            return;
+        XDestroyWindow(mDisplay, mWindow);
+        XCloseDisplay(mDisplay);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    void Map(bool mapped)
+    {
+        mapped ? XMapWindow(mDisplay, mWindow) : XUnmapWindow(mDisplay, mWindow);
+        XSync(mDisplay, False);
+    }
+    void* Handle() const { return reinterpret_cast<void*>(mWindow); }
+    // The X window that holds a window.
+    Window ParentOf(Window window) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(mDisplay, window, &root, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+};
+
+inline void SetMessageThreadLeakChecking(bool on)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* enable) -> void* {
+            enable ? __lsan_enable() : __lsan_disable();
+            return nullptr;
+        },
+        on ? reinterpret_cast<void*>(1) : nullptr);
+#else
+    (void)on;
+#endif
+}
+
+} // namespace Velquin::Testing
