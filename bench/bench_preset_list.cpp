@@ -1,6 +1,7 @@
 // The browser's list update (the list query and the panes' matching queries) over a generated catalogue of
 // N presets, with no filter, with a search text, and with two styles and a type, against its floor: one
-// plain prepared SELECT of name and path with the same LIKE on the name, on the same file.
+// plain prepared SELECT of name and path with the same LIKE on the name, on the same file. The search case
+// runs with the trigram search index and, third argument 0, with the plain scan.
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
@@ -74,6 +75,7 @@ void BM_UpdatePresetList(benchmark::State& state)
     const std::string& path = CataloguePath(static_cast<int>(state.range(0)));
     PresetBrowserController controller(path + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
     controller.SetUpFilterPanes();
+    controller.GetModel().mHasSearchIndex = state.range(2) != 0;
     std::string search;
     if (state.range(1) == kSearch)
         search = "preset 12";
@@ -112,7 +114,8 @@ void BM_PlainSelect(benchmark::State& state)
 }
 
 BENCHMARK(BM_UpdatePresetList)
-    ->ArgsProduct({{10000, 100000}, {kNone, kSearch, kStylesAndType}})
+    ->ArgsProduct({{10000, 100000}, {kNone, kSearch, kStylesAndType}, {1}})
+    ->ArgsProduct({{10000, 100000}, {kSearch}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_PlainSelect)

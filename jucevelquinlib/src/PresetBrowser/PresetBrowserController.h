@@ -51,13 +51,16 @@ struct FilterConditions
     SqlText mCharacteristics;
     std::string mInstruments;
     SqlText mVariations;
-    std::string mSearch;
+    SqlText mSearch;
     std::string mJoins;
 };
 
 // The "search_found" column: rank 1 when the name holds the text, 2 the comment, 3 the row's tag; blanks
 // and case ignored. Its three placeholders take SearchValues of the text.
 std::string BuildSearchExpression();
+// The search condition; with the search index and three or more non-blank characters it first narrows
+// the presets to those whose name, comment or tags the index finds for the same LIKE pattern.
+SqlText BuildSearchCondition(const std::string& searchText, bool useIndex);
 SqlValues SearchValues(const std::string& searchText);
 // Sort kinds: 0 none, 1 name, 2 type, 3 designer, 4 instrument, 5 pack, 6 featured order.
 std::string GetSortText(std::int32_t kind);

@@ -35,6 +35,10 @@ public:
                        const std::string& libraryName = kSQLiteLibraryName, DatabaseClock clock = {});
 
     void CreateTables();
+    // The trigram table "Preset_Search" over blank-stripped lower-case name, comment and tags, with the
+    // triggers that keep it in step: created and filled when missing. The triggers live in the file, so
+    // every connection's writes keep it current. False when this SQLite cannot build it (no FTS5).
+    bool CreateSearchIndex();
     // record: empties and refills mInstrumentKeyIds. Throws CException for an empty name or version 0.
     void AddInstruments(const std::vector<std::string>& instrumentNames, bool record);
 
@@ -60,6 +64,8 @@ public:
     std::vector<PresetRow> mRows;
     std::vector<std::string> mInstrumentKeyIds;
     std::string mCurrentPresetPath;
+    // The list query narrows a search of three or more characters through "Preset_Search".
+    bool mHasSearchIndex = false;
 
 private:
     Database mDatabase;

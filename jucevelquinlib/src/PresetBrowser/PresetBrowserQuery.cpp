@@ -98,6 +98,24 @@ std::string BuildSearchExpression()
            "search_found ";
 }
 
+SqlText BuildSearchCondition(const std::string& searchText, bool useIndex)
+{
+    if (searchText.empty())
+        return {};
+    std::size_t characters = 0;
+    for (const char c : searchText)
+        if (c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (!useIndex || characters < 3)
+        return {" search_found ", {}};
+    // The index answers a superset for tags (a pattern may span two tags); search_found decides.
+    const std::string pattern = " LIKE REPLACE(LOWER('%' || ? || '%'), ' ', '')";
+    return {" search_found AND pi.key_id IN (SELECT rowid FROM Preset_Search WHERE name" + pattern +
+                " UNION SELECT rowid FROM Preset_Search WHERE comment" + pattern +
+                " UNION SELECT rowid FROM Preset_Search WHERE tags" + pattern + ") ",
+            {searchText, searchText, searchText}};
+}
+
 SqlValues SearchValues(const std::string& searchText)
 {
     return {searchText, searchText, searchText};
@@ -194,8 +212,7 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
                                                 conditions.mJoins);
     }
     conditions.mInstruments = BuildProductCondition(mModel.mInstrumentKeyIds, true);
-    if (!searchText.empty())
-        conditions.mSearch = " search_found ";
+    conditions.mSearch = BuildSearchCondition(searchText, mModel.mHasSearchIndex);
     AppendCondition(conditions.mBase, Condition(GetHiddenPresetsCondition(panesOnly)));
     AppendCondition(conditions.mBase, Condition(BuildExcludedInstrumentsCondition()));
 }
@@ -215,9 +232,8 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     FilterConditions conditions;
     BuildFilterConditions(searchText, conditions, false);
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText search = Condition(conditions.mSearch);
     SqlText where = Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &conditions.mCharacteristics,
-                                             &instruments, &conditions.mVariations, &search});
+                                             &instruments, &conditions.mVariations, &conditions.mSearch});
     const std::string grouping = mCharacteristicsController.mInUse && !mCharacteristicsController.mSelected.empty()
                                      ? " GROUP BY pi.key_id  HAVING COUNT(DISTINCT c0.key_id) = " +
                                            std::to_string(mCharacteristicsController.mSelected.size()) + " "
@@ -246,7 +262,7 @@ void PresetBrowserController::RefreshMatchingValues(const FilterConditions& cond
     const std::string extra = ", " + BuildSearchExpression();
     const SqlValues extraValues = SearchValues(mSearchText);
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText search = Condition(conditions.mSearch);
+    const SqlText& search = conditions.mSearch;
     auto run = [&](SmartFilledController& pane, const std::string& query, const SqlText& paneWhere) {
         std::set<std::string> names;
         mModel.GetDatabase().execute(query, Concat(extraValues, paneWhere.mValues), StringSetCallback, &names);

@@ -23,6 +23,10 @@ protected:
         std::vector<std::string> names;
         for (const auto& table : kCreateTableStatements)
             names.push_back(table.first);
+        // The search index: its virtual table and the tables behind it.
+        for (const char* table : {"Preset_Search", "Preset_Search_data", "Preset_Search_idx", "Preset_Search_content",
+                                  "Preset_Search_docsize", "Preset_Search_config"})
+            names.push_back(table);
         return names;
     }
 };

@@ -37,7 +37,18 @@ protected:
         , mDb(mController->GetModel().GetDatabase())
     {
         mController->AddAllVariations();
-        for (const CataloguePreset& entry : kCatalogue)
+        AddCatalogue(kCatalogue);
+        mDb.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = ?", {std::string("Hidden One")});
+        std::ofstream(ProductFolder() + "/presets.featured.xml")
+            << "<rootnode><item path=\"/" << kCurrentProductDisplayName << "/Factory/Other/Zeta\"/><item path=\"/"
+            << kCurrentProductDisplayName << "/Factory/Factory/Alpha Lead\"/></rootnode>";
+        EXPECT_TRUE(mController->LoadFeaturedPresets());
+        mController->SetUpFilterPanes();
+    }
+
+    void AddCatalogue(const std::vector<CataloguePreset>& catalogue)
+    {
+        for (const CataloguePreset& entry : catalogue)
         {
             PresetDataId id(entry.mPack, entry.mName, entry.mType, "Designer");
             id.mInstrument = GetCurrentProductIndex();
@@ -49,12 +60,6 @@ protected:
             const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User");
             EXPECT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
         }
-        mDb.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = ?", {std::string("Hidden One")});
-        std::ofstream(ProductFolder() + "/presets.featured.xml")
-            << "<rootnode><item path=\"/" << kCurrentProductDisplayName << "/Factory/Other/Zeta\"/><item path=\"/"
-            << kCurrentProductDisplayName << "/Factory/Factory/Alpha Lead\"/></rootnode>";
-        EXPECT_TRUE(mController->LoadFeaturedPresets());
-        mController->SetUpFilterPanes();
     }
 
     std::vector<std::string> ListedNames() const
@@ -133,6 +138,68 @@ TEST_F(PresetBrowserQueryTest, SearchRanksNameThenCommentThenTagIgnoringBlanksAn
         EXPECT_EQ(Search(c.mText), c.mExpected) << c.mText;
     EXPECT_EQ(Value(mDb, "SELECT COUNT(*) FROM Preset_Id"), "6");
     EXPECT_EQ(mController->GetSearchText(), "'); DROP TABLE Preset_Id; --");
+}
+
+// The search index only narrows the candidates: every text lists the same rows in the same order as the
+// plain scan, also after another connection renames, retags and deletes presets, and after the index
+// was dropped and a later open rebuilt it.
+TEST_F(PresetBrowserQueryTest, SearchListsTheSameRowsWithAndWithoutTheSearchIndex)
+{
+    AddCatalogue({
+        {"Factory", "Écho Sombre", "Pad", {"Dark"}, {"Räum", "Big Hall"}, "très doux", true, false},
+        {"Factory", "100% Wet_Mix", "Lead", {}, {"fx_send"}, "50%_mix", true, false},
+        {"Other", "MiXeD CaSe", "Keys", {}, {"Warm Wide"}, "with  two  blanks", true, false},
+    });
+    auto compare = [&](PresetBrowserController& controller, const std::string& stage) {
+        const std::string texts[] = {"",         "a",     "le",   " l e ",      "lea",       "LEAD",     "écho",
+                                     "ÉCHO",     "Écho",  "räum", "RÄUM",       "très",      "%",        "%%%",
+                                     "0%",       "100%",  "t_m",  "_mix",       "_",         "___",      "x_s",
+                                     "mixed case", "mi xe dc", "two blanks", "wa%wi", "warmwide", "hallbig", "m%d",
+                                     "it's",     "shimmer", "renamed", "nothing", "'); DROP"};
+        PresetBrowserModel& model = controller.GetModel();
+        ASSERT_TRUE(model.mHasSearchIndex) << stage;
+        for (const std::string& text : texts)
+        {
+            controller.filterPresetList(text, true, 1, false, 2, false);
+            const std::vector<PresetRow> indexed = model.mRows;
+            model.mHasSearchIndex = false;
+            controller.filterPresetList(text, true, 1, false, 2, false);
+            model.mHasSearchIndex = true;
+            ASSERT_EQ(indexed.size(), model.mRows.size()) << stage << ": " << text;
+            for (std::size_t i = 0; i < indexed.size(); ++i)
+                EXPECT_EQ(indexed[i].mKeyId, model.mRows[i].mKeyId) << stage << ": " << text << " row " << i;
+        }
+    };
+    compare(*mController, "catalogue");
+    EXPECT_EQ(Search("_mix"), (Names{"100% Wet_Mix"}));
+    EXPECT_EQ(Search("ÉCHO"), (Names{"Écho Sombre"}));
+    EXPECT_EQ(Search("écho"), (Names{}));
+
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    peer.execute("UPDATE Preset_Id SET name = 'Lead Renamed', comment = 'Écho' WHERE name = 'Quiet'");
+    peer.execute("UPDATE Tags SET name = 'Hall Big' WHERE name = 'Big Hall'");
+    peer.execute("DELETE FROM Preset_Tags WHERE tag_key = (SELECT key_id FROM Tags WHERE name = 'Warm')");
+    peer.execute("INSERT INTO Preset_Tags (preset_key, tag_key) SELECT p.key_id, t.key_id FROM Preset_Id p, Tags t "
+                 "WHERE p.name = 'Lead Renamed' AND t.name = 'Shimmer'");
+    peer.execute("DELETE FROM Preset_Tags WHERE preset_key = (SELECT key_id FROM Preset_Id WHERE name = 'Zeta')");
+    peer.execute("DELETE FROM Preset_Id WHERE name = 'Zeta'");
+    compare(*mController, "peer writes");
+    EXPECT_EQ(Search("shimmer"), (Names{"Lead Renamed"}));
+    EXPECT_EQ(Search("hallbig"), (Names{"Écho Sombre"}));
+    EXPECT_EQ(Value(peer, "SELECT COUNT(*) FROM Preset_Search"), Value(peer, "SELECT COUNT(*) FROM Preset_Id"));
+
+    peer.execute("DROP TABLE Preset_Search");
+    for (const std::string& trigger : Column(peer, "SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+        peer.execute("DROP TRIGGER " + trigger);
+    peer.execute("INSERT INTO Preset_Tags (preset_key, tag_key) SELECT p.key_id, t.key_id FROM Preset_Id p, Tags t "
+                 "WHERE p.name = 'Alpha Lead' AND t.name = 'fx_send'");
+    const std::string version = Value(peer, "PRAGMA user_version");
+    auto reopened = MakeController();
+    reopened->SetUpFilterPanes();
+    EXPECT_EQ(Value(peer, "PRAGMA user_version"), version);
+    compare(*reopened, "rebuilt");
+    reopened->filterPresetList("x_s", false, 1, false, 2, false);
+    EXPECT_EQ(reopened->GetModel().mRows.size(), 2u);
 }
 
 TEST_F(PresetBrowserQueryTest, SortKindsDirectionsAndFavouritesFirst)
