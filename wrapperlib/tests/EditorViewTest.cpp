@@ -745,6 +745,8 @@ TEST_F(EditorView, AFrameWithoutARunLoopKeepsTheModulesThread)
     EXPECT_EQ(WrapperLib::HostRunLoop::GetAttachedCount(), 0);
     EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
     Close(view);
+}
+
 TEST_F(EditorView, CtrlFIsTheSearchKeyAndUndoKeysAreTheStandaloneShellsOnly)
 {
     static TestHostApplication standaloneShell(u"Standalone Velquin");

@@ -21,8 +21,6 @@ bool BaseController::IsUndoRecording() const
     return mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy();
 }
 
-}
-
 void BaseController::RestartComponent(std::int32_t flags)
 {
     if (componentHandler)
