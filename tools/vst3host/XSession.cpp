@@ -263,6 +263,8 @@ bool XSession::TypeText(const std::string& text, const std::function<void()>& pu
             return false;
         keys.push_back(std::move(codes));
     }
+    // As for keys: the keyboard goes where the pointer is, which the click before left on the text box.
+    XSetInputFocus(AsDisplay(mDisplay), PointerRoot, RevertToPointerRoot, CurrentTime);
     for (const auto& codes : keys)
         PressAndRelease(codes, pump);
     return true;

@@ -99,7 +99,8 @@ TextBox::GlobalMouseHandler::~GlobalMouseHandler()
 
 void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent&)
 {
-    if (!mOwner.isMouseOver(false) && mOwner.EditorHasFocus())
+    // The editor is a child: a press on it is a press inside the box.
+    if (!mOwner.isMouseOver(true) && mOwner.EditorHasFocus())
     {
         mOwner.mClickedOutside = true;
         mOwner.SetEditMode(false);
