@@ -8,8 +8,10 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "platform/tests/MessageLoop.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include <filesystem>
+#include <thread>
 
 using Velquin::Testing::ControllerTest;
 
@@ -103,12 +105,22 @@ protected:
         return manager->GetCurrentPresetData();
     }
     float Mix() { return Live().mValues.at("Mix"); }
-    // The load is over once timer 1 has stopped itself.
+    // The load is over once timer 1 has stopped itself. The plug-in's own message thread runs the timers, so
+    // this thread only looks, under its lock: dispatching here too would run JUCE's loop on two threads.
     bool Loaded(const std::string& name)
     {
-        return VelquinTest::DispatchUntil(
-            [&] { return !browser->isTimerRunning(1) && manager->GetCurrentPreset().mId.mName == name; },
-            std::chrono::milliseconds(3000));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        for (;;)
+        {
+            {
+                const Velquin::WrapperLib::ScopedMessageThreadAccess access;
+                if (!browser->isTimerRunning(1) && manager->GetCurrentPreset().mId.mName == name)
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     Velquin::Testing::TestController* controller = nullptr;

@@ -281,7 +281,7 @@ TEST_F(ZelkVst2HostTest, TheEntryDescribesTheProduct)
         EXPECT_EQ(effect->numParams, 2167);
         EXPECT_EQ(effect->numOutputs, 2);
         EXPECT_GE(effect->numInputs, 2);
-        EXPECT_EQ(Velquin::Vst2::GetEffectFlags(*effect), effFlagsCanReplacing | effFlagsProgramChunks);
+        EXPECT_EQ(Velquin::Vst2::GetEffectFlags(*effect), effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
         EXPECT_EQ(Text(effect, effGetEffectName), "Redero TESSARIN-Q");
         EXPECT_EQ(Text(effect, effGetProductString), "Redero TESSARIN-Q");
         EXPECT_EQ(Text(effect, effGetVendorString), "Velquin");
