@@ -63,7 +63,7 @@ void BaseController::LoadEngineForSlot(std::int32_t slot, std::int32_t productIn
         }
         if (mPresetManager)
             mPresetManager->RemoveSlotFromCurrentPreset(slot);
-        LogAbsentService("the slot views", "removing the slot's view");
+        RemoveSlotView(slot);
         record.mProductName = name;
         // The slot's actions and samples manager watch the parameters about to go.
         if (record.mSamplesManager)
