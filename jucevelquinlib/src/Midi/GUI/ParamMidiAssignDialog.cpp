@@ -213,11 +213,13 @@ void ParamMidiAssignDialog::PlaceNextToComponent(juce::Component& control)
     repaint();
 }
 
-juce::Path ParamMidiAssignDialog::GetBodyPath() const
+namespace {
+
+// From the top edge's middle to the top-right corner, the arrow there when the dialog points up and right.
+void StartWithTopEdge(juce::Path& path, bool arrow)
 {
-    juce::Path path;
     path.startNewSubPath(155.0f, 10.0f);
-    if (mPlacedLeft && !mPlacedAbove)
+    if (arrow)
     {
         path.lineTo(290.0f, 10.0f);
         path.lineTo(310.0f, 0.0f);
@@ -225,6 +227,28 @@ juce::Path ParamMidiAssignDialog::GetBodyPath() const
     }
     else
         path.lineTo(300.0f, 10.0f);
+}
+
+// Up the left edge to the top-left corner and closed, the arrow there when the dialog points up and left.
+void CloseAtTopLeft(juce::Path& path, bool arrow)
+{
+    if (arrow)
+    {
+        path.lineTo(10.0f, 20.0f);
+        path.lineTo(0.0f, 0.0f);
+        path.lineTo(20.0f, 10.0f);
+    }
+    else
+        path.lineTo(10.0f, 10.0f);
+    path.closeSubPath();
+}
+
+} // namespace
+
+juce::Path ParamMidiAssignDialog::GetBodyPath() const
+{
+    juce::Path path;
+    StartWithTopEdge(path, mPlacedLeft && !mPlacedAbove);
     if (mPlacedLeft && mPlacedAbove)
     {
         path.lineTo(300.0f, 100.0f);
@@ -241,41 +265,17 @@ juce::Path ParamMidiAssignDialog::GetBodyPath() const
     }
     else
         path.lineTo(10.0f, 110.0f);
-    if (!mPlacedLeft && !mPlacedAbove)
-    {
-        path.lineTo(10.0f, 20.0f);
-        path.lineTo(0.0f, 0.0f);
-        path.lineTo(20.0f, 10.0f);
-    }
-    else
-        path.lineTo(10.0f, 10.0f);
-    path.closeSubPath();
+    CloseAtTopLeft(path, !mPlacedLeft && !mPlacedAbove);
     return path;
 }
 
 juce::Path ParamMidiAssignDialog::GetHeaderPath() const
 {
     juce::Path path;
-    path.startNewSubPath(155.0f, 10.0f);
-    if (mPlacedLeft && !mPlacedAbove)
-    {
-        path.lineTo(290.0f, 10.0f);
-        path.lineTo(310.0f, 0.0f);
-        path.lineTo(300.0f, 20.0f);
-    }
-    else
-        path.lineTo(300.0f, 10.0f);
+    StartWithTopEdge(path, mPlacedLeft && !mPlacedAbove);
     path.lineTo(300.0f, 29.0f);
     path.lineTo(10.0f, 29.0f);
-    if (!mPlacedLeft && !mPlacedAbove)
-    {
-        path.lineTo(10.0f, 20.0f);
-        path.lineTo(0.0f, 0.0f);
-        path.lineTo(20.0f, 10.0f);
-    }
-    else
-        path.lineTo(10.0f, 10.0f);
-    path.closeSubPath();
+    CloseAtTopLeft(path, !mPlacedLeft && !mPlacedAbove);
     return path;
 }
 
