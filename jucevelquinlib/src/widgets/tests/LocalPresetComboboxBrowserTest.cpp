@@ -5,6 +5,7 @@
 #include "../../actions/tests/LocalPresetTestSupport.h"
 
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
@@ -30,17 +31,6 @@ constexpr char kPopups[] = R"(
       <button title="MessagePopup Buttons 1" x="10" y="100" w="100" h="30"/>
       <button title="MessagePopup Buttons 2" x="120" y="100" w="100" h="30"/>
     </message-popup>)";
-
-// JUCE's open menus: their windows are on the desktop under the name "menu".
-int OpenMenus()
-{
-    int count = 0;
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent(i)->getName() == "menu")
-            ++count;
-    return count;
-}
 
 juce::MouseEvent Click(juce::Component& component, float x = 1.0f)
 {

@@ -23,6 +23,17 @@
 
 namespace Velquin::Testing {
 
+// JUCE's open menus: their windows are on the desktop under the name "menu".
+inline int OpenMenus()
+{
+    int count = 0;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i)->getName() == "menu")
+            ++count;
+    return count;
+}
+
 // A parameter's mapping and resetable flag beside the table's values.
 struct WidgetParamExtras
 {

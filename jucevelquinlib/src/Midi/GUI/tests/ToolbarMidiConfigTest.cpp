@@ -84,16 +84,6 @@ std::vector<std::string> Entries(const juce::PopupMenu& menu)
     return entries;
 }
 
-int OpenMenus()
-{
-    int count = 0;
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent(i)->getName() == "menu")
-            ++count;
-    return count;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
