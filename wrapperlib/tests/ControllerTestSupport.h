@@ -2,6 +2,7 @@
 // Controllers in tests: a private HOME with the product's description in a resources folder, fresh
 // process-wide descriptor tables for each test, a component handler and a host application that record
 // what the controller tells the host, and helpers to wait for the message thread.
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
 #include "DescriptionTestSupport.h"
 #include "basictools/Resources.h"
 #include "basictools/tests/LogCapture.h"
@@ -227,6 +228,8 @@ protected:
     // Captures the log afresh: the default channels plus lines of "<channel> <level>".
     void CaptureLog(const std::string& extraChannels = std::string())
     {
+        // The plug-in's message thread logs from its timers: swap the log while it is held.
+        const WrapperLib::ScopedMessageThreadAccess access;
         mLog.reset();
         mLog = std::make_unique<LogCapture>(std::string(kDefaultLog) + extraChannels);
     }
