@@ -102,6 +102,8 @@ bool PrepareDataHome(const Options& options)
     std::error_code error;
     const fs::path home = fs::absolute(fs::path(options.out) / "data-home");
     const fs::path engines = home / "Velquin" / "Engines";
+    // Fresh every run: what a previous run saved (the MIDI learn file, the preset index) would change the looks.
+    fs::remove_all(home, error);
     fs::create_directories(engines, error);
     fs::copy_file(options.engine, engines / "TessarinQEngine.so", fs::copy_options::overwrite_existing, error);
     if (error)
