@@ -244,3 +244,5 @@ execute_process(COMMAND chmod -R u+w "${copy}")
 if(failures)
   message(FATAL_ERROR "velquin-host output differs:\n${failures}")
 endif()
+# A passed run leaves no copy of the bundle behind: each is the size of the whole module, one per test.
+file(REMOVE_RECURSE "${copy}")
