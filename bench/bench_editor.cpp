@@ -4,7 +4,10 @@
 //
 // The last bundle is the reference (bench/run-editor-bench.sh passes the reference plug-in: JUCE's generic
 // editor on the same engine, five sliders with their value text). Each bundle's instance is hosted through
-// JUCE's VST3 hosting, its editor in a top-level window as velquin-host shows it. Two cases:
+// JUCE's VST3 hosting, its editor in a top-level window as velquin-host shows it. First, once per bundle:
+//   first-open           the instance's first editor, measured as open-to-first-paint: it builds the GUI,
+//                        creates the look and feel and loads the graphics drivers (a single figure);
+// then two cases:
 //   open-to-first-paint  from asking the plug-in for its editor to the first moment its window shows
 //                        more than one colour (read with XGetImage between turns of the message loop);
 //                        the editor is closed again after each.
@@ -48,6 +51,7 @@ struct Bundle
     std::string path;
     std::string label;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    double firstOpenMs = -1.0; // below 0: the bundle has no editor
 };
 
 // Every iteration's milliseconds, by "<case>/<label>".
@@ -74,6 +78,18 @@ void BM_OpenToFirstPaint(benchmark::State& state, Bundle* bundle)
         // The window is gone from the screen before the next one comes.
         Velquin::Tools::PumpMessages(20);
     }
+}
+
+// The instance's first editor, which builds what later ones reuse. No hasEditor() first: for a VST3 plug-in
+// it creates and drops a view of its own, and with it the GUI this is meant to measure.
+double MeasureFirstOpen(Bundle& bundle)
+{
+    std::string error;
+    EditorWindow editor(*bundle.plugin, *gX);
+    const double ms = editor.Open(0, 0, error) ? editor.AwaitPaint(kTimeoutMs) : -1.0;
+    editor.Close();
+    Velquin::Tools::PumpMessages(20);
+    return ms;
 }
 
 void BM_FullRepaint(benchmark::State& state, Bundle* bundle)
@@ -146,7 +162,8 @@ int main(int argc, char** argv)
             std::cerr << "bench_editor: cannot load " << bundle.path << ' ' << message << '\n';
             return 1;
         }
-        if (!bundle.plugin->hasEditor())
+        bundle.firstOpenMs = MeasureFirstOpen(bundle);
+        if (bundle.firstOpenMs < 0.0)
             std::printf("%s: no editor, skipped\n", bundle.label.c_str());
         else
             withEditor.push_back(&bundle);
@@ -178,6 +195,10 @@ int main(int argc, char** argv)
                 reps, kIterations, reference.label.c_str());
     std::printf("  %-20s %-22s %10s %-16s %10s %-16s %s\n", "bundle", "case", "median ms", "spread", "reference",
                 "spread", "ratio [lowest..highest]");
+    for (std::size_t i = 0; i + 1 < withEditor.size(); ++i)
+        std::printf("  %-20s %-22s %10.2f %-16s %10.2f %-16s %.2f\n", withEditor[i]->label.c_str(), "first-open",
+                    withEditor[i]->firstOpenMs, "(once)", reference.firstOpenMs, "(once)",
+                    withEditor[i]->firstOpenMs / reference.firstOpenMs);
     for (const char* caseName : {"open-to-first-paint", "full-repaint"})
     {
         const std::vector<double>& theirs = gTimes[std::string(caseName) + "/" + reference.label];

@@ -117,6 +117,7 @@ void ViewComp::AttachOpenGLContext()
     mContextGeneration.fetch_add(1);
     mRenderedFrames.store(0);
     mRefusedFrames.store(0);
+    mLockMissedFrames.store(0);
     mRenderContext->Attach(this, mOpenGLContext.get());
     mOpenGLContext->attachTo(*mBaseView);
     if (mMessagePopup)
@@ -147,6 +148,9 @@ void ViewComp::DetachOpenGLContext()
     gDetachingViews.fetch_add(1);
     FrameLock().abort();
     mOpenGLContext->detach();
+    // An abort that no renderer was waiting for would stay pending in the shared lock and refuse the next
+    // view's first frame. The caller holds the message-manager lock, so this only takes that abort back.
+    (void)FrameLock().tryEnter();
     gDetachingViews.fetch_sub(1);
     mRenderContext->Attach(this, nullptr);
     mOpenGLContext.reset();
@@ -228,6 +232,7 @@ bool ViewComp::LockMessageManagerForFrame()
     if (gDetachingViews.load() == 0 && FrameLock().tryEnter())
         return true;
     // Given up for a detaching view (maybe another one): this frame is skipped and asked for again.
+    mLockMissedFrames.fetch_add(1);
     mRenderRetry->triggerAsyncUpdate();
     return false;
 }

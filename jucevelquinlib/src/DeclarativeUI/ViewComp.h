@@ -80,6 +80,8 @@ public:
     std::int64_t GetRenderedFrameCount() const { return mRenderedFrames.load(); }
     // Frames skipped because the base view did not allow rendering.
     std::int64_t GetRefusedFrameCount() const { return mRefusedFrames.load(); }
+    // Frames skipped because the message-manager lock was given up (a view was detaching).
+    std::int64_t GetLockMissedFrameCount() const { return mLockMissedFrames.load(); }
 
 protected:
     // The GL_VERSION text of the current context, empty when it cannot be read (rendering thread, context
@@ -123,6 +125,7 @@ private:
     std::chrono::steady_clock::time_point mLastFrameStart{};
     std::atomic<std::int64_t> mRenderedFrames{0};
     std::atomic<std::int64_t> mRefusedFrames{0};
+    std::atomic<std::int64_t> mLockMissedFrames{0};
     std::unique_ptr<RenderRetry> mRenderRetry;
 };
 

@@ -423,5 +423,20 @@ TEST_F(RootViewOpenGL, ClosingTheViewWhileAFrameWaitsForTheMessageThreadDoesNotH
     }
 }
 
+TEST_F(RootViewOpenGL, AViewClosedWithNoFrameWaitingLeavesTheNextContextItsFirstFrame)
+{
+    Show();
+    ASSERT_TRUE(Rendered(1));
+    for (int round = 0; round < 3; ++round)
+    {
+        // Nothing is asked of the renderer, so the detach finds no frame waiting for the lock.
+        VelquinTest::DispatchUntil([] { return false; }, 100ms);
+        mView->DetachOpenGLContext();
+        Attach();
+        ASSERT_TRUE(Rendered(mView->mWidget->mFrames.load() + 1)) << round;
+        EXPECT_EQ(mView->GetLockMissedFrameCount(), 0) << round;
+    }
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI
