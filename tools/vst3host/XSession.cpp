@@ -263,8 +263,16 @@ bool XSession::TypeText(const std::string& text, const std::function<void()>& pu
             return false;
         keys.push_back(std::move(codes));
     }
-    // As for keys: the keyboard goes where the pointer is, which the click before left on the text box.
-    XSetInputFocus(AsDisplay(mDisplay), PointerRoot, RevertToPointerRoot, CurrentTime);
+    // The keys go where the keyboard focus is: a click on a text box has given it to the window that owns
+    // the box, as a window manager leaves it to a client. Moving the focus now would take it from there,
+    // and the box would end its edit before the first key. Only a focus that went nowhere (its window
+    // gone) is handed to the pointer.
+    Display* display = AsDisplay(mDisplay);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None)
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
     for (const auto& codes : keys)
         PressAndRelease(codes, pump);
     return true;

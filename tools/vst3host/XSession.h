@@ -53,7 +53,8 @@ public:
     bool Type(unsigned long window, const std::string& keys, const std::function<void()>& pump);
 
     // Types the characters of `text` (printable ASCII) where the keyboard goes now, without moving the
-    // pointer, each character as its key (with Shift where its symbol needs it). False for one no key types.
+    // pointer or the keyboard focus (a clicked text box's window holds it), each character as its key (with
+    // Shift where its symbol needs it). False for one no key types.
     bool TypeText(const std::string& text, const std::function<void()>& pump);
 
     // Presses and releases the first button at (x, y) of the window, which may lie outside it (a menu the

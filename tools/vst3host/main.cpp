@@ -114,7 +114,8 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         first mouse button at (x, y) of the first instance's editor (a point outside it
                         reaches a menu the editor opened); may be repeated, in turn with --type
   --type <text>         after the clicks before it: type the text (printable ASCII) where the keyboard
-                        goes, the pointer left where it is; may be repeated, in turn with --click
+                        focus is (a click on a text box gives it to the box's window), the pointer and
+                        the focus left where they are; may be repeated, in turn with --click
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
   --gui-visible         with the editors open, after the keys: hide the first instance's window for

@@ -206,6 +206,30 @@ TEST_F(ControllerValues, EditGesturesOfAControlReachTheHostInOrder)
     EXPECT_EQ(edits[2].mKind, 'e');
 }
 
+TEST_F(ControllerValues, ChangesInsideAnUndoTransactionReachTheHostAsOneGestureEach)
+{
+    const std::uint32_t depth = static_cast<std::uint32_t>(IdOf(*mController, "Depth"));
+    JuceVelquinLib::UndoSystem& undo = *mController->GetUndoSystem();
+    juce::MessageManager::callAsync([&] {
+        // A load of several values, one of them during a control's own gesture.
+        undo.BeginTransaction("Load", true);
+        mController->SetParamValue(10, mMix, ParamValue(0.3f));
+        mController->SetParamValue(10, depth, ParamValue(0.4f));
+        mController->BeginEdit(10, mMix);
+        mController->SetParamValue(10, mMix, ParamValue(0.5f));
+        mController->EndEdit(10, mMix);
+        undo.EndTransaction(false);
+        // Outside a transaction a value is a value, as before.
+        mController->SetParamValue(10, depth, ParamValue(0.6f));
+    });
+    ASSERT_TRUE(FlushMessageThread());
+    std::string order;
+    for (const auto& edit : mHandler.Edits())
+        if (edit.mId == mMix || edit.mId == depth)
+            order += std::string(1, edit.mKind) + (edit.mId == mMix ? "M " : "D ");
+    EXPECT_EQ(order, "bM pM eM bD pD eD bM pM eM pD ");
+}
+
 TEST_F(ControllerValues, AnExceptionWhileHandlingAMessageIsLoggedAndTheNextOneRuns)
 {
     ThrowingListener broken;

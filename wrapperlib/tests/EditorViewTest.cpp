@@ -38,6 +38,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace Velquin::Testing {
@@ -278,6 +279,52 @@ TEST_F(EditorView, ZoomKeysSwitchResolutionsAndTheHostWindowFollows)
     EXPECT_EQ(view->onKeyDown('a', 0, kCtrl), kResultFalse);
     EXPECT_EQ(view->onKeyDown('+', 0, 0), kResultFalse);
     EXPECT_EQ(view->onKeyUp('+', 0, kCtrl), kResultFalse);
+    Close(view);
+}
+
+// A host that keeps the keyboard focus forwards its keys through the view: a text editor with the focus
+// inside the view types them, and what it does not use reaches the view's own keys.
+TEST_F(EditorView, KeysTheHostForwardsReachTheFocusedEditorBeforeTheViewsOwnKeys)
+{
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(controller, window, frame);
+    ASSERT_NE(view, nullptr);
+    juce::TextEditor editor;
+    {
+        const ScopedMessageThreadAccess access;
+        controller.GetRootViewComponent()->addAndMakeVisible(editor);
+        editor.setBounds(10, 10, 200, 24);
+    }
+    // As a click on it does: the view's window takes the X keyboard focus.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const ScopedMessageThreadAccess access;
+            editor.grabKeyboardFocus();
+            return editor.hasKeyboardFocus(false);
+        },
+        std::chrono::seconds(2)));
+    constexpr int16 kBack = 1;
+    constexpr int16 kCtrl = 1 << 2;
+    for (const char16 key : std::u16string(u"MyX"))
+        EXPECT_EQ(view->onKeyDown(key, 0, 0), kResultOk);
+    EXPECT_EQ(view->onKeyDown(0, kBack, 0), kResultOk);
+    for (const char16 key : std::u16string(u"Sweep"))
+        EXPECT_EQ(view->onKeyDown(key, 0, 0), kResultOk);
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_EQ(editor.getText(), "MySweep");
+    }
+    const std::size_t resizes = frame.mResizes.size();
+    EXPECT_EQ(view->onKeyDown('-', 0, kCtrl), kResultOk);
+    EXPECT_EQ(frame.mResizes.size(), resizes + 1) << "the zoom key is the view's";
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_EQ(editor.getText(), "MySweep");
+        editor.getParentComponent()->removeChildComponent(&editor);
+    }
+    EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse) << "no focus inside: only the view's keys";
     Close(view);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <exception>
 
@@ -26,7 +27,19 @@ namespace UI = JuceVelquinLib::DeclarativeUI;
 namespace {
 
 // The host's key codes and modifiers, as the VST3 SDK numbers them (keycodes.h).
+constexpr int16 kKeyBack = 1;
+constexpr int16 kKeyTab = 2;
+constexpr int16 kKeyReturn = 4;
 constexpr int16 kKeyEscape = 6;
+constexpr int16 kKeySpace = 7;
+constexpr int16 kKeyEnd = 9;
+constexpr int16 kKeyHome = 10;
+constexpr int16 kKeyLeft = 11;
+constexpr int16 kKeyUp = 12;
+constexpr int16 kKeyRight = 13;
+constexpr int16 kKeyDown = 14;
+constexpr int16 kKeyEnter = 19;
+constexpr int16 kKeyDelete = 22;
 constexpr int16 kKeyAdd = 35;
 constexpr int16 kKeySubtract = 37;
 constexpr int16 kShiftModifier = 1 << 0;
@@ -43,14 +56,22 @@ juce::KeyPress ToKeyPress(char16 key, int16 keyCode, int16 modifiers)
         flags |= juce::ModifierKeys::altModifier;
     if (modifiers & (kCommandModifier | kControlModifier))
         flags |= juce::ModifierKeys::ctrlModifier;
-    int code = key;
-    if (keyCode == kKeyEscape)
-        code = juce::KeyPress::escapeKey;
-    else if (keyCode == kKeyAdd)
-        code = juce::KeyPress::numberPadAdd;
-    else if (keyCode == kKeySubtract)
-        code = juce::KeyPress::numberPadSubtract;
-    return juce::KeyPress(code, juce::ModifierKeys(flags), static_cast<juce::juce_wchar>(key));
+    // The keys a text box edits with, besides the number pad's zoom keys; they type no character.
+    static const std::pair<int16, int> kVirtualKeys[] = {
+        {kKeyBack, juce::KeyPress::backspaceKey}, {kKeyTab, juce::KeyPress::tabKey},
+        {kKeyReturn, juce::KeyPress::returnKey},  {kKeyEnter, juce::KeyPress::returnKey},
+        {kKeyEscape, juce::KeyPress::escapeKey},  {kKeySpace, juce::KeyPress::spaceKey},
+        {kKeyEnd, juce::KeyPress::endKey},        {kKeyHome, juce::KeyPress::homeKey},
+        {kKeyLeft, juce::KeyPress::leftKey},      {kKeyUp, juce::KeyPress::upKey},
+        {kKeyRight, juce::KeyPress::rightKey},    {kKeyDown, juce::KeyPress::downKey},
+        {kKeyDelete, juce::KeyPress::deleteKey},  {kKeyAdd, juce::KeyPress::numberPadAdd},
+        {kKeySubtract, juce::KeyPress::numberPadSubtract}};
+    for (const auto& [virtualKey, code] : kVirtualKeys)
+        if (keyCode == virtualKey)
+            return juce::KeyPress(code, juce::ModifierKeys(flags), code == juce::KeyPress::spaceKey ? ' ' : 0);
+    // With Ctrl held a key is a command, never a character a text box would type.
+    const bool command = (flags & juce::ModifierKeys::ctrlModifier) != 0;
+    return juce::KeyPress(key, juce::ModifierKeys(flags), command ? 0 : static_cast<juce::juce_wchar>(key));
 }
 
 // A connection of our own for window queries: JUCE's display is private to its windowing code. It is
@@ -209,7 +230,16 @@ tresult PLUGIN_API DarovBaseView::onKeyDown(char16 key, int16 keyCode, int16 mod
     RunOnMessageThread([&] {
         try
         {
-            used = keyPressed(ToKeyPress(key, keyCode, modifiers));
+            const juce::KeyPress press = ToKeyPress(key, keyCode, modifiers);
+            // A host that keeps the keyboard focus forwards the keys here: they go where the window's own
+            // keys go, to the component with the focus inside this view (a text box being edited) and up
+            // its parents to this view's keys.
+            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            juce::ComponentPeer* peer = getPeer();
+            if (peer != nullptr && focused != nullptr && isParentOf(focused))
+                used = peer->handleKeyPress(press);
+            else
+                used = keyPressed(press);
         }
         catch (const std::exception& e)
         {

@@ -637,6 +637,8 @@ protected:
     std::unique_ptr<MessageThreadDrainer> mDrainer;
     // Slot-0 host values changed by the engines since the host was last told.
     std::atomic<bool> mHostValuesChanged{false};
+    // Parameters whose host gesture BeginEdit opened and EndEdit has not closed yet (message thread).
+    std::multiset<std::uint32_t> mOpenGestures;
 
     // The engine machinery, destroyed in the reverse order.
     std::unique_ptr<PlugInsManager> mPlugInsManager;

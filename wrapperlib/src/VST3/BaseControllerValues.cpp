@@ -128,10 +128,17 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
         return true;
     }
     const double normalized = static_cast<double>(admitted.GetFloat());
+    // Inside an undo transaction (a local preset load, a conversion) each change the host hears of is a
+    // gesture of its own, as a host records the edits it can undo; a gesture already open stays the one.
+    const bool ownGesture = mUndoSystem.IsTransactionOpen() && mOpenGestures.count(id) == 0;
+    if (ownGesture)
+        beginEdit(id);
     CLog::Log(kChannelParameters, CLog::kInfo, "Controller::performEdit(", desc.mName, ") ", normalized);
     if (performEdit(id, normalized) != Steinberg::kResultOk)
         CLog::Log(kChannelMessage, CLog::kWarning, "could not send vst param perform edit : id ", id, " name ",
                   desc.mName, " value ", normalized);
+    if (ownGesture)
+        endEdit(id);
     return true;
 }
 
@@ -199,6 +206,7 @@ void BaseController::NotifyHostOfValueChanges()
 
 void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
 {
+    mOpenGestures.insert(id);
     beginEdit(id);
     // Changes of the parameter during the gesture merge into one undo step.
     if (IsUndoableChange(origin, id))
@@ -210,6 +218,8 @@ void BaseController::BeginEdit(std::int32_t origin, std::uint32_t id)
 
 void BaseController::EndEdit(std::int32_t origin, std::uint32_t id)
 {
+    if (const auto open = mOpenGestures.find(id); open != mOpenGestures.end())
+        mOpenGestures.erase(open);
     endEdit(id);
     if (IsUndoableChange(origin, id))
         mUndoSystem.EndParameterEdit(static_cast<std::int32_t>(id));
