@@ -20,6 +20,8 @@
 //   taking turns: a host's scan (load the module, its factory, one instance and its parameter list), the
 //   first instance of a process from creation to release, each further instance while one stays open, and
 //   the resident memory of eight live instances (in all, and per instance beyond the first).
+//   Two bundles of one name (two builds of the product, before and after a change) are labelled by their
+//   folders. --further-child <bundle.vst3> <count> times further instances alone, to run under a profiler.
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -430,7 +432,6 @@ bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
         std::cerr << "bench_process: cannot create " << bundle.path << ": " << message << '\n';
         return false;
     }
-    bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
     return true;
 }
 
@@ -675,6 +676,13 @@ int main(int argc, char** argv)
         bundle.path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]).getFullPathName().toStdString();
         bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
     }
+    // Two builds of one bundle (before and after a change) are told apart by their folders.
+    for (Bundle& bundle : bundles)
+        if (std::count_if(bundles.begin(), bundles.end(), [&](const Bundle& other) {
+                return juce::File(other.path).getFileName() == juce::File(bundle.path).getFileName();
+            }) > 1)
+            bundle.label = juce::File(bundle.path).getParentDirectory().getFileName().toStdString() + "/" +
+                           bundle.label;
 
     // Instances first, in processes of their own, the bundles taking turns (the order turns round too).
     std::map<std::string, Figures> instances; // by bundle label
