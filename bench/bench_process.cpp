@@ -20,6 +20,8 @@
 //   taking turns: a host's scan (load the module, its factory, one instance and its parameter list), the
 //   first instance of a process from creation to release, each further instance while one stays open, and
 //   the resident memory of eight live instances (in all, and per instance beyond the first).
+//   Two bundles of one name (two builds of the product, before and after a change) are labelled by their
+//   folders. --further-child <bundle.vst3> <count> times further instances alone, to run under a profiler.
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -430,7 +432,6 @@ bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
         std::cerr << "bench_process: cannot create " << bundle.path << ": " << message << '\n';
         return false;
     }
-    bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
     return true;
 }
 
@@ -495,22 +496,45 @@ int ScanChild(const std::string& path)
     return 0;
 }
 
+// JUCE, the VST3 format and the bundle's plug-in types, as a host holds them once the module is loaded.
+struct LoadedModule
+{
+    explicit LoadedModule(const std::string& path) { format.findAllTypesForFile(types, juce::String(path)); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+};
+
+// The microseconds of `count` instances, each created and released in turn.
+std::vector<double> TimeInstances(juce::VST3PluginFormat& format, const juce::PluginDescription& description,
+                                  int count)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto start = Clock::now();
+        CreateInstance(format, description).reset();
+        times.push_back(MicrosecondsSince(start));
+    }
+    return times;
+}
+
 // After the module is loaded: the first instance from creation to release, further ones while one instance
 // stays open, and the resident memory of eight live instances. Prints the figures.
 int InstanceChild(const std::string& path)
 {
     constexpr int kFurther = 5;
     constexpr int kLive = 8;
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, juce::String(path));
-    if (types.isEmpty())
+    LoadedModule module(path);
+    if (module.types.isEmpty())
         return 1;
+    juce::VST3PluginFormat& format = module.format;
+    const juce::PluginDescription& description = *module.types[0];
     const double base = ResidentKiB();
 
     auto start = Clock::now();
-    auto instance = CreateInstance(format, *types[0]);
+    auto instance = CreateInstance(format, description);
     if (!instance)
         return 1;
     instance.reset();
@@ -518,23 +542,30 @@ int InstanceChild(const std::string& path)
 
     // Further instances while one stays open, as in a host's session.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> live;
-    live.push_back(CreateInstance(format, *types[0]));
+    live.push_back(CreateInstance(format, description));
     const double one = ResidentKiB();
-    std::vector<double> further;
-    for (int i = 0; i < kFurther; ++i)
-    {
-        start = Clock::now();
-        instance = CreateInstance(format, *types[0]);
-        instance.reset();
-        further.push_back(MicrosecondsSince(start));
-    }
+    const std::vector<double> further = TimeInstances(format, description, kFurther);
 
     while (live.size() < static_cast<std::size_t>(kLive))
-        live.push_back(CreateInstance(format, *types[0]));
+        live.push_back(CreateInstance(format, description));
     const double eight = ResidentKiB();
     live.clear();
     std::printf("first %.1f further %.1f live8 %.1f extra %.1f\n", first, Median(further), eight - base,
                 (eight - one) / (kLive - 1));
+    return 0;
+}
+
+// For a profiler: `count` further instances, each created and released while one instance stays open.
+// Prints the median microseconds.
+int FurtherChild(const std::string& path, int count)
+{
+    LoadedModule module(path);
+    if (module.types.isEmpty())
+        return 1;
+    auto open = CreateInstance(module.format, *module.types[0]);
+    if (!open)
+        return 1;
+    std::printf("further %.1f\n", Median(TimeInstances(module.format, *module.types[0], count)));
     return 0;
 }
 
@@ -622,6 +653,8 @@ int main(int argc, char** argv)
         return ScanChild(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--instance-child") == 0)
         return InstanceChild(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--further-child") == 0)
+        return FurtherChild(argv[2], std::atoi(argv[3]));
     if (argc >= 5 && std::strcmp(argv[1], "--count-blocks") == 0)
         return CountChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::atoi(argv[5]) != 0);
 
@@ -632,7 +665,8 @@ int main(int argc, char** argv)
     {
         std::cerr << "usage: bench_process [--reps=N] [--instance-reps=N] [--benchmark_... flags] <bundle.vst3>... "
                      "(the last one is the reference)\n"
-                     "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n";
+                     "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n"
+                     "       bench_process --further-child <bundle.vst3> <count>\n";
         return 2;
     }
     std::vector<Bundle> bundles(static_cast<std::size_t>(argc - 1));
@@ -642,6 +676,13 @@ int main(int argc, char** argv)
         bundle.path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]).getFullPathName().toStdString();
         bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
     }
+    // Two builds of one bundle (before and after a change) are told apart by their folders.
+    for (Bundle& bundle : bundles)
+        if (std::count_if(bundles.begin(), bundles.end(), [&](const Bundle& other) {
+                return juce::File(other.path).getFileName() == juce::File(bundle.path).getFileName();
+            }) > 1)
+            bundle.label = juce::File(bundle.path).getParentDirectory().getFileName().toStdString() + "/" +
+                           bundle.label;
 
     // Instances first, in processes of their own, the bundles taking turns (the order turns round too).
     std::map<std::string, Figures> instances; // by bundle label

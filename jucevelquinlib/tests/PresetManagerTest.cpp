@@ -63,6 +63,41 @@ TEST_F(PresetManagerTest, ABrowserTakenOverGetsItsPlaylistsThenStartsItsBackgrou
     EXPECT_EQ(&manager, browser.host);
 }
 
+// A deferred browser opens once, when an operation first needs it: a name lookup in the catalogue opens it
+// and later asks find it; an open that fails leaves the manager without browser, as a missing one does.
+TEST_F(PresetManagerTest, ADeferredBrowserOpensOnceWhenFirstNeeded)
+{
+    for (const bool opens : {true, false})
+    {
+        SCOPED_TRACE(opens ? "the open succeeds" : "the open fails");
+        TestPresetManager deferring;
+        int opened = 0;
+        deferring.DeferPresetBrowser([&] {
+            if (!deferring.TakeDeferredPresetBrowser())
+                return;
+            ++opened;
+            if (opens)
+            {
+                auto browser = std::make_unique<FakeBrowser>();
+                browser->presetNames.insert("Bass");
+                deferring.SetPresetBrowserController(std::move(browser));
+            }
+        });
+        EXPECT_TRUE(deferring.IsPresetBrowserDeferred());
+        EXPECT_EQ(opened, 0);
+
+        EXPECT_EQ(deferring.MakeUniquePresetName("Bass"), opens ? "Bass_1" : "Bass");
+        EXPECT_EQ(opened, 1);
+        EXPECT_FALSE(deferring.IsPresetBrowserDeferred());
+        EXPECT_EQ(deferring.HasPresetBrowserController(), opens);
+        if (opens)
+            EXPECT_NO_THROW(deferring.GetPresetBrowserController());
+        else
+            EXPECT_THROW(deferring.GetPresetBrowserController(), std::runtime_error);
+        EXPECT_EQ(opened, 1);
+    }
+}
+
 TEST_F(PresetManagerTest, NotificationsOnTheMessageThreadArriveBeforeNotifyReturns)
 {
     manager.NotifyListeners(IPresetManager::kNotifyCurrentPresetChanged);

@@ -1,4 +1,5 @@
-// The preset browser controller that initialize creates over the shared preset database.
+// The preset browser controller over the shared preset database, which initialize prepares and the first
+// ask opens.
 #include "ControllerTestSupport.h"
 
 #include "basictools/ProductTable.h"
@@ -32,6 +33,22 @@ TEST_F(ControllerDatabaseTest, InitializeOpensThePresetDatabaseOfTheGuiXml)
     ASSERT_TRUE(controller.GetPresetManager()->HasPresetBrowserController()) << AllLog();
     EXPECT_EQ(controller.GetPresetManager()->GetPresetBrowserController().GetDatabasePath(), database);
     EXPECT_TRUE(std::filesystem::exists(database));
+}
+
+// Most instances never show the browser: the database opens on the first ask, not in initialize.
+TEST_F(ControllerDatabaseTest, TheDatabaseOpensWhenTheBrowserIsFirstNeeded)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><database/></rootnode>");
+    const std::string database = DatabasePath();
+    auto& controller = CreateInitialized();
+    auto* manager = controller.GetPresetManager();
+    EXPECT_TRUE(manager->IsPresetBrowserDeferred());
+    EXPECT_FALSE(std::filesystem::exists(database));
+
+    ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
+    EXPECT_FALSE(manager->IsPresetBrowserDeferred());
+    EXPECT_TRUE(std::filesystem::exists(database));
+    EXPECT_EQ(manager->GetPresetBrowserController().GetDatabasePath(), database);
 }
 
 TEST_F(ControllerDatabaseTest, WithoutGuiXmlTheInstanceRunsWithoutBrowser)

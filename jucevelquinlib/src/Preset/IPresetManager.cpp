@@ -202,15 +202,35 @@ void IPresetManager::ReportCurrentPresetModified(std::int32_t slot)
     NotifyListeners(kNotifyPresetModified);
 }
 
+IPresetBrowserController* IPresetManager::Browser() const
+{
+    if (mBrowserDeferred.load() && mOpenBrowser)
+        mOpenBrowser();
+    return mBrowserController.get();
+}
+
 IPresetBrowserController& IPresetManager::GetPresetBrowserController()
 {
-    if (!mBrowserController)
+    IPresetBrowserController* browser = Browser();
+    if (!browser)
         throw std::runtime_error(kNoBrowserController);
-    return *mBrowserController;
+    return *browser;
+}
+
+bool IPresetManager::HasPresetBrowserController() const
+{
+    return Browser() != nullptr;
+}
+
+void IPresetManager::DeferPresetBrowser(std::function<void()> open)
+{
+    mOpenBrowser = std::move(open);
+    mBrowserDeferred.store(mOpenBrowser != nullptr);
 }
 
 void IPresetManager::SetPresetBrowserController(std::unique_ptr<IPresetBrowserController> controller)
 {
+    mBrowserDeferred.store(false);
     mBrowserController = std::move(controller);
     if (!mBrowserController)
         return;

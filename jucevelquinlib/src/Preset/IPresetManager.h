@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -119,10 +120,20 @@ public:
     void ReportCurrentPresetModified(std::int32_t slot = 0);
 
     // --- Owned helpers.
+    // Both open a deferred browser first (see DeferPresetBrowser).
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while none is set.
     IPresetBrowserController& GetPresetBrowserController();
-    bool HasPresetBrowserController() const { return mBrowserController != nullptr; }
+    bool HasPresetBrowserController() const;
+    // True while a deferred browser has not been opened.
+    bool IsPresetBrowserDeferred() const { return mBrowserDeferred.load(); }
+    // Replaces any deferred browser.
     void SetPresetBrowserController(std::unique_ptr<IPresetBrowserController> controller);
+    // Opening the preset database costs far more than the rest of an instance, and most instances never
+    // show the browser: `open` runs when the browser or a preset operation first needs it, and sets the
+    // browser (or leaves none). It calls TakeDeferredPresetBrowser first and opens nothing when that says
+    // false, so that it opens once however it was reached.
+    void DeferPresetBrowser(std::function<void()> open);
+    bool TakeDeferredPresetBrowser() { return mBrowserDeferred.exchange(false); }
     PresetLoader& GetPresetLoader() { return *mPresetLoader; }
     IPresetParamWrapper* GetPresetParamWrapper() { return mPresetParamWrapper.get(); }
     // Throws CException while no wrapper is set.
@@ -257,7 +268,12 @@ protected:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::string mPresetsFolder = "./";
+    // The browser, or null; set on the message thread.
+    IPresetBrowserController* Browser() const;
+
     std::unique_ptr<IPresetBrowserController> mBrowserController;
+    std::atomic<bool> mBrowserDeferred{false};
+    std::function<void()> mOpenBrowser;
     std::unique_ptr<PresetLoader> mPresetLoader;
     PresetData mCurrentPreset;
     std::atomic<bool> mIsModified{false};

@@ -229,7 +229,8 @@ bool IPresetManager::LoadPartPreset(const PresetDataId& id, std::int32_t sourceP
     // Without a file to read there is nothing to load: the part keeps its values rather than being
     // reset to its defaults.
     PresetData preset;
-    const std::string file = mBrowserController ? mBrowserController->FindPresetPath(id, true) : std::string();
+    IPresetBrowserController* browser = Browser();
+    const std::string file = browser ? browser->FindPresetPath(id, true) : std::string();
     if (file.empty() || !PresetData::ReadPresetFile(file, preset, true, true))
     {
         VLOG(kChannel, CLog::kError, "no preset file to load into the part: ", id.ToString());

@@ -33,8 +33,8 @@ std::string ProductFolder(const std::string& presetsFolder, std::int32_t product
 
 std::string IPresetManager::GetPresetsRoot()
 {
-    if (mBrowserController)
-        return GetFolderPath(mBrowserController->GetDatabasePath());
+    if (Browser())
+        return GetFolderPath(Browser()->GetDatabasePath());
     return GetPresetsRootFolder();
 }
 
@@ -43,8 +43,8 @@ bool IPresetManager::SavePreset(const PresetData& target, std::int32_t slot, boo
     RequirePresetParamWrapper();
     mPresetParamWrapper->SelectParametersForSave();
     PresetData data = mPresetParamWrapper->GetCurrentPresetData(static_cast<std::uint32_t>(slot));
-    if (mBrowserController)
-        mBrowserController->OnPresetStored(data);
+    if (Browser())
+        Browser()->OnPresetStored(data);
     data.mId = target.mId;
     data.mChildren = target.mChildren;
     data.mNestedChildren = target.mNestedChildren;
@@ -84,24 +84,24 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
     if (saved.mId.mPlaylistPreset != 0)
     {
         saved.mId.mPlaylistPresetMappingInitialized = true;
-        if (!mBrowserController)
+        if (!Browser())
         {
             VLOG(kChannel, CLog::kError, "a playlist preset needs the preset browser to be saved: ", saved.mId.ToString());
         }
         else
         {
-            const std::string path = mBrowserController->GetPlaylistController().GetCurrentEntry().mFilePath;
+            const std::string path = Browser()->GetPlaylistController().GetCurrentEntry().mFilePath;
             written = !path.empty() && saved.SaveToFileFromFullPath(path);
             if (written)
-                mBrowserController->AddOrUpdatePreset(saved.mId, path, 0, true);
+                Browser()->AddOrUpdatePreset(saved.mId, path, 0, true);
         }
     }
     else
     {
         const std::string productFolder = ProductFolder(mPresetsFolder, saved.mId.mInstrument);
         written = saved.SaveToFile(productFolder);
-        if (written && mBrowserController)
-            mBrowserController->AddOrUpdatePreset(saved.mId, saved.mId.GetFilePath(productFolder), 0, true);
+        if (written && Browser())
+            Browser()->AddOrUpdatePreset(saved.mId, saved.mId.GetFilePath(productFolder), 0, true);
     }
 
     if (!written)
@@ -109,10 +109,10 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         VLOG(kChannel, CLog::kError, "could not save to file ", saved.mId.ToString());
         return false;
     }
-    if (mBrowserController)
+    if (Browser())
     {
-        mBrowserController->UpdateSmartFilledControllers(false);
-        mBrowserController->UpdatePresetList(true, reselect);
+        Browser()->UpdateSmartFilledControllers(false);
+        Browser()->UpdatePresetList(true, reselect);
     }
     return true;
 }
@@ -171,12 +171,12 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
         VLOG(kChannel, CLog::kError, "Import : the pack name is not a plain file name : ", presets.front().mId.ToString());
         return;
     }
-    if (mBrowserController)
+    if (Browser())
     {
         for (const PresetData& preset : presets)
         {
             if (IsSafePathPart(preset.mId.mName) && IsSafePathPart(preset.mId.mPack) &&
-                !mBrowserController->FindPresetPath(preset.mId, false).empty())
+                !Browser()->FindPresetPath(preset.mId, false).empty())
             {
                 pack = MakeUniquePackName(pack);
                 break;
@@ -191,14 +191,14 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
             VLOG(kChannel, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
             continue;
         }
-        if (mBrowserController && !mBrowserController->FindPresetPath(preset.mId, true).empty())
+        if (Browser() && !Browser()->FindPresetPath(preset.mId, true).empty())
             preset.mId.mName = MakeUniquePresetName(preset.mId.mName);
         preset.mId.mIsFactory = false;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, keepVersions, false))
             VLOG(kChannel, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
     }
-    if (mBrowserController)
-        mBrowserController->UpdateSmartFilledControllers(true);
+    if (Browser())
+        Browser()->UpdateSmartFilledControllers(true);
 }
 
 bool IPresetManager::ExportPresets(const std::string& archivePath, std::vector<PresetData> presets)
@@ -250,7 +250,7 @@ std::string IPresetManager::MakeUniquePresetName(const std::string& name)
 {
     std::string candidate = StripNumericSuffix(name);
     // Numbered candidates come from the name as given: "Bass_3" whose "Bass" is taken becomes "Bass_3_1".
-    for (int n = 1; mBrowserController && mBrowserController->PresetNameExists(candidate); ++n)
+    for (int n = 1; Browser() && Browser()->PresetNameExists(candidate); ++n)
         candidate = name + "_" + std::to_string(n);
     return candidate;
 }
@@ -258,7 +258,7 @@ std::string IPresetManager::MakeUniquePresetName(const std::string& name)
 std::string IPresetManager::MakeUniquePackName(const std::string& pack)
 {
     std::string candidate = StripNumericSuffix(pack);
-    for (int n = 1; mBrowserController && mBrowserController->PackNameExists(candidate); ++n)
+    for (int n = 1; Browser() && Browser()->PackNameExists(candidate); ++n)
         candidate = pack + "_" + std::to_string(n);
     return candidate;
 }

@@ -300,8 +300,11 @@ bool PresetManager::Load(PresetData& preset, std::int32_t slot)
     mController->NotifySlotRefresh(4, slot);
     loading.Dismiss();
 
-    // The values are in place: a missing browser only costs the display text.
-    if (HasPresetBrowserController())
+    // The values are in place: a missing browser only costs the display text. A browser not opened yet
+    // stays closed: it has nothing to show.
+    if (IsPresetBrowserDeferred())
+        mController->SetHardwareDisplayText(std::string());
+    else if (HasPresetBrowserController())
         mController->SetHardwareDisplayText(GetPresetBrowserController().GetHardwareDisplayText());
     if (!applyingHostState)
         mController->RestartComponent(kRestartParamValuesChanged);

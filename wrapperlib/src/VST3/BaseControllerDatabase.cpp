@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include <filesystem>
 #include <sstream>
@@ -61,7 +62,15 @@ void BaseController::InitPresetDatabase()
     }
     const std::string databasePath =
         names.empty() ? std::string() : (std::filesystem::path(presetsRoot) / JuceVelquinLib::kDatabaseFileName).string();
-    CreatePresetBrowserController(databasePath, names);
+    if (databasePath.empty())
+        return;
+    // The database opens when the browser or a preset operation first needs it. Whoever asks first, the
+    // open runs as the message thread, as it did inside initialize.
+    mPresetManager->DeferPresetBrowser([this, databasePath, names] {
+        const ScopedMessageThreadAccess access;
+        if (mPresetManager && mPresetManager->TakeDeferredPresetBrowser())
+            CreatePresetBrowserController(databasePath, names);
+    });
 }
 
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,

@@ -175,8 +175,9 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
         mPresetManager->SetCurrentSlot(next);
     }
 
-    // An instance whose preset database could not be opened has no browser to bring up to date.
-    if (!mPresetManager->HasPresetBrowserController())
+    // An instance whose preset database could not be opened has no browser to bring up to date; one not
+    // opened yet takes the current preset when it opens.
+    if (!mPresetManager->IsPresetBrowserDeferred() && !mPresetManager->HasPresetBrowserController())
     {
         CLog::Log(LogChannel::kPreset, CLog::kNotice,
                   "No preset browser: no selection to bring up to date after the load");

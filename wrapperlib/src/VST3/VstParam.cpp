@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -139,15 +140,21 @@ void VstParam::SetUnit(const std::string& unit)
 
 void VstParam::FillHostTexts() const
 {
-    std::call_once(mHostTextsOnce, [this] {
-        // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
-        auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
-        CopyToHostText(mName, texts.title);
-        std::copy(std::begin(texts.title), std::end(texts.title), texts.shortTitle); // the same text
-        if (!mUnit.empty()) // the SDK's info starts zeroed: no unit is an empty text already
-            CopyToHostText(GetHostUnit(mUnit), texts.units);
-        mHostTextsFilled.store(true, std::memory_order_release);
-    });
+    if (mHostTextsFilled.load(std::memory_order_acquire))
+        return;
+    // One lock for every parameter of the process: a host lists thousands of them in a row, and a once
+    // flag per parameter costs a system call each.
+    static std::mutex fillMutex;
+    const std::lock_guard<std::mutex> lock(fillMutex);
+    if (mHostTextsFilled.load(std::memory_order_relaxed))
+        return;
+    // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
+    auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
+    CopyToHostText(mName, texts.title);
+    std::copy(std::begin(texts.title), std::end(texts.title), texts.shortTitle); // the same text
+    if (!mUnit.empty()) // the SDK's info starts zeroed: no unit is an empty text already
+        CopyToHostText(GetHostUnit(mUnit), texts.units);
+    mHostTextsFilled.store(true, std::memory_order_release);
 }
 
 const Steinberg::Vst::ParameterInfo& VstParam::getInfo() const

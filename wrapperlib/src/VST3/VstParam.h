@@ -62,7 +62,6 @@ private:
 
     MappingTools::Mapping mMapping;
     std::atomic<double> mNormalized{0.0};
-    mutable std::once_flag mHostTextsOnce;
     mutable std::atomic<bool> mHostTextsFilled{false};
 };
 
