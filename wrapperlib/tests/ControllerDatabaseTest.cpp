@@ -271,8 +271,11 @@ TEST_F(ControllerBrowserTorvaneTest, PreviousAndNextHoldTheBrowsersFlagsAndShowT
     EXPECT_TRUE(held(1));
     EXPECT_FLOAT_EQ(controller->GetParamFloat(id("Next Preset")), 0.f);
     EXPECT_EQ(display(), filterName());
-    EXPECT_FALSE(Loaded("Preset 1")) << "no preset is loaded";
-    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 0");
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_FALSE(browser->isTimerRunning(1)) << "no preset is loaded";
+        EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 0");
+    }
 }
 
 } // namespace
