@@ -126,6 +126,17 @@ protected:
         return mBuilder->BuildUI(path, "", false);
     }
     bool BuildAll() { return Build(std::string(kToolbar) + kSavePopup + kMessagePopup); }
+    // The whole tree on the desktop, with the menu opened from its button.
+    void OpenMenu()
+    {
+        ASSERT_TRUE(BuildAll()) << Error();
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        auto* menu = dynamic_cast<JuceVelquinLib::Button*>(Find("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NE(menu, nullptr);
+        Toolbar()->onSmartComponentClicked(menu, Click(*menu));
+        ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 1; }, std::chrono::seconds(5)));
+    }
 
     std::string Error() const { return BuildErrorText(mBuilder->GetLastError(), "main.xml"); }
     UI::SmartComponent* Find(const std::string& name) const { return mBuilder->GetContext().FindComponent(name); }
@@ -309,13 +320,9 @@ TEST_F(ToolbarMidiConfigTest, ExportReplacesAFileWholeOrLeavesItAlone)
 
 TEST_F(ToolbarMidiConfigTest, TheMenuOpensWithoutWaitingAndAnswersLater)
 {
-    ASSERT_TRUE(BuildAll()) << Error();
-    mRoot->addToDesktop(0);
-    mRoot->setVisible(true);
-    auto* menu = dynamic_cast<JuceVelquinLib::Button*>(Find("Toolbar_MidiConfig_MidiMenu"));
-    ASSERT_NE(menu, nullptr);
-    Toolbar()->onSmartComponentClicked(menu, Click(*menu));
-    ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 1; }, std::chrono::seconds(5)));
+    OpenMenu();
+    if (HasFatalFailure())
+        return;
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(mManager.GetCurrentConfigName(), "Default");
@@ -323,13 +330,9 @@ TEST_F(ToolbarMidiConfigTest, TheMenuOpensWithoutWaitingAndAnswersLater)
 
 TEST_F(ToolbarMidiConfigTest, ATreeGoneWithItsMenuOpenTakesTheMenuAlong)
 {
-    ASSERT_TRUE(BuildAll()) << Error();
-    mRoot->addToDesktop(0);
-    mRoot->setVisible(true);
-    auto* menu = dynamic_cast<JuceVelquinLib::Button*>(Find("Toolbar_MidiConfig_MidiMenu"));
-    ASSERT_NE(menu, nullptr);
-    Toolbar()->onSmartComponentClicked(menu, Click(*menu));
-    ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 1; }, std::chrono::seconds(5)));
+    OpenMenu();
+    if (HasFatalFailure())
+        return;
     mWatcher.reset();
     mBuilder.reset();
     mRoot.reset();
