@@ -87,6 +87,7 @@ protected:
         using namespace Velquin::JuceVelquinLib;
         mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", "<rootnode><database/></rootnode>");
         const std::string database = DatabasePath();
+        BeforeInitialize();
         controller = &CreateInitialized();
         manager = controller->GetPresetManager();
         ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
@@ -115,6 +116,8 @@ protected:
         browser->UpdatePresetList(true, true);
         ASSERT_EQ(browser->GetModel().mRows.size(), 3u);
     }
+
+    virtual void BeforeInitialize() {}
 
     Velquin::JuceVelquinLib::PresetData Live()
     {
@@ -216,6 +219,80 @@ TEST_F(ControllerBrowserTest, HardwareBrowseAndValidateRowsStepAndLoad)
     set("Active Filter Preset", 1.f);
     EXPECT_FALSE(browser->IsCategoryNavigation());
     EXPECT_EQ(display(), "Preset:\n Preset 2");
+}
+
+// The same with a Torvane as the hardware controller: its previous and next buttons step the filter values
+// in filter mode.
+class ControllerBrowserTorvaneTest : public ControllerBrowserTest
+{
+protected:
+    void BeforeInitialize() override
+    {
+        mEnv.WriteFile("product/resources/controllers/controllers.prefmidi.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <defaultcontroller name="Torvane mkII"/>
+  <controller name="Torvane mkII" midiname="Torvane Out"/>
+  <defaultmidiconfig name="Torvane mkII"/>
+  <midiconfig name="Torvane mkII"/>
+</rootnode>
+)");
+    }
+};
+
+TEST_F(ControllerBrowserTorvaneTest, PreviousAndNextHoldTheBrowsersFlagsAndShowTheFilter)
+{
+    using namespace Velquin;
+    using namespace Velquin::WrapperLib;
+    ASSERT_TRUE(browser->LoadPresetAtRow(0));
+    ASSERT_TRUE(Loaded("Preset 0"));
+    const auto id = [&](const char* name) { return static_cast<std::uint32_t>(IdOf(*controller, name)); };
+    const auto set = [&](const char* name, float value) {
+        controller->SetParamValue(kOriginMidiController, id(name), ParamValue(value));
+        ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    };
+    const auto display = [&] {
+        std::string text;
+        controller->GetParamDataString(id("Hardware Display"), text);
+        return std::string(text.c_str());
+    };
+    const auto held = [&](std::size_t button) {
+        const ScopedMessageThreadAccess access;
+        return browser->IsControllerButtonHeld(button);
+    };
+    const auto filterName = [&] {
+        const ScopedMessageThreadAccess access;
+        return browser->GetCategoryNavigationName();
+    };
+
+    // Outside filter mode the buttons step presets; held, they keep the editor's own controls still.
+    set("Next Preset", 1.f);
+    EXPECT_TRUE(held(1));
+    EXPECT_FALSE(held(0));
+    EXPECT_TRUE(Loaded("Preset 1"));
+    EXPECT_FLOAT_EQ(controller->GetParamFloat(id("Next Preset")), 1.f);
+    set("Next Preset", 0.f);
+    EXPECT_FALSE(held(1));
+    set("Previous Preset", 1.f);
+    EXPECT_TRUE(held(0));
+    EXPECT_TRUE(Loaded("Preset 0"));
+    set("Previous Preset", 0.f);
+    EXPECT_FALSE(held(0));
+
+    // In filter mode they step the filter values instead, show the browser's filter text (without filter
+    // panes on screen there is no value to reach: the text is empty), and the button goes out at once.
+    set("Active Filter Category", 1.f);
+    ASSERT_TRUE(browser->IsCategoryNavigation());
+    controller->SetHardwareDisplayText("stale");
+    ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    set("Next Preset", 1.f);
+    EXPECT_TRUE(held(1));
+    EXPECT_FLOAT_EQ(controller->GetParamFloat(id("Next Preset")), 0.f);
+    EXPECT_EQ(display(), filterName());
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_FALSE(browser->isTimerRunning(1)) << "no preset is loaded";
+        EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 0");
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // initialize, feedback of parameter changes, the hardware display, and the reactions to the hardware's
 // reserved parameters.
 #include "ControllerTestSupport.h"
+#include "basictools/HostDetection.h"
 #include "jucevelquinlib/src/MidiDevices/LoopbackMidiPorts.h"
 #include "platform/tests/MessageLoop.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
@@ -198,7 +199,7 @@ protected:
             param("KeyboardNote" + std::to_string(note));
         for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3", "Slot1_LowNote",
                                  "Slot1_HighNote", "Slot2_LowNote", "Slot2_HighNote", "MPE_Enabled", "LatencyUpdated",
-                                 "Split Point", "MapControllerTab"})
+                                 "Split Point", "MapControllerTab", "SlotTransfer1_Level", "SlotTransfer2_Level"})
             param(name);
         param("Slot1_TransposeOctave", "<item text=\"-1\"/><item text=\"0\"/><item text=\"+1\"/>");
         WriteProductDescription(vst);
@@ -217,6 +218,13 @@ protected:
         const auto id = static_cast<std::uint32_t>(IdOf(*mController, button));
         ((*mController).*kMappingMgr)->ParamChangedNotification(id, ParamValue(1.f), kOriginMidiController);
         Set(*mController, button, 1.f, kOriginMidiController);
+    }
+
+    void Release(const std::string& button)
+    {
+        const auto id = static_cast<std::uint32_t>(IdOf(*mController, button));
+        ((*mController).*kMappingMgr)->ParamChangedNotification(id, ParamValue(0.f), kOriginMidiController);
+        Set(*mController, button, 0.f, kOriginMidiController);
     }
 
     std::string Display()
@@ -258,6 +266,46 @@ TEST_F(ControllerHardwareKeys, LiveKeysSetTheSplitPoint)
     Set(c, "MIDI Assign", 1.f);
     Set(c, "KeyboardNote41", 0.8f, kOriginMidiController);
     EXPECT_EQ(Display(), "Split Point:\nOff");
+}
+
+TEST_F(ControllerHardwareKeys, AChangeWhileAPartButtonIsHeldGoesToTheHeldParts)
+{
+    TestController& c = *mController;
+    struct Case
+    {
+        std::vector<const char*> held; // "Live", "Part 1", "Part 2"
+        float part1;
+        float part2;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"ControllerTabSelect2"}, 1.f, 0.f, "Level:\nPart1 On (2 Off)"},
+        {{"ControllerTabSelect3"}, 0.f, 1.f, "Level:\nPart2 On (1 Off)"},
+        {{"ControllerTabSelect2", "ControllerTabSelect3"}, 1.f, 1.f, "Level:\nPart 1 + 2 : On"},
+        {{"ControllerTabSelect1"}, 0.f, 0.f, "Level:\nDisabled"},
+    };
+    float level = 0.1f;
+    for (const Case& test : cases)
+    {
+        for (const char* button : test.held)
+            Press(button);
+        Set(c, "Level", level += 0.1f, kOriginMidiController);
+        EXPECT_FLOAT_EQ(Value("SlotTransfer1_Level"), test.part1) << test.text;
+        EXPECT_FLOAT_EQ(Value("SlotTransfer2_Level"), test.part2) << test.text;
+        EXPECT_EQ(Display(), test.text);
+        EXPECT_FLOAT_EQ(Value("Level"), level) << "the change itself stands";
+        for (const char* button : test.held)
+            Release(button);
+    }
+
+    // With no button held a change is no transfer; a parameter without switches shows nothing either.
+    Set(c, "SlotTransfer1_Level", 1.f);
+    Set(c, "Level", 0.9f, kOriginMidiController);
+    EXPECT_FLOAT_EQ(Value("SlotTransfer1_Level"), 1.f);
+    EXPECT_EQ(Display(), "Level:\nDisabled");
+    Press("ControllerTabSelect2");
+    Set(c, "Split Point", 0.5f, kOriginMidiController);
+    EXPECT_EQ(Display(), "Level:\nDisabled");
 }
 
 TEST_F(ControllerHardwareKeys, OctavesRestartsAndActionsWithoutBrowser)
@@ -402,4 +450,32 @@ TEST_F(ControllerHardwareSettings, ATorvaneChosenMapsItsKnobsOutsideFilterMode)
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_EQ(c.mOutputMidiManager->GetCurrentControllerName(), "Torvane mkII");
     EXPECT_FLOAT_EQ(mapFilterMode(), 1.f);
+}
+
+TEST(ToggleValueForController, OnlyTheSkerrinInBitwigStudioTogglesOnEachPress)
+{
+    // Ids of no parameter: the memory lasts for the process.
+    const std::uint32_t a = 0x7FFF0001u;
+    const std::uint32_t b = 0x7FFF0002u;
+    struct Case
+    {
+        const char* controller;
+        int host;
+        std::uint32_t id;
+        float value;
+        float expected;
+    };
+    const Case cases[] = {
+        {"Skerrin", kHostBitwigStudio, a, 1.f, 1.f},       // the first press stands for on
+        {"Skerrin", kHostBitwigStudio, a, 1.f, 0.f},       // the second for off
+        {"Skerrin", kHostBitwigStudio, b, 1.f, 1.f},       // each parameter on its own
+        {"Skerrin", kHostBitwigStudio, a, 0.f, 1.f},       // whatever the value sent
+        {"Skerrin", kHostReaper, a, 0.3f, 0.3f},           // other hosts send the value itself
+        {"Torvane mkII", kHostBitwigStudio, a, 0.f, 0.f},  // and so do other controllers
+        {"Skerrin", kHostBitwigStudio, a, 1.f, 0.f},       // without touching the memory
+    };
+    int row = 0;
+    for (const Case& test : cases)
+        EXPECT_FLOAT_EQ(ToggleValueForController(test.controller, test.host, test.id, test.value), test.expected)
+            << "row " << row++;
 }

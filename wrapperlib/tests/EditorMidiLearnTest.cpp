@@ -26,6 +26,7 @@ using WrapperLib::ScopedMessageThreadAccess;
 constexpr char kGui[] = R"(<rootnode>
   <sharedcomponents><dialog_midi_assign/></sharedcomponents>
   <components x="0" y="0" w="800" h="500">
+    <buttoncontrolled title="LearnButton" x="10" y="10" w="52" h="24" param="MIDI Assign" monostable="0"/>
     <knob title="MixKnob" x="700" y="400" w="60" h="60" param="Mix"/>
   </components>
 </rootnode>)";
@@ -74,7 +75,18 @@ TEST_F(EditorMidiLearn, AClickInLearnModeOpensTheDialogThatFollowsTheLearnedCont
         EXPECT_FALSE(dialog->isVisible());
     }
 
-    Set(controller, "MIDI Assign", 1.0f);
+    // The learn button switches learning on.
+    auto* learn = dynamic_cast<JuceVelquinLib::DeclarativeUI::SmartComponent*>(
+        controller.GetSlot0Builder()->GetContext().FindComponent("LearnButton"));
+    ASSERT_NE(learn, nullptr);
+    learn->SetForcedHover(true); // the pointer is over it
+    {
+        const ScopedMessageThreadAccess access;
+        learn->mouseDown(LeftClick(*learn));
+        learn->mouseUp(LeftClick(*learn));
+    }
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_TRUE(controller.IsMidiLearnOn()) << AllLog();
     {
         const ScopedMessageThreadAccess access;
         knob->mouseDown(LeftClick(*knob));
@@ -107,8 +119,14 @@ TEST_F(EditorMidiLearn, AClickInLearnModeOpensTheDialogThatFollowsTheLearnedCont
     EXPECT_TRUE(controller.GetCurrentConfig(false).IsCCRelative(20, 15));
     EXPECT_EQ(controller.GetCurrentConfig(false).GetCCParamId(20, 15), IdOf(controller, "Mix"));
 
-    // Learn off hides the dialog and ends the selection.
-    Set(controller, "MIDI Assign", 0.0f);
+    // A second click switches learning off, which hides the dialog and ends the selection.
+    {
+        const ScopedMessageThreadAccess access;
+        learn->mouseDown(LeftClick(*learn));
+        learn->mouseUp(LeftClick(*learn));
+    }
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FALSE(controller.IsMidiLearnOn());
     {
         const ScopedMessageThreadAccess access;
         EXPECT_FALSE(dialog->isVisible());

@@ -72,6 +72,11 @@ class ProcessDataManager;
 // The name of a MIDI note: pitch class and octave, note 60 is "C3".
 std::string MidiNoteName(std::uint32_t note);
 
+// What a validate button of the hardware stands for, given the controller and the host kind
+// (HostDetection.h): the one controller whose buttons send a press only toggles on each press, in the one
+// host that forwards them so (remembered per parameter, for the process); otherwise the value itself.
+float ToggleValueForController(const std::string& controllerName, int hostKind, std::uint32_t id, float value);
+
 // Vocabulary shared by the controller's files.
 extern const char* const kDescriptionFileExtension;   // ".xml"
 extern const char* const kActionsFileSuffix;          // "_actions.xml"
@@ -473,6 +478,11 @@ protected:
     void HandleHardwareNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin);
     void HandleKeyboardNote(std::uint32_t note, float value);
     void ShiftPartOctave(std::uint32_t part, std::int32_t step);
+    // True while the hardware holds one of its "Live", "Part 1" or "Part 2" buttons.
+    bool IsPartButtonHeld() const;
+    // A change made while a part button is held goes to the parts whose buttons are held, through the
+    // product's "SlotTransfer<part>_<name>" switches, instead of to the slots' own parameters.
+    void TransferParamToParts(std::uint32_t id);
     // The host keyboard's key colours after a change of a keyboard parameter (NKS hosts).
     void UpdateKeyColours(std::uint32_t id, float value);
     // The MIDI device the output manager matched last, else the current controller's first MIDI name.

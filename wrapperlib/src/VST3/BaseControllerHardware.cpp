@@ -34,9 +34,17 @@ namespace {
 
 const char* const kNoBrowser = "The preset Browser Controller hasn't been created yet";
 const char* const kHardwareCategory = "HW";
+const std::string kSlotTransferPrefix = "SlotTransfer";
 
 constexpr std::int32_t kRestartMidiCCAssignment = 32; // the host re-reads the MIDI controller assignments
 constexpr std::int32_t kRestartLatency = 8;
+
+// The browser's flags of the hardware's held buttons.
+constexpr std::size_t kBrowserPreviousButton = 0;
+constexpr std::size_t kBrowserNextButton = 1;
+constexpr std::size_t kBrowserPart1Button = 2;
+constexpr std::size_t kBrowserPart2Button = 3;
+constexpr std::size_t kBrowserLiveButton = 4;
 
 template <std::size_t N>
 std::uint32_t IndexOf(const std::array<const char*, N>& names, const char* name)
@@ -60,21 +68,6 @@ bool IsTorvaneName(const std::string& name)
     return name == "Torvane mkII" || name == "Torvane mkII 88" || name == "Torvane Essential";
 }
 
-// The controller whose validate buttons send a press only: each press toggles what it stands for, in the
-// one host that forwards it so. Process-wide, as the hardware is.
-float ToggleForController(const std::string& controllerName, std::uint32_t id, float value)
-{
-    if (controllerName != "Skerrin" || GetHostApplication() != kHostBitwigStudio)
-        return value;
-    static std::mutex mutex;
-    static std::map<std::uint32_t, float> toggles;
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto found = toggles.find(id);
-    const float toggled = found == toggles.end() || found->second == 0.f ? 1.f : 0.f;
-    toggles[id] = toggled;
-    return toggled;
-}
-
 // The catalogue behind the preset manager's browser port; null without one.
 JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager)
 {
@@ -90,6 +83,20 @@ bool InFilterMode(JuceVelquinLib::IPresetManager* manager)
 }
 
 } // namespace
+
+float ToggleValueForController(const std::string& controllerName, int hostKind, std::uint32_t id, float value)
+{
+    if (controllerName != "Skerrin" || hostKind != kHostBitwigStudio)
+        return value;
+    // Process-wide, as the hardware is.
+    static std::mutex mutex;
+    static std::map<std::uint32_t, float> toggles;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = toggles.find(id);
+    const float toggled = found == toggles.end() || found->second == 0.f ? 1.f : 0.f;
+    toggles[id] = toggled;
+    return toggled;
+}
 
 std::string MidiNoteName(std::uint32_t note)
 {
@@ -113,6 +120,8 @@ void BaseController::ShowOnHardwareDisplay(std::uint32_t id, float value)
 {
     const OutputMidiManager::ControllerDescription& current =
         mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName());
+    // Each view would first hide its parameter tooltip and clear its message area; views have neither
+    // (the builder builds no tooltip managers and no "messagemanager").
     if (mHardware && (current.mFlags & OutputMidiManager::kFlagDisplayValues) != 0)
         mHardware->mDisplay.DisplayParam(id, value);
 }
@@ -271,7 +280,7 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         }
         else if (name == "Validate Preset" || name == "Validate Filter")
         {
-            toggle = ToggleForController(mOutputMidiManager->GetCurrentControllerName(), id, v);
+            toggle = ToggleValueForController(mOutputMidiManager->GetCurrentControllerName(), GetHostApplication(), id, v);
             if (toggle >= 0.5f)
                 CountHardwareEvent(name);
         }
@@ -283,9 +292,6 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mPresetManager.get());
         if (!catalogue)
             return false;
-        // Busy while the browser's toolbar shows one of its popups.
-        if (catalogue->IsToolbarPopupShowing() && name != "Clear Filters")
-            return true;
         if (name == "Select Preset Timeout")
         {
             // A centred value is the control at rest.
@@ -328,11 +334,20 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         }
         if (name == "Previous Preset" || name == "Next Preset")
         {
+            const bool next = name == "Next Preset";
+            // Held, the button keeps the editor's own previous or next control still.
+            catalogue->SetControllerButtonHeld(next ? kBrowserNextButton : kBrowserPreviousButton, v > 0.f);
             if (v == 0.f)
                 return true;
-            CountHardwareEvent(name == "Next Preset" ? "Next" : "Previous");
-            const bool byPreset = !IsTorvaneName(mOutputMidiManager->GetCurrentControllerName());
-            name == "Next Preset" ? catalogue->StepForward(byPreset) : catalogue->StepBackward(byPreset);
+            CountHardwareEvent(next ? "Next" : "Previous");
+            const bool torvane = IsTorvaneName(mOutputMidiManager->GetCurrentControllerName());
+            // A Torvane's button lights while its value is up: in filter mode it goes out at once, and the
+            // host is not told.
+            if (torvane && catalogue->IsCategoryNavigation())
+                if (BaseParameter* param = FindParamInterface(id))
+                    param->SetParamValue(ParamValue(0.f), kOriginEdit, kNotifyAlways);
+            next ? catalogue->StepForward(!torvane) : catalogue->StepBackward(!torvane);
+            SetHardwareDisplayText(catalogue->GetCategoryNavigationName());
             return true;
         }
         // The filter rows show the category value they reach, marked when it is selected.
@@ -390,6 +405,10 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
             {
                 if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
                     throw std::runtime_error(kNoBrowser);
+                // Busy while the browser's toolbar shows one of its popups.
+                const JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mPresetManager.get());
+                if (catalogue && catalogue->IsToolbarPopupShowing() && std::string(name) != "Clear Filters")
+                    return;
                 if (!countBrowserRow(name))
                     return;
                 if (!runBrowserRow(name))
@@ -408,9 +427,17 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         const std::int32_t firstTab = controllerId("ControllerTabSelect1");
         if (firstTab != -1 && id >= static_cast<std::uint32_t>(firstTab) && id < static_cast<std::uint32_t>(firstTab) + 3)
         {
+            const std::uint32_t tab = id - static_cast<std::uint32_t>(firstTab);
             static const char* const kTabs[] = {"Live", "Part 1", "Part 2"};
+            static const std::size_t kTabButtons[] = {kBrowserLiveButton, kBrowserPart1Button, kBrowserPart2Button};
             if (v > 0.f)
-                CountHardwareEvent(kTabs[id - static_cast<std::uint32_t>(firstTab)]);
+                CountHardwareEvent(kTabs[tab]);
+            if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
+                throw std::runtime_error(kNoBrowser);
+            if (JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mPresetManager.get()))
+                catalogue->SetControllerButtonHeld(kTabButtons[tab], v > 0.f);
+            else
+                LogAbsentService("the preset browser's hardware buttons", kTabs[tab]);
             return;
         }
         if (is(vstId("SendValuesToMIDIController")) && v >= 0.5f)
@@ -601,6 +628,38 @@ void BaseController::ShiftPartOctave(std::uint32_t part, std::int32_t step)
     SetParamValue(kOriginEdit, static_cast<std::uint32_t>(paramId), ParamValue(value));
     const std::string text = n > 0 ? items[static_cast<std::size_t>(j)] : std::string();
     SetHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" + text);
+}
+
+bool BaseController::IsPartButtonHeld() const
+{
+    return mMappingMgr
+           && (mMappingMgr->IsSlotButtonHeld(0) || mMappingMgr->IsSlotButtonHeld(1) || mMappingMgr->IsSlotButtonHeld(2));
+}
+
+void BaseController::TransferParamToParts(std::uint32_t id)
+{
+    const ParamDescriptor& descriptor = mParamDescProxy.GetDescriptorFromParamId(id);
+    if (descriptor.mName.empty() || !mMappingMgr)
+        return;
+    const bool held[] = {mMappingMgr->IsSlotButtonHeld(1), mMappingMgr->IsSlotButtonHeld(2)};
+    bool switched = false;
+    for (std::uint32_t part = 1; part <= 2; ++part)
+    {
+        std::int32_t inSlot = -1;
+        const std::string name = kSlotTransferPrefix + std::to_string(part) + "_" + descriptor.mName;
+        if (!mParamDescProxy.GetParamIdFromName(0, name, inSlot))
+            continue;
+        switched = true;
+        SetParamValue(kOriginEdit, MakeGlobalParamId(0, static_cast<std::uint32_t>(inSlot)),
+                      ParamValue(held[part - 1] ? 1.f : 0.f));
+    }
+    if (!switched)
+        return;
+    // The button served as a modifier: its release selects no tab.
+    mMappingMgr->SetParamTouchedWhileSlotButtonHeld();
+    const char* state = held[0] ? (held[1] ? "Part 1 + 2 : On" : "Part1 On (2 Off)")
+                                : (held[1] ? "Part2 On (1 Off)" : "Disabled");
+    SetHardwareDisplayText(descriptor.mDisplayName + ":\n" + state);
 }
 
 std::string BaseController::CurrentMidiDeviceName() const

@@ -89,7 +89,8 @@ public:
             return std::nullopt;
         return mOwner.mPresetManager->GetPresetBrowserController().GetHardwareDisplayText();
     }
-    // The editor's message area is not reachable from here yet: the display parameter alone shows the text.
+    // No editor view has a message area: the builder builds no "messagemanager" and the product's GUI
+    // declares none. The display parameter alone shows the text.
     void ShowEditorMessage(const std::string&) override {}
 
     BaseController& mOwner;

@@ -93,11 +93,17 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     if (hostValueChanged)
         mHostValuesChanged.store(true, std::memory_order_release);
 
-    // The slot-1 and slot-2 parameters a slot-0 host controller drives.
-    std::vector<std::int32_t> targets;
-    ResolveSlotOnlyParams(id, targets);
-    for (const std::int32_t target : targets)
-        SetParamValue(origin, static_cast<std::uint32_t>(target), admitted);
+    // The slot-1 and slot-2 parameters a slot-0 host controller drives; while a part button of the hardware
+    // is held, the parts it selects instead.
+    if (IsPartButtonHeld())
+        TransferParamToParts(id);
+    else
+    {
+        std::vector<std::int32_t> targets;
+        ResolveSlotOnlyParams(id, targets);
+        for (const std::int32_t target : targets)
+            SetParamValue(origin, static_cast<std::uint32_t>(target), admitted);
+    }
 
     mMappingMgr->NoteStoredValue(id, admitted);
     if (OriginDrivesMapping(origin) && HasMappingRole(desc) && admitted.IsFloat() != desc.mIsMacroNameParam)

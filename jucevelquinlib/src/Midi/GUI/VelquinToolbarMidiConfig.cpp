@@ -53,6 +53,10 @@ VelquinToolbarMidiConfig::VelquinToolbarMidiConfig(const std::string& name, IMid
 
 VelquinToolbarMidiConfig::~VelquinToolbarMidiConfig()
 {
+    // The menu's window lives on its own and uses the look and feel, which may go before the window's
+    // own clean-up runs.
+    if (mMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     for (Button* button : {mMenuButton, mOkButton, mCancelButton})
         if (button != nullptr)
@@ -173,9 +177,12 @@ void VelquinToolbarMidiConfig::ShowMenu()
     if (mMenuButton != nullptr)
         options = options.withTargetComponent(mMenuButton);
     juce::Component::SafePointer<VelquinToolbarMidiConfig> self(this);
+    mMenuOpen = true;
     BuildMenu().showMenuAsync(options, [self](int result) {
-        if (self != nullptr)
-            self->HandleMenuResult(result);
+        if (self == nullptr)
+            return;
+        self->mMenuOpen = false;
+        self->HandleMenuResult(result);
     });
 }
 

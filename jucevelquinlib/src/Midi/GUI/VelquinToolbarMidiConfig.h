@@ -109,6 +109,7 @@ private:
     juce::Component::SafePointer<JuceVelquinLib::TextBox> mNameBox;
     MessagePopup* mMessagePopup = nullptr;
     std::unique_ptr<juce::FileChooser> mChooser;
+    bool mMenuOpen = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

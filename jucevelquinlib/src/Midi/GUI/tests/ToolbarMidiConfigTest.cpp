@@ -126,6 +126,17 @@ protected:
         return mBuilder->BuildUI(path, "", false);
     }
     bool BuildAll() { return Build(std::string(kToolbar) + kSavePopup + kMessagePopup); }
+    // The whole tree on the desktop, with the menu opened from its button.
+    void OpenMenu()
+    {
+        ASSERT_TRUE(BuildAll()) << Error();
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        auto* menu = dynamic_cast<JuceVelquinLib::Button*>(Find("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NE(menu, nullptr);
+        Toolbar()->onSmartComponentClicked(menu, Click(*menu));
+        ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 1; }, std::chrono::seconds(5)));
+    }
 
     std::string Error() const { return BuildErrorText(mBuilder->GetLastError(), "main.xml"); }
     UI::SmartComponent* Find(const std::string& name) const { return mBuilder->GetContext().FindComponent(name); }
@@ -309,16 +320,30 @@ TEST_F(ToolbarMidiConfigTest, ExportReplacesAFileWholeOrLeavesItAlone)
 
 TEST_F(ToolbarMidiConfigTest, TheMenuOpensWithoutWaitingAndAnswersLater)
 {
-    ASSERT_TRUE(BuildAll()) << Error();
-    mRoot->addToDesktop(0);
-    mRoot->setVisible(true);
-    auto* menu = dynamic_cast<JuceVelquinLib::Button*>(Find("Toolbar_MidiConfig_MidiMenu"));
-    ASSERT_NE(menu, nullptr);
-    Toolbar()->onSmartComponentClicked(menu, Click(*menu));
-    ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 1; }, std::chrono::seconds(5)));
+    OpenMenu();
+    if (HasFatalFailure())
+        return;
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(mManager.GetCurrentConfigName(), "Default");
+}
+
+TEST_F(ToolbarMidiConfigTest, ATreeGoneWithItsMenuOpenTakesTheMenuAlong)
+{
+    OpenMenu();
+    if (HasFatalFailure())
+        return;
+    mWatcher.reset();
+    mBuilder.reset();
+    mRoot.reset();
+    // At once: the look and feel may go before the menu's own watch notices the tree has gone.
+    int shown = 0;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i)->getName() == "menu" && desktop.getComponent(i)->isVisible())
+            ++shown;
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 0; }, std::chrono::seconds(5)));
 }
 
 } // namespace
