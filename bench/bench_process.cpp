@@ -640,7 +640,13 @@ int main(int argc, char** argv)
     {
         Bundle& bundle = bundles[static_cast<std::size_t>(i - 1)];
         bundle.path = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]).getFullPathName().toStdString();
-        bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
+        const juce::File file(bundle.path);
+        bundle.label = file.getFileNameWithoutExtension().toStdString();
+        // Two builds of one product (before and after a change) keep their bundle's name: tell them apart
+        // by their folder.
+        for (int j = 1; j < i; ++j)
+            if (bundles[static_cast<std::size_t>(j - 1)].label == bundle.label)
+                bundle.label += "@" + file.getParentDirectory().getFileName().toStdString();
     }
 
     // Instances first, in processes of their own, the bundles taking turns (the order turns round too).

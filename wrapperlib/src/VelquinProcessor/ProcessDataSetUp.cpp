@@ -49,10 +49,13 @@ std::uint32_t CopyBusChannels(const Steinberg::Vst::AudioBusBuffers& bus, std::u
         CLog::Log(kChannelProcess, CLog::kInfo, unsupportedText, count);
         count = kMaxBusChannels;
     }
-    if (count == 0 || !table || !bus.channelBuffers32 || !bus.channelBuffers32[0])
+    float* const* channels = bus.channelBuffers32;
+    float* const first = channels && count > 0 ? channels[0] : nullptr;
+    if (!first || !table)
         return 0;
-    for (std::uint32_t c = 0; c < count; ++c)
-        table[c] = bus.channelBuffers32[c] ? bus.channelBuffers32[c] : bus.channelBuffers32[0];
+    table[0] = first;
+    if (count > 1)
+        table[1] = channels[1] ? channels[1] : first;
     return count;
 }
 
@@ -561,18 +564,16 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
     record.mNumParamData = 0;
     record.mParamData = nullptr;
 
-    if (record.mNumFeedbackStreams > GetFeedbackStreamCount(slot))
+    const auto& streams = set.mFeedbackStreams;
+    if (record.mNumFeedbackStreams > streams.size())
     {
         mReport.Raise(DeferredReport::kStandardOutput, "Too many feedback streams in the engine");
     }
-    else
+    else if (record.mFeedbackStreams)
     {
-        for (uint32_t i = 0; record.mFeedbackStreams && i < record.mNumFeedbackStreams; ++i)
-        {
-            FeedbackStream* stream = GetFeedbackStream(slot, i);
-            if (stream && stream->GetQueue())
+        for (uint32_t i = 0; i < record.mNumFeedbackStreams; ++i)
+            if (FeedbackStream* stream = streams[i].get())
                 stream->Write(record.mFeedbackStreams[i], record.mNumSamples);
-        }
     }
 
     if (data.outputEvents && record.mNumOutputMidiEvents > 0)
