@@ -430,7 +430,8 @@ bool Load(juce::VST3PluginFormat& format, Bundle& bundle)
         std::cerr << "bench_process: cannot create " << bundle.path << ": " << message << '\n';
         return false;
     }
-    bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
+    if (bundle.label.empty())
+        bundle.label = juce::File(bundle.path).getFileNameWithoutExtension().toStdString();
     return true;
 }
 
