@@ -11,6 +11,7 @@
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
@@ -153,10 +154,13 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     // Data changes go back through the release queue after the engine has seen them: take no more than it
     // can receive, so that none is ever lost or freed here.
     record.mParamData = set.mEngineMessages.data();
-    const uint32_t maxData =
-        static_cast<uint32_t>(std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
-    while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
-        ++record.mNumParamData;
+    if (set.mMessageInputQueue.read_available() > 0)
+    {
+        const uint32_t maxData = static_cast<uint32_t>(
+            std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
+        while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
+            ++record.mNumParamData;
+    }
 
     record.mParamChanges = set.mEngineParams.data();
     while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
@@ -178,7 +182,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     // Most blocks carry no automation: skip the controller look-ups the changes would need.
     if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0)
         result = AddHostParameterChanges(data, record, slot, slots);
-    if (data.inputEvents)
+    if (data.inputEvents && data.inputEvents->getEventCount() > 0)
         AddHostMidiEvents(data.inputEvents, record, slot);
     return result;
 }
