@@ -33,17 +33,19 @@ bench_data
 
 if [ "$callgrind" = 1 ]; then
   # Instructions per block of the direct path (a host's process call) of each bundle, counted by callgrind in
-  # the benchmark's CountedBlocks alone, after warm-up blocks.
-  printf '%-24s %6s %16s\n' bundle block instructions
+  # the benchmark's CountedBlocks alone, after warm-up blocks; without and with one parameter change per block.
+  printf '%-24s %6s %9s %16s\n' bundle block automate instructions
   for bundle in "${bundles[@]}" "$reference"; do
     for block in 32 64 512 4096; do
-      blocks=$(( block >= 4096 ? 100 : 1000 ))
-      out="$data/callgrind.out"
-      XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" \
-        valgrind --tool=callgrind --toggle-collect='*CountedBlocks*' --callgrind-out-file="$out" \
-        "$build/bench/bench_process" --count-blocks "$bundle" "$block" "$blocks" >/dev/null 2>&1
-      total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
-      printf '%-24s %6d %16d\n' "$(basename "$bundle" .vst3)" "$block" $(( ${total:-0} / blocks ))
+      for automate in 0 1; do
+        blocks=$(( block >= 4096 ? 100 : 1000 ))
+        out="$data/callgrind.out"
+        XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" \
+          valgrind --tool=callgrind --toggle-collect='*CountedBlocks*' --callgrind-out-file="$out" \
+          "$build/bench/bench_process" --count-blocks "$bundle" "$block" "$blocks" "$automate" >/dev/null 2>&1
+        total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
+        printf '%-24s %6d %9d %16d\n' "$(basename "$bundle" .vst3)" "$block" "$automate" $(( ${total:-0} / blocks ))
+      done
     done
   done
   exit 0

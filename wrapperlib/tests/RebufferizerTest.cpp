@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -196,6 +197,96 @@ TEST_F(RebufferizerTest, NoChangeIsLostWhateverTheHostBlockSizes)
             for (const auto& [id, value] : last)
                 EXPECT_FLOAT_EQ(fresh.values[id], value) << "block " << blockSize << " round " << round << " id " << id;
         }
+    }
+}
+
+TEST_F(RebufferizerTest, QuietHostBlocksGiveTheEngineWhatBlocksWithAnUnrelatedChangeGive)
+{
+    // Host blocks without changes or events skip the slicing. Against the same host blocks each carrying
+    // one change of an unrelated id (which takes the slicing everywhere), the engine must get the same
+    // changes (the unrelated id aside), the same events and audio, for a host block equal to the engine
+    // block and for longer ones. (In host blocks shorter than the engine block, a change that starts the
+    // engine block's list does decide whether later host blocks add to it, so there the unrelated id
+    // would be seen.)
+    constexpr uint32_t kEngineBlock = 64;
+    constexpr uint32_t kUnrelated = 99;
+    struct Heard
+    {
+        std::vector<BlockRecord> blocks;
+        std::vector<float> audio;
+        std::vector<float> feedback;
+    };
+    std::mt19937 random(77);
+    for (const uint32_t hostBlock : {kEngineBlock, 65u, 100u, 200u})
+    {
+        // One script of host blocks: sample-exact automation of three ids and notes in some, the rest quiet.
+        struct Script
+        {
+            std::vector<ProcessorParamChange> changes;
+            std::vector<ProcessorMidiEvent> midi;
+        };
+        std::vector<Script> script(40);
+        for (Script& block : script)
+        {
+            if (random() % 2 == 0)
+                continue;
+            for (uint32_t id = 0; id < 3; ++id)
+                for (int32_t offset = static_cast<int32_t>(random() % hostBlock); offset < static_cast<int32_t>(hostBlock);
+                     offset += 1 + static_cast<int32_t>(random() % hostBlock))
+                    block.changes.push_back({id, offset, static_cast<float>(random() % 1000) / 1000.f});
+            if (random() % 2 == 0)
+                block.midi.push_back(Midi(0x90, 60 + random() % 12, 100, static_cast<int32_t>(random() % hostBlock)));
+        }
+        auto play = [&](bool withUnrelated) {
+            FakeEngineV4 fresh;
+            Rebufferizer r;
+            fresh.Info().mBlockSize = kEngineBlock;
+            EXPECT_TRUE(r.Init(fresh.Info()));
+            r.SetBlockSize(kEngineBlock);
+            Heard heard;
+            uint32_t absolute = 0;
+            for (const Script& step : script)
+            {
+                HostBlock block(hostBlock);
+                for (uint32_t i = 0; i < hostBlock; ++i)
+                    block.in[0][i] = block.in[1][i] = static_cast<float>(absolute + i + 1);
+                std::vector<ProcessorParamChange> changes = step.changes;
+                if (withUnrelated)
+                    changes.push_back({kUnrelated, 0, 0.5f});
+                if (!changes.empty())
+                    block.SetChanges(changes);
+                if (!step.midi.empty())
+                    block.SetMidi(step.midi);
+                EXPECT_TRUE(r.ProcessV4(&block.data, &fresh));
+                heard.audio.insert(heard.audio.end(), block.out[0].begin(), block.out[0].end());
+                heard.feedback.insert(heard.feedback.end(), block.fb[0].begin(), block.fb[0].end());
+                absolute += hostBlock;
+            }
+            for (BlockRecord& b : fresh.blocks)
+                b.params.erase(std::remove_if(b.params.begin(), b.params.end(),
+                                              [&](const auto& p) { return p.first == kUnrelated; }),
+                               b.params.end());
+            heard.blocks = fresh.blocks;
+            return heard;
+        };
+        const Heard quiet = play(false);
+        const Heard sliced = play(true);
+        ASSERT_EQ(quiet.blocks.size(), sliced.blocks.size()) << "host " << hostBlock;
+        for (size_t b = 0; b < quiet.blocks.size(); ++b)
+        {
+            EXPECT_EQ(quiet.blocks[b].params, sliced.blocks[b].params) << "host " << hostBlock << " engine block " << b;
+            ASSERT_EQ(quiet.blocks[b].midi.size(), sliced.blocks[b].midi.size()) << "host " << hostBlock << " block " << b;
+            for (size_t e = 0; e < quiet.blocks[b].midi.size(); ++e)
+            {
+                EXPECT_EQ(quiet.blocks[b].midi[e].mMessage, sliced.blocks[b].midi[e].mMessage);
+                EXPECT_EQ(quiet.blocks[b].midi[e].mOffset, sliced.blocks[b].midi[e].mOffset);
+            }
+        }
+        EXPECT_EQ(quiet.audio, sliced.audio) << "host " << hostBlock;
+        EXPECT_EQ(quiet.feedback, sliced.feedback) << "host " << hostBlock;
+        // The script does change the engine: the comparison is not between two silent runs.
+        EXPECT_GT(std::count_if(quiet.blocks.begin(), quiet.blocks.end(), [](const BlockRecord& b) { return !b.params.empty(); }),
+                  0);
     }
 }
 

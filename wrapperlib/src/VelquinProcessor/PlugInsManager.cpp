@@ -255,16 +255,6 @@ void PlugInsManager::ReportDeferredMessages()
             handler->ReportDeferredMessages();
 }
 
-PlugInHandler* PlugInsManager::GetHandler(std::uint32_t slot) const
-{
-    return slot < mPluginSlots.size() ? mPluginSlots[slot].get() : nullptr;
-}
-
-std::int32_t PlugInsManager::GetProcessorIdOnSlot(std::uint32_t slot) const
-{
-    return slot < mSlotIdToProcessorIdCache.size() ? mSlotIdToProcessorIdCache[slot] : -1;
-}
-
 void PlugInsManager::AcquireSlot(std::uint32_t slot)
 {
     if (slot >= kMaxSlots)
@@ -295,20 +285,6 @@ void PlugInsManager::ReleaseSlot(std::uint32_t slot)
         return;
     mSlotHolder[slot].store(std::thread::id(), std::memory_order_release);
     mSlotBusy[slot].exchange(kSlotFree, std::memory_order_acq_rel);
-}
-
-bool PlugInsManager::TryAcquireSlotForAudio(std::uint32_t slot)
-{
-    if (slot >= kMaxSlots || mSlotSuspended[slot].load(std::memory_order_acquire) != 0)
-        return false;
-    std::int32_t expected = kSlotFree;
-    return mSlotBusy[slot].compare_exchange_strong(expected, kSlotAudio, std::memory_order_acq_rel);
-}
-
-void PlugInsManager::ReleaseSlotFromAudio(std::uint32_t slot)
-{
-    if (slot < kMaxSlots)
-        mSlotBusy[slot].exchange(kSlotFree, std::memory_order_acq_rel);
 }
 
 } // namespace WrapperLib

@@ -117,8 +117,18 @@ public:
         std::uint32_t mSlot;
     };
     // One try from free to taken by the audio thread; false when the slot is busy or suspended.
-    bool TryAcquireSlotForAudio(std::uint32_t slot);
-    void ReleaseSlotFromAudio(std::uint32_t slot);
+    bool TryAcquireSlotForAudio(std::uint32_t slot)
+    {
+        if (slot >= kMaxSlots || mSlotSuspended[slot].load(std::memory_order_acquire) != 0)
+            return false;
+        std::int32_t expected = kSlotFree;
+        return mSlotBusy[slot].compare_exchange_strong(expected, kSlotAudio, std::memory_order_acq_rel);
+    }
+    void ReleaseSlotFromAudio(std::uint32_t slot)
+    {
+        if (slot < kMaxSlots)
+            mSlotBusy[slot].exchange(kSlotFree, std::memory_order_acq_rel);
+    }
 
     // Lets every slot's handler write out what its audio thread could only record. Skipped for this call
     // while another thread changes the handlers. Thread: not audio.
@@ -126,8 +136,14 @@ public:
 
     std::uint32_t GetNbSlots() const { return static_cast<std::uint32_t>(mPluginSlots.size()); }
     // Null for an empty slot or one out of range.
-    PlugInHandler* GetHandler(std::uint32_t slot) const;
-    std::int32_t GetProcessorIdOnSlot(std::uint32_t slot) const;
+    PlugInHandler* GetHandler(std::uint32_t slot) const
+    {
+        return slot < mPluginSlots.size() ? mPluginSlots[slot].get() : nullptr;
+    }
+    std::int32_t GetProcessorIdOnSlot(std::uint32_t slot) const
+    {
+        return slot < mSlotIdToProcessorIdCache.size() ? mSlotIdToProcessorIdCache[slot] : -1;
+    }
     bool IsRebindNeeded(std::uint32_t slot) const { return slot < kMaxSlots && mRebindNeeded[slot] != 0; }
     IParametersModifier* GetController() const { return mController; }
     const Processor::ProcessorSetup& GetProcessorSetup() const { return mSetup; }

@@ -177,7 +177,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                             : static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo *
                                                  (1.0 / 60.0) / transport.mSampleRate);
                 }
-                FollowTransport(playing || offline, !offline && !playing);
+                if (mTransportRunning ? !offline && !playing : playing || offline)
+                    FollowTransport(playing || offline, !offline && !playing);
             }
 
             // Without its set-up or its queues the process data fills no record: the engine gets no block.

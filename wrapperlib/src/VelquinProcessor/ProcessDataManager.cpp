@@ -561,6 +561,8 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
     // Without events there is nothing to mirror: the controller is not asked for the keyboard ids.
     const bool events = (record.mOutputMidiEvents && record.mNumOutputMidiEvents > 0) ||
                         (record.mMidiEvents && record.mNumMidiEvents > 0);
+    if (!events && slot < ProcessDataSizes::kQueueSets && (mNoteReleased[slot][0] | mNoteReleased[slot][1]) == 0)
+        return;
     IProcessDataController* controller = events ? GetController() : nullptr;
     const int32_t keyboard = controller && slot < kNbSlots
                                  ? controller->GetControllerParamId(slot, kKeyboardNote1)
@@ -611,7 +613,7 @@ void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, u
         }
     }
     // The block's note-offs have been mirrored: their notes are no longer playing.
-    if (slot < ProcessDataSizes::kQueueSets)
+    if (slot < ProcessDataSizes::kQueueSets && (mNoteReleased[slot][0] | mNoteReleased[slot][1]) != 0)
         for (uint32_t word = 0; word < mNoteReleased[slot].size(); ++word)
             for (uint64_t bits = std::exchange(mNoteReleased[slot][word], 0); bits != 0; bits &= bits - 1)
                 mNoteTable[slot][word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))] = kNoNote;

@@ -11,6 +11,7 @@
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
@@ -49,10 +50,13 @@ std::uint32_t CopyBusChannels(const Steinberg::Vst::AudioBusBuffers& bus, std::u
         CLog::Log(kChannelProcess, CLog::kInfo, unsupportedText, count);
         count = kMaxBusChannels;
     }
-    if (count == 0 || !table || !bus.channelBuffers32 || !bus.channelBuffers32[0])
+    float* const* channels = bus.channelBuffers32;
+    float* const first = channels && count > 0 ? channels[0] : nullptr;
+    if (!first || !table)
         return 0;
-    for (std::uint32_t c = 0; c < count; ++c)
-        table[c] = bus.channelBuffers32[c] ? bus.channelBuffers32[c] : bus.channelBuffers32[0];
+    table[0] = first;
+    if (count > 1)
+        table[1] = channels[1] ? channels[1] : first;
     return count;
 }
 
@@ -150,10 +154,13 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     // Data changes go back through the release queue after the engine has seen them: take no more than it
     // can receive, so that none is ever lost or freed here.
     record.mParamData = set.mEngineMessages.data();
-    const uint32_t maxData =
-        static_cast<uint32_t>(std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
-    while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
-        ++record.mNumParamData;
+    if (set.mMessageInputQueue.read_available() > 0)
+    {
+        const uint32_t maxData = static_cast<uint32_t>(
+            std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
+        while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
+            ++record.mNumParamData;
+    }
 
     record.mParamChanges = set.mEngineParams.data();
     while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
@@ -175,7 +182,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     // Most blocks carry no automation: skip the controller look-ups the changes would need.
     if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0)
         result = AddHostParameterChanges(data, record, slot, slots);
-    if (data.inputEvents)
+    if (data.inputEvents && data.inputEvents->getEventCount() > 0)
         AddHostMidiEvents(data.inputEvents, record, slot);
     return result;
 }
@@ -561,18 +568,16 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
     record.mNumParamData = 0;
     record.mParamData = nullptr;
 
-    if (record.mNumFeedbackStreams > GetFeedbackStreamCount(slot))
+    const auto& streams = set.mFeedbackStreams;
+    if (record.mNumFeedbackStreams > streams.size())
     {
         mReport.Raise(DeferredReport::kStandardOutput, "Too many feedback streams in the engine");
     }
-    else
+    else if (record.mFeedbackStreams)
     {
-        for (uint32_t i = 0; record.mFeedbackStreams && i < record.mNumFeedbackStreams; ++i)
-        {
-            FeedbackStream* stream = GetFeedbackStream(slot, i);
-            if (stream && stream->GetQueue())
+        for (uint32_t i = 0; i < record.mNumFeedbackStreams; ++i)
+            if (FeedbackStream* stream = streams[i].get())
                 stream->Write(record.mFeedbackStreams[i], record.mNumSamples);
-        }
     }
 
     if (data.outputEvents && record.mNumOutputMidiEvents > 0)

@@ -347,6 +347,8 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         if (pendingDelivered || pos >= blockSize)
             return;
         pendingDelivered = true;
+        if (mPending.mCount == 0)
+            return;
         uint32_t lost = 0;
         for (uint32_t i = 0; i < mPending.mCount; ++i)
             if (!HostHasChangeFor(host, mPending.mItems[i].mId) && !mEngineParams.Append(mPending.mItems[i]))
@@ -369,13 +371,16 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             if (mFill == 0)
             {
                 deliverPending();
-                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                                static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
-                                                processor),
-                          0);
+                if (hostParamCount > 0)
+                    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
+                                                    static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
+                                                    processor),
+                              0);
             }
-            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
-                                         static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
+            if (hostMidiCount > 0)
+                addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
+                                             static_cast<int32_t>(pos), static_cast<int32_t>(space),
+                                             static_cast<int32_t>(mFill)));
             copyOut(space);
 
             mEngine.mOutputs = mOutputTable.get();
@@ -423,13 +428,15 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             copyIn(remaining);
             if (mFill == 0)
                 deliverPending(); // a block that starts here needs the carried values as much as any
-            if (mEngineParams.mCount == 0 || mFill == 0)
+            if (hostParamCount > 0 && (mEngineParams.mCount == 0 || mFill == 0))
                 addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
                                                 static_cast<int32_t>(pos), static_cast<int32_t>(space),
                                                 static_cast<int32_t>(mFill), reader, processor),
                           0);
-            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
-                                         static_cast<int32_t>(remaining), static_cast<int32_t>(mFill)));
+            if (hostMidiCount > 0)
+                addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
+                                             static_cast<int32_t>(pos), static_cast<int32_t>(remaining),
+                                             static_cast<int32_t>(mFill)));
             copyOut(remaining);
             mFill += remaining;
             pos += remaining;
@@ -440,6 +447,13 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
     // Carry what the next engine block start must receive: every change made since the start of the
     // block whose list is already fixed (fill samples ago, or a whole block when the host block ended on
     // a block boundary). Values no block start has taken yet stay until one does.
+    // Without changes in this host block the carried values stay as they are.
+    if (hostParamCount == 0)
+    {
+        if (pendingDelivered)
+            mPending.mCount = 0;
+        return true;
+    }
     if (pendingDelivered)
     {
         mPending.mCount = 0;
