@@ -862,6 +862,8 @@ TEST_F(EditorView, EditorTsanCyclesWhileAudioRendersAndParametersChange)
             block.data.inputParameterChanges = &list;
             controller.process(block.data);
             ++blocks;
+            // About a block's time at 48 kHz: a host's pace, not a flood of messages.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     std::thread host([&] {
@@ -869,7 +871,7 @@ TEST_F(EditorView, EditorTsanCyclesWhileAudioRendersAndParametersChange)
         {
             controller.setParamNormalized(n % 2 ? depth : macro, (n % 10) / 10.0);
             ++changes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
 
