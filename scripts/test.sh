@@ -41,7 +41,8 @@ for label in sorted(labels):
     print(label + "_tests")')
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   bash "$here/build.sh" tsan "${tsan_targets[@]}"
-  (cd "$VELQUIN_ROOT/build/tsan" && ctest --output-on-failure -j "$VELQUIN_JOBS" -R Tsan "$@") \
+  # Under Xvfb: the editor's and the root view's race tests need a display.
+  (cd "$VELQUIN_ROOT/build/tsan" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -R Tsan "$@") \
     2>&1 | tee "$log" || status=1
   tally
 fi

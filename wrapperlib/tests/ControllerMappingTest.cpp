@@ -1,10 +1,12 @@
 // The product's macros through the controller: out of the box Macro1 moves Depth and Mix, a macro automated
 // through process alone moves them on the audio thread, the audio thread allocates nothing while the message
 // thread edits the mappings, and a macro and a reassigned destination survive the host's state.
+#include "BoundControlsGui.h"
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
 #include "HostStateTestSupport.h"
 #include "MixerTestSupport.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
@@ -97,6 +99,31 @@ TEST_F(ControllerMapping, OutOfTheBoxMacro1MovesDepthAndMixAndNamesItself)
     EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Depth")), 0.7f, 1e-6);
     EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Mix")), 1.0f, 1e-6);
     EXPECT_FALSE(mLog->Contains("the mapping manager"));
+}
+
+// With the GUI built, knobs and value texts bound to the macro and its destinations: a macro moved by the
+// host still moves them, and the GUI shows what the parameters hold.
+TEST_F(ControllerMapping, WithTheGuiBuiltMacro1StillMovesItsDestinations)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", kBoundControlsGui);
+    TestController& controller = CreateInitialized();
+    {
+        WrapperLib::ScopedMessageThreadAccess access;
+        ASSERT_TRUE(controller.BuildGui(false)) << controller.GetSlot0Builder()->GetLastError();
+    }
+    EXPECT_EQ(Destinations(controller, "Macro1"),
+              (std::vector<std::uint32_t>{Id(controller, "Depth"), Id(controller, "Mix")}));
+    ASSERT_EQ(controller.setParamNormalized(Id(controller, "Depth"), 0.2), kResultOk);
+    ASSERT_EQ(controller.setParamNormalized(Id(controller, "Mix"), 0.0), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    for (const double macro : {0.5, 0.25, 0.0})
+    {
+        ASSERT_EQ(controller.setParamNormalized(Id(controller, "Macro1"), macro), kResultOk);
+        ASSERT_TRUE(FlushMessageThread());
+        EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Depth")), 0.2 + macro, 1e-6) << macro;
+        EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Mix")), macro, 1e-6) << macro;
+        EXPECT_NEAR(controller.getParamNormalized(Id(controller, "Mix")), macro, 1e-6) << macro;
+    }
 }
 
 TEST_F(ControllerMapping, MacroAutomatedThroughProcessAloneSoundsAsItsDestinations)

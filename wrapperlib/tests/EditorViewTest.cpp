@@ -2,7 +2,9 @@
 // real X window under Xvfb with a recording plug frame, keys and resolutions, the GUI-visible state, a
 // broken GUI file, open/close cycles, two instances, the host's run loop as the message loop, and the
 // view's life as the host reports it.
+#include "BoundControlsGui.h"
 #include "ControllerTestSupport.h"
+#include "MixerTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
@@ -34,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -603,6 +606,49 @@ TEST_F(EditorView, TheHostsContentScaleIsTheDisplayScaleOfTheSizeCheck)
     view->release();
 }
 
+// A host gives its content scale once the view exists; the controller keeps it, so the next view's first fit
+// to the screen already uses it. Only the middle resolution is wider than the screen, so the fit looks for
+// the widest one below screen width x scale.
+TEST_F(EditorView, TheHostsContentScaleFitsTheNextViewsFirstSize)
+{
+    const juce::Rectangle<int> screen = [] {
+        const ScopedMessageThreadAccess access;
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }();
+    const int narrow = screen.getWidth() * 8 / 10;
+    const int wide = screen.getWidth() * 13 / 10;
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml",
+                   "<rootnode><resolutions><r name=\"80%\" w=\"" + std::to_string(narrow) +
+                       "\" h=\"200\"/><r name=\"100%\" w=\"" + std::to_string(screen.getWidth() + 100) +
+                       "\" h=\"250\"/><r name=\"125%\" w=\"" + std::to_string(wide) +
+                       "\" h=\"300\"/></resolutions><components x=\"0\" y=\"0\" w=\"400\" h=\"300\"/></rootnode>");
+    TestController& controller = CreateInitialized();
+    const auto guiSize = static_cast<std::uint32_t>(IdOf(controller, "GUI Size"));
+    // At 100 % with no stored size (a size stored by the last view would win over the fit).
+    const auto openAtFullSize = [&] {
+        {
+            const ScopedMessageThreadAccess access;
+            controller.SetParamValue(WrapperLib::kOriginEdit, guiSize, ParamValue(0.5f));
+            controller.mSlots[0].mPreferences = WrapperLib::Preferences();
+        }
+        return Open(controller);
+    };
+
+    DarovBaseView* first = openAtFullSize();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetContentScale(), 0.0f);
+    EXPECT_EQ(RootBounds(controller).getWidth(), narrow) << "the display's own scale, 1 under Xvfb";
+    EXPECT_EQ(first->setContentScaleFactor(1.5f), kResultOk);
+    first->release();
+    EXPECT_EQ(controller.mPlugView, nullptr);
+
+    DarovBaseView* second = openAtFullSize();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(RootBounds(controller).getWidth(), wide);
+    EXPECT_EQ(second->GetContentScale(), 1.5f) << "the size check uses it too";
+    second->release();
+}
+
 // A host's UI loop, run by the test's thread: the handlers of each descriptor, and the timers.
 class TestRunLoop : public Linux::IRunLoop
 {
@@ -833,6 +879,103 @@ TEST_F(EditorView, CtrlFIsTheSearchKeyAndUndoKeysAreTheStandaloneShellsOnly)
         EXPECT_TRUE(FlushMessageThread());
         view->release();
     }
+}
+
+// The race check of the editor: the view is opened, attached, removed and released again and again while an
+// audio thread renders and a host thread moves parameters that the GUI's controls show (Macro1 moves Depth
+// and Mix through the mapping). Every other cycle the frame offers the host's run loop, so the host's thread
+// is the message thread for that cycle.
+TEST_F(EditorView, EditorTsanCyclesWhileAudioRendersAndParametersChange)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", kBoundControlsGui);
+    std::filesystem::copy_file(std::string(VELQUIN_SOURCE_DIR) + "/resources/mapping.pref.xml",
+                               mResources + "/mapping.pref.xml");
+    TestController& controller = CreateInitialized();
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 16384, 48000.0};
+    ASSERT_EQ(controller.setupProcessing(setup), kResultOk);
+    const auto mix = static_cast<Vst::ParamID>(IdOf(controller, "Mix"));
+    const auto depth = static_cast<Vst::ParamID>(IdOf(controller, "Depth"));
+    const auto macro = static_cast<Vst::ParamID>(IdOf(controller, "Macro1"));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> changes{0};
+    std::thread audio([&] {
+        MixerTest::HostBlock block(256);
+        for (int n = 0; !stop.load(); ++n)
+        {
+            MixerTest::HostParamChanges list;
+            list.Add(mix, 0, (n % 8) / 8.0);
+            block.data.inputParameterChanges = &list;
+            controller.process(block.data);
+            ++blocks;
+            // About a block's time at 48 kHz: a host's pace, not a flood of messages.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::thread host([&] {
+        for (int n = 0; !stop.load(); ++n)
+        {
+            controller.setParamNormalized(n % 2 ? depth : macro, (n % 10) / 10.0);
+            ++changes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    // In the race build the message thread stays the module's own: handing it to the host's loop writes
+    // JUCE's message-thread id, which JUCE reads from other threads without a lock.
+#if defined(__SANITIZE_THREAD__)
+    constexpr bool kHandOver = false;
+#else
+    constexpr bool kHandOver = true;
+#endif
+    HostWindow window;
+    TestRunLoop loop;
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        const bool hostLoop = kHandOver && cycle % 2 == 1;
+        RecordingFrame plain;
+        RunLoopFrame looped(loop);
+        DarovBaseView* view = Open(controller);
+        ASSERT_NE(view, nullptr);
+        const auto painted = [view] {
+            const ScopedMessageThreadAccess access;
+            return !view->GetOpenGLVersion().empty();
+        };
+        if (hostLoop)
+        {
+            view->setFrame(&looped);
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler noLeakChecks;
+#endif
+            EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+            EXPECT_TRUE(loop.RunUntil(painted, std::chrono::seconds(20))) << cycle;
+            // Some frames and control updates while the values move.
+            loop.RunUntil([] { return false; }, std::chrono::milliseconds(20));
+        }
+        else
+        {
+            view->setFrame(&plain);
+            SetMessageThreadLeakChecking(false);
+            EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+            SetMessageThreadLeakChecking(true);
+            EXPECT_TRUE(WaitFor(painted, std::chrono::seconds(20))) << cycle;
+            WaitFor([] { return false; }, std::chrono::milliseconds(20));
+        }
+        KeepGraphicsDriversLoaded();
+        EXPECT_EQ(GuiVisible(controller), 1.0f) << cycle;
+        Close(view);
+        EXPECT_EQ(controller.mPlugView, nullptr);
+        EXPECT_EQ(GuiVisible(controller), 0.0f) << cycle;
+        EXPECT_FALSE(WrapperLib::PluginMessageThread::IsHostDriven()) << cycle;
+    }
+    stop.store(true);
+    audio.join();
+    host.join();
+    EXPECT_TRUE(FlushMessageThread());
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GT(changes.load(), 0);
+    EXPECT_TRUE(WrapperLib::PluginMessageThread::IsRunning());
 }
 
 } // namespace

@@ -118,6 +118,9 @@ DarovBaseView::DarovBaseView(BaseController* controller, const ViewRect& rect, U
                              UI::ViewComp* root, bool built)
     : EditorView(controller, const_cast<ViewRect*>(&rect)), BaseView(root, builder, built), mController(controller)
 {
+    // A host that gave its scale to an earlier view may give none to this one.
+    if (controller)
+        mContentScale = controller->GetHostContentScale();
     startTimer(kVisibilityPeriodMs);
 }
 
@@ -160,7 +163,12 @@ tresult PLUGIN_API DarovBaseView::setContentScaleFactor(ScaleFactor factor)
 {
     if (!(factor > 0.0f))
         return kResultFalse;
-    RunOnMessageThread([this, factor] { mContentScale = factor; });
+    RunOnMessageThread([this, factor] {
+        mContentScale = factor;
+        // Kept by the controller: the view is gone when the next one is fitted.
+        if (mController)
+            mController->SetHostContentScale(factor);
+    });
     return kResultOk;
 }
 

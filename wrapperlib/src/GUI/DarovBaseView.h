@@ -56,7 +56,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() SMTG_OVERRIDE { return EditorView::release(); }
     // IPlugViewContentScaleSupport: the host's scale, used as the display scale of the size check.
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) SMTG_OVERRIDE;
-    // The host's content scale; 0 while the host has given none.
+    // The host's content scale (the controller's last one at construction); 0 while no host gave one.
     float GetContentScale() const { return mContentScale; }
 
     // IPlugView

@@ -373,6 +373,10 @@ public:
     virtual void SetGuiVisible(bool visible);
     bool SetMinimalisticView(bool on);
     bool IsViewLoading() const { return mViewLoading; }
+    // The host's content scale, kept past its view: the first fit of the next view and its size check use
+    // it as the display scale. 0 until a host gives one.
+    void SetHostContentScale(float scale) { mHostContentScale = scale; }
+    float GetHostContentScale() const { return mHostContentScale; }
     DarovViewComp* GetRootViewComponent() const { return mRootView.get(); }
     JuceVelquinLib::DeclarativeUI::UIBuilder* GetSlot0Builder() const { return mSlot0Builder.get(); }
     // Destroys the slot-0 builder and the root component (the open view, if any, forgets the root).
@@ -596,6 +600,7 @@ protected:
     std::unique_ptr<DarovViewComp> mRootView;
     std::unique_ptr<JuceVelquinLib::DeclarativeUI::UIBuilder> mSlot0Builder;
     bool mViewLoading = false;
+    float mHostContentScale = 0.0f;
     std::array<SlotRecord, kNbSlots> mSlots;
     NKSHostNotifier* mNKSHostNotifier = nullptr;
     // At most one; stopped after its one tick, kept until the next editor build.

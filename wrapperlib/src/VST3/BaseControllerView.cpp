@@ -226,7 +226,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             else if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(
                          mRootView->getScreenPosition()))
                 mSlot0Builder->FitResolutionToScreen(display->userArea.getWidth(), display->userArea.getHeight(),
-                                                     static_cast<float>(display->scale));
+                                                     mHostContentScale > 0.0f ? mHostContentScale
+                                                                              : static_cast<float>(display->scale));
             NotifySlotRefresh(0, 2);
             mRootView->UpdateViewSize();
             StartNKSColorUpdater();
