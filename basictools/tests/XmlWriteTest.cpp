@@ -386,3 +386,37 @@ TEST_F(XmlWriteFileTest, ReplacedFileKeepsItsPermissions)
 }
 
 } // namespace
+
+// Saving what the file already holds touches nothing; any other content (even of the same length) is written.
+TEST_F(XmlWriteFileTest, WriteIfChangedLeavesAFileHoldingTheSameTextUntouched)
+{
+    XmlDocument document;
+    Fill(document, "value 1");
+    const std::string path = PathOf("plugin.pref.xml");
+    ASSERT_TRUE(WriteXmlFileIfChanged(path, &document)) << "no file yet";
+    const std::string written = ReadFile(path);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    ASSERT_TRUE(WriteXmlFileIfChanged(path, &document));
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    struct Case
+    {
+        const char* label;
+        std::string onDisk;
+    };
+    std::string sameLength = written;
+    sameLength[sameLength.find("value 1") + 6] = '2';
+    for (const Case& c : {Case{"same length", sameLength}, Case{"shorter", written.substr(0, 10)},
+                          Case{"longer", written + "\n"}})
+    {
+        WriteFile("plugin.pref.xml", c.onDisk);
+        ASSERT_TRUE(WriteXmlFileIfChanged(path, &document)) << c.label;
+        EXPECT_EQ(ReadFile(path), written) << c.label;
+    }
+}

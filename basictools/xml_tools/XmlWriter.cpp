@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +323,25 @@ bool WriteXmlFile(const std::string& path, const XmlDocument* document)
     if (std::rename(temporary.c_str(), path.c_str()) != 0)
         return Fail(path, temporary, "rename failed", errno);
     return true;
+}
+
+bool WriteXmlFileIfChanged(const std::string& path, const XmlDocument* document)
+{
+    if (!document)
+        return false;
+    std::ostringstream printed;
+    PrintXmlNode(std::ostream_iterator<char>(printed), document, 0);
+    const std::string text = printed.str();
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        static_cast<std::uint64_t>(existing.st_size) == text.size())
+    {
+        std::ifstream file(path, std::ios::in | std::ios::binary);
+        std::string current(text.size(), '\0');
+        if (file.read(current.data(), static_cast<std::streamsize>(current.size())) && current == text)
+            return true;
+    }
+    return WriteXmlFile(path, document);
 }
 
 } // namespace Velquin

@@ -37,5 +37,8 @@ std::ostream_iterator<char> PrintXmlNode(std::ostream_iterator<char> output, con
 // complete on disk, so the old file survives any failure. False when there is no document or the file
 // cannot be written (logged); the exceptions of PrintXmlNode pass through, the old file intact.
 bool WriteXmlFile(const std::string& path, const XmlDocument* document);
+// As WriteXmlFile, but leaves the file untouched (no write, no sync, same inode and time) when it already
+// holds exactly what the document prints: saving unchanged settings costs a read, not a synced write.
+bool WriteXmlFileIfChanged(const std::string& path, const XmlDocument* document);
 
 } // namespace Velquin

@@ -7,7 +7,11 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <utf8cpp/utf8.h>
+
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,6 +27,14 @@ namespace {
 std::u16string Text(const Steinberg::Vst::TChar* text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+std::string Utf8(const Steinberg::Vst::TChar* text)
+{
+    const std::u16string wide = Text(text);
+    std::string utf8;
+    utf8::utf16to8(wide.begin(), wide.end(), std::back_inserter(utf8));
+    return utf8;
 }
 
 } // namespace
@@ -53,6 +65,41 @@ TEST_F(ControllerTest, HostSeesSlotZerosHostParametersInDescriptionOrder)
 
     EXPECT_EQ(controller.GetNbParams(0, true), instrument.mInternalParamDescriptors.size());
     EXPECT_EQ(controller.GetNbParams(1, false), 0u) << "slots 1 and 2 add nothing to the host's list";
+}
+
+// An instance converts none of its thousands of host texts until the host asks for them.
+TEST_F(ControllerTest, HostTextsAreConvertedOnlyWhenTheHostAsks)
+{
+    TestController& controller = CreateInitialized();
+    const std::uint32_t first = controller.GetParamDescProxy().GetFirstMIDICCHelperVstIndex();
+    const auto count = static_cast<std::uint32_t>(controller.getParameterCount());
+    for (std::uint32_t id = first; id < count; ++id)
+    {
+        const VstParam* helper = controller.FindParameter(id);
+        ASSERT_NE(helper, nullptr) << id;
+        ASSERT_FALSE(helper->HostTextsFilled()) << "helper " << id;
+    }
+
+    // The host's first request answers the full texts: a helper and a parameter with a unit.
+    Steinberg::Vst::ParameterInfo info{};
+    ASSERT_EQ(controller.getParameterInfo(static_cast<Steinberg::int32>(first + 131), info), Steinberg::kResultOk);
+    EXPECT_EQ(Text(info.title), u"MIDI CC helper 1 [2]");
+    EXPECT_EQ(Text(info.shortTitle), u"MIDI CC helper 1 [2]");
+    EXPECT_EQ(Text(info.units), u"");
+    EXPECT_TRUE(controller.FindParameter(first + 131)->HostTextsFilled());
+    EXPECT_FALSE(controller.FindParameter(first + 130)->HostTextsFilled()) << "only the one asked for";
+
+    const InstrumentParamDesc& instrument = controller.GetParamDescProxy().GetInstrumentParamDesc(0);
+    const auto withUnit = std::find_if(instrument.mVstParamDescriptors.begin(), instrument.mVstParamDescriptors.end(),
+                                       [](const ParamDescriptor& desc) { return !desc.mUnit.empty(); });
+    ASSERT_NE(withUnit, instrument.mVstParamDescriptors.end());
+    const auto index = static_cast<Steinberg::int32>(withUnit - instrument.mVstParamDescriptors.begin());
+    ASSERT_EQ(controller.getParameterInfo(index, info), Steinberg::kResultOk);
+    const std::string title = controller.FindParameter(static_cast<std::uint32_t>(index))->GetName();
+    EXPECT_EQ(Utf8(info.title), title);
+    EXPECT_EQ(Text(info.shortTitle), Text(info.title));
+    EXPECT_EQ(Utf8(info.units), GetHostUnit(withUnit->mUnit));
+    EXPECT_FALSE(Text(info.units).empty());
 }
 
 TEST_F(ControllerTest, TwoUnitsAndAProgramListOf128)

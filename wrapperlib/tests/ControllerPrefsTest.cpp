@@ -2,8 +2,12 @@
 // applied by the next instance.
 #include "ControllerTestSupport.h"
 
+#include "basictools/Resources.h"
+#include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -22,6 +26,26 @@ std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// What tells a rewrite apart: the write-aside-and-rename gives a new inode.
+struct FileStamp
+{
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& other) const
+    {
+        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    return {status.st_ino, status.st_mtim};
 }
 
 } // namespace
@@ -73,4 +97,42 @@ TEST_F(ControllerTest, EmptySlotsKeepNoPreferences)
     EXPECT_TRUE(controller.SaveParamsToPreferences(1, -1));
     EXPECT_TRUE(controller.SaveParamsToPreferences(2, -1));
     EXPECT_FALSE(controller.SaveParamsToPreferences(3, -1));
+}
+
+// Every instance saves the preferences and the user MIDI learn file at its end: an instance that changed
+// nothing leaves both files as they are; a changed preference is written.
+TEST_F(ControllerTest, AnUnchangedInstanceRewritesNeitherFileAtItsEnd)
+{
+    const std::string prefs = mEnv.Path("product/tmp/plugin.pref.xml");
+    std::string learn;
+    // One instance from start to end, with a host change of a kept parameter when `channel` is given.
+    const auto runInstance = [&](float channel) {
+        TestController& controller = CreateInitialized();
+        learn = JuceVelquinLib::GetUserMidiLearnPath(Resources::Instance().GetResourcesFolder());
+        if (channel >= 0.f)
+        {
+            ScopedMessageThreadAccess access;
+            const auto id = static_cast<std::uint32_t>(IdOf(controller, "MIDI Channel"));
+            controller.SetParamValue(kOriginHost, id, ParamValue(channel));
+        }
+        controller.terminate();
+        Destroy(controller);
+    };
+    // The first instance of a fresh folder writes an empty learn file; the next one settles its default set.
+    runInstance(-1.f);
+    runInstance(-1.f);
+    const FileStamp prefsBefore = StampOf(prefs);
+    const FileStamp learnBefore = StampOf(learn);
+    const std::string learnText = ReadFile(learn);
+    ASSERT_NE(prefsBefore.inode, 0u) << "written: " << prefs;
+    ASSERT_NE(learnBefore.inode, 0u) << "written: " << learn;
+
+    runInstance(-1.f);
+    EXPECT_TRUE(StampOf(prefs) == prefsBefore);
+    EXPECT_TRUE(StampOf(learn) == learnBefore) << ReadFile(learn) << "\nwas\n" << learnText;
+
+    runInstance(0.25f);
+    EXPECT_FALSE(StampOf(prefs) == prefsBefore);
+    EXPECT_NE(ReadFile(prefs).find("<param name=\"MIDI Channel\" value=\"0.250000\"/>"), std::string::npos);
+    EXPECT_TRUE(StampOf(learn) == learnBefore) << "no learn change";
 }

@@ -337,6 +337,28 @@ TEST(VstParamTest, HostTextsFollowRenamesBeforeAndAfterTheFirstRequest)
     EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"After");
 }
 
+// Joining the host's container reads only the id; the texts are converted on the host's first request.
+TEST(VstParamTest, JoiningTheContainerLeavesTheTextsForTheFirstRequest)
+{
+    const auto param = MakeVst({}, "ms-s");
+    Steinberg::Vst::ParameterContainer container;
+    param->AddTo(container);
+    EXPECT_FALSE(param->HostTextsFilled());
+    ASSERT_EQ(container.getParameter(7), param.get());
+    ASSERT_EQ(container.getParameterByIndex(0), param.get());
+    param->SetName("Renamed"); // before the first request: still converted from the latest name
+    EXPECT_FALSE(param->HostTextsFilled());
+
+    const Steinberg::Vst::ParameterInfo& info = container.getParameterByIndex(0)->getInfo();
+    EXPECT_TRUE(param->HostTextsFilled());
+    EXPECT_EQ(info.id, 7u);
+    EXPECT_EQ(std::u16string(info.title), u"Renamed");
+    EXPECT_EQ(std::u16string(info.shortTitle), u"Renamed");
+    EXPECT_EQ(std::u16string(info.units), u"ms");
+    container.removeAll(); // releases the container's reference; the test's own stays valid
+    EXPECT_EQ(param->GetName(), "Renamed");
+}
+
 // Origins 0 and 1 (a host state) store silently, later origins through the SDK; all of them clamp.
 TEST(VstParamTest, ApplyValueClampsAtEveryOrigin)
 {

@@ -312,7 +312,8 @@ bool ReadLearnFile(const std::string& path, const CLog::CallSite& site, const Mi
     return false;
 }
 
-// Writes a learn file whose "rootnode" fill completes. Logs as the caller (site).
+// Writes a learn file whose "rootnode" fill completes; a file that already holds it is left untouched
+// (every instance saves at its end). Logs as the caller (site).
 template <typename Fill>
 bool WriteLearnFile(const std::string& path, const CLog::CallSite& site, Fill fill)
 {
@@ -326,7 +327,7 @@ bool WriteLearnFile(const std::string& path, const CLog::CallSite& site, Fill fi
             return false;
         }
         fill(*document, root);
-        if (!WriteXmlFile(path, document.get()))
+        if (!WriteXmlFileIfChanged(path, document.get()))
         {
             CLog::Log(kMidiChannel, CLog::kError, site, kSaveErrorText, path);
             return false;

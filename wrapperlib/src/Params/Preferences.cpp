@@ -353,7 +353,7 @@ bool Preferences::Save()
         std::filesystem::create_directories(GetFolderPath(mFilePath), ignored);
         if (mKeepFileAside && !KeepFileAside())
             return false;
-        if (!WriteXmlFile(mFilePath, document.get()))
+        if (!WriteXmlFileIfChanged(mFilePath, document.get()))
         {
             VLOG(kGuiChannel, CLog::kError, kSaveErrorText, mFilePath);
             return false;

@@ -107,12 +107,9 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
                          desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping));
         model.Append(slot, false, SharedParam(param));
-        // Slot 0's are the host's: its container takes a reference of its own.
+        // Slot 0's are the host's.
         if (slot == 0)
-        {
-            param->addRef();
-            parameters.addParameter(param);
-        }
+            param->AddTo(parameters);
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)

@@ -157,6 +157,14 @@ void VstParam::FillHostTexts() const
     mHostTextsFilled.store(true, std::memory_order_release);
 }
 
+void VstParam::AddTo(Steinberg::Vst::ParameterContainer& container)
+{
+    addRef();
+    mAdding = true;
+    container.addParameter(this);
+    mAdding = false;
+}
+
 const Steinberg::Vst::ParameterInfo& VstParam::getInfo() const
 {
     FillHostTexts();
@@ -165,7 +173,8 @@ const Steinberg::Vst::ParameterInfo& VstParam::getInfo() const
 
 Steinberg::Vst::ParameterInfo& VstParam::getInfo()
 {
-    FillHostTexts();
+    if (!mAdding)
+        FillHostTexts();
     return info;
 }
 

@@ -39,6 +39,12 @@ public:
     // instance holds thousands of parameters that a host may never list. Thread: message.
     const Steinberg::Vst::ParameterInfo& getInfo() const override;
     Steinberg::Vst::ParameterInfo& getInfo() override;
+    // Whether the host texts have been converted yet.
+    bool HostTextsFilled() const { return mHostTextsFilled.load(std::memory_order_acquire); }
+
+    // Adds the parameter to the host's container, which takes a reference of its own. The container reads
+    // only the id there, through getInfo: that read leaves the texts unconverted. Thread: message.
+    void AddTo(Steinberg::Vst::ParameterContainer& container);
 
     // The normalised value. The SDK keeps it in a plain member that the host's threads and the message
     // thread would share; here it is atomic, and the SDK's own member is never used.
@@ -63,6 +69,7 @@ private:
     MappingTools::Mapping mMapping;
     std::atomic<double> mNormalized{0.0};
     mutable std::atomic<bool> mHostTextsFilled{false};
+    bool mAdding = false; // inside AddTo: getInfo answers the id without converting the texts
 };
 
 // The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
