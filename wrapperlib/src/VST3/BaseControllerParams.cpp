@@ -256,7 +256,9 @@ VstParam* BaseController::HostParameterAt(std::int64_t position) const
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(0, false);
     if (position < 0 || position >= static_cast<std::int64_t>(hosts.size()))
         return nullptr;
-    return dynamic_cast<VstParam*>(hosts[static_cast<std::size_t>(position)].get());
+    // The host lists hold only VstParam objects (CreateAndAddAllParameters is their one filler); hosts ask
+    // for thousands of them in a row, so no dynamic_cast here.
+    return static_cast<VstParam*>(hosts[static_cast<std::size_t>(position)].get());
 }
 
 Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
