@@ -22,6 +22,10 @@
 //   the resident memory of eight live instances (in all, and per instance beyond the first).
 //   Two bundles of one name (two builds of the product, before and after a change) are labelled by their
 //   folders. --further-child <bundle.vst3> <count> times further instances alone, to run under a profiler.
+//   The same figures come a second time from a bare VST3 host (bench/BareVst3Host.h: factory, component,
+//   controller, connection, every parameter's info, set-up, activation, release) as "bare host", so that
+//   what the plug-in costs shows apart from what JUCE's hosting costs per instance;
+//   --bare-further-child <bundle.vst3> <count> [<live>] is its mode for a profiler.
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -34,6 +38,7 @@
 #include <juce_events/juce_events.h>
 
 #include "PluginReport.h"
+#include "bench/BareVst3Host.h"
 #include "bench/BenchSummary.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -506,53 +511,59 @@ struct LoadedModule
     juce::OwnedArray<juce::PluginDescription> types;
 };
 
-// The microseconds of `count` instances, each created and released in turn.
-std::vector<double> TimeInstances(juce::VST3PluginFormat& format, const juce::PluginDescription& description,
-                                  int count)
+// The microseconds of `count` instances, each made by `create` and released in turn.
+template <typename Create>
+std::vector<double> TimeInstances(Create create, int count)
 {
     std::vector<double> times;
     for (int i = 0; i < count; ++i)
     {
         const auto start = Clock::now();
-        CreateInstance(format, description).reset();
+        create().reset();
         times.push_back(MicrosecondsSince(start));
     }
     return times;
 }
 
 // After the module is loaded: the first instance from creation to release, further ones while one instance
-// stays open, and the resident memory of eight live instances. Prints the figures.
-int InstanceChild(const std::string& path)
+// stays open, and the resident memory of eight live instances. `create` gives an instance or null. Prints
+// the figures, each key with `prefix` before it.
+template <typename Create>
+int MeasureInstances(Create create, const char* prefix)
 {
     constexpr int kFurther = 5;
     constexpr int kLive = 8;
-    LoadedModule module(path);
-    if (module.types.isEmpty())
-        return 1;
-    juce::VST3PluginFormat& format = module.format;
-    const juce::PluginDescription& description = *module.types[0];
     const double base = ResidentKiB();
 
     auto start = Clock::now();
-    auto instance = CreateInstance(format, description);
+    auto instance = create();
     if (!instance)
         return 1;
     instance.reset();
     const double first = MicrosecondsSince(start);
 
     // Further instances while one stays open, as in a host's session.
-    std::vector<std::unique_ptr<juce::AudioPluginInstance>> live;
-    live.push_back(CreateInstance(format, description));
+    std::vector<decltype(create())> live;
+    live.push_back(create());
     const double one = ResidentKiB();
-    const std::vector<double> further = TimeInstances(format, description, kFurther);
+    const std::vector<double> further = TimeInstances(create, kFurther);
 
     while (live.size() < static_cast<std::size_t>(kLive))
-        live.push_back(CreateInstance(format, description));
+        live.push_back(create());
     const double eight = ResidentKiB();
     live.clear();
-    std::printf("first %.1f further %.1f live8 %.1f extra %.1f\n", first, Median(further), eight - base,
-                (eight - one) / (kLive - 1));
+    std::printf("%sfirst %.1f %sfurther %.1f %slive8 %.1f %sextra %.1f\n", prefix, first, prefix, Median(further),
+                prefix, eight - base, prefix, (eight - one) / (kLive - 1));
     return 0;
+}
+
+int InstanceChild(const std::string& path)
+{
+    LoadedModule module(path);
+    if (module.types.isEmpty())
+        return 1;
+    const juce::PluginDescription& description = *module.types[0];
+    return MeasureInstances([&] { return CreateInstance(module.format, description); }, "");
 }
 
 // For a profiler: `count` further instances, each created and released while one instance stays open.
@@ -562,10 +573,65 @@ int FurtherChild(const std::string& path, int count)
     LoadedModule module(path);
     if (module.types.isEmpty())
         return 1;
-    auto open = CreateInstance(module.format, *module.types[0]);
+    auto create = [&] { return CreateInstance(module.format, *module.types[0]); };
+    auto open = create();
     if (!open)
         return 1;
-    std::printf("further %.1f\n", Median(TimeInstances(module.format, *module.types[0], count)));
+    std::printf("further %.1f\n", Median(TimeInstances(create, count)));
+    return 0;
+}
+
+// --- The same in a bare VST3 host (bench/BareVst3Host.h): what the plug-in costs apart from JUCE's hosting.
+
+std::unique_ptr<VelquinBench::BareInstance> CreateBareInstance(VelquinBench::BareModule& module)
+{
+    auto instance = std::make_unique<VelquinBench::BareInstance>(module);
+    if (!instance->Ready())
+    {
+        std::cerr << "bench_process: a bare host cannot set up an instance\n";
+        return nullptr;
+    }
+    return instance;
+}
+
+int BareScanChild(const std::string& path)
+{
+    const auto start = Clock::now();
+    VelquinBench::BareModule module(path);
+    if (!module.Ready())
+        return 1;
+    auto instance = CreateBareInstance(module);
+    if (!instance)
+        return 1;
+    benchmark::DoNotOptimize(instance->TitleLength());
+    instance.reset();
+    std::printf("bare-scan %.1f\n", MicrosecondsSince(start));
+    return 0;
+}
+
+int BareInstanceChild(const std::string& path)
+{
+    VelquinBench::BareModule module(path);
+    if (!module.Ready())
+        return 1;
+    return MeasureInstances([&] { return CreateBareInstance(module); }, "bare-");
+}
+
+// For a profiler: `count` further instances in the bare host while one stays open, then `live` more kept open
+// together until the end. Prints the median microseconds of the further ones.
+int BareFurtherChild(const std::string& path, int count, int live)
+{
+    VelquinBench::BareModule module(path);
+    if (!module.Ready())
+        return 1;
+    auto create = [&] { return CreateBareInstance(module); };
+    auto open = create();
+    if (!open)
+        return 1;
+    std::printf("bare-further %.1f\n", Median(TimeInstances(create, count)));
+    std::vector<std::unique_ptr<VelquinBench::BareInstance>> kept;
+    for (int i = 0; i < live; ++i)
+        kept.push_back(create());
     return 0;
 }
 
@@ -655,6 +721,12 @@ int main(int argc, char** argv)
         return InstanceChild(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--further-child") == 0)
         return FurtherChild(argv[2], std::atoi(argv[3]));
+    if (argc >= 3 && std::strcmp(argv[1], "--bare-scan-child") == 0)
+        return BareScanChild(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--bare-instance-child") == 0)
+        return BareInstanceChild(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--bare-further-child") == 0)
+        return BareFurtherChild(argv[2], std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : 0);
     if (argc >= 5 && std::strcmp(argv[1], "--count-blocks") == 0)
         return CountChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::atoi(argv[5]) != 0);
 
@@ -666,7 +738,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: bench_process [--reps=N] [--instance-reps=N] [--benchmark_... flags] <bundle.vst3>... "
                      "(the last one is the reference)\n"
                      "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n"
-                     "       bench_process --further-child <bundle.vst3> <count>\n";
+                     "       bench_process --further-child <bundle.vst3> <count>\n"
+                     "       bench_process --bare-further-child <bundle.vst3> <count> [<live>]\n";
         return 2;
     }
     std::vector<Bundle> bundles(static_cast<std::size_t>(argc - 1));
@@ -691,8 +764,11 @@ int main(int argc, char** argv)
         for (std::size_t k = 0; k < bundles.size(); ++k)
         {
             const Bundle& bundle = bundles[rep % 2 ? bundles.size() - 1 - k : k];
-            if (!RunChild(self, "--scan-child", bundle.path, instances[bundle.label]) ||
-                !RunChild(self, "--instance-child", bundle.path, instances[bundle.label]))
+            Figures& figures = instances[bundle.label];
+            if (!RunChild(self, "--scan-child", bundle.path, figures) ||
+                !RunChild(self, "--instance-child", bundle.path, figures) ||
+                !RunChild(self, "--bare-scan-child", bundle.path, figures) ||
+                !RunChild(self, "--bare-instance-child", bundle.path, figures))
                 std::cerr << "bench_process: instance figures of " << bundle.label << " failed\n";
         }
 
@@ -773,6 +849,11 @@ int main(int argc, char** argv)
         {"further", "further instance (one open), create to release", "ms"},
         {"live8", "eight live instances, resident", "MiB"},
         {"extra", "resident per instance beyond the first", "MiB"},
+        {"bare-scan", "bare host: scan", "ms"},
+        {"bare-first", "bare host: first instance", "ms"},
+        {"bare-further", "bare host: further instance (one open)", "ms"},
+        {"bare-live8", "bare host: eight live instances, resident", "MiB"},
+        {"bare-extra", "bare host: resident per instance beyond the first", "MiB"},
     };
     std::printf("\nInstances, %d repetitions in fresh processes taking turns; against %s\n", instanceReps,
                 reference.label.c_str());

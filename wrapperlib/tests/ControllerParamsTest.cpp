@@ -67,6 +67,64 @@ TEST_F(ControllerTest, HostSeesSlotZerosHostParametersInDescriptionOrder)
     EXPECT_EQ(controller.GetNbParams(1, false), 0u) << "slots 1 and 2 add nothing to the host's list";
 }
 
+// Every host service by index or id answers from the parameter object of that id, and nothing for an id that
+// is no host parameter (past the list, internal, another slot's).
+TEST_F(ControllerTest, HostServicesAnswerFromTheParameterOfThatIdAndNothingElse)
+{
+    TestController& controller = CreateInitialized();
+    Steinberg::Vst::IEditController& host = controller;
+    const Steinberg::int32 count = host.getParameterCount();
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        const auto id = static_cast<Steinberg::Vst::ParamID>(i);
+        const VstParam* param = controller.FindParameter(id);
+        ASSERT_NE(param, nullptr) << i;
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(host.getParameterInfo(i, info), Steinberg::kResultOk);
+        const Steinberg::Vst::ParameterInfo& own = param->getInfo();
+        EXPECT_EQ(info.id, own.id) << i;
+        EXPECT_EQ(Text(info.title), Text(own.title)) << i;
+        EXPECT_EQ(Text(info.shortTitle), Text(own.shortTitle)) << i;
+        EXPECT_EQ(Text(info.units), Text(own.units)) << i;
+        EXPECT_EQ(info.stepCount, own.stepCount) << i;
+        EXPECT_EQ(info.defaultNormalizedValue, own.defaultNormalizedValue) << i;
+        EXPECT_EQ(info.unitId, own.unitId) << i;
+        EXPECT_EQ(info.flags, own.flags) << i;
+        EXPECT_EQ(host.getParamNormalized(id), param->GetNormalized()) << i;
+        for (const double value : {0.0, 0.3, 1.0})
+        {
+            Steinberg::Vst::String128 text{};
+            Steinberg::Vst::String128 expected{};
+            ASSERT_EQ(host.getParamStringByValue(id, value, text), Steinberg::kResultOk) << i;
+            param->toString(value, expected);
+            EXPECT_EQ(Text(text), Text(expected)) << i;
+            Steinberg::Vst::ParamValue back = -1.0;
+            Steinberg::Vst::ParamValue ownBack = -1.0;
+            const bool read = param->fromString(expected, ownBack);
+            EXPECT_EQ(host.getParamValueByString(id, expected, back) == Steinberg::kResultOk, read) << i;
+            EXPECT_EQ(back, read ? ownBack : -1.0) << i;
+            EXPECT_EQ(host.normalizedParamToPlain(id, value), param->toPlain(value)) << i;
+            EXPECT_EQ(host.plainParamToNormalized(id, value), param->toNormalized(value)) << i;
+        }
+    }
+
+    const Steinberg::Vst::ParamID strangers[] = {static_cast<Steinberg::Vst::ParamID>(count), 59999u,
+                                                 MakeGlobalParamId(1, 0), MakeGlobalParamId(0, kInternalParamBit),
+                                                 0xFFFFFFFFu};
+    for (const Steinberg::Vst::ParamID id : strangers)
+    {
+        Steinberg::Vst::String128 text{};
+        EXPECT_EQ(host.getParamStringByValue(id, 0.5, text), Steinberg::kResultFalse) << id;
+        Steinberg::Vst::ParamValue value = 0.25;
+        EXPECT_EQ(host.getParamValueByString(id, text, value), Steinberg::kResultFalse) << id;
+        EXPECT_EQ(host.normalizedParamToPlain(id, 0.25), 0.25) << id;
+        EXPECT_EQ(host.plainParamToNormalized(id, 0.25), 0.25) << id;
+    }
+    Steinberg::Vst::ParameterInfo info{};
+    EXPECT_EQ(host.getParameterInfo(-1, info), Steinberg::kResultFalse);
+    EXPECT_EQ(host.getParameterInfo(count, info), Steinberg::kResultFalse);
+}
+
 // An instance converts none of its thousands of host texts until the host asks for them.
 TEST_F(ControllerTest, HostTextsAreConvertedOnlyWhenTheHostAsks)
 {

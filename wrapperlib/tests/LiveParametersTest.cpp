@@ -337,6 +337,53 @@ TEST(VstParamTest, HostTextsFollowRenamesBeforeAndAfterTheFirstRequest)
     EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"After");
 }
 
+// Parameters built from the same texts share one copy of them: a rename or a new unit of one parameter,
+// once or again, shows on that one alone, and a parameter built later from the texts gets them unchanged.
+TEST(VstParamTest, ParametersBuiltFromTheSameTextsChangeOnlyTheirOwn)
+{
+    const std::vector<std::string> items = {"Off", "Half", "On"};
+    auto make = [&](std::uint32_t id) {
+        return Steinberg::owned(
+            new VstParam(id, 1, "MIDI CC helper 5 [3]", "ms-s", 0.f, 0, items, 0, MappingTools::Mapping()));
+    };
+    const auto first = make(1);
+    const auto sibling = make(2);
+    InternalParam internal(0x80000001u, "MIDI CC helper 5 [3]", 1, items, "ms-s", 0.f);
+    const std::string& siblingName = sibling->GetName();
+    EXPECT_EQ(std::u16string(sibling->getInfo().title), u"MIDI CC helper 5 [3]") << "converted before the renames";
+
+    for (const char* name : {"Renamed", "Renamed again", ""})
+    {
+        first->SetName(name);
+        first->SetUnit(std::string(name) + " unit");
+        const std::string expected = *name ? name : "Undefined";
+        EXPECT_EQ(first->GetName(), expected);
+        EXPECT_EQ(std::u16string(first->getInfo().title), std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(first->GetUnit(), std::string(name) + " unit");
+        for (const BaseParameter* other : {static_cast<const BaseParameter*>(sibling.get()),
+                                           static_cast<const BaseParameter*>(&internal)})
+        {
+            EXPECT_EQ(other->GetName(), "MIDI CC helper 5 [3]") << name;
+            EXPECT_EQ(other->GetUnit(), "ms-s") << name;
+            EXPECT_EQ(other->GetItemNames(), items) << name;
+        }
+        EXPECT_EQ(std::u16string(sibling->getInfo().title), u"MIDI CC helper 5 [3]") << name;
+        EXPECT_EQ(std::u16string(sibling->getInfo().units), u"ms") << name;
+    }
+    EXPECT_EQ(siblingName, "MIDI CC helper 5 [3]");
+    internal.SetName("Internal");
+    EXPECT_EQ(internal.GetName(), "Internal");
+    EXPECT_EQ(sibling->GetName(), "MIDI CC helper 5 [3]");
+
+    const auto later = make(3);
+    EXPECT_EQ(later->GetName(), "MIDI CC helper 5 [3]");
+    EXPECT_EQ(later->GetUnit(), "ms-s");
+    EXPECT_EQ(std::u16string(later->getInfo().title), u"MIDI CC helper 5 [3]");
+    String128 text{};
+    later->toString(0.5, text);
+    EXPECT_EQ(std::u16string(text), u"Half");
+}
+
 // Joining the host's container reads only the id; the texts are converted on the host's first request.
 TEST(VstParamTest, JoiningTheContainerLeavesTheTextsForTheFirstRequest)
 {

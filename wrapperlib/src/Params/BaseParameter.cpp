@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/math/mapping/Mapping.h"
+#include "wrapperlib/src/Params/SharedTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,14 @@
 namespace Velquin {
 namespace WrapperLib {
 
-BaseParameter::BaseParameter(std::uint32_t id, std::string name, std::int32_t kind,
-                             std::vector<std::string> itemNames, std::string unit, float defaultNormalized)
+BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
+                             const std::vector<std::string>& itemNames, const std::string& unit,
+                             float defaultNormalized)
     : mId(id)
-    , mName(std::move(name))
+    , mName(&KeepText(name))
     , mKind(kind)
-    , mItemNames(std::move(itemNames))
-    , mUnit(std::move(unit))
+    , mItemNames(&KeepTexts(itemNames))
+    , mUnit(&KeepText(unit))
     , mDefaultNormalized(defaultNormalized)
 {
 }
@@ -107,9 +109,28 @@ void BaseParameter::RemoveListenerForward(IParamListener* listener)
     RemoveListener(listener);
 }
 
+namespace {
+
+// A text of the parameter's own, changed in place once it has one; the kept text is never written.
+void SetOwnText(const std::string*& text, std::unique_ptr<std::string>& own, const std::string& value)
+{
+    if (own)
+        *own = value;
+    else
+        own = std::make_unique<std::string>(value);
+    text = own.get();
+}
+
+} // namespace
+
 void BaseParameter::SetName(const std::string& name)
 {
-    mName = name;
+    SetOwnText(mName, mOwnName, name);
+}
+
+void BaseParameter::SetUnit(const std::string& unit)
+{
+    SetOwnText(mUnit, mOwnUnit, unit);
 }
 
 void BaseParameter::SetDefaultNormalized(float value)

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Params/ParamInterface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,21 @@ enum ParamNotifyMode : std::int32_t
 class BaseParameter : public ParamInterface
 {
 public:
-    BaseParameter(std::uint32_t id, std::string name, std::int32_t kind, std::vector<std::string> itemNames,
-                  std::string unit, float defaultNormalized);
+    // The name, items and unit are kept once per process (SharedTexts.h) and shared with every parameter
+    // built with the same texts; a rename gives this parameter a name of its own.
+    BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
+                  const std::vector<std::string>& itemNames, const std::string& unit, float defaultNormalized);
     ~BaseParameter() override = default;
     BaseParameter(const BaseParameter&) = delete;
     BaseParameter& operator=(const BaseParameter&) = delete;
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
-    const std::string& GetName() const override { return mName; }
+    const std::string& GetName() const override { return *mName; }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultNormalized() const override { return mDefaultNormalized; }
     std::int32_t GetKind() const override { return mKind; }
-    std::size_t GetNbItemNames() const override { return mItemNames.size(); }
+    std::size_t GetNbItemNames() const override { return mItemNames->size(); }
 
     // Tells every listener the current value (asked again for each listener).
     virtual void NotifyValueChanged(std::int32_t origin);
@@ -42,15 +45,15 @@ public:
     virtual void ApplyValue(const ParamValue& value, std::int32_t origin) = 0;
     virtual void SetName(const std::string& name);
     virtual void SetDefaultNormalized(float value);
-    virtual void SetUnit(const std::string& unit) { mUnit = unit; }
+    virtual void SetUnit(const std::string& unit);
     // Tells every listener the given value instead of the current one.
     virtual void NotifyListeners(const ParamValue& value, std::int32_t origin);
 
     // Stores the value, applies it, and notifies as notifyMode says (ParamNotifyMode).
     void SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode);
 
-    const std::vector<std::string>& GetItemNames() const { return mItemNames; }
-    const std::string& GetUnit() const { return mUnit; }
+    const std::vector<std::string>& GetItemNames() const { return *mItemNames; }
+    const std::string& GetUnit() const { return *mUnit; }
     bool IsNotifying() const { return mNotifying; }
     bool HasChanged() const { return mHasChanged; }
 
@@ -59,19 +62,21 @@ protected:
     void ForEachListener(Call call);
 
     std::uint32_t mId;
-    std::string mName;
+    const std::string* mName; // the kept text, or mOwnName after a rename
     std::int32_t mKind;
     // In the order added. Removal while notifying leaves a null entry, swept when the outermost
     // notification ends, so that the loops running meanwhile stay valid.
     std::vector<IParamListener*> mListeners;
-    std::vector<std::string> mItemNames;
-    std::string mUnit;
+    const std::vector<std::string>* mItemNames; // kept
+    const std::string* mUnit;                   // the kept text, or mOwnUnit after a change
     bool mNotifying = false;
     bool mHasChanged = false;
     ParamValue mValue;
     float mDefaultNormalized;
 
 private:
+    std::unique_ptr<std::string> mOwnName;
+    std::unique_ptr<std::string> mOwnUnit;
     int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
     bool mHasRemovedListeners = false;
 };

@@ -145,6 +145,12 @@ public:
     PlugInsMixer* GetMixerContext() const { return mMixerContext.get(); }
 
     // --- IEditController
+    // The host's parameters are slot 0's host parameters of the parameter model, a host id being the
+    // position: the SDK's container and its id map are not used. Thread: any, as the model's Find.
+    Steinberg::int32 PLUGIN_API getParameterCount() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
+    Steinberg::Vst::Parameter* getParameterObject(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
     // --- IEditController2
@@ -214,6 +220,8 @@ public:
     BaseParameter* GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot) override;
     // The host parameter of a host id, or null (an internal id is an error).
     VstParam* FindParameter(std::uint32_t id) const;
+    // Slot 0's host parameter at the position (its host id), or null; never logs.
+    VstParam* HostParameterAt(std::int64_t position) const;
     bool GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name);
     // Writes "<desktop>/<product base name>_ParamNames.txt"; false only for a slot above 2.
     bool DumpParamNames(std::uint32_t slot);

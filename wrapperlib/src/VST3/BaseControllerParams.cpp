@@ -91,12 +91,6 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
 
     const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
-    if (slot == 0)
-    {
-        parameters.removeAll();
-        // Room for every host parameter at once (thousands, with the MIDI CC helpers) on the first build.
-        parameters.init(static_cast<Steinberg::int32>(vstCount));
-    }
     model.Clear(slot, false, vstCount);
     for (std::uint32_t i = 0; i < vstCount; ++i)
     {
@@ -106,10 +100,8 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         Steinberg::IPtr<VstParam> param = Steinberg::owned(
             new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
                          desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping));
+        // Slot 0's are the host's (getParameterInfo and getParameterObject answer from the model).
         model.Append(slot, false, SharedParam(param));
-        // Slot 0's are the host's.
-        if (slot == 0)
-            param->AddTo(parameters);
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)
@@ -257,6 +249,36 @@ VstParam* BaseController::FindParameter(std::uint32_t id) const
         return nullptr;
     }
     return dynamic_cast<VstParam*>(FindParamInterface(id));
+}
+
+VstParam* BaseController::HostParameterAt(std::int64_t position) const
+{
+    const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(0, false);
+    if (position < 0 || position >= static_cast<std::int64_t>(hosts.size()))
+        return nullptr;
+    // The host lists hold only VstParam objects (CreateAndAddAllParameters is their one filler); hosts ask
+    // for thousands of them in a row, so no dynamic_cast here.
+    return static_cast<VstParam*>(hosts[static_cast<std::size_t>(position)].get());
+}
+
+Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
+{
+    return static_cast<Steinberg::int32>(mParameterStore.Model().Count(0, false));
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 paramIndex,
+                                                               Steinberg::Vst::ParameterInfo& info)
+{
+    const VstParam* param = HostParameterAt(paramIndex);
+    if (!param)
+        return Steinberg::kResultFalse;
+    info = param->getInfo();
+    return Steinberg::kResultTrue;
+}
+
+Steinberg::Vst::Parameter* BaseController::getParameterObject(Steinberg::Vst::ParamID tag)
+{
+    return HostParameterAt(tag);
 }
 
 bool BaseController::GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name)

@@ -77,9 +77,9 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
         if (ResendsParametersBeforeState())
         {
             // Live is sent every host parameter's current value before it saves a state.
-            for (Steinberg::int32 i = 0; i < parameters.getParameterCount(); ++i)
-                if (Steinberg::Vst::Parameter* param = parameters.getParameterByIndex(i))
-                    performEdit(param->getInfo().id, getParamNormalized(param->getInfo().id));
+            for (Steinberg::int32 i = 0; i < getParameterCount(); ++i)
+                if (const VstParam* param = HostParameterAt(i))
+                    performEdit(param->GetId(), getParamNormalized(param->GetId()));
         }
         PrepareHostState(s, mPresetManager->IsModified(), GetStreamParamKeys(mParamDescProxy));
         if (!WriteStateToStream(state, s))

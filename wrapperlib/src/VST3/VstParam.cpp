@@ -150,10 +150,10 @@ void VstParam::FillHostTexts() const
         return;
     // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
     auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
-    CopyToHostText(mName, texts.title);
+    CopyToHostText(*mName, texts.title);
     std::copy(std::begin(texts.title), std::end(texts.title), texts.shortTitle); // the same text
-    if (!mUnit.empty()) // the SDK's info starts zeroed: no unit is an empty text already
-        CopyToHostText(GetHostUnit(mUnit), texts.units);
+    if (!mUnit->empty()) // the SDK's info starts zeroed: no unit is an empty text already
+        CopyToHostText(GetHostUnit(*mUnit), texts.units);
     mHostTextsFilled.store(true, std::memory_order_release);
 }
 
@@ -182,7 +182,7 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
 {
     if (!IsDiscrete())
         return mMapping.NormalizedToValue(static_cast<float>(valueNormalized));
-    const double count = static_cast<double>(mItemNames.size());
+    const double count = static_cast<double>(mItemNames->size());
     if (count <= 0.0)
         return 0.0;
     const double index = std::floor(count * valueNormalized);
@@ -195,7 +195,7 @@ Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue pla
 {
     if (!IsDiscrete())
         return mMapping.ValueToNormalized(static_cast<float>(plainValue));
-    const double last = static_cast<double>(mItemNames.size()) - 1.0;
+    const double last = static_cast<double>(mItemNames->size()) - 1.0;
     if (last <= 0.0)
         return 0.0;
     return std::trunc(plainValue) / last;
@@ -209,8 +209,8 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::V
     {
         // No items: nothing to show.
         const std::size_t index = static_cast<std::size_t>(plain);
-        if (index < mItemNames.size())
-            CopyToHostText(mItemNames[index], string);
+        if (index < mItemNames->size())
+            CopyToHostText((*mItemNames)[index], string);
         return;
     }
     const double magnitude = std::fabs(plain);
@@ -243,10 +243,10 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
         return false;
     // Item names are compared as whole UTF-8 texts.
     const std::size_t lastItem =
-        std::min<std::size_t>(static_cast<std::size_t>(info.stepCount) + 1, mItemNames.size());
+        std::min<std::size_t>(static_cast<std::size_t>(info.stepCount) + 1, mItemNames->size());
     for (std::size_t i = 0; i < lastItem; ++i)
     {
-        if (mItemNames[i] == text)
+        if ((*mItemNames)[i] == text)
         {
             valueNormalized = toNormalized(static_cast<double>(i));
             return true;

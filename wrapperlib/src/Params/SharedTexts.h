@@ -1,0 +1,19 @@
+#pragma once
+// One copy per process of the texts that parameters are built with: every instance holds thousands of
+// parameters whose names, units and item lists come from the same description files, so each text is kept
+// once and the parameters point at it. Kept texts are immutable and live until the process ends; only
+// texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
+// Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
+#include <string>
+#include <vector>
+
+namespace Velquin {
+namespace WrapperLib {
+
+// The process's copy of the text; the empty text without taking the lock.
+const std::string& KeepText(const std::string& text);
+// The process's copy of the list; the empty list without taking the lock.
+const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts);
+
+} // namespace WrapperLib
+} // namespace Velquin
