@@ -28,11 +28,13 @@ struct Pool
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
 };
 
-// Never destroyed: parameters held by other static objects may still point into it at exit.
+// Destroyed when the module is unloaded (or at exit): by then every instance has released its parameters,
+// and a parameter's destructor never reads its texts. A pool left alive would be reported as a leak once a
+// host unloads the module.
 Pool& ThePool()
 {
-    static Pool* pool = new Pool;
-    return *pool;
+    static Pool pool;
+    return pool;
 }
 
 } // namespace

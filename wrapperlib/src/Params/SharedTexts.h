@@ -1,7 +1,7 @@
 #pragma once
 // One copy per process of the texts that parameters are built with: every instance holds thousands of
 // parameters whose names, units and item lists come from the same description files, so each text is kept
-// once and the parameters point at it. Kept texts are immutable and live until the process ends; only
+// once and the parameters point at it. Kept texts are immutable and live until the module is unloaded; only
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
 // Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
 #include <string>
