@@ -221,7 +221,8 @@ float Rebufferizer::ReadEngineParameterValue(IProcessor* processor, uint32_t id)
 
 namespace {
 
-bool RunEngineBlock(IProcessor* processor, VelquinProcessData* data, bool version4)
+inline __attribute__((always_inline)) bool RunEngineBlock(IProcessor* processor, VelquinProcessData* data,
+                                                          bool version4)
 {
     ScopedFlushDenormals flush;
     processor->BeginParameterChanges();
@@ -306,7 +307,8 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         playing = host.mTransport2.mPlaying;
         startPosition = host.mMusicalPosition;
         const double rate = host.mTransport2.mSampleRate;
-        quarterNotesPerSample = rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
+        // Only a playing transport moves the position.
+        quarterNotesPerSample = playing && rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
     }
     else
     {
@@ -320,21 +322,36 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
     uint32_t pos = 0;
     uint32_t remaining = n;
 
+    // The tables in locals: a copy could write anywhere for all the compiler knows, and would make it read
+    // every table and count back after each one.
+    float* const* const hostInputs = host.mInputs;
+    const uint32_t inputCount = host.mNumInputs;
+    float* const* const hostOutputs = host.mOutputs;
+    const uint32_t outputCount = host.mNumOutputs;
+    float* const* const hostFeedback = host.mFeedbackStreams;
+    const uint32_t feedbackCount = hostFeedback ? host.mNumFeedbackStreams : 0;
+    float* const* const inputTable = mInputTable.get();
+    float* const* const sideChainTable = mSideChainTable.get();
+    float* const* const outputTable = mOutputTable.get();
+    float* const* const feedbackTable = mFeedbackTable.get();
     auto copyIn = [&](uint32_t count) {
-        for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        const uint32_t fill = mFill;
+        for (uint32_t c = 0; c < inputCount; ++c)
         {
-            const float* from = host.mInputs ? host.mInputs[c] : nullptr;
-            CopySamples(mInputTable[c] + mFill, from ? from + pos : nullptr, count);
+            const float* from = hostInputs ? hostInputs[c] : nullptr;
+            CopySamples(inputTable[c] + fill, from ? from + pos : nullptr, count);
         }
         for (uint32_t c = 0; c < sideChainCount; ++c)
-            CopySamples(mSideChainTable[c] + mFill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
+            CopySamples(sideChainTable[c] + fill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
     };
     auto copyOut = [&](uint32_t count) {
-        for (uint32_t c = 0; c < host.mNumOutputs; ++c)
-            std::memcpy(host.mOutputs[c] + pos, mOutputTable[c] + mFill, count * sizeof(float));
-        for (uint32_t s = 0; host.mFeedbackStreams && s < host.mNumFeedbackStreams; ++s)
-            if (host.mFeedbackStreams[s])
-                std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
+        const uint32_t fill = mFill;
+        const size_t bytes = count * sizeof(float);
+        for (uint32_t c = 0; c < outputCount; ++c)
+            std::memcpy(hostOutputs[c] + pos, outputTable[c] + fill, bytes);
+        for (uint32_t s = 0; s < feedbackCount; ++s)
+            if (hostFeedback[s])
+                std::memcpy(hostFeedback[s] + pos, feedbackTable[s] + fill, bytes);
     };
     auto addLosses = [&](uint32_t params, uint32_t midi) {
         CountDropped(mDroppedParams, params);
