@@ -322,36 +322,21 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
     uint32_t pos = 0;
     uint32_t remaining = n;
 
-    // The tables in locals: a copy could write anywhere for all the compiler knows, and would make it read
-    // every table and count back after each one.
-    float* const* const hostInputs = host.mInputs;
-    const uint32_t inputCount = host.mNumInputs;
-    float* const* const hostOutputs = host.mOutputs;
-    const uint32_t outputCount = host.mNumOutputs;
-    float* const* const hostFeedback = host.mFeedbackStreams;
-    const uint32_t feedbackCount = hostFeedback ? host.mNumFeedbackStreams : 0;
-    float* const* const inputTable = mInputTable.get();
-    float* const* const sideChainTable = mSideChainTable.get();
-    float* const* const outputTable = mOutputTable.get();
-    float* const* const feedbackTable = mFeedbackTable.get();
     auto copyIn = [&](uint32_t count) {
-        const uint32_t fill = mFill;
-        for (uint32_t c = 0; c < inputCount; ++c)
+        for (uint32_t c = 0; c < host.mNumInputs; ++c)
         {
-            const float* from = hostInputs ? hostInputs[c] : nullptr;
-            CopySamples(inputTable[c] + fill, from ? from + pos : nullptr, count);
+            const float* from = host.mInputs ? host.mInputs[c] : nullptr;
+            CopySamples(mInputTable[c] + mFill, from ? from + pos : nullptr, count);
         }
         for (uint32_t c = 0; c < sideChainCount; ++c)
-            CopySamples(sideChainTable[c] + fill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
+            CopySamples(mSideChainTable[c] + mFill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
     };
     auto copyOut = [&](uint32_t count) {
-        const uint32_t fill = mFill;
-        const size_t bytes = count * sizeof(float);
-        for (uint32_t c = 0; c < outputCount; ++c)
-            std::memcpy(hostOutputs[c] + pos, outputTable[c] + fill, bytes);
-        for (uint32_t s = 0; s < feedbackCount; ++s)
-            if (hostFeedback[s])
-                std::memcpy(hostFeedback[s] + pos, feedbackTable[s] + fill, bytes);
+        for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+            std::memcpy(host.mOutputs[c] + pos, mOutputTable[c] + mFill, count * sizeof(float));
+        for (uint32_t s = 0; host.mFeedbackStreams && s < host.mNumFeedbackStreams; ++s)
+            if (host.mFeedbackStreams[s])
+                std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
     };
     auto addLosses = [&](uint32_t params, uint32_t midi) {
         CountDropped(mDroppedParams, params);
