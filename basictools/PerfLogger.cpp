@@ -173,18 +173,6 @@ PerfTimerGroup::~PerfTimerGroup()
     mLogger->Unregister(this);
 }
 
-std::int64_t PerfTimerGroup::Now()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void PerfTimerGroup::Start(std::size_t timer)
-{
-    if (timer < mTimers.size())
-        mTimers[timer].start = Now();
-}
-
 std::int64_t PerfTimerGroup::Stop()
 {
     const std::int64_t now = Now();

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace Velquin {
 
 class PerfTimerGroup;
@@ -69,7 +71,11 @@ public:
     PerfTimerGroup(const PerfTimerGroup&) = delete;
     PerfTimerGroup& operator=(const PerfTimerGroup&) = delete;
 
-    void Start(std::size_t timer);
+    void Start(std::size_t timer)
+    {
+        if (timer < mTimers.size())
+            mTimers[timer].start = Now();
+    }
     // Stops timer 0 and answers the nanoseconds since its start; 0, recording nothing, when it was
     // not started. Statistics are gathered only while the logger is enabled.
     std::int64_t Stop();
@@ -118,7 +124,13 @@ private:
 
     PerfTimerGroup(const std::vector<std::string>& names, std::atomic<std::int32_t>& bufferIndex, bool enabled);
     void ResetBuffer(int buffer);
-    static std::int64_t Now();
+    // The monotonic clock steady_clock reads, without its library call: read twice in every block.
+    static std::int64_t Now()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
 
     CRefCountedSingleton<PerfLogger>::Ref mLogger; // first member: released last
     const int mUnitStep = 1;                        // reports in microseconds

@@ -533,6 +533,48 @@ TEST(EngineHandlerTest, FailedDiscreteMappingIsAFailureNotAMinusOnePacket)
     EXPECT_TRUE(log.Contains("[LOG] ## processor_int = 1"));
 }
 
+// Engine parameters are looked up by id through a table for small ids and the map beyond it: every id
+// the engine declares is found after each Init, and no other.
+TEST(EngineHandlerTest, PacketsFindEveryEngineParameterOfTheCurrentInitOnly)
+{
+    EngineLog log;
+    auto* fake = new FakeEngineV4(2, 64, 2);
+    fake->paramIds = {3, 70000};
+    fake->valuesNb = {3, 5};
+    auto handler = MakeHandler(fake);
+    ASSERT_TRUE(handler->Init(nullptr, false));
+
+    ItemList items;
+    items.mItemNames = {"a", "b", "c"};
+    items.mProcessorValues = {0, 1, 2};
+    ParamDescriptor desc;
+    desc.mName = "Mode";
+    desc.mIsDiscrete = true;
+    desc.mItemList = &items;
+    struct Case
+    {
+        int32_t engineId;
+        bool found;
+        float engineValue; // item 2 of 3 over the engine's value count
+    };
+    const auto check = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases)
+        {
+            desc.mPlugInParamId = c.engineId;
+            ProcessorParamChange packet;
+            EXPECT_EQ(handler->CreateParameterPacket(desc, 1.f, packet), c.found) << c.engineId;
+            if (c.found)
+                EXPECT_FLOAT_EQ(packet.mValue, c.engineValue) << c.engineId;
+        }
+    };
+    check({{3, true, 1.f}, {70000, true, 0.5f}, {0, false, 0.f}, {4, false, 0.f}, {69999, false, 0.f}});
+
+    ASSERT_TRUE(handler->Terminate());
+    fake->paramIds = {4, 70001};
+    ASSERT_TRUE(handler->Init(nullptr, false));
+    check({{3, false, 0.f}, {70000, false, 0.f}, {4, true, 1.f}, {70001, true, 0.5f}});
+}
+
 TEST(EngineHandlerTest, PacketsNeedAnInitialisedHandlerAndAKnownEngineParameter)
 {
     EngineLog log;

@@ -336,6 +336,71 @@ TEST_F(DescriptorsTest, GlobalIdsResolveThroughTheSlots)
     EXPECT_FALSE(proxy.SetInstrumentIndexForSlot(3, 0));
 }
 
+// The audio path's quiet look-ups must answer exactly what the logging ones answer, and engine ids
+// rebound or cleared must never keep an old translation.
+TEST_F(DescriptorsTest, QuietLookUpsAnswerWhatTheLoggingOnesAnswer)
+{
+    LogCapture log;
+    InstrumentParamDescProxy proxy;
+    InstrumentParamDesc& main = proxy.GetInstrumentParamDesc(0);
+    Fill(main, {"Main0", "Main1"}, {"MainI0"});
+    InstrumentParamDesc& other = InstrumentParamDescArray::Instance().EnsureInstrument(6);
+    Fill(other, {"Other0"}, {"OtherI0", "OtherI1"});
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(1, 6));
+
+    for (const std::uint32_t id : {0u, 1u, 2u, kInternalParamBit | 0u, kInternalParamBit | 1u, 60000u, 60001u,
+                                   kInternalParamBit | 60001u, 120000u, kInternalParamBit | 120000u, 180000u})
+    {
+        const ParamDescriptor* quiet = proxy.FindDescriptor(id);
+        const ParamDescriptor& logged = proxy.GetDescriptorFromParamId(id);
+        if (quiet)
+            EXPECT_EQ(quiet, &logged) << id;
+        else
+            EXPECT_EQ(logged.mName, "") << id;
+    }
+    EXPECT_EQ(proxy.FindInstrument(1), &other);
+    EXPECT_EQ(proxy.FindInstrument(2), nullptr);
+    EXPECT_EQ(proxy.FindInstrument(3), nullptr);
+
+    // Engine ids: small ones, one rebound to another parameter, one far beyond any table.
+    ASSERT_TRUE(main.SetDescriptorPlugInsBinding(0, 3));
+    ASSERT_TRUE(main.SetDescriptorPlugInsBinding(1, 3));
+    ASSERT_TRUE(main.SetDescriptorPlugInsBinding(kInternalParamBit | 0, 2000000));
+    struct Case
+    {
+        std::int32_t engineId;
+        bool found;
+        std::uint32_t globalId;
+    };
+    const Case bound[] = {
+        {3, true, 1u},
+        {2000000, true, kInternalParamBit | 0u},
+        {0, false, 0u},
+        {4, false, 0u},
+        {-1, false, 0u},
+    };
+    for (const Case& c : bound)
+    {
+        std::int32_t globalId = -1;
+        const ParamDescriptor* desc = proxy.GetDescriptorFromPlugInParamId(0, c.engineId, globalId);
+        EXPECT_EQ(desc != nullptr, c.found) << c.engineId;
+        if (desc)
+        {
+            EXPECT_EQ(static_cast<std::uint32_t>(globalId), c.globalId) << c.engineId;
+            EXPECT_EQ(desc, &proxy.GetDescriptorFromParamId(c.globalId)) << c.engineId;
+        }
+    }
+
+    main.ClearPlugInBindings();
+    std::int32_t globalId = -1;
+    EXPECT_FALSE(proxy.GetParamIdFromPlugInParamId(0, 3, globalId));
+    EXPECT_FALSE(proxy.GetParamIdFromPlugInParamId(0, 2000000, globalId));
+    ASSERT_TRUE(main.SetDescriptorPlugInsBinding(0, 5));
+    EXPECT_TRUE(proxy.GetParamIdFromPlugInParamId(0, 5, globalId));
+    EXPECT_EQ(globalId, 0);
+    EXPECT_FALSE(proxy.GetParamIdFromPlugInParamId(0, 3, globalId));
+}
+
 TEST_F(DescriptorsTest, SlotOfAnInstrumentNotYetReadResolvesOnceItExists)
 {
     InstrumentParamDescProxy proxy;

@@ -189,7 +189,20 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(std::uint32_t inSlotId, st
         return false;
     descriptor->mPlugInParamId = engineParamId;
     mPlugInParamIdToId[engineParamId] = static_cast<std::int32_t>(inSlotId);
+    if (engineParamId >= 0 && engineParamId < kMaxDensePlugInId)
+    {
+        const std::size_t index = static_cast<std::size_t>(engineParamId);
+        if (index >= mPlugInParamIdDense.size())
+            mPlugInParamIdDense.resize(index + 1, kNoPlugInBinding);
+        mPlugInParamIdDense[index] = inSlotId;
+    }
     return true;
+}
+
+void InstrumentParamDesc::ClearPlugInBindings()
+{
+    mPlugInParamIdToId.clear();
+    mPlugInParamIdDense.clear();
 }
 
 bool InstrumentParamDesc::SetShouldBeSentToEngine(std::uint32_t inSlotId)
@@ -386,14 +399,13 @@ bool InstrumentParamDescProxy::GetParamIdFromPlugInParamId(int slot, std::int32_
 const ParamDescriptor* InstrumentParamDescProxy::GetDescriptorFromPlugInParamId(int slot, std::int32_t engineParamId,
                                                                                 std::int32_t& globalId) const
 {
-    const InstrumentParamDesc* instrument = Resolve(slot);
+    const InstrumentParamDesc* instrument = FindInstrument(static_cast<std::uint32_t>(slot));
     if (!instrument)
         return nullptr;
-    const auto found = instrument->mPlugInParamIdToId.find(engineParamId);
-    if (found == instrument->mPlugInParamIdToId.end())
-        return nullptr;
     // The audio thread translates every engine output here: one look-up of the slot, no logging.
-    const std::uint32_t inSlotId = static_cast<std::uint32_t>(found->second);
+    std::uint32_t inSlotId = 0;
+    if (!instrument->FindPlugInBinding(engineParamId, inSlotId))
+        return nullptr;
     const std::uint32_t position = inSlotId & ~kInternalParamBit;
     const std::vector<ParamDescriptor>& descriptors =
         IsInternalParamId(inSlotId) ? instrument->mInternalParamDescriptors : instrument->mVstParamDescriptors;

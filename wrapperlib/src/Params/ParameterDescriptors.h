@@ -161,6 +161,26 @@ public:
 
     bool SetDescriptorPlugInsBinding(std::uint32_t inSlotId, std::int32_t engineParamId);
     bool SetShouldBeSentToEngine(std::uint32_t inSlotId);
+    // Forgets every engine binding of the translation tables (the descriptors keep theirs).
+    void ClearPlugInBindings();
+    // The in-slot id bound to an engine parameter id, false when none is: the dense table, then the map.
+    bool FindPlugInBinding(std::int32_t engineParamId, std::uint32_t& inSlotId) const
+    {
+        if (engineParamId >= 0 && static_cast<std::size_t>(engineParamId) < mPlugInParamIdDense.size())
+        {
+            const std::uint32_t found = mPlugInParamIdDense[static_cast<std::size_t>(engineParamId)];
+            if (found != kNoPlugInBinding)
+            {
+                inSlotId = found;
+                return true;
+            }
+        }
+        const auto found = mPlugInParamIdToId.find(engineParamId);
+        if (found == mPlugInParamIdToId.end())
+            return false;
+        inSlotId = static_cast<std::uint32_t>(found->second);
+        return true;
+    }
 
     std::vector<ParamDescriptor> mVstParamDescriptors;
     std::map<std::int32_t, std::int32_t> mSteinbergIdToVstIndex; // host controller number -> VST position
@@ -176,6 +196,12 @@ public:
     std::map<std::int32_t, std::int32_t> mPlugInParamIdToId; // engine parameter id -> in-slot id
 
 private:
+    // Engine ids are small and dense: the audio thread translates every engine output through this table
+    // instead of the map. Ids beyond it (or bound directly in the map) are found in the map.
+    static constexpr std::uint32_t kNoPlugInBinding = ~std::uint32_t(0);
+    static constexpr std::int32_t kMaxDensePlugInId = 1 << 14;
+    std::vector<std::uint32_t> mPlugInParamIdDense;
+
     // Null (after logging) when the id is outside its list.
     ParamDescriptor* FindForBinding(std::uint32_t inSlotId);
 };
@@ -240,6 +266,29 @@ public:
 
     // "^_Slot([0-9])_([a-f0-9]+)": slot digit and lower-case hexadecimal tail; compiled once.
     static const std::regex& GetSlotNameRegex();
+
+    // The slot's instrument, null when the slot is out of range, empty or names no instrument. Logs
+    // nothing; takes no lock once the slot's instrument was found: the audio path's look-up.
+    const InstrumentParamDesc* FindInstrument(std::uint32_t slot) const
+    {
+        if (slot >= kNbSlots)
+            return nullptr;
+        if (const InstrumentParamDesc* instrument = mSlotInstruments[slot].load(std::memory_order_acquire))
+            return instrument;
+        return Resolve(slot);
+    }
+    // The descriptor of a global id, null when GetDescriptorFromParamId would log and answer the default
+    // descriptor. Logs nothing.
+    const ParamDescriptor* FindDescriptor(std::uint32_t globalId) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(GetSlotFromParamId(globalId));
+        if (!instrument)
+            return nullptr;
+        const std::uint32_t position = GetPositionFromParamId(globalId);
+        const std::vector<ParamDescriptor>& list =
+            IsInternalParamId(globalId) ? instrument->mInternalParamDescriptors : instrument->mVstParamDescriptors;
+        return position < list.size() ? &list[position] : nullptr;
+    }
 
 private:
     // The slot's instrument, or null when the slot is out of range, empty or names no instrument yet.

@@ -190,11 +190,18 @@ void BaseController::HandleBlock(ProcessData& data)
     bool processed = false;
     if (!mControllerState.mStateLoading.load(std::memory_order_acquire))
     {
-        processed = RunMixer(data);
-        const float contextRate = data.processContext ? static_cast<float>(data.processContext->sampleRate) : 0.f;
-        const float rate = contextRate > 0.f ? contextRate : mSetupSampleRate.load();
-        for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
-            mControllerState.mSlotLoadRequests[slot].CountBlock(data.numSamples, rate);
+        constexpr std::int32_t kMaxBlock = static_cast<std::int32_t>(PlugInsMixer::kMaxBlockSize);
+        processed = data.numSamples <= kMaxBlock ? mMixerContext->Process(data) : RunMixer(data);
+        // Only a slot waiting for audio after a load counts blocks.
+        const std::uint32_t slots = std::min<std::uint32_t>(mPlugInsManager->GetNbSlots(), kNbSlots);
+        for (std::uint32_t slot = 0; slot < slots; ++slot)
+        {
+            SlotLoadRequest& request = mControllerState.mSlotLoadRequests[slot];
+            if (request.GetRequest() != SlotLoadRequest::kWaitingForAudio)
+                continue;
+            const float contextRate = data.processContext ? static_cast<float>(data.processContext->sampleRate) : 0.f;
+            request.CountBlock(data.numSamples, contextRate > 0.f ? contextRate : mSetupSampleRate.load());
+        }
     }
     if (!processed || !mReady.load(std::memory_order_acquire))
         SilenceBlock(data);
@@ -203,8 +210,6 @@ void BaseController::HandleBlock(ProcessData& data)
 bool BaseController::RunMixer(ProcessData& data)
 {
     constexpr std::int32_t kMaxBlock = static_cast<std::int32_t>(PlugInsMixer::kMaxBlockSize);
-    if (data.numSamples <= kMaxBlock)
-        return mMixerContext->Process(data);
     // The engine path takes at most kMaxBlock samples: a longer host block goes through it in windows.
     bool processed = true;
     ProcessData window;

@@ -99,7 +99,7 @@ void ClearInstrument(InstrumentParamDesc& instrument)
     instrument.mFirstMIDIHelper = ~std::uint32_t{0};
     instrument.mVersion = {0, 0, 0};
     instrument.mParamNameToId = {};
-    instrument.mPlugInParamIdToId.clear();
+    instrument.ClearPlugInBindings();
 }
 
 std::string CanonicalKey(const std::string& path)

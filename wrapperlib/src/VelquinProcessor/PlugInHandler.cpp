@@ -236,6 +236,7 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
         CLog::Log(kChannelProcess, CLog::kError, "Processor init failed");
         return false;
     }
+    mParamInfoDense.clear();
     mParamInfoById.clear();
     mParamIdByName.clear();
     for (uint32_t index = 0; mProcessor->GetInfo() && index < mProcessor->GetInfo()->mParameterNumber; ++index)
@@ -258,6 +259,14 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
         info.mName[sizeof(info.mName) - 1] = '\0'; // the engine's text may fill the whole field
         mParamIdByName[info.mName] = id;
         mParamInfoById[id] = info;
+    }
+    mParamInfoDense.clear();
+    for (const auto& [id, info] : mParamInfoById)
+    {
+        if (id >= kMaxDenseParamId)
+            break;
+        mParamInfoDense.resize(id + 1, nullptr);
+        mParamInfoDense[id] = &info;
     }
     const ProcessorInfo* engineInfo = mProcessor->GetInfo();
     if (!engineInfo)
@@ -307,6 +316,7 @@ bool PlugInHandler::Terminate()
             result = mProcessor ? mProcessor->Terminate() : true;
             if (result)
             {
+                mParamInfoDense.clear();
                 mParamInfoById.clear();
                 mParamIdByName.clear();
                 mInitialized.store(false, std::memory_order_release);
@@ -352,6 +362,16 @@ const ProcessorInfo* PlugInHandler::GetInfo() const
     return &mInfo;
 }
 
+const ProcessorParamInfo* PlugInHandler::FindParamInfo(uint32_t id) const
+{
+    if (id < mParamInfoDense.size())
+        return mParamInfoDense[id];
+    if (id < kMaxDenseParamId)
+        return nullptr;
+    const auto found = mParamInfoById.find(id);
+    return found == mParamInfoById.end() ? nullptr : &found->second;
+}
+
 bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float normalized, ProcessorParamChange& packet)
 {
     packet.mId = static_cast<uint32_t>(desc.mPlugInParamId);
@@ -361,20 +381,20 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float nor
         CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
         return false;
     }
-    const auto found = mParamInfoById.find(packet.mId);
-    if (found == mParamInfoById.end())
+    const ProcessorParamInfo* info = FindParamInfo(packet.mId);
+    if (!info)
     {
         VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
              ") not found on audio engine");
         return false;
     }
-    if (found->second.mName[0] == '\0')
+    if (info->mName[0] == '\0')
     {
         VLOG(kChannelProcess, CLog::kError, "error paramid unknown");
         return false;
     }
     float value = -1.f;
-    if (!ScaleParamValueToIProcessor(desc, normalized, found->second, value))
+    if (!ScaleParamValueToIProcessor(desc, normalized, *info, value))
     {
         // A value the engine cannot take is not sent at all.
         VLOG(kChannelParameters, CLog::kError, "couldnot map");
@@ -421,8 +441,8 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
 {
     if (!desc.mIsDiscrete)
         return engineValue;
-    const auto found = mParamInfoById.find(static_cast<uint32_t>(desc.mPlugInParamId));
-    if (found == mParamInfoById.end())
+    const ProcessorParamInfo* info = FindParamInfo(static_cast<uint32_t>(desc.mPlugInParamId));
+    if (!info)
     {
         VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
              ") not found on audio engine");
@@ -430,7 +450,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     }
     const size_t items = desc.GetNbItemNames();
     const std::vector<int32_t>& values = desc.GetItemProcessorValues();
-    const uint32_t n = found->second.mValuesNb ? found->second.mValuesNb : static_cast<uint32_t>(items);
+    const uint32_t n = info->mValuesNb ? info->mValuesNb : static_cast<uint32_t>(items);
     const int32_t wanted = DiscreteIndex(n, engineValue);
     // Only items that have a name can be answered as a normalised position.
     const size_t searchable = std::min(values.size(), items);
@@ -438,7 +458,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
         if (values[i] == wanted)
             return items <= 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items - 1);
     const size_t valuesSize = values.size();
-    const uint32_t valuesNb = found->second.mValuesNb;
+    const uint32_t valuesNb = info->mValuesNb;
     VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("inDesc.mName", desc.mName),
          VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("processor_int", wanted),
          VLOG_NAMED("info.mValuesNb", valuesNb), VLOG_NAMED("nb_processor_values", n));

@@ -91,6 +91,11 @@ private:
     std::mutex mReportLock; // one reader of the deferred report at a time
     std::string mEngineName;
     std::map<uint32_t, Processor::ProcessorParamInfo> mParamInfoById;
+    // The map's entries by engine id for the ids below kMaxDenseParamId (null where the engine has none):
+    // every parameter change of a block looks its engine parameter up here.
+    static constexpr uint32_t kMaxDenseParamId = 1u << 14;
+    std::vector<const Processor::ProcessorParamInfo*> mParamInfoDense;
+    const Processor::ProcessorParamInfo* FindParamInfo(uint32_t id) const;
     std::unordered_map<std::string, uint32_t> mParamIdByName;
     std::atomic<bool> mInitialized{false};
     Processor::ProcessorInfo mInfo;

@@ -101,7 +101,7 @@ void PlugInsMixer::FollowTransport(bool playingOrOffline, bool realTimeStopped)
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
 {
     const std::int32_t samples = data.numSamples;
-    if (mSampleRate > 0.f && samples > 0 && (samples != mBudgetSamples || mSampleRate != mBudgetRate))
+    if ((samples != mBudgetSamples || mSampleRate != mBudgetRate) && mSampleRate > 0.f && samples > 0)
     {
         mTimers->SetBudget(static_cast<std::int64_t>(static_cast<std::int64_t>(samples) * 1000000 / mSampleRate) * 1000);
         mBudgetSamples = samples;
@@ -146,7 +146,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
             }
 
             const ProcessorInfo& info = *handler->GetInfo();
-            VelquinProcessData record;
+            // Copied from a blank record: cheaper than building one field by field.
+            static const VelquinProcessData kBlankRecord{};
+            VelquinProcessData record = kBlankRecord;
             record.mOutputs = mOutputTable.data();
             record.mInputs = mInputTable.data();
             record.mNumInputs = info.mInputChannels;

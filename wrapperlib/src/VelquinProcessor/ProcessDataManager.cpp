@@ -556,13 +556,9 @@ void ProcessDataManager::SendOutputMidiEventsToHost(const VelquinProcessData& re
     }
 }
 
-void ProcessDataManager::MirrorKeyboardNotes(const VelquinProcessData& record, uint32_t slot)
+void ProcessDataManager::MirrorKeyboardNotesOf(const VelquinProcessData& record, uint32_t slot, bool events)
 {
     // Without events there is nothing to mirror: the controller is not asked for the keyboard ids.
-    const bool events = (record.mOutputMidiEvents && record.mNumOutputMidiEvents > 0) ||
-                        (record.mMidiEvents && record.mNumMidiEvents > 0);
-    if (!events && slot < ProcessDataSizes::kQueueSets && (mNoteReleased[slot][0] | mNoteReleased[slot][1]) == 0)
-        return;
     IProcessDataController* controller = events ? GetController() : nullptr;
     const int32_t keyboard = controller && slot < kNbSlots
                                  ? controller->GetControllerParamId(slot, kKeyboardNote1)

@@ -128,7 +128,15 @@ public:
     void SendOutputMidiEventsToHost(const Processor::VelquinProcessData& record, Steinberg::Vst::IEventList* events);
     // Mirrors what the slot played into its keyboard-note parameters; must run at every tear-down of
     // the slot, as it also retires the note-table entries of the block's note-offs.
-    void MirrorKeyboardNotes(const Processor::VelquinProcessData& record, uint32_t slot);
+    void MirrorKeyboardNotes(const Processor::VelquinProcessData& record, uint32_t slot)
+    {
+        // Without events and without a released note there is nothing to mirror or retire.
+        const bool events = (record.mOutputMidiEvents && record.mNumOutputMidiEvents > 0) ||
+                            (record.mMidiEvents && record.mNumMidiEvents > 0);
+        if (events || slot >= ProcessDataSizes::kQueueSets || (mNoteReleased[slot][0] | mNoteReleased[slot][1]) != 0)
+            MirrorKeyboardNotesOf(record, slot, events);
+    }
+    void MirrorKeyboardNotesOf(const Processor::VelquinProcessData& record, uint32_t slot, bool events);
     // The "MIDI Channel" setting: 0 every channel, n channel n - 1.
     int32_t GetMidiChannelSetting() const;
     uint8_t GetNoteTableEntry(uint32_t set, uint8_t key) const { return mNoteTable[set % 4][key & 0x7F]; }

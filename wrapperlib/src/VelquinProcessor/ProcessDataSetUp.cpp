@@ -65,6 +65,14 @@ std::uint32_t BusChannels(const Steinberg::Vst::AudioBusBuffers& bus)
     return bus.numChannels > 0 ? static_cast<std::uint32_t>(bus.numChannels) : 0;
 }
 
+// The descriptor through the proxy's quiet look-up; an id it does not find takes the logging one, which
+// answers the default descriptor.
+const ParamDescriptor& DescriptorOf(const InstrumentParamDescProxy& proxy, uint32_t globalId)
+{
+    const ParamDescriptor* found = proxy.FindDescriptor(globalId);
+    return found ? *found : proxy.GetDescriptorFromParamId(globalId);
+}
+
 } // namespace
 
 bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
@@ -195,12 +203,17 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
         return true;
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
     IParamMappingMgr* mapper = controller->GetParamMappingMgr();
-    bool mappingFree = mapper != nullptr;
-    for (uint32_t s = 0; mapper && s < kNbSlots; ++s)
-        mappingFree = mappingFree && !mapper->IsMappingInProgress(s);
-    const uint32_t firstHelper = proxy.GetInstrumentIndexForSlot(0) >= 0
-                                     ? proxy.GetInstrumentParamDesc(0).mFirstMIDIHelper
-                                     : ~uint32_t(0);
+    // Slot-only parameters drive the parameters of slots 1 and 2: while neither shows an instrument none
+    // has a target, and the mapping state needs no look.
+    const bool otherSlotsShown = proxy.GetInstrumentIndexForSlot(1) >= 0 || proxy.GetInstrumentIndexForSlot(2) >= 0;
+    bool mappingFree = mapper != nullptr && otherSlotsShown;
+    for (uint32_t s = 0; mappingFree && s < kNbSlots; ++s)
+        mappingFree = !mapper->IsMappingInProgress(s);
+    const InstrumentParamDesc* mainInstrument = proxy.FindInstrument(0);
+    const uint32_t firstHelper = mainInstrument ? mainInstrument->mFirstMIDIHelper
+                                      : proxy.GetInstrumentIndexForSlot(0) >= 0
+                                            ? proxy.GetInstrumentParamDesc(0).mFirstMIDIHelper
+                                            : ~uint32_t(0);
 
     // Whether any controller is learned at all, asked at the block's first helper change: without one,
     // every helper change of the block is skipped without a look-up each.
@@ -232,7 +245,7 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                 continue;
             target = static_cast<uint32_t>(learned.mTarget);
         }
-        const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(target);
+        const ParamDescriptor& desc = DescriptorOf(proxy, target);
         if (desc.mName.empty())
         {
             CLog::Log(kChannelProcess, CLog::kError, "error paramid unknown");
@@ -390,7 +403,7 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
         size_t kept = 0;
         for (const auto& pair : mDestinationPairs)
         {
-            const ParamDescriptor& d = proxy.GetDescriptorFromParamId(pair.first);
+            const ParamDescriptor& d = DescriptorOf(proxy, pair.first);
             if (GetSlotFromParamId(pair.first) == slot && (d.mTransmittedToProcessor || d.mReversedLinkMasterId != -1))
                 mDestinationPairs[kept++] = pair;
         }
@@ -413,12 +426,12 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
         {
             uint32_t id = mDestinationPairs[j].first;
             float value = mDestinationPairs[j].second;
-            const ParamDescriptor* d = &proxy.GetDescriptorFromParamId(id);
+            const ParamDescriptor* d = &DescriptorOf(proxy, id);
             if (!d->mTransmittedToProcessor && d->mReversedLinkMasterId != -1)
             {
                 id = static_cast<uint32_t>(d->mReversedLinkMasterId);
                 value = 1.0f - value;
-                d = &proxy.GetDescriptorFromParamId(id);
+                d = &DescriptorOf(proxy, id);
             }
             if (i + 1 == points)
                 SetSnapshotValue(id, value);
@@ -446,7 +459,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
     if (!controller)
         return false;
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
-    const ParamDescriptor* desc = &proxy.GetDescriptorFromParamId(globalId);
+    const ParamDescriptor* desc = &DescriptorOf(proxy, globalId);
     // A parameter that is not sent itself may drive the master of a reversed link; follow the chain, with a
     // bound, since a description could make it loop.
     for (int hops = 0; !desc->mTransmittedToProcessor; ++hops)
@@ -461,7 +474,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
         globalId = static_cast<uint32_t>(desc->mReversedLinkMasterId);
         value = 1.0f - value;
         SetSnapshotValue(globalId, value);
-        desc = &proxy.GetDescriptorFromParamId(globalId);
+        desc = &DescriptorOf(proxy, globalId);
     }
     if (record.mNumParamChanges >= ProcessDataSizes::kEngineParams)
     {

@@ -221,7 +221,8 @@ float Rebufferizer::ReadEngineParameterValue(IProcessor* processor, uint32_t id)
 
 namespace {
 
-bool RunEngineBlock(IProcessor* processor, VelquinProcessData* data, bool version4)
+inline __attribute__((always_inline)) bool RunEngineBlock(IProcessor* processor, VelquinProcessData* data,
+                                                          bool version4)
 {
     ScopedFlushDenormals flush;
     processor->BeginParameterChanges();
@@ -306,7 +307,8 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         playing = host.mTransport2.mPlaying;
         startPosition = host.mMusicalPosition;
         const double rate = host.mTransport2.mSampleRate;
-        quarterNotesPerSample = rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
+        // Only a playing transport moves the position.
+        quarterNotesPerSample = playing && rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
     }
     else
     {
