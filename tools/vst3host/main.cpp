@@ -943,8 +943,13 @@ private:
                 error = "cannot type " + keys + " into the editor (no XTest, or no such key)";
                 return false;
             }
-            // A plug-in that resizes asks its frame for the new size; the window follows.
+            // A plug-in that resizes asks its frame for the new size; the window follows. A busy machine may
+            // take longer than the usual 300 ms, so a size that hasn't changed yet gets a few seconds more.
+            const int widthBefore = editor.Width();
+            const int heightBefore = editor.Height();
             PumpMessages(300);
+            for (int i = 0; i < 50 && editor.Width() == widthBefore && editor.Height() == heightBefore; ++i)
+                PumpMessages(100);
             out << "key: " << keys << '\n';
             out << "editor[1].sizeAfterKey: " << editor.Width() << 'x' << editor.Height() << '\n';
         }
