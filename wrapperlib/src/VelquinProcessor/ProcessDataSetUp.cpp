@@ -209,11 +209,9 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
     bool mappingFree = mapper != nullptr && otherSlotsShown;
     for (uint32_t s = 0; mappingFree && s < kNbSlots; ++s)
         mappingFree = !mapper->IsMappingInProgress(s);
+    // An instrument not found (none named, or not read yet) has no helpers; its look-up never throws here.
     const InstrumentParamDesc* mainInstrument = proxy.FindInstrument(0);
-    const uint32_t firstHelper = mainInstrument ? mainInstrument->mFirstMIDIHelper
-                                      : proxy.GetInstrumentIndexForSlot(0) >= 0
-                                            ? proxy.GetInstrumentParamDesc(0).mFirstMIDIHelper
-                                            : ~uint32_t(0);
+    const uint32_t firstHelper = mainInstrument ? mainInstrument->mFirstMIDIHelper : ~uint32_t(0);
 
     // Whether any controller is learned at all, asked at the block's first helper change: without one,
     // every helper change of the block is skipped without a look-up each.
