@@ -11,13 +11,25 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tsan.supp}"
 
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+failures="$(mktemp)"
+trap 'rm -f "$log" "$failures"' EXIT
 status=0
 
 # Counts "N tests failed out of M" from ctest's closing line in $log.
 count() { sed -n 's/.* \([0-9]\+\) tests\? failed out of \([0-9]\+\).*/\1 \2/p' "$log" | tail -1; }
+# Keeps each failed test's status line and the end of its output from $log, so that they can be printed
+# again last, where a CI log that shows only its tail still has them.
+keep_failures() {
+  awk '
+    function flush() { if (n > 0) { print buf[1]; for (i = (n > 80 ? n - 78 : 2); i <= n; i++) print buf[i]; print "" } n = 0 }
+    /Test +#[0-9]+: .*\*\*\*/ { flush(); on = 1; n = 1; buf[1] = $0; next }
+    on && (/^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#/ || /tests passed, [0-9]+ tests? failed/) { flush(); on = 0 }
+    on { buf[++n] = $0 }
+    END { flush() }' "$log" >> "$failures"
+}
 passed=0; failed=0
 tally() {
+  keep_failures
   local c; c="$(count)"
   [ -n "$c" ] || return 0
   set -- $c
@@ -47,5 +59,9 @@ if [ "${#tsan_targets[@]}" -gt 0 ]; then
   tally
 fi
 
+if [ -s "$failures" ]; then
+  echo "==== failed tests, with the end of their output ===="
+  cat "$failures"
+fi
 echo "tests: $passed passed, $failed failed"
 exit $status
