@@ -246,12 +246,13 @@ TEST_F(SearchBarTest, TypingSettlesIntoOneSignalPairAfterTheDelay)
     // Emptying hides the dialog and still signals, as does clearing an empty bar.
     mBar->SetTextAndResetCaret("");
     EXPECT_FALSE(mDialog->isVisible());
-    ASSERT_TRUE(WaitForSignals(2));
-    EXPECT_EQ(mTexts.back(), "");
+    // A slow machine may have let the typing above settle into a signal of its own first.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mTexts.size() >= 2 && mTexts.back().empty(); }, 3s));
+    const std::size_t before = mTexts.size();
     DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(mBar->GetSlot("ClearSearchBar", slot));
     boost::any_cast<std::function<void()>>(slot.value)();
-    ASSERT_TRUE(WaitForSignals(3));
+    ASSERT_TRUE(WaitForSignals(before + 1));
     EXPECT_EQ(mTexts.back(), "");
 }
 
@@ -384,6 +385,10 @@ TEST_F(SearchBarTest, UpFromTheFirstZoneEscapeAndTabGiveTheKeyboardBack)
     EXPECT_EQ(mView.mListFocus, 2);
     EXPECT_FALSE(mDialog->isVisible());
     EXPECT_FALSE(Press(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier));
+    // The search settles first: on a slow machine it could otherwise refresh the list between the key and the
+    // load, and a refreshed list drops the pending load.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mTexts.empty() && mTexts.back() == "bas"; }, 3s));
+    ASSERT_FALSE(mDialog->isVisible());
 
     // Return with the dialog hidden loads the first row, once the browser's load timer fires.
     EXPECT_FALSE(Press(juce::KeyPress::returnKey));
