@@ -81,7 +81,8 @@ TEST_F(ControllerTest, HostServicesAnswerFromTheParameterOfThatIdAndNothingElse)
         ASSERT_NE(param, nullptr) << i;
         Steinberg::Vst::ParameterInfo info{};
         ASSERT_EQ(host.getParameterInfo(i, info), Steinberg::kResultOk);
-        const Steinberg::Vst::ParameterInfo& own = param->getInfo();
+        Steinberg::Vst::ParameterInfo own{};
+        param->FillInfo(own);
         EXPECT_EQ(info.id, own.id) << i;
         EXPECT_EQ(Text(info.title), Text(own.title)) << i;
         EXPECT_EQ(Text(info.shortTitle), Text(own.shortTitle)) << i;
@@ -125,39 +126,43 @@ TEST_F(ControllerTest, HostServicesAnswerFromTheParameterOfThatIdAndNothingElse)
     EXPECT_EQ(host.getParameterInfo(count, info), Steinberg::kResultFalse);
 }
 
-// An instance converts none of its thousands of host texts until the host asks for them.
-TEST_F(ControllerTest, HostTextsAreConvertedOnlyWhenTheHostAsks)
+// The host's record is filled from the parameter at each request, whatever the record held before: a
+// helper's texts, a unit as the host is shown it, and a rename at the next request, its neighbours unchanged.
+TEST_F(ControllerTest, HostInfoComesFromTheParameterAtEachRequest)
 {
     TestController& controller = CreateInitialized();
     const std::uint32_t first = controller.GetParamDescProxy().GetFirstMIDICCHelperVstIndex();
-    const auto count = static_cast<std::uint32_t>(controller.getParameterCount());
-    for (std::uint32_t id = first; id < count; ++id)
-    {
-        const VstParam* helper = controller.FindParameter(id);
-        ASSERT_NE(helper, nullptr) << id;
-        ASSERT_FALSE(helper->HostTextsFilled()) << "helper " << id;
-    }
-
-    // The host's first request answers the full texts: a helper and a parameter with a unit.
-    Steinberg::Vst::ParameterInfo info{};
-    ASSERT_EQ(controller.getParameterInfo(static_cast<Steinberg::int32>(first + 131), info), Steinberg::kResultOk);
-    EXPECT_EQ(Text(info.title), u"MIDI CC helper 1 [2]");
-    EXPECT_EQ(Text(info.shortTitle), u"MIDI CC helper 1 [2]");
-    EXPECT_EQ(Text(info.units), u"");
-    EXPECT_TRUE(controller.FindParameter(first + 131)->HostTextsFilled());
-    EXPECT_FALSE(controller.FindParameter(first + 130)->HostTextsFilled()) << "only the one asked for";
-
     const InstrumentParamDesc& instrument = controller.GetParamDescProxy().GetInstrumentParamDesc(0);
     const auto withUnit = std::find_if(instrument.mVstParamDescriptors.begin(), instrument.mVstParamDescriptors.end(),
                                        [](const ParamDescriptor& desc) { return !desc.mUnit.empty(); });
     ASSERT_NE(withUnit, instrument.mVstParamDescriptors.end());
     const auto index = static_cast<Steinberg::int32>(withUnit - instrument.mVstParamDescriptors.begin());
+
+    Steinberg::Vst::ParameterInfo info{};
     ASSERT_EQ(controller.getParameterInfo(index, info), Steinberg::kResultOk);
     const std::string title = controller.FindParameter(static_cast<std::uint32_t>(index))->GetName();
     EXPECT_EQ(Utf8(info.title), title);
     EXPECT_EQ(Text(info.shortTitle), Text(info.title));
     EXPECT_EQ(Utf8(info.units), GetHostUnit(withUnit->mUnit));
     EXPECT_FALSE(Text(info.units).empty());
+
+    // The same record again, for a helper: nothing of the parameter before stays.
+    ASSERT_EQ(controller.getParameterInfo(static_cast<Steinberg::int32>(first + 131), info), Steinberg::kResultOk);
+    EXPECT_EQ(info.id, first + 131);
+    EXPECT_EQ(Text(info.title), u"MIDI CC helper 1 [2]");
+    EXPECT_EQ(Text(info.shortTitle), u"MIDI CC helper 1 [2]");
+    EXPECT_EQ(Text(info.units), u"");
+
+    EXPECT_EQ(controller.SetParamName(first + 131, "Renamed helper"), Steinberg::kResultOk);
+    for (const std::uint32_t id : {first + 130, first + 131, first + 132})
+    {
+        ASSERT_EQ(controller.getParameterInfo(static_cast<Steinberg::int32>(id), info), Steinberg::kResultOk) << id;
+        const std::u16string expected = id == first + 131 ? u"Renamed helper"
+                                        : id == first + 130 ? u"MIDI CC helper 0 [2]"
+                                                            : u"MIDI CC helper 2 [2]";
+        EXPECT_EQ(Text(info.title), expected) << id;
+        EXPECT_EQ(Text(info.shortTitle), expected) << id;
+    }
 }
 
 TEST_F(ControllerTest, TwoUnitsAndAProgramListOf128)

@@ -6,13 +6,14 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/VstParam.h"
 
-#include "pluginterfaces/base/smartpointer.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,19 @@ InternalParam MakeInternal()
     return InternalParam(0x80000003u, "Hidden", 0, {}, "", 0.0f);
 }
 
-Steinberg::IPtr<VstParam> MakeVst(std::vector<std::string> items, const std::string& unit = "",
+std::unique_ptr<VstParam> MakeVst(std::vector<std::string> items, const std::string& unit = "",
                                   const MappingTools::Mapping& mapping = MappingTools::Mapping(0.0f, 1.0f))
 {
     const std::int32_t kind = items.empty() ? 0 : 1;
-    return Steinberg::owned(new VstParam(7, kind, "Rate", unit, 0.25f, 1, items, 3, mapping));
+    return std::make_unique<VstParam>(7, kind, "Rate", unit, 0.25f, 1, items, 3, mapping);
+}
+
+// What the host is told of the parameter.
+Steinberg::Vst::ParameterInfo Info(const VstParam& param)
+{
+    Steinberg::Vst::ParameterInfo info{};
+    param.FillInfo(info);
+    return info;
 }
 
 std::u16string HostText(const VstParam& param, double normalized)
@@ -249,7 +258,7 @@ TEST(BaseParameterTest, InternalValuesClampNonFiniteFloatsOnly)
 TEST(VstParamTest, HostInfoFromTheConstructor)
 {
     const auto param = MakeVst({"Sine", "Square", "Saw"}, "ms-s");
-    const Steinberg::Vst::ParameterInfo& info = param->getInfo();
+    const Steinberg::Vst::ParameterInfo info = Info(*param);
     EXPECT_EQ(info.id, 7u);
     EXPECT_EQ(std::u16string(info.title), u"Rate");
     EXPECT_EQ(std::u16string(info.shortTitle), u"Rate");
@@ -261,9 +270,10 @@ TEST(VstParamTest, HostInfoFromTheConstructor)
     EXPECT_EQ(param->GetParamValue(), ParamValue(0.25f));
     EXPECT_EQ(param->GetUnit(), "ms-s");
 
-    const auto clamped = Steinberg::owned(new VstParam(1, 0, "X", "", 3.0f, 1, {}, 0, MappingTools::Mapping()));
+    const auto clamped = std::make_unique<VstParam>(1, 0, "X", "", 3.0f, 1, std::vector<std::string>{}, 0,
+                                                    MappingTools::Mapping());
     EXPECT_DOUBLE_EQ(clamped->GetNormalized(), 1.0);
-    EXPECT_EQ(clamped->getInfo().stepCount, 0);
+    EXPECT_EQ(Info(*clamped).stepCount, 0);
 }
 
 TEST(VstParamTest, UnitsShownToTheHost)
@@ -292,16 +302,16 @@ TEST(VstParamTest, LongAndNonAsciiNamesFitTheHostText)
     {
         const std::string name = std::string(static_cast<std::size_t>(c.letters), 'a') + note + note;
         param->SetName(name);
-        EXPECT_EQ(std::u16string(param->getInfo().title).size(), c.units) << c.letters;
+        EXPECT_EQ(std::u16string(Info(*param).title).size(), c.units) << c.letters;
         EXPECT_EQ(param->GetName(), name);
     }
 
     param->SetName("Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(std::u16string(param->getInfo().title), u"Grüße");
+    EXPECT_EQ(std::u16string(Info(*param).title), u"Grüße");
     param->SetName("");
     EXPECT_EQ(param->GetName(), "Undefined");
-    EXPECT_EQ(std::u16string(param->getInfo().title), u"Undefined");
-    EXPECT_EQ(std::u16string(param->getInfo().shortTitle), u"Undefined");
+    EXPECT_EQ(std::u16string(Info(*param).title), u"Undefined");
+    EXPECT_EQ(std::u16string(Info(*param).shortTitle), u"Undefined");
 }
 
 // Plain ASCII names take a shorter road to the host's text: cut at 127 units like the others, and the
@@ -315,26 +325,52 @@ TEST(VstParamTest, AsciiNamesFitTheHostTextAsOtherNamesDo)
         const std::string name = letters ? std::string(letters, 'k') : std::string("MIDI CC helper 129 [16]");
         param->SetName(name);
         const std::u16string expected(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 127)));
-        EXPECT_EQ(std::u16string(param->getInfo().title), expected) << letters;
-        EXPECT_EQ(std::u16string(param->getInfo().shortTitle), expected) << letters;
+        EXPECT_EQ(std::u16string(Info(*param).title), expected) << letters;
+        EXPECT_EQ(std::u16string(Info(*param).shortTitle), expected) << letters;
     }
-    const auto unitless = Steinberg::owned(new VstParam(1, 0, "MPE_PitchBend_0", "", 0.5f, 16, {}, 0, MappingTools::Mapping()));
-    EXPECT_EQ(std::u16string(unitless->getInfo().title), u"MPE_PitchBend_0");
-    EXPECT_EQ(std::u16string(unitless->getInfo().units), u"");
+    const auto unitless = std::make_unique<VstParam>(1, 0, "MPE_PitchBend_0", "", 0.5f, 16, std::vector<std::string>{}, 0,
+                                                     MappingTools::Mapping());
+    EXPECT_EQ(std::u16string(Info(*unitless).title), u"MPE_PitchBend_0");
+    EXPECT_EQ(std::u16string(Info(*unitless).units), u"");
 }
 
-// The host's texts are converted when it first asks; a rename on either side of that shows.
-TEST(VstParamTest, HostTextsFollowRenamesBeforeAndAfterTheFirstRequest)
+// The host's record is filled from the parameter at each request: a rename, a new unit and a new default
+// show at the next one, and a record the host fills again keeps nothing of what it held before.
+TEST(VstParamTest, HostInfoFollowsRenamesUnitsAndDefaults)
 {
     const auto param = MakeVst({}, "s-ms");
     param->SetName("Before");
-    const Steinberg::Vst::Parameter& sdk = *param; // what the SDK's controller calls
-    EXPECT_EQ(std::u16string(sdk.getInfo().title), u"Before");
-    EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"Before");
-    EXPECT_EQ(std::u16string(sdk.getInfo().units), u"s");
+    Steinberg::Vst::ParameterInfo info = Info(*param);
+    EXPECT_EQ(info.id, 7u);
+    EXPECT_EQ(std::u16string(info.title), u"Before");
+    EXPECT_EQ(std::u16string(info.shortTitle), u"Before");
+    EXPECT_EQ(std::u16string(info.units), u"s");
     param->SetName("After");
-    EXPECT_EQ(std::u16string(sdk.getInfo().title), u"After");
-    EXPECT_EQ(std::u16string(sdk.getInfo().shortTitle), u"After");
+    param->SetUnit("ms-s");
+    param->SetDefaultNormalized(0.75f);
+    param->FillInfo(info);
+    EXPECT_EQ(std::u16string(info.title), u"After");
+    EXPECT_EQ(std::u16string(info.shortTitle), u"After");
+    EXPECT_EQ(std::u16string(info.units), u"ms");
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.75);
+
+    // Every field, texts and their ends included, is the parameter's own.
+    const auto unitless = std::make_unique<VstParam>(9, 1, "Ab", "", 0.5f, 0, std::vector<std::string>{"x", "y"}, 0,
+                                                     MappingTools::Mapping());
+    Steinberg::Vst::ParameterInfo reused{};
+    std::memset(&reused, 0x7A, sizeof(reused));
+    unitless->FillInfo(reused);
+    const auto bounded = [](const Steinberg::Vst::String128& text) {
+        return std::u16string(std::begin(text), std::find(std::begin(text), std::end(text), 0));
+    };
+    EXPECT_EQ(bounded(reused.title), u"Ab");
+    EXPECT_EQ(bounded(reused.shortTitle), u"Ab");
+    EXPECT_EQ(bounded(reused.units), u"");
+    EXPECT_EQ(reused.id, 9u);
+    EXPECT_EQ(reused.stepCount, 1);
+    EXPECT_DOUBLE_EQ(reused.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(reused.unitId, 0);
+    EXPECT_EQ(reused.flags, 0);
 }
 
 // Parameters built from the same texts share one copy of them: a rename or a new unit of one parameter,
@@ -343,14 +379,14 @@ TEST(VstParamTest, ParametersBuiltFromTheSameTextsChangeOnlyTheirOwn)
 {
     const std::vector<std::string> items = {"Off", "Half", "On"};
     auto make = [&](std::uint32_t id) {
-        return Steinberg::owned(
-            new VstParam(id, 1, "MIDI CC helper 5 [3]", "ms-s", 0.f, 0, items, 0, MappingTools::Mapping()));
+        return std::make_unique<VstParam>(id, 1, "MIDI CC helper 5 [3]", "ms-s", 0.f, 0, items, 0,
+                                          MappingTools::Mapping());
     };
     const auto first = make(1);
     const auto sibling = make(2);
     InternalParam internal(0x80000001u, "MIDI CC helper 5 [3]", 1, items, "ms-s", 0.f);
     const std::string& siblingName = sibling->GetName();
-    EXPECT_EQ(std::u16string(sibling->getInfo().title), u"MIDI CC helper 5 [3]") << "converted before the renames";
+    EXPECT_EQ(std::u16string(Info(*sibling).title), u"MIDI CC helper 5 [3]") << "read before the renames";
 
     for (const char* name : {"Renamed", "Renamed again", ""})
     {
@@ -358,7 +394,7 @@ TEST(VstParamTest, ParametersBuiltFromTheSameTextsChangeOnlyTheirOwn)
         first->SetUnit(std::string(name) + " unit");
         const std::string expected = *name ? name : "Undefined";
         EXPECT_EQ(first->GetName(), expected);
-        EXPECT_EQ(std::u16string(first->getInfo().title), std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(std::u16string(Info(*first).title), std::u16string(expected.begin(), expected.end()));
         EXPECT_EQ(first->GetUnit(), std::string(name) + " unit");
         for (const BaseParameter* other : {static_cast<const BaseParameter*>(sibling.get()),
                                            static_cast<const BaseParameter*>(&internal)})
@@ -367,8 +403,8 @@ TEST(VstParamTest, ParametersBuiltFromTheSameTextsChangeOnlyTheirOwn)
             EXPECT_EQ(other->GetUnit(), "ms-s") << name;
             EXPECT_EQ(other->GetItemNames(), items) << name;
         }
-        EXPECT_EQ(std::u16string(sibling->getInfo().title), u"MIDI CC helper 5 [3]") << name;
-        EXPECT_EQ(std::u16string(sibling->getInfo().units), u"ms") << name;
+        EXPECT_EQ(std::u16string(Info(*sibling).title), u"MIDI CC helper 5 [3]") << name;
+        EXPECT_EQ(std::u16string(Info(*sibling).units), u"ms") << name;
     }
     EXPECT_EQ(siblingName, "MIDI CC helper 5 [3]");
     internal.SetName("Internal");
@@ -378,35 +414,13 @@ TEST(VstParamTest, ParametersBuiltFromTheSameTextsChangeOnlyTheirOwn)
     const auto later = make(3);
     EXPECT_EQ(later->GetName(), "MIDI CC helper 5 [3]");
     EXPECT_EQ(later->GetUnit(), "ms-s");
-    EXPECT_EQ(std::u16string(later->getInfo().title), u"MIDI CC helper 5 [3]");
+    EXPECT_EQ(std::u16string(Info(*later).title), u"MIDI CC helper 5 [3]");
     String128 text{};
     later->toString(0.5, text);
     EXPECT_EQ(std::u16string(text), u"Half");
 }
 
-// Joining the host's container reads only the id; the texts are converted on the host's first request.
-TEST(VstParamTest, JoiningTheContainerLeavesTheTextsForTheFirstRequest)
-{
-    const auto param = MakeVst({}, "ms-s");
-    Steinberg::Vst::ParameterContainer container;
-    param->AddTo(container);
-    EXPECT_FALSE(param->HostTextsFilled());
-    ASSERT_EQ(container.getParameter(7), param.get());
-    ASSERT_EQ(container.getParameterByIndex(0), param.get());
-    param->SetName("Renamed"); // before the first request: still converted from the latest name
-    EXPECT_FALSE(param->HostTextsFilled());
-
-    const Steinberg::Vst::ParameterInfo& info = container.getParameterByIndex(0)->getInfo();
-    EXPECT_TRUE(param->HostTextsFilled());
-    EXPECT_EQ(info.id, 7u);
-    EXPECT_EQ(std::u16string(info.title), u"Renamed");
-    EXPECT_EQ(std::u16string(info.shortTitle), u"Renamed");
-    EXPECT_EQ(std::u16string(info.units), u"ms");
-    container.removeAll(); // releases the container's reference; the test's own stays valid
-    EXPECT_EQ(param->GetName(), "Renamed");
-}
-
-// Origins 0 and 1 (a host state) store silently, later origins through the SDK; all of them clamp.
+// Every origin stores the value clamped, a host state's and a preset's included.
 TEST(VstParamTest, ApplyValueClampsAtEveryOrigin)
 {
     struct Case
@@ -508,7 +522,8 @@ TEST(VstParamTest, NonAsciiItemNamesMatchAsWholeTexts)
 
 TEST(VstParamTest, DiscreteWithoutItemsShowsNothing)
 {
-    const auto param = Steinberg::owned(new VstParam(9, 1, "Empty", "", 0.0f, 1, {}, 0, MappingTools::Mapping()));
+    const auto param = std::make_unique<VstParam>(9, 1, "Empty", "", 0.0f, 1, std::vector<std::string>{}, 0,
+                                                  MappingTools::Mapping());
     EXPECT_EQ(HostText(*param, 0.5), u"");
     EXPECT_DOUBLE_EQ(param->toPlain(0.7), 0.0);
     EXPECT_DOUBLE_EQ(param->toNormalized(3.0), 0.0);

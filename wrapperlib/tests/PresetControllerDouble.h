@@ -19,8 +19,6 @@
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
-#include "pluginterfaces/base/smartpointer.h"
-
 #include <array>
 #include <atomic>
 #include <functional>
@@ -97,9 +95,9 @@ public:
         }
         else
         {
-            mHosts.push_back(Steinberg::owned(new VstParam(id, descriptor.mIsDiscrete ? 1 : 0, descriptor.mName,
-                                                           descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), 1,
-                                                           items, 0, descriptor.mMapping)));
+            mHosts.push_back(std::make_unique<VstParam>(id, descriptor.mIsDiscrete ? 1 : 0, descriptor.mName,
+                                                        descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), 1,
+                                                        items, 0, descriptor.mMapping));
             mHosts.back()->SetParamValue(descriptor.mDefaultValue, kOriginHostState, kNotifyNone);
             mParams[id] = mHosts.back().get();
         }
@@ -367,7 +365,7 @@ private:
 
     std::map<std::uint32_t, BaseParameter*> mParams;
     std::vector<std::unique_ptr<InternalParam>> mInternals;
-    std::vector<Steinberg::IPtr<VstParam>> mHosts;
+    std::vector<std::unique_ptr<VstParam>> mHosts;
     bool mLoadUndoPending = false;
     bool mSavedRecording = true;
     std::int32_t mLoadUndoSlot = 0;

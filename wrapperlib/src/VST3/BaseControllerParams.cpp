@@ -50,12 +50,6 @@ float DefaultFloat(const ParamDescriptor& desc)
     return desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f;
 }
 
-// The store's owner of a host parameter: one more reference of the SDK's counting, given back with it.
-std::shared_ptr<BaseParameter> SharedParam(const Steinberg::IPtr<VstParam>& param)
-{
-    return std::shared_ptr<BaseParameter>(param.get(), [keep = param](BaseParameter*) mutable { keep = nullptr; });
-}
-
 void CheckDescriptorName(const ParamDescriptor& desc)
 {
     if (desc.mName.empty())
@@ -97,11 +91,11 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         const std::uint32_t id = MakeGlobalParamId(slot, i);
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
         CheckDescriptorName(desc);
-        Steinberg::IPtr<VstParam> param = Steinberg::owned(
-            new VstParam(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit, DefaultFloat(desc),
-                         desc.mVstFlags, desc.GetItems().mItemNames, desc.mVstUnitId, desc.mMapping));
-        // Slot 0's are the host's (getParameterInfo and getParameterObject answer from the model).
-        model.Append(slot, false, SharedParam(param));
+        // Slot 0's are the host's: the host services answer from the model.
+        model.Append(slot, false,
+                     std::make_shared<VstParam>(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit,
+                                                DefaultFloat(desc), desc.mVstFlags, desc.GetItems().mItemNames,
+                                                desc.mVstUnitId, desc.mMapping));
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)
@@ -272,13 +266,42 @@ Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 
     const VstParam* param = HostParameterAt(paramIndex);
     if (!param)
         return Steinberg::kResultFalse;
-    info = param->getInfo();
+    param->FillInfo(info);
     return Steinberg::kResultTrue;
 }
 
-Steinberg::Vst::Parameter* BaseController::getParameterObject(Steinberg::Vst::ParamID tag)
+Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(Steinberg::Vst::ParamID tag,
+                                                                    Steinberg::Vst::ParamValue valueNormalized,
+                                                                    Steinberg::Vst::String128 string)
 {
-    return HostParameterAt(tag);
+    const VstParam* param = HostParameterAt(tag);
+    if (!param)
+        return Steinberg::kResultFalse;
+    param->toString(valueNormalized, string);
+    return Steinberg::kResultTrue;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getParamValueByString(Steinberg::Vst::ParamID tag,
+                                                                    Steinberg::Vst::TChar* string,
+                                                                    Steinberg::Vst::ParamValue& valueNormalized)
+{
+    const VstParam* param = HostParameterAt(tag);
+    return param && param->fromString(string, valueNormalized) ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+}
+
+// An unknown id gives the value back unchanged, as the SDK's controller does.
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Steinberg::Vst::ParamID tag,
+                                                                             Steinberg::Vst::ParamValue valueNormalized)
+{
+    const VstParam* param = HostParameterAt(tag);
+    return param ? param->toPlain(valueNormalized) : valueNormalized;
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Steinberg::Vst::ParamID tag,
+                                                                             Steinberg::Vst::ParamValue plainValue)
+{
+    const VstParam* param = HostParameterAt(tag);
+    return param ? param->toNormalized(plainValue) : plainValue;
 }
 
 bool BaseController::GetParamInfo(std::uint32_t id, std::uint8_t& kind, std::size_t& itemCount, std::string& name)
@@ -373,9 +396,7 @@ Steinberg::tresult BaseController::SetParamDefaultNormalized(std::uint32_t id, f
     BaseParameter* param = FindParamInterface(id);
     if (!param)
         return Steinberg::kResultFalse;
-    param->SetDefaultNormalized(value);
-    if (auto* vst = dynamic_cast<VstParam*>(param))
-        vst->getInfo().defaultNormalizedValue = value;
+    param->SetDefaultNormalized(value); // the host's next getParameterInfo reads it
     return Steinberg::kResultOk;
 }
 

@@ -1,7 +1,5 @@
 #include "wrapperlib/src/VST3/VstParam.h"
 
-#include "wrapperlib/src/Params/ParamOrigins.h"
-
 #include <utf8cpp/utf8.h>
 
 #include <algorithm>
@@ -10,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <mutex>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -81,16 +78,12 @@ std::string GetHostUnit(const std::string& unit)
 VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
                    float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
-    : Parameter()
-    , BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
+    : BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
     , mMapping(mapping)
+    , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
+    , mFlags(flags)
+    , mUnitId(unitId)
 {
-    info.id = id;
-    info.stepCount = std::max<std::int32_t>(0, static_cast<std::int32_t>(itemNames.size()) - 1);
-    info.defaultNormalizedValue = defaultNormalized;
-    info.unitId = unitId;
-    info.flags = flags;
-    mNormalized.store(MappingTools::ClampNormalized(defaultNormalized));
     mValue = defaultNormalized;
 }
 
@@ -100,82 +93,40 @@ const Velquin::ParamValue& VstParam::GetParamValue()
     return mValue;
 }
 
-void VstParam::ApplyValue(const Velquin::ParamValue& value, std::int32_t origin)
+void VstParam::ApplyValue(const Velquin::ParamValue& value, std::int32_t)
 {
     // A corrupt state or preset must not leave the host parameter outside [0, 1].
-    const float normalized = MappingTools::ClampNormalized(value.GetFloat());
-    if (origin > kOriginHostState)
-        setNormalized(normalized);
-    else
-        mNormalized.store(normalized, std::memory_order_release);
+    mNormalized.store(MappingTools::ClampNormalized(value.GetFloat()), std::memory_order_release);
 }
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
     const double clamped = value > 1.0 ? 1.0 : (value >= 0.0 ? value : 0.0);
-    if (mNormalized.exchange(clamped, std::memory_order_acq_rel) == clamped)
-        return false;
-    changed();
-    return true;
+    return mNormalized.exchange(clamped, std::memory_order_acq_rel) != clamped;
 }
 
 void VstParam::SetName(const std::string& name)
 {
-    const std::string newName = name.empty() ? std::string(kUndefinedName) : name;
-    BaseParameter::SetName(newName);
-    // Not yet converted: the first getInfo converts the new name.
-    if (mHostTextsFilled.load(std::memory_order_acquire))
-    {
-        CopyToHostText(newName, info.title);
-        std::copy(std::begin(info.title), std::end(info.title), info.shortTitle);
-    }
+    BaseParameter::SetName(name.empty() ? std::string(kUndefinedName) : name);
 }
 
-void VstParam::SetUnit(const std::string& unit)
+std::int32_t VstParam::GetStepCount() const
 {
-    BaseParameter::SetUnit(unit);
-    if (mHostTextsFilled.load(std::memory_order_acquire))
-        CopyToHostText(GetHostUnit(unit), info.units);
+    return std::max<std::int32_t>(0, static_cast<std::int32_t>(mItemNames->size()) - 1);
 }
 
-void VstParam::FillHostTexts() const
+void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 {
-    if (mHostTextsFilled.load(std::memory_order_acquire))
-        return;
-    // One lock for every parameter of the process: a host lists thousands of them in a row, and a once
-    // flag per parameter costs a system call each.
-    static std::mutex fillMutex;
-    const std::lock_guard<std::mutex> lock(fillMutex);
-    if (mHostTextsFilled.load(std::memory_order_relaxed))
-        return;
-    // The SDK's info is a plain member its const getInfo answers; it is filled once, here.
-    auto& texts = const_cast<Steinberg::Vst::ParameterInfo&>(info);
-    CopyToHostText(*mName, texts.title);
-    std::copy(std::begin(texts.title), std::end(texts.title), texts.shortTitle); // the same text
-    if (!mUnit->empty()) // the SDK's info starts zeroed: no unit is an empty text already
-        CopyToHostText(GetHostUnit(*mUnit), texts.units);
-    mHostTextsFilled.store(true, std::memory_order_release);
-}
-
-void VstParam::AddTo(Steinberg::Vst::ParameterContainer& container)
-{
-    addRef();
-    mAdding = true;
-    container.addParameter(this);
-    mAdding = false;
-}
-
-const Steinberg::Vst::ParameterInfo& VstParam::getInfo() const
-{
-    FillHostTexts();
-    return info;
-}
-
-Steinberg::Vst::ParameterInfo& VstParam::getInfo()
-{
-    if (!mAdding)
-        FillHostTexts();
-    return info;
+    info = Steinberg::Vst::ParameterInfo{};
+    info.id = mId;
+    CopyToHostText(*mName, info.title);
+    std::copy(std::begin(info.title), std::end(info.title), info.shortTitle); // the same text
+    if (!mUnit->empty())
+        CopyToHostText(GetHostUnit(*mUnit), info.units);
+    info.stepCount = GetStepCount();
+    info.defaultNormalizedValue = mDefaultNormalized;
+    info.unitId = mUnitId;
+    info.flags = mFlags;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
@@ -243,7 +194,7 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
         return false;
     // Item names are compared as whole UTF-8 texts.
     const std::size_t lastItem =
-        std::min<std::size_t>(static_cast<std::size_t>(info.stepCount) + 1, mItemNames->size());
+        std::min<std::size_t>(static_cast<std::size_t>(GetStepCount()) + 1, mItemNames->size());
     for (std::size_t i = 0; i < lastItem; ++i)
     {
         if ((*mItemNames)[i] == text)
@@ -255,7 +206,7 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
     errno = 0;
     char* end = nullptr;
     const long long index = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || index < 0 || index > info.stepCount)
+    if (end == text.c_str() || errno == ERANGE || index < 0 || index > GetStepCount())
         return false;
     valueNormalized = toNormalized(static_cast<double>(index));
     return true;
