@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace Velquin {
@@ -28,6 +29,47 @@ void CopySamples(float* to, const float* from, uint32_t count)
         std::memcpy(to, from, count * sizeof(float));
     else
         std::memset(to, 0, count * sizeof(float));
+}
+
+bool Overlaps(const float* a, const float* b, uint32_t count)
+{
+    return a < b + count && b < a + count;
+}
+
+// Whether the engine can run on the host's own buffers: every channel it reads or writes is there, and
+// nothing it writes lies over anything it reads (a host processing in place gets the copies).
+bool HostBuffersServeTheEngine(const VelquinProcessData& host, float* const* sideChain, uint32_t sideChainCount)
+{
+    const uint32_t n = host.mNumSamples;
+    if (host.mNumInputs > 0 && !host.mInputs)
+        return false;
+    if (host.mNumFeedbackStreams > 0 && !host.mFeedbackStreams)
+        return false;
+    for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        if (!host.mInputs[c])
+            return false;
+    for (uint32_t c = 0; c < sideChainCount; ++c)
+        if (!sideChain[c])
+            return false;
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        if (!host.mFeedbackStreams[s])
+            return false;
+    auto overlapsAnInput = [&](const float* written) {
+        for (uint32_t c = 0; c < host.mNumInputs; ++c)
+            if (Overlaps(written, host.mInputs[c], n))
+                return true;
+        for (uint32_t c = 0; c < sideChainCount; ++c)
+            if (Overlaps(written, sideChain[c], n))
+                return true;
+        return false;
+    };
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        if (overlapsAnInput(host.mOutputs[c]))
+            return false;
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        if (overlapsAnInput(host.mFeedbackStreams[s]))
+            return false;
+    return true;
 }
 
 bool HostHasChangeFor(const VelquinProcessData& host, uint32_t id)
@@ -67,6 +109,14 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     makeGroup(mInputBuffers, mInputTable, info.mInputChannels);
     makeGroup(mSideChainBuffers, mSideChainTable, info.mSideChainChannels);
     makeGroup(mFeedbackBuffers, mFeedbackTable, info.mFeedbackStreams);
+    // The tables the engine gets when it runs on the host's buffers.
+    mDirectCount = info.mInputChannels + info.mSideChainChannels + info.mOutputChannels + info.mFeedbackStreams;
+    mDirectPointers.reset(new float*[mDirectCount ? mDirectCount : 1]());
+    mDirectSteps.reset(new uint32_t[mDirectCount ? mDirectCount : 1]());
+    mDirectInputTable = mDirectPointers.get();
+    mDirectSideChainTable = mDirectInputTable + info.mInputChannels;
+    mDirectOutputTable = mDirectSideChainTable + info.mSideChainChannels;
+    mDirectFeedbackTable = mDirectOutputTable + info.mOutputChannels;
     mDirtySamples = 0; // all zero
 
     mEngineParamStorage = MakeList<ProcessorParamChange>();
@@ -129,6 +179,10 @@ void Rebufferizer::ReleaseArrays()
     mInputTable.reset();
     mSideChainTable.reset();
     mFeedbackTable.reset();
+    mDirectPointers.reset();
+    mDirectSteps.reset();
+    mDirectCount = 0;
+    mDirectInputTable = mDirectSideChainTable = mDirectOutputTable = mDirectFeedbackTable = nullptr;
     mEngineParamStorage.reset();
     mEngineMidiStorage.reset();
     mEngineDataStorage.reset();
@@ -338,9 +392,25 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             if (host.mFeedbackStreams[s])
                 std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
     };
+    // A host block of several whole engine blocks that starts where an engine block starts runs the engine
+    // on the host's buffers (see StartOnHostBuffers). For a single engine block the checks cost more than
+    // the copies they save.
+    const bool direct = mFill == 0 && n >= 2 * blockSize && n % blockSize == 0 &&
+                        StartOnHostBuffers(host, sideChain, sideChainCount);
     auto addLosses = [&](uint32_t params, uint32_t midi) {
         CountDropped(mDroppedParams, params);
         CountDropped(mDroppedMidi, midi);
+    };
+    // A span that starts a whole span's length after the host's last change gets nothing from the slicing
+    // (every id's base is one of the changes, and the last of them is older than the span): such spans skip
+    // it. A change at a negative offset takes the slicing everywhere.
+    const int64_t lastChange = hostParamCount > 0 ? LastChangeOffset(host.mParamChanges, hostParamCount) : -1;
+    auto slice = [&](ParamList& destination, int32_t start, int32_t length, int32_t offset) {
+        if (length > 0 && static_cast<int64_t>(start) - length >= lastChange)
+            return;
+        addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, destination, mPending, start, length,
+                                        offset, reader, processor),
+                  0);
     };
     // The carried values go to the first engine block that starts in this host block, before its own
     // changes, for the ids this host block does not change.
@@ -358,72 +428,96 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         addLosses(lost, 0);
     };
 
+    auto takeSnapshot = [&]() {
+        mSnapshotTempo = tempo;
+        mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
+        mSnapshotPlaying = playing;
+    };
+    // Completes the engine block with the host's next `space` samples and runs it; inlined for each way
+    // separately, so that neither pays for the other.
+    auto completeBlock = [&](uint32_t space, bool onHost) __attribute__((always_inline)) {
+        if (!onHost)
+            copyIn(space);
+        if (mFill == 0)
+        {
+            deliverPending();
+            if (hostParamCount > 0)
+                slice(mEngineParams, static_cast<int32_t>(pos), static_cast<int32_t>(space), 0);
+        }
+        if (hostMidiCount > 0)
+            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
+                                         static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
+        if (!onHost)
+            copyOut(space);
+
+        mEngine.mOutputs = onHost ? mDirectOutputTable : mOutputTable.get();
+        mEngine.mFeedbackStreams = onHost ? mDirectFeedbackTable : mFeedbackTable.get();
+        mEngine.mTransport.mTempo = mSnapshotTempo;
+        mEngine.mTransport.mPlaying = mSnapshotPlaying;
+        if (version >= 3)
+        {
+            mEngine.mTransport2.mTempo = mSnapshotTempo;
+            mEngine.mTransport2.mPlaying = mSnapshotPlaying;
+            mEngine.mMusicalPosition = mSnapshotPosition;
+        }
+        mEngine.mParamChanges = mEngineParams.mItems;
+        mEngine.mNumParamChanges = mEngineParams.mCount;
+        mEngine.mMidiEvents = mEngineMidi.mItems;
+        mEngine.mNumMidiEvents = mEngineMidi.mCount;
+        mEngine.mNumOutputMidiEvents = 0;
+        mEngine.mOutputMidiEvents = nullptr;
+        // A refused engine block still plays what it left.
+        if (!runner(processor, &mEngine) && onHost)
+            ReplayRefusedBlock(host, pos);
+        mEngineParams.mCount = 0;
+        mEngineMidi.mCount = 0;
+        mEngine.mNumParamChanges = 0;
+        mEngine.mNumMidiEvents = 0;
+
+        if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
+        {
+            for (uint32_t i = 0; i < mEngine.mNumOutputMidiEvents; ++i)
+            {
+                if (host.mNumOutputMidiEvents >= kOutputMidiCapacity)
+                {
+                    addLosses(0, mEngine.mNumOutputMidiEvents - i);
+                    break;
+                }
+                ProcessorMidiEvent event = mEngine.mOutputMidiEvents[i];
+                event.mOffset += static_cast<int32_t>(pos);
+                host.mOutputMidiEvents[host.mNumOutputMidiEvents++] = event;
+            }
+        }
+        remaining -= space;
+        mFill = 0;
+        pos += space;
+    };
+
+    if (direct)
+    {
+        float** const pointers = mDirectPointers.get();
+        const uint32_t* const steps = mDirectSteps.get();
+        const uint32_t count = mDirectCount;
+        for (;;)
+        {
+            takeSnapshot();
+            if (remaining == blockSize)
+                PointOutputsAtEngineSide(host);
+            completeBlock(blockSize, true);
+            if (remaining == 0)
+                break;
+            for (uint32_t i = 0; i < count; ++i)
+                pointers[i] += steps[i];
+        }
+    }
     while (remaining > 0)
     {
         if (mFill == 0)
-        {
-            mSnapshotTempo = tempo;
-            mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
-            mSnapshotPlaying = playing;
-        }
+            takeSnapshot();
         const uint32_t space = blockSize - mFill;
         if (remaining >= space)
         {
-            copyIn(space);
-            if (mFill == 0)
-            {
-                deliverPending();
-                if (hostParamCount > 0)
-                    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                                    static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
-                                                    processor),
-                              0);
-            }
-            if (hostMidiCount > 0)
-                addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
-                                             static_cast<int32_t>(pos), static_cast<int32_t>(space),
-                                             static_cast<int32_t>(mFill)));
-            copyOut(space);
-
-            mEngine.mOutputs = mOutputTable.get();
-            mEngine.mFeedbackStreams = mFeedbackTable.get();
-            mEngine.mTransport.mTempo = mSnapshotTempo;
-            mEngine.mTransport.mPlaying = mSnapshotPlaying;
-            if (version >= 3)
-            {
-                mEngine.mTransport2.mTempo = mSnapshotTempo;
-                mEngine.mTransport2.mPlaying = mSnapshotPlaying;
-                mEngine.mMusicalPosition = mSnapshotPosition;
-            }
-            mEngine.mParamChanges = mEngineParams.mItems;
-            mEngine.mNumParamChanges = mEngineParams.mCount;
-            mEngine.mMidiEvents = mEngineMidi.mItems;
-            mEngine.mNumMidiEvents = mEngineMidi.mCount;
-            mEngine.mNumOutputMidiEvents = 0;
-            mEngine.mOutputMidiEvents = nullptr;
-            runner(processor, &mEngine); // a refused engine block still plays what it left
-            mEngineParams.mCount = 0;
-            mEngineMidi.mCount = 0;
-            mEngine.mNumParamChanges = 0;
-            mEngine.mNumMidiEvents = 0;
-
-            if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
-            {
-                for (uint32_t i = 0; i < mEngine.mNumOutputMidiEvents; ++i)
-                {
-                    if (host.mNumOutputMidiEvents >= kOutputMidiCapacity)
-                    {
-                        addLosses(0, mEngine.mNumOutputMidiEvents - i);
-                        break;
-                    }
-                    ProcessorMidiEvent event = mEngine.mOutputMidiEvents[i];
-                    event.mOffset += static_cast<int32_t>(pos);
-                    host.mOutputMidiEvents[host.mNumOutputMidiEvents++] = event;
-                }
-            }
-            remaining -= space;
-            mFill = 0;
-            pos += space;
+            completeBlock(space, false);
         }
         else
         {
@@ -431,10 +525,7 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             if (mFill == 0)
                 deliverPending(); // a block that starts here needs the carried values as much as any
             if (hostParamCount > 0 && (mEngineParams.mCount == 0 || mFill == 0))
-                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                                static_cast<int32_t>(pos), static_cast<int32_t>(space),
-                                                static_cast<int32_t>(mFill), reader, processor),
-                          0);
+                slice(mEngineParams, static_cast<int32_t>(pos), static_cast<int32_t>(space), static_cast<int32_t>(mFill));
             if (hostMidiCount > 0)
                 addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
                                              static_cast<int32_t>(pos), static_cast<int32_t>(remaining),
@@ -469,11 +560,80 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         mPending.mCount = kept;
     }
     const uint32_t sinceFixedList = mFill == 0 ? blockSize - 1 : mFill;
-    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mPending, mPending,
-                                    static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1, reader,
-                                    processor),
-              0);
+    slice(mPending, static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1);
     return true;
+}
+
+// The engine runs on the host's buffers: each engine block reads its input where the host put it and writes
+// its output one engine block further on. Only the previous host block's last engine block (played first)
+// and this host block's last one (played by the next host block) go through the engine-side buffers, so the
+// host hears the same samples as through the copies. Refused (false) when a channel is missing or the host
+// processes in place; then nothing is touched.
+bool Rebufferizer::StartOnHostBuffers(const VelquinProcessData& host, float* const* sideChain,
+                                      uint32_t sideChainCount)
+{
+    if (!HostBuffersServeTheEngine(host, sideChain, sideChainCount))
+        return false;
+    const uint32_t blockSize = mBlockSize;
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        std::memcpy(host.mOutputs[c], mOutputTable[c], blockSize * sizeof(float));
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        std::memcpy(host.mFeedbackStreams[s], mFeedbackTable[s], blockSize * sizeof(float));
+    // The first engine block reads the host's first span and writes the second; each later one moves on by
+    // a block. Channels the host does not give stay on the engine-side buffers, as through the copies.
+    auto point = [&](float** table, uint32_t* steps, const std::unique_ptr<float*[]>& engineSide, uint32_t channels,
+                     float* const* hostSide, uint32_t given, uint32_t start) {
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            table[c] = c < given ? hostSide[c] + start : engineSide[c];
+            steps[c] = c < given ? blockSize : 0;
+        }
+    };
+    uint32_t* const steps = mDirectSteps.get();
+    float** const pointers = mDirectPointers.get();
+    point(mDirectInputTable, steps + (mDirectInputTable - pointers), mInputTable, mInfo.mInputChannels, host.mInputs,
+          host.mNumInputs, 0);
+    point(mDirectSideChainTable, steps + (mDirectSideChainTable - pointers), mSideChainTable, mInfo.mSideChainChannels,
+          sideChain, sideChainCount, 0);
+    point(mDirectOutputTable, steps + (mDirectOutputTable - pointers), mOutputTable, mInfo.mOutputChannels,
+          host.mOutputs, host.mNumOutputs, blockSize);
+    point(mDirectFeedbackTable, steps + (mDirectFeedbackTable - pointers), mFeedbackTable, mInfo.mFeedbackStreams,
+          host.mFeedbackStreams, host.mNumFeedbackStreams, blockSize);
+    if (host.mNumInputs > 0)
+        mEngine.mInputs = mDirectInputTable;
+    if (mInfo.mInterfaceVersion >= 4)
+        mEngine.mSideChain = mDirectSideChainTable;
+    return true;
+}
+
+void Rebufferizer::PointOutputsAtEngineSide(const VelquinProcessData& host)
+{
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        mDirectOutputTable[c] = mOutputTable[c];
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        mDirectFeedbackTable[s] = mFeedbackTable[s];
+}
+
+// A refused engine block leaves its buffers as they were, so the copies would play the block before it
+// again: on the host's buffers that block lies in the span just played.
+void Rebufferizer::ReplayRefusedBlock(const VelquinProcessData& host, uint32_t pos)
+{
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        std::memcpy(mDirectOutputTable[c], host.mOutputs[c] + pos, mBlockSize * sizeof(float));
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        std::memcpy(mDirectFeedbackTable[s], host.mFeedbackStreams[s] + pos, mBlockSize * sizeof(float));
+}
+
+int64_t Rebufferizer::LastChangeOffset(const ProcessorParamChange* changes, uint32_t count)
+{
+    int64_t last = -1;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (changes[i].mOffset < 0)
+            return std::numeric_limits<int64_t>::max() / 2;
+        last = std::max<int64_t>(last, changes[i].mOffset);
+    }
+    return last;
 }
 
 uint32_t Rebufferizer::SliceParameterChanges(const ProcessorParamChange* source, uint32_t sourceCount,

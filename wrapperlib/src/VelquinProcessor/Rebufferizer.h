@@ -98,6 +98,15 @@ public:
 
 private:
     bool Process(Processor::VelquinProcessData* host, Processor::IProcessor* processor, BlockRunner runner);
+    // Running the engine on the host's buffers (a host block of whole engine blocks).
+    __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
+                                                      float* const* sideChain, uint32_t sideChainCount);
+    // The host block's last engine block writes to the engine-side buffers, played by the next host block.
+    __attribute__((noinline)) void PointOutputsAtEngineSide(const Processor::VelquinProcessData& host);
+    __attribute__((noinline)) void ReplayRefusedBlock(const Processor::VelquinProcessData& host, uint32_t pos);
+    // The latest offset of the host's changes; a very large one when any lies before the block.
+    __attribute__((noinline)) static int64_t LastChangeOffset(const Processor::ProcessorParamChange* changes,
+                                                              uint32_t count);
     void CountDropped(std::atomic<uint64_t>& counter, uint32_t n)
     {
         if (n)
@@ -117,6 +126,16 @@ private:
     std::unique_ptr<float*[]> mInputTable;
     std::unique_ptr<float*[]> mSideChainTable;
     std::unique_ptr<float*[]> mFeedbackTable;
+    // The engine's tables while it runs on the host's buffers (see StartOnHostBuffers): one array holding
+    // the input, side-chain, output and feedback tables in turn, and how far each entry moves from one engine
+    // block to the next (0 for a channel the host does not give).
+    std::unique_ptr<float*[]> mDirectPointers;
+    std::unique_ptr<uint32_t[]> mDirectSteps;
+    uint32_t mDirectCount = 0;
+    float** mDirectInputTable = nullptr;
+    float** mDirectSideChainTable = nullptr;
+    float** mDirectOutputTable = nullptr;
+    float** mDirectFeedbackTable = nullptr;
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
     // before they are read (their counts say what holds a value): they are not initialised, so the
