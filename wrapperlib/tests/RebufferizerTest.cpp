@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
@@ -377,7 +378,17 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
     };
     for (const Case& c : cases)
     {
-        auto play = [&](bool inPlace) {
+        // In place (the copies), new buffers for every host block, or the same buffers for every host block
+        // of one size (a host keeping its buffers).
+        enum class Host
+        {
+            kInPlace,
+            kNewBuffers,
+            kKeptBuffers
+        };
+        auto play = [&](Host host) {
+            std::vector<std::unique_ptr<HostBlock>> used; // kept alive: new buffers never reuse old addresses
+            std::map<uint32_t, HostBlock*> bySize;
             FakeEngineV4 fresh;
             fresh.refusedBlocks = c.refused;
             Rebufferizer r;
@@ -389,7 +400,12 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
             for (size_t b = 0; b < c.hostBlocks.size(); ++b)
             {
                 const uint32_t n = c.hostBlocks[b];
-                HostBlock block(n);
+                if (host != Host::kKeptBuffers || !bySize.count(n))
+                {
+                    used.push_back(std::make_unique<HostBlock>(n));
+                    bySize[n] = used.back().get();
+                }
+                HostBlock& block = *bySize[n];
                 for (uint32_t i = 0; i < n; ++i)
                 {
                     block.in[0][i] = static_cast<float>(absolute + i + 1);
@@ -403,7 +419,7 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
                 block.data.mTransport2.mTempo = 120.f;
                 block.data.mTransport2.mPlaying = 1;
                 block.data.mMusicalPosition = static_cast<float>(absolute) / 24000.f;
-                if (inPlace)
+                if (host == Host::kInPlace)
                 {
                     block.out = block.in;
                     block.data.mInputs = block.outPtr.data();
@@ -425,42 +441,46 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
             heard.blocks = fresh.blocks;
             return heard;
         };
-        const Heard copied = play(true);
-        const Heard direct = play(false);
-        const std::string label = "engine block " + std::to_string(c.engineBlock);
-        // Both ways were taken: the comparison is not between two runs through the copies.
-        EXPECT_EQ(copied.readInPlace, 0u) << label;
-        EXPECT_GT(direct.readInPlace, 0u) << label;
-        ASSERT_EQ(copied.blocks.size(), direct.blocks.size()) << label;
-        for (size_t b = 0; b < copied.blocks.size(); ++b)
+        const Heard copied = play(Host::kInPlace);
+        for (const Host host : {Host::kNewBuffers, Host::kKeptBuffers})
         {
-            const BlockRecord& x = copied.blocks[b];
-            const BlockRecord& y = direct.blocks[b];
-            EXPECT_EQ(x.params, y.params) << label << ", block " << b;
-            EXPECT_EQ(x.inputData, y.inputData) << label << ", block " << b;
-            EXPECT_EQ(x.samples, y.samples) << label << ", block " << b;
-            EXPECT_EQ(x.inputs, y.inputs) << label << ", block " << b;
-            EXPECT_FLOAT_EQ(x.position, y.position) << label << ", block " << b;
-            ASSERT_EQ(x.midi.size(), y.midi.size()) << label << ", block " << b;
-            for (size_t e = 0; e < x.midi.size(); ++e)
+            const Heard direct = play(host);
+            const std::string label =
+                "engine block " + std::to_string(c.engineBlock) + (host == Host::kKeptBuffers ? ", kept buffers" : "");
+            // Both ways were taken: the comparison is not between two runs through the copies.
+            EXPECT_EQ(copied.readInPlace, 0u) << label;
+            EXPECT_GT(direct.readInPlace, 0u) << label;
+            ASSERT_EQ(copied.blocks.size(), direct.blocks.size()) << label;
+            for (size_t b = 0; b < copied.blocks.size(); ++b)
             {
-                EXPECT_EQ(x.midi[e].mMessage, y.midi[e].mMessage) << label << ", block " << b;
-                EXPECT_EQ(x.midi[e].mOffset, y.midi[e].mOffset) << label << ", block " << b;
+                const BlockRecord& x = copied.blocks[b];
+                const BlockRecord& y = direct.blocks[b];
+                EXPECT_EQ(x.params, y.params) << label << ", block " << b;
+                EXPECT_EQ(x.inputData, y.inputData) << label << ", block " << b;
+                EXPECT_EQ(x.samples, y.samples) << label << ", block " << b;
+                EXPECT_EQ(x.inputs, y.inputs) << label << ", block " << b;
+                EXPECT_FLOAT_EQ(x.position, y.position) << label << ", block " << b;
+                ASSERT_EQ(x.midi.size(), y.midi.size()) << label << ", block " << b;
+                for (size_t e = 0; e < x.midi.size(); ++e)
+                {
+                    EXPECT_EQ(x.midi[e].mMessage, y.midi[e].mMessage) << label << ", block " << b;
+                    EXPECT_EQ(x.midi[e].mOffset, y.midi[e].mOffset) << label << ", block " << b;
+                }
             }
-        }
-        for (uint32_t ch = 0; ch < 2; ++ch)
-            EXPECT_EQ(copied.audio[ch], direct.audio[ch]) << label << ", channel " << ch;
-        EXPECT_EQ(copied.feedback, direct.feedback) << label;
-        // The engine's output is its input one engine block late, a refused block repeating the one before.
-        const std::vector<float>& heard = direct.audio[0];
-        for (size_t i = c.engineBlock; i < heard.size(); ++i)
-        {
-            size_t block = i / c.engineBlock - 1;
-            while (block > 0 && c.refused.count(block))
-                --block;
-            const float expected = c.refused.count(block) ? 0.f
-                                                          : static_cast<float>(block * c.engineBlock + i % c.engineBlock + 1);
-            ASSERT_EQ(heard[i], expected) << label << " at " << i;
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                EXPECT_EQ(copied.audio[ch], direct.audio[ch]) << label << ", channel " << ch;
+            EXPECT_EQ(copied.feedback, direct.feedback) << label;
+            // The engine's output is its input one engine block late, a refused block repeating the one before.
+            const std::vector<float>& heard = direct.audio[0];
+            for (size_t i = c.engineBlock; i < heard.size(); ++i)
+            {
+                size_t block = i / c.engineBlock - 1;
+                while (block > 0 && c.refused.count(block))
+                    --block;
+                const float expected = c.refused.count(block) ? 0.f
+                                                              : static_cast<float>(block * c.engineBlock + i % c.engineBlock + 1);
+                ASSERT_EQ(heard[i], expected) << label << " at " << i;
+            }
         }
     }
 }

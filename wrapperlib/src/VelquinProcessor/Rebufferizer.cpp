@@ -113,6 +113,8 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     mDirectCount = info.mInputChannels + info.mSideChainChannels + info.mOutputChannels + info.mFeedbackStreams;
     mDirectPointers.reset(new float*[mDirectCount ? mDirectCount : 1]());
     mDirectSteps.reset(new uint32_t[mDirectCount ? mDirectCount : 1]());
+    mDirectStart.reset(new float*[mDirectCount ? mDirectCount : 1]());
+    mDirectKnown = false;
     mDirectInputTable = mDirectPointers.get();
     mDirectSideChainTable = mDirectInputTable + info.mInputChannels;
     mDirectOutputTable = mDirectSideChainTable + info.mSideChainChannels;
@@ -181,6 +183,8 @@ void Rebufferizer::ReleaseArrays()
     mFeedbackTable.reset();
     mDirectPointers.reset();
     mDirectSteps.reset();
+    mDirectStart.reset();
+    mDirectKnown = false;
     mDirectCount = 0;
     mDirectInputTable = mDirectSideChainTable = mDirectOutputTable = mDirectFeedbackTable = nullptr;
     mEngineParamStorage.reset();
@@ -433,6 +437,15 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
         mSnapshotPlaying = playing;
     };
+    auto setTransport = [&]() {
+        mEngine.mTransport.mTempo = mSnapshotTempo;
+        mEngine.mTransport.mPlaying = mSnapshotPlaying;
+        if (version >= 3)
+        {
+            mEngine.mTransport2.mTempo = mSnapshotTempo;
+            mEngine.mTransport2.mPlaying = mSnapshotPlaying;
+        }
+    };
     // Completes the engine block with the host's next `space` samples and runs it; inlined for each way
     // separately, so that neither pays for the other.
     auto completeBlock = [&](uint32_t space, bool onHost) __attribute__((always_inline)) {
@@ -450,19 +463,18 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         if (!onHost)
             copyOut(space);
 
-        mEngine.mOutputs = onHost ? mDirectOutputTable : mOutputTable.get();
-        mEngine.mFeedbackStreams = onHost ? mDirectFeedbackTable : mFeedbackTable.get();
-        mEngine.mTransport.mTempo = mSnapshotTempo;
-        mEngine.mTransport.mPlaying = mSnapshotPlaying;
-        if (version >= 3)
+        // On the host's buffers, what stays the same from one engine block to the next is set once before.
+        if (!onHost)
         {
-            mEngine.mTransport2.mTempo = mSnapshotTempo;
-            mEngine.mTransport2.mPlaying = mSnapshotPlaying;
-            mEngine.mMusicalPosition = mSnapshotPosition;
+            mEngine.mOutputs = mOutputTable.get();
+            mEngine.mFeedbackStreams = mFeedbackTable.get();
+            setTransport();
+            mEngine.mParamChanges = mEngineParams.mItems;
+            mEngine.mMidiEvents = mEngineMidi.mItems;
         }
-        mEngine.mParamChanges = mEngineParams.mItems;
+        if (version >= 3)
+            mEngine.mMusicalPosition = mSnapshotPosition;
         mEngine.mNumParamChanges = mEngineParams.mCount;
-        mEngine.mMidiEvents = mEngineMidi.mItems;
         mEngine.mNumMidiEvents = mEngineMidi.mCount;
         mEngine.mNumOutputMidiEvents = 0;
         mEngine.mOutputMidiEvents = nullptr;
@@ -498,9 +510,16 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         float** const pointers = mDirectPointers.get();
         const uint32_t* const steps = mDirectSteps.get();
         const uint32_t count = mDirectCount;
+        takeSnapshot();
+        setTransport();
+        mEngine.mOutputs = mDirectOutputTable;
+        mEngine.mFeedbackStreams = mDirectFeedbackTable;
+        mEngine.mParamChanges = mEngineParams.mItems;
+        mEngine.mMidiEvents = mEngineMidi.mItems;
         for (;;)
         {
-            takeSnapshot();
+            if (playing)
+                takeSnapshot(); // only the position moves
             if (remaining == blockSize)
                 PointOutputsAtEngineSide(host);
             completeBlock(blockSize, true);
@@ -572,33 +591,51 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
 bool Rebufferizer::StartOnHostBuffers(const VelquinProcessData& host, float* const* sideChain,
                                       uint32_t sideChainCount)
 {
-    if (!HostBuffersServeTheEngine(host, sideChain, sideChainCount))
-        return false;
     const uint32_t blockSize = mBlockSize;
+    float** const start = mDirectStart.get();
+    const size_t sideChainAt = mDirectSideChainTable - mDirectPointers.get();
+    const size_t outputsAt = mDirectOutputTable - mDirectPointers.get();
+    const size_t feedbackAt = mDirectFeedbackTable - mDirectPointers.get();
+    const DirectShape shape{host.mNumSamples, blockSize,         host.mNumInputs,
+                            sideChainCount,   host.mNumOutputs, host.mNumFeedbackStreams};
+    bool known = mDirectKnown && shape == mDirectShape;
+    for (uint32_t c = 0; known && c < host.mNumInputs; ++c)
+        known = host.mInputs[c] == start[c];
+    for (uint32_t c = 0; known && c < sideChainCount; ++c)
+        known = sideChain[c] == start[sideChainAt + c];
+    for (uint32_t c = 0; known && c < host.mNumOutputs; ++c)
+        known = host.mOutputs[c] + blockSize == start[outputsAt + c];
+    for (uint32_t s = 0; known && s < host.mNumFeedbackStreams; ++s)
+        known = host.mFeedbackStreams[s] + blockSize == start[feedbackAt + s];
+    if (!known)
+    {
+        mDirectKnown = false;
+        if (!HostBuffersServeTheEngine(host, sideChain, sideChainCount))
+            return false;
+        // The first engine block reads the host's first span and writes the second; each later one moves on
+        // by a block. Channels the host does not give stay on the engine-side buffers, as through the copies.
+        uint32_t* const steps = mDirectSteps.get();
+        auto point = [&](size_t at, const std::unique_ptr<float*[]>& engineSide, uint32_t channels,
+                         float* const* hostSide, uint32_t given, uint32_t offset) {
+            for (uint32_t c = 0; c < channels; ++c)
+            {
+                start[at + c] = c < given ? hostSide[c] + offset : engineSide[c];
+                steps[at + c] = c < given ? blockSize : 0;
+            }
+        };
+        point(0, mInputTable, mInfo.mInputChannels, host.mInputs, host.mNumInputs, 0);
+        point(sideChainAt, mSideChainTable, mInfo.mSideChainChannels, sideChain, sideChainCount, 0);
+        point(outputsAt, mOutputTable, mInfo.mOutputChannels, host.mOutputs, host.mNumOutputs, blockSize);
+        point(feedbackAt, mFeedbackTable, mInfo.mFeedbackStreams, host.mFeedbackStreams, host.mNumFeedbackStreams,
+              blockSize);
+        mDirectShape = shape;
+        mDirectKnown = true;
+    }
+    std::copy(start, start + mDirectCount, mDirectPointers.get());
     for (uint32_t c = 0; c < host.mNumOutputs; ++c)
         std::memcpy(host.mOutputs[c], mOutputTable[c], blockSize * sizeof(float));
     for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
         std::memcpy(host.mFeedbackStreams[s], mFeedbackTable[s], blockSize * sizeof(float));
-    // The first engine block reads the host's first span and writes the second; each later one moves on by
-    // a block. Channels the host does not give stay on the engine-side buffers, as through the copies.
-    auto point = [&](float** table, uint32_t* steps, const std::unique_ptr<float*[]>& engineSide, uint32_t channels,
-                     float* const* hostSide, uint32_t given, uint32_t start) {
-        for (uint32_t c = 0; c < channels; ++c)
-        {
-            table[c] = c < given ? hostSide[c] + start : engineSide[c];
-            steps[c] = c < given ? blockSize : 0;
-        }
-    };
-    uint32_t* const steps = mDirectSteps.get();
-    float** const pointers = mDirectPointers.get();
-    point(mDirectInputTable, steps + (mDirectInputTable - pointers), mInputTable, mInfo.mInputChannels, host.mInputs,
-          host.mNumInputs, 0);
-    point(mDirectSideChainTable, steps + (mDirectSideChainTable - pointers), mSideChainTable, mInfo.mSideChainChannels,
-          sideChain, sideChainCount, 0);
-    point(mDirectOutputTable, steps + (mDirectOutputTable - pointers), mOutputTable, mInfo.mOutputChannels,
-          host.mOutputs, host.mNumOutputs, blockSize);
-    point(mDirectFeedbackTable, steps + (mDirectFeedbackTable - pointers), mFeedbackTable, mInfo.mFeedbackStreams,
-          host.mFeedbackStreams, host.mNumFeedbackStreams, blockSize);
     if (host.mNumInputs > 0)
         mEngine.mInputs = mDirectInputTable;
     if (mInfo.mInterfaceVersion >= 4)

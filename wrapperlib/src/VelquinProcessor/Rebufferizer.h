@@ -132,6 +132,20 @@ private:
     std::unique_ptr<float*[]> mDirectPointers;
     std::unique_ptr<uint32_t[]> mDirectSteps;
     uint32_t mDirectCount = 0;
+    // The tables as a host block starts, for the host buffers last found fit (hosts keep their buffers from
+    // one block to the next, so the checks and the tables are rarely redone).
+    std::unique_ptr<float*[]> mDirectStart;
+    struct DirectShape
+    {
+        uint32_t samples = 0, blockSize = 0, inputs = 0, sideChain = 0, outputs = 0, feedback = 0;
+        bool operator==(const DirectShape& other) const
+        {
+            return samples == other.samples && blockSize == other.blockSize && inputs == other.inputs &&
+                   sideChain == other.sideChain && outputs == other.outputs && feedback == other.feedback;
+        }
+    };
+    DirectShape mDirectShape;
+    bool mDirectKnown = false;
     float** mDirectInputTable = nullptr;
     float** mDirectSideChainTable = nullptr;
     float** mDirectOutputTable = nullptr;
