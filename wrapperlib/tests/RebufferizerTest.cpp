@@ -293,10 +293,11 @@ TEST_F(RebufferizerTest, QuietHostBlocksGiveTheEngineWhatBlocksWithAnUnrelatedCh
     }
 }
 
-// Engine blocks that start long after a host block's last change skip the slicing. A change of an
-// unrelated id at a negative offset takes the slicing everywhere: against it, the engine must get the same
-// changes (the unrelated id aside) for host blocks of many lengths, changes anywhere in them, and the
-// values carried into the next host block.
+// Engine blocks that start long after a host block's last change skip the slicing, and changes all at a
+// host block's start go to the engine block starting there without it. A change of an unrelated id at a
+// negative offset takes the slicing everywhere: against it, the engine must get the same changes (the
+// unrelated id aside) for host blocks of many lengths, changes anywhere in them or all at their start, and
+// the values carried into the next host block.
 TEST_F(RebufferizerTest, EngineBlocksAfterTheLastChangeGetWhatTheSlicingGives)
 {
     constexpr uint32_t kUnrelated = 99;
@@ -311,10 +312,16 @@ TEST_F(RebufferizerTest, EngineBlocksAfterTheLastChangeGetWhatTheSlicingGives)
             // list would keep later host blocks' changes out of it, which has nothing to do with the skipping.
             const uint32_t n = engineBlock + random() % 700;
             sizes.push_back(n);
+            const bool atStart = random() % 3 == 0; // every change at the block's start, some ids twice
             for (uint32_t id = 0; id < 3; ++id)
-                for (int32_t offset = static_cast<int32_t>(random() % n); offset < static_cast<int32_t>(n) && random() % 2;
-                     offset += 1 + static_cast<int32_t>(random() % n))
+            {
+                int32_t offset = atStart ? 0 : static_cast<int32_t>(random() % n);
+                while (offset < static_cast<int32_t>(n) && random() % 2)
+                {
                     changes.push_back({id, offset, static_cast<float>(random() % 1000) / 1000.f});
+                    offset += atStart ? 0 : 1 + static_cast<int32_t>(random() % n);
+                }
+            }
         }
         auto play = [&](bool sliceEverywhere) {
             FakeEngineV4 fresh;

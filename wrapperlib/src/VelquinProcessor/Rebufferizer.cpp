@@ -409,9 +409,20 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
     // (every id's base is one of the changes, and the last of them is older than the span): such spans skip
     // it. A change at a negative offset takes the slicing everywhere.
     const int64_t lastChange = hostParamCount > 0 ? LastChangeOffset(host.mParamChanges, hostParamCount) : -1;
+    // Changes all at the host block's start (most automation) give a span starting there every one of
+    // them, in order.
     auto slice = [&](ParamList& destination, int32_t start, int32_t length, int32_t offset) {
         if (length > 0 && static_cast<int64_t>(start) - length >= lastChange)
             return;
+        if (length > 0 && start == 0 && lastChange == 0)
+        {
+            uint32_t lost = 0;
+            for (uint32_t i = 0; i < hostParamCount; ++i)
+                if (!destination.Append({host.mParamChanges[i].mId, offset, host.mParamChanges[i].mValue}))
+                    ++lost;
+            addLosses(lost, 0);
+            return;
+        }
         addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, destination, mPending, start, length,
                                         offset, reader, processor),
                   0);
