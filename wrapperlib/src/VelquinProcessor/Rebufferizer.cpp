@@ -111,14 +111,11 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     makeGroup(mFeedbackBuffers, mFeedbackTable, info.mFeedbackStreams);
     // The tables the engine gets when it runs on the host's buffers.
     mDirectCount = info.mInputChannels + info.mSideChainChannels + info.mOutputChannels + info.mFeedbackStreams;
-    mDirectPointers.reset(new float*[mDirectCount ? mDirectCount : 1]());
-    mDirectSteps.reset(new uint32_t[mDirectCount ? mDirectCount : 1]());
-    mDirectStart.reset(new float*[mDirectCount ? mDirectCount : 1]());
+    mDirectSideChainAt = info.mInputChannels;
+    mDirectOutputsAt = mDirectSideChainAt + info.mSideChainChannels;
+    mDirectFeedbackAt = mDirectOutputsAt + info.mOutputChannels;
+    mDirectTables.reset(new float*[static_cast<size_t>(kMaxDirectBlocks) * (mDirectCount ? mDirectCount : 1)]);
     mDirectKnown = false;
-    mDirectInputTable = mDirectPointers.get();
-    mDirectSideChainTable = mDirectInputTable + info.mInputChannels;
-    mDirectOutputTable = mDirectSideChainTable + info.mSideChainChannels;
-    mDirectFeedbackTable = mDirectOutputTable + info.mOutputChannels;
     mDirtySamples = 0; // all zero
 
     mEngineParamStorage = MakeList<ProcessorParamChange>();
@@ -181,12 +178,9 @@ void Rebufferizer::ReleaseArrays()
     mInputTable.reset();
     mSideChainTable.reset();
     mFeedbackTable.reset();
-    mDirectPointers.reset();
-    mDirectSteps.reset();
-    mDirectStart.reset();
+    mDirectTables.reset();
     mDirectKnown = false;
     mDirectCount = 0;
-    mDirectInputTable = mDirectSideChainTable = mDirectOutputTable = mDirectFeedbackTable = nullptr;
     mEngineParamStorage.reset();
     mEngineMidiStorage.reset();
     mEngineDataStorage.reset();
@@ -490,7 +484,11 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         mEngine.mNumOutputMidiEvents = 0;
         mEngine.mOutputMidiEvents = nullptr;
         // A refused engine block still plays what it left.
-        if (!runner(processor, &mEngine) && onHost)
+        // The usual runners are called in place: one call less per engine block.
+        const bool ran = runner == &RunEngineBlockV4   ? RunEngineBlock(processor, &mEngine, true)
+                         : runner == &RunEngineBlockV3 ? RunEngineBlock(processor, &mEngine, false)
+                                                       : runner(processor, &mEngine);
+        if (!ran && onHost)
             ReplayRefusedBlock(host, pos);
         mEngineParams.mCount = 0;
         mEngineMidi.mCount = 0;
@@ -518,27 +516,25 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
 
     if (direct)
     {
-        float** const pointers = mDirectPointers.get();
-        const uint32_t* const steps = mDirectSteps.get();
+        float** table = mDirectTables.get();
         const uint32_t count = mDirectCount;
+        const bool inputs = host.mNumInputs > 0;
+        const bool sideChainTable = version >= 4;
         takeSnapshot();
         setTransport();
-        mEngine.mOutputs = mDirectOutputTable;
-        mEngine.mFeedbackStreams = mDirectFeedbackTable;
         mEngine.mParamChanges = mEngineParams.mItems;
         mEngine.mMidiEvents = mEngineMidi.mItems;
-        for (;;)
+        do
         {
             if (playing)
                 takeSnapshot(); // only the position moves
-            if (remaining == blockSize)
-                PointOutputsAtEngineSide(host);
+            mEngine.mInputs = inputs ? table : nullptr;
+            mEngine.mSideChain = sideChainTable ? table + mDirectSideChainAt : nullptr;
+            mEngine.mOutputs = table + mDirectOutputsAt;
+            mEngine.mFeedbackStreams = table + mDirectFeedbackAt;
             completeBlock(blockSize, true);
-            if (remaining == 0)
-                break;
-            for (uint32_t i = 0; i < count; ++i)
-                pointers[i] += steps[i];
-        }
+            table += count;
+        } while (remaining > 0);
     }
     while (remaining > 0)
     {
@@ -597,79 +593,72 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
 // The engine runs on the host's buffers: each engine block reads its input where the host put it and writes
 // its output one engine block further on. Only the previous host block's last engine block (played first)
 // and this host block's last one (played by the next host block) go through the engine-side buffers, so the
-// host hears the same samples as through the copies. Refused (false) when a channel is missing or the host
-// processes in place; then nothing is touched.
+// host hears the same samples as through the copies. Refused (false) when a channel is missing, the host
+// processes in place or the host block holds more engine blocks than there are tables; then nothing is
+// touched.
 bool Rebufferizer::StartOnHostBuffers(const VelquinProcessData& host, float* const* sideChain,
                                       uint32_t sideChainCount)
 {
     const uint32_t blockSize = mBlockSize;
-    float** const start = mDirectStart.get();
-    const size_t sideChainAt = mDirectSideChainTable - mDirectPointers.get();
-    const size_t outputsAt = mDirectOutputTable - mDirectPointers.get();
-    const size_t feedbackAt = mDirectFeedbackTable - mDirectPointers.get();
+    const uint32_t blocks = host.mNumSamples / blockSize; // 2 or more
+    if (blocks > kMaxDirectBlocks)
+        return false;
+    // The first engine block's table holds the host's channels as they start (its outputs one block on):
+    // the host kept its buffers when they all are where they were.
+    float** const first = mDirectTables.get();
     const DirectShape shape{host.mNumSamples, blockSize,         host.mNumInputs,
                             sideChainCount,   host.mNumOutputs, host.mNumFeedbackStreams};
     bool known = mDirectKnown && shape == mDirectShape;
     for (uint32_t c = 0; known && c < host.mNumInputs; ++c)
-        known = host.mInputs[c] == start[c];
+        known = host.mInputs[c] == first[c];
     for (uint32_t c = 0; known && c < sideChainCount; ++c)
-        known = sideChain[c] == start[sideChainAt + c];
+        known = sideChain[c] == first[mDirectSideChainAt + c];
     for (uint32_t c = 0; known && c < host.mNumOutputs; ++c)
-        known = host.mOutputs[c] + blockSize == start[outputsAt + c];
+        known = host.mOutputs[c] + blockSize == first[mDirectOutputsAt + c];
     for (uint32_t s = 0; known && s < host.mNumFeedbackStreams; ++s)
-        known = host.mFeedbackStreams[s] + blockSize == start[feedbackAt + s];
+        known = host.mFeedbackStreams[s] + blockSize == first[mDirectFeedbackAt + s];
     if (!known)
     {
         mDirectKnown = false;
         if (!HostBuffersServeTheEngine(host, sideChain, sideChainCount))
             return false;
-        // The first engine block reads the host's first span and writes the second; each later one moves on
-        // by a block. Channels the host does not give stay on the engine-side buffers, as through the copies.
-        uint32_t* const steps = mDirectSteps.get();
-        auto point = [&](size_t at, const std::unique_ptr<float*[]>& engineSide, uint32_t channels,
-                         float* const* hostSide, uint32_t given, uint32_t offset) {
-            for (uint32_t c = 0; c < channels; ++c)
-            {
-                start[at + c] = c < given ? hostSide[c] + offset : engineSide[c];
-                steps[at + c] = c < given ? blockSize : 0;
-            }
-        };
-        point(0, mInputTable, mInfo.mInputChannels, host.mInputs, host.mNumInputs, 0);
-        point(sideChainAt, mSideChainTable, mInfo.mSideChainChannels, sideChain, sideChainCount, 0);
-        point(outputsAt, mOutputTable, mInfo.mOutputChannels, host.mOutputs, host.mNumOutputs, blockSize);
-        point(feedbackAt, mFeedbackTable, mInfo.mFeedbackStreams, host.mFeedbackStreams, host.mNumFeedbackStreams,
-              blockSize);
+        // Engine block k reads the host's span k and writes span k + 1; the last one writes the engine-side
+        // buffers, which the next host block plays first. Channels the host does not give stay on the
+        // engine-side buffers, as through the copies.
+        for (uint32_t k = 0; k < blocks; ++k)
+        {
+            float** const table = first + static_cast<size_t>(k) * mDirectCount;
+            const bool last = k + 1 == blocks;
+            const uint32_t in = k * blockSize;
+            const uint32_t out = in + blockSize;
+            for (uint32_t c = 0; c < mInfo.mInputChannels; ++c)
+                table[c] = c < host.mNumInputs ? host.mInputs[c] + in : mInputTable[c];
+            for (uint32_t c = 0; c < mInfo.mSideChainChannels; ++c)
+                table[mDirectSideChainAt + c] = c < sideChainCount ? sideChain[c] + in : mSideChainTable[c];
+            for (uint32_t c = 0; c < mInfo.mOutputChannels; ++c)
+                table[mDirectOutputsAt + c] = c < host.mNumOutputs && !last ? host.mOutputs[c] + out : mOutputTable[c];
+            for (uint32_t s = 0; s < mInfo.mFeedbackStreams; ++s)
+                table[mDirectFeedbackAt + s] = !last ? host.mFeedbackStreams[s] + out : mFeedbackTable[s];
+        }
         mDirectShape = shape;
         mDirectKnown = true;
     }
-    std::copy(start, start + mDirectCount, mDirectPointers.get());
     for (uint32_t c = 0; c < host.mNumOutputs; ++c)
         std::memcpy(host.mOutputs[c], mOutputTable[c], blockSize * sizeof(float));
     for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
         std::memcpy(host.mFeedbackStreams[s], mFeedbackTable[s], blockSize * sizeof(float));
-    if (host.mNumInputs > 0)
-        mEngine.mInputs = mDirectInputTable;
-    if (mInfo.mInterfaceVersion >= 4)
-        mEngine.mSideChain = mDirectSideChainTable;
     return true;
-}
-
-void Rebufferizer::PointOutputsAtEngineSide(const VelquinProcessData& host)
-{
-    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
-        mDirectOutputTable[c] = mOutputTable[c];
-    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
-        mDirectFeedbackTable[s] = mFeedbackTable[s];
 }
 
 // A refused engine block leaves its buffers as they were, so the copies would play the block before it
 // again: on the host's buffers that block lies in the span just played.
 void Rebufferizer::ReplayRefusedBlock(const VelquinProcessData& host, uint32_t pos)
 {
+    float** const table = mDirectTables.get() + static_cast<size_t>(pos / mBlockSize) * mDirectCount;
     for (uint32_t c = 0; c < host.mNumOutputs; ++c)
-        std::memcpy(mDirectOutputTable[c], host.mOutputs[c] + pos, mBlockSize * sizeof(float));
+        std::memcpy(table[mDirectOutputsAt + c], host.mOutputs[c] + pos, mBlockSize * sizeof(float));
     for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
-        std::memcpy(mDirectFeedbackTable[s], host.mFeedbackStreams[s] + pos, mBlockSize * sizeof(float));
+        std::memcpy(table[mDirectFeedbackAt + s], host.mFeedbackStreams[s] + pos, mBlockSize * sizeof(float));
 }
 
 int64_t Rebufferizer::LastChangeOffset(const ProcessorParamChange* changes, uint32_t count)

@@ -101,8 +101,6 @@ private:
     // Running the engine on the host's buffers (a host block of whole engine blocks).
     __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
                                                       float* const* sideChain, uint32_t sideChainCount);
-    // The host block's last engine block writes to the engine-side buffers, played by the next host block.
-    __attribute__((noinline)) void PointOutputsAtEngineSide(const Processor::VelquinProcessData& host);
     __attribute__((noinline)) void ReplayRefusedBlock(const Processor::VelquinProcessData& host, uint32_t pos);
     // The latest offset of the host's changes; a very large one when any lies before the block.
     __attribute__((noinline)) static int64_t LastChangeOffset(const Processor::ProcessorParamChange* changes,
@@ -126,15 +124,16 @@ private:
     std::unique_ptr<float*[]> mInputTable;
     std::unique_ptr<float*[]> mSideChainTable;
     std::unique_ptr<float*[]> mFeedbackTable;
-    // The engine's tables while it runs on the host's buffers (see StartOnHostBuffers): one array holding
-    // the input, side-chain, output and feedback tables in turn, and how far each entry moves from one engine
-    // block to the next (0 for a channel the host does not give).
-    std::unique_ptr<float*[]> mDirectPointers;
-    std::unique_ptr<uint32_t[]> mDirectSteps;
+    // The engine's tables while it runs on the host's buffers (see StartOnHostBuffers), made for the host
+    // buffers last found fit and kept while the host keeps them (hosts mostly do): for each engine block of
+    // the host block, one table of mDirectCount entries holding its input, side-chain, output and feedback
+    // tables in turn.
+    static constexpr uint32_t kMaxDirectBlocks = 64;
+    std::unique_ptr<float*[]> mDirectTables;
     uint32_t mDirectCount = 0;
-    // The tables as a host block starts, for the host buffers last found fit (hosts keep their buffers from
-    // one block to the next, so the checks and the tables are rarely redone).
-    std::unique_ptr<float*[]> mDirectStart;
+    uint32_t mDirectSideChainAt = 0;
+    uint32_t mDirectOutputsAt = 0;
+    uint32_t mDirectFeedbackAt = 0;
     struct DirectShape
     {
         uint32_t samples = 0, blockSize = 0, inputs = 0, sideChain = 0, outputs = 0, feedback = 0;
@@ -146,10 +145,6 @@ private:
     };
     DirectShape mDirectShape;
     bool mDirectKnown = false;
-    float** mDirectInputTable = nullptr;
-    float** mDirectSideChainTable = nullptr;
-    float** mDirectOutputTable = nullptr;
-    float** mDirectFeedbackTable = nullptr;
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
     // before they are read (their counts say what holds a value): they are not initialised, so the
