@@ -483,8 +483,8 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         mEngine.mNumMidiEvents = mEngineMidi.mCount;
         mEngine.mNumOutputMidiEvents = 0;
         mEngine.mOutputMidiEvents = nullptr;
-        // A refused engine block still plays what it left.
-        // The usual runners are called in place: one call less per engine block.
+        // The usual runners are called in place (one call less per engine block). A refused engine block
+        // still plays what it left.
         const bool ran = runner == &RunEngineBlockV4   ? RunEngineBlock(processor, &mEngine, true)
                          : runner == &RunEngineBlockV3 ? RunEngineBlock(processor, &mEngine, false)
                                                        : runner(processor, &mEngine);
