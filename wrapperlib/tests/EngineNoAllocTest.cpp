@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,7 +66,9 @@ TEST(EngineNoAllocTest, LogQuestionsAllocateNothing)
     EXPECT_TRUE(answers[3]);
 }
 
-TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState)
+// Host blocks of the given sizes, with changes, data and MIDI in every block, run through a handler of the
+// stand-in engine while every heap allocation is counted.
+void ExpectSteadyBlocksAllocateNothing(std::initializer_list<uint32_t> sizes)
 {
     DynamicLibrary library;
     IProcessorFactory* factory = PlugInHandler::LoadFactory(library, StandInEnginePath());
@@ -75,9 +79,8 @@ TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState
         ProcessorSetup setup{48000.f};
         ASSERT_TRUE(handler.SetUpProcessing(&setup));
 
-        // Every host block size of the benchmark, with changes, data and MIDI in every block.
         std::vector<std::unique_ptr<HostBlock>> blocks;
-        for (uint32_t n : {32u, 100u, 441u, 512u, 4096u})
+        for (uint32_t n : sizes)
         {
             auto block = std::make_unique<HostBlock>(n);
             for (uint32_t i = 0; i < n; ++i)
@@ -115,6 +118,19 @@ TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState
         EXPECT_EQ(counted, 0u);
     }
     delete factory;
+}
+
+TEST(EngineNoAllocTest, HandlerRebufferizerAndEngineAllocateNothingInSteadyState)
+{
+    // Every host block size of the benchmark.
+    ExpectSteadyBlocksAllocateNothing({32u, 100u, 441u, 512u, 4096u});
+}
+
+TEST(EngineNoAllocTest, TheEngineOnTheHostBuffersAllocatesNothing)
+{
+    // Whole engine blocks (64 samples at 48 kHz) from the first sample on: the engine works on the host's
+    // own buffers.
+    ExpectSteadyBlocksAllocateNothing({512u, 4096u, 128u});
 }
 
 TEST(EngineNoAllocTest, QueuesAndMidiRoutingAllocateNothingOnTheAudioThread)

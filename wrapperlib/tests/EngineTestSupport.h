@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <unistd.h>
@@ -58,6 +59,7 @@ struct BlockRecord
     uint32_t samples = 0;
     uint32_t inputs = 0;
     bool inputTable = false;
+    const float* firstInput = nullptr; // where the engine read its first input channel
     std::vector<std::vector<float>> inputData;
     unsigned mxcsr = 0;
 };
@@ -212,10 +214,13 @@ public:
         current.samples = data->mNumSamples;
         current.inputs = data->mNumInputs;
         current.inputTable = data->mInputs != nullptr;
+        current.firstInput = data->mInputs && data->mNumInputs > 0 ? data->mInputs[0] : nullptr;
         current.mxcsr = _mm_getcsr();
         for (uint32_t c = 0; data->mInputs && c < data->mNumInputs; ++c)
             current.inputData.emplace_back(data->mInputs[c], data->mInputs[c] + data->mNumSamples);
-        Render(*data);
+        const bool refused = refusedBlocks.count(blocks.size()) > 0;
+        if (!refused)
+            Render(*data);
         if (leaveOutputMidi)
         {
             data->mOutputMidiEvents = leftMidi.data();
@@ -225,7 +230,7 @@ public:
         current = BlockRecord{};
         if (throwInBlock)
             throw std::runtime_error("engine failure");
-        return true;
+        return !refused;
     }
 
     void Render(VelquinProcessData& d)
@@ -246,6 +251,7 @@ public:
     bool lastLegacy = false;
     bool throwInBlock = false;
     bool leaveOutputMidi = false;
+    std::set<size_t> refusedBlocks; // engine blocks (by number) refused without writing anything
     uint32_t failParamInfoFrom = ~0u;
     std::function<void()> onTerminate;
     std::vector<std::string> paramNames;

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
+#include <set>
+#include <string>
 
 using namespace EngineTest;
 using Velquin::WrapperLib::DeferredReport;
@@ -287,6 +290,205 @@ TEST_F(RebufferizerTest, QuietHostBlocksGiveTheEngineWhatBlocksWithAnUnrelatedCh
         // The script does change the engine: the comparison is not between two silent runs.
         EXPECT_GT(std::count_if(quiet.blocks.begin(), quiet.blocks.end(), [](const BlockRecord& b) { return !b.params.empty(); }),
                   0);
+    }
+}
+
+// Engine blocks that start long after a host block's last change skip the slicing, and changes all at a
+// host block's start go to the engine block starting there without it. A change of an unrelated id at a
+// negative offset takes the slicing everywhere: against it, the engine must get the same changes (the
+// unrelated id aside) for host blocks of many lengths, changes anywhere in them or all at their start, and
+// the values carried into the next host block.
+TEST_F(RebufferizerTest, EngineBlocksAfterTheLastChangeGetWhatTheSlicingGives)
+{
+    constexpr uint32_t kUnrelated = 99;
+    std::mt19937 random(4321);
+    for (const uint32_t engineBlock : {1u, 64u, 100u})
+    {
+        std::vector<std::vector<ProcessorParamChange>> script(60);
+        std::vector<uint32_t> sizes;
+        for (auto& changes : script)
+        {
+            // No host block shorter than the engine block: there an unrelated change in the engine block's
+            // list would keep later host blocks' changes out of it, which has nothing to do with the skipping.
+            const uint32_t n = engineBlock + random() % 700;
+            sizes.push_back(n);
+            const bool atStart = random() % 3 == 0; // every change at the block's start, some ids twice
+            for (uint32_t id = 0; id < 3; ++id)
+            {
+                int32_t offset = atStart ? 0 : static_cast<int32_t>(random() % n);
+                while (offset < static_cast<int32_t>(n) && random() % 2)
+                {
+                    changes.push_back({id, offset, static_cast<float>(random() % 1000) / 1000.f});
+                    offset += atStart ? 0 : 1 + static_cast<int32_t>(random() % n);
+                }
+            }
+        }
+        auto play = [&](bool sliceEverywhere) {
+            FakeEngineV4 fresh;
+            Rebufferizer r;
+            fresh.Info().mBlockSize = engineBlock;
+            EXPECT_TRUE(r.Init(fresh.Info()));
+            r.SetBlockSize(engineBlock);
+            for (size_t b = 0; b < script.size(); ++b)
+            {
+                HostBlock block(sizes[b]);
+                std::vector<ProcessorParamChange> changes = script[b];
+                if (sliceEverywhere)
+                    changes.push_back({kUnrelated, -5, 0.5f});
+                if (!changes.empty())
+                    block.SetChanges(changes);
+                EXPECT_TRUE(r.ProcessV4(&block.data, &fresh));
+            }
+            std::vector<std::vector<std::pair<uint32_t, float>>> params;
+            for (BlockRecord& b : fresh.blocks)
+            {
+                b.params.erase(std::remove_if(b.params.begin(), b.params.end(),
+                                              [&](const auto& p) { return p.first == kUnrelated; }),
+                               b.params.end());
+                params.push_back(b.params);
+            }
+            return params;
+        };
+        const auto skipping = play(false);
+        const auto slicing = play(true);
+        ASSERT_EQ(skipping.size(), slicing.size()) << "engine block " << engineBlock;
+        for (size_t b = 0; b < skipping.size(); ++b)
+            ASSERT_EQ(skipping[b], slicing[b]) << "engine block " << engineBlock << ", block " << b;
+        EXPECT_GT(std::count_if(skipping.begin(), skipping.end(), [](const auto& p) { return !p.empty(); }), 10);
+    }
+}
+
+// Host blocks of whole engine blocks let the engine work on the host's own buffers, except for a host that
+// processes in place, which gets the copies. Both ways the engine must get the same blocks and the host the
+// same samples, whatever host block sizes come in between, with changes and notes inside the blocks, a
+// moving transport and engine blocks that are refused.
+TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
+{
+    struct Case
+    {
+        uint32_t engineBlock;
+        std::vector<uint32_t> hostBlocks;
+        std::set<size_t> refused; // engine blocks refused, by number
+    };
+    struct Heard
+    {
+        std::vector<BlockRecord> blocks;
+        std::vector<float> audio[2];
+        std::vector<float> feedback;
+        size_t readInPlace = 0; // engine blocks that read their input from the host's buffer
+    };
+    const Case cases[] = {
+        {64, {64, 64, 128, 512, 100, 28, 256, 64, 37, 27, 192, 64, 1}, {}},
+        {64, {128, 64, 512, 64, 256, 64}, {0, 2, 3, 10, 11, 15}},
+        {256, {512, 100, 156, 256, 4096, 300, 212, 768}, {2, 6, 19}},
+        {2048, {4096, 512, 1536, 4096, 2048, 4096}, {1, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        // In place (the copies), new buffers for every host block, or the same buffers for every host block
+        // of one size (a host keeping its buffers).
+        enum class Host
+        {
+            kInPlace,
+            kNewBuffers,
+            kKeptBuffers
+        };
+        auto play = [&](Host host) {
+            std::vector<std::unique_ptr<HostBlock>> used; // kept alive: new buffers never reuse old addresses
+            std::map<uint32_t, HostBlock*> bySize;
+            FakeEngineV4 fresh;
+            fresh.refusedBlocks = c.refused;
+            Rebufferizer r;
+            fresh.Info().mBlockSize = c.engineBlock;
+            EXPECT_TRUE(r.Init(fresh.Info()));
+            r.SetBlockSize(c.engineBlock);
+            Heard heard;
+            uint32_t absolute = 0;
+            for (size_t b = 0; b < c.hostBlocks.size(); ++b)
+            {
+                const uint32_t n = c.hostBlocks[b];
+                if (host != Host::kKeptBuffers || !bySize.count(n))
+                {
+                    used.push_back(std::make_unique<HostBlock>(n));
+                    bySize[n] = used.back().get();
+                }
+                HostBlock& block = *bySize[n];
+                for (uint32_t i = 0; i < n; ++i)
+                {
+                    block.in[0][i] = static_cast<float>(absolute + i + 1);
+                    block.in[1][i] = -static_cast<float>(absolute + i + 1);
+                }
+                const int32_t middle = static_cast<int32_t>(n / 2);
+                block.SetChanges({{0, 0, 0.1f * static_cast<float>(b % 10)},
+                                  {0, middle, 1.f - 0.1f * static_cast<float>(b % 10)},
+                                  {1, static_cast<int32_t>(n - 1), 0.5f}});
+                block.SetMidi({Midi(0x90, 60, 100, middle), Midi(0x80, 60, 0, static_cast<int32_t>(n))});
+                block.data.mTransport2.mTempo = 120.f;
+                block.data.mTransport2.mPlaying = 1;
+                block.data.mMusicalPosition = static_cast<float>(absolute) / 24000.f;
+                if (host == Host::kInPlace)
+                {
+                    block.out = block.in;
+                    block.data.mInputs = block.outPtr.data();
+                }
+                const size_t before = fresh.blocks.size();
+                EXPECT_TRUE(r.ProcessV4(&block.data, &fresh));
+                for (size_t e = before; e < fresh.blocks.size(); ++e)
+                {
+                    const auto at = reinterpret_cast<std::uintptr_t>(fresh.blocks[e].firstInput);
+                    const auto start = reinterpret_cast<std::uintptr_t>(block.data.mInputs[0]);
+                    if (at >= start && at < start + n * sizeof(float))
+                        ++heard.readInPlace;
+                }
+                for (uint32_t ch = 0; ch < 2; ++ch)
+                    heard.audio[ch].insert(heard.audio[ch].end(), block.out[ch].begin(), block.out[ch].end());
+                heard.feedback.insert(heard.feedback.end(), block.fb[0].begin(), block.fb[0].end());
+                absolute += n;
+            }
+            heard.blocks = fresh.blocks;
+            return heard;
+        };
+        const Heard copied = play(Host::kInPlace);
+        for (const Host host : {Host::kNewBuffers, Host::kKeptBuffers})
+        {
+            const Heard direct = play(host);
+            const std::string label =
+                "engine block " + std::to_string(c.engineBlock) + (host == Host::kKeptBuffers ? ", kept buffers" : "");
+            // Both ways were taken: the comparison is not between two runs through the copies.
+            EXPECT_EQ(copied.readInPlace, 0u) << label;
+            EXPECT_GT(direct.readInPlace, 0u) << label;
+            ASSERT_EQ(copied.blocks.size(), direct.blocks.size()) << label;
+            for (size_t b = 0; b < copied.blocks.size(); ++b)
+            {
+                const BlockRecord& x = copied.blocks[b];
+                const BlockRecord& y = direct.blocks[b];
+                EXPECT_EQ(x.params, y.params) << label << ", block " << b;
+                EXPECT_EQ(x.inputData, y.inputData) << label << ", block " << b;
+                EXPECT_EQ(x.samples, y.samples) << label << ", block " << b;
+                EXPECT_EQ(x.inputs, y.inputs) << label << ", block " << b;
+                EXPECT_FLOAT_EQ(x.position, y.position) << label << ", block " << b;
+                ASSERT_EQ(x.midi.size(), y.midi.size()) << label << ", block " << b;
+                for (size_t e = 0; e < x.midi.size(); ++e)
+                {
+                    EXPECT_EQ(x.midi[e].mMessage, y.midi[e].mMessage) << label << ", block " << b;
+                    EXPECT_EQ(x.midi[e].mOffset, y.midi[e].mOffset) << label << ", block " << b;
+                }
+            }
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                EXPECT_EQ(copied.audio[ch], direct.audio[ch]) << label << ", channel " << ch;
+            EXPECT_EQ(copied.feedback, direct.feedback) << label;
+            // The engine's output is its input one engine block late, a refused block repeating the one before.
+            const std::vector<float>& heard = direct.audio[0];
+            for (size_t i = c.engineBlock; i < heard.size(); ++i)
+            {
+                size_t block = i / c.engineBlock - 1;
+                while (block > 0 && c.refused.count(block))
+                    --block;
+                const float expected = c.refused.count(block) ? 0.f
+                                                              : static_cast<float>(block * c.engineBlock + i % c.engineBlock + 1);
+                ASSERT_EQ(heard[i], expected) << label << " at " << i;
+            }
+        }
     }
 }
 

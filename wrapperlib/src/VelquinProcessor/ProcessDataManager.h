@@ -40,6 +40,8 @@ namespace WrapperLib {
 
 class IProcessDataController;
 class IProcessController;
+class InstrumentParamDescProxy;
+class ParamDescriptor;
 class PlugInsManager;
 struct MappingScratchRecord;
 
@@ -174,6 +176,10 @@ private:
         JuceVelquinLib::TakeoverMode mTakeover{};
     };
 
+    // AddParameterPacketOnAudioEngineQueue with the descriptor of `globalId` already found.
+    bool QueueEnginePacket(Processor::VelquinProcessData& record, PlugInsManager& slots,
+                           const InstrumentParamDescProxy& proxy, const ParamDescriptor& desc, uint32_t globalId,
+                           float value, int32_t offset, bool deferred);
     // The host's parameter changes of one block (set-up).
     bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
                                  uint32_t slot, PlugInsManager& slots);

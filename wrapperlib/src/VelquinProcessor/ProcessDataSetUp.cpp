@@ -291,12 +291,12 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             {
                 if (collect)
                     mSourcePoints.emplace_back(1.0f, offset);
-                AddParameterPacketOnAudioEngineQueue(record, slots, target, 1.0f, offset, false);
+                QueueEnginePacket(record, slots, proxy, desc, target, 1.0f, offset, false);
                 value = 0.0f;
             }
             if (collect)
                 mSourcePoints.emplace_back(value, offset);
-            AddParameterPacketOnAudioEngineQueue(record, slots, target, value, offset, false);
+            QueueEnginePacket(record, slots, proxy, desc, target, value, offset, false);
         }
         if (!mapper)
             continue;
@@ -453,11 +453,21 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelquinProcessData
                                                               bool deferred)
 {
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
-    SetSnapshotValue(globalId, value);
     if (!controller)
+    {
+        SetSnapshotValue(globalId, value);
         return false;
+    }
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
-    const ParamDescriptor* desc = &DescriptorOf(proxy, globalId);
+    return QueueEnginePacket(record, slots, proxy, DescriptorOf(proxy, globalId), globalId, value, offset, deferred);
+}
+
+bool ProcessDataManager::QueueEnginePacket(VelquinProcessData& record, PlugInsManager& slots,
+                                           const InstrumentParamDescProxy& proxy, const ParamDescriptor& found,
+                                           uint32_t globalId, float value, int32_t offset, bool deferred)
+{
+    SetSnapshotValue(globalId, value);
+    const ParamDescriptor* desc = &found;
     // A parameter that is not sent itself may drive the master of a reversed link; follow the chain, with a
     // bound, since a description could make it loop.
     for (int hops = 0; !desc->mTransmittedToProcessor; ++hops)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace Velquin {
@@ -28,6 +29,47 @@ void CopySamples(float* to, const float* from, uint32_t count)
         std::memcpy(to, from, count * sizeof(float));
     else
         std::memset(to, 0, count * sizeof(float));
+}
+
+bool Overlaps(const float* a, const float* b, uint32_t count)
+{
+    return a < b + count && b < a + count;
+}
+
+// Whether the engine can run on the host's own buffers: every channel it reads or writes is there, and
+// nothing it writes lies over anything it reads (a host processing in place gets the copies).
+bool HostBuffersServeTheEngine(const VelquinProcessData& host, float* const* sideChain, uint32_t sideChainCount)
+{
+    const uint32_t n = host.mNumSamples;
+    if (host.mNumInputs > 0 && !host.mInputs)
+        return false;
+    if (host.mNumFeedbackStreams > 0 && !host.mFeedbackStreams)
+        return false;
+    for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        if (!host.mInputs[c])
+            return false;
+    for (uint32_t c = 0; c < sideChainCount; ++c)
+        if (!sideChain[c])
+            return false;
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        if (!host.mFeedbackStreams[s])
+            return false;
+    auto overlapsAnInput = [&](const float* written) {
+        for (uint32_t c = 0; c < host.mNumInputs; ++c)
+            if (Overlaps(written, host.mInputs[c], n))
+                return true;
+        for (uint32_t c = 0; c < sideChainCount; ++c)
+            if (Overlaps(written, sideChain[c], n))
+                return true;
+        return false;
+    };
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        if (overlapsAnInput(host.mOutputs[c]))
+            return false;
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        if (overlapsAnInput(host.mFeedbackStreams[s]))
+            return false;
+    return true;
 }
 
 bool HostHasChangeFor(const VelquinProcessData& host, uint32_t id)
@@ -67,6 +109,13 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     makeGroup(mInputBuffers, mInputTable, info.mInputChannels);
     makeGroup(mSideChainBuffers, mSideChainTable, info.mSideChainChannels);
     makeGroup(mFeedbackBuffers, mFeedbackTable, info.mFeedbackStreams);
+    // The tables the engine gets when it runs on the host's buffers.
+    mDirectCount = info.mInputChannels + info.mSideChainChannels + info.mOutputChannels + info.mFeedbackStreams;
+    mDirectSideChainAt = info.mInputChannels;
+    mDirectOutputsAt = mDirectSideChainAt + info.mSideChainChannels;
+    mDirectFeedbackAt = mDirectOutputsAt + info.mOutputChannels;
+    mDirectTables.reset(new float*[static_cast<size_t>(kMaxDirectBlocks) * (mDirectCount ? mDirectCount : 1)]);
+    mDirectKnown = false;
     mDirtySamples = 0; // all zero
 
     mEngineParamStorage = MakeList<ProcessorParamChange>();
@@ -129,6 +178,9 @@ void Rebufferizer::ReleaseArrays()
     mInputTable.reset();
     mSideChainTable.reset();
     mFeedbackTable.reset();
+    mDirectTables.reset();
+    mDirectKnown = false;
+    mDirectCount = 0;
     mEngineParamStorage.reset();
     mEngineMidiStorage.reset();
     mEngineDataStorage.reset();
@@ -338,9 +390,36 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             if (host.mFeedbackStreams[s])
                 std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
     };
+    // A host block of several whole engine blocks that starts where an engine block starts runs the engine
+    // on the host's buffers (see StartOnHostBuffers). For a single engine block the checks cost more than
+    // the copies they save.
+    const bool direct = mFill == 0 && n >= 2 * blockSize && n % blockSize == 0 &&
+                        StartOnHostBuffers(host, sideChain, sideChainCount);
     auto addLosses = [&](uint32_t params, uint32_t midi) {
         CountDropped(mDroppedParams, params);
         CountDropped(mDroppedMidi, midi);
+    };
+    // A span that starts a whole span's length after the host's last change gets nothing from the slicing
+    // (every id's base is one of the changes, and the last of them is older than the span): such spans skip
+    // it. A change at a negative offset takes the slicing everywhere.
+    const int64_t lastChange = hostParamCount > 0 ? LastChangeOffset(host.mParamChanges, hostParamCount) : -1;
+    // Changes all at the host block's start (most automation) give a span starting there every one of
+    // them, in order.
+    auto slice = [&](ParamList& destination, int32_t start, int32_t length, int32_t offset) {
+        if (length > 0 && static_cast<int64_t>(start) - length >= lastChange)
+            return;
+        if (length > 0 && start == 0 && lastChange == 0)
+        {
+            uint32_t lost = 0;
+            for (uint32_t i = 0; i < hostParamCount; ++i)
+                if (!destination.Append({host.mParamChanges[i].mId, offset, host.mParamChanges[i].mValue}))
+                    ++lost;
+            addLosses(lost, 0);
+            return;
+        }
+        addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, destination, mPending, start, length,
+                                        offset, reader, processor),
+                  0);
     };
     // The carried values go to the first engine block that starts in this host block, before its own
     // changes, for the ids this host block does not change.
@@ -358,72 +437,113 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         addLosses(lost, 0);
     };
 
+    auto takeSnapshot = [&]() {
+        mSnapshotTempo = tempo;
+        mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
+        mSnapshotPlaying = playing;
+    };
+    auto setTransport = [&]() {
+        mEngine.mTransport.mTempo = mSnapshotTempo;
+        mEngine.mTransport.mPlaying = mSnapshotPlaying;
+        if (version >= 3)
+        {
+            mEngine.mTransport2.mTempo = mSnapshotTempo;
+            mEngine.mTransport2.mPlaying = mSnapshotPlaying;
+        }
+    };
+    // Completes the engine block with the host's next `space` samples and runs it; inlined for each way
+    // separately, so that neither pays for the other.
+    auto completeBlock = [&](uint32_t space, bool onHost) __attribute__((always_inline)) {
+        if (!onHost)
+            copyIn(space);
+        if (mFill == 0)
+        {
+            deliverPending();
+            if (hostParamCount > 0)
+                slice(mEngineParams, static_cast<int32_t>(pos), static_cast<int32_t>(space), 0);
+        }
+        if (hostMidiCount > 0)
+            addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
+                                         static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
+        if (!onHost)
+            copyOut(space);
+
+        // On the host's buffers, what stays the same from one engine block to the next is set once before.
+        if (!onHost)
+        {
+            mEngine.mOutputs = mOutputTable.get();
+            mEngine.mFeedbackStreams = mFeedbackTable.get();
+            setTransport();
+            mEngine.mParamChanges = mEngineParams.mItems;
+            mEngine.mMidiEvents = mEngineMidi.mItems;
+        }
+        if (version >= 3)
+            mEngine.mMusicalPosition = mSnapshotPosition;
+        mEngine.mNumParamChanges = mEngineParams.mCount;
+        mEngine.mNumMidiEvents = mEngineMidi.mCount;
+        mEngine.mNumOutputMidiEvents = 0;
+        mEngine.mOutputMidiEvents = nullptr;
+        // The usual runners are called in place (one call less per engine block). A refused engine block
+        // still plays what it left.
+        const bool ran = runner == &RunEngineBlockV4   ? RunEngineBlock(processor, &mEngine, true)
+                         : runner == &RunEngineBlockV3 ? RunEngineBlock(processor, &mEngine, false)
+                                                       : runner(processor, &mEngine);
+        if (!ran && onHost)
+            ReplayRefusedBlock(host, pos);
+        mEngineParams.mCount = 0;
+        mEngineMidi.mCount = 0;
+        mEngine.mNumParamChanges = 0;
+        mEngine.mNumMidiEvents = 0;
+
+        if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
+        {
+            for (uint32_t i = 0; i < mEngine.mNumOutputMidiEvents; ++i)
+            {
+                if (host.mNumOutputMidiEvents >= kOutputMidiCapacity)
+                {
+                    addLosses(0, mEngine.mNumOutputMidiEvents - i);
+                    break;
+                }
+                ProcessorMidiEvent event = mEngine.mOutputMidiEvents[i];
+                event.mOffset += static_cast<int32_t>(pos);
+                host.mOutputMidiEvents[host.mNumOutputMidiEvents++] = event;
+            }
+        }
+        remaining -= space;
+        mFill = 0;
+        pos += space;
+    };
+
+    if (direct)
+    {
+        float** table = mDirectTables.get();
+        const uint32_t count = mDirectCount;
+        const bool inputs = host.mNumInputs > 0;
+        const bool sideChainTable = version >= 4;
+        takeSnapshot();
+        setTransport();
+        mEngine.mParamChanges = mEngineParams.mItems;
+        mEngine.mMidiEvents = mEngineMidi.mItems;
+        do
+        {
+            if (playing)
+                takeSnapshot(); // only the position moves
+            mEngine.mInputs = inputs ? table : nullptr;
+            mEngine.mSideChain = sideChainTable ? table + mDirectSideChainAt : nullptr;
+            mEngine.mOutputs = table + mDirectOutputsAt;
+            mEngine.mFeedbackStreams = table + mDirectFeedbackAt;
+            completeBlock(blockSize, true);
+            table += count;
+        } while (remaining > 0);
+    }
     while (remaining > 0)
     {
         if (mFill == 0)
-        {
-            mSnapshotTempo = tempo;
-            mSnapshotPosition = playing ? static_cast<float>(pos * quarterNotesPerSample + startPosition) : 0.f;
-            mSnapshotPlaying = playing;
-        }
+            takeSnapshot();
         const uint32_t space = blockSize - mFill;
         if (remaining >= space)
         {
-            copyIn(space);
-            if (mFill == 0)
-            {
-                deliverPending();
-                if (hostParamCount > 0)
-                    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                                    static_cast<int32_t>(pos), static_cast<int32_t>(space), 0, reader,
-                                                    processor),
-                              0);
-            }
-            if (hostMidiCount > 0)
-                addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
-                                             static_cast<int32_t>(pos), static_cast<int32_t>(space),
-                                             static_cast<int32_t>(mFill)));
-            copyOut(space);
-
-            mEngine.mOutputs = mOutputTable.get();
-            mEngine.mFeedbackStreams = mFeedbackTable.get();
-            mEngine.mTransport.mTempo = mSnapshotTempo;
-            mEngine.mTransport.mPlaying = mSnapshotPlaying;
-            if (version >= 3)
-            {
-                mEngine.mTransport2.mTempo = mSnapshotTempo;
-                mEngine.mTransport2.mPlaying = mSnapshotPlaying;
-                mEngine.mMusicalPosition = mSnapshotPosition;
-            }
-            mEngine.mParamChanges = mEngineParams.mItems;
-            mEngine.mNumParamChanges = mEngineParams.mCount;
-            mEngine.mMidiEvents = mEngineMidi.mItems;
-            mEngine.mNumMidiEvents = mEngineMidi.mCount;
-            mEngine.mNumOutputMidiEvents = 0;
-            mEngine.mOutputMidiEvents = nullptr;
-            runner(processor, &mEngine); // a refused engine block still plays what it left
-            mEngineParams.mCount = 0;
-            mEngineMidi.mCount = 0;
-            mEngine.mNumParamChanges = 0;
-            mEngine.mNumMidiEvents = 0;
-
-            if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
-            {
-                for (uint32_t i = 0; i < mEngine.mNumOutputMidiEvents; ++i)
-                {
-                    if (host.mNumOutputMidiEvents >= kOutputMidiCapacity)
-                    {
-                        addLosses(0, mEngine.mNumOutputMidiEvents - i);
-                        break;
-                    }
-                    ProcessorMidiEvent event = mEngine.mOutputMidiEvents[i];
-                    event.mOffset += static_cast<int32_t>(pos);
-                    host.mOutputMidiEvents[host.mNumOutputMidiEvents++] = event;
-                }
-            }
-            remaining -= space;
-            mFill = 0;
-            pos += space;
+            completeBlock(space, false);
         }
         else
         {
@@ -431,10 +551,7 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
             if (mFill == 0)
                 deliverPending(); // a block that starts here needs the carried values as much as any
             if (hostParamCount > 0 && (mEngineParams.mCount == 0 || mFill == 0))
-                addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mEngineParams, mPending,
-                                                static_cast<int32_t>(pos), static_cast<int32_t>(space),
-                                                static_cast<int32_t>(mFill), reader, processor),
-                          0);
+                slice(mEngineParams, static_cast<int32_t>(pos), static_cast<int32_t>(space), static_cast<int32_t>(mFill));
             if (hostMidiCount > 0)
                 addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n,
                                              static_cast<int32_t>(pos), static_cast<int32_t>(remaining),
@@ -469,11 +586,91 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         mPending.mCount = kept;
     }
     const uint32_t sinceFixedList = mFill == 0 ? blockSize - 1 : mFill;
-    addLosses(SliceParameterChanges(host.mParamChanges, hostParamCount, mPending, mPending,
-                                    static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1, reader,
-                                    processor),
-              0);
+    slice(mPending, static_cast<int32_t>(pos) - 1, static_cast<int32_t>(sinceFixedList), -1);
     return true;
+}
+
+// The engine runs on the host's buffers: each engine block reads its input where the host put it and writes
+// its output one engine block further on. Only the previous host block's last engine block (played first)
+// and this host block's last one (played by the next host block) go through the engine-side buffers, so the
+// host hears the same samples as through the copies. Refused (false) when a channel is missing, the host
+// processes in place or the host block holds more engine blocks than there are tables; then nothing is
+// touched.
+bool Rebufferizer::StartOnHostBuffers(const VelquinProcessData& host, float* const* sideChain,
+                                      uint32_t sideChainCount)
+{
+    const uint32_t blockSize = mBlockSize;
+    const uint32_t blocks = host.mNumSamples / blockSize; // 2 or more
+    if (blocks > kMaxDirectBlocks)
+        return false;
+    // The first engine block's table holds the host's channels as they start (its outputs one block on):
+    // the host kept its buffers when they all are where they were.
+    float** const first = mDirectTables.get();
+    const DirectShape shape{host.mNumSamples, blockSize,         host.mNumInputs,
+                            sideChainCount,   host.mNumOutputs, host.mNumFeedbackStreams};
+    bool known = mDirectKnown && shape == mDirectShape;
+    for (uint32_t c = 0; known && c < host.mNumInputs; ++c)
+        known = host.mInputs[c] == first[c];
+    for (uint32_t c = 0; known && c < sideChainCount; ++c)
+        known = sideChain[c] == first[mDirectSideChainAt + c];
+    for (uint32_t c = 0; known && c < host.mNumOutputs; ++c)
+        known = host.mOutputs[c] + blockSize == first[mDirectOutputsAt + c];
+    for (uint32_t s = 0; known && s < host.mNumFeedbackStreams; ++s)
+        known = host.mFeedbackStreams[s] + blockSize == first[mDirectFeedbackAt + s];
+    if (!known)
+    {
+        mDirectKnown = false;
+        if (!HostBuffersServeTheEngine(host, sideChain, sideChainCount))
+            return false;
+        // Engine block k reads the host's span k and writes span k + 1; the last one writes the engine-side
+        // buffers, which the next host block plays first. Channels the host does not give stay on the
+        // engine-side buffers, as through the copies.
+        for (uint32_t k = 0; k < blocks; ++k)
+        {
+            float** const table = first + static_cast<size_t>(k) * mDirectCount;
+            const bool last = k + 1 == blocks;
+            const uint32_t in = k * blockSize;
+            const uint32_t out = in + blockSize;
+            for (uint32_t c = 0; c < mInfo.mInputChannels; ++c)
+                table[c] = c < host.mNumInputs ? host.mInputs[c] + in : mInputTable[c];
+            for (uint32_t c = 0; c < mInfo.mSideChainChannels; ++c)
+                table[mDirectSideChainAt + c] = c < sideChainCount ? sideChain[c] + in : mSideChainTable[c];
+            for (uint32_t c = 0; c < mInfo.mOutputChannels; ++c)
+                table[mDirectOutputsAt + c] = c < host.mNumOutputs && !last ? host.mOutputs[c] + out : mOutputTable[c];
+            for (uint32_t s = 0; s < mInfo.mFeedbackStreams; ++s)
+                table[mDirectFeedbackAt + s] = !last ? host.mFeedbackStreams[s] + out : mFeedbackTable[s];
+        }
+        mDirectShape = shape;
+        mDirectKnown = true;
+    }
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        std::memcpy(host.mOutputs[c], mOutputTable[c], blockSize * sizeof(float));
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        std::memcpy(host.mFeedbackStreams[s], mFeedbackTable[s], blockSize * sizeof(float));
+    return true;
+}
+
+// A refused engine block leaves its buffers as they were, so the copies would play the block before it
+// again: on the host's buffers that block lies in the span just played.
+void Rebufferizer::ReplayRefusedBlock(const VelquinProcessData& host, uint32_t pos)
+{
+    float** const table = mDirectTables.get() + static_cast<size_t>(pos / mBlockSize) * mDirectCount;
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        std::memcpy(table[mDirectOutputsAt + c], host.mOutputs[c] + pos, mBlockSize * sizeof(float));
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        std::memcpy(table[mDirectFeedbackAt + s], host.mFeedbackStreams[s] + pos, mBlockSize * sizeof(float));
+}
+
+int64_t Rebufferizer::LastChangeOffset(const ProcessorParamChange* changes, uint32_t count)
+{
+    int64_t last = -1;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (changes[i].mOffset < 0)
+            return std::numeric_limits<int64_t>::max() / 2;
+        last = std::max<int64_t>(last, changes[i].mOffset);
+    }
+    return last;
 }
 
 uint32_t Rebufferizer::SliceParameterChanges(const ProcessorParamChange* source, uint32_t sourceCount,

@@ -98,6 +98,13 @@ public:
 
 private:
     bool Process(Processor::VelquinProcessData* host, Processor::IProcessor* processor, BlockRunner runner);
+    // Running the engine on the host's buffers (a host block of whole engine blocks).
+    __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
+                                                      float* const* sideChain, uint32_t sideChainCount);
+    __attribute__((noinline)) void ReplayRefusedBlock(const Processor::VelquinProcessData& host, uint32_t pos);
+    // The latest offset of the host's changes; a very large one when any lies before the block.
+    __attribute__((noinline)) static int64_t LastChangeOffset(const Processor::ProcessorParamChange* changes,
+                                                              uint32_t count);
     void CountDropped(std::atomic<uint64_t>& counter, uint32_t n)
     {
         if (n)
@@ -117,6 +124,27 @@ private:
     std::unique_ptr<float*[]> mInputTable;
     std::unique_ptr<float*[]> mSideChainTable;
     std::unique_ptr<float*[]> mFeedbackTable;
+    // The engine's tables while it runs on the host's buffers (see StartOnHostBuffers), made for the host
+    // buffers last found fit and kept while the host keeps them (hosts mostly do): for each engine block of
+    // the host block, one table of mDirectCount entries holding its input, side-chain, output and feedback
+    // tables in turn.
+    static constexpr uint32_t kMaxDirectBlocks = 64;
+    std::unique_ptr<float*[]> mDirectTables;
+    uint32_t mDirectCount = 0;
+    uint32_t mDirectSideChainAt = 0;
+    uint32_t mDirectOutputsAt = 0;
+    uint32_t mDirectFeedbackAt = 0;
+    struct DirectShape
+    {
+        uint32_t samples = 0, blockSize = 0, inputs = 0, sideChain = 0, outputs = 0, feedback = 0;
+        bool operator==(const DirectShape& other) const
+        {
+            return samples == other.samples && blockSize == other.blockSize && inputs == other.inputs &&
+                   sideChain == other.sideChain && outputs == other.outputs && feedback == other.feedback;
+        }
+    };
+    DirectShape mDirectShape;
+    bool mDirectKnown = false;
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
     // before they are read (their counts say what holds a value): they are not initialised, so the
