@@ -173,6 +173,8 @@ bool ParameterStore::PopHopped(HoppedValue& hopped)
 {
     constexpr std::size_t kMask = kHopQueueCapacity - 1;
     std::size_t position = mPopPosition.load(std::memory_order_relaxed);
+    if (position == mPushPosition.load(std::memory_order_acquire))
+        return false; // nothing claimed: no cell is read, so an idle queue touches none of its pages
     HopCell* cell = nullptr;
     for (;;)
     {

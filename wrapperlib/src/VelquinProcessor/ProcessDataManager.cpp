@@ -111,7 +111,7 @@ ProcessDataManager::~ProcessDataManager()
         ClearSlotQueues(set);
     CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     for (auto& set : mQueues)
-        ZeroPagesDelete<QueueSet>()(set.exchange(nullptr, std::memory_order_acq_rel));
+        ReusedPagesDelete<QueueSet>()(set.exchange(nullptr, std::memory_order_acq_rel));
 
     std::lock_guard<std::mutex> lock(gInstanceMutex);
     if (--gInstances == 0 && gCreatedMessageManager)
@@ -176,9 +176,9 @@ QueueSet& ProcessDataManager::GetOrCreateQueueSet(uint32_t set, const std::funct
     std::lock_guard<std::mutex> lock(mQueueCreation);
     if (QueueSet* existing = entry.load(std::memory_order_acquire))
         return *existing;
-    // Fresh pages, default-initialised: what the set never reaches stays untouched, even where the heap
-    // would have handed back a block an earlier instance wrote all over.
-    ZeroPagesPtr<QueueSet> queues = MakeInZeroPages<QueueSet>();
+    // Pages of its own, default-initialised: what the set never reaches stays untouched. A released
+    // set's pages go to the next set, sparing the faults of the pages every set touches.
+    ReusedPagesPtr<QueueSet> queues = MakeInReusedPages<QueueSet>();
     if (prepareNew)
         prepareNew(*queues); // before the audio thread can find it
     entry.store(queues.get(), std::memory_order_release);

@@ -123,8 +123,8 @@ private:
     float mSampleRate = 0.f;
 };
 
-// Everything that travels for one slot. The manager places each set in fresh pages of its own and
-// never zeroes it: the arrays, the queues' cells and the byte pool are written before they are read, so
+// Everything that travels for one slot. The manager places each set in pages of its own and never
+// zeroes it: the arrays, the queues' cells and the byte pool are written before they are read, so
 // what a slot never uses (most of the fixed capacities) stays untouched and costs no resident memory.
 struct QueueSet
 {
