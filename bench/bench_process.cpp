@@ -25,7 +25,8 @@
 //   The same figures come a second time from a bare VST3 host (bench/BareVst3Host.h: factory, component,
 //   controller, connection, every parameter's info, set-up, activation, release) as "bare host", so that
 //   what the plug-in costs shows apart from what JUCE's hosting costs per instance;
-//   --bare-further-child <bundle.vst3> <count> [<live>] is its mode for a profiler.
+//   --bare-further-child <bundle.vst3> <count> [<live>] is its mode for a profiler (with live instances it also
+//   prints the resident memory each of them added).
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -618,7 +619,8 @@ int BareInstanceChild(const std::string& path)
 }
 
 // For a profiler: `count` further instances in the bare host while one stays open, then `live` more kept open
-// together until the end. Prints the median microseconds of the further ones.
+// together until the end. Prints the median microseconds of the further ones and, with live ones, the resident
+// KiB each live one added.
 int BareFurtherChild(const std::string& path, int count, int live)
 {
     VelquinBench::BareModule module(path);
@@ -629,9 +631,12 @@ int BareFurtherChild(const std::string& path, int count, int live)
     if (!open)
         return 1;
     std::printf("bare-further %.1f\n", Median(TimeInstances(create, count)));
+    const double before = ResidentKiB();
     std::vector<std::unique_ptr<VelquinBench::BareInstance>> kept;
     for (int i = 0; i < live; ++i)
         kept.push_back(create());
+    if (live > 0)
+        std::printf("bare-live-extra %.1f\n", (ResidentKiB() - before) / live);
     return 0;
 }
 

@@ -162,6 +162,39 @@ TEST(MidiTakeover, ResetsClearOneControllerInBothRowsOrEverything)
     EXPECT_FALSE(primed(1, 5));
 }
 
+// A reset of everything reaches each controller of a row when that controller is next used, however many
+// others of the row were used since, and a later reset of one controller still counts.
+TEST(MidiTakeover, AResetOfEverythingReachesEveryControllerOfTheRow)
+{
+    TestMidiAssignmentManager manager;
+    auto prime = [&](std::int32_t cc, std::int32_t channel) {
+        float value = 0.5f;
+        EXPECT_FALSE(manager.ApplyTakeover(1, cc, channel, eTakeoverHook, 0.2f, value));
+    };
+    auto primed = [&](std::int32_t cc, std::int32_t channel) {
+        float value = 0.5f;
+        return manager.ApplyTakeover(1, cc, channel, eTakeoverHook, 0.6f, value);
+    };
+    const std::vector<std::pair<std::int32_t, std::int32_t>> controllers = {{0, 0}, {7, 0}, {129, 15}, {64, 8}};
+    for (const auto& [cc, channel] : controllers)
+        prime(cc, channel);
+    manager.ResetAllTakeover();
+    for (const auto& [cc, channel] : controllers)
+        EXPECT_FALSE(primed(cc, channel)) << cc << "/" << channel << " forgot what it sent before the reset";
+
+    // Used since a reset: each keeps its state until it is reset again.
+    manager.ResetAllTakeover();
+    for (const auto& [cc, channel] : controllers)
+        prime(cc, channel);
+    EXPECT_TRUE(primed(7, 0));
+    manager.ResetAllTakeover();
+    prime(0, 0);
+    manager.ResetTakeover(129, 15);
+    EXPECT_TRUE(primed(0, 0)) << "primed after the reset";
+    EXPECT_FALSE(primed(129, 15));
+    EXPECT_FALSE(primed(64, 8));
+}
+
 TEST(MidiTakeover, InvalidRowsAndControllersAreDropped)
 {
     TestMidiAssignmentManager manager;

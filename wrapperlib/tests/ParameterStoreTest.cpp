@@ -294,6 +294,51 @@ TEST_F(ParameterStoreTest, AFullQueueSendsValuesTheSlowWay)
     EXPECT_TRUE(mStore.Hop(kOriginEdit, depth, ParamValue(0.5f))) << "room again once drained";
 }
 
+// The queue grows as values first wait: threads racing for its last places never get more than the
+// limit in together, whatever was made and kept for reuse in earlier rounds, and what they got in keeps
+// each thread's order.
+TEST_F(ParameterStoreTest, ThreadsRacingForTheLastPlacesGetExactlyTheLimitInTsan)
+{
+    const std::uint32_t depth = Add("Depth", false, ParamValue(0.5f));
+    constexpr int kThreads = 4;
+    constexpr int kTries = 1500; // 6,000 tries against 4,096 places
+    for (const std::size_t waitingBefore : {std::size_t{0}, std::size_t{1000}, ParameterStore::kHopQueueCapacity - 1})
+    {
+        mOwner.mApplied.clear();
+        for (std::size_t i = 0; i < waitingBefore; ++i)
+            ASSERT_TRUE(mStore.Hop(kOriginEdit, depth, ParamValue(-1.f)));
+        std::atomic<std::size_t> accepted{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kTries; ++i)
+                    if (mStore.Hop(kOriginEdit, depth, ParamValue(static_cast<float>(t * 10000 + i))))
+                        ++accepted;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(waitingBefore + accepted.load(), ParameterStore::kHopQueueCapacity) << waitingBefore << " waiting before";
+        EXPECT_FALSE(mStore.Hop(kOriginEdit, depth, ParamValue(0.f)));
+
+        ASSERT_EQ(mStore.Drain(), ParameterStore::kHopQueueCapacity);
+        std::vector<int> last(kThreads, -1);
+        for (std::size_t i = 0; i < mOwner.mApplied.size(); ++i)
+        {
+            const int value = static_cast<int>(mOwner.mApplied[i].mValue.GetFloat());
+            if (i < waitingBefore)
+            {
+                EXPECT_EQ(value, -1) << "what waited before comes first";
+                continue;
+            }
+            const int thread = value / 10000;
+            ASSERT_TRUE(thread >= 0 && thread < kThreads) << value;
+            EXPECT_GT(value % 10000, last[thread]) << "in the order its thread set them";
+            last[thread] = value % 10000;
+        }
+        EXPECT_FALSE(mStore.HasPending());
+    }
+}
+
 TEST_F(ParameterStoreTest, ValuesFromManyThreadsArriveEachInItsThreadsOrderTsan)
 {
     const std::uint32_t mix = Add("Mix", false, ParamValue(0.5f));

@@ -16,11 +16,8 @@ const char* const kTorvaneModels[] = {"Torvane mkII", "Torvane mkII 88", "Torvan
 } // namespace
 
 MidiConfigManager::MidiConfigManager()
-    : mTakeoverStates(std::make_unique<std::array<TakeoverRow, kNbTakeoverRows>>()),
-      mEntryResets(std::make_unique<ResetCounters>())
+    : mTakeover(MakeInZeroPages<TakeoverTables>())
 {
-    for (auto& reset : *mEntryResets)
-        reset.store(0, std::memory_order_relaxed);
 }
 
 MidiConfigManager::~MidiConfigManager() = default;

@@ -13,6 +13,7 @@
 // editing side and stay valid until the next edit. Takeover resets are posted: each row is written only by
 // the thread that applies takeover on it, which carries out pending resets on its next call.
 #include "basictools/SnapshotPublisher.h"
+#include "basictools/ZeroPages.h"
 #include "jucevelquinlib/src/Midi/MidiAssignmentConfig.h"
 
 #include <array>
@@ -142,21 +143,33 @@ protected:
     std::atomic<bool> mKnobFromController{false};
 
 private:
-    struct TakeoverRow
+    // One controller's takeover state in a row, stored so that all-zero bytes are a fresh state: the
+    // floats are kept as their bits XOR those of -1, and the reset counts it has seen start at 0 like
+    // the posted ones.
+    struct StoredTakeover
     {
-        std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers> mStates{};
-        std::array<std::uint32_t, MidiAssignmentConfig::kNbAssignableControllers> mSeenEntryResets{};
-        std::uint32_t mSeenFullResets = 0;
+        std::uint32_t mLastInput;
+        std::uint32_t mLastOutput;
+        std::int32_t mCaught;
+        std::uint32_t mSeenEntryResets;
+        std::uint32_t mSeenFullResets;
     };
-    // Carries out the resets posted since this row's last call. Called on the row's own thread.
-    void ApplyPendingResets(TakeoverRow& row, std::int32_t index);
-
     // Posted resets: a counter per controller and one for everything.
     using ResetCounters = std::array<std::atomic<std::uint32_t>, MidiAssignmentConfig::kNbAssignableControllers>;
+    // In zero pages that nothing initialises: only the pages of controllers that ever drove a parameter
+    // become resident.
+    struct TakeoverTables
+    {
+        std::array<std::array<StoredTakeover, MidiAssignmentConfig::kNbAssignableControllers>, kNbTakeoverRows> mRows;
+        ResetCounters mEntryResets;
+    };
+    static TakeoverState Load(const StoredTakeover& stored);
+    static void Store(const TakeoverState& state, StoredTakeover& stored);
+    // The entry's state once the resets posted since its last call are carried out. Called on the row's
+    // own thread.
+    TakeoverState TakeState(StoredTakeover& stored, std::int32_t index);
 
-    // On the heap: a manager is also built on the stack to read another product's file.
-    std::unique_ptr<std::array<TakeoverRow, kNbTakeoverRows>> mTakeoverStates;
-    std::unique_ptr<ResetCounters> mEntryResets;
+    ZeroPagesPtr<TakeoverTables> mTakeover;
     std::atomic<std::uint32_t> mFullResets{0};
 
     SnapshotPublisher<Snapshot> mSnapshot;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Velquin {
 namespace JuceVelquinLib {
@@ -26,6 +27,28 @@ float LegacyRelativeValue(float input)
     if (v == 64)
         return 64.0f / 127.0f;
     return static_cast<float>(128 - v) / 127.0f;
+}
+
+// Stored floats are their bits XOR those of -1, the value a fresh state holds, so zero bytes read -1.
+std::uint32_t ToStoredFloat(float value)
+{
+    std::uint32_t bits = 0;
+    const float fresh = -1.0f;
+    std::uint32_t freshBits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&freshBits, &fresh, sizeof freshBits);
+    return bits ^ freshBits;
+}
+
+float FromStoredFloat(std::uint32_t stored)
+{
+    const float fresh = -1.0f;
+    std::uint32_t freshBits = 0;
+    std::memcpy(&freshBits, &fresh, sizeof freshBits);
+    const std::uint32_t bits = stored ^ freshBits;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 float Limit01(float v)
@@ -52,7 +75,7 @@ void MidiConfigManager::ResetTakeover(std::int32_t cc, std::int32_t channel)
     const std::int32_t index = MidiAssignmentConfig::GetControllerIndex(cc, channel);
     if (index == MidiAssignmentConfig::kInvalidControllerIndex)
         return;
-    (*mEntryResets)[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_release);
+    mTakeover->mEntryResets[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_release);
 }
 
 void MidiConfigManager::ResetAllTakeover()
@@ -60,24 +83,34 @@ void MidiConfigManager::ResetAllTakeover()
     mFullResets.fetch_add(1, std::memory_order_release);
 }
 
-void MidiConfigManager::ApplyPendingResets(TakeoverRow& row, std::int32_t index)
+MidiConfigManager::TakeoverState MidiConfigManager::Load(const StoredTakeover& stored)
 {
+    TakeoverState state;
+    state.mLastInput = FromStoredFloat(stored.mLastInput);
+    state.mLastOutput = FromStoredFloat(stored.mLastOutput);
+    state.mCaught = stored.mCaught;
+    return state;
+}
+
+void MidiConfigManager::Store(const TakeoverState& state, StoredTakeover& stored)
+{
+    stored.mLastInput = ToStoredFloat(state.mLastInput);
+    stored.mLastOutput = ToStoredFloat(state.mLastOutput);
+    stored.mCaught = state.mCaught;
+}
+
+MidiConfigManager::TakeoverState MidiConfigManager::TakeState(StoredTakeover& stored, std::int32_t index)
+{
+    // A reset of everything is carried out entry by entry, when each is next used.
+    const std::uint32_t entry = mTakeover->mEntryResets[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
     const std::uint32_t full = mFullResets.load(std::memory_order_acquire);
-    if (full != row.mSeenFullResets)
+    if (full != stored.mSeenFullResets || entry != stored.mSeenEntryResets)
     {
-        row.mSeenFullResets = full;
-        for (std::size_t i = 0; i < row.mStates.size(); ++i)
-        {
-            row.mStates[i] = TakeoverState();
-            row.mSeenEntryResets[i] = (*mEntryResets)[i].load(std::memory_order_acquire);
-        }
+        stored.mSeenFullResets = full;
+        stored.mSeenEntryResets = entry;
+        return TakeoverState();
     }
-    const std::uint32_t entry = (*mEntryResets)[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
-    if (entry != row.mSeenEntryResets[static_cast<std::size_t>(index)])
-    {
-        row.mSeenEntryResets[static_cast<std::size_t>(index)] = entry;
-        row.mStates[static_cast<std::size_t>(index)] = TakeoverState();
-    }
+    return Load(stored);
 }
 
 bool MidiConfigManager::ApplyTakeover(std::int32_t row, std::int32_t cc, std::int32_t channel, TakeoverMode mode,
@@ -96,10 +129,9 @@ bool MidiConfigManager::ApplyTakeover(std::int32_t row, std::int32_t cc, std::in
         channel < 0 || channel >= MidiAssignmentConfig::kNbChannels)
         return false;
 
-    TakeoverRow& states = (*mTakeoverStates)[static_cast<std::size_t>(row)];
     const std::int32_t index = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;
-    ApplyPendingResets(states, index);
-    TakeoverState& e = states.mStates[static_cast<std::size_t>(index)];
+    StoredTakeover& stored = mTakeover->mRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
+    TakeoverState e = TakeState(stored, index);
     const float current = value;
 
     // Moved by something else since the controller last drove it: start over.
@@ -192,6 +224,7 @@ bool MidiConfigManager::ApplyTakeover(std::int32_t row, std::int32_t cc, std::in
     if (mode == eTakeoverKnob && mKnobFromController.load(std::memory_order_relaxed) && e.mLastInput == -1.0f)
         e.mLastOutput = input;
     e.mLastInput = input;
+    Store(e, stored);
     value = result ? out : current;
     return result;
 }

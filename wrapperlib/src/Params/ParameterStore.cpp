@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace Velquin {
@@ -23,6 +24,7 @@ ParameterStore::ParameterStore(const InstrumentParamDescProxy& descriptors, IPar
     : mDescriptors(descriptors)
     , mPort(port)
     , mNextGuiControllerCode(kFirstGuiCode)
+    , mCells(MakeInZeroPages<HopCells>())
 {
 }
 
@@ -129,9 +131,72 @@ bool ParameterStore::Hop(std::int32_t origin, std::uint32_t id, const ParamValue
         if (hopped.mSize > 0)
             std::memcpy(hopped.mBytes, value.GetData(), hopped.mSize);
     }
-    if (!mQueue.bounded_push(hopped))
+    if (!PushHopped(hopped))
         return false;
     Signal();
+    return true;
+}
+
+// A bounded queue of turn-taking cells: a producer claims the next position when its cell's turn has
+// come round to it, writes the value, and hands the cell to the consumer by moving the turn on; the
+// consumer hands it back for the next round the same way.
+bool ParameterStore::PushHopped(const HoppedValue& hopped)
+{
+    constexpr std::size_t kMask = kHopQueueCapacity - 1;
+    std::size_t position = mPushPosition.load(std::memory_order_relaxed);
+    HopCell* cell = nullptr;
+    for (;;)
+    {
+        cell = &(*mCells)[position & kMask];
+        const std::size_t turn = cell->mTurn.load(std::memory_order_acquire) + (position & kMask);
+        const auto ahead = static_cast<std::ptrdiff_t>(turn - position);
+        if (ahead == 0)
+        {
+            if (mPushPosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (ahead < 0)
+        {
+            return false; // full: the cell still waits for the consumer
+        }
+        else
+        {
+            position = mPushPosition.load(std::memory_order_relaxed);
+        }
+    }
+    cell->mValue = hopped;
+    cell->mTurn.store(position + 1 - (position & kMask), std::memory_order_release);
+    return true;
+}
+
+bool ParameterStore::PopHopped(HoppedValue& hopped)
+{
+    constexpr std::size_t kMask = kHopQueueCapacity - 1;
+    std::size_t position = mPopPosition.load(std::memory_order_relaxed);
+    if (position == mPushPosition.load(std::memory_order_acquire))
+        return false; // nothing claimed: no cell is read, so an idle queue touches none of its pages
+    HopCell* cell = nullptr;
+    for (;;)
+    {
+        cell = &(*mCells)[position & kMask];
+        const std::size_t turn = cell->mTurn.load(std::memory_order_acquire) + (position & kMask);
+        const auto ahead = static_cast<std::ptrdiff_t>(turn - (position + 1));
+        if (ahead == 0)
+        {
+            if (mPopPosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (ahead < 0)
+        {
+            return false; // empty, or its producer has not finished writing it yet
+        }
+        else
+        {
+            position = mPopPosition.load(std::memory_order_relaxed);
+        }
+    }
+    hopped = cell->mValue;
+    cell->mTurn.store(position + kHopQueueCapacity - (position & kMask), std::memory_order_release);
     return true;
 }
 
@@ -143,7 +208,7 @@ void ParameterStore::Signal()
 
 bool ParameterStore::HasPending() const
 {
-    if (!mQueue.empty())
+    if (mPushPosition.load(std::memory_order_acquire) != mPopPosition.load(std::memory_order_acquire))
         return true;
     const std::uint32_t count = mHostCount.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < (count + kFlagBits - 1) / kFlagBits; ++i)
@@ -171,7 +236,7 @@ std::size_t ParameterStore::Drain()
         }
     }
     HoppedValue hopped{};
-    while (mQueue.pop(hopped))
+    while (PopHopped(hopped))
     {
         if (hopped.mIsFloat)
         {

@@ -9,16 +9,17 @@
 // (the last value wins, as the host already holds it); any other value small enough for a value's
 // inline bytes waits in a fixed-size lock-free queue, in the order set. The message thread drains both.
 // When the queue is full, or a data value is larger than the inline bytes, the hop answers false and
-// the caller takes the slow road.
+// the caller takes the slow road. The queue's cells lie in zero pages whose zero bytes are an empty
+// cell, so an instance holds only the pages its values have passed through.
 //
 // Thread: Hop from any thread but the audio thread; everything else on the message thread (or the
 // thread acting as it, PluginMessageThread.h).
 #include "basictools/Params/IParamListener.h"
 #include "basictools/Params/ParamValue.h"
+#include "basictools/ZeroPages.h"
 #include "wrapperlib/src/Params/ParameterModel.h"
 
-#include <boost/lockfree/queue.hpp>
-
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -94,7 +95,20 @@ private:
         std::uint8_t mBytes[16];
     };
     static constexpr std::size_t kFlagBits = 32;
+    static_assert((kHopQueueCapacity & (kHopQueueCapacity - 1)) == 0, "cells are found by masking");
 
+    // A cell of the bounded queue (many producers, one consumer at a time). A cell's turn says whose it
+    // is: stored as the turn minus the cell's index, so that a cell of zero bytes is free for the first
+    // round of producers.
+    struct HopCell
+    {
+        std::atomic<std::size_t> mTurn;
+        HoppedValue mValue;
+    };
+    using HopCells = std::array<HopCell, kHopQueueCapacity>;
+
+    bool PushHopped(const HoppedValue& hopped);
+    bool PopHopped(HoppedValue& hopped);
     void Signal();
 
     const InstrumentParamDescProxy& mDescriptors;
@@ -106,7 +120,9 @@ private:
     std::unique_ptr<std::atomic<float>[]> mHostValues;
     std::unique_ptr<std::atomic<std::uint32_t>[]> mHostDirty;
     std::atomic<std::uint32_t> mHostCount{0};
-    boost::lockfree::queue<HoppedValue, boost::lockfree::capacity<kHopQueueCapacity>> mQueue;
+    ZeroPagesPtr<HopCells> mCells;
+    std::atomic<std::size_t> mPushPosition{0};
+    std::atomic<std::size_t> mPopPosition{0};
     std::atomic<bool> mDrainRequested{false};
 };
 

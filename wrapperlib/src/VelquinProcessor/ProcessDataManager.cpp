@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
+#include "basictools/ZeroPages.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
@@ -110,7 +111,7 @@ ProcessDataManager::~ProcessDataManager()
         ClearSlotQueues(set);
     CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     for (auto& set : mQueues)
-        delete set.exchange(nullptr, std::memory_order_acq_rel);
+        ReusedPagesDelete<QueueSet>()(set.exchange(nullptr, std::memory_order_acq_rel));
 
     std::lock_guard<std::mutex> lock(gInstanceMutex);
     if (--gInstances == 0 && gCreatedMessageManager)
@@ -175,8 +176,9 @@ QueueSet& ProcessDataManager::GetOrCreateQueueSet(uint32_t set, const std::funct
     std::lock_guard<std::mutex> lock(mQueueCreation);
     if (QueueSet* existing = entry.load(std::memory_order_acquire))
         return *existing;
-    // Default-initialised, not value-initialised: value-initialising would zero every array.
-    std::unique_ptr<QueueSet> queues(new QueueSet);
+    // Pages of its own, default-initialised: what the set never reaches stays untouched. A released
+    // set's pages go to the next set, sparing the faults of the pages every set touches.
+    ReusedPagesPtr<QueueSet> queues = MakeInReusedPages<QueueSet>();
     if (prepareNew)
         prepareNew(*queues); // before the audio thread can find it
     entry.store(queues.get(), std::memory_order_release);

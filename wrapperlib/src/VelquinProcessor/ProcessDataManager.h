@@ -201,8 +201,9 @@ private:
     // The same controller with the operations of the set-up and the drain, null when it has none.
     std::atomic<IProcessController*> mProcessController{nullptr};
     std::atomic<PlugInsManager*> mSlotTable{nullptr};
-    // Only the sets of slots in use exist (each is some megabytes of address space). A set is published
-    // once, complete, and lives until the manager goes; mQueueCreation orders the creators.
+    // Only the sets of slots in use exist (each is about 0.8 MB of address space, in pages of its own).
+    // A set is published once, complete, and lives until the manager goes; mQueueCreation orders the
+    // creators.
     std::array<std::atomic<QueueSet*>, ProcessDataSizes::kQueueSets> mQueues{};
     std::mutex mQueueCreation;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};

@@ -10,11 +10,7 @@
 namespace Velquin {
 namespace WrapperLib {
 
-// The pool is not zeroed: a message's bytes are copied in before the message is queued.
-OutputMessageQueue::OutputMessageQueue()
-    : mPool(new uint8_t[kPoolBytes])
-{
-}
+OutputMessageQueue::OutputMessageQueue() {}
 
 OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size,
                                                         bool canLoseMessage)
@@ -36,18 +32,18 @@ OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const 
         {
             if (w <= kWrapAbove && end < f)
             {
-                message.mData = mPool.get() + w;
+                message.mData = mPool.data() + w;
                 mWrite = end;
             }
         }
         else if (w <= kWrapAbove)
         {
-            message.mData = mPool.get() + w;
+            message.mData = mPool.data() + w;
             mWrite = end;
         }
         else if (size < f)
         {
-            message.mData = mPool.get();
+            message.mData = mPool.data();
             mWrite = size;
         }
         message.mFromPool = message.mData != nullptr;
@@ -81,7 +77,7 @@ bool OutputMessageQueue::Pop(OutputMessage& message)
     {
         const uint64_t f = mFree.load(std::memory_order_acquire);
         const uint64_t expected = f <= kWrapAbove ? f : 0;
-        if (message.mData != mPool.get() + expected)
+        if (message.mData != mPool.data() + expected)
             throw std::logic_error("forgot to free");
     }
     return true;
@@ -98,7 +94,7 @@ void OutputMessageQueue::Release(const OutputMessage& message)
     }
     const uint64_t f = mFree.load(std::memory_order_acquire);
     const uint64_t start = f <= kWrapAbove ? f : 0;
-    if (message.mData != mPool.get() + start)
+    if (message.mData != mPool.data() + start)
         throw std::logic_error("double free");
     mFree.exchange(start + message.mSize, std::memory_order_acq_rel);
 }

@@ -79,11 +79,13 @@ public:
 
     uint64_t GetWritePosition() const { return mWrite; }
     uint64_t GetFreePosition() const { return mFree.load(std::memory_order_acquire); }
-    const uint8_t* GetPool() const { return mPool.get(); }
+    const uint8_t* GetPool() const { return mPool.data(); }
 
 private:
     FixedQueue<OutputMessage, ProcessDataSizes::kMessageOutput> mQueue;
-    std::unique_ptr<uint8_t[]> mPool;
+    // Inside the object, so that it lies in the set's pages and only what messages reached is touched;
+    // a message's bytes are copied in before the message is queued, so it is never zeroed.
+    UninitArray<uint8_t, kPoolBytes> mPool;
     uint64_t mWrite = 0;             // audio thread only
     std::atomic<uint64_t> mFree{0};  // written by the message thread, read by the audio thread
 };
@@ -121,9 +123,9 @@ private:
     float mSampleRate = 0.f;
 };
 
-// Everything that travels for one slot. Lives inside the manager's one queue block, which is not
-// zeroed: the arrays and the queues' cells are written before they are read, so what a slot never
-// uses (most of the fixed capacities, and every set of a slot without an engine) stays untouched.
+// Everything that travels for one slot. The manager places each set in pages of its own and never
+// zeroes it: the arrays, the queues' cells and the byte pool are written before they are read, so
+// what a slot never uses (most of the fixed capacities) stays untouched and costs no resident memory.
 struct QueueSet
 {
     // Plain storage the engine's process record points into; only the counts of the record say what
