@@ -93,9 +93,14 @@ protected:
         ASSERT_TRUE(manager->HasPresetBrowserController()) << AllLog();
         browser = dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController());
         ASSERT_NE(browser, nullptr);
+        {
+            // The catalogue's watch would refresh the list between a step and its load, dropping the pending
+            // row. Its timer also checks the update job on the plug-in's message thread: stopped first, it
+            // leaves the job's future to this thread alone.
+            const Velquin::WrapperLib::ScopedMessageThreadAccess access;
+            browser->stopTimer(0);
+        }
         browser->WaitForUpdateJob();
-        // The catalogue's watch would refresh the list between a step and its load, dropping the pending row.
-        browser->stopTimer(0);
 
         const PresetData base = Live();
         ASSERT_EQ(base.mValues.count("Mix"), 1u);
