@@ -8,6 +8,7 @@
 #include "ModuleInfo.h"
 #include "PluginReport.h"
 #include "PluginState.h"
+#include "ReportOut.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -247,7 +248,7 @@ int ParseOptions(int argc, char** argv, Options& options)
     for (const auto& arg : args)
         if (arg == "--help" || arg == "-h")
         {
-            std::cout << kUsage;
+            ReportOut() << kUsage;
             return -1;
         }
     auto fail = [](const std::string& message) {
@@ -1290,15 +1291,15 @@ int Run(const Options& options)
         {
             // JUCE keeps a module open until its last initialiser goes; a scope per cycle lets it go.
             juce::ScopedJuceInitialiser_GUI juce;
-            ok = Cycle(options, number).Run(std::cout, error);
+            ok = Cycle(options, number).Run(ReportOut(), error);
         }
         if (!ok)
         {
-            std::cout.flush();
+            ReportOut().flush();
             std::cerr << "velquin-host: " << error << '\n';
             return 1;
         }
-        std::cout << "cycle[" << number << "].unloaded: " << YesNo(!IsModuleLoaded(binary)) << '\n';
+        ReportOut() << "cycle[" << number << "].unloaded: " << YesNo(!IsModuleLoaded(binary)) << '\n';
     }
     return 0;
 }

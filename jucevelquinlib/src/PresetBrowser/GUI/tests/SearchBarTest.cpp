@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -186,8 +187,15 @@ protected:
             Press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
         Settle();
     }
-    // The editor reports typing through messages.
-    void Settle() { VelquinTest::DispatchUntil([] { return false; }, 20ms); }
+    // The editor reports typing through messages: everything posted before this call is handled, however
+    // slow the machine.
+    void Settle()
+    {
+        VelquinTest::DispatchUntil([] { return false; }, 20ms);
+        auto handled = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([handled] { *handled = true; });
+        VelquinTest::DispatchUntil([handled] { return *handled; }, 3s);
+    }
     bool WaitForSignals(std::size_t count) { return VelquinTest::DispatchUntil([&] { return mTexts.size() >= count; }, 3s); }
 
     Names Items() const
@@ -266,7 +274,7 @@ TEST_F(SearchBarTest, TheDialogShowsTheMatchingZonesRightBelowTheBar)
 
     Type("BASS");
     // Four types match, three fit; no pane lists instruments; only user banks.
-    EXPECT_EQ(Items(), (Names{"1 Bass", "1 Bass Two", "1 Bass Three", "2 Big Bass", "3 Bass Bank"}));
+    ASSERT_EQ(Items(), (Names{"1 Bass", "1 Bass Two", "1 Bass Three", "2 Big Bass", "3 Bass Bank"}));
     EXPECT_TRUE(mDialog->IsShown());
     EXPECT_TRUE(mDialog->isVisible());
     // Right below the bar (at 10, 5 in a parent at 20, 10), as wide, one row per zone with items.
