@@ -23,6 +23,11 @@ bool HasDisplay()
     return std::getenv("DISPLAY") != nullptr;
 }
 
+// The windows sit in the display's far corner: the display is shared with the host tests, whose real
+// pointer moves over their own windows, and real pointer events over these would mix with the test's own.
+constexpr int kFarX = 1700;
+constexpr int kFarY = 850;
+
 TEST(MouseEventsThroughAWindow, ReachSignalsThenListenersOfTheComponentUnderTheMouse)
 {
     if (!HasDisplay())
@@ -30,7 +35,7 @@ TEST(MouseEventsThroughAWindow, ReachSignalsThenListenersOfTheComponentUnderTheM
     Journal journal;
     RecordingListener listener("a", journal);
     SmartComponent root("root");
-    root.setBounds(0, 0, 120, 80);
+    root.setBounds(kFarX, kFarY, 120, 80);
     auto* button = new SmartComponent("button");
     button->setBounds(20, 20, 40, 30);
     root.addAndMakeVisible(button);
@@ -64,7 +69,7 @@ protected:
         child->setBounds(50, 50, 40, 40);
         mGroup.addAndMakeVisible(child);
         mGroup.AddOwnedChild(child);
-        mRoot.setBounds(0, 0, 200, 200);
+        mRoot.setBounds(kFarX, kFarY, 200, 200);
         mRoot.addAndMakeVisible(mGroup);
         for (const char* name : {"MouseEnterVoid", "MouseExitVoid", "MouseIsOverGroup"})
             ASSERT_TRUE(mSignals.Watch(mGroup, name));
