@@ -115,6 +115,9 @@ protected:
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
+        // The catalogue's own update starts with the controller: finished first, it can't rewrite the
+        // catalogue and the panes under the presets added here (a slow machine let it run into the test).
+        mController->WaitForUpdateJob();
         for (const Entry& entry : kEntries)
         {
             PresetDataId id = MakeId(entry.mPack, entry.mName, entry.mFactory);
