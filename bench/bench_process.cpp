@@ -671,6 +671,9 @@ bool RunChild(const std::string& self, const std::string& mode, const std::strin
 // --- Instruction counts: a fixed number of direct blocks inside one function that callgrind collects alone
 // (--toggle-collect=CountedBlocks*).
 
+constexpr double kMessageTickSeconds = 0.02; // the plug-in's output-queue drain period
+constexpr int kMessageCatchUpMs = 30;
+
 __attribute__((noinline)) void CountedBlocks(Steinberg::Vst::IAudioProcessor* processor, HostBlocks& host, int blocks)
 {
     for (int i = 0; i < blocks; ++i)
@@ -699,7 +702,16 @@ int CountChild(const std::string& path, int block, int blocks, bool automate)
         host.Next();
         processor->process(host.Data());
     }
-    CountedBlocks(processor, host, blocks);
+    // A host's message thread drains what the blocks report while they play. Under a profiler the blocks
+    // crawl and the plug-in's message thread may not get a turn at all, so its output queues would fill
+    // part of the way through and the later blocks would cost less than a host's: the blocks go in runs of
+    // about one message-thread tick of audio, with a pause between runs in which that thread catches up.
+    const int blocksPerTick = std::max(1, static_cast<int>(kSampleRate * kMessageTickSeconds) / block);
+    for (int done = 0; done < blocks; done += blocksPerTick)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMessageCatchUpMs));
+        CountedBlocks(processor, host, std::min(blocksPerTick, blocks - done));
+    }
     processor->release();
     bundle.plugin->releaseResources();
     bundle.plugin.reset();
