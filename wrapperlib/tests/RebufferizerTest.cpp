@@ -23,6 +23,24 @@ using Velquin::WrapperLib::ScopedFlushDenormals;
 
 namespace {
 
+// One data change of four bytes, handed to the host block's record.
+struct DataChange
+{
+    explicit DataChange(uint32_t id)
+    {
+        data.mId = id;
+        data.mSize = sizeof(payload);
+        data.mData = payload;
+    }
+    void AttachTo(HostBlock& block)
+    {
+        block.data.mParamData = &data;
+        block.data.mNumParamData = 1;
+    }
+    char payload[4] = {1, 2, 3, 4};
+    ProcessorParamData data;
+};
+
 class RebufferizerTest : public ::testing::Test
 {
 protected:
@@ -642,6 +660,35 @@ TEST_F(RebufferizerTest, ChangesAtOneOffsetDoNotDivideByZero)
     EXPECT_FLOAT_EQ(destination.mItems[1].mValue, 0.3f);
 }
 
+// Host blocks shorter than the engine block carry their changes, and most automation puts them all at the
+// block's start: every span that starts inside such a block, before it has lasted a whole span, gets each
+// change in order (the rebufferizer appends them without slicing on that account).
+TEST_F(RebufferizerTest, SpansStartingInABlockWithEveryChangeAtItsStartGetThemAllInOrder)
+{
+    const ProcessorParamChange source[] = {{3, 0, 0.1f}, {3, 0, 0.2f}, {5, 0, 0.7f},
+                                           {6, 0, 0.4f}, {6, 0, 0.5f}, {6, 0, 0.6f}};
+    constexpr uint32_t kCount = sizeof(source) / sizeof(source[0]);
+    for (const int32_t length : {1, 31, 32, 63})
+    {
+        for (int32_t start = 0; start < length; ++start)
+        {
+            std::vector<ProcessorParamChange> out(16), carried(16);
+            Rebufferizer::ParamList destination{out.data(), 0, 16};
+            Rebufferizer::ParamList previous{carried.data(), 0, 16};
+            Rebufferizer::SliceParameterChanges(source, kCount, destination, previous, start, length, -1, nullptr,
+                                                nullptr);
+            ASSERT_EQ(destination.mCount, kCount) << "start " << start << " length " << length;
+            for (uint32_t i = 0; i < kCount; ++i)
+            {
+                EXPECT_EQ(out[i].mId, source[i].mId);
+                EXPECT_EQ(out[i].mOffset, -1);
+                EXPECT_EQ(out[i].mValue, source[i].mValue);
+            }
+            EXPECT_EQ(previous.mCount, 0u);
+        }
+    }
+}
+
 TEST_F(RebufferizerTest, ABlockWithoutInputsDoesNotLoseTheInputTable)
 {
     Start(64);
@@ -739,14 +786,9 @@ TEST_F(RebufferizerTest, DataChangesAndEngineOutputsPassThrough)
     Start(64);
     engine.outParams = {{5, 0, 0.25f}};
     engine.outMidi = {Midi(0x90, 70, 90, 3)};
-    char payload[4] = {1, 2, 3, 4};
-    ProcessorParamData data;
-    data.mId = 9;
-    data.mSize = sizeof(payload);
-    data.mData = payload;
+    DataChange change(9);
     HostBlock block(64);
-    block.data.mParamData = &data;
-    block.data.mNumParamData = 1;
+    change.AttachTo(block);
     ASSERT_TRUE(Run(block));
     ASSERT_EQ(engine.dataCalls.size(), 1u);
     EXPECT_EQ(engine.dataCalls[0], std::make_pair(9u, 4u));
@@ -754,6 +796,42 @@ TEST_F(RebufferizerTest, DataChangesAndEngineOutputsPassThrough)
     EXPECT_FLOAT_EQ(block.data.mOutputParams[0].mValue, 0.25f);
     ASSERT_EQ(block.data.mNumOutputMidiEvents, 1u);
     EXPECT_EQ(block.data.mOutputMidiEvents[0].Data1(), 70);
+}
+
+TEST_F(RebufferizerTest, EngineOutputsReachTheHostOnlyFromBlocksThatMadeThem)
+{
+    // The engine keeps its last outputs readable; a host block that completes no engine block must not hand
+    // them on a second time, one that completes any hands them on once.
+    for (const uint32_t hostBlock : {16u, 32u, 48u, 64u, 100u, 128u, 200u})
+    {
+        FakeEngineV4 fresh;
+        fresh.outParams = {{5, 0, 0.25f}};
+        fresh.outMidi = {Midi(0x90, 70, 90, 3)};
+        Rebufferizer r;
+        ASSERT_TRUE(r.Init(fresh.Info()));
+        r.SetBlockSize(64);
+        for (int b = 0; b < 16; ++b)
+        {
+            HostBlock block(hostBlock);
+            const size_t before = fresh.blocks.size();
+            ASSERT_TRUE(r.ProcessV4(&block.data, &fresh));
+            const uint32_t expected = fresh.blocks.size() > before ? 1 : 0;
+            EXPECT_EQ(block.data.mNumOutputParams, expected) << "host block " << hostBlock << " #" << b;
+            EXPECT_EQ(block.data.mNumOutputMidiEvents, expected) << "host block " << hostBlock << " #" << b;
+        }
+    }
+
+    // Data changes reach the engine at once, so what it has to say about them is passed on even without a
+    // block.
+    Start(64);
+    engine.outParams = {{5, 0, 0.5f}};
+    DataChange change(9);
+    HostBlock block(16);
+    change.AttachTo(block);
+    ASSERT_TRUE(Run(block));
+    EXPECT_TRUE(engine.blocks.empty());
+    ASSERT_EQ(block.data.mNumOutputParams, 1u);
+    EXPECT_FLOAT_EQ(block.data.mOutputParams[0].mValue, 0.5f);
 }
 
 } // namespace

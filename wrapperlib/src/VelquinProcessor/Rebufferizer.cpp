@@ -234,7 +234,12 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
         processor->SetParameterData(change.mId, change.mData, &size);
     }
 
+    // The engine's outputs belong to the engine block that made them (or to the data changes just given):
+    // a host block that completes no engine block would only hand the last block's outputs on again.
+    const bool outputsNew = host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
     const bool result = Rebufferize(*host, processor, &ReadEngineParameterValue, runner);
+    if (!outputsNew)
+        return result;
 
     ProcessorParamChange* params = nullptr;
     uint32_t count = 0;
@@ -403,12 +408,13 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
     // (every id's base is one of the changes, and the last of them is older than the span): such spans skip
     // it. A change at a negative offset takes the slicing everywhere.
     const int64_t lastChange = hostParamCount > 0 ? LastChangeOffset(host.mParamChanges, hostParamCount) : -1;
-    // Changes all at the host block's start (most automation) give a span starting there every one of
-    // them, in order.
+    // Changes all at the host block's start (most automation) give every span that starts in the block
+    // before it has lasted a whole span every one of them, in order: each id's base is its last change, and
+    // so is its latest value (a span ending at the block's start has returned above).
     auto slice = [&](ParamList& destination, int32_t start, int32_t length, int32_t offset) {
         if (length > 0 && static_cast<int64_t>(start) - length >= lastChange)
             return;
-        if (length > 0 && start == 0 && lastChange == 0)
+        if (length > 0 && start >= 0 && lastChange == 0)
         {
             uint32_t lost = 0;
             for (uint32_t i = 0; i < hostParamCount; ++i)
