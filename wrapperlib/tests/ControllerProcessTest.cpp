@@ -208,6 +208,35 @@ TEST_F(ControllerProcess, SilencedBlocksCheckEveryBufferAndLeaveTheStartUpCounte
     state.mStateLoading.store(false);
 }
 
+TEST_F(ControllerProcess, ARebufferizerHeldThroughSilencedBlocksIsResetBeforeItPlaysAgain)
+{
+    TestController& controller = Ready();
+    WrapperLib::ControllerState& state = controller.GetControllerState();
+    const std::uint32_t engineBlock = TessarinQEngine::BlockSizeForRate(48000.f);
+    MixerTest::HostBlock block(4 * engineBlock);
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        FillSine(block, i * block.out[0].size());
+        ASSERT_EQ(controller.process(block.data), kResultOk);
+    }
+    ASSERT_GT(block.Energy(), 0.f);
+    // The last engine block's output waits in the rebufferizer for the next block. Blocks silenced while
+    // another thread holds the slot cannot reset it: the first block after the hold must, or it plays that
+    // stale output.
+    {
+        WrapperLib::PlugInsManager::SlotHold hold(*controller.GetPlugInsManager(), 0);
+        state.mStateLoading.store(true);
+        EXPECT_EQ(controller.process(block.data), kResultOk);
+        state.mStateLoading.store(false);
+        EXPECT_EQ(controller.process(block.data), kResultOk); // the slot still held: silenced again
+        EXPECT_EQ(block.Energy(), 0.f);
+    }
+    block.Fill(0.f);
+    ASSERT_EQ(controller.process(block.data), kResultOk);
+    for (std::uint32_t i = 0; i < engineBlock; ++i)
+        ASSERT_EQ(block.out[0][i], 0.f) << "sample " << i;
+}
+
 TEST_F(ControllerProcess, AStartUpWaitEndsOnTheBlockThatBringsFiftyMilliseconds)
 {
     TestController& controller = Ready();

@@ -682,6 +682,8 @@ protected:
     std::atomic<float> mSetupSampleRate{44100.f};
     // Slots whose rebufferizer still needs the reset of a silenced block.
     std::array<std::atomic<bool>, kNbSlots> mRebufferResetPending{};
+    // Whether any slot's is pending: most blocks look at this alone.
+    std::atomic<bool> mAnyRebufferResetPending{false};
 
     // ------------------------------------------------------------ parameter actions
 public:

@@ -177,14 +177,24 @@ void BaseController::HandleBlock(ProcessData& data)
     if (!mMixerContext || !mPlugInsManager)
         return;
     // Rebufferizers that could not be reset after a silenced block (their slot was held) are reset now.
-    for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+    if (mAnyRebufferResetPending.load(std::memory_order_acquire))
     {
-        if (!mRebufferResetPending[slot].load(std::memory_order_acquire) || !mPlugInsManager->TryAcquireSlotForAudio(slot))
-            continue;
-        if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
-            handler->GetRebufferizer().Reset();
-        mRebufferResetPending[slot].store(false, std::memory_order_release);
-        mPlugInsManager->ReleaseSlotFromAudio(slot);
+        bool stillPending = false;
+        for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+        {
+            if (!mRebufferResetPending[slot].load(std::memory_order_acquire))
+                continue;
+            if (!mPlugInsManager->TryAcquireSlotForAudio(slot))
+            {
+                stillPending = true;
+                continue;
+            }
+            if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+                handler->GetRebufferizer().Reset();
+            mRebufferResetPending[slot].store(false, std::memory_order_release);
+            mPlugInsManager->ReleaseSlotFromAudio(slot);
+        }
+        mAnyRebufferResetPending.store(stillPending, std::memory_order_release);
     }
 
     bool processed = false;
@@ -237,6 +247,7 @@ void BaseController::SilenceBlock(ProcessData& data)
         if (!mPlugInsManager->TryAcquireSlotForAudio(slot))
         {
             mRebufferResetPending[slot].store(true, std::memory_order_release);
+            mAnyRebufferResetPending.store(true, std::memory_order_release);
             continue;
         }
         if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))

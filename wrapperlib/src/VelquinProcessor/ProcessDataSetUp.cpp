@@ -573,8 +573,11 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
             ProcessorParamChange change;
             change.mId = static_cast<uint32_t>(globalId);
             change.mOffset = output.mOffset;
-            change.mValue = handler ? handler->ScaleIProcessorValueToParam(*desc, output.mValue) : output.mValue;
-            if (!AddParameterPacketOnOutputQueue(change, slot))
+            // Only a discrete parameter's value needs the handler's mapping.
+            change.mValue = handler && desc->mIsDiscrete ? handler->ScaleIProcessorValueToParam(*desc, output.mValue)
+                                                         : output.mValue;
+            // The usual push is made here; a full queue takes the reporting one.
+            if (!set.mParamOutputQueue.push(change) && !AddParameterPacketOnOutputQueue(change, slot))
             {
                 SetOutputOverflowFlag(slot, true);
                 break;
