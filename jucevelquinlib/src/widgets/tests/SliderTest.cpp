@@ -270,6 +270,24 @@ TEST_F(SliderTest, AGestureIsOneBeginAndEndAroundItsValues)
     EXPECT_TRUE(mTable.journal.empty());
 }
 
+TEST_F(SliderTest, AGestureEndsWhenTheSliderIsDisabledBeforeTheRelease)
+{
+    Slider* slider = One("");
+    ASSERT_NE(slider, nullptr) << Error();
+    mTable.journal.clear();
+    slider->mouseDown(MouseEventAt(*slider, 50, 50));
+    slider->mouseDrag(MouseEventAt(*slider, 50, 25));
+    slider->setEnabled(false);
+    slider->mouseUp(MouseEventAt(*slider, 50, 25, juce::ModifierKeys()));
+    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}));
+    // Enabled again, the next gesture is a whole one of its own.
+    slider->setEnabled(true);
+    mTable.journal.clear();
+    Gesture(*slider, 50, 50, {{50, 25}});
+    EXPECT_EQ(mTable.journal.front(), "begin 1");
+    EXPECT_EQ(mTable.journal.back(), "end 1");
+}
+
 TEST_F(SliderTest, ADragThroughTheWindowReachesTheParameter)
 {
     for (const char* attributes : {R"(unbounded-drag="0")", ""})
