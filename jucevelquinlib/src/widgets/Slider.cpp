@@ -258,6 +258,9 @@ Slider::Slider(const std::string& name, const SSliderAttribute& attributes, IPar
 
 Slider::~Slider()
 {
+    // A slider that goes during a drag (its editor closed or rebuilt) never sees the mouse release.
+    if (mEditOpen)
+        Current()->EndEdit();
     if (mTextEditor)
     {
         mTextEditor->removeListener(this);

@@ -288,6 +288,28 @@ TEST_F(SliderTest, AGestureEndsWhenTheSliderIsDisabledBeforeTheRelease)
     EXPECT_EQ(mTable.journal.back(), "end 1");
 }
 
+TEST_F(SliderTest, ASliderThatGoesDuringADragEndsItsGesture)
+{
+    Slider* slider = One("");
+    ASSERT_NE(slider, nullptr) << Error();
+    mTable.journal.clear();
+    slider->mouseDown(MouseEventAt(*slider, 50, 50));
+    slider->mouseDrag(MouseEventAt(*slider, 50, 25));
+    // The editor closes with the button still held.
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}));
+
+    // One whose gesture ended goes without another end.
+    slider = One("");
+    ASSERT_NE(slider, nullptr) << Error();
+    Gesture(*slider, 50, 50, {{50, 25}});
+    mTable.journal.clear();
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_TRUE(mTable.journal.empty());
+}
+
 TEST_F(SliderTest, ADragThroughTheWindowReachesTheParameter)
 {
     for (const char* attributes : {R"(unbounded-drag="0")", ""})
