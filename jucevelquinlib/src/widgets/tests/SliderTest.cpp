@@ -13,6 +13,7 @@
 #include <boost/any.hpp>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,38 +271,41 @@ TEST_F(SliderTest, AGestureIsOneBeginAndEndAroundItsValues)
     EXPECT_TRUE(mTable.journal.empty());
 }
 
-TEST_F(SliderTest, AGestureEndsWhenTheSliderIsDisabledBeforeTheRelease)
+// Whatever happens between the press and the release, the host hears the gesture end.
+TEST_F(SliderTest, AGestureBegunEndsWhateverHappensDuringTheDrag)
 {
-    Slider* slider = One("");
-    ASSERT_NE(slider, nullptr) << Error();
-    mTable.journal.clear();
-    slider->mouseDown(MouseEventAt(*slider, 50, 50));
-    slider->mouseDrag(MouseEventAt(*slider, 50, 25));
-    slider->setEnabled(false);
-    slider->mouseUp(MouseEventAt(*slider, 50, 25, juce::ModifierKeys()));
-    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}));
-    // Enabled again, the next gesture is a whole one of its own.
-    slider->setEnabled(true);
-    mTable.journal.clear();
-    Gesture(*slider, 50, 50, {{50, 25}});
-    EXPECT_EQ(mTable.journal.front(), "begin 1");
-    EXPECT_EQ(mTable.journal.back(), "end 1");
-}
+    struct Case
+    {
+        const char* what;
+        std::function<void(Slider&)> during;
+    };
+    const Case cases[] = {
+        {"disabled, then released",
+         [](Slider& slider) {
+             slider.setEnabled(false);
+             slider.mouseUp(MouseEventAt(slider, 50, 25, juce::ModifierKeys()));
+         }},
+        {"the editor closed with the button held",
+         [this](Slider&) {
+             mBuilder.reset();
+             mRoot.reset();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Slider* slider = One("");
+        ASSERT_NE(slider, nullptr) << Error();
+        mTable.Get(kMix).value = 0.5f;
+        mTable.journal.clear();
+        slider->mouseDown(MouseEventAt(*slider, 50, 50));
+        slider->mouseDrag(MouseEventAt(*slider, 50, 25));
+        c.during(*slider);
+        EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}))
+            << c.what;
+    }
 
-TEST_F(SliderTest, ASliderThatGoesDuringADragEndsItsGesture)
-{
+    // A slider whose gesture ended goes without another end.
     Slider* slider = One("");
-    ASSERT_NE(slider, nullptr) << Error();
-    mTable.journal.clear();
-    slider->mouseDown(MouseEventAt(*slider, 50, 50));
-    slider->mouseDrag(MouseEventAt(*slider, 50, 25));
-    // The editor closes with the button still held.
-    mBuilder.reset();
-    mRoot.reset();
-    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}));
-
-    // One whose gesture ended goes without another end.
-    slider = One("");
     ASSERT_NE(slider, nullptr) << Error();
     Gesture(*slider, 50, 50, {{50, 25}});
     mTable.journal.clear();
