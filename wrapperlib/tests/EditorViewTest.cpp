@@ -5,6 +5,7 @@
 #include "BoundControlsGui.h"
 #include "ControllerTestSupport.h"
 #include "MixerTestSupport.h"
+#include "ModuleDisplaySupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -824,6 +826,147 @@ TEST_F(EditorView, TheHostsRunLoopIsTheMessageLoopFromAttachedToTheLastRemoved)
     ASSERT_TRUE(ranOn(where));
     EXPECT_NE(where, host);
     EXPECT_EQ(loop.mCallers, std::set<std::thread::id>{host}) << "the host's loop is called from its thread only";
+}
+
+// A drag on the Mix knob, sent to the editor's window from the host's connection, whose events the module's
+// connection has then already read into Xlib's queue (a round trip of another thread takes them along), so
+// that its descriptor no longer announces them. Runs on the module's message thread, so that nothing
+// dispatches them meanwhile; gives how many events wait in the queue.
+int SendDragThatXlibHasAlreadyRead(TestController& controller, HostWindow& window)
+{
+    juce::Component* knob = controller.GetSlot0Builder()->GetContext().FindComponent("MixKnob");
+    if (!knob || !knob->getPeer())
+        return 0;
+    const auto target = static_cast<Window>(reinterpret_cast<std::uintptr_t>(knob->getPeer()->getNativeHandle()));
+    const juce::Point<int> at = knob->getTopLevelComponent()->getLocalPoint(knob, knob->getLocalBounds().getCentre());
+    // Press, a move up and the release, as the server delivers them to the window the press went to.
+    auto send = [&](int type, int dy, unsigned state, long mask) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = window.mDisplay;
+        event.xbutton.window = target;
+        event.xbutton.root = DefaultRootWindow(window.mDisplay);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = at.x;
+        event.xbutton.y = at.y + dy;
+        event.xbutton.state = state;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        if (type == MotionNotify)
+            event.xmotion.is_hint = NotifyNormal;
+        return XSendEvent(window.mDisplay, target, False, mask, &event) != 0;
+    };
+    if (!send(ButtonPress, 0, 0, ButtonPressMask) ||
+        !send(MotionNotify, -20, Button1Mask, ButtonMotionMask | PointerMotionMask) ||
+        !send(ButtonRelease, -20, Button1Mask, ButtonReleaseMask))
+        return 0;
+    XSync(window.mDisplay, False);
+    return ReadModuleXEventsIntoXlibsQueue();
+}
+
+// An editor whose GUI has the Mix knob, for a host that records the gestures it hears.
+class EditorDrag : public EditorView
+{
+protected:
+    void SetUp() override
+    {
+        EditorView::SetUp();
+        if (IsSkipped())
+            return;
+        mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", kBoundControlsGui);
+        mController = &CreateInitialized();
+        mController->setComponentHandler(&mHandler);
+        mMix = static_cast<Vst::ParamID>(IdOf(*mController, "Mix"));
+    }
+    void TearDown() override
+    {
+        if (mController)
+            mController->setComponentHandler(nullptr);
+        EditorView::TearDown();
+    }
+
+    // Mix's gestures as the host heard them, one letter per call ('b' begin, 'p' perform, 'e' end).
+    std::string MixEdits()
+    {
+        std::string kinds;
+        for (const auto& edit : mHandler.Edits())
+            if (edit.mId == mMix)
+                kinds += edit.mKind;
+        return kinds;
+    }
+    bool MixGestureEnded() { return MixEdits().find('e') != std::string::npos; }
+
+    // One gesture that began, moved Mix and ended.
+    void ExpectOneWholeGesture()
+    {
+        const std::string kinds = MixEdits();
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_EQ(kinds.front(), 'b') << kinds;
+        EXPECT_EQ(kinds.back(), 'e') << kinds;
+        EXPECT_NE(kinds.find('p'), std::string::npos) << "the move changed Mix within the gesture: " << kinds;
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 'b'), 1) << kinds;
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 'e'), 1) << kinds;
+    }
+
+    TestController* mController = nullptr;
+    RecordingComponentHandler mHandler;
+    Vst::ParamID mMix = 0;
+};
+
+// The drag's events reach the editor without a further event: its gesture ends, on the host's loop and on
+// the module's own thread alike.
+TEST_F(EditorDrag, AReleaseXlibHasAlreadyReadEndsTheGestureOnTheHostsLoop)
+{
+    HostWindow window;
+    TestRunLoop loop;
+    RunLoopFrame frame(loop);
+    DarovBaseView* view = Open(*mController);
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&frame);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler noLeakChecks;
+#endif
+        EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        ASSERT_TRUE(loop.RunUntil([&] { return !view->GetOpenGLVersion().empty(); }, std::chrono::seconds(10)));
+    }
+    KeepGraphicsDriversLoaded();
+    // Whatever the first frames still have to say is said before the drag.
+    loop.RunUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    // The host's thread is the message thread here.
+    ASSERT_GE(SendDragThatXlibHasAlreadyRead(*mController, window), 3) << "the drag waits in Xlib's queue";
+    EXPECT_TRUE(loop.RunUntil([&] { return MixGestureEnded(); }, std::chrono::seconds(5)));
+    ExpectOneWholeGesture();
+    Close(view);
+}
+
+TEST_F(EditorDrag, AReleaseXlibHasAlreadyReadEndsTheGestureOnTheModulesThread)
+{
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = OpenAttached(*mController, window, frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WrapperLib::PluginMessageThread::IsRunning());
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+
+    struct Call
+    {
+        TestController& controller;
+        HostWindow& window;
+        int queued = 0;
+    } call{*mController, window};
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* data) -> void* {
+            auto& each = *static_cast<Call*>(data);
+            each.queued = SendDragThatXlibHasAlreadyRead(each.controller, each.window);
+            return nullptr;
+        },
+        &call);
+    ASSERT_GE(call.queued, 3) << "the drag waits in Xlib's queue";
+    EXPECT_TRUE(WaitFor([&] { return MixGestureEnded(); }, std::chrono::seconds(5)));
+    ExpectOneWholeGesture();
+    Close(view);
 }
 
 TEST_F(EditorView, AFrameWithoutARunLoopKeepsTheModulesThread)

@@ -258,6 +258,9 @@ Slider::Slider(const std::string& name, const SSliderAttribute& attributes, IPar
 
 Slider::~Slider()
 {
+    // A slider that goes during a drag (its editor closed or rebuilt) never sees the mouse release.
+    if (mEditOpen)
+        Current()->EndEdit();
     if (mTextEditor)
     {
         mTextEditor->removeListener(this);
@@ -483,13 +486,14 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 
 void Slider::mouseUp(const juce::MouseEvent& event)
 {
-    if (!IsEnabledHere())
-        return;
+    // A gesture begun ends even when the slider was disabled meanwhile: the host would keep it open.
     if (mEditOpen)
     {
         Current()->EndEdit();
         mEditOpen = false;
     }
+    if (!IsEnabledHere())
+        return;
     if (mDragSteps == 2 && !mMoved)
         SetNormalizedValue(DisplayedValue() > 0.0f ? 0.0f : 1.0f);
     juce::MouseInputSource source = event.source;

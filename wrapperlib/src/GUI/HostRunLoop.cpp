@@ -150,6 +150,7 @@ public:
         if (mDepth == 0 && mRefreshPending.exchange(false))
             Refresh();
         Guarded([] {
+            HostRunLoop::DispatchQueuedXEvents();
             for (int i = 0; i < kMaxDispatchesPerTick && juce::dispatchNextMessageOnSystemQueue(true); ++i)
             {
             }
@@ -243,6 +244,21 @@ void HostRunLoop::Detach(Linux::IRunLoop* loop)
 int HostRunLoop::GetAttachedCount()
 {
     return TheDriver().GetAttachedCount();
+}
+
+void HostRunLoop::DispatchQueuedXEvents()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    Display* display = windowing ? windowing->getDisplay() : nullptr;
+    if (!display)
+        return;
+    int queued = 0;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        queued = XEventsQueued(display, QueuedAlready);
+    }
+    if (queued > 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
 }
 
 } // namespace Velquin::WrapperLib

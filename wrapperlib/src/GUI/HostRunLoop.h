@@ -31,6 +31,12 @@ public:
     static void Detach(Steinberg::Linux::IRunLoop* loop);
     // How many views a host loop drives now.
     static int GetAttachedCount();
+
+    // Hands out the X events Xlib has already read from the module's connection. Whoever waits for a reply
+    // there (a frame of the OpenGL thread, a paint check) takes every event that came before it into Xlib's
+    // queue, and the descriptor no longer announces them: a mouse release left there would hold a drag's
+    // gesture open until some later event. Thread: the message thread (the host's loop or the module's own).
+    static void DispatchQueuedXEvents();
 };
 
 } // namespace Velquin::WrapperLib

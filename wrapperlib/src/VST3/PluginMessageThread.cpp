@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include "basictools/Log.h"
+#include "wrapperlib/src/GUI/HostRunLoop.h"
 
 #include <exception>
 #include <mutex>
@@ -64,6 +65,7 @@ public:
             // A message handler that lets an exception escape must not end the thread, nor the host.
             try
             {
+                HostRunLoop::DispatchQueuedXEvents();
                 juce::dispatchNextMessageOnSystemQueue(false);
             }
             catch (const std::exception& e)

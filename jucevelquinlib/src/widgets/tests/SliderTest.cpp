@@ -13,6 +13,7 @@
 #include <boost/any.hpp>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,49 @@ TEST_F(SliderTest, AGestureIsOneBeginAndEndAroundItsValues)
     mTable.journal.clear();
     slider->setEnabled(false);
     Gesture(*slider, 50, 50, {{50, 0}});
+    EXPECT_TRUE(mTable.journal.empty());
+}
+
+// Whatever happens between the press and the release, the host hears the gesture end.
+TEST_F(SliderTest, AGestureBegunEndsWhateverHappensDuringTheDrag)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Slider&)> during;
+    };
+    const Case cases[] = {
+        {"disabled, then released",
+         [](Slider& slider) {
+             slider.setEnabled(false);
+             slider.mouseUp(MouseEventAt(slider, 50, 25, juce::ModifierKeys()));
+         }},
+        {"the editor closed with the button held",
+         [this](Slider&) {
+             mBuilder.reset();
+             mRoot.reset();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Slider* slider = One("");
+        ASSERT_NE(slider, nullptr) << Error();
+        mTable.Get(kMix).value = 0.5f;
+        mTable.journal.clear();
+        slider->mouseDown(MouseEventAt(*slider, 50, 50));
+        slider->mouseDrag(MouseEventAt(*slider, 50, 25));
+        c.during(*slider);
+        EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "select 1", "set 1 0.6 notify", "end 1"}))
+            << c.what;
+    }
+
+    // A slider whose gesture ended goes without another end.
+    Slider* slider = One("");
+    ASSERT_NE(slider, nullptr) << Error();
+    Gesture(*slider, 50, 50, {{50, 25}});
+    mTable.journal.clear();
+    mBuilder.reset();
+    mRoot.reset();
     EXPECT_TRUE(mTable.journal.empty());
 }
 
