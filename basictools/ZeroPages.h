@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -148,5 +149,63 @@ ReusedPagesPtr<T> MakeInReusedPages()
         throw;
     }
 }
+
+// An array of plain records in fresh zero pages: nothing is written up front, every record starts as zero
+// bytes, and a page becomes resident only when the records on it are first touched.
+template <typename T>
+class ZeroPagesArray
+{
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "plain records only");
+
+public:
+    ZeroPagesArray() = default;
+    // Throws std::bad_alloc when the system gives no pages.
+    explicit ZeroPagesArray(std::size_t count) : mSize(count)
+    {
+        if (count == 0)
+            return;
+        void* pages = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        mData = static_cast<T*>(pages);
+    }
+    ~ZeroPagesArray() { reset(); }
+    ZeroPagesArray(ZeroPagesArray&& other) noexcept
+        : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0))
+    {
+    }
+    ZeroPagesArray& operator=(ZeroPagesArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            reset();
+            mData = std::exchange(other.mData, nullptr);
+            mSize = std::exchange(other.mSize, 0);
+        }
+        return *this;
+    }
+    ZeroPagesArray(const ZeroPagesArray&) = delete;
+    ZeroPagesArray& operator=(const ZeroPagesArray&) = delete;
+
+    T* data() const { return mData; }
+    T* get() const { return mData; }
+    std::size_t size() const { return mSize; }
+    T& operator[](std::size_t i) const { return mData[i]; }
+
+    void reset()
+    {
+        if (mData)
+            munmap(static_cast<void*>(mData), Bytes());
+        mData = nullptr;
+        mSize = 0;
+    }
+
+private:
+    std::size_t Bytes() const { return mSize * sizeof(T); }
+
+    T* mData = nullptr;
+    std::size_t mSize = 0;
+};
 
 } // namespace Velquin

@@ -25,8 +25,9 @@
 //   The same figures come a second time from a bare VST3 host (bench/BareVst3Host.h: factory, component,
 //   controller, connection, every parameter's info, set-up, activation, release) as "bare host", so that
 //   what the plug-in costs shows apart from what JUCE's hosting costs per instance;
-//   --bare-further-child <bundle.vst3> <count> [<live>] is its mode for a profiler (with live instances it also
-//   prints the resident memory each of them added).
+//   --bare-first-child <bundle.vst3> (the first instance alone) and --bare-further-child <bundle.vst3> <count>
+//   [<live>] are its modes for a profiler (with live instances the latter also prints the resident memory each
+//   of them added).
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -62,6 +63,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -618,6 +620,39 @@ int BareInstanceChild(const std::string& path)
     return MeasureInstances([&] { return CreateBareInstance(module); }, "bare-");
 }
 
+// For a profiler: the first instance in the bare host, created and released once the module is loaded (callgrind
+// can count it alone with --toggle-collect='*BareFirstInstance*'). Prints its microseconds, the process's CPU
+// microseconds in that time (the rest is waiting) and its page faults.
+[[gnu::noinline]] bool BareFirstInstance(VelquinBench::BareModule& module)
+{
+    return CreateBareInstance(module) != nullptr;
+}
+
+int BareFirstChild(const std::string& path)
+{
+    VelquinBench::BareModule module(path);
+    if (!module.Ready())
+        return 1;
+    auto usage = [] {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        return now;
+    };
+    auto cpuMicroseconds = [](const rusage& at) {
+        return 1e6 * static_cast<double>(at.ru_utime.tv_sec + at.ru_stime.tv_sec) +
+               static_cast<double>(at.ru_utime.tv_usec + at.ru_stime.tv_usec);
+    };
+    const rusage before = usage();
+    const auto start = Clock::now();
+    if (!BareFirstInstance(module))
+        return 1;
+    const double elapsed = MicrosecondsSince(start);
+    const rusage after = usage();
+    std::printf("bare-first %.1f bare-first-cpu %.1f bare-first-faults %ld\n", elapsed,
+                cpuMicroseconds(after) - cpuMicroseconds(before), after.ru_minflt - before.ru_minflt);
+    return 0;
+}
+
 // For a profiler: `count` further instances in the bare host while one stays open, then `live` more kept open
 // together until the end. Prints the median microseconds of the further ones and, with live ones, the resident
 // KiB each live one added.
@@ -742,6 +777,8 @@ int main(int argc, char** argv)
         return BareScanChild(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--bare-instance-child") == 0)
         return BareInstanceChild(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--bare-first-child") == 0)
+        return BareFirstChild(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--bare-further-child") == 0)
         return BareFurtherChild(argv[2], std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : 0);
     if (argc >= 5 && std::strcmp(argv[1], "--count-blocks") == 0)
@@ -756,6 +793,7 @@ int main(int argc, char** argv)
                      "(the last one is the reference)\n"
                      "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n"
                      "       bench_process --further-child <bundle.vst3> <count>\n"
+                     "       bench_process --bare-first-child <bundle.vst3>\n"
                      "       bench_process --bare-further-child <bundle.vst3> <count> [<live>]\n";
         return 2;
     }

@@ -206,6 +206,89 @@ TEST_F(ShippedDescription, ReservedHostParametersFollowInOrder)
     EXPECT_EQ(last.mVstFlags, 0x10);
 }
 
+namespace {
+
+// Every field a host, the engine, a preset or the MIDI learn reads, listed so that a difference names it.
+void ExpectSameFields(const ParamDescriptor& d, const ParamDescriptor& expected)
+{
+    EXPECT_EQ(d.mName, expected.mName);
+    EXPECT_EQ(d.mDisplayName, expected.mDisplayName);
+    EXPECT_EQ(d.mUnit, expected.mUnit);
+    EXPECT_EQ(d.mTextDesc, expected.mTextDesc);
+    EXPECT_EQ(d.mVstFlags, expected.mVstFlags);
+    EXPECT_EQ(d.mVstUnitId, expected.mVstUnitId);
+    EXPECT_EQ(d.mFlags, expected.mFlags);
+    EXPECT_EQ(d.mMidiAssignable, expected.mMidiAssignable);
+    EXPECT_EQ(d.mMappable, expected.mMappable);
+    EXPECT_EQ(d.mIsDiscrete, expected.mIsDiscrete);
+    EXPECT_EQ(Items(d), Items(expected));
+    EXPECT_EQ(d.mDefaultValue.GetFloat(), expected.mDefaultValue.GetFloat());
+    EXPECT_EQ(d.mResetable, expected.mResetable);
+    EXPECT_EQ(d.mResetValueNorm, expected.mResetValueNorm);
+    EXPECT_EQ(d.mMapping.mMin, expected.mMapping.mMin);
+    EXPECT_EQ(d.mMapping.mMax, expected.mMapping.mMax);
+    EXPECT_EQ(d.mTransmittedToProcessor, expected.mTransmittedToProcessor);
+    EXPECT_EQ(d.mProcessorInstanceIdx, expected.mProcessorInstanceIdx);
+    EXPECT_EQ(d.mProcessorParamName, expected.mProcessorParamName);
+    EXPECT_EQ(d.mPlugInParamId, expected.mPlugInParamId);
+    EXPECT_EQ(d.mSingleId, expected.mSingleId);
+    EXPECT_EQ(d.mIsStream, expected.mIsStream);
+    EXPECT_TRUE(d.mVersionedMappings.empty());
+}
+
+} // namespace
+
+TEST_F(ShippedDescription, EveryGeneratedHelperAndProgramChangeIsWhollyItsOwnKind)
+{
+    const InstrumentParamDesc& instrument = Instrument();
+    ASSERT_EQ(instrument.mVstParamDescriptors.size(), 7u + 80u + 2080u);
+
+    ParamDescriptor programChange;
+    programChange.mFlags.reset(kSavedInState);
+    programChange.mFlags.reset(kSavedInPreset);
+    programChange.mFlags.set(kIgnoreOnLoad);
+    programChange.mDefaultValue = 0.0f;
+    programChange.mVstFlags = 0x8000;
+    programChange.mVstUnitId = 1;
+    programChange.mTransmittedToProcessor = false;
+    programChange.mIsDiscrete = true;
+    ItemList numbers;
+    for (int i = 0; i < 128; ++i)
+        numbers.mItemNames.push_back(std::to_string(i));
+    programChange.mItemList = &numbers;
+    for (int c = 0; c < 16; ++c)
+    {
+        SCOPED_TRACE("program change " + std::to_string(c));
+        programChange.mName = programChange.mDisplayName = "VST_ProgramChange_" + std::to_string(c);
+        ExpectSameFields(Vst(7 + c), programChange);
+        std::int32_t id = -1;
+        ASSERT_TRUE(instrument.GetParamIdFromName(programChange.mName, id));
+        EXPECT_EQ(id, 7 + c);
+    }
+
+    ParamDescriptor helper;
+    helper.mFlags.reset(kSavedInState);
+    helper.mFlags.reset(kSavedInPreset);
+    helper.mDefaultValue = -1.0f;
+    helper.mResetValueNorm = -1.0f;
+    helper.mVstFlags = 0x10;
+    helper.mTransmittedToProcessor = false;
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int controller = 0; controller < 130; ++controller)
+        {
+            const std::uint32_t position = 87u + static_cast<std::uint32_t>((channel - 1) * 130 + controller);
+            helper.mName = helper.mDisplayName =
+                "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
+            SCOPED_TRACE(helper.mName);
+            ExpectSameFields(Vst(position), helper);
+            std::int32_t id = -1;
+            ASSERT_TRUE(instrument.GetParamIdFromName(helper.mName, id));
+            EXPECT_EQ(static_cast<std::uint32_t>(id), position);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+}
+
 TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
 {
     const InstrumentParamDesc& instrument = Instrument();

@@ -95,7 +95,8 @@ private:
     private:
         Steinberg::Vst::IEventList* mList = nullptr;
         std::int32_t mStart = 0;
-        std::array<std::int32_t, kMaxEvents> mIndex{};
+        // Written below mCount before it is read, so left unset: the pages a block never reaches stay untouched.
+        std::array<std::int32_t, kMaxEvents> mIndex;
         std::int32_t mCount = 0;
     };
 

@@ -3,8 +3,10 @@
 #include "basictools/Log.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace juce {
 // JUCE's Linux message loop step (juce_linux_Messaging.cpp): dispatches what is pending, or waits for
@@ -19,6 +21,8 @@ namespace {
 const char* const kChannel = Velquin::LogChannel::kGui;
 const char* const kThreadName = "Velquin Message Thread";
 constexpr int kStartTimeoutMs = 10000;
+// Yields granted to JUCE's few steps after run() ends before its own stop takes over.
+constexpr int kExitYields = 100000;
 
 std::mutex gMutex; // the counts and the thread object
 int gRefCount = 0;
@@ -53,11 +57,23 @@ public:
         // Wakes the wait for the next message.
         if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
             manager->callAsync([] {});
+        // JUCE's stop looks every 2 ms whether the thread has ended, which the last controller's release
+        // would pay in full: the end of run() is awaited on an event instead, then JUCE's own few steps
+        // after it by yielding.
+        if (mEntered.load() && mFinished.wait(-1))
+            for (int i = 0; i < kExitYields && isThreadRunning(); ++i)
+                std::this_thread::yield();
         stopThread(-1);
     }
 
     void run() override
     {
+        mEntered.store(true);
+        struct Finished
+        {
+            juce::WaitableEvent& event;
+            ~Finished() { event.signal(); }
+        } finished{mFinished};
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         mStarted.signal();
         while (!threadShouldExit())
@@ -81,6 +97,8 @@ public:
 
 private:
     juce::WaitableEvent mStarted;
+    std::atomic<bool> mEntered{false};
+    juce::WaitableEvent mFinished;
 };
 
 std::unique_ptr<PluginMessageThread::Thread>& PluginMessageThread::SharedThread()

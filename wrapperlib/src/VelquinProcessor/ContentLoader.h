@@ -108,6 +108,8 @@ public:
         bool mAllAutomatableSoFar = true;
         std::string mMainProcessorName;
         std::int64_t mMaxParamsPerList = kMaxParamsPerList;
+        // The items every channel's program change offers, made with the first of them.
+        ItemList* mProgramChangeItems = nullptr;
 
     private:
         ParamDescriptor& Append(ParamDescriptor&& descriptor);

@@ -8,7 +8,9 @@
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderVocabulary.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <initializer_list>
 
 namespace Velquin::WrapperLib {
@@ -194,7 +196,15 @@ ParamDescriptor& ContentLoader::CreateProgramChangeDescriptor(ParamDescriptor& d
     descriptor.mVstUnitId = 1;
     descriptor.mTransmittedToProcessor = false;
     descriptor.mFlags.set(kIgnoreOnLoad);
-    AttachItems(descriptor, *helper.mInstrumentParamDesc, NumberedNames("", 0, kNbProgramChangeItems - 1));
+    // The channels' program changes offer the same items: they share one list.
+    if (!helper.mProgramChangeItems)
+    {
+        ParamDescriptor first;
+        AttachItems(first, *helper.mInstrumentParamDesc, NumberedNames("", 0, kNbProgramChangeItems - 1));
+        helper.mProgramChangeItems = first.mItemList;
+    }
+    descriptor.mIsDiscrete = true;
+    descriptor.mItemList = helper.mProgramChangeItems;
     return descriptor;
 }
 
@@ -243,15 +253,24 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper, bo
 
     if (!isMainInstrument)
         return;
+    // 2,080 of them, alike but for their names: each is a copy of one pattern, its name written in place.
+    ParamDescriptor pattern = NotSaved(ParamDescriptor{});
+    pattern.mDefaultValue = -1.0f;
+    pattern.mResetValueNorm = -1.0f;
+    pattern.mVstFlags = kVstFlagHidden;
+    pattern.mTransmittedToProcessor = false;
+    std::string name;
     for (int channel = 1; channel <= kNbMidiChannels; ++channel)
         for (int controller = 0; controller < kNbMidiCCHelperControllers; ++controller)
         {
-            ParamDescriptor helperParam = NotSaved(NamedDescriptor(
-                "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]"));
-            helperParam.mDefaultValue = -1.0f;
-            helperParam.mResetValueNorm = -1.0f;
-            helperParam.mVstFlags = kVstFlagHidden;
-            helperParam.mTransmittedToProcessor = false;
+            char text[48] = "MIDI CC helper ";
+            char* end = std::to_chars(text + 15, std::end(text), controller).ptr;
+            *end++ = ' ';
+            *end++ = '[';
+            end = std::to_chars(end, std::end(text), channel).ptr;
+            *end++ = ']';
+            ParamDescriptor helperParam(pattern);
+            helperParam.mName.assign(text, end);
             helper.AddGeneratedDescriptor(std::move(helperParam), true);
         }
 }

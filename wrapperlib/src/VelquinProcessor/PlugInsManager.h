@@ -10,6 +10,7 @@
 //   they change or call its engine, so the audio thread may run meanwhile;
 // - ReadBackEngineValues and PlugInsMixer::Process: the audio thread (they never wait);
 // - TakeOverEngineValues: the message thread.
+#include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
@@ -216,8 +217,11 @@ private:
 
     ProcessDataManager* mProcessData = nullptr;
     PlugInsManager* mPlugIns = nullptr;
-    // Slots 1 and 2: left and right, 4096 samples each.
-    std::array<std::array<std::array<float, kMaxBlockSize>, 2>, 2> mInterSlotBuffers{};
+    // Slots 1 and 2: left and right, 4096 samples each. In zero pages of their own: silent from the start,
+    // and resident only once a slot beyond the first plays through them.
+    using InterSlotBuffers = std::array<std::array<std::array<float, kMaxBlockSize>, 2>, 2>;
+    ZeroPagesPtr<InterSlotBuffers> mInterSlotPages = MakeInZeroPages<InterSlotBuffers>();
+    InterSlotBuffers& mInterSlotBuffers = *mInterSlotPages;
     std::array<float*, 2> mOutputTable{};
     std::array<float*, 4> mInputTable{};
     std::array<float*, 2> mSideChainTable{};

@@ -15,12 +15,9 @@ using namespace Processor;
 namespace {
 
 template <typename T>
-UninitBuffer<T> MakeList()
+ZeroPagesArray<T> MakeList()
 {
-    UninitBuffer<T> list = MakeUninitBuffer<T>(Rebufferizer::kListCapacity);
-    if (!list)
-        throw std::bad_alloc();
-    return list;
+    return ZeroPagesArray<T>(Rebufferizer::kListCapacity);
 }
 
 void CopySamples(float* to, const float* from, uint32_t count)
@@ -99,8 +96,8 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     mInfo = info;
     mBlockSize = std::min(info.mBlockSize, kMaxBlockSize);
 
-    auto makeGroup = [](std::vector<float>& buffers, std::unique_ptr<float*[]>& table, uint32_t channels) {
-        buffers.assign(static_cast<size_t>(channels) * kMaxBlockSize, 0.f);
+    auto makeGroup = [](ZeroPagesArray<float>& buffers, std::unique_ptr<float*[]>& table, uint32_t channels) {
+        buffers = ZeroPagesArray<float>(static_cast<size_t>(channels) * kMaxBlockSize);
         table.reset(new float*[channels ? channels : 1]);
         for (uint32_t c = 0; c < channels; ++c)
             table[c] = buffers.data() + static_cast<size_t>(c) * kMaxBlockSize;

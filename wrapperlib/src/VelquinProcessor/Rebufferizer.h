@@ -8,6 +8,7 @@
 // Thread: Init, SetBlockSize, ReleaseArrays on the controller's thread while the audio thread does
 // not process; Process* and Reset on the audio thread (Reset also during set-up). Processing never
 // allocates, frees, prints or locks: refusals are kept in a DeferredReport.
+#include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/DeferredReport.h"
 #include "wrapperlib/src/VelquinProcessor/UninitStorage.h"
@@ -115,11 +116,12 @@ private:
     uint32_t mBlockSize = 0;
     bool mArraysReady = false;
 
-    // Engine-side buffers of kMaxBlockSize floats per channel, and their pointer tables.
-    std::vector<float> mOutputBuffers;
-    std::vector<float> mInputBuffers;
-    std::vector<float> mSideChainBuffers;
-    std::vector<float> mFeedbackBuffers;
+    // Engine-side buffers of kMaxBlockSize floats per channel, and their pointer tables. In zero pages:
+    // they start silent, and what the block size never reaches is never touched nor resident.
+    ZeroPagesArray<float> mOutputBuffers;
+    ZeroPagesArray<float> mInputBuffers;
+    ZeroPagesArray<float> mSideChainBuffers;
+    ZeroPagesArray<float> mFeedbackBuffers;
     std::unique_ptr<float*[]> mOutputTable;
     std::unique_ptr<float*[]> mInputTable;
     std::unique_ptr<float*[]> mSideChainTable;
@@ -147,17 +149,17 @@ private:
     bool mDirectKnown = false;
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
-    // before they are read (their counts say what holds a value): they are not initialised, so the
-    // capacity a block never reaches is never touched.
+    // before they are read (their counts say what holds a value). In pages of their own, so the capacity a
+    // block never reaches is never resident, even where the heap would hand back a block written before.
     Processor::VelquinProcessData mEngine;
-    UninitBuffer<Processor::ProcessorParamChange> mEngineParamStorage;
-    UninitBuffer<Processor::ProcessorMidiEvent> mEngineMidiStorage;
-    UninitBuffer<Processor::ProcessorParamData> mEngineDataStorage;
+    ZeroPagesArray<Processor::ProcessorParamChange> mEngineParamStorage;
+    ZeroPagesArray<Processor::ProcessorMidiEvent> mEngineMidiStorage;
+    ZeroPagesArray<Processor::ProcessorParamData> mEngineDataStorage;
     ParamList mEngineParams;
     MidiList mEngineMidi;
 
     // Parameter values carried from one host block to the next.
-    UninitBuffer<Processor::ProcessorParamChange> mPendingStorage;
+    ZeroPagesArray<Processor::ProcessorParamChange> mPendingStorage;
     ParamList mPending;
 
     uint32_t mFill = 0;
