@@ -197,6 +197,49 @@ TEST(MixerTest, OfflineProcessingSetsTheFlagAndSkipsReadBack)
     }
 }
 
+TEST(MixerTest, ABlockWithoutContextGivesTheDefaultTransportWhateverTheBlocksBefore)
+{
+    // The record is kept from block to block and slot to slot: a context that goes away must not leave its
+    // transport behind, in any slot or interface version.
+    for (const std::uint32_t version : {3u, 4u})
+    {
+        AudioPath path;
+        auto* engine = new EngineTest::FakeEngineV4(version);
+        PlugInsManagerTestAccess::SetFactory(*path.manager, 2, new EngineTest::FakeFactory(engine));
+        ASSERT_TRUE(path.manager->SetPlugInOnSlot(2, 2, 0));
+
+        Steinberg::Vst::ProcessContext context{};
+        context.sampleRate = 48000.;
+        context.tempo = 90.;
+        context.projectTimeMusic = 12.;
+        context.state = Steinberg::Vst::ProcessContext::kTempoValid | Steinberg::Vst::ProcessContext::kPlaying |
+                        Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
+        for (const bool withContext : {true, false, true, false})
+        {
+            engine->blocks.clear();
+            for (int i = 0; i < 4; ++i)
+            {
+                HostBlock host(512);
+                host.data.processContext = withContext ? &context : nullptr;
+                path.mixer->Process(host.data);
+            }
+            ASSERT_FALSE(engine->blocks.empty()) << version;
+            const EngineTest::BlockRecord& last = engine->blocks.back();
+            using Velquin::Processor::ProcessorTransport;
+            const ProcessorTransport expected = withContext ? ProcessorTransport{0, 48000.f, 90.f, 1} : ProcessorTransport{};
+            EXPECT_EQ(last.transport.mSampleRate, expected.mSampleRate) << version << withContext;
+            EXPECT_EQ(last.transport.mTempo, expected.mTempo) << version << withContext;
+            EXPECT_EQ(last.transport.mPlaying, expected.mPlaying) << version << withContext;
+            EXPECT_EQ(last.transport2.mTempo, expected.mTempo) << version << withContext;
+            EXPECT_EQ(last.transport2.mPlaying, expected.mPlaying) << version << withContext;
+            if (!withContext)
+                EXPECT_EQ(last.position, 0.f) << version;
+            else
+                EXPECT_GT(last.position, 12.f) << version;
+        }
+    }
+}
+
 TEST(MixerTest, BlocksAbove4096AreRefusedAndEmptyBlocksKeepTheCpuLoadFinite)
 {
     PathLog log;

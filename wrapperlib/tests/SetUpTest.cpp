@@ -149,3 +149,83 @@ TEST(SetUpTest, AManagerNeverSetUpFillsNoRecordAndTheEngineGetsNoBlock)
     unbound.timerCallback();
     EXPECT_TRUE(log.Contains("you need to call setup first"));
 }
+
+TEST(SetUpTest, AKeptRecordGetsWhatAFreshOneGetsWhateverTheLayoutBefore)
+{
+    // The mixer keeps its record from block to block; stereo in and out take a shorter way. Every layout, in
+    // any order, must leave the record as a fresh one would be.
+    PathLog log;
+    AudioPath path;
+    enum Change
+    {
+        kNone,
+        kNoSecondInput,
+        kNoSecondOutput,
+        kNoInputChannels,
+        kSideChainBus,
+        kTwoOutputBuses
+    };
+    struct Layout
+    {
+        std::uint32_t in, out;
+        Change change;
+    };
+    const Layout layouts[] = {{2, 2, kNone},           {2, 2, kNoSecondInput}, {2, 2, kNone},
+                              {2, 2, kNoSecondOutput}, {1, 2, kNone},          {2, 2, kNoInputChannels},
+                              {2, 1, kNone},           {2, 2, kSideChainBus},  {2, 2, kTwoOutputBuses},
+                              {3, 2, kNone},           {2, 2, kNone}};
+    RecordTables keptTables;
+    VelquinProcessData kept = keptTables.Record();
+    for (std::size_t i = 0; i < std::size(layouts); ++i)
+    {
+        const Layout& layout = layouts[i];
+        HostBlock host(64, layout.in, layout.out);
+        Steinberg::Vst::AudioBusBuffers buses[2] = {host.inBus, host.inBus};
+        Steinberg::Vst::AudioBusBuffers outputs[2] = {host.outBus, host.outBus};
+        if (layout.change == kNoSecondInput)
+            host.inPtr[1] = nullptr;
+        if (layout.change == kNoSecondOutput)
+            host.outPtr[1] = nullptr;
+        if (layout.change == kNoInputChannels)
+            host.inBus.channelBuffers32 = nullptr;
+        if (layout.change == kSideChainBus)
+        {
+            host.data.numInputs = 2;
+            host.data.inputs = buses;
+        }
+        if (layout.change == kTwoOutputBuses)
+        {
+            host.data.numOutputs = 2;
+            host.data.outputs = outputs;
+        }
+
+        // What the mixer sets before each set-up.
+        kept.mOutputs = keptTables.outputs.data();
+        kept.mInputs = keptTables.inputs.data();
+        kept.mSideChain = keptTables.sideChain.data();
+        kept.mNumInputs = 2;
+        kept.mNumOutputs = 2;
+        kept.mNumSideChain = 0;
+        RecordTables freshTables;
+        VelquinProcessData fresh = freshTables.Record();
+        freshTables.sideChain[0] = keptTables.sideChain[0];
+        freshTables.sideChain[1] = keptTables.sideChain[1];
+
+        EXPECT_EQ(path.processData->SetUpVelquinProcessData(host.data, kept, 0, *path.manager),
+                  path.processData->SetUpVelquinProcessData(host.data, fresh, 0, *path.manager))
+            << i;
+        EXPECT_EQ(kept.mNumInputs, fresh.mNumInputs) << i;
+        EXPECT_EQ(kept.mNumOutputs, fresh.mNumOutputs) << i;
+        EXPECT_EQ(kept.mNumSideChain, fresh.mNumSideChain) << i;
+        EXPECT_EQ(kept.mInputs == nullptr, fresh.mInputs == nullptr) << i;
+        EXPECT_EQ(kept.mSideChain == nullptr, fresh.mSideChain == nullptr) << i;
+        for (std::uint32_t c = 0; c < fresh.mNumInputs; ++c)
+            EXPECT_EQ(kept.mInputs[c], fresh.mInputs[c]) << i << " input " << c;
+        for (std::uint32_t c = 0; c < fresh.mNumOutputs; ++c)
+            EXPECT_EQ(kept.mOutputs[c], fresh.mOutputs[c]) << i << " output " << c;
+        if (layout.change == kNoSecondInput)
+            EXPECT_EQ(kept.mInputs[1], host.in[0].data()) << i; // the first channel stands in for the missing one
+        path.processData->TearDownVelquinProcessData(fresh, host.data, 0, *path.manager);
+        path.processData->TearDownVelquinProcessData(kept, host.data, 0, *path.manager);
+    }
+}

@@ -381,7 +381,9 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float nor
         CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
         return false;
     }
-    const ProcessorParamInfo* info = FindParamInfo(packet.mId);
+    // The dense table's look-up in place: one call less for each change.
+    const ProcessorParamInfo* info =
+        packet.mId < mParamInfoDense.size() ? mParamInfoDense[packet.mId] : FindParamInfo(packet.mId);
     if (!info)
     {
         VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
@@ -393,8 +395,9 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float nor
         VLOG(kChannelProcess, CLog::kError, "error paramid unknown");
         return false;
     }
-    float value = -1.f;
-    if (!ScaleParamValueToIProcessor(desc, normalized, *info, value))
+    // A continuous value goes as it is (what the scaling gives it), without the call.
+    float value = normalized;
+    if (desc.mIsDiscrete && !ScaleParamValueToIProcessor(desc, normalized, *info, value))
     {
         // A value the engine cannot take is not sent at all.
         VLOG(kChannelParameters, CLog::kError, "couldnot map");

@@ -225,6 +225,9 @@ private:
     std::array<float*, 2> mOutputTable{};
     std::array<float*, 4> mInputTable{};
     std::array<float*, 2> mSideChainTable{};
+    // The engine record, kept from block to block: set-up rewrites every count and list, the loop every
+    // table, channel count and transport field, so nothing of an earlier block or slot reaches an engine.
+    Processor::VelquinProcessData mRecord;
     float mCpuLoad = 0.f;
     float mCpuSamples = 0.f;
     // Only timer 0 is read (the block, for the CPU meter): two clock reads per block, whatever the slots.

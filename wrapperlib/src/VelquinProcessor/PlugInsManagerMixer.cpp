@@ -146,18 +146,27 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
             }
 
             const ProcessorInfo& info = *handler->GetInfo();
-            // Copied from a blank record: cheaper than building one field by field.
-            static const VelquinProcessData kBlankRecord{};
-            VelquinProcessData record = kBlankRecord;
+            VelquinProcessData& record = mRecord;
             record.mOutputs = mOutputTable.data();
             record.mInputs = mInputTable.data();
             record.mNumInputs = info.mInputChannels;
             record.mNumOutputs = 2;
             record.mNumSamples = count;
+            const bool version3 = info.mInterfaceVersion >= 3;
             if (info.mInterfaceVersion >= 4)
             {
                 record.mSideChain = mSideChainTable.data();
                 record.mNumSideChain = info.mSideChainChannels;
+            }
+            else
+            {
+                record.mSideChain = nullptr;
+                record.mNumSideChain = 0;
+            }
+            if (!version3)
+            {
+                record.mTransport2 = ProcessorTransport{};
+                record.mMusicalPosition = 0.f;
             }
             if (const Steinberg::Vst::ProcessContext* context = data.processContext)
             {
@@ -170,7 +179,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : 120.f;
                 transport.mPlaying = playing ? 1 : 0;
                 record.mTransport = transport;
-                if (info.mInterfaceVersion >= 3)
+                if (version3)
                 {
                     record.mTransport2 = transport;
                     record.mMusicalPosition =
@@ -181,6 +190,13 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
                 }
                 if (mTransportRunning ? !offline && !playing : playing || offline)
                     FollowTransport(playing || offline, !offline && !playing);
+            }
+            else
+            {
+                // Without a context the engine gets the default transport.
+                record.mTransport = ProcessorTransport{};
+                record.mTransport2 = ProcessorTransport{};
+                record.mMusicalPosition = 0.f;
             }
 
             // Without its set-up or its queues the process data fills no record: the engine gets no block.

@@ -180,9 +180,15 @@ private:
     bool QueueEnginePacket(Processor::VelquinProcessData& record, PlugInsManager& slots,
                            const InstrumentParamDescProxy& proxy, const ParamDescriptor& desc, uint32_t globalId,
                            float value, int32_t offset, bool deferred);
-    // The host's parameter changes of one block (set-up).
+    // Set-up of a host's usual bus layout (one stereo input, a stereo output); false, touching nothing,
+    // for any other.
+    static bool StereoInOut(const Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record);
+    // Set-up of any bus layout.
+    __attribute__((noinline)) void SetUpBuses(const Steinberg::Vst::ProcessData& data,
+                                              Processor::VelquinProcessData& record, bool sideChainOnly);
+    // The host's parameter changes of one block (set-up): `queues` of them, as the host counted them.
     bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
-                                 uint32_t slot, PlugInsManager& slots);
+                                 uint32_t slot, PlugInsManager& slots, int32_t queues);
     void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
                                uint32_t sourceId, const char* sourceName);
     void DrainQueueSet(uint32_t set, IProcessController* controller);

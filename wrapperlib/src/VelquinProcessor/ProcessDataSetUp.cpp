@@ -75,29 +75,32 @@ const ParamDescriptor& DescriptorOf(const InstrumentParamDescProxy& proxy, uint3
 
 } // namespace
 
-bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
-                                                 uint32_t slot, PlugInsManager& slots)
+inline __attribute__((always_inline)) bool ProcessDataManager::StereoInOut(const Steinberg::Vst::ProcessData& data,
+                                                                           VelquinProcessData& record)
 {
-    if (!IsSetUp())
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "you need to call setup first");
+    // What the general case below gives a host's usual layout (one stereo input bus, a stereo output, no
+    // side-chain), with fewer checks.
+    if (data.numInputs != 1 || data.numOutputs < 1 || !data.inputs || !data.outputs || !record.mInputs ||
+        !record.mOutputs || data.inputs[0].numChannels != 2 || data.outputs[0].numChannels != 2)
         return false;
-    }
-    if (slot >= ProcessDataSizes::kQueueSets)
-    {
-        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+    float* const* in = data.inputs[0].channelBuffers32;
+    float* const* out = data.outputs[0].channelBuffers32;
+    if (!in || !out || !in[0] || !out[0])
         return false;
-    }
-    record.mNumMidiEvents = 0;
-    record.mNumOutputMidiEvents = 0;
-    record.mNumParamChanges = 0;
-    record.mNumOutputParams = 0;
-    record.mNumOutputMessages = 0;
-    record.mNumParamData = 0;
+    record.mInputs[0] = in[0];
+    record.mInputs[1] = in[1] ? in[1] : in[0];
+    record.mOutputs[0] = out[0];
+    record.mOutputs[1] = out[1] ? out[1] : out[0];
+    record.mNumInputs = 2;
+    record.mNumOutputs = 2;
+    record.mSideChain = nullptr;
+    record.mNumSideChain = 0;
+    return true;
+}
 
-    // Audio buses. The record's tables hold two channels each; more are clamped to two.
-    record.mNumSamples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
-    const bool sideChainOnly = record.mNumSideChain > 0 && record.mNumInputs == 0;
+void ProcessDataManager::SetUpBuses(const Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
+                                    bool sideChainOnly)
+{
     uint32_t inputs = 0;
     uint32_t sideChain = 0;
     const Steinberg::Vst::AudioBusBuffers* sideChainBus = nullptr;
@@ -140,6 +143,33 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     }
     record.mNumInputs = inputs;
     record.mNumSideChain = sideChain;
+}
+
+bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
+                                                 uint32_t slot, PlugInsManager& slots)
+{
+    if (!IsSetUp())
+    {
+        mReport.Raise(DeferredReport::kStandardOutput, "you need to call setup first");
+        return false;
+    }
+    if (slot >= ProcessDataSizes::kQueueSets)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+        return false;
+    }
+    record.mNumMidiEvents = 0;
+    record.mNumOutputMidiEvents = 0;
+    record.mNumParamChanges = 0;
+    record.mNumOutputParams = 0;
+    record.mNumOutputMessages = 0;
+    record.mNumParamData = 0;
+
+    // Audio buses. The record's tables hold two channels each; more are clamped to two.
+    record.mNumSamples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
+    const bool sideChainOnly = record.mNumSideChain > 0 && record.mNumInputs == 0;
+    if (sideChainOnly || !StereoInOut(data, record))
+        SetUpBuses(data, record, sideChainOnly);
 
     PlugInHandler* handler = slots.GetHandler(slot);
     if (slot >= slots.GetNbSlots())
@@ -148,8 +178,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         return false;
     }
     record.mNumFeedbackStreams = handler ? handler->GetFeedbackStreamCount() : 0;
-    if (record.mNumFeedbackStreams != 0)
-        record.mFeedbackStreams = handler->GetFeedbackBuffers();
+    record.mFeedbackStreams = record.mNumFeedbackStreams != 0 ? handler->GetFeedbackBuffers() : nullptr;
 
     QueueSet* queues = FindQueueSet(slot);
     if (!queues)
@@ -188,15 +217,16 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
 
     bool result = true;
     // Most blocks carry no automation: skip the controller look-ups the changes would need.
-    if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0)
-        result = AddHostParameterChanges(data, record, slot, slots);
+    if (data.inputParameterChanges)
+        if (const Steinberg::int32 queues = data.inputParameterChanges->getParameterCount(); queues > 0)
+            result = AddHostParameterChanges(data, record, slot, slots, queues);
     if (data.inputEvents && data.inputEvents->getEventCount() > 0)
         AddHostMidiEvents(data.inputEvents, record, slot);
     return result;
 }
 
 bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
-                                                 uint32_t slot, PlugInsManager& slots)
+                                                 uint32_t slot, PlugInsManager& slots, int32_t queues)
 {
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
     if (!controller)
@@ -219,11 +249,11 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
 
     bool result = true;
     Steinberg::Vst::IParameterChanges& changes = *data.inputParameterChanges;
-    const Steinberg::int32 queues = changes.getParameterCount();
     for (Steinberg::int32 q = 0; q < queues; ++q)
     {
         Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(q);
-        if (!queue || queue->getPointCount() <= 0)
+        const Steinberg::int32 points = queue ? queue->getPointCount() : 0;
+        if (points <= 0)
             continue;
         const uint32_t id = queue->getParameterId();
         // Changes of the MIDI controller helpers stand for learned controllers: they drive the parameter
@@ -274,7 +304,6 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             controller->ResolveSlotOnlyParams(target, mSlotOnlyTargets);
         const bool collect = mapper && (desc.mMappable || !mSlotOnlyTargets.empty());
         const bool pulse = static_cast<int32_t>(target) == mAllNotesOffId || static_cast<int32_t>(target) == mAllSoundsOffId;
-        const Steinberg::int32 points = queue->getPointCount();
         for (Steinberg::int32 p = 0; p < points; ++p)
         {
             Steinberg::int32 offset = 0;
@@ -530,7 +559,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
 
     // Output messages: copied now, the engine owns their data until its next block.
     uint32_t messages = record.mOutputMessages ? record.mNumOutputMessages : 0;
-    if (messages > set.mMessageOutputQueue.GetRoom())
+    if (messages > 0 && messages > set.mMessageOutputQueue.GetRoom())
     {
         mReport.Raise(DeferredReport::kStandardOutput, "overflow too many output messages");
         messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());

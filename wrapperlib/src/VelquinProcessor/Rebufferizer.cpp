@@ -234,7 +234,7 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
     // The engine's outputs belong to the engine block that made them (or to the data changes just given):
     // a host block that completes no engine block would only hand the last block's outputs on again.
     const bool outputsNew = host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
-    const bool result = Rebufferize(*host, processor, &ReadEngineParameterValue, runner);
+    const bool result = RebufferizeBlock(*host, processor, &ReadEngineParameterValue, runner);
     if (!outputsNew)
         return result;
 
@@ -303,6 +303,12 @@ bool Rebufferizer::RunEngineBlockV3(IProcessor* processor, VelquinProcessData* d
 bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
                                BlockRunner runner)
 {
+    return RebufferizeBlock(host, processor, reader, runner);
+}
+
+bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
+                                    BlockRunner runner)
+{
     if (!mArraysReady || mBlockSize == 0)
         return false;
     const uint32_t version = mInfo.mInterfaceVersion;
@@ -336,26 +342,33 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         sideChainCount = std::min(host.mNumSideChain, mInfo.mSideChainChannels);
     }
 
-    mEngine.mTransport = host.mTransport;
-    mEngine.mNumInputs = host.mNumInputs;
-    mEngine.mNumOutputs = host.mNumOutputs;
-    mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
-    mEngine.mNumSamples = mBlockSize;
-    if (version >= 3)
+    // Most small host blocks only start an engine block or only complete one: the engine record is set up
+    // for a block that runs here, the transport read for one that starts here.
+    const bool completes = mFill + n >= mBlockSize;
+    const bool starts = mFill == 0 || mFill + n > mBlockSize;
+    if (completes)
     {
-        mEngine.mTransport2 = host.mTransport2;
-        mEngine.mMusicalPosition = host.mMusicalPosition;
+        mEngine.mTransport = host.mTransport;
+        mEngine.mNumInputs = host.mNumInputs;
+        mEngine.mNumOutputs = host.mNumOutputs;
+        mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
+        mEngine.mNumSamples = mBlockSize;
+        if (version >= 3)
+        {
+            mEngine.mTransport2 = host.mTransport2;
+            mEngine.mMusicalPosition = host.mMusicalPosition;
+        }
+        // The table stays ours: a block without inputs only hides it from the engine.
+        mEngine.mInputs = host.mNumInputs > 0 ? mInputTable.get() : nullptr;
+        mEngine.mSideChain = version >= 4 ? mSideChainTable.get() : nullptr;
+        mEngine.mNumSideChain = sideChainCount;
     }
-    // The table stays ours: a block without inputs only hides it from the engine.
-    mEngine.mInputs = host.mNumInputs > 0 ? mInputTable.get() : nullptr;
-    mEngine.mSideChain = version >= 4 ? mSideChainTable.get() : nullptr;
-    mEngine.mNumSideChain = sideChainCount;
 
     float tempo = 0.f;
     uint8_t playing = 0;
     double startPosition = 0.0;
     double quarterNotesPerSample = 0.0;
-    if (version >= 3)
+    if (starts && version >= 3)
     {
         tempo = host.mTransport2.mTempo;
         playing = host.mTransport2.mPlaying;
@@ -364,7 +377,7 @@ bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, 
         // Only a playing transport moves the position.
         quarterNotesPerSample = playing && rate > 0.0 ? (1.0 / 60.0) / rate * tempo : 0.0;
     }
-    else
+    else if (starts)
     {
         tempo = host.mTransport.mTempo;
         playing = host.mTransport.mPlaying;

@@ -99,6 +99,10 @@ public:
 
 private:
     bool Process(Processor::VelquinProcessData* host, Processor::IProcessor* processor, BlockRunner runner);
+    // Rebufferize's body, inlined into Process: a call less on every host block.
+    __attribute__((always_inline)) inline bool RebufferizeBlock(Processor::VelquinProcessData& host,
+                                                                Processor::IProcessor* processor, ValueReader reader,
+                                                                BlockRunner runner);
     // Running the engine on the host's buffers (a host block of whole engine blocks).
     __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
                                                       float* const* sideChain, uint32_t sideChainCount);
