@@ -18,11 +18,11 @@ status=0
 # Counts "N tests failed out of M" from ctest's closing line in $log.
 count() { sed -n 's/.* \([0-9]\+\) tests\? failed out of \([0-9]\+\).*/\1 \2/p' "$log" | tail -1; }
 # Keeps each failed test's status line and the end of its output from $log, so that they can be printed
-# again last, where a CI log that shows only its tail still has them.
+# again last, where a CI log that shows only its tail still has them. A test that skips itself is no failure.
 keep_failures() {
   awk '
     function flush() { if (n > 0) { print buf[1]; for (i = (n > 80 ? n - 78 : 2); i <= n; i++) print buf[i]; print "" } n = 0 }
-    /Test +#[0-9]+: .*\*\*\*/ { flush(); on = 1; n = 1; buf[1] = $0; next }
+    /Test +#[0-9]+: .*\*\*\*/ && !/\*\*\*Skipped/ { flush(); on = 1; n = 1; buf[1] = $0; next }
     on && (/^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#/ || /tests passed, [0-9]+ tests? failed/) { flush(); on = 0 }
     on { buf[++n] = $0 }
     END { flush() }' "$log" >> "$failures"
