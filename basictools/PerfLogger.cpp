@@ -157,6 +157,7 @@ PerfTimerGroup::PerfTimerGroup(const std::vector<std::string>& names, std::atomi
                                bool enabled)
     : mBufferIndex(bufferIndex)
     , mTimers(names.size())
+    , mTimerCount(names.size())
     , mStats{std::vector<Stats>(names.size()), std::vector<Stats>(names.size())}
     , mEnabled(enabled)
 {
@@ -173,25 +174,10 @@ PerfTimerGroup::~PerfTimerGroup()
     mLogger->Unregister(this);
 }
 
-std::int64_t PerfTimerGroup::Stop()
+void PerfTimerGroup::Record(std::int64_t elapsedNs)
 {
-    const std::int64_t now = Now();
-    if (mTimers.empty())
-        return 0;
-    Timer& timer = mTimers[0];
-    if (timer.start == 0 && timer.accumulated == 0)
-        return 0;
-    std::int64_t elapsed = timer.accumulated;
-    if (timer.start != 0)
-        elapsed += now - timer.start;
-    if (mEnabled)
-    {
-        const std::int32_t current = mBufferIndex.load(std::memory_order_acquire);
-        mStats[current][0].Add(elapsed, timer.budget.load(std::memory_order_relaxed));
-    }
-    timer.start = 0;
-    timer.accumulated = 0;
-    return elapsed;
+    const std::int32_t current = mBufferIndex.load(std::memory_order_acquire);
+    mStats[current][0].Add(elapsedNs, mTimers[0].budget.load(std::memory_order_relaxed));
 }
 
 void PerfTimerGroup::SetBudget(std::int64_t budgetNs)

@@ -73,12 +73,23 @@ public:
 
     void Start(std::size_t timer)
     {
-        if (timer < mTimers.size())
+        if (timer < mTimerCount)
             mTimers[timer].start = Now();
     }
     // Stops timer 0 and answers the nanoseconds since its start; 0, recording nothing, when it was
     // not started. Statistics are gathered only while the logger is enabled.
-    std::int64_t Stop();
+    // Inline: it runs once per block, and a disabled logger leaves it a clock read and a subtraction.
+    std::int64_t Stop()
+    {
+        if (mTimerCount == 0 || mTimers[0].start == 0)
+            return 0;
+        Timer& timer = mTimers[0];
+        const std::int64_t elapsed = Now() - timer.start;
+        timer.start = 0;
+        if (mEnabled)
+            Record(elapsed);
+        return elapsed;
+    }
     // Gives every timer the budget (0 = none); a timer with a budget reports ratios to it.
     void SetBudget(std::int64_t budgetNs);
     void SetTimerName(std::size_t timer, const std::string& name);
@@ -118,12 +129,13 @@ private:
     {
         std::string name;               // under the group's mutex
         std::int64_t start = 0;         // clock value; 0 when not running
-        std::int64_t accumulated = 0;   // nanoseconds
         std::atomic<std::int64_t> budget{0}; // nanoseconds; 0 = none
     };
 
     PerfTimerGroup(const std::vector<std::string>& names, std::atomic<std::int32_t>& bufferIndex, bool enabled);
     void ResetBuffer(int buffer);
+    // Adds a measurement of timer 0 to the current statistics.
+    void Record(std::int64_t elapsedNs);
     // The monotonic clock steady_clock reads, without its library call: read twice in every block.
     static std::int64_t Now()
     {
@@ -136,6 +148,7 @@ private:
     const int mUnitStep = 1;                        // reports in microseconds
     std::atomic<std::int32_t>& mBufferIndex;
     std::vector<Timer> mTimers;
+    const std::size_t mTimerCount; // mTimers' size, fixed at construction
     std::vector<Stats> mStats[2];
     std::mutex mMutex; // names and reports
     const bool mEnabled;

@@ -15,6 +15,8 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -248,6 +250,38 @@ TEST_F(ControllerProcess, AStartUpWaitEndsOnTheBlockThatBringsFiftyMilliseconds)
     EXPECT_EQ(request.GetRequest(), SlotLoadRequest::kWaitingForAudio) << "2048 samples are less than 2400";
     controller.process(block.data);
     EXPECT_EQ(request.GetRequest(), SlotLoadRequest::kAudioHasRun);
+}
+
+TEST_F(ControllerProcess, OnlyASlotInUseWaitingForAudioCountsBlocksWhateverTheOtherSlotsRequests)
+{
+    // Blocks are counted for a waiting slot in use, whatever the requests of the others; a request on a
+    // slot beyond those in use, or one that has already run, is left as it is.
+    TestController& controller = Ready();
+    auto& requests = controller.GetControllerState().mSlotLoadRequests;
+    const std::uint32_t inUse = std::min(controller.GetPlugInsManager()->GetNbSlots(), Velquin::kNbSlots);
+    constexpr std::int32_t kIdle = SlotLoadRequest::kIdle;
+    constexpr std::int32_t kWaiting = SlotLoadRequest::kWaitingForAudio;
+    constexpr std::int32_t kHasRun = SlotLoadRequest::kAudioHasRun;
+    const std::array<std::int32_t, Velquin::kNbSlots> cases[] = {
+        {kWaiting, kIdle, kIdle},   {kWaiting, kHasRun, kWaiting}, {kIdle, kWaiting, kIdle},
+        {kHasRun, kIdle, kIdle},    {kIdle, kIdle, kWaiting},      {kIdle, kIdle, kIdle},
+    };
+    MixerTest::HostBlock block(512);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        for (std::uint32_t s = 0; s < Velquin::kNbSlots; ++s)
+            requests[s].SetRequest(cases[i][s]);
+        for (int b = 0; b < 5; ++b) // 2560 samples: more than 50 ms at 48 kHz
+            controller.process(block.data);
+        for (std::uint32_t s = 0; s < Velquin::kNbSlots; ++s)
+        {
+            const bool counted = s < inUse && cases[i][s] == kWaiting;
+            EXPECT_EQ(requests[s].GetRequest(), counted ? kHasRun : cases[i][s]) << i << " slot " << s;
+            EXPECT_EQ(requests[s].GetSampleCount(), 0) << i << " slot " << s;
+        }
+    }
+    for (SlotLoadRequest& request : requests)
+        request.SetRequest(kIdle);
 }
 
 TEST_F(ControllerProcess, EngineValuesChangeParametersOnlyWhenTheyDiffer)

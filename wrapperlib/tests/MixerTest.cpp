@@ -104,6 +104,45 @@ TEST(MixerTest, OnlySlotsInUseGetQueueSetsAndTheAudioPathNeverCreatesOne)
     data.TearDownVelquinProcessData(record, host.data, 1, *path.manager);
 }
 
+TEST(MixerTest, AnEngineLoadedWithoutItsQueueSetGetsNoBlockAndTheReportSaysWhy)
+{
+    // The mixer looks each slot's queue set up itself. Slot 1's engine arrives after the mixer was set up
+    // and without its set: it must not run (its inter-slot buffer stays silent) while slot 2 plays, and the
+    // report names the slot.
+    PathLog log;
+    AudioPath path;
+    ASSERT_TRUE(path.manager->SetPlugInOnSlot(-1, 1, 0));
+    ProcessDataManager data(1);
+    data.SetUp(path.controller.get());
+    PlugInsMixer mixer;
+    mixer.SetUp(&data, path.manager.get(), -1);
+    ASSERT_EQ(data.FindQueueSet(1), nullptr);
+    ASSERT_NE(data.FindQueueSet(2), nullptr);
+    ASSERT_TRUE(path.manager->SetPlugInOnSlot(1, 1, 0));
+    path.manager->InitBindingForSlot(1, kSavedInPreset);
+    mixer.SetSampleRate(44100.f);
+    for (std::uint32_t slot : {0u, 2u})
+    {
+        data.SetUpSlotValues(slot);
+        data.ResizeFeedbackStreams(slot, 1, 44100.f);
+    }
+    ASSERT_EQ(data.FindQueueSet(1), nullptr);
+    bool slot2Sounded = false;
+    for (int block = 0; block < 64; ++block)
+    {
+        HostBlock host(32);
+        host.Fill(0.5f);
+        EXPECT_TRUE(mixer.Process(host.data));
+        slot2Sounded = slot2Sounded || std::fabs(mixer.GetInterSlotBuffer(2, 0)[31]) > 1e-6f;
+        for (std::uint32_t i = 0; i < 32; ++i)
+            ASSERT_EQ(mixer.GetInterSlotBuffer(1, 0)[i], 0.f) << block;
+    }
+    EXPECT_TRUE(slot2Sounded);
+    EXPECT_EQ(data.FindQueueSet(1), nullptr) << "the audio path never creates a set";
+    data.timerCallback();
+    EXPECT_TRUE(log.Contains("no queue set for processor slot 1"));
+}
+
 TEST(MixerTest, OneProcessorRunsOneSlotFromTheHostInputs)
 {
     AudioPath path(1);

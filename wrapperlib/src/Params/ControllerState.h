@@ -26,6 +26,8 @@ public:
     };
 
     std::int32_t GetRequest() const { return Request(mWord.load(std::memory_order_acquire)); }
+    // The request bits of the word (zero when idle), for a look at several slots at once.
+    std::uint64_t RequestBits() const { return mWord.load(std::memory_order_acquire) & ~std::uint64_t(0xFFFFFFFFu); }
     std::int32_t GetSampleCount() const { return Samples(mWord.load(std::memory_order_acquire)); }
     // Thread: preset manager.
     void SetRequest(std::int32_t request) { mWord.store(Pack(request, 0), std::memory_order_release); }
@@ -66,6 +68,15 @@ struct ControllerState
     // Set while the preset manager loads a preset.
     std::atomic<bool> mPresetLoading{false};
     std::array<SlotLoadRequest, kNbSlots> mSlotLoadRequests;
+    // True while no slot has a load request (the usual block): one look at every slot's word.
+    bool NoSlotLoadRequest() const
+    {
+        std::uint64_t bits = 0;
+#pragma GCC unroll 4
+        for (const SlotLoadRequest& request : mSlotLoadRequests)
+            bits |= request.RequestBits();
+        return bits == 0;
+    }
     // Set by the editor while a slot's view is shown.
     std::array<std::atomic<bool>, kNbSlots> mSlotGuiVisible{};
 };

@@ -475,6 +475,9 @@ protected:
     void ReleaseProcessing();
     // One host block (audio thread): runs the engines, or silences the outputs when they did not run.
     void HandleBlock(Steinberg::Vst::ProcessData& data);
+    // HandleBlock's rare steps, out of line so that the usual block stays short.
+    __attribute__((noinline)) void ResetPendingRebufferizers();
+    __attribute__((noinline)) void CountBlockForLoadRequests(const Steinberg::Vst::ProcessData& data);
     bool RunMixer(Steinberg::Vst::ProcessData& data);
     void SilenceBlock(Steinberg::Vst::ProcessData& data);
     // Reads the description file through the process-wide loader; 2 on failure.

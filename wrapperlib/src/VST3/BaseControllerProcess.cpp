@@ -178,43 +178,53 @@ void BaseController::HandleBlock(ProcessData& data)
         return;
     // Rebufferizers that could not be reset after a silenced block (their slot was held) are reset now.
     if (mAnyRebufferResetPending.load(std::memory_order_acquire))
-    {
-        bool stillPending = false;
-        for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
-        {
-            if (!mRebufferResetPending[slot].load(std::memory_order_acquire))
-                continue;
-            if (!mPlugInsManager->TryAcquireSlotForAudio(slot))
-            {
-                stillPending = true;
-                continue;
-            }
-            if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
-                handler->GetRebufferizer().Reset();
-            mRebufferResetPending[slot].store(false, std::memory_order_release);
-            mPlugInsManager->ReleaseSlotFromAudio(slot);
-        }
-        mAnyRebufferResetPending.store(stillPending, std::memory_order_release);
-    }
+        ResetPendingRebufferizers();
 
     bool processed = false;
     if (!mControllerState.mStateLoading.load(std::memory_order_acquire))
     {
         constexpr std::int32_t kMaxBlock = static_cast<std::int32_t>(PlugInsMixer::kMaxBlockSize);
         processed = data.numSamples <= kMaxBlock ? mMixerContext->Process(data) : RunMixer(data);
-        // Only a slot waiting for audio after a load counts blocks.
-        const std::uint32_t slots = std::min<std::uint32_t>(mPlugInsManager->GetNbSlots(), kNbSlots);
-        for (std::uint32_t slot = 0; slot < slots; ++slot)
-        {
-            SlotLoadRequest& request = mControllerState.mSlotLoadRequests[slot];
-            if (request.GetRequest() != SlotLoadRequest::kWaitingForAudio)
-                continue;
-            const float contextRate = data.processContext ? static_cast<float>(data.processContext->sampleRate) : 0.f;
-            request.CountBlock(data.numSamples, contextRate > 0.f ? contextRate : mSetupSampleRate.load());
-        }
+        // Mostly no slot has a load request.
+        if (!mControllerState.NoSlotLoadRequest())
+            CountBlockForLoadRequests(data);
     }
     if (!processed || !mReady.load(std::memory_order_acquire))
         SilenceBlock(data);
+}
+
+void BaseController::ResetPendingRebufferizers()
+{
+    bool stillPending = false;
+    for (std::uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots() && slot < kNbSlots; ++slot)
+    {
+        if (!mRebufferResetPending[slot].load(std::memory_order_acquire))
+            continue;
+        if (!mPlugInsManager->TryAcquireSlotForAudio(slot))
+        {
+            stillPending = true;
+            continue;
+        }
+        if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+            handler->GetRebufferizer().Reset();
+        mRebufferResetPending[slot].store(false, std::memory_order_release);
+        mPlugInsManager->ReleaseSlotFromAudio(slot);
+    }
+    mAnyRebufferResetPending.store(stillPending, std::memory_order_release);
+}
+
+void BaseController::CountBlockForLoadRequests(const ProcessData& data)
+{
+    // Only a slot in use waiting for audio after a load counts blocks.
+    const std::uint32_t slots = std::min<std::uint32_t>(mPlugInsManager->GetNbSlots(), kNbSlots);
+    for (std::uint32_t slot = 0; slot < slots; ++slot)
+    {
+        SlotLoadRequest& request = mControllerState.mSlotLoadRequests[slot];
+        if (request.GetRequest() != SlotLoadRequest::kWaitingForAudio)
+            continue;
+        const float contextRate = data.processContext ? static_cast<float>(data.processContext->sampleRate) : 0.f;
+        request.CountBlock(data.numSamples, contextRate > 0.f ? contextRate : mSetupSampleRate.load());
+    }
 }
 
 bool BaseController::RunMixer(ProcessData& data)

@@ -214,6 +214,9 @@ public:
 
 private:
     void FollowTransport(bool playingOrOffline, bool realTimeStopped);
+    // One slot's engine block (set-up, the engine, tear-down) while slot 0 is held; true when the engine ran.
+    bool RunSlot(Steinberg::Vst::ProcessData& data, std::uint32_t slot, std::uint32_t n, std::uint32_t count,
+                 bool offline);
 
     ProcessDataManager* mProcessData = nullptr;
     PlugInsManager* mPlugIns = nullptr;
@@ -232,10 +235,14 @@ private:
     float mCpuSamples = 0.f;
     // Only timer 0 is read (the block, for the CPU meter): two clock reads per block, whatever the slots.
     std::unique_ptr<PerfTimerGroup> mTimers;
-    // The block size and rate the timers' budget was set for.
+    // The block size and rate the timers' budget and the load scale were set for.
     std::int32_t mBudgetSamples = 0;
     float mBudgetRate = 0.f;
+    // A block's nanoseconds to its share of the smoothed load: rate x 1e-9 / samples x 0.1.
+    float mLoadScale = 0.f;
     float mSampleRate = 44100.f;
+    // Samples between two reports of the CPU load: half a second at mSampleRate.
+    float mCpuReportSamples = 22050.f;
     Processor::ProcessorParamChange mCpuPacket;
     std::int32_t mReadBackInterval = 1320;
     std::int32_t mReadBackCounter = 0;

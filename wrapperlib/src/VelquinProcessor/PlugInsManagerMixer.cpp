@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataSetUpSlot.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
@@ -60,6 +61,7 @@ bool PlugInsMixer::SetSampleRate(float sampleRate)
 {
     CLog::Log(kChannelInit, CLog::kNotice, "PlugInsMixer : set sample rate to ", sampleRate);
     mSampleRate = sampleRate;
+    mCpuReportSamples = sampleRate * kCpuReportSeconds;
     bool result = true;
     if (mPlugIns)
     {
@@ -98,12 +100,126 @@ void PlugInsMixer::FollowTransport(bool playingOrOffline, bool realTimeStopped)
     }
 }
 
+inline __attribute__((always_inline)) bool PlugInsMixer::RunSlot(Steinberg::Vst::ProcessData& data, std::uint32_t slot,
+                                                                 std::uint32_t n, std::uint32_t count, bool offline)
+{
+    if (slot >= mPlugIns->mPluginSlots.size())
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
+        return false;
+    }
+    // Hold the slot before looking at its handler: another thread may be replacing it.
+    if (slot != 0 && !mPlugIns->TryAcquireSlotForAudio(slot))
+        return false;
+    PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
+    if (!handler || !handler->IsInitialized())
+    {
+        if (slot != 0)
+            mPlugIns->ReleaseSlotFromAudio(slot);
+        return false;
+    }
+
+    const ProcessorInfo& info = *handler->GetInfo();
+    VelquinProcessData& record = mRecord;
+    record.mOutputs = mOutputTable.data();
+    record.mInputs = mInputTable.data();
+    record.mNumInputs = info.mInputChannels;
+    record.mNumOutputs = 2;
+    record.mNumSamples = count;
+    const bool version3 = info.mInterfaceVersion >= 3;
+    if (info.mInterfaceVersion >= 4)
+    {
+        record.mSideChain = mSideChainTable.data();
+        record.mNumSideChain = info.mSideChainChannels;
+    }
+    else
+    {
+        record.mSideChain = nullptr;
+        record.mNumSideChain = 0;
+    }
+    if (!version3)
+    {
+        record.mTransport2 = ProcessorTransport{};
+        record.mMusicalPosition = 0.f;
+    }
+    if (const Steinberg::Vst::ProcessContext* context = data.processContext)
+    {
+        const bool tempoValid = (context->state & Steinberg::Vst::ProcessContext::kTempoValid) != 0;
+        const bool musicValid = (context->state & Steinberg::Vst::ProcessContext::kProjectTimeMusicValid) != 0;
+        const bool playing = (context->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+        ProcessorTransport transport;
+        transport.mOffline = offline ? 1 : 0;
+        transport.mSampleRate = static_cast<float>(context->sampleRate);
+        transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : 120.f;
+        transport.mPlaying = playing ? 1 : 0;
+        record.mTransport = transport;
+        if (version3)
+        {
+            record.mTransport2 = transport;
+            record.mMusicalPosition =
+                (!playing || (tempoValid && musicValid))
+                    ? static_cast<float>(context->projectTimeMusic)
+                    : static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo *
+                                         (1.0 / 60.0) / transport.mSampleRate);
+        }
+        if (mTransportRunning ? !offline && !playing : playing || offline)
+            FollowTransport(playing || offline, !offline && !playing);
+    }
+    else
+    {
+        // Without a context the engine gets the default transport.
+        record.mTransport = ProcessorTransport{};
+        record.mTransport2 = ProcessorTransport{};
+        record.mMusicalPosition = 0.f;
+    }
+
+    // Without its set-up or its queues the process data fills no record: the engine gets no block (the full
+    // set-up reports why). A record with some host changes refused is still a block (the refusals are
+    // reported). With the set at hand the set-up is inlined here, without its look-ups.
+    if (QueueSet* set = mProcessData->IsSetUp() ? mProcessData->FindQueueSet(slot) : nullptr)
+        mProcessData->SetUpSlotRecord(data, record, slot, *mPlugIns, *handler, *set);
+    else if (!mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns) &&
+             (!mProcessData->IsSetUp() || !mProcessData->FindQueueSet(slot)))
+    {
+        if (slot != 0)
+            mPlugIns->ReleaseSlotFromAudio(slot);
+        return false;
+    }
+
+    if (slot >= 1)
+    {
+        mOutputTable[0] = mInterSlotBuffers[slot - 1][0].data();
+        mOutputTable[1] = mInterSlotBuffers[slot - 1][1].data();
+        record.mOutputs = mOutputTable.data();
+        record.mNumOutputs = 2;
+    }
+    else if (n > 1)
+    {
+        for (std::uint32_t pair = 0; pair + 1 < n && pair < 2; ++pair)
+        {
+            mInputTable[2 * pair] = mInterSlotBuffers[pair][0].data();
+            mInputTable[2 * pair + 1] = mInterSlotBuffers[pair][1].data();
+        }
+        record.mInputs = mInputTable.data();
+        // Slot 0 takes the pairs in slot order, as many channels as its engine has inputs.
+        record.mNumInputs = std::min(2 * (n - 1), info.mInputChannels);
+    }
+
+    const bool ran = handler->Process(&record);
+    mProcessData->TearDownVelquinProcessData(record, data, slot, *mPlugIns);
+    if (slot != 0)
+        mPlugIns->ReleaseSlotFromAudio(slot);
+    return ran;
+}
+
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
 {
     const std::int32_t samples = data.numSamples;
-    if ((samples != mBudgetSamples || mSampleRate != mBudgetRate) && mSampleRate > 0.f && samples > 0)
+    if (samples != mBudgetSamples || mSampleRate != mBudgetRate)
     {
-        mTimers->SetBudget(static_cast<std::int64_t>(static_cast<std::int64_t>(samples) * 1000000 / mSampleRate) * 1000);
+        if (mSampleRate > 0.f && samples > 0)
+            mTimers->SetBudget(static_cast<std::int64_t>(static_cast<std::int64_t>(samples) * 1000000 / mSampleRate) * 1000);
+        mLoadScale = samples > 0 ? mSampleRate * 1e-9f / static_cast<float>(samples) * 0.1f : 0.f;
         mBudgetSamples = samples;
         mBudgetRate = mSampleRate;
     }
@@ -126,114 +242,12 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
     const bool slot0Held = n > 0 && mPlugIns->TryAcquireSlotForAudio(0);
     if (slot0Held)
     {
-        for (std::int32_t s = static_cast<std::int32_t>(n) - 1; s >= 0; --s)
-        {
-            const std::uint32_t slot = static_cast<std::uint32_t>(s);
-            if (slot >= mPlugIns->mPluginSlots.size())
-            {
-                CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
-                continue;
-            }
-            // Hold the slot before looking at its handler: another thread may be replacing it.
-            if (slot != 0 && !mPlugIns->TryAcquireSlotForAudio(slot))
-                continue;
-            PlugInHandler* handler = mPlugIns->mPluginSlots[slot].get();
-            if (!handler || !handler->IsInitialized())
-            {
-                if (slot != 0)
-                    mPlugIns->ReleaseSlotFromAudio(slot);
-                continue;
-            }
-
-            const ProcessorInfo& info = *handler->GetInfo();
-            VelquinProcessData& record = mRecord;
-            record.mOutputs = mOutputTable.data();
-            record.mInputs = mInputTable.data();
-            record.mNumInputs = info.mInputChannels;
-            record.mNumOutputs = 2;
-            record.mNumSamples = count;
-            const bool version3 = info.mInterfaceVersion >= 3;
-            if (info.mInterfaceVersion >= 4)
-            {
-                record.mSideChain = mSideChainTable.data();
-                record.mNumSideChain = info.mSideChainChannels;
-            }
-            else
-            {
-                record.mSideChain = nullptr;
-                record.mNumSideChain = 0;
-            }
-            if (!version3)
-            {
-                record.mTransport2 = ProcessorTransport{};
-                record.mMusicalPosition = 0.f;
-            }
-            if (const Steinberg::Vst::ProcessContext* context = data.processContext)
-            {
-                const bool tempoValid = (context->state & Steinberg::Vst::ProcessContext::kTempoValid) != 0;
-                const bool musicValid = (context->state & Steinberg::Vst::ProcessContext::kProjectTimeMusicValid) != 0;
-                const bool playing = (context->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
-                ProcessorTransport transport;
-                transport.mOffline = offline ? 1 : 0;
-                transport.mSampleRate = static_cast<float>(context->sampleRate);
-                transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : 120.f;
-                transport.mPlaying = playing ? 1 : 0;
-                record.mTransport = transport;
-                if (version3)
-                {
-                    record.mTransport2 = transport;
-                    record.mMusicalPosition =
-                        (!playing || (tempoValid && musicValid))
-                            ? static_cast<float>(context->projectTimeMusic)
-                            : static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo *
-                                                 (1.0 / 60.0) / transport.mSampleRate);
-                }
-                if (mTransportRunning ? !offline && !playing : playing || offline)
-                    FollowTransport(playing || offline, !offline && !playing);
-            }
-            else
-            {
-                // Without a context the engine gets the default transport.
-                record.mTransport = ProcessorTransport{};
-                record.mTransport2 = ProcessorTransport{};
-                record.mMusicalPosition = 0.f;
-            }
-
-            // Without its set-up or its queues the process data fills no record: the engine gets no block.
-            // A record with some host changes refused is still a block (the refusals are reported).
-            const bool filled = mProcessData->SetUpVelquinProcessData(data, record, slot, *mPlugIns);
-            if (!filled && (!mProcessData->IsSetUp() || !mProcessData->FindQueueSet(slot)))
-            {
-                if (slot != 0)
-                    mPlugIns->ReleaseSlotFromAudio(slot);
-                continue;
-            }
-
-            if (slot >= 1)
-            {
-                mOutputTable[0] = mInterSlotBuffers[slot - 1][0].data();
-                mOutputTable[1] = mInterSlotBuffers[slot - 1][1].data();
-                record.mOutputs = mOutputTable.data();
-                record.mNumOutputs = 2;
-            }
-            else if (n > 1)
-            {
-                for (std::uint32_t pair = 0; pair + 1 < n && pair < 2; ++pair)
-                {
-                    mInputTable[2 * pair] = mInterSlotBuffers[pair][0].data();
-                    mInputTable[2 * pair + 1] = mInterSlotBuffers[pair][1].data();
-                }
-                record.mInputs = mInputTable.data();
-                // Slot 0 takes the pairs in slot order, as many channels as its engine has inputs.
-                record.mNumInputs = std::min(2 * (n - 1), info.mInputChannels);
-            }
-
-            if (handler->Process(&record))
-                ranOne = true;
-            mProcessData->TearDownVelquinProcessData(record, data, slot, *mPlugIns);
-            if (slot != 0)
-                mPlugIns->ReleaseSlotFromAudio(slot);
-        }
+        // One slot (the usual product) takes a copy of the slot's work with the slot number known.
+        if (n == 1)
+            ranOne = RunSlot(data, 0, 1, count, offline);
+        else
+            for (std::int32_t s = static_cast<std::int32_t>(n) - 1; s >= 0; --s)
+                ranOne = RunSlot(data, static_cast<std::uint32_t>(s), n, count, offline) || ranOne;
 
         if (!offline)
         {
@@ -248,11 +262,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
     const std::int64_t elapsed = mTimers->Stop();
     if (samples > 0)
     {
-        mCpuLoad = (mSampleRate * static_cast<float>(elapsed) * 1e-9f / static_cast<float>(samples)) * 0.1f +
-                   mCpuLoad * 0.9f;
+        // The block's share of its budget, smoothed over about ten blocks.
+        mCpuLoad = static_cast<float>(elapsed) * mLoadScale + mCpuLoad * 0.9f;
         mCpuSamples += static_cast<float>(samples);
     }
-    if (mCpuSamples >= mSampleRate * kCpuReportSeconds)
+    if (mCpuSamples >= mCpuReportSamples)
     {
         mCpuSamples = 0.f;
         mCpuPacket.mValue = mCpuLoad;

@@ -42,6 +42,7 @@ class IProcessDataController;
 class IProcessController;
 class InstrumentParamDescProxy;
 class ParamDescriptor;
+class PlugInHandler;
 class PlugInsManager;
 struct MappingScratchRecord;
 
@@ -107,6 +108,10 @@ public:
                                  uint32_t slot, PlugInsManager& slots);
     bool TearDownVelquinProcessData(Processor::VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
                                     uint32_t slot, PlugInsManager& slots);
+    // SetUpVelquinProcessData for a caller that holds the slot and has found its handler and its queue set
+    // (the manager set up): the same record without the look-ups. Defined in ProcessDataSetUpSlot.h.
+    inline bool SetUpSlotRecord(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                uint32_t slot, PlugInsManager& slots, PlugInHandler& handler, QueueSet& set);
     // Queues a parameter change for the engine: appended to the record (direct) or to the deferred queue
     // of the parameter's slot. Thread: audio.
     bool AddParameterPacketOnAudioEngineQueue(Processor::VelquinProcessData& record, PlugInsManager& slots,
@@ -182,7 +187,18 @@ private:
                            float value, int32_t offset, bool deferred);
     // Set-up of a host's usual bus layout (one stereo input, a stereo output); false, touching nothing,
     // for any other.
-    static bool StereoInOut(const Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record);
+    static inline bool StereoInOut(const Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record);
+    // The pieces of the per-block set-up (ProcessDataSetUpSlot.h): the record's counts and buses, the
+    // slot's feedback streams, then the queued items and the host's changes and events.
+    inline void SetUpCountsAndBuses(const Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record);
+    static inline void SetUpFeedback(Processor::VelquinProcessData& record, PlugInHandler& handler);
+    inline bool SetUpFromQueuesAndHost(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
+                                       uint32_t slot, PlugInsManager& slots, QueueSet& set);
+    // What the set-up takes from a queue found not empty.
+    __attribute__((noinline)) void TakeQueuedMessages(Processor::VelquinProcessData& record, QueueSet& set);
+    __attribute__((noinline)) void TakeQueuedChanges(Processor::VelquinProcessData& record, QueueSet& set);
+    __attribute__((noinline)) void TakeQueuedNotes(uint32_t slot, Processor::VelquinProcessData& record,
+                                                   QueueSet& set);
     // Set-up of any bus layout.
     __attribute__((noinline)) void SetUpBuses(const Steinberg::Vst::ProcessData& data,
                                               Processor::VelquinProcessData& record, bool sideChainOnly);

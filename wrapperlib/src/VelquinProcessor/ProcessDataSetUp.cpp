@@ -1,6 +1,7 @@
 // The audio thread's side of the process-data manager: filling an engine block from the host block and
 // the queues, and moving the engine's outputs to the output queues.
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataSetUpSlot.h"
 
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
@@ -75,29 +76,6 @@ const ParamDescriptor& DescriptorOf(const InstrumentParamDescProxy& proxy, uint3
 
 } // namespace
 
-inline __attribute__((always_inline)) bool ProcessDataManager::StereoInOut(const Steinberg::Vst::ProcessData& data,
-                                                                           VelquinProcessData& record)
-{
-    // What the general case below gives a host's usual layout (one stereo input bus, a stereo output, no
-    // side-chain), with fewer checks.
-    if (data.numInputs != 1 || data.numOutputs < 1 || !data.inputs || !data.outputs || !record.mInputs ||
-        !record.mOutputs || data.inputs[0].numChannels != 2 || data.outputs[0].numChannels != 2)
-        return false;
-    float* const* in = data.inputs[0].channelBuffers32;
-    float* const* out = data.outputs[0].channelBuffers32;
-    if (!in || !out || !in[0] || !out[0])
-        return false;
-    record.mInputs[0] = in[0];
-    record.mInputs[1] = in[1] ? in[1] : in[0];
-    record.mOutputs[0] = out[0];
-    record.mOutputs[1] = out[1] ? out[1] : out[0];
-    record.mNumInputs = 2;
-    record.mNumOutputs = 2;
-    record.mSideChain = nullptr;
-    record.mNumSideChain = 0;
-    return true;
-}
-
 void ProcessDataManager::SetUpBuses(const Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
                                     bool sideChainOnly)
 {
@@ -158,18 +136,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
         return false;
     }
-    record.mNumMidiEvents = 0;
-    record.mNumOutputMidiEvents = 0;
-    record.mNumParamChanges = 0;
-    record.mNumOutputParams = 0;
-    record.mNumOutputMessages = 0;
-    record.mNumParamData = 0;
-
-    // Audio buses. The record's tables hold two channels each; more are clamped to two.
-    record.mNumSamples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
-    const bool sideChainOnly = record.mNumSideChain > 0 && record.mNumInputs == 0;
-    if (sideChainOnly || !StereoInOut(data, record))
-        SetUpBuses(data, record, sideChainOnly);
+    SetUpCountsAndBuses(data, record);
 
     PlugInHandler* handler = slots.GetHandler(slot);
     if (slot >= slots.GetNbSlots())
@@ -177,8 +144,13 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
         return false;
     }
-    record.mNumFeedbackStreams = handler ? handler->GetFeedbackStreamCount() : 0;
-    record.mFeedbackStreams = record.mNumFeedbackStreams != 0 ? handler->GetFeedbackBuffers() : nullptr;
+    if (handler)
+        SetUpFeedback(record, *handler);
+    else
+    {
+        record.mNumFeedbackStreams = 0;
+        record.mFeedbackStreams = nullptr;
+    }
 
     QueueSet* queues = FindQueueSet(slot);
     if (!queues)
@@ -187,42 +159,34 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
         mReport.Raise(DeferredReport::kStandardOutput, "no queue set for processor slot %u", slot);
         return false;
     }
-    QueueSet& set = *queues;
+    return SetUpFromQueuesAndHost(data, record, slot, slots, *queues);
+}
+
+void ProcessDataManager::TakeQueuedMessages(VelquinProcessData& record, QueueSet& set)
+{
     // Data changes go back through the release queue after the engine has seen them: take no more than it
     // can receive, so that none is ever lost or freed here.
-    record.mParamData = set.mEngineMessages.data();
-    if (set.mMessageInputQueue.read_available() > 0)
-    {
-        const uint32_t maxData = static_cast<uint32_t>(
-            std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
-        while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
-            ++record.mNumParamData;
-    }
+    const uint32_t maxData = static_cast<uint32_t>(
+        std::min<size_t>(ProcessDataSizes::kEngineMessages, set.mMessageReleaseQueue.write_available()));
+    while (record.mNumParamData < maxData && set.mMessageInputQueue.pop(record.mParamData[record.mNumParamData]))
+        ++record.mNumParamData;
+}
 
-    record.mParamChanges = set.mEngineParams.data();
+void ProcessDataManager::TakeQueuedChanges(VelquinProcessData& record, QueueSet& set)
+{
     while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
            set.mParamInputQueue.pop(record.mParamChanges[record.mNumParamChanges]))
         ++record.mNumParamChanges;
     while (record.mNumParamChanges < ProcessDataSizes::kEngineParams &&
            set.mDeferredParamQueue.pop(record.mParamChanges[record.mNumParamChanges]))
         ++record.mNumParamChanges;
+}
 
-    // The arrays first: the queued keyboard notes are appended to them.
-    record.mMidiEvents = set.mEngineMidiInput.data();
-    record.mOutputMidiEvents = set.mEngineMidiOutput.data();
-    record.mNumOutputMidiEvents = 0;
+void ProcessDataManager::TakeQueuedNotes(uint32_t slot, VelquinProcessData& record, QueueSet& set)
+{
     ProcessorMidiEvent event;
     while (set.mMidiInputQueue.pop(event))
         ProcessMidiEventInSlots(slot, record, event, true);
-
-    bool result = true;
-    // Most blocks carry no automation: skip the controller look-ups the changes would need.
-    if (data.inputParameterChanges)
-        if (const Steinberg::int32 queues = data.inputParameterChanges->getParameterCount(); queues > 0)
-            result = AddHostParameterChanges(data, record, slot, slots, queues);
-    if (data.inputEvents && data.inputEvents->getEventCount() > 0)
-        AddHostMidiEvents(data.inputEvents, record, slot);
-    return result;
 }
 
 bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
