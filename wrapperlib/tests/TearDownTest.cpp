@@ -1,9 +1,12 @@
 // What the tear-down of an engine block hands on: the engine's outputs and messages to the controller
-// as their parameters, in order.
+// as their parameters, in order; data changes back for release; feedback values to their streams.
 #include "MixerTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -136,4 +139,110 @@ TEST(TearDownTest, EngineOutputsReachTheControllerAsTheirParametersInOrder)
         EXPECT_EQ(path.processData->GetReport().GetRaisedCount() - raisedBefore, unknown) << slot;
         EXPECT_TRUE(log.Contains("Audio Engine parameter not found on processor (ProcessorParamId =0)")) << slot;
     }
+}
+
+// Each list the engine filled goes where it goes whatever the others hold (the usual block fills few of
+// them), and an earlier overflow still holds the values back.
+TEST(TearDownTest, EachListTheEngineFilledIsHandedOnWhateverTheOthers)
+{
+    PathLog log;
+    AudioPath path;
+    HostBlock host(64);
+    constexpr std::uint32_t kSlot = 1;
+    struct Case
+    {
+        bool outputs, messages, data;
+        std::uint32_t streams; // the slot has one
+        bool overflow;
+    };
+    const Case cases[] = {
+        {false, false, false, 1, false}, {true, false, false, 1, false}, {false, true, false, 1, false},
+        {false, false, true, 1, false},  {true, true, true, 1, false},   {true, true, true, 0, false},
+        {true, false, false, 2, false},  {true, true, false, 1, true},   {false, false, false, 0, false},
+    };
+    std::vector<float> feedback(64);
+    for (std::size_t i = 0; i < feedback.size(); ++i)
+        feedback[i] = static_cast<float>(i) * 0.01f;
+    std::vector<float*> streams(2, feedback.data());
+    std::vector<float> read(256);
+    FeedbackStream* stream = path.processData->GetFeedbackStream(kSlot, 0);
+    ASSERT_NE(stream, nullptr);
+
+    for (const Case& c : cases)
+    {
+        const std::string label = std::to_string(c.outputs) + std::to_string(c.messages) + std::to_string(c.data) +
+                                  std::to_string(c.streams) + std::to_string(c.overflow);
+        ProcessorParamChange output{TessarinQEngine::kDepth, 0, 0.375f};
+        std::string text = "engine says " + label;
+        ProcessorParamData message;
+        message.mId = TessarinQEngine::kReport;
+        message.mSize = text.size();
+        message.mData = text.data();
+        // Data changes are freed by the message thread once released.
+        std::array<ProcessorParamData, 2> data{};
+        for (ProcessorParamData& d : data)
+        {
+            d.mId = TessarinQEngine::kReport;
+            d.mSize = 4;
+            d.mData = std::malloc(4);
+        }
+
+        RecordTables tables;
+        VelquinProcessData record = tables.Record();
+        record.mNumSamples = 64;
+        record.mOutputParams = &output;
+        record.mNumOutputParams = c.outputs ? 1 : 0;
+        record.mOutputMessages = &message;
+        record.mNumOutputMessages = c.messages ? 1 : 0;
+        record.mParamData = data.data();
+        record.mNumParamData = c.data ? 2 : 0;
+        record.mFeedbackStreams = streams.data();
+        record.mNumFeedbackStreams = c.streams;
+        path.processData->SetOutputOverflowFlag(kSlot, c.overflow);
+        const std::size_t callsBefore = path.controller->Calls().size();
+        const std::uint64_t raisedBefore = path.processData->GetReport().GetRaisedCount();
+
+        ASSERT_TRUE(path.processData->TearDownVelquinProcessData(record, host.data, kSlot, *path.manager)) << label;
+        EXPECT_EQ(record.mNumOutputParams, 0u) << label;
+        EXPECT_EQ(record.mNumOutputMessages, 0u) << label;
+        EXPECT_EQ(record.mNumParamData, 0u) << label;
+        EXPECT_EQ(record.mParamData, nullptr) << label;
+        QueueSet& set = path.processData->GetQueueSet(kSlot);
+        EXPECT_EQ(set.mMessageReleaseQueue.read_available(), c.data ? 2u : 0u) << label;
+        EXPECT_EQ(path.processData->GetOutputOverflowFlag(kSlot), c.overflow) << label;
+        EXPECT_EQ(path.processData->GetReport().GetRaisedCount() - raisedBefore, c.streams > 1 ? 1u : 0u) << label;
+        const std::size_t written = stream->Read(read.data(), read.size());
+        EXPECT_EQ(written, c.streams == 1 ? feedback.size() : 0u) << label;
+        if (written == feedback.size())
+        {
+            EXPECT_EQ(std::memcmp(read.data(), feedback.data(), written * sizeof(float)), 0) << label;
+        }
+
+        path.processData->timerCallback();
+        if (!c.data)
+            for (ProcessorParamData& d : data)
+                std::free(d.mData);
+        EXPECT_EQ(set.mMessageReleaseQueue.read_available(), 0u) << label;
+        const std::vector<SetCall> calls = path.controller->Calls();
+        std::vector<SetCall> mine(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end());
+        std::size_t next = 0;
+        if (c.messages)
+        {
+            ASSERT_LT(next, mine.size()) << label;
+            EXPECT_EQ(mine[next].id, InternalId(kSlot, kReport)) << label;
+            ASSERT_TRUE(mine[next].value.IsData()) << label;
+            const ParamValue& got = mine[next].value;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.GetData()), got.GetSize()), text) << label;
+            ++next;
+        }
+        if (c.outputs && !c.overflow)
+        {
+            ASSERT_LT(next, mine.size()) << label;
+            EXPECT_EQ(mine[next].id, VstId(kSlot, kDepth)) << label;
+            EXPECT_EQ(mine[next].value.GetFloat(), 0.375f) << label;
+            ++next;
+        }
+        EXPECT_EQ(next, mine.size()) << label;
+    }
+    EXPECT_TRUE(log.Contains("Too many feedback streams in the engine"));
 }
