@@ -683,9 +683,10 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         }
         else if (float* const* buffers = record.mFeedbackStreams)
         {
+            const uint32_t samples = record.mNumSamples;
             for (uint32_t i = 0; i < streamCount; ++i)
                 if (FeedbackStream* stream = streams[i].get())
-                    stream->Write(buffers[i], record.mNumSamples);
+                    stream->Write(buffers[i], samples);
         }
     }
     return true;
