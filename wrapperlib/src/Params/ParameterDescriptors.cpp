@@ -193,8 +193,8 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(std::uint32_t inSlotId, st
     {
         const std::size_t index = static_cast<std::size_t>(engineParamId);
         if (index >= mPlugInParamIdDense.size())
-            mPlugInParamIdDense.resize(index + 1, kNoPlugInBinding);
-        mPlugInParamIdDense[index] = inSlotId;
+            mPlugInParamIdDense.resize(index + 1);
+        mPlugInParamIdDense[index] = {descriptor, inSlotId};
     }
     return true;
 }
@@ -396,22 +396,20 @@ bool InstrumentParamDescProxy::GetParamIdFromPlugInParamId(int slot, std::int32_
     return GetDescriptorFromPlugInParamId(slot, engineParamId, globalId) != nullptr;
 }
 
-const ParamDescriptor* InstrumentParamDescProxy::GetDescriptorFromPlugInParamId(int slot, std::int32_t engineParamId,
-                                                                                std::int32_t& globalId) const
+const ParamDescriptor* InstrumentParamDescProxy::FindMappedPlugInParam(const InstrumentParamDesc& instrument,
+                                                                      std::uint32_t slot, std::int32_t engineParamId,
+                                                                      std::int32_t& globalId)
 {
-    const InstrumentParamDesc* instrument = FindInstrument(static_cast<std::uint32_t>(slot));
-    if (!instrument)
+    const auto found = instrument.mPlugInParamIdToId.find(engineParamId);
+    if (found == instrument.mPlugInParamIdToId.end())
         return nullptr;
-    // The audio thread translates every engine output here: one look-up of the slot, no logging.
-    std::uint32_t inSlotId = 0;
-    if (!instrument->FindPlugInBinding(engineParamId, inSlotId))
-        return nullptr;
+    const std::uint32_t inSlotId = static_cast<std::uint32_t>(found->second);
     const std::uint32_t position = inSlotId & ~kInternalParamBit;
     const std::vector<ParamDescriptor>& descriptors =
-        IsInternalParamId(inSlotId) ? instrument->mInternalParamDescriptors : instrument->mVstParamDescriptors;
+        IsInternalParamId(inSlotId) ? instrument.mInternalParamDescriptors : instrument.mVstParamDescriptors;
     if (position >= descriptors.size())
         return nullptr;
-    globalId = static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), inSlotId));
+    globalId = static_cast<std::int32_t>(MakeGlobalParamId(slot, inSlotId));
     return &descriptors[position];
 }
 

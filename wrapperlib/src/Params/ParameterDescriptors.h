@@ -163,23 +163,23 @@ public:
     bool SetShouldBeSentToEngine(std::uint32_t inSlotId);
     // Forgets every engine binding of the translation tables (the descriptors keep theirs).
     void ClearPlugInBindings();
-    // The in-slot id bound to an engine parameter id, false when none is: the dense table, then the map.
-    bool FindPlugInBinding(std::int32_t engineParamId, std::uint32_t& inSlotId) const
+    // An engine parameter's descriptor with its in-slot id, as the dense table holds it.
+    struct PlugInBinding
     {
-        if (engineParamId >= 0 && static_cast<std::size_t>(engineParamId) < mPlugInParamIdDense.size())
-        {
-            const std::uint32_t found = mPlugInParamIdDense[static_cast<std::size_t>(engineParamId)];
-            if (found != kNoPlugInBinding)
-            {
-                inSlotId = found;
-                return true;
-            }
-        }
-        const auto found = mPlugInParamIdToId.find(engineParamId);
-        if (found == mPlugInParamIdToId.end())
-            return false;
-        inSlotId = static_cast<std::uint32_t>(found->second);
-        return true;
+        const ParamDescriptor* mDescriptor = nullptr; // null: the id has no entry in the table
+        std::uint32_t mInSlotId = 0;
+    };
+    // The dense table's entry of an engine parameter id, null when it has none there (the map may still
+    // bind the id). The entries point into the descriptor lists, which are not changed once bindings are
+    // made: a new read clears the bindings with the lists.
+    const PlugInBinding* FindDensePlugInBinding(std::int32_t engineParamId) const
+    {
+        // A negative id becomes a large one and misses the table.
+        const std::size_t index = static_cast<std::uint32_t>(engineParamId);
+        if (index >= mPlugInParamIdDense.size())
+            return nullptr;
+        const PlugInBinding& binding = mPlugInParamIdDense[index];
+        return binding.mDescriptor ? &binding : nullptr;
     }
 
     std::vector<ParamDescriptor> mVstParamDescriptors;
@@ -197,10 +197,10 @@ public:
 
 private:
     // Engine ids are small and dense: the audio thread translates every engine output through this table
-    // instead of the map. Ids beyond it (or bound directly in the map) are found in the map.
-    static constexpr std::uint32_t kNoPlugInBinding = ~std::uint32_t(0);
+    // instead of the map, reading it in place. Ids beyond it (or bound directly in the map) are found in
+    // the map. Written where the bindings are made (the slot's engine not processing), like the map.
     static constexpr std::int32_t kMaxDensePlugInId = 1 << 14;
-    std::vector<std::uint32_t> mPlugInParamIdDense;
+    std::vector<PlugInBinding> mPlugInParamIdDense;
 
     // Null (after logging) when the id is outside its list.
     ParamDescriptor* FindForBinding(std::uint32_t inSlotId);
@@ -256,8 +256,22 @@ public:
     bool GetParamIdFromName(int slot, const std::string& name, std::int32_t& inSlotId) const;
     bool GetParamIdFromPlugInParamId(int slot, std::int32_t engineParamId, std::int32_t& globalId) const;
     // The same look-up with the parameter's descriptor, resolving the slot once; null when not found.
+    // Logs nothing and takes no lock once the slot's instrument was found: the audio thread translates
+    // every engine output here. An id in the dense table is answered in place, any other by the map.
     const ParamDescriptor* GetDescriptorFromPlugInParamId(int slot, std::int32_t engineParamId,
-                                                          std::int32_t& globalId) const;
+                                                          std::int32_t& globalId) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(static_cast<std::uint32_t>(slot));
+        if (!instrument)
+            return nullptr;
+        if (const InstrumentParamDesc::PlugInBinding* binding = instrument->FindDensePlugInBinding(engineParamId))
+        {
+            globalId =
+                static_cast<std::int32_t>(MakeGlobalParamId(static_cast<std::uint32_t>(slot), binding->mInSlotId));
+            return binding->mDescriptor;
+        }
+        return FindMappedPlugInParam(*instrument, static_cast<std::uint32_t>(slot), engineParamId, globalId);
+    }
     std::uint32_t GetFirstMIDICCHelperVstIndex() const;
     // The three MIDI lookups answer the VST3 results 0 (ok) and 1 (false).
     std::int32_t GetParamIdForMidiCC(std::int32_t controllerNumber, std::int32_t& vstPosition) const;
@@ -293,6 +307,9 @@ public:
 private:
     // The slot's instrument, or null when the slot is out of range, empty or names no instrument yet.
     InstrumentParamDesc* Resolve(std::int64_t slot) const;
+    // GetDescriptorFromPlugInParamId for an engine id outside the dense table.
+    static const ParamDescriptor* FindMappedPlugInParam(const InstrumentParamDesc& instrument, std::uint32_t slot,
+                                                        std::int32_t engineParamId, std::int32_t& globalId);
     InstrumentParamDesc& ResolveOrThrow(std::uint32_t slot) const;
 
     std::array<std::atomic<std::int32_t>, kNbSlots> mSlotToDescriptorsIndex;

@@ -138,8 +138,8 @@ public:
     void MirrorKeyboardNotes(const Processor::VelquinProcessData& record, uint32_t slot)
     {
         // Without events and without a released note there is nothing to mirror or retire.
-        const bool events = (record.mOutputMidiEvents && record.mNumOutputMidiEvents > 0) ||
-                            (record.mMidiEvents && record.mNumMidiEvents > 0);
+        const bool events = (record.mNumOutputMidiEvents > 0 && record.mOutputMidiEvents) ||
+                            (record.mNumMidiEvents > 0 && record.mMidiEvents);
         if (events || slot >= ProcessDataSizes::kQueueSets || (mNoteReleased[slot][0] | mNoteReleased[slot][1]) != 0)
             MirrorKeyboardNotesOf(record, slot, events);
     }

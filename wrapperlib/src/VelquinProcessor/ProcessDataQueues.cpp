@@ -114,13 +114,6 @@ void FeedbackStream::SetSampleRate(float rate)
     ReleaseFlag();
 }
 
-size_t FeedbackStream::Write(const float* values, size_t count)
-{
-    if (!mQueue || !values)
-        return 0;
-    return mQueue->push(values, count);
-}
-
 size_t FeedbackStream::Read(float* values, size_t count)
 {
     Acquire();

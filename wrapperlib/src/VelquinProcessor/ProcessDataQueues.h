@@ -108,8 +108,13 @@ public:
     Queue* GetQueue() const { return mQueue.get(); }
     size_t GetCapacity() const { return mCapacity; }
 
-    // Pushes as many of the values as there is room for; the number pushed.
-    size_t Write(const float* values, size_t count);
+    // Pushes as many of the values as there is room for; the number pushed. Inline: the tear-down calls it
+    // for every stream of every block.
+    size_t Write(const float* values, size_t count)
+    {
+        Queue* queue = mQueue.get();
+        return queue && values ? queue->push(values, count) : 0;
+    }
     // Takes the busy flag, pops up to `count` values in one bulk pop, gives the flag back.
     size_t Read(float* values, size_t count);
 

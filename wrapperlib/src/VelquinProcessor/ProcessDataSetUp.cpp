@@ -506,6 +506,85 @@ bool ProcessDataManager::QueueEnginePacket(VelquinProcessData& record, PlugInsMa
     return true;
 }
 
+namespace {
+
+// The tear-down's rare paths, out of its way: the usual block takes none of them.
+[[gnu::cold, gnu::noinline]] void ReportUnknownEngineParam(DeferredReport& report, uint32_t engineId)
+{
+    report.Raise(DeferredReport::kStandardOutput,
+                 "Audio Engine parameter not found on processor (ProcessorParamId =%u)", static_cast<unsigned>(engineId));
+}
+
+[[gnu::cold, gnu::noinline]] void ReportText(DeferredReport& report, const char* text)
+{
+    report.Raise(DeferredReport::kStandardOutput, "%s", text);
+}
+
+// Output messages: copied now, the engine owns their data until its next block.
+[[gnu::noinline]] void HandOnOutputMessages(const VelquinProcessData& record, uint32_t slot, QueueSet& set,
+                                            DeferredReport& report, IProcessController* controller)
+{
+    uint32_t messages = record.mNumOutputMessages;
+    if (messages > set.mMessageOutputQueue.GetRoom())
+    {
+        ReportText(report, "overflow too many output messages");
+        messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());
+    }
+    for (uint32_t i = 0; controller && i < messages; ++i)
+    {
+        const ProcessorParamData& message = record.mOutputMessages[i];
+        int32_t globalId = -1;
+        const ParamDescriptor* desc = controller->GetParamDescProxy().GetDescriptorFromPlugInParamId(
+            static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId);
+        if (!desc)
+        {
+            ReportUnknownEngineParam(report, message.mId);
+            continue;
+        }
+        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc->mCanLoseMessageFromProcessor);
+    }
+}
+
+// Data changes the engine has seen: the message thread frees them (set-up made room for each).
+[[gnu::noinline]] void ReleaseDataChanges(const VelquinProcessData& record, QueueSet& set)
+{
+    for (uint32_t i = 0; i < record.mNumParamData; ++i)
+        set.mMessageReleaseQueue.push(record.mParamData[i]);
+}
+
+// One engine output the usual way does not take: an id outside the engine-id table, a discrete value, a
+// full queue. False when the output queue overflowed: the block hands on no further values.
+[[gnu::noinline]] bool HandOnOutputValue(ProcessDataManager& manager, const InstrumentParamDescProxy& proxy,
+                                         PlugInsManager& slots, uint32_t slot, QueueSet& set,
+                                         const ProcessorParamChange& output)
+{
+    int32_t globalId = -1;
+    const ParamDescriptor* desc =
+        proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId);
+    if (!desc)
+    {
+        ReportUnknownEngineParam(manager.GetReport(), output.mId);
+        return true;
+    }
+    ProcessorParamChange change;
+    change.mId = static_cast<uint32_t>(globalId);
+    change.mOffset = output.mOffset;
+    change.mValue = output.mValue;
+    // Only a discrete parameter's value needs the handler's mapping.
+    if (desc->mIsDiscrete)
+        if (PlugInHandler* handler = slots.GetHandler(slot))
+            change.mValue = handler->ScaleIProcessorValueToParam(*desc, output.mValue);
+    // A full queue takes the reporting push.
+    if (!set.mParamOutputQueue.push(change) && !manager.AddParameterPacketOnOutputQueue(change, slot))
+    {
+        manager.SetOutputOverflowFlag(slot, true);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, Steinberg::Vst::ProcessData& data,
                                                     uint32_t slot, PlugInsManager& slots)
 {
@@ -514,92 +593,66 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
         return false;
     }
-    IProcessController* controller = mProcessController.load(std::memory_order_acquire);
     QueueSet* queues = FindQueueSet(slot);
     if (!queues)
         return false;
     QueueSet& set = *queues;
-    PlugInHandler* handler = slots.GetHandler(slot);
+    // The usual block leaves one output value or none, feedback, and no messages, data changes or MIDI:
+    // each list costs a test of its count.
 
-    // Output messages: copied now, the engine owns their data until its next block.
-    uint32_t messages = record.mOutputMessages ? record.mNumOutputMessages : 0;
-    if (messages > 0 && messages > set.mMessageOutputQueue.GetRoom())
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "overflow too many output messages");
-        messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());
-    }
-    for (uint32_t i = 0; controller && i < messages; ++i)
-    {
-        const ProcessorParamData& message = record.mOutputMessages[i];
-        int32_t globalId = -1;
-        const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
-        const ParamDescriptor* desc =
-            proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId);
-        if (!desc)
-        {
-            mReport.Raise(DeferredReport::kStandardOutput,
-                          "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
-                          static_cast<unsigned>(message.mId));
-            continue;
-        }
-        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc->mCanLoseMessageFromProcessor);
-    }
+    if (record.mNumOutputMessages > 0 && record.mOutputMessages)
+        HandOnOutputMessages(record, slot, set, mReport, mProcessController.load(std::memory_order_acquire));
     record.mNumOutputMessages = 0;
 
     // Output parameters, while the message thread has not yet drained an earlier overflow.
-    if (!GetOutputOverflowFlag(slot) && controller && record.mOutputParams)
+    const uint32_t outputs = record.mNumOutputParams;
+    IProcessController* controller = nullptr;
+    if (outputs > 0 && record.mOutputParams && !GetOutputOverflowFlag(slot) &&
+        (controller = mProcessController.load(std::memory_order_acquire)) != nullptr)
     {
         const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
-        for (uint32_t i = 0; i < record.mNumOutputParams; ++i)
+        // A continuous parameter in the slot's engine-id table goes straight onto the queue.
+        const InstrumentParamDesc* instrument = proxy.FindInstrument(slot);
+        for (uint32_t i = 0; i < outputs; ++i)
         {
             const ProcessorParamChange& output = record.mOutputParams[i];
-            int32_t globalId = -1;
-            const ParamDescriptor* desc =
-                proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId);
-            if (!desc)
-            {
-                mReport.Raise(DeferredReport::kStandardOutput,
-                              "Audio Engine parameter not found on processor (ProcessorParamId =%u)",
-                              static_cast<unsigned>(output.mId));
+            const InstrumentParamDesc::PlugInBinding* binding =
+                instrument ? instrument->FindDensePlugInBinding(static_cast<int32_t>(output.mId)) : nullptr;
+            if (binding && !binding->mDescriptor->mIsDiscrete &&
+                set.mParamOutputQueue.push(
+                    {MakeGlobalParamId(slot, binding->mInSlotId), output.mOffset, output.mValue}))
                 continue;
-            }
-            ProcessorParamChange change;
-            change.mId = static_cast<uint32_t>(globalId);
-            change.mOffset = output.mOffset;
-            // Only a discrete parameter's value needs the handler's mapping.
-            change.mValue = handler && desc->mIsDiscrete ? handler->ScaleIProcessorValueToParam(*desc, output.mValue)
-                                                         : output.mValue;
-            // The usual push is made here; a full queue takes the reporting one.
-            if (!set.mParamOutputQueue.push(change) && !AddParameterPacketOnOutputQueue(change, slot))
-            {
-                SetOutputOverflowFlag(slot, true);
+            if (!HandOnOutputValue(*this, proxy, slots, slot, set, output))
                 break;
-            }
         }
     }
     record.mNumOutputParams = 0;
 
-    // Data changes the engine has seen: the message thread frees them (set-up made room for each).
-    for (uint32_t i = 0; record.mParamData && i < record.mNumParamData; ++i)
-        set.mMessageReleaseQueue.push(record.mParamData[i]);
+    if (record.mNumParamData > 0 && record.mParamData)
+        ReleaseDataChanges(record, set);
     record.mNumParamData = 0;
     record.mParamData = nullptr;
 
-    const auto& streams = set.mFeedbackStreams;
-    if (record.mNumFeedbackStreams > streams.size())
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "Too many feedback streams in the engine");
-    }
-    else if (record.mFeedbackStreams)
-    {
-        for (uint32_t i = 0; i < record.mNumFeedbackStreams; ++i)
-            if (FeedbackStream* stream = streams[i].get())
-                stream->Write(record.mFeedbackStreams[i], record.mNumSamples);
-    }
-
-    if (data.outputEvents && record.mNumOutputMidiEvents > 0)
+    if (record.mNumOutputMidiEvents > 0 && data.outputEvents)
         SendOutputMidiEventsToHost(record, data.outputEvents);
     MirrorKeyboardNotes(record, slot);
+
+    // Last, with nothing left to keep across its queue writes.
+    if (const uint32_t streamCount = record.mNumFeedbackStreams; streamCount > 0)
+    {
+        const auto& streams = set.mFeedbackStreams;
+        if (streamCount > streams.size())
+        {
+            ReportText(mReport, "Too many feedback streams in the engine");
+        }
+        else if (float* const* buffers = record.mFeedbackStreams)
+        {
+            const uint32_t samples = record.mNumSamples;
+            for (uint32_t i = 0; i < streamCount; ++i)
+                if (FeedbackStream* stream = streams[i].get())
+                    stream->Write(buffers[i], samples);
+        }
+    }
     return true;
 }
 
