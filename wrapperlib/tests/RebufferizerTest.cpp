@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -800,6 +801,63 @@ TEST_F(RebufferizerTest, MismatchedChannelCountsAreRefusedWithoutPrintingOnTheAu
         ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind));
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(kind, DeferredReport::kStandardOutput);
+    }
+}
+
+// A steady block of the usual layout skips the checks its channels passed before: any block that differs
+// from it still gets them.
+TEST_F(RebufferizerTest, BlocksDifferingFromTheSteadyUsualOneAreStillChecked)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostBlock&, Rebufferizer&)> change;
+        const char* text; // the report, none when nullptr
+    };
+    const Case cases[] = {
+        {"no feedback", [](HostBlock& b, Rebufferizer&) { b.data.mNumFeedbackStreams = 0; },
+         "Data feedback (0) not equal to rebufferizer init (1)"},
+        {"three inputs", [](HostBlock& b, Rebufferizer&) {
+             b.inPtr.push_back(b.in[0].data());
+             b.data.mInputs = b.inPtr.data();
+             b.data.mNumInputs = 3;
+         },
+         "Data input (3) bigger than rebufferizer init (2)"},
+        {"three outputs", [](HostBlock& b, Rebufferizer&) {
+             b.outPtr.push_back(b.out[0].data());
+             b.data.mOutputs = b.outPtr.data();
+             b.data.mNumOutputs = 3;
+         },
+         "Data output (3) bigger than rebufferizer init (2)"},
+        {"output missing", [](HostBlock& b, Rebufferizer&) { b.outPtr[1] = nullptr; },
+         "Output channel 1 empty (2 should have been allocated)"},
+        {"no output table", [](HostBlock& b, Rebufferizer&) { b.data.mOutputs = nullptr; },
+         "Ctor failed or no output channel"},
+        {"arrays released", [](HostBlock&, Rebufferizer& r) { r.ReleaseArrays(); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        engine.blocks.clear();
+        Start(64);
+        HostBlock block(64);
+        ASSERT_TRUE(Run(block)) << c.name;
+        ASSERT_TRUE(Run(block)) << c.name; // the same channels again
+        c.change(block, rebufferizer);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Run(block)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(engine.blocks.size(), 2u) << c.name;
+        std::string text;
+        DeferredReport::Kind kind;
+        if (c.text)
+        {
+            ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind)) << c.name;
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE(rebufferizer.GetReport().Take(text, kind)) << c.name;
+        }
     }
 }
 

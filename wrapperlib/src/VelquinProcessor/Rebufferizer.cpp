@@ -219,12 +219,15 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
 {
     if (!processor || !host)
         return false;
-    if (!host->mOutputs)
+    // The steady block of the usual layout passed every check below when its channels were last looked at
+    // (whether or not they could be read in place).
+    const bool usual = UsualBlockInPlace(*host);
+    if (!usual && !host->mOutputs)
     {
         mReport.Raise(DeferredReport::kEngineHandlerError, "Ctor failed or no output channel");
         return false;
     }
-    for (uint32_t c = 0; c < host->mNumOutputs; ++c)
+    for (uint32_t c = 0; !usual && c < host->mNumOutputs; ++c)
     {
         if (!host->mOutputs[c])
         {
@@ -242,8 +245,9 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
 
     // The engine's outputs belong to the engine block that made them (or to the data changes just given):
     // a host block that completes no engine block would only hand the last block's outputs on again.
-    const bool outputsNew = host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
-    const bool result = RebufferizeBlock(*host, processor, &ReadEngineParameterValue, runner);
+    const bool outputsNew =
+        usual || host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
+    const bool result = RebufferizeBlock(*host, processor, &ReadEngineParameterValue, runner, usual);
     if (!outputsNew)
         return result;
 
@@ -312,21 +316,23 @@ bool Rebufferizer::RunEngineBlockV3(IProcessor* processor, VelquinProcessData* d
 bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
                                BlockRunner runner)
 {
-    return RebufferizeBlock(host, processor, reader, runner);
+    return RebufferizeBlock(host, processor, reader, runner, UsualBlockInPlace(host));
+}
+
+bool Rebufferizer::UsualBlockInPlace(const VelquinProcessData& host) const
+{
+    // Compared without loops. The fit was looked at for this block size, with these counts, no side-chain read.
+    return mInPlaceUsual && host.mNumSamples == mBlockSize && mFill == 0 && host.mNumInputs == 2 &&
+           host.mNumOutputs == 2 && host.mNumFeedbackStreams == mInfo.mFeedbackStreams &&
+           (mInPlaceSideChainUnread || !host.mSideChain || host.mNumSideChain == 0) && host.mInputs &&
+           host.mOutputs && (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams) &&
+           host.mInputs[0] == mInPlaceUsualKey[0] && host.mInputs[1] == mInPlaceUsualKey[1] &&
+           host.mOutputs[0] == mInPlaceUsualKey[2] && host.mOutputs[1] == mInPlaceUsualKey[3] &&
+           (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams[0] == mInPlaceUsualKey[4]);
 }
 
 bool Rebufferizer::InputsInPlace(const VelquinProcessData& host, float* const* sideChain, uint32_t sideChainCount)
 {
-    // The usual layout is compared without loops.
-    if (mInPlaceUsual && host.mNumInputs == 2 && host.mNumOutputs == 2 && sideChainCount == 0 && host.mInputs &&
-        (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams))
-    {
-        if (host.mInputs[0] == mInPlaceUsualKey[0] && host.mInputs[1] == mInPlaceUsualKey[1] &&
-            host.mOutputs[0] == mInPlaceUsualKey[2] && host.mOutputs[1] == mInPlaceUsualKey[3] &&
-            (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams[0] == mInPlaceUsualKey[4]))
-            return mInPlaceFits;
-        return FindInPlaceFit(host, sideChain, sideChainCount);
-    }
     if (!mInPlaceKnown || host.mNumInputs != mInfo.mInputChannels || host.mNumOutputs != mInPlaceOutputs ||
         sideChainCount != mInPlaceSideChain || (host.mNumInputs > 0 && !host.mInputs) ||
         (host.mNumFeedbackStreams > 0 && !host.mFeedbackStreams))
@@ -348,30 +354,33 @@ bool Rebufferizer::InputsInPlace(const VelquinProcessData& host, float* const* s
 }
 
 bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
-                                    BlockRunner runner)
+                                    BlockRunner runner, bool usual)
 {
-    if (!mArraysReady || mBlockSize == 0)
+    if (!usual && (!mArraysReady || mBlockSize == 0))
         return false;
     const uint32_t version = mInfo.mInterfaceVersion;
     const uint32_t n = host.mNumSamples;
 
-    if (host.mNumInputs > mInfo.mInputChannels)
+    if (!usual)
     {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data input (%u) bigger than rebufferizer init (%u)",
-                      host.mNumInputs, mInfo.mInputChannels);
-        return false;
-    }
-    if (host.mNumOutputs > mInfo.mOutputChannels)
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data output (%u) bigger than rebufferizer init (%u)",
-                      host.mNumOutputs, mInfo.mOutputChannels);
-        return false;
-    }
-    if (host.mNumFeedbackStreams != mInfo.mFeedbackStreams)
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data feedback (%u) not equal to rebufferizer init (%u)",
-                      host.mNumFeedbackStreams, mInfo.mFeedbackStreams);
-        return false;
+        if (host.mNumInputs > mInfo.mInputChannels)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data input (%u) bigger than rebufferizer init (%u)",
+                          host.mNumInputs, mInfo.mInputChannels);
+            return false;
+        }
+        if (host.mNumOutputs > mInfo.mOutputChannels)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data output (%u) bigger than rebufferizer init (%u)",
+                          host.mNumOutputs, mInfo.mOutputChannels);
+            return false;
+        }
+        if (host.mNumFeedbackStreams != mInfo.mFeedbackStreams)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data feedback (%u) not equal to rebufferizer init (%u)",
+                          host.mNumFeedbackStreams, mInfo.mFeedbackStreams);
+            return false;
+        }
     }
 
     // Side-chain from version 4, never more channels than the engine-side buffers hold.
@@ -389,7 +398,8 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
     const bool starts = mFill == 0 || mFill + n > mBlockSize;
     // A host block of exactly one engine block that starts one (the commonest) is read where the host put it;
     // its output still goes through the engine-side buffers.
-    const bool inPlace = n == mBlockSize && mFill == 0 && InputsInPlace(host, sideChain, sideChainCount);
+    const bool inPlace =
+        usual ? mInPlaceFits : n == mBlockSize && mFill == 0 && InputsInPlace(host, sideChain, sideChainCount);
     if (completes)
     {
         mEngine.mTransport = host.mTransport;
@@ -742,14 +752,16 @@ bool Rebufferizer::FindInPlaceFit(const VelquinProcessData& host, float* const* 
     mInPlaceSideChain = sideChainCount;
     mInPlaceFits = HostBuffersServeTheEngine(host, sideChain, sideChainCount);
     mInPlaceKnown = true;
-    // One stereo input and output, no side-chain, at most one feedback stream.
-    if (host.mNumInputs == 2 && host.mNumOutputs == 2 && sideChainCount == 0 && host.mNumFeedbackStreams <= 1)
+    // One stereo input and output, no side-chain read, at most one feedback stream; every output there.
+    if (host.mNumInputs == 2 && host.mNumOutputs == 2 && sideChainCount == 0 && host.mNumFeedbackStreams <= 1 &&
+        host.mOutputs[0] && host.mOutputs[1])
     {
         mInPlaceUsualKey[0] = host.mInputs[0];
         mInPlaceUsualKey[1] = host.mInputs[1];
         mInPlaceUsualKey[2] = host.mOutputs[0];
         mInPlaceUsualKey[3] = host.mOutputs[1];
         mInPlaceUsualKey[4] = host.mNumFeedbackStreams > 0 ? host.mFeedbackStreams[0] : nullptr;
+        mInPlaceSideChainUnread = mInfo.mInterfaceVersion < 4 || mInfo.mSideChainChannels == 0;
         mInPlaceUsual = true;
     }
     return mInPlaceFits;

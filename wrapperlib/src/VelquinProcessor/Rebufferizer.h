@@ -102,10 +102,13 @@ private:
     // Rebufferize's body, inlined into Process: a call less on every host block.
     __attribute__((always_inline)) inline bool RebufferizeBlock(Processor::VelquinProcessData& host,
                                                                 Processor::IProcessor* processor, ValueReader reader,
-                                                                BlockRunner runner);
+                                                                BlockRunner runner, bool usual);
     // Running the engine on the host's buffers (a host block of whole engine blocks).
     __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
                                                       float* const* sideChain, uint32_t sideChainCount);
+    // Whether the host block is one engine block of the usual layout, starting where one starts, on the
+    // channels last found fit (see FindInPlaceFit): every check of the block passed for them.
+    __attribute__((always_inline)) inline bool UsualBlockInPlace(const Processor::VelquinProcessData& host) const;
     // Whether the engine can read a host block of exactly one engine block, starting where one starts, in
     // place (see FindInPlaceFit); a few compares while the host keeps the buffers last looked at.
     __attribute__((always_inline)) inline bool InputsInPlace(const Processor::VelquinProcessData& host,
@@ -169,6 +172,7 @@ private:
     // feedback stream (none when there is none).
     float* mInPlaceUsualKey[5] = {};
     bool mInPlaceUsual = false;
+    bool mInPlaceSideChainUnread = false; // the engine reads no side-chain
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
     // before they are read (their counts say what holds a value). In pages of their own, so the capacity a
