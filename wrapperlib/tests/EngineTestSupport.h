@@ -61,6 +61,7 @@ struct BlockRecord
     bool inputTable = false;
     const float* firstInput = nullptr; // where the engine read its first input channel
     std::vector<std::vector<float>> inputData;
+    std::vector<std::vector<float>> sideChainData;
     unsigned mxcsr = 0;
 };
 
@@ -218,6 +219,8 @@ public:
         current.mxcsr = _mm_getcsr();
         for (uint32_t c = 0; data->mInputs && c < data->mNumInputs; ++c)
             current.inputData.emplace_back(data->mInputs[c], data->mInputs[c] + data->mNumSamples);
+        for (uint32_t c = 0; data->mSideChain && c < data->mNumSideChain; ++c)
+            current.sideChainData.emplace_back(data->mSideChain[c], data->mSideChain[c] + data->mNumSamples);
         const bool refused = refusedBlocks.count(blocks.size()) > 0;
         if (!refused)
             Render(*data);

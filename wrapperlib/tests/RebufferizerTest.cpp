@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -40,6 +41,30 @@ struct DataChange
     char payload[4] = {1, 2, 3, 4};
     ProcessorParamData data;
 };
+
+// Two runs gave the engine the same blocks: changes, input and side-chain samples, position and MIDI.
+void ExpectSameEngineBlocks(const std::vector<BlockRecord>& expected, const std::vector<BlockRecord>& actual,
+                            const std::string& label)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << label;
+    for (size_t b = 0; b < expected.size(); ++b)
+    {
+        const BlockRecord& x = expected[b];
+        const BlockRecord& y = actual[b];
+        EXPECT_EQ(x.params, y.params) << label << ", block " << b;
+        EXPECT_EQ(x.inputData, y.inputData) << label << ", block " << b;
+        EXPECT_EQ(x.sideChainData, y.sideChainData) << label << ", block " << b;
+        EXPECT_EQ(x.samples, y.samples) << label << ", block " << b;
+        EXPECT_EQ(x.inputs, y.inputs) << label << ", block " << b;
+        EXPECT_FLOAT_EQ(x.position, y.position) << label << ", block " << b;
+        ASSERT_EQ(x.midi.size(), y.midi.size()) << label << ", block " << b;
+        for (size_t e = 0; e < x.midi.size(); ++e)
+        {
+            EXPECT_EQ(x.midi[e].mMessage, y.midi[e].mMessage) << label << ", block " << b;
+            EXPECT_EQ(x.midi[e].mOffset, y.midi[e].mOffset) << label << ", block " << b;
+        }
+    }
+}
 
 class RebufferizerTest : public ::testing::Test
 {
@@ -475,23 +500,7 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
             // Both ways were taken: the comparison is not between two runs through the copies.
             EXPECT_EQ(copied.readInPlace, 0u) << label;
             EXPECT_GT(direct.readInPlace, 0u) << label;
-            ASSERT_EQ(copied.blocks.size(), direct.blocks.size()) << label;
-            for (size_t b = 0; b < copied.blocks.size(); ++b)
-            {
-                const BlockRecord& x = copied.blocks[b];
-                const BlockRecord& y = direct.blocks[b];
-                EXPECT_EQ(x.params, y.params) << label << ", block " << b;
-                EXPECT_EQ(x.inputData, y.inputData) << label << ", block " << b;
-                EXPECT_EQ(x.samples, y.samples) << label << ", block " << b;
-                EXPECT_EQ(x.inputs, y.inputs) << label << ", block " << b;
-                EXPECT_FLOAT_EQ(x.position, y.position) << label << ", block " << b;
-                ASSERT_EQ(x.midi.size(), y.midi.size()) << label << ", block " << b;
-                for (size_t e = 0; e < x.midi.size(); ++e)
-                {
-                    EXPECT_EQ(x.midi[e].mMessage, y.midi[e].mMessage) << label << ", block " << b;
-                    EXPECT_EQ(x.midi[e].mOffset, y.midi[e].mOffset) << label << ", block " << b;
-                }
-            }
+            ExpectSameEngineBlocks(copied.blocks, direct.blocks, label);
             for (uint32_t ch = 0; ch < 2; ++ch)
                 EXPECT_EQ(copied.audio[ch], direct.audio[ch]) << label << ", channel " << ch;
             EXPECT_EQ(copied.feedback, direct.feedback) << label;
@@ -508,6 +517,219 @@ TEST_F(RebufferizerTest, EngineOnTheHostBuffersGivesWhatTheCopiesGive)
             }
         }
     }
+}
+
+TEST_F(RebufferizerTest, OneEngineBlockReadWhereTheHostPutItGivesWhatTheCopiesGive)
+{
+    // How a host block lays out its buffers.
+    enum class Layout
+    {
+        kKept,              // the buffers of the block before of the same size
+        kMoved,             // new buffers
+        kInPlace,           // outputs over the inputs
+        kOutputOverInput,   // one output over a side-chain channel, a few samples on
+        kFeedbackOverInput, // the feedback stream over an input
+        kNullInput,         // the second input channel missing
+        kOneInput,          // one input channel given
+        kNoSideChain,       // no side-chain
+    };
+    struct Step
+    {
+        uint32_t samples;
+        Layout layout;
+    };
+    const Step steps[] = {
+        {64, Layout::kMoved},    {64, Layout::kKept},      {32, Layout::kMoved},          {32, Layout::kKept},
+        {64, Layout::kKept},     {64, Layout::kInPlace},   {64, Layout::kKept},           {64, Layout::kMoved},
+        {64, Layout::kNullInput}, {64, Layout::kKept},     {64, Layout::kOneInput},       {64, Layout::kKept},
+        {64, Layout::kNoSideChain}, {64, Layout::kKept},   {64, Layout::kOutputOverInput}, {64, Layout::kKept},
+        {64, Layout::kFeedbackOverInput}, {64, Layout::kKept}, {128, Layout::kMoved},     {64, Layout::kKept},
+        {16, Layout::kMoved},    {48, Layout::kMoved},     {64, Layout::kKept},           {64, Layout::kMoved},
+        {64, Layout::kKept},
+    };
+    const std::set<size_t> refused = {1, 4, 7, 12, 19, 23};
+    constexpr uint32_t kEngineBlock = 64;
+    // An engine with a side-chain, and one without (the host's side-chain is then not read: the usual layout).
+    for (const uint32_t sideChainChannels : {2u, 0u})
+    {
+        const std::string label = "side-chain channels " + std::to_string(sideChainChannels);
+
+        struct Buffers
+        {
+            explicit Buffers(uint32_t n)
+                : in(2, std::vector<float>(n)), sc(2, std::vector<float>(2 * n)), out(2, std::vector<float>(n)),
+                  fb(1, std::vector<float>(n))
+            {
+            }
+            std::vector<std::vector<float>> in, sc, out, fb;
+            std::vector<float*> inPtr, scPtr, outPtr, fbPtr;
+            VelquinProcessData data;
+        };
+        struct Heard
+        {
+            std::vector<BlockRecord> blocks;
+            std::vector<float> audio[2];
+            std::vector<float> feedback;
+            std::vector<bool> readInPlace; // per engine block
+        };
+        // `copies`: every block processed in place with the same input, which always takes the copies.
+        auto play = [&](bool copies) {
+            FakeEngineV4 fresh;
+            fresh.refusedBlocks = refused;
+            fresh.Info().mBlockSize = kEngineBlock;
+            fresh.Info().mSideChainChannels = sideChainChannels;
+            Rebufferizer r;
+            EXPECT_TRUE(r.Init(fresh.Info()));
+            r.SetBlockSize(kEngineBlock);
+            std::vector<std::unique_ptr<Buffers>> used; // kept alive: new buffers never reuse old addresses
+            std::map<uint32_t, Buffers*> bySize;
+            Heard heard;
+            uint32_t absolute = 0;
+            for (size_t b = 0; b < std::size(steps); ++b)
+            {
+                const Step& step = steps[b];
+                const uint32_t n = step.samples;
+                if (step.layout != Layout::kKept || !bySize.count(n))
+                {
+                    used.push_back(std::make_unique<Buffers>(n));
+                    bySize[n] = used.back().get();
+                }
+                Buffers& h = *bySize[n];
+                for (uint32_t i = 0; i < n; ++i)
+                {
+                    const float t = static_cast<float>(absolute + i + 1);
+                    h.in[0][i] = t;
+                    h.in[1][i] = -t;
+                    h.sc[0][i] = 10000.f + t;
+                    h.sc[1][i] = -10000.f - t;
+                }
+                h.inPtr = {h.in[0].data(), h.in[1].data()};
+                h.scPtr = {h.sc[0].data(), h.sc[1].data()};
+                h.outPtr = {h.out[0].data(), h.out[1].data()};
+                h.fbPtr = {h.fb[0].data()};
+                if (copies || step.layout == Layout::kInPlace)
+                {
+                    h.out = h.in;
+                    h.outPtr = {h.out[0].data(), h.out[1].data()};
+                    h.inPtr = h.outPtr;
+                }
+                if (step.layout == Layout::kOutputOverInput)
+                    h.outPtr[1] = h.sc[0].data() + 5;
+                if (step.layout == Layout::kFeedbackOverInput)
+                    h.fbPtr[0] = h.in[1].data();
+                if (step.layout == Layout::kNullInput)
+                    h.inPtr[1] = nullptr;
+                VelquinProcessData& d = h.data;
+                d = VelquinProcessData{};
+                d.mInputs = h.inPtr.data();
+                d.mNumInputs = step.layout == Layout::kOneInput ? 1 : 2;
+                d.mOutputs = h.outPtr.data();
+                d.mNumOutputs = 2;
+                d.mFeedbackStreams = h.fbPtr.data();
+                d.mNumFeedbackStreams = 1;
+                d.mSideChain = step.layout == Layout::kNoSideChain ? nullptr : h.scPtr.data();
+                d.mNumSideChain = step.layout == Layout::kNoSideChain ? 0 : 2;
+                d.mNumSamples = n;
+                d.mTransport2.mSampleRate = 48000.f;
+                d.mTransport2.mTempo = 120.f;
+                d.mTransport2.mPlaying = 1;
+                d.mMusicalPosition = static_cast<float>(absolute) / 24000.f;
+                const std::vector<ProcessorParamChange> changes = {{0, 0, 0.1f * static_cast<float>(b % 10)},
+                                                                   {1, static_cast<int32_t>(n / 2), 0.5f}};
+                const std::vector<ProcessorMidiEvent> midi = {Midi(0x90, 60, 100, static_cast<int32_t>(n / 3))};
+                d.mParamChanges = const_cast<ProcessorParamChange*>(changes.data());
+                d.mNumParamChanges = static_cast<uint32_t>(changes.size());
+                d.mMidiEvents = const_cast<ProcessorMidiEvent*>(midi.data());
+                d.mNumMidiEvents = static_cast<uint32_t>(midi.size());
+
+                const size_t before = fresh.blocks.size();
+                const float* const input = h.inPtr[0];
+                EXPECT_TRUE(r.ProcessV4(&d, &fresh)) << "host block " << b;
+                for (size_t e = before; e < fresh.blocks.size(); ++e)
+                {
+                    const float* const read = fresh.blocks[e].firstInput;
+                    heard.readInPlace.push_back(read >= input && read < input + n);
+                }
+                for (uint32_t ch = 0; ch < 2; ++ch)
+                    heard.audio[ch].insert(heard.audio[ch].end(), h.outPtr[ch], h.outPtr[ch] + n);
+                heard.feedback.insert(heard.feedback.end(), h.fbPtr[0], h.fbPtr[0] + n);
+                absolute += n;
+            }
+            heard.blocks = fresh.blocks;
+            return heard;
+        };
+        const Heard copied = play(true);
+        const Heard tested = play(false);
+
+        // Where the engine read the host's buffers: the blocks of one or two engine blocks starting one, laid
+        // out so that reading them gives what the copies give (an output over a side-chain the engine does not
+        // read is no hindrance).
+        std::vector<bool> expectedInPlace;
+        uint32_t fill = 0;
+        for (const Step& step : steps)
+        {
+            const bool fits = fill == 0 && step.samples % kEngineBlock == 0 &&
+                              (step.layout == Layout::kKept || step.layout == Layout::kMoved ||
+                               step.layout == Layout::kNoSideChain ||
+                               (step.layout == Layout::kOutputOverInput && sideChainChannels == 0));
+            for (uint32_t e = 0; e < (fill + step.samples) / kEngineBlock; ++e)
+                expectedInPlace.push_back(fits);
+            fill = (fill + step.samples) % kEngineBlock;
+        }
+        EXPECT_EQ(tested.readInPlace, expectedInPlace) << label;
+        EXPECT_EQ(copied.readInPlace, std::vector<bool>(expectedInPlace.size(), false)) << label;
+
+        ExpectSameEngineBlocks(copied.blocks, tested.blocks, label);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(copied.audio[ch], tested.audio[ch]) << label << ", channel " << ch;
+        EXPECT_EQ(copied.feedback, tested.feedback) << label;
+
+        // The engine got the host's input whole, and the host hears it one engine block late, a refused block
+        // repeating the one before.
+        for (size_t b = 0; b < tested.blocks.size(); ++b)
+        {
+            ASSERT_FALSE(tested.blocks[b].inputData.empty());
+            EXPECT_EQ(tested.blocks[b].inputData[0].front(), static_cast<float>(b * kEngineBlock + 1))
+                << label << ", engine block " << b;
+        }
+        const std::vector<float>& heard = tested.audio[0];
+        for (size_t i = kEngineBlock; i < heard.size(); ++i)
+        {
+            size_t block = i / kEngineBlock - 1;
+            while (block > 0 && refused.count(block))
+                --block;
+            const float expected =
+                refused.count(block) ? 0.f : static_cast<float>(block * kEngineBlock + i % kEngineBlock + 1);
+            ASSERT_EQ(heard[i], expected) << label << " at " << i;
+        }
+    }
+}
+
+// An engine that throws while it runs on the host's buffers leaves them to the host: the engine blocks
+// after it, through the copies, write only the engine-side buffers.
+TEST_F(RebufferizerTest, AnEngineThrowingOnTheHostBuffersNeverWritesThemAfterwards)
+{
+    Start(64);
+    HostBlock whole(128);
+    for (auto& channel : whole.in)
+        std::fill(channel.begin(), channel.end(), 1.f);
+    engine.throwInBlock = true;
+    EXPECT_ANY_THROW(Run(whole));
+    engine.throwInBlock = false;
+    const std::vector<std::vector<float>> left = whole.out;
+    const std::vector<std::vector<float>> leftFeedback = whole.fb;
+    for (uint32_t n : {64u, 32u, 32u})
+    {
+        HostBlock inPlace(n); // processed in place: through the copies
+        for (auto& channel : inPlace.in)
+            std::fill(channel.begin(), channel.end(), 7.f);
+        inPlace.out = inPlace.in;
+        inPlace.data.mInputs = inPlace.outPtr.data();
+        EXPECT_TRUE(Run(inPlace));
+    }
+    EXPECT_EQ(engine.blocks.size(), 3u);
+    EXPECT_EQ(whole.out, left);
+    EXPECT_EQ(whole.fb, leftFeedback);
 }
 
 TEST_F(RebufferizerTest, MidiEventsAreSlicedAndEventsPastTheEndLandOnTheLastSample)
@@ -579,6 +801,63 @@ TEST_F(RebufferizerTest, MismatchedChannelCountsAreRefusedWithoutPrintingOnTheAu
         ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind));
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(kind, DeferredReport::kStandardOutput);
+    }
+}
+
+// A steady block of the usual layout skips the checks its channels passed before: any block that differs
+// from it still gets them.
+TEST_F(RebufferizerTest, BlocksDifferingFromTheSteadyUsualOneAreStillChecked)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostBlock&, Rebufferizer&)> change;
+        const char* text; // the report, none when nullptr
+    };
+    const Case cases[] = {
+        {"no feedback", [](HostBlock& b, Rebufferizer&) { b.data.mNumFeedbackStreams = 0; },
+         "Data feedback (0) not equal to rebufferizer init (1)"},
+        {"three inputs", [](HostBlock& b, Rebufferizer&) {
+             b.inPtr.push_back(b.in[0].data());
+             b.data.mInputs = b.inPtr.data();
+             b.data.mNumInputs = 3;
+         },
+         "Data input (3) bigger than rebufferizer init (2)"},
+        {"three outputs", [](HostBlock& b, Rebufferizer&) {
+             b.outPtr.push_back(b.out[0].data());
+             b.data.mOutputs = b.outPtr.data();
+             b.data.mNumOutputs = 3;
+         },
+         "Data output (3) bigger than rebufferizer init (2)"},
+        {"output missing", [](HostBlock& b, Rebufferizer&) { b.outPtr[1] = nullptr; },
+         "Output channel 1 empty (2 should have been allocated)"},
+        {"no output table", [](HostBlock& b, Rebufferizer&) { b.data.mOutputs = nullptr; },
+         "Ctor failed or no output channel"},
+        {"arrays released", [](HostBlock&, Rebufferizer& r) { r.ReleaseArrays(); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        engine.blocks.clear();
+        Start(64);
+        HostBlock block(64);
+        ASSERT_TRUE(Run(block)) << c.name;
+        ASSERT_TRUE(Run(block)) << c.name; // the same channels again
+        c.change(block, rebufferizer);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Run(block)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(engine.blocks.size(), 2u) << c.name;
+        std::string text;
+        DeferredReport::Kind kind;
+        if (c.text)
+        {
+            ASSERT_TRUE(rebufferizer.GetReport().Take(text, kind)) << c.name;
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE(rebufferizer.GetReport().Take(text, kind)) << c.name;
+        }
     }
 }
 

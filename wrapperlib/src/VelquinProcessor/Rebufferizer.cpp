@@ -113,6 +113,9 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     mDirectFeedbackAt = mDirectOutputsAt + info.mOutputChannels;
     mDirectTables.reset(new float*[static_cast<size_t>(kMaxDirectBlocks) * (mDirectCount ? mDirectCount : 1)]);
     mDirectKnown = false;
+    mInPlaceTable.reset(new float*[mDirectCount ? mDirectCount : 1]);
+    mInPlaceKnown = false;
+    mInPlaceUsual = false;
     mDirtySamples = 0; // all zero
 
     mEngineParamStorage = MakeList<ProcessorParamChange>();
@@ -132,8 +135,9 @@ bool Rebufferizer::Init(const ProcessorInfo& info)
     mEngine.mNumParamData = 0;
     mEngine.mInputs = mInputTable.get();
     mEngine.mSideChain = mSideChainTable.get();
-    mEngine.mOutputs = nullptr;
-    mEngine.mFeedbackStreams = nullptr;
+    // The engine's outputs and feedback go to the engine-side buffers, but while it runs on the host's.
+    mEngine.mOutputs = mOutputTable.get();
+    mEngine.mFeedbackStreams = mFeedbackTable.get();
     mEngine.mNumSamples = mBlockSize;
     mArraysReady = true;
     Reset();
@@ -162,6 +166,8 @@ void Rebufferizer::SetBlockSize(uint32_t blockSize)
     mDirtySamples = std::max(mDirtySamples, mBlockSize);
     mInfo.mBlockSize = mBlockSize;
     mEngine.mNumSamples = mBlockSize;
+    mInPlaceKnown = false; // its overlap check was for the former block size
+    mInPlaceUsual = false;
     mFill = 0;
     mSnapshotTempo = 0.f;
     mSnapshotPosition = 0.f;
@@ -177,6 +183,9 @@ void Rebufferizer::ReleaseArrays()
     mFeedbackTable.reset();
     mDirectTables.reset();
     mDirectKnown = false;
+    mInPlaceTable.reset();
+    mInPlaceKnown = false;
+    mInPlaceUsual = false;
     mDirectCount = 0;
     mEngineParamStorage.reset();
     mEngineMidiStorage.reset();
@@ -210,12 +219,15 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
 {
     if (!processor || !host)
         return false;
-    if (!host->mOutputs)
+    // The steady block of the usual layout passed every check below when its channels were last looked at
+    // (whether or not they could be read in place).
+    const bool usual = UsualBlockInPlace(*host);
+    if (!usual && !host->mOutputs)
     {
         mReport.Raise(DeferredReport::kEngineHandlerError, "Ctor failed or no output channel");
         return false;
     }
-    for (uint32_t c = 0; c < host->mNumOutputs; ++c)
+    for (uint32_t c = 0; !usual && c < host->mNumOutputs; ++c)
     {
         if (!host->mOutputs[c])
         {
@@ -233,8 +245,9 @@ bool Rebufferizer::Process(VelquinProcessData* host, IProcessor* processor, Bloc
 
     // The engine's outputs belong to the engine block that made them (or to the data changes just given):
     // a host block that completes no engine block would only hand the last block's outputs on again.
-    const bool outputsNew = host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
-    const bool result = RebufferizeBlock(*host, processor, &ReadEngineParameterValue, runner);
+    const bool outputsNew =
+        usual || host->mNumParamData > 0 || (mArraysReady && mFill + host->mNumSamples >= mBlockSize);
+    const bool result = RebufferizeBlock(*host, processor, &ReadEngineParameterValue, runner, usual);
     if (!outputsNew)
         return result;
 
@@ -303,34 +316,71 @@ bool Rebufferizer::RunEngineBlockV3(IProcessor* processor, VelquinProcessData* d
 bool Rebufferizer::Rebufferize(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
                                BlockRunner runner)
 {
-    return RebufferizeBlock(host, processor, reader, runner);
+    return RebufferizeBlock(host, processor, reader, runner, UsualBlockInPlace(host));
+}
+
+bool Rebufferizer::UsualBlockInPlace(const VelquinProcessData& host) const
+{
+    // Compared without loops. The fit was looked at for this block size, with these counts, no side-chain read.
+    return mInPlaceUsual && host.mNumSamples == mBlockSize && mFill == 0 && host.mNumInputs == 2 &&
+           host.mNumOutputs == 2 && host.mNumFeedbackStreams == mInfo.mFeedbackStreams &&
+           (mInPlaceSideChainUnread || !host.mSideChain || host.mNumSideChain == 0) && host.mInputs &&
+           host.mOutputs && (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams) &&
+           host.mInputs[0] == mInPlaceUsualKey[0] && host.mInputs[1] == mInPlaceUsualKey[1] &&
+           host.mOutputs[0] == mInPlaceUsualKey[2] && host.mOutputs[1] == mInPlaceUsualKey[3] &&
+           (host.mNumFeedbackStreams == 0 || host.mFeedbackStreams[0] == mInPlaceUsualKey[4]);
+}
+
+bool Rebufferizer::InputsInPlace(const VelquinProcessData& host, float* const* sideChain, uint32_t sideChainCount)
+{
+    if (!mInPlaceKnown || host.mNumInputs != mInfo.mInputChannels || host.mNumOutputs != mInPlaceOutputs ||
+        sideChainCount != mInPlaceSideChain || (host.mNumInputs > 0 && !host.mInputs) ||
+        (host.mNumFeedbackStreams > 0 && !host.mFeedbackStreams))
+        return FindInPlaceFit(host, sideChain, sideChainCount);
+    float* const* const known = mInPlaceTable.get();
+    for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        if (host.mInputs[c] != known[c])
+            return FindInPlaceFit(host, sideChain, sideChainCount);
+    for (uint32_t c = 0; c < sideChainCount; ++c)
+        if (sideChain[c] != known[mDirectSideChainAt + c])
+            return FindInPlaceFit(host, sideChain, sideChainCount);
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        if (host.mOutputs[c] != known[mDirectOutputsAt + c])
+            return FindInPlaceFit(host, sideChain, sideChainCount);
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        if (host.mFeedbackStreams[s] != known[mDirectFeedbackAt + s])
+            return FindInPlaceFit(host, sideChain, sideChainCount);
+    return mInPlaceFits;
 }
 
 bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* processor, ValueReader reader,
-                                    BlockRunner runner)
+                                    BlockRunner runner, bool usual)
 {
-    if (!mArraysReady || mBlockSize == 0)
+    if (!usual && (!mArraysReady || mBlockSize == 0))
         return false;
     const uint32_t version = mInfo.mInterfaceVersion;
     const uint32_t n = host.mNumSamples;
 
-    if (host.mNumInputs > mInfo.mInputChannels)
+    if (!usual)
     {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data input (%u) bigger than rebufferizer init (%u)",
-                      host.mNumInputs, mInfo.mInputChannels);
-        return false;
-    }
-    if (host.mNumOutputs > mInfo.mOutputChannels)
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data output (%u) bigger than rebufferizer init (%u)",
-                      host.mNumOutputs, mInfo.mOutputChannels);
-        return false;
-    }
-    if (host.mNumFeedbackStreams != mInfo.mFeedbackStreams)
-    {
-        mReport.Raise(DeferredReport::kStandardOutput, "Data feedback (%u) not equal to rebufferizer init (%u)",
-                      host.mNumFeedbackStreams, mInfo.mFeedbackStreams);
-        return false;
+        if (host.mNumInputs > mInfo.mInputChannels)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data input (%u) bigger than rebufferizer init (%u)",
+                          host.mNumInputs, mInfo.mInputChannels);
+            return false;
+        }
+        if (host.mNumOutputs > mInfo.mOutputChannels)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data output (%u) bigger than rebufferizer init (%u)",
+                          host.mNumOutputs, mInfo.mOutputChannels);
+            return false;
+        }
+        if (host.mNumFeedbackStreams != mInfo.mFeedbackStreams)
+        {
+            mReport.Raise(DeferredReport::kStandardOutput, "Data feedback (%u) not equal to rebufferizer init (%u)",
+                          host.mNumFeedbackStreams, mInfo.mFeedbackStreams);
+            return false;
+        }
     }
 
     // Side-chain from version 4, never more channels than the engine-side buffers hold.
@@ -346,21 +396,26 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
     // for a block that runs here, the transport read for one that starts here.
     const bool completes = mFill + n >= mBlockSize;
     const bool starts = mFill == 0 || mFill + n > mBlockSize;
+    // A host block of exactly one engine block that starts one (the commonest) is read where the host put it;
+    // its output still goes through the engine-side buffers.
+    const bool inPlace =
+        usual ? mInPlaceFits : n == mBlockSize && mFill == 0 && InputsInPlace(host, sideChain, sideChainCount);
     if (completes)
     {
         mEngine.mTransport = host.mTransport;
         mEngine.mNumInputs = host.mNumInputs;
         mEngine.mNumOutputs = host.mNumOutputs;
         mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
-        mEngine.mNumSamples = mBlockSize;
+        mEngine.mOutputs = mOutputTable.get();
+        mEngine.mFeedbackStreams = mFeedbackTable.get();
+        // The sample count holds from the set-up on; the musical position is the snapshot's, set before each run.
         if (version >= 3)
-        {
             mEngine.mTransport2 = host.mTransport2;
-            mEngine.mMusicalPosition = host.mMusicalPosition;
-        }
         // The table stays ours: a block without inputs only hides it from the engine.
-        mEngine.mInputs = host.mNumInputs > 0 ? mInputTable.get() : nullptr;
-        mEngine.mSideChain = version >= 4 ? mSideChainTable.get() : nullptr;
+        mEngine.mInputs = host.mNumInputs == 0 ? nullptr : inPlace ? mInPlaceTable.get() : mInputTable.get();
+        mEngine.mSideChain = version < 4 ? nullptr
+                             : inPlace && sideChainCount > 0 ? mInPlaceTable.get() + mDirectSideChainAt
+                                                             : mSideChainTable.get();
         mEngine.mNumSideChain = sideChainCount;
     }
 
@@ -390,11 +445,11 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
     uint32_t remaining = n;
 
     auto copyIn = [&](uint32_t count) {
-        for (uint32_t c = 0; c < host.mNumInputs; ++c)
-        {
-            const float* from = host.mInputs ? host.mInputs[c] : nullptr;
-            CopySamples(mInputTable[c] + mFill, from ? from + pos : nullptr, count);
-        }
+        float* const* const inputs = host.mInputs;
+        for (uint32_t c = 0; inputs && c < host.mNumInputs; ++c)
+            CopySamples(mInputTable[c] + mFill, inputs[c] ? inputs[c] + pos : nullptr, count);
+        for (uint32_t c = 0; !inputs && c < host.mNumInputs; ++c)
+            CopySamples(mInputTable[c] + mFill, nullptr, count);
         for (uint32_t c = 0; c < sideChainCount; ++c)
             CopySamples(mSideChainTable[c] + mFill, sideChain[c] ? sideChain[c] + pos : nullptr, count);
     };
@@ -406,8 +461,7 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
                 std::memcpy(host.mFeedbackStreams[s] + pos, mFeedbackTable[s] + mFill, count * sizeof(float));
     };
     // A host block of several whole engine blocks that starts where an engine block starts runs the engine
-    // on the host's buffers (see StartOnHostBuffers). For a single engine block the checks cost more than
-    // the copies they save.
+    // on the host's buffers (see StartOnHostBuffers).
     const bool direct = mFill == 0 && n >= 2 * blockSize && n % blockSize == 0 &&
                         StartOnHostBuffers(host, sideChain, sideChainCount);
     auto addLosses = [&](uint32_t params, uint32_t midi) {
@@ -469,8 +523,8 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
     };
     // Completes the engine block with the host's next `space` samples and runs it; inlined for each way
     // separately, so that neither pays for the other.
-    auto completeBlock = [&](uint32_t space, bool onHost) __attribute__((always_inline)) {
-        if (!onHost)
+    auto completeBlock = [&](uint32_t space, bool onHost, bool readInPlace) __attribute__((always_inline)) {
+        if (!onHost && !readInPlace)
             copyIn(space);
         if (mFill == 0)
         {
@@ -481,18 +535,24 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         if (hostMidiCount > 0)
             addLosses(0, SliceMidiEvents(host.mMidiEvents, hostMidiCount, mEngineMidi, n, static_cast<int32_t>(pos),
                                          static_cast<int32_t>(space), static_cast<int32_t>(mFill)));
-        if (!onHost)
-            copyOut(space);
-
-        // On the host's buffers, what stays the same from one engine block to the next is set once before.
-        if (!onHost)
+        if (readInPlace && mInPlaceUsual)
         {
-            mEngine.mOutputs = mOutputTable.get();
-            mEngine.mFeedbackStreams = mFeedbackTable.get();
-            setTransport();
-            mEngine.mParamChanges = mEngineParams.mItems;
-            mEngine.mMidiEvents = mEngineMidi.mItems;
+            // The host's channels are the ones last looked at.
+            const size_t bytes = blockSize * sizeof(float);
+            std::memcpy(mInPlaceUsualKey[2], mOutputBuffers.data(), bytes);
+            std::memcpy(mInPlaceUsualKey[3], mOutputBuffers.data() + kMaxBlockSize, bytes);
+            if (mInPlaceUsualKey[4])
+                std::memcpy(mInPlaceUsualKey[4], mFeedbackBuffers.data(), bytes);
         }
+        else if (!onHost)
+        {
+            copyOut(space);
+        }
+
+        // On the host's buffers, what stays the same from one engine block to the next is set once before. The
+        // lists are the record's own from Init on.
+        if (!onHost)
+            setTransport();
         if (version >= 3)
             mEngine.mMusicalPosition = mSnapshotPosition;
         mEngine.mNumParamChanges = mEngineParams.mCount;
@@ -508,8 +568,6 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
             ReplayRefusedBlock(host, pos);
         mEngineParams.mCount = 0;
         mEngineMidi.mCount = 0;
-        mEngine.mNumParamChanges = 0;
-        mEngine.mNumMidiEvents = 0;
 
         if (host.mOutputMidiEvents && mEngine.mOutputMidiEvents)
         {
@@ -530,7 +588,12 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         pos += space;
     };
 
-    if (direct)
+    if (inPlace)
+    {
+        takeSnapshot();
+        completeBlock(blockSize, false, true);
+    }
+    else if (direct)
     {
         float** table = mDirectTables.get();
         const uint32_t count = mDirectCount;
@@ -538,8 +601,6 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         const bool sideChainTable = version >= 4;
         takeSnapshot();
         setTransport();
-        mEngine.mParamChanges = mEngineParams.mItems;
-        mEngine.mMidiEvents = mEngineMidi.mItems;
         do
         {
             if (playing)
@@ -548,7 +609,7 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
             mEngine.mSideChain = sideChainTable ? table + mDirectSideChainAt : nullptr;
             mEngine.mOutputs = table + mDirectOutputsAt;
             mEngine.mFeedbackStreams = table + mDirectFeedbackAt;
-            completeBlock(blockSize, true);
+            completeBlock(blockSize, true, false);
             table += count;
         } while (remaining > 0);
     }
@@ -559,7 +620,7 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         const uint32_t space = blockSize - mFill;
         if (remaining >= space)
         {
-            completeBlock(space, false);
+            completeBlock(space, false, false);
         }
         else
         {
@@ -664,6 +725,46 @@ bool Rebufferizer::StartOnHostBuffers(const VelquinProcessData& host, float* con
     for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
         std::memcpy(host.mFeedbackStreams[s], mFeedbackTable[s], blockSize * sizeof(float));
     return true;
+}
+
+// Whether the engine can read a host block of exactly one engine block where the host put it: the host gives
+// every channel the engine reads (its input count, the side-chain's or none), and nothing the copy-out writes
+// before the engine runs (outputs, feedback) lies over any of them (a host processing in place gets the
+// copies). The channels looked at and the verdict are kept: hosts mostly keep their buffers.
+bool Rebufferizer::FindInPlaceFit(const VelquinProcessData& host, float* const* sideChain, uint32_t sideChainCount)
+{
+    mInPlaceKnown = false;
+    mInPlaceUsual = false;
+    if (host.mNumInputs != mInfo.mInputChannels ||
+        (sideChainCount > 0 && sideChainCount != mInfo.mSideChainChannels) || (host.mNumInputs > 0 && !host.mInputs) ||
+        (host.mNumFeedbackStreams > 0 && !host.mFeedbackStreams))
+        return false;
+    float** const known = mInPlaceTable.get();
+    for (uint32_t c = 0; c < host.mNumInputs; ++c)
+        known[c] = host.mInputs[c];
+    for (uint32_t c = 0; c < sideChainCount; ++c)
+        known[mDirectSideChainAt + c] = sideChain[c];
+    for (uint32_t c = 0; c < host.mNumOutputs; ++c)
+        known[mDirectOutputsAt + c] = host.mOutputs[c];
+    for (uint32_t s = 0; s < host.mNumFeedbackStreams; ++s)
+        known[mDirectFeedbackAt + s] = host.mFeedbackStreams[s];
+    mInPlaceOutputs = host.mNumOutputs;
+    mInPlaceSideChain = sideChainCount;
+    mInPlaceFits = HostBuffersServeTheEngine(host, sideChain, sideChainCount);
+    mInPlaceKnown = true;
+    // One stereo input and output, no side-chain read, at most one feedback stream; every output there.
+    if (host.mNumInputs == 2 && host.mNumOutputs == 2 && sideChainCount == 0 && host.mNumFeedbackStreams <= 1 &&
+        host.mOutputs[0] && host.mOutputs[1])
+    {
+        mInPlaceUsualKey[0] = host.mInputs[0];
+        mInPlaceUsualKey[1] = host.mInputs[1];
+        mInPlaceUsualKey[2] = host.mOutputs[0];
+        mInPlaceUsualKey[3] = host.mOutputs[1];
+        mInPlaceUsualKey[4] = host.mNumFeedbackStreams > 0 ? host.mFeedbackStreams[0] : nullptr;
+        mInPlaceSideChainUnread = mInfo.mInterfaceVersion < 4 || mInfo.mSideChainChannels == 0;
+        mInPlaceUsual = true;
+    }
+    return mInPlaceFits;
 }
 
 // A refused engine block leaves its buffers as they were, so the copies would play the block before it

@@ -102,10 +102,19 @@ private:
     // Rebufferize's body, inlined into Process: a call less on every host block.
     __attribute__((always_inline)) inline bool RebufferizeBlock(Processor::VelquinProcessData& host,
                                                                 Processor::IProcessor* processor, ValueReader reader,
-                                                                BlockRunner runner);
+                                                                BlockRunner runner, bool usual);
     // Running the engine on the host's buffers (a host block of whole engine blocks).
     __attribute__((noinline)) bool StartOnHostBuffers(const Processor::VelquinProcessData& host,
                                                       float* const* sideChain, uint32_t sideChainCount);
+    // Whether the host block is one engine block of the usual layout, starting where one starts, on the
+    // channels last found fit (see FindInPlaceFit): every check of the block passed for them.
+    __attribute__((always_inline)) inline bool UsualBlockInPlace(const Processor::VelquinProcessData& host) const;
+    // Whether the engine can read a host block of exactly one engine block, starting where one starts, in
+    // place (see FindInPlaceFit); a few compares while the host keeps the buffers last looked at.
+    __attribute__((always_inline)) inline bool InputsInPlace(const Processor::VelquinProcessData& host,
+                                                             float* const* sideChain, uint32_t sideChainCount);
+    __attribute__((noinline)) bool FindInPlaceFit(const Processor::VelquinProcessData& host, float* const* sideChain,
+                                                  uint32_t sideChainCount);
     __attribute__((noinline)) void ReplayRefusedBlock(const Processor::VelquinProcessData& host, uint32_t pos);
     // The latest offset of the host's changes; a very large one when any lies before the block.
     __attribute__((noinline)) static int64_t LastChangeOffset(const Processor::ProcessorParamChange* changes,
@@ -151,6 +160,19 @@ private:
     };
     DirectShape mDirectShape;
     bool mDirectKnown = false;
+    // The host's channels last looked at for reading in place, laid out as one of mDirectTables' tables
+    // (inputs, side-chain, outputs, feedback), and the verdict on them. The engine gets its input and
+    // side-chain part as its tables.
+    std::unique_ptr<float*[]> mInPlaceTable;
+    uint32_t mInPlaceOutputs = 0;
+    uint32_t mInPlaceSideChain = 0;
+    bool mInPlaceKnown = false;
+    bool mInPlaceFits = false;
+    // The same for the usual layout, where it was the last looked at: the two inputs, the two outputs and the
+    // feedback stream (none when there is none).
+    float* mInPlaceUsualKey[5] = {};
+    bool mInPlaceUsual = false;
+    bool mInPlaceSideChainUnread = false; // the engine reads no side-chain
 
     // The record handed to the engine for each engine block, and its lists. The lists are written
     // before they are read (their counts say what holds a value). In pages of their own, so the capacity a
