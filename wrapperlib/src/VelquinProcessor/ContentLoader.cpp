@@ -89,6 +89,8 @@ const char kVersionSource[] = "Velquin::WrapperLib::ContentLoader::ReadContent";
 // Everything a read puts into an instrument, taken out again.
 void ClearInstrument(InstrumentParamDesc& instrument)
 {
+    // The bindings point into the descriptor lists: they go first.
+    instrument.ClearPlugInBindings();
     instrument.mVstParamDescriptors = {};
     instrument.mSteinbergIdToVstIndex.clear();
     instrument.mMidiCCHelperIndex.clear();
@@ -99,7 +101,6 @@ void ClearInstrument(InstrumentParamDesc& instrument)
     instrument.mFirstMIDIHelper = ~std::uint32_t{0};
     instrument.mVersion = {0, 0, 0};
     instrument.mParamNameToId = {};
-    instrument.ClearPlugInBindings();
 }
 
 std::string CanonicalKey(const std::string& path)
