@@ -408,7 +408,11 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
         mEngine.mOutputs = mOutputTable.get();
         mEngine.mFeedbackStreams = mFeedbackTable.get();
-        // The sample count holds from the set-up on; the musical position is the snapshot's, set before each run.
+        // Written again each block: the engine gets a record it may write to. The musical position is the
+        // snapshot's, set before each run.
+        mEngine.mNumSamples = mBlockSize;
+        mEngine.mParamChanges = mEngineParams.mItems;
+        mEngine.mMidiEvents = mEngineMidi.mItems;
         if (version >= 3)
             mEngine.mTransport2 = host.mTransport2;
         // The table stays ours: a block without inputs only hides it from the engine.
@@ -549,8 +553,7 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
             copyOut(space);
         }
 
-        // On the host's buffers, what stays the same from one engine block to the next is set once before. The
-        // lists are the record's own from Init on.
+        // On the host's buffers, what stays the same from one engine block to the next is set once before.
         if (!onHost)
             setTransport();
         if (version >= 3)
