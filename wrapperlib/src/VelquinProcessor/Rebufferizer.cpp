@@ -406,8 +406,6 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
         mEngine.mNumInputs = host.mNumInputs;
         mEngine.mNumOutputs = host.mNumOutputs;
         mEngine.mNumFeedbackStreams = host.mNumFeedbackStreams;
-        mEngine.mOutputs = mOutputTable.get();
-        mEngine.mFeedbackStreams = mFeedbackTable.get();
         // Written again each block: the engine gets a record it may write to. The musical position is the
         // snapshot's, set before each run.
         mEngine.mNumSamples = mBlockSize;
@@ -555,7 +553,11 @@ bool Rebufferizer::RebufferizeBlock(VelquinProcessData& host, IProcessor* proces
 
         // On the host's buffers, what stays the same from one engine block to the next is set once before.
         if (!onHost)
+        {
+            mEngine.mOutputs = mOutputTable.get();
+            mEngine.mFeedbackStreams = mFeedbackTable.get();
             setTransport();
+        }
         if (version >= 3)
             mEngine.mMusicalPosition = mSnapshotPosition;
         mEngine.mNumParamChanges = mEngineParams.mCount;
