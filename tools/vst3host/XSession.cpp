@@ -209,14 +209,21 @@ void XSession::PressAndRelease(const std::vector<unsigned char>& codes, const st
         XSync(display, False);
         pump();
     };
-    for (KeyCode code : codes)
+    if (codes.empty())
+        return;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i)
     {
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, codes[i], True, CurrentTime);
         send();
     }
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    // The last key is released as soon as it is pressed: the server repeats a key held longer than its
+    // auto-repeat delay, and a plug-in busy with the press (a rebuild on a loaded machine) would hold it.
+    XTestFakeKeyEvent(display, codes.back(), True, CurrentTime);
+    XTestFakeKeyEvent(display, codes.back(), False, CurrentTime);
+    send();
+    for (std::size_t i = codes.size() - 1; i-- > 0;)
     {
-        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+        XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
         send();
     }
 }

@@ -939,18 +939,27 @@ private:
             return false;
         for (const std::string& keys : mOptions.keys)
         {
+            // A plug-in that resizes asks its frame for the new size; the window follows. The size is read
+            // before the keys: a quick plug-in has resized while they were typed. A busy machine may take
+            // longer than the usual 300 ms, so a size that hasn't changed gets a few seconds more, and a size
+            // that changed is read once it has held for 500 ms (a rebuild may pass through others).
+            const int widthBefore = editor.Width();
+            const int heightBefore = editor.Height();
             if (!mX->Type(editor.NativeWindow(), keys, [] { PumpMessages(20); }))
             {
                 error = "cannot type " + keys + " into the editor (no XTest, or no such key)";
                 return false;
             }
-            // A plug-in that resizes asks its frame for the new size; the window follows. A busy machine may
-            // take longer than the usual 300 ms, so a size that hasn't changed yet gets a few seconds more.
-            const int widthBefore = editor.Width();
-            const int heightBefore = editor.Height();
             PumpMessages(300);
             for (int i = 0; i < 50 && editor.Width() == widthBefore && editor.Height() == heightBefore; ++i)
                 PumpMessages(100);
+            for (int held = 0, i = 0; held < 5 && i < 50; ++i)
+            {
+                const int width = editor.Width();
+                const int height = editor.Height();
+                PumpMessages(100);
+                held = width == editor.Width() && height == editor.Height() ? held + 1 : 0;
+            }
             out << "key: " << keys << '\n';
             out << "editor[1].sizeAfterKey: " << editor.Width() << 'x' << editor.Height() << '\n';
         }
