@@ -149,6 +149,7 @@ SmartComponent* SmartComponent::ReleaseOwnedChild(const std::string& name)
         {
             SmartComponent* child = entry->component.release();
             mOwnedChildren.erase(entry);
+            child->mPopupHome = nullptr;
             return child;
         }
     return nullptr;
@@ -201,6 +202,12 @@ void SmartComponent::SetChildRelativeBounds(SmartComponent* child, int x, int y,
 
 void SmartComponent::UpdateRelativeBoundsInParent()
 {
+    if (mPopupHome != nullptr)
+    {
+        const juce::Rectangle<int> area = mPopupHome->getLocalArea(getParentComponent(), getBounds());
+        mPopupHome->SetChildRelativeBounds(this, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        return;
+    }
     for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
         if (auto* smart = dynamic_cast<SmartComponent*>(parent))
         {
@@ -225,8 +232,10 @@ void SmartComponent::UpdateChildrenBounds()
         {
         case kProportional:
             if (entry.hasProportions)
-                child.setBounds(ToInt(width * entry.proportional[0] + 0.5), ToInt(height * entry.proportional[1] + 0.5),
-                                ToInt(width * entry.proportional[2] + 0.5), ToInt(height * entry.proportional[3] + 0.5));
+                PlaceOwnedChild(child, {ToInt(width * entry.proportional[0] + 0.5),
+                                        ToInt(height * entry.proportional[1] + 0.5),
+                                        ToInt(width * entry.proportional[2] + 0.5),
+                                        ToInt(height * entry.proportional[3] + 0.5)});
             break;
         case kScaled:
             if (entry.hasUnscaled)
@@ -234,7 +243,7 @@ void SmartComponent::UpdateChildrenBounds()
                 int values[4];
                 for (int i = 0; i < 4; ++i)
                     values[i] = ToInt(static_cast<double>(GetScale()) * entry.unscaled[i] + 0.5);
-                child.setBounds(values[0], values[1], values[2], values[3]);
+                PlaceOwnedChild(child, {values[0], values[1], values[2], values[3]});
             }
             break;
         case kDesktopScaled:
@@ -244,7 +253,7 @@ void SmartComponent::UpdateChildrenBounds()
                 int values[4];
                 for (int i = 0; i < 4; ++i)
                     values[i] = ToInt((d * entry.unscaled[i] + 1.0) * 0.5);
-                child.setBounds(values[0], values[1], values[2], values[3]);
+                PlaceOwnedChild(child, {values[0], values[1], values[2], values[3]});
             }
             break;
         default:
@@ -259,6 +268,15 @@ void SmartComponent::UpdateChildrenBounds()
     if (alive.shouldBailOut())
         return;
     Emit(BuiltInSignal::WidthChanged, getWidth());
+}
+
+void SmartComponent::PlaceOwnedChild(SmartComponent& child, juce::Rectangle<int> area)
+{
+    // A popup lifted into the popup layer is still placed in its owner's coordinates.
+    juce::Component* parent = child.getParentComponent();
+    if (parent != nullptr && parent != this)
+        area = parent->getLocalArea(this, area);
+    child.setBounds(area);
 }
 
 void SmartComponent::SetSize(int width, int height)
@@ -310,9 +328,12 @@ void SmartComponent::Show(const std::string&)
 {
     const bool wasVisible = isVisible();
     const juce::Component::BailOutChecker alive(this);
+    mPopupOpen = mPopup;
     setVisible(true);
     if (alive.shouldBailOut())
         return;
+    if (mPopup)
+        toFront(false);
     Emit(BuiltInSignal::IsVisible);
     Emit(BuiltInSignal::VisibilityChanged, 1);
     if (!wasVisible)
@@ -323,6 +344,7 @@ void SmartComponent::Hide(const std::string&)
 {
     const bool wasVisible = isVisible();
     const juce::Component::BailOutChecker alive(this);
+    mPopupOpen = false;
     setVisible(false);
     if (alive.shouldBailOut())
         return;
@@ -370,12 +392,70 @@ void SmartComponent::setVisible(bool shouldBeVisible)
 
 void SmartComponent::OnShowingChanged(bool showing)
 {
+    SyncPopupLayer();
     if (!NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentVisibilityChanged(this, showing); }))
         return;
     const juce::Component::BailOutChecker alive(this);
     for (std::size_t index = 0; index < mOwnedChildren.size() && !alive.shouldBailOut(); ++index)
         if (SmartComponent* child = mOwnedChildren[index].component.get(); child->isVisible())
             child->OnShowingChanged(showing);
+}
+
+// ---- Popups ----
+
+void SmartComponent::SetPopup(bool popup)
+{
+    mPopup = popup;
+    // Also where it lies with its owner, a popup stays above the siblings added after it.
+    setAlwaysOnTop(popup);
+    if (!popup)
+        mPopupOpen = false;
+    SyncPopupLayer();
+}
+
+SmartComponent* SmartComponent::PopupLayerFor(SmartComponent& home)
+{
+    SmartComponent* top = &home;
+    for (juce::Component* ancestor = &home; ancestor != nullptr; ancestor = ancestor->getParentComponent())
+    {
+        auto* smart = dynamic_cast<SmartComponent*>(ancestor);
+        if (smart == nullptr)
+            break;
+        if (smart->IsPopupLayer())
+            return smart;
+        top = smart;
+    }
+    return top;
+}
+
+void SmartComponent::SyncPopupLayer()
+{
+    if (!mPopup && mPopupHome == nullptr)
+        return;
+    SmartComponent* home = mPopupHome != nullptr ? mPopupHome : dynamic_cast<SmartComponent*>(getParentComponent());
+    if (home == nullptr)
+        return;
+    SmartComponent* layer = PopupLayerFor(*home);
+    // Open, and nothing between its owner and the layer hidden: what it would show, it shows in front.
+    bool lift = mPopup && mPopupOpen && isVisible();
+    for (juce::Component* c = home; lift && c != nullptr && c != layer; c = c->getParentComponent())
+        lift = c->isVisible();
+    juce::Component& target = lift ? static_cast<juce::Component&>(*layer) : *home;
+    mPopupHome = &target == home ? nullptr : home;
+    juce::Component* parent = getParentComponent();
+    if (parent == nullptr || parent == &target)
+        return;
+    const juce::Rectangle<int> area = target.getLocalArea(parent, getBounds());
+    parent->removeChildComponent(this);
+    target.addChildComponent(this);
+    setBounds(area);
+}
+
+juce::Colour SmartComponent::PopupFill() const
+{
+    if (mBackgroundColour.getAlpha() != 0)
+        return mBackgroundColour.withAlpha(1.0f);
+    return AColour::Instance().GetColour(kWindowBg).withAlpha(1.0f);
 }
 
 void SmartComponent::SetURL(const std::string& url)

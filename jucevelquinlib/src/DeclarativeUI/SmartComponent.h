@@ -142,6 +142,7 @@ public:
     virtual juce::Rectangle<int> GetScaledBounds() const;
 
     virtual void UpdateOnColorChanged() {}
+    // Show of a popup also lifts it in front of every control of the view (see SetPopup).
     virtual void Show(const std::string& text);
     virtual void Hide(const std::string& text);
     virtual void OpenOrClose(int value);
@@ -155,6 +156,18 @@ public:
     virtual bool IsHovered() const;
     virtual bool HasOpenGLRenderedDescendant() const;
     virtual void SetSizeFromImage(const std::string& key);
+
+    // ---- Popups ----
+    // A popup paints its background opaque and, while Show has opened it and its owner's branch is
+    // visible, lies in the view's popup layer, in front of the controls whatever its place in the GUI XML.
+    // Its owner still owns, finds and places it (in the owner's coordinates).
+    void SetPopup(bool popup);
+    bool IsPopup() const { return mPopup; }
+    // The component that holds lifted popups: the root view; a tree without one uses its topmost smart
+    // component.
+    virtual bool IsPopupLayer() const { return false; }
+    // The owner a lifted popup goes back to; null while the popup lies with its owner.
+    SmartComponent* GetPopupHome() const { return mPopupHome; }
 
     // ---- JUCE ----
     void mouseMove(const juce::MouseEvent& event) override;
@@ -291,6 +304,11 @@ private:
     void RunSafely(const char* what, const std::function<void()>& call);
     void SimulateMouseDown();
     void UpdateTextColourFromEnablement();
+    void PlaceOwnedChild(SmartComponent& child, juce::Rectangle<int> area);
+    static SmartComponent* PopupLayerFor(SmartComponent& home);
+    // Lifts an open popup into the layer, or gives it back to its owner.
+    void SyncPopupLayer();
+    juce::Colour PopupFill() const;
     bool RecomputeAncestorSnapshot();
     juce::Font FittingFont() const;
     static float DisplayScaleOf(const juce::Component& component);
@@ -338,6 +356,9 @@ private:
     std::string mLastAddedChildName;
     std::array<std::unique_ptr<boost::signals2::signal_base>, static_cast<int>(BuiltInSignal::Count)> mSignals;
     std::uint32_t mDebugFlags = 0;
+    bool mPopup = false;
+    bool mPopupOpen = false; // between Show and Hide
+    SmartComponent* mPopupHome = nullptr;
 };
 
 template <typename Notice>

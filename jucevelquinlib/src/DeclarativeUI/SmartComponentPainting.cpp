@@ -107,6 +107,9 @@ void SmartComponent::Draw(juce::Graphics& g)
                     mCachedImage.getHeight());
         return;
     }
+    // Nothing behind a popup shows through it, whatever alpha its background colour has.
+    if (mPopup)
+        DrawBackground(g, false, false, PopupFill(), false);
     if (!isEnabled() && !IsNoColour(mDisabledBackgroundColour))
         DrawBackground(g, false, false, mDisabledBackgroundColour, mBackgroundGradient);
     else if (isEnabled() && IsHovered())

@@ -58,6 +58,8 @@ public:
     void UpdateDisplayScale() override;
     void SetSize(int width, int height) override;
     int GetDistanceToDisplayBottom() override;
+    // Open popups of the tree lie here, above every control.
+    bool IsPopupLayer() const override { return true; }
 
     // juce::OpenGLRenderer (rendering thread)
     void newOpenGLContextCreated() override;

@@ -19,6 +19,7 @@ MessagePopup::MessagePopup(const std::string& name) : SmartComponent(name), ISma
     if (at == std::string::npos)
         VTHROW(std::string("Popup title must have the format \"<some optional string> ") + kPopupName + "\"");
     mPrefix = name.substr(0, at);
+    SetPopup(true);
 }
 
 MessagePopup::~MessagePopup()
@@ -98,12 +99,6 @@ void MessagePopup::SetButton(int index, const std::string& text, Callback callba
     entry.button->setVisible(visible);
     entry.callback = std::move(callback);
     entry.closes = true;
-}
-
-void MessagePopup::Show(const std::string& text)
-{
-    SmartComponent::Show(text);
-    toFront(false);
 }
 
 void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -32,7 +32,6 @@ public:
     void SetMessage(const std::string& text);
     // An index outside 0-2 throws std::out_of_range.
     void SetButton(int index, const std::string& text, Callback callback, bool visible);
-    void Show(const std::string& text) override;
 
     // Throws CException "Missing mandatory button in MessagePopup" without the title or the message.
     void UpdateAfterChildrenLoading() override;

@@ -166,6 +166,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(juce::Component* root)
     // Components of other classes under those names count as missing, as a missing popup does.
     if (mNameEditor == nullptr || mOkButton == nullptr || mCancelButton == nullptr)
         throw std::runtime_error("Mandatory component local preset save popup not found");
+    mSavePopup->SetPopup(true);
     mOkButton->AddListener(this);
     mCancelButton->AddListener(this);
     mMessagePopup = dynamic_cast<MessagePopup*>(rootComponent->GetChildByName(kMessagePopupName, true));

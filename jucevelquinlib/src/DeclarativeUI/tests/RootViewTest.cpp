@@ -34,17 +34,22 @@ namespace {
 using Testing::MouseAt;
 using namespace std::chrono_literals;
 
+// Counts the widgets' renderings across the tree, so that their order within a frame shows.
+std::atomic<int> gRenderings{0};
+
 // A widget drawn through OpenGL that counts the frames it is rendered in.
 class CountingGLWidget : public SmartComponent
 {
 public:
-    CountingGLWidget() : SmartComponent("gl") { SetOpenGLRendered(true); }
+    explicit CountingGLWidget(const std::string& name = "gl") : SmartComponent(name) { SetOpenGLRendered(true); }
     void RenderOpenGL(int x, int y) override
     {
         mFrames.fetch_add(1);
+        mLastRendering.store(gRenderings.fetch_add(1));
         SmartComponent::RenderOpenGL(x, y);
     }
     std::atomic<int> mFrames{0};
+    std::atomic<int> mLastRendering{-1};
 };
 
 // A root whose GL_VERSION text is chosen by the test.
@@ -319,6 +324,34 @@ TEST_F(RootViewOpenGL, OpenGL2OrLaterKeepsTheContextAndRendersTheWidgets)
         EXPECT_TRUE(mView->GetOpenGLRenderContext().GetOffscreenImage().isValid());
         TearDown();
     }
+}
+
+TEST_F(RootViewOpenGL, AnOpenPopupIsRenderedAfterTheWidgetsItCovers)
+{
+    Show();
+    // A GL-drawn popup in a group that lies below the widget.
+    auto* group = new SmartComponent("group");
+    group->setBounds(0, 0, 40, 40);
+    mView->addAndMakeVisible(group);
+    mView->AddOwnedChild(group);
+    group->toBack();
+    auto* popup = new CountingGLWidget("popup");
+    popup->setBounds(5, 5, 200, 100);
+    group->addChildComponent(popup);
+    group->AddOwnedChild(popup);
+    popup->AttachOpenGLContext();
+    popup->SetPopup(true);
+    popup->Show(std::string());
+    EXPECT_EQ(mView->getChildComponent(mView->getNumChildComponents() - 1), popup);
+    const int seen = popup->mFrames.load();
+    // Read between frames: a frame holds the message thread while it walks the tree.
+    EXPECT_TRUE(VelquinTest::DispatchUntil(
+        [&] {
+            mView->GetOpenGLContext()->triggerRepaint();
+            return popup->mFrames.load() >= seen + 2 &&
+                   popup->mLastRendering.load() > mView->mWidget->mLastRendering.load();
+        },
+        5s));
 }
 
 TEST_F(RootViewOpenGL, BelowOpenGL2TheContextIsDroppedAndTheTreeIsPaintedInSoftware)

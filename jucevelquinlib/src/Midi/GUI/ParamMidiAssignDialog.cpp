@@ -127,7 +127,7 @@ ParamMidiAssignDialog::ParamMidiAssignDialog(IMidiAssignmentManager* manager, IP
 
     // The dialog itself lets clicks on its arrow and margin through; its children take theirs.
     setInterceptsMouseClicks(false, true);
-    setAlwaysOnTop(true);
+    SetPopup(true);
     setSize(kWidth, kHeight);
 }
 
@@ -282,10 +282,11 @@ juce::Path ParamMidiAssignDialog::GetHeaderPath() const
 void ParamMidiAssignDialog::Draw(juce::Graphics& g)
 {
     const juce::Path body = GetBodyPath();
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xE8323232u), 0.0f, 10.0f, juce::Colour(0xE8252525u), 0.0f,
+    // Opaque: no control behind the panel shows through its texts.
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xFF323232u), 0.0f, 10.0f, juce::Colour(0xFF252525u), 0.0f,
                                            100.0f, false));
     g.fillPath(body);
-    g.setColour(juce::Colour(0xE82A2F39u));
+    g.setColour(juce::Colour(0xFF2A2F39u));
     g.fillPath(GetHeaderPath());
     g.setColour(juce::Colours::black);
     g.fillRect(10, 29, 290, 1);

@@ -91,6 +91,7 @@ void VelquinToolbarMidiConfig::InitAfterAllGUILoaded(juce::Component* root)
     mSavePopup = rootComponent != nullptr ? rootComponent->GetChildByName(kSavePopupName, true) : nullptr;
     if (mSavePopup == nullptr)
         throw std::runtime_error("Mandatory component midiconfig save popup not found");
+    mSavePopup->SetPopup(true);
     mNameBox = dynamic_cast<JuceVelquinLib::TextBox*>(mSavePopup->GetChildByName(kNameBoxName, true));
     if (mNameBox != nullptr)
         mNameBox->GetEditor().addListener(this);
@@ -273,7 +274,9 @@ void VelquinToolbarMidiConfig::timerCallback()
         return;
     juce::TextEditor& editor = mNameBox->GetEditor();
     editor.setVisible(true);
-    editor.grabKeyboardFocus();
+    mNameBox->SetEditMode(true);
+    // The current name is offered selected: typing replaces it, the arrow keys keep it.
+    editor.selectAll();
 }
 
 void VelquinToolbarMidiConfig::ConfirmSave()

@@ -198,6 +198,32 @@ TEST_F(MidiAssignDialogTest, OpensBesideTheControlWithTheArrowTowardsIt)
     }
 }
 
+TEST_F(MidiAssignDialogTest, OpensOpaqueInFrontOfTheControlsBuiltAfterIt)
+{
+    // A red control built after the dialog, as the GUI's components are, covering the editor.
+    auto* knob = new UI::SmartComponent("Macro2Knob");
+    knob->SetAttribute("bg-color", juce::Colour(0xFFFF0000u));
+    knob->setBounds(mRoot->getLocalBounds());
+    mRoot->addAndMakeVisible(knob);
+    mRoot->AddOwnedChild(knob);
+    juce::Component control;
+    control.setBounds(700, 400, 40, 40);
+    mRoot->addAndMakeVisible(control);
+    Open(kCutoff, control);
+    ASSERT_EQ(mDialog->getPosition(), juce::Point<int>(370, 260));
+    EXPECT_EQ(mRoot->getChildComponent(mRoot->getNumChildComponents() - 1), mDialog);
+
+    const juce::Image image = mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f);
+    // The header under its title, the empty controller label, the body below the button: grey, opaque.
+    for (const juce::Point<int> at : {juce::Point<int>(250, 27), juce::Point<int>(200, 65), juce::Point<int>(150, 105)})
+    {
+        const juce::Colour pixel = image.getPixelAt(370 + at.x, 260 + at.y);
+        EXPECT_EQ(pixel.getAlpha(), 0xFF) << at.toString();
+        EXPECT_NEAR(pixel.getRed(), pixel.getGreen(), 0x10) << at.toString() << " " << pixel.toDisplayString(true);
+    }
+    mRoot->removeChildComponent(&control);
+}
+
 TEST_F(MidiAssignDialogTest, AnEditorWithoutRoomPutsThePanelAtTheEdgeAndLogsIt)
 {
     LogCapture log("gui error\n");

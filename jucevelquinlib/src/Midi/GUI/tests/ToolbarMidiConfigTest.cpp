@@ -6,6 +6,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/tests/TestEnv.h"
+#include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/tests/UiTestSupport.h"
@@ -53,6 +54,19 @@ constexpr char kMessagePopup[] = R"(
       <button title="MessagePopup Buttons 1" x="10" y="100" w="100" h="30"/>
       <button title="MessagePopup Buttons 2" x="120" y="100" w="100" h="30"/>
     </message-popup>)";
+
+// The popups of a GUI whose includes put them in groups before the controls; the save popup's background
+// is see-through, the message popup has none.
+const std::string kPopupsBeforeTheControls = std::string(R"(
+    <smartcomponent title="Header" x="100" y="50" w="400" h="200">
+      <smartcomponent title="MidiSavePopup" x="20" y="20" w="300" h="120" hide="1" bg-color="80102030">
+        <textbox title="Save MidiConfig Name Editor" x="10" y="10" w="280" h="30"/>
+        <button title="MidiConfig Save Buttons Ok" x="10" y="60" w="100" h="30"/>
+        <button title="MidiConfig Save Buttons Cancel" x="120" y="60" w="100" h="30"/>
+      </smartcomponent>
+    </smartcomponent>
+    <smartcomponent title="Footer" x="0" y="0" w="400" h="450">)") + kMessagePopup + R"(</smartcomponent>
+    <smartcomponent title="Control" x="100" y="100" w="400" h="300" bg-color="FFFF0000"/>)";
 
 juce::MouseEvent Click(juce::Component& component)
 {
@@ -255,6 +269,74 @@ TEST_F(ToolbarMidiConfigTest, SavingRefusesReservedNamesAndAsksBeforeOverwriting
     SaveAs(std::string(200, 'n'));
     EXPECT_EQ(mManager.GetCurrentConfigName(), std::string(127, 'n'));
     EXPECT_TRUE(mManager.HasConfig(std::string(127, 'n')));
+}
+
+TEST_F(ToolbarMidiConfigTest, OpenPopupsLieOpaqueInFrontOfTheControlsIncludedAfterThem)
+{
+    ASSERT_TRUE(Build(kToolbar + kPopupsBeforeTheControls)) << Error();
+    mRoot->setVisible(true);
+    UI::SmartComponent* header = Find("Header");
+    UI::SmartComponent* save = Find("MidiSavePopup");
+    ASSERT_EQ(save->getParentComponent(), header);
+    const auto snapshot = [this] { return mRoot->createComponentSnapshot(mRoot->getLocalBounds(), true, 1.0f); };
+    const auto expectFront = [this, &snapshot](UI::SmartComponent* popup, juce::Point<int> bare, juce::Colour fill) {
+        // On top of the root's children, taking the clicks and hiding what lies below it.
+        EXPECT_EQ(popup->getParentComponent(), mRoot.get());
+        EXPECT_EQ(mRoot->getChildComponent(mRoot->getNumChildComponents() - 1), popup);
+        EXPECT_EQ(mRoot->getComponentAt(bare), popup);
+        const juce::Colour pixel = snapshot().getPixelAt(bare.x, bare.y);
+        EXPECT_EQ(pixel.getAlpha(), 0xFF);
+        for (auto [got, want] : {std::pair{pixel.getRed(), fill.getRed()}, std::pair{pixel.getGreen(), fill.getGreen()},
+                                 std::pair{pixel.getBlue(), fill.getBlue()}})
+            EXPECT_NEAR(got, want, 2) << pixel.toDisplayString(true);
+    };
+
+    Toolbar()->HandleMenuResult(VelquinToolbarMidiConfig::kSaveId);
+    ASSERT_TRUE(save->isVisible());
+    // Where its owner puts it, now above the control: a point of its body without children.
+    EXPECT_EQ(save->getBounds(), juce::Rectangle<int>(120, 70, 300, 120));
+    expectFront(save, {370, 170}, juce::Colour(0xFF102030u));
+
+    // Its owner hidden, it goes with it; shown again, it is back in front.
+    header->setVisible(false);
+    EXPECT_EQ(save->getParentComponent(), header);
+    EXPECT_FALSE(save->isShowing());
+    header->setVisible(true);
+    EXPECT_EQ(save->getParentComponent(), mRoot.get());
+
+    // A new size: the owner still places it.
+    mRoot->setSize(400, 250);
+    EXPECT_EQ(save->getBounds(), juce::Rectangle<int>(60, 35, 150, 60));
+    mRoot->setSize(800, 500);
+
+    // The message popup opened over it comes in front of both.
+    Toolbar()->HandleMenuResult(VelquinToolbarMidiConfig::kDeleteId);
+    expectFront(Popup(), {350, 395},
+                JuceVelquinLib::AColour::Instance().GetColour(JuceVelquinLib::kWindowBg).withAlpha(1.0f));
+    ClickPopupButton(1);
+    EXPECT_EQ(Popup()->getParentComponent(), Find("Footer"));
+
+    // Closed, the save popup lies with its owner again, placed in its coordinates.
+    auto* cancel = dynamic_cast<JuceVelquinLib::Button*>(Find("MidiConfig Save Buttons Cancel"));
+    Toolbar()->onSmartComponentClicked(cancel, Click(*cancel));
+    EXPECT_EQ(save->getParentComponent(), header);
+    EXPECT_EQ(save->getBounds(), juce::Rectangle<int>(20, 20, 300, 120));
+}
+
+TEST_F(ToolbarMidiConfigTest, TheSaveFieldOffersTheCurrentNameSelectedSoTypingReplacesIt)
+{
+    ASSERT_TRUE(BuildAll()) << Error();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    Toolbar()->HandleMenuResult(VelquinToolbarMidiConfig::kSaveId);
+    juce::TextEditor& editor = Toolbar()->GetNameBox()->GetEditor();
+    EXPECT_EQ(editor.getText(), "Default");
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return Toolbar()->GetNameBox()->IsEditing(); },
+                                           std::chrono::seconds(5)));
+    EXPECT_EQ(editor.getHighlightedText(), "Default");
+    editor.insertTextAtCaret("Live");
+    EXPECT_EQ(Toolbar()->GetNameBox()->GetText(), "Live");
+    mRoot->removeFromDesktop();
 }
 
 TEST_F(ToolbarMidiConfigTest, SelectingAndDeletingAnnounceTheAssignments)
