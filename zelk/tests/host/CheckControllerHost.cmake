@@ -23,8 +23,10 @@
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
 #   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
 #                                 with ENGINE installed there
-#   "@ image <png> <approved>"    the PNG under WORKDIR must match the approved PNG of that name in APPROVED
-#                                 (IMAGECOMPARE's tolerance; VELQUIN_UPDATE_APPROVED=1 rewrites it instead)
+#   "@ image <png> <approved> [--levels n] [--fraction f]"
+#                                 the PNG under WORKDIR must match the approved PNG of that name in APPROVED
+#                                 (IMAGECOMPARE's tolerance, or the one given; VELQUIN_UPDATE_APPROVED=1
+#                                 rewrites it instead)
 # A JUCE assertion (unless the exit status is not 0), a leak report or a sanitizer report fails the test.
 cmake_minimum_required(VERSION 3.25)
 foreach(var HOST BUNDLE WORKDIR EXPECTED)
@@ -198,8 +200,10 @@ foreach(line IN LISTS expected)
     unset(ENV{${CMAKE_MATCH_1}})
   elseif(line MATCHES "^@ home ([^ ]+)$")
     use_home("${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^@ image ([^ ]+) ([^ ]+)$")
-    execute_process(COMMAND "${IMAGECOMPARE}" "${WORKDIR}/${CMAKE_MATCH_1}" "${APPROVED}/${CMAKE_MATCH_2}"
+  elseif(line MATCHES "^@ image ([^ ]+) ([^ ]+)( .*)?$")
+    string(STRIP "${CMAKE_MATCH_3}" tolerance)
+    separate_arguments(tolerance UNIX_COMMAND "${tolerance}")
+    execute_process(COMMAND "${IMAGECOMPARE}" "${WORKDIR}/${CMAKE_MATCH_1}" "${APPROVED}/${CMAKE_MATCH_2}" ${tolerance}
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     message("velquin-image-compare ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n${output}")
     if(NOT result EQUAL 0)
