@@ -2,11 +2,13 @@
 // two styles each, two tags each), each filter against sqlite3 on the same file:
 //  - BM_FirstScreen: what a keystroke or a pane click costs before the view can draw: the list query
 //    prepared and its first 50 rows read (filterPresetPages + GetResultPage); floor: a prepared SELECT of
-//    name and path, same LIKE on the name, ORDER BY name LIMIT 50 (BM_Sqlite3FirstScreen);
+//    name and path, same LIKE on the name, ORDER BY name LIMIT 50 (BM_Sqlite3FirstScreen); after a sort or
+//    catalogue change the catalogue's order is built first (BM_FirstScreenAfterSortChange);
 //  - BM_CountAndGreying: the row count and the panes' matching values of that query (UpdateResultCounts);
 //    floor: a prepared COUNT(*) with the same LIKE (BM_Sqlite3Count);
 //  - BM_Open: a controller opened on the catalogue as a paged view opens it: the panes' values, the first
-//    50 rows, the count and the greying;
+//    50 rows, the count and the greying; beside it the integrity check that the first connection runs
+//    (BM_Sqlite3IntegrityCheck) and the panes' value lists alone (BM_PaneValues);
 //  - BM_UpdatePresetList: the whole list read into rows with the panes' matching values, as before paging;
 //    floor: every matching name and path (BM_PlainSelect);
 //  - BM_SearchIndexBuild: the search index built from nothing (a missing index file, then one search).
@@ -120,10 +122,28 @@ void BM_FirstScreen(benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     std::string search;
     auto controller = OpenController(state, search);
-    std::size_t rows = 0;
+    // The catalogue's order is built once per sort and catalogue change (BM_FirstScreenAfterSortChange).
+    controller->filterPresetPages(search, false, 6, false, 2, false);
+    std::size_t rows = controller->GetResultPage(0, kScreenRows).size();
     for (auto _ : state)
     {
         controller->filterPresetPages(search, false, 6, false, 2, false);
+        rows = controller->GetResultPage(0, kScreenRows).size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_FirstScreenAfterSortChange(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::string search;
+    auto controller = OpenController(state, search);
+    std::size_t rows = 0;
+    bool byName = false;
+    for (auto _ : state)
+    {
+        byName = !byName;
+        controller->filterPresetPages(search, false, byName ? 1 : 6, false, 2, false);
         rows = controller->GetResultPage(0, kScreenRows).size();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -165,6 +185,16 @@ void BM_Open(benchmark::State& state)
         controller.UpdateResultCounts();
     }
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The panes' value lists, which opening fills.
+void BM_PaneValues(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::string search;
+    auto controller = OpenController(state, search);
+    for (auto _ : state)
+        controller->UpdateSmartFilledControllers(false);
 }
 
 void BM_SearchIndexBuild(benchmark::State& state)
@@ -215,6 +245,12 @@ void BM_Sqlite3Count(benchmark::State& state)
     RunSqlite3(state, "SELECT COUNT(*) FROM Preset_Id WHERE name LIKE '%' || ? || '%'");
 }
 
+// What opening pays before any query: the integrity check every first connection runs.
+void BM_Sqlite3IntegrityCheck(benchmark::State& state)
+{
+    RunSqlite3(state, "PRAGMA integrity_check");
+}
+
 void BM_PlainSelect(benchmark::State& state)
 {
     RunSqlite3(state, "SELECT name, file_path FROM Preset_Id WHERE name LIKE '%' || ? || '%'");
@@ -226,12 +262,15 @@ BENCHMARK(BM_FirstScreen)
     ->ArgsProduct({kCounts, {kNone, kSearch, kType, kStylesAndType}, {1}})
     ->ArgsProduct({kCounts, {kSearch}, {0}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenAfterSortChange)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3FirstScreen)->ArgsProduct({kCounts, {kNone, kSearch}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAndGreying)
     ->ArgsProduct({kCounts, {kNone, kSearch, kType, kStylesAndType}, {1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Count)->ArgsProduct({kCounts, {kNone, kSearch}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->ArgsProduct({kCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneValues)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3IntegrityCheck)->ArgsProduct({kCounts, {kNone}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatePresetList)
     ->ArgsProduct({kCounts, {kNone, kSearch, kStylesAndType}, {1}})
     ->Unit(benchmark::kMillisecond)

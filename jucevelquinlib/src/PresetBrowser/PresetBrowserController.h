@@ -437,7 +437,10 @@ private:
         std::string mSelect;
         std::string mOrder;
         std::string mRankOrder;    // the order of the catalogue that pages follow; empty: pages sort themselves
-        std::string mRankedSelect; // the query over that order, up to its LIMIT
+        std::string mRankedSelect; // the query over that order, up to its ORDER BY
+        SqlValues mRankedValues;
+        bool mRankLevels = false;                  // pages come per search rank
+        std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
         SqlValues mValues;
         FilterConditions mConditions;
         std::int64_t mCount = -1;

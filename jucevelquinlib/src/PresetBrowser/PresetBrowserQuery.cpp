@@ -87,34 +87,66 @@ bool IsFirstColumnKind(std::int32_t kind)
     return kind == 1 || kind == 6;
 }
 
-// The groups of the matching pass: flags of the packs, types, variations and characteristics conditions,
-// the type, pack and variation names, and the group's preset count.
-struct MatchingGroups
+// The matching pass reads one row per preset and characteristic (the preset's rows follow each other: the
+// characteristics are the inner side of a left join): key, whether the packs, types and variations
+// conditions hold, the type, pack, variation and characteristic names. Each preset, once whole, adds its
+// values to the panes whose own condition is the only one it may fail, and to the count when it fails none.
+struct MatchingPass
 {
+    const std::set<std::string>* mSelectedCharacteristics = nullptr;
     std::set<std::string> mTypes;
     std::set<std::string> mPacks;
     std::set<std::string> mVariations;
+    std::set<std::string> mCharacteristics;
     std::int64_t mCount = 0;
+
+    std::string mKey;
+    bool mFlags[3] = {false, false, false};
+    std::string mNames[3];
+    std::vector<std::string> mPresetCharacteristics;
+
+    void Finish()
+    {
+        if (mKey.empty())
+            return;
+        std::size_t carried = 0;
+        for (const std::string& name : mPresetCharacteristics)
+            carried += mSelectedCharacteristics->count(name);
+        const bool characteristics = carried == mSelectedCharacteristics->size();
+        const auto [packs, types, variations] = mFlags;
+        if (packs && variations && characteristics)
+            mTypes.insert(mNames[0]);
+        if (types && variations && characteristics)
+            mPacks.insert(mNames[1]);
+        if (packs && types && characteristics)
+            mVariations.insert(mNames[2]);
+        if (packs && types && variations && characteristics)
+        {
+            ++mCount;
+            mCharacteristics.insert(mPresetCharacteristics.begin(), mPresetCharacteristics.end());
+        }
+        mKey.clear();
+        mPresetCharacteristics.clear();
+    }
 };
 
-int MatchingGroupCallback(void* context, int columns, char** values, char**)
+int MatchingPassCallback(void* context, int columns, char** values, char**)
 {
-    if (columns < 8)
+    if (columns < 8 || !values[0])
         return 0;
-    auto& groups = *static_cast<MatchingGroups*>(context);
-    auto holds = [&](int column) { return values[column] && std::atoi(values[column]) != 0; };
-    const bool packs = holds(0);
-    const bool types = holds(1);
-    const bool variations = holds(2);
-    const bool characteristics = holds(3);
-    if (packs && variations && characteristics)
-        groups.mTypes.insert(Text(values[4]));
-    if (types && variations && characteristics)
-        groups.mPacks.insert(Text(values[5]));
-    if (packs && types && characteristics)
-        groups.mVariations.insert(Text(values[6]));
-    if (packs && types && variations && characteristics)
-        groups.mCount += values[7] ? std::strtoll(values[7], nullptr, 10) : 0;
+    auto& pass = *static_cast<MatchingPass*>(context);
+    if (pass.mKey != values[0])
+    {
+        pass.Finish();
+        pass.mKey = values[0];
+        for (int i = 0; i < 3; ++i)
+        {
+            pass.mFlags[i] = values[1 + i] && std::atoi(values[1 + i]) != 0;
+            pass.mNames[i] = Text(values[4 + i]);
+        }
+    }
+    if (values[7])
+        pass.mPresetCharacteristics.emplace_back(values[7]);
     return 0;
 }
 
@@ -282,22 +314,28 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
     const std::string order = BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
                                            secondaryDescending, !searchText.empty());
     mListQuery.mOrder = order.empty() ? " ORDER BY pi.key_id" : order + ", pi.key_id";
-    // Pages read the rows in an order kept for the catalogue (below the search rank, which is the text's).
+    mListQuery.mValues = Concat(SearchValues(searchText), where.mValues);
+    // Pages walk an order kept for the catalogue (temp.Result_Order) and stop after the rows they show; the
+    // search rank, which is the text's, splits them into one walk per rank. The characteristics selection
+    // is a condition on each preset there, not a grouping.
     const std::string ranked = BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
                                             secondaryDescending, false);
     const std::string from = " FROM Preset_Id pi ";
-    const bool grouped = where.mText.find(" GROUP BY ") != std::string::npos;
     mListQuery.mRankOrder.clear();
-    if (!ranked.empty() && !grouped && head.size() > from.size() &&
+    if (!ranked.empty() && head.size() > from.size() &&
         head.compare(head.size() - from.size(), from.size(), from) == 0)
     {
+        const SqlText characteristics = BuildCharacteristicsFlag();
+        const SqlText rankedWhere = Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &characteristics,
+                                                             &instruments, &conditions.mVariations, &conditions.mSearch});
         mListQuery.mRankOrder = ranked + ", pi.key_id";
         mListQuery.mRankedSelect = head.substr(0, head.size() - from.size()) +
-                                   " FROM temp.Result_Order r INNER JOIN Preset_Id pi ON pi.key_id = r.key_id " + joins +
-                                   where.mText + (ranked == order ? " ORDER BY " : " ORDER BY cast(search_found as text) ASC, ") +
-                                   "r.rank";
+                                   " FROM temp.Result_Order r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id " +
+                                   kFixedJoins + std::to_string(mProductIndex) + rankedWhere.mText;
+        mListQuery.mRankedValues = Concat(SearchValues(searchText), rankedWhere.mValues);
+        mListQuery.mRankLevels = ranked != order;
+        mListQuery.mLevelCounts.fill(-1);
     }
-    mListQuery.mValues = Concat(SearchValues(searchText), where.mValues);
     if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kDebug))
         CLog::Log(kDatabaseChannel, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
     mListQuery.mConditions = std::move(conditions);
@@ -345,11 +383,42 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
         return rows;
     }
     rows.reserve(static_cast<std::size_t>(count));
-    const std::string query = !mListQuery.mRankOrder.empty() && PrepareResultOrder(mListQuery.mRankOrder)
-                                  ? mListQuery.mRankedSelect
-                                  : mListQuery.mSelect + mListQuery.mOrder;
-    mModel.GetDatabase().execute(query + " LIMIT ? OFFSET ?", Concat(mListQuery.mValues, {std::int64_t{count}, offset}),
-                                 PresetRowCallback, &rows);
+    Database& db = mModel.GetDatabase();
+    if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
+    {
+        db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
+                   Concat(mListQuery.mValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        return rows;
+    }
+    const std::string& select = mListQuery.mRankedSelect;
+    if (!mListQuery.mRankLevels)
+    {
+        db.execute(select + " ORDER BY r.rank LIMIT ? OFFSET ?",
+                   Concat(mListQuery.mRankedValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        return rows;
+    }
+    // Name matches, then comment matches, then tag matches, each in the catalogue's order.
+    std::int64_t skip = offset;
+    for (std::int64_t level = 1; level <= 3 && static_cast<std::int32_t>(rows.size()) < count; ++level)
+    {
+        const SqlValues levelValues = Concat(mListQuery.mRankedValues, {level});
+        std::int64_t& levelCount = mListQuery.mLevelCounts[static_cast<std::size_t>(level - 1)];
+        if (skip > 0 && levelCount < 0)
+        {
+            std::string counted;
+            db.execute("SELECT COUNT(*) FROM (" + select + " AND search_found = ?)", levelValues, counted);
+            levelCount = std::strtoll(counted.c_str(), nullptr, 10);
+        }
+        if (skip > 0 && skip >= levelCount)
+        {
+            skip -= levelCount;
+            continue;
+        }
+        const std::int64_t wanted = count - static_cast<std::int64_t>(rows.size());
+        db.execute(select + " AND search_found = ? ORDER BY r.rank LIMIT ? OFFSET ?",
+                   Concat(levelValues, {wanted, skip}), PresetRowCallback, &rows);
+        skip = 0;
+    }
     return rows;
 }
 
@@ -403,38 +472,33 @@ void PresetBrowserController::UpdateResultCounts()
     const FilterConditions& conditions = mListQuery.mConditions;
     const SqlText instruments = Condition(conditions.mInstruments);
     const SqlText shared = Where(conditions.mBase, {&instruments, &conditions.mSearch});
-    const SqlText characteristics = BuildCharacteristicsFlag();
-    const SqlText all = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations, &characteristics});
     auto flag = [](const SqlText& condition) {
         return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
-    const std::string flags = flag(conditions.mPacks) + ", " + flag(conditions.mTypes) + ", " +
-                              flag(conditions.mVariations) + ", " + flag(characteristics);
+    const std::string flags =
+        flag(conditions.mPacks) + ", " + flag(conditions.mTypes) + ", " + flag(conditions.mVariations);
     const SqlValues flagValues =
-        Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
-               characteristics.mValues);
-    const SqlValues searchValues = SearchValues(mSearchText);
-    MatchingGroups groups;
-    mModel.GetDatabase().execute("SELECT " + flags + ", t.name, p.name, v.name, COUNT(*), " + BuildSearchExpression() +
-                                     " FROM Preset_Id pi " + kPresetJoins + shared.mText + " GROUP BY 1, 2, 3, 4, 5, 6, 7",
-                                 Concat(Concat(flagValues, searchValues), shared.mValues), MatchingGroupCallback,
-                                 &groups);
-    mListQuery.mCount = groups.mCount;
+        Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues);
+    // Unsorted and ungrouped: a grouping sorts every row, a set of names per pane does not.
+    const std::set<std::string> none;
+    MatchingPass pass;
+    pass.mSelectedCharacteristics = mCharacteristicsController.mInUse ? &mCharacteristicsController.mSelected : &none;
+    mModel.GetDatabase().execute("SELECT pi.key_id, " + flags + ", t.name, p.name, v.name, c.name, " +
+                                     BuildSearchExpression() + " FROM Preset_Id pi " + kPresetJoins +
+                                     "LEFT OUTER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id LEFT "
+                                     "OUTER JOIN Characteristics c ON c.key_id = pc.characteristic_key" + shared.mText,
+                                 Concat(Concat(flagValues, SearchValues(mSearchText)), shared.mValues),
+                                 MatchingPassCallback, &pass);
+    pass.Finish();
+    mListQuery.mCount = pass.mCount;
     if (mTypesController.mInUse)
-        mTypesController.SetMatching(groups.mTypes);
+        mTypesController.SetMatching(pass.mTypes);
     if (mPacksController.mInUse)
-        mPacksController.SetMatching(groups.mPacks);
+        mPacksController.SetMatching(pass.mPacks);
     if (mVariationsController.mInUse)
-        mVariationsController.SetMatching(groups.mVariations);
-    if (!mCharacteristicsController.mInUse)
-        return;
-    std::set<std::string> names;
-    mModel.GetDatabase().execute(
-        "SELECT DISTINCT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = "
-        "pc.characteristic_key WHERE pc.preset_key IN (SELECT k FROM (SELECT pi.key_id AS k, " +
-            BuildSearchExpression() + " FROM Preset_Id pi " + kPresetJoins + all.mText + "))",
-        Concat(searchValues, all.mValues), StringSetCallback, &names);
-    mCharacteristicsController.SetMatching(names);
+        mVariationsController.SetMatching(pass.mVariations);
+    if (mCharacteristicsController.mInUse)
+        mCharacteristicsController.SetMatching(pass.mCharacteristics);
 }
 
 void PresetBrowserController::ShuffleRows()
