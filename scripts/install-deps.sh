@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   juce-modules-source
   libboost-all-dev libpoco-dev librapidxml-dev libutfcpp-dev
-  libsqlite3-0 libsqlite3-dev sqlite3 libsndfile1-dev libhunspell-dev libusb-1.0-0-dev fst-dev
+  libsqlite3-0 libsqlite3-dev sqlite3 libicu-dev libsndfile1-dev libhunspell-dev libusb-1.0-0-dev fst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev

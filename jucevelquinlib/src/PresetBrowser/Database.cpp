@@ -1,7 +1,9 @@
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
 #include "basictools/Log.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -40,12 +42,20 @@ using fn_column_count = int (*)(void*);
 using fn_column_text = const unsigned char* (*)(void*, int);
 using fn_column_name = const char* (*)(void*, int);
 using fn_reset = int (*)(void*);
+using fn_scalar = void (*)(void*, int, void**);
+using fn_create_function_v2 = int (*)(void*, const char*, int, int, void*, fn_scalar, fn_scalar, void (*)(void*),
+                                      void (*)(void*));
+using fn_value_text = const unsigned char* (*)(void*);
+using fn_value_bytes = int (*)(void*);
+using fn_result_text = void (*)(void*, const char*, int, void (*)(void*));
+using fn_result_null = void (*)(void*);
 }
 
 constexpr int kRow = 100;
 constexpr int kDone = 101;
 constexpr int kMaxBusyRetries = 3;
 constexpr std::size_t kMaxCachedStatements = 64;
+constexpr int kUtf8Deterministic = 1 | 0x800; // SQLITE_UTF8 | SQLITE_DETERMINISTIC
 // SQLITE_TRANSIENT: SQLite copies the bound text.
 void (*const kTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
 
@@ -109,6 +119,11 @@ struct Database::Api
     fn_column_text column_text = nullptr;
     fn_column_name column_name = nullptr;
     fn_reset reset = nullptr;
+    fn_create_function_v2 create_function_v2 = nullptr;
+    fn_value_text value_text = nullptr;
+    fn_value_bytes value_bytes = nullptr;
+    fn_result_text result_text = nullptr;
+    fn_result_null result_null = nullptr;
 
     bool BindAll(const DynamicLibrary& l)
     {
@@ -122,9 +137,48 @@ struct Database::Api
                Bind(l, "sqlite3_bind_text", bind_text) && Bind(l, "sqlite3_bind_int64", bind_int64) &&
                Bind(l, "sqlite3_bind_double", bind_double) && Bind(l, "sqlite3_bind_null", bind_null) &&
                Bind(l, "sqlite3_column_count", column_count) && Bind(l, "sqlite3_column_text", column_text) &&
-               Bind(l, "sqlite3_column_name", column_name) && Bind(l, "sqlite3_reset", reset);
+               Bind(l, "sqlite3_column_name", column_name) && Bind(l, "sqlite3_reset", reset) &&
+               Bind(l, "sqlite3_create_function_v2", create_function_v2) &&
+               Bind(l, "sqlite3_value_text", value_text) && Bind(l, "sqlite3_value_bytes", value_bytes) &&
+               Bind(l, "sqlite3_result_text", result_text) && Bind(l, "sqlite3_result_null", result_null);
     }
 };
+
+namespace {
+
+// The value and result functions the fold function calls back into. SQLite hands a scalar function only its
+// context, so they are kept for the process: every connection loads the same system library.
+struct FoldApi
+{
+    std::atomic<fn_value_text> mValueText{nullptr};
+    std::atomic<fn_value_bytes> mValueBytes{nullptr};
+    std::atomic<fn_result_text> mResultText{nullptr};
+    std::atomic<fn_result_null> mResultNull{nullptr};
+};
+FoldApi gFoldApi;
+
+// velquin_fold(text); NULL stays NULL. Nothing thrown crosses SQLite's frames.
+void FoldFunction(void* context, int, void** values)
+{
+    const auto* text = reinterpret_cast<const char*>(gFoldApi.mValueText.load()(values[0]));
+    if (!text)
+    {
+        gFoldApi.mResultNull.load()(context);
+        return;
+    }
+    const int size = gFoldApi.mValueBytes.load()(values[0]);
+    try
+    {
+        const std::string folded = FoldForSearch(std::string_view(text, static_cast<std::size_t>(size)));
+        gFoldApi.mResultText.load()(context, folded.data(), static_cast<int>(folded.size()), kTransient);
+    }
+    catch (...)
+    {
+        gFoldApi.mResultNull.load()(context);
+    }
+}
+
+} // namespace
 
 // ------------------------------------------------------------------------------------- row callbacks
 
@@ -175,6 +229,10 @@ Database::Database(const std::string& path, const std::string& libraryName, bool
         return;
     }
     mApi = api.release();
+    gFoldApi.mValueText = mApi->value_text;
+    gFoldApi.mValueBytes = mApi->value_bytes;
+    gFoldApi.mResultText = mApi->result_text;
+    gFoldApi.mResultNull = mApi->result_null;
     mFunctionsLoaded = true;
     try
     {
@@ -237,6 +295,9 @@ void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
     }
     mDbHandle = handle;
     mBusyTimeout = busyTimeout;
+    if (mApi->create_function_v2(mDbHandle, kFoldFunctionName, 1, kUtf8Deterministic, nullptr, FoldFunction, nullptr,
+                                 nullptr, nullptr) != kSqliteOk)
+        CLog::Log(kDatabaseChannel, CLog::kError, "Cannot register ", kFoldFunctionName, " : ", mApi->errmsg(mDbHandle));
     mApi->busy_timeout(mDbHandle, busyTimeout);
     std::string mode;
     if (execute("PRAGMA journal_mode", mode) != kSqliteOk)

@@ -65,58 +65,6 @@ const std::array<std::pair<std::string, std::string>, 17> kCreateTableStatements
      "CONSTRAINT uc_Featured UNIQUE(preset_key, instrument_key, featured_idx)); "},
 }};
 
-namespace {
-
-std::string Folded(const std::string& value)
-{
-    return "REPLACE(LOWER(COALESCE(" + value + ", '')), ' ', '')";
-}
-
-std::string TagsOf(const std::string& presetKey)
-{
-    return "COALESCE((SELECT group_concat(" + Folded("ta.name") +
-           ", char(10)) FROM Preset_Tags pt INNER JOIN Tags ta ON ta.key_id = pt.tag_key WHERE pt.preset_key = " +
-           presetKey + "), '')";
-}
-
-// Replaces the row of key: an INSERT OR REPLACE on Preset_Id fires no delete trigger.
-std::string StoreRow(const std::string& row)
-{
-    return "DELETE FROM Preset_Search WHERE rowid = " + row + ".key_id; INSERT INTO Preset_Search(rowid, name, "
-           "comment, tags) VALUES (" + row + ".key_id, " + Folded(row + ".name") + ", " + Folded(row + ".comment") +
-           ", " + TagsOf(row + ".key_id") + "); ";
-}
-
-std::string RetagRow(const std::string& presetKey)
-{
-    return "UPDATE Preset_Search SET tags = " + TagsOf(presetKey) + " WHERE rowid = " + presetKey + "; ";
-}
-
-} // namespace
-
-const std::string kCreateSearchTableStatement =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS Preset_Search USING fts5(name, comment, tags, tokenize = 'trigram')";
-
-const std::string kFillSearchTableStatement = "INSERT INTO Preset_Search(rowid, name, comment, tags) SELECT src.key_id, " +
-                                              Folded("src.name") + ", " + Folded("src.comment") + ", " +
-                                              TagsOf("src.key_id") + " FROM Preset_Id src";
-
-const std::array<std::string, 7> kSearchTriggerStatements = {
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Insert AFTER INSERT ON Preset_Id BEGIN " + StoreRow("new") + "END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Update AFTER UPDATE OF key_id, name, comment ON Preset_Id BEGIN "
-    "DELETE FROM Preset_Search WHERE rowid = old.key_id; " + StoreRow("new") + "END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Delete AFTER DELETE ON Preset_Id BEGIN DELETE FROM Preset_Search "
-    "WHERE rowid = old.key_id; END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Tag_Insert AFTER INSERT ON Preset_Tags BEGIN " +
-        RetagRow("new.preset_key") + "END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Tag_Delete AFTER DELETE ON Preset_Tags BEGIN " +
-        RetagRow("old.preset_key") + "END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Tag_Update AFTER UPDATE ON Preset_Tags BEGIN " +
-        RetagRow("old.preset_key") + RetagRow("new.preset_key") + "END",
-    "CREATE TRIGGER IF NOT EXISTS Preset_Search_Tag_Rename AFTER UPDATE OF name ON Tags BEGIN UPDATE Preset_Search "
-    "SET tags = " + TagsOf("Preset_Search.rowid") +
-        " WHERE rowid IN (SELECT preset_key FROM Preset_Tags WHERE tag_key = new.key_id); END",
-};
 
 const std::string kPresetInfoJoins =
     "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types t ON t.key_id = pi.type INNER JOIN "

@@ -13,10 +13,6 @@ inline constexpr char kDatabaseFileName[] = "db.db3";
 extern const std::string kCountTablesQuery;
 // The seventeen tables, in creation order: (name, CREATE TABLE statement).
 extern const std::array<std::pair<std::string, std::string>, 17> kCreateTableStatements;
-// The search index: its table, its first filling and the triggers on Preset_Id, Preset_Tags and Tags.
-extern const std::string kCreateSearchTableStatement;
-extern const std::string kFillSearchTableStatement;
-extern const std::array<std::string, 7> kSearchTriggerStatements;
 
 extern const std::string kPresetInfoSelectHead; // up to and with " FROM Preset_Id pi " and its joins
 extern const std::string kPresetInfoJoins;

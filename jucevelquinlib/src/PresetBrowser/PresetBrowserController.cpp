@@ -496,7 +496,7 @@ bool PresetBrowserController::IsControllerButtonHeld(std::size_t button) const
 
 // ------------------------------------------------------------------------------------- filter panes
 
-void PresetBrowserController::SetUpFilterPanes()
+void PresetBrowserController::SetUpFilterPanes(bool refilter)
 {
     const std::pair<SmartFilledController*, FilterPaneDescriptor> panes[] = {
         {&mPacksController, {"Packs", "pack", "Banks", "", "", 0, false, false}},
@@ -515,7 +515,7 @@ void PresetBrowserController::SetUpFilterPanes()
         mPrimarySortKind = kind;
     if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column2_type", kind))
         mSecondarySortKind = kind;
-    UpdateSmartFilledControllers(true);
+    UpdateSmartFilledControllers(refilter);
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -67,7 +67,7 @@ std::string GetSortText(std::int32_t kind);
 std::string ApplySortDirection(bool descending, const std::string& sortText);
 std::string BuildOrderBy(bool favoritesFirst, std::int32_t primaryKind, bool primaryDescending,
                          std::int32_t secondaryKind, bool secondaryDescending, bool searching);
-// Row reader of the list query into a PresetBrowserModel's rows.
+// Row reader of the list query into a std::vector<PresetRow>.
 int PresetRowCallback(void* context, int columns, char** values, char** names);
 // A path as file_path stores it: canonical, generic separators; the text itself when that fails.
 std::string NormalizePath(const std::string& path);
@@ -198,6 +198,18 @@ public:
     // --- The list query, its order and the panes' matching values.
     void filterPresetList(const std::string& searchText, bool favoritesFirst, std::int32_t primaryKind,
                           bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
+    // Paged results, for views that ask for the rows they show: prepares the list query of these arguments as
+    // filterPresetList does, without reading its rows (except in random order, which exists only as shuffled
+    // rows) and without counting them.
+    void filterPresetPages(const std::string& searchText, bool favoritesFirst, std::int32_t primaryKind,
+                           bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
+    // Rows [offset, offset + count) of the last prepared list query, in its order; fewer past its end.
+    std::vector<PresetRow> GetResultPage(std::int64_t offset, std::int32_t count);
+    // The row count of the last prepared list query and the panes' matching values, in one pass over the
+    // catalogue; filterPresetList runs it after reading the rows.
+    void UpdateResultCounts();
+    // The count of the last UpdateResultCounts; -1 before it.
+    std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
     void BuildFilterConditions(const std::string& searchText, FilterConditions& conditions, bool panesOnly);
     std::string BuildPresetSelectHead(const std::string& searchText);
@@ -299,7 +311,8 @@ public:
     bool IsControllerButtonHeld(std::size_t button) const;
 
     // --- Filter panes and name lists.
-    void SetUpFilterPanes();
+    // refilter: the list query runs too (a paged view asks for its rows itself).
+    void SetUpFilterPanes(bool refilter = true);
     std::vector<std::string> GetPackNames(std::int32_t factory);
     std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
                                                       std::int32_t instrument, const std::string& linkColumn,
@@ -374,8 +387,14 @@ private:
         ~JobConnection();
     };
     void StartUpdateJob();
-    void RefreshMatchingValues(const FilterConditions& conditions, const SqlText& where, const std::string& grouping,
-                               const std::string& joins);
+    // The list query, its count and the panes' matching values, from the arguments (stored as the query state).
+    void PrepareListQuery(const std::string& searchText, bool favoritesFirst, std::int32_t primaryKind,
+                          bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
+    // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
+    // and the catalogue; false when it cannot be built.
+    bool PrepareResultOrder(const std::string& order);
+    // The characteristics selection as a condition on one preset: it carries every selected characteristic.
+    SqlText BuildCharacteristicsFlag() const;
     void ShuffleRows();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -411,6 +430,28 @@ private:
     SmartFilledController mVariationsController;
     FilterTagsController mTagsController;
     std::string mSearchText;
+    // The last prepared list query: its text up to the order, the order, the bound values, the conditions
+    // the panes' matching values combine and its row count; mRowsHeld when mModel.mRows holds its rows.
+    struct ListQuery
+    {
+        std::string mSelect;
+        std::string mOrder;
+        std::string mRankOrder;    // the order of the catalogue that pages follow; empty: pages sort themselves
+        std::string mRankedSelect; // the query over that order, up to its ORDER BY
+        SqlValues mRankedValues;
+        bool mRankLevels = false;                  // pages come per search rank
+        std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
+        SqlValues mValues;
+        FilterConditions mConditions;
+        std::int64_t mCount = -1;
+        bool mRowsHeld = false;
+    } mListQuery;
+    // The order temp.Result_Order holds, and the catalogue's change mark it was built at.
+    struct ResultOrder
+    {
+        std::string mOrder;
+        std::string mMark;
+    } mResultOrder;
     bool mFavoritesFirst = false;
     std::int32_t mPrimarySortKind = 6;
     bool mPrimarySortDescending = false;

@@ -27,6 +27,7 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const st
                                        const std::string& libraryName, DatabaseClock clock)
     : mDatabase(databasePath, libraryName)
     , mDatabasePath(databasePath)
+    , mChanges(mDatabase)
     , mRandomEngine(std::random_device{}())
     , mClock(clock ? std::move(clock) : DatabaseClock([] { return GetCurrentTimeInSeconds(); }))
 {
@@ -43,7 +44,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const st
     mDatabase.execute(kCountTablesQuery, SingleUnsignedCallback, &tables);
     if (tables == 0)
         CreateTables();
-    mHasSearchIndex = CreateSearchIndex();
+    SearchIndex::RemoveFromCatalogue(mDatabase);
+    mHasSearchIndex = mSearchIndex.Attach(mDatabase, mChanges, databasePath);
     AddInstruments(instrumentNames, true);
     mRows.reserve(10000);
 }
@@ -58,30 +60,6 @@ void PresetBrowserModel::CreateTables()
         CLog::Log(kDatabaseChannel, CLog::kNotice, "-> success");
     }
     transaction.Commit();
-}
-
-bool PresetBrowserModel::CreateSearchIndex()
-{
-    std::string existing;
-    const std::string counted = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ";
-    mDatabase.execute("SELECT (" + counted + "'Preset_Id') || (" + counted + "'Preset_Search')", existing);
-    // A file without the presets table is left as it is.
-    if (existing.empty() || existing[0] != '1')
-        return false;
-    DatabaseTransaction transaction(mDatabase);
-    if (existing == "10")
-    {
-        if (mDatabase.execute(kCreateSearchTableStatement) != kSqliteOk ||
-            mDatabase.execute(kFillSearchTableStatement) != kSqliteOk)
-        {
-            CLog::Log(kDatabaseChannel, CLog::kWarning, "No search index; searches scan the presets");
-            return false;
-        }
-    }
-    for (const std::string& statement : kSearchTriggerStatements)
-        if (mDatabase.execute(statement) != kSqliteOk)
-            return false;
-    return transaction.Commit() == kSqliteOk;
 }
 
 void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrumentNames, bool record)

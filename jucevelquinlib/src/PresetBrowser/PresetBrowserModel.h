@@ -5,6 +5,7 @@
 // Thread: message, except the Status operations given another connection (the synchronisation job).
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchIndex.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,10 +36,8 @@ public:
                        const std::string& libraryName = kSQLiteLibraryName, DatabaseClock clock = {});
 
     void CreateTables();
-    // The trigram table "Preset_Search" over blank-stripped lower-case name, comment and tags, with the
-    // triggers that keep it in step: created and filled when missing. The triggers live in the file, so
-    // every connection's writes keep it current. False when this SQLite cannot build it (no FTS5).
-    bool CreateSearchIndex();
+    // The search index is brought in line with the catalogue; false when a search must scan instead.
+    bool RefreshSearchIndex() { return mHasSearchIndex && mSearchIndex.Refresh(); }
     // record: empties and refills mInstrumentKeyIds. Throws CException for an empty name or version 0.
     void AddInstruments(const std::vector<std::string>& instrumentNames, bool record);
 
@@ -56,6 +55,7 @@ public:
     void SetSelectedPreset(const PresetDataId& id, const std::string& path, std::int32_t row);
 
     Database& GetDatabase() { return mDatabase; }
+    CatalogueChanges& GetChanges() { return mChanges; }
     const std::string& GetDatabasePath() const { return mDatabasePath; }
 
     PresetDataId mCurrentPresetId;
@@ -64,12 +64,14 @@ public:
     std::vector<PresetRow> mRows;
     std::vector<std::string> mInstrumentKeyIds;
     std::string mCurrentPresetPath;
-    // The list query narrows a search of three or more characters through "Preset_Search".
+    // The list query narrows a search of three or more characters through the search index.
     bool mHasSearchIndex = false;
 
 private:
     Database mDatabase;
     std::string mDatabasePath;
+    CatalogueChanges mChanges;
+    SearchIndex mSearchIndex;
 
 public:
     std::mt19937 mRandomEngine;

@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -516,9 +517,9 @@ void PresetBrowserController::SyncSearchBarTokens()
 std::vector<std::string> PresetBrowserController::SearchFilterValues(FilterType kind, const std::string& text)
 {
     const std::string table = FilterTypeToTable(kind);
-    std::string query = "SELECT DISTINCT name FROM " + table + " WHERE (REPLACE(LOWER(" + table +
-                        ".name), ' ', '') LIKE REPLACE(LOWER('%' || ? || '%'), ' ', ''))";
-    SqlValues values{text};
+    std::string query = "SELECT DISTINCT name FROM " + table + " WHERE (" + kFoldFunctionName + "(" + table +
+                        ".name) LIKE '%' || ? || '%')";
+    SqlValues values{FoldForSearch(text)};
     const SmartFilledController* pane = nullptr;
     switch (kind)
     {

@@ -7,6 +7,7 @@
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,16 +17,17 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char kFixedJoins[] =
+// The joins every listed preset needs: a preset without its type, instrument, pack, variation or designer
+// row is never listed.
+const std::string kPresetJoins =
     "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
     "Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER "
     "JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON "
-    "v2.key_id = pi.instrument_variation_part2_key_id INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
-    "LEFT OUTER JOIN  Preset_Tags pt ON pt.preset_key = pi.key_id LEFT OUTER JOIN Tags ta ON ta.key_id = pt.tag_key "
-    "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
+    "v2.key_id = pi.instrument_variation_part2_key_id INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
+const std::string kFixedJoins = kPresetJoins + "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
 
 const char* const kSelectList[] = {
-    "DISTINCT(pi.key_id)", "pi.name AS pName", "t.name AS tName", "p.name AS pkName", "pi.key_id AS pKey",
+    "pi.key_id", "pi.name AS pName", "t.name AS tName", "p.name AS pkName", "pi.key_id AS pKey",
     "pi.file_path AS pPath", "sd.name AS sdName", "p.name AS packName", "t.name AS typeName", "i.name AS iName",
     "pi.key_id AS pID", "pi.instrument_key", "pi.favorite", "p.factory", "pi.mode", "f.featured_idx",
     "v.variation_idx", "pi.instrument_key_part1", "pi.instrument_key_part2", "v1.variation_idx", "v2.variation_idx"};
@@ -85,40 +87,108 @@ bool IsFirstColumnKind(std::int32_t kind)
     return kind == 1 || kind == 6;
 }
 
+// The matching pass reads one row per preset and characteristic (the preset's rows follow each other: the
+// characteristics are the inner side of a left join): key, whether the packs, types and variations
+// conditions hold, the type, pack, variation and characteristic names. Each preset, once whole, adds its
+// values to the panes whose own condition is the only one it may fail, and to the count when it fails none.
+struct MatchingPass
+{
+    const std::set<std::string>* mSelectedCharacteristics = nullptr;
+    std::set<std::string> mTypes;
+    std::set<std::string> mPacks;
+    std::set<std::string> mVariations;
+    std::set<std::string> mCharacteristics;
+    std::int64_t mCount = 0;
+
+    std::string mKey;
+    bool mFlags[3] = {false, false, false};
+    std::string mNames[3];
+    std::vector<std::string> mPresetCharacteristics;
+
+    void Finish()
+    {
+        if (mKey.empty())
+            return;
+        std::size_t carried = 0;
+        for (const std::string& name : mPresetCharacteristics)
+            carried += mSelectedCharacteristics->count(name);
+        const bool characteristics = carried == mSelectedCharacteristics->size();
+        const auto [packs, types, variations] = mFlags;
+        if (packs && variations && characteristics)
+            mTypes.insert(mNames[0]);
+        if (types && variations && characteristics)
+            mPacks.insert(mNames[1]);
+        if (packs && types && characteristics)
+            mVariations.insert(mNames[2]);
+        if (packs && types && variations && characteristics)
+        {
+            ++mCount;
+            mCharacteristics.insert(mPresetCharacteristics.begin(), mPresetCharacteristics.end());
+        }
+        mKey.clear();
+        mPresetCharacteristics.clear();
+    }
+};
+
+int MatchingPassCallback(void* context, int columns, char** values, char**)
+{
+    if (columns < 8 || !values[0])
+        return 0;
+    auto& pass = *static_cast<MatchingPass*>(context);
+    if (pass.mKey != values[0])
+    {
+        pass.Finish();
+        pass.mKey = values[0];
+        for (int i = 0; i < 3; ++i)
+        {
+            pass.mFlags[i] = values[1 + i] && std::atoi(values[1 + i]) != 0;
+            pass.mNames[i] = Text(values[4 + i]);
+        }
+    }
+    if (values[7])
+        pass.mPresetCharacteristics.emplace_back(values[7]);
+    return 0;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------- free functions
 
 std::string BuildSearchExpression()
 {
-    // The text is bound three times; '%' and '_' in it keep their LIKE meaning.
-    return " CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE REPLACE(LOWER('%' || ? || '%'), ' ','') THEN 1 "
-           "WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE REPLACE(LOWER('%' || ? || '%'), ' ', '') THEN 2 "
-           "WHEN REPLACE(LOWER(ta.name), ' ', '') LIKE REPLACE(LOWER('%' || ? || '%'), ' ', '') THEN 3 END "
-           "search_found ";
+    // The folded text is bound four times; '%' and '_' in it keep their LIKE meaning. An empty text ranks
+    // every preset 1 without folding a row. A tag match is looked up, not joined: the list stays one row
+    // per preset.
+    const std::string fold = kFoldFunctionName;
+    return " CASE WHEN ? = '' THEN 1 WHEN " + fold + "(pi.name) LIKE '%' || ? || '%' THEN 1 WHEN " + fold +
+           "(pi.comment) LIKE '%' || ? || '%' THEN 2 WHEN EXISTS (SELECT 1 FROM Preset_Tags sp INNER JOIN Tags st ON "
+           "st.key_id = sp.tag_key WHERE sp.preset_key = pi.key_id AND " + fold +
+           "(st.name) LIKE '%' || ? || '%') THEN 3 END search_found ";
 }
 
 SqlText BuildSearchCondition(const std::string& searchText, bool useIndex)
 {
     if (searchText.empty())
         return {};
+    const std::string folded = FoldForSearch(searchText);
     std::size_t characters = 0;
-    for (const char c : searchText)
-        if (c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+    for (const char c : folded)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++characters;
     if (!useIndex || characters < 3)
         return {" search_found ", {}};
     // The index answers a superset for tags (a pattern may span two tags); search_found decides.
-    const std::string pattern = " LIKE REPLACE(LOWER('%' || ? || '%'), ' ', '')";
-    return {" search_found AND pi.key_id IN (SELECT rowid FROM Preset_Search WHERE name" + pattern +
-                " UNION SELECT rowid FROM Preset_Search WHERE comment" + pattern +
-                " UNION SELECT rowid FROM Preset_Search WHERE tags" + pattern + ") ",
-            {searchText, searchText, searchText}};
+    const std::string pattern = " LIKE '%' || ? || '%'";
+    return {" search_found AND pi.key_id IN (SELECT rowid FROM search.Preset_Search WHERE name" + pattern +
+                " UNION SELECT rowid FROM search.Preset_Search WHERE comment" + pattern +
+                " UNION SELECT rowid FROM search.Preset_Search WHERE tags" + pattern + ") ",
+            {folded, folded, folded}};
 }
 
 SqlValues SearchValues(const std::string& searchText)
 {
-    return {searchText, searchText, searchText};
+    const std::string folded = FoldForSearch(searchText);
+    return {folded, folded, folded, folded};
 }
 
 std::string GetSortText(std::int32_t kind)
@@ -164,7 +234,7 @@ int PresetRowCallback(void* context, int columns, char** values, char**)
 {
     if (columns < 21 || columns > 23)
         return 0;
-    auto& rows = static_cast<PresetBrowserModel*>(context)->mRows;
+    auto& rows = *static_cast<std::vector<PresetRow>*>(context);
     PresetRow& row = rows.emplace_back();
     PresetDataId& id = row.mId;
     id.mName = Text(values[1]);
@@ -212,12 +282,13 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
                                                 conditions.mJoins);
     }
     conditions.mInstruments = BuildProductCondition(mModel.mInstrumentKeyIds, true);
-    conditions.mSearch = BuildSearchCondition(searchText, mModel.mHasSearchIndex);
+    conditions.mSearch =
+        BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
     AppendCondition(conditions.mBase, Condition(GetHiddenPresetsCondition(panesOnly)));
     AppendCondition(conditions.mBase, Condition(BuildExcludedInstrumentsCondition()));
 }
 
-void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesFirst,
+void PresetBrowserController::PrepareListQuery(const std::string& searchText, bool favoritesFirst,
                                                std::int32_t primaryKind, bool primaryDescending,
                                                std::int32_t secondaryKind, bool secondaryDescending)
 {
@@ -227,74 +298,207 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     mPrimarySortDescending = primaryDescending;
     mSecondarySortKind = secondaryKind;
     mSecondarySortDescending = secondaryDescending;
-    CTiming timing("Time to filterPresetList", CLog::kNotice, true);
 
     FilterConditions conditions;
     BuildFilterConditions(searchText, conditions, false);
     const SqlText instruments = Condition(conditions.mInstruments);
     SqlText where = Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &conditions.mCharacteristics,
                                              &instruments, &conditions.mVariations, &conditions.mSearch});
-    const std::string grouping = mCharacteristicsController.mInUse && !mCharacteristicsController.mSelected.empty()
-                                     ? " GROUP BY pi.key_id  HAVING COUNT(DISTINCT c0.key_id) = " +
-                                           std::to_string(mCharacteristicsController.mSelected.size()) + " "
-                                     : std::string();
-    where.mText += grouping;
+    if (mCharacteristicsController.mInUse && !mCharacteristicsController.mSelected.empty())
+        where.mText += " GROUP BY pi.key_id  HAVING COUNT(DISTINCT c0.key_id) = " +
+                       std::to_string(mCharacteristicsController.mSelected.size()) + " ";
     const std::string joins = kFixedJoins + std::to_string(mProductIndex) + conditions.mJoins;
-    const std::string query = BuildPresetSelectHead(searchText) + joins + where.mText +
-                              BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
+    const std::string head = BuildPresetSelectHead(searchText);
+    mListQuery.mSelect = head + joins + where.mText;
+    // Rows that tie on every key keep one order, so that pages neither repeat nor skip a row.
+    const std::string order = BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
                                            secondaryDescending, !searchText.empty());
+    mListQuery.mOrder = order.empty() ? " ORDER BY pi.key_id" : order + ", pi.key_id";
+    mListQuery.mValues = Concat(SearchValues(searchText), where.mValues);
+    // Pages walk an order kept for the catalogue (temp.Result_Order) and stop after the rows they show; the
+    // search rank, which is the text's, splits them into one walk per rank. The characteristics selection
+    // is a condition on each preset there, not a grouping.
+    const std::string ranked = BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
+                                            secondaryDescending, false);
+    const std::string from = " FROM Preset_Id pi ";
+    mListQuery.mRankOrder.clear();
+    if (!ranked.empty() && head.size() > from.size() &&
+        head.compare(head.size() - from.size(), from.size(), from) == 0)
+    {
+        const SqlText characteristics = BuildCharacteristicsFlag();
+        const SqlText rankedWhere = Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &characteristics,
+                                                             &instruments, &conditions.mVariations, &conditions.mSearch});
+        mListQuery.mRankOrder = ranked + ", pi.key_id";
+        mListQuery.mRankedSelect = head.substr(0, head.size() - from.size()) +
+                                   " FROM temp.Result_Order r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id " +
+                                   kFixedJoins + std::to_string(mProductIndex) + rankedWhere.mText;
+        mListQuery.mRankedValues = Concat(SearchValues(searchText), rankedWhere.mValues);
+        mListQuery.mRankLevels = ranked != order;
+        mListQuery.mLevelCounts.fill(-1);
+    }
     if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kDebug))
-        CLog::Log(kDatabaseChannel, CLog::kDebug, "[Filter Query] ", query);
-
-    mModel.ClearRows();
-    mModel.GetDatabase().execute(query, Concat(SearchValues(searchText), where.mValues), PresetRowCallback, &mModel);
-    if (mRandomOrder)
-        ShuffleRows();
-
-    RefreshMatchingValues(conditions, where, grouping, joins);
+        CLog::Log(kDatabaseChannel, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
+    mListQuery.mConditions = std::move(conditions);
+    mListQuery.mCount = -1;
 }
 
-// The other panes' matching sets keep the grouping of the characteristics condition, so that they name
-// the values of presets that carry every selected characteristic, as the list does.
-void PresetBrowserController::RefreshMatchingValues(const FilterConditions& conditions, const SqlText& where,
-                                                    const std::string& grouping, const std::string& joins)
+void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesFirst,
+                                               std::int32_t primaryKind, bool primaryDescending,
+                                               std::int32_t secondaryKind, bool secondaryDescending)
 {
-    const std::string extra = ", " + BuildSearchExpression();
-    const SqlValues extraValues = SearchValues(mSearchText);
+    CTiming timing("Time to filterPresetList", CLog::kNotice, true);
+    PrepareListQuery(searchText, favoritesFirst, primaryKind, primaryDescending, secondaryKind, secondaryDescending);
+    mModel.ClearRows();
+    mModel.GetDatabase().execute(mListQuery.mSelect + mListQuery.mOrder, mListQuery.mValues, PresetRowCallback,
+                                 &mModel.mRows);
+    if (mRandomOrder)
+        ShuffleRows();
+    mListQuery.mRowsHeld = true;
+    UpdateResultCounts();
+}
+
+void PresetBrowserController::filterPresetPages(const std::string& searchText, bool favoritesFirst,
+                                                std::int32_t primaryKind, bool primaryDescending,
+                                                std::int32_t secondaryKind, bool secondaryDescending)
+{
+    // A shuffled order exists only as rows: random order reads them all.
+    if (mRandomOrder)
+        return filterPresetList(searchText, favoritesFirst, primaryKind, primaryDescending, secondaryKind,
+                                secondaryDescending);
+    PrepareListQuery(searchText, favoritesFirst, primaryKind, primaryDescending, secondaryKind, secondaryDescending);
+    mListQuery.mRowsHeld = false;
+}
+
+std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offset, std::int32_t count)
+{
+    std::vector<PresetRow> rows;
+    if (offset < 0 || count <= 0 || mListQuery.mSelect.empty())
+        return rows;
+    if (mListQuery.mRowsHeld)
+    {
+        const std::vector<PresetRow>& held = mModel.mRows;
+        const auto first = std::min(held.size(), static_cast<std::size_t>(offset));
+        const auto last = std::min(held.size(), first + static_cast<std::size_t>(count));
+        rows.assign(held.begin() + static_cast<std::ptrdiff_t>(first), held.begin() + static_cast<std::ptrdiff_t>(last));
+        return rows;
+    }
+    rows.reserve(static_cast<std::size_t>(count));
+    Database& db = mModel.GetDatabase();
+    if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
+    {
+        db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
+                   Concat(mListQuery.mValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        return rows;
+    }
+    const std::string& select = mListQuery.mRankedSelect;
+    if (!mListQuery.mRankLevels)
+    {
+        db.execute(select + " ORDER BY r.rank LIMIT ? OFFSET ?",
+                   Concat(mListQuery.mRankedValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        return rows;
+    }
+    // Name matches, then comment matches, then tag matches, each in the catalogue's order.
+    std::int64_t skip = offset;
+    for (std::int64_t level = 1; level <= 3 && static_cast<std::int32_t>(rows.size()) < count; ++level)
+    {
+        const SqlValues levelValues = Concat(mListQuery.mRankedValues, {level});
+        std::int64_t& levelCount = mListQuery.mLevelCounts[static_cast<std::size_t>(level - 1)];
+        if (skip > 0 && levelCount < 0)
+        {
+            std::string counted;
+            db.execute("SELECT COUNT(*) FROM (" + select + " AND search_found = ?)", levelValues, counted);
+            levelCount = std::strtoll(counted.c_str(), nullptr, 10);
+        }
+        if (skip > 0 && skip >= levelCount)
+        {
+            skip -= levelCount;
+            continue;
+        }
+        const std::int64_t wanted = count - static_cast<std::int64_t>(rows.size());
+        db.execute(select + " AND search_found = ? ORDER BY r.rank LIMIT ? OFFSET ?",
+                   Concat(levelValues, {wanted, skip}), PresetRowCallback, &rows);
+        skip = 0;
+    }
+    return rows;
+}
+
+bool PresetBrowserController::PrepareResultOrder(const std::string& order)
+{
+    CatalogueChanges& changes = mModel.GetChanges();
+    const std::string mark = changes.Mark();
+    if (order == mResultOrder.mOrder && mark == mResultOrder.mMark)
+        return true;
+    CTiming timing("Time to order the catalogue", CLog::kNotice, true);
+    Database& db = mModel.GetDatabase();
+    mResultOrder = {};
+    const int code = changes.Derive([&] {
+        db.execute("DROP TABLE IF EXISTS temp.Result_Order");
+        if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL UNIQUE)") !=
+            kSqliteOk)
+            return kSqliteError;
+        return db.execute("INSERT OR IGNORE INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi " +
+                          kFixedJoins + std::to_string(mProductIndex) + order);
+    });
+    if (code != kSqliteOk)
+        return false;
+    mResultOrder = {order, mark};
+    return true;
+}
+
+SqlText PresetBrowserController::BuildCharacteristicsFlag() const
+{
+    const std::set<std::string>& selected = mCharacteristicsController.mSelected;
+    if (selected.empty())
+        return {};
+    SqlText flag{"(SELECT COUNT(*) FROM Preset_Characteristics cx INNER JOIN Characteristics cn ON cn.key_id = "
+                 "cx.characteristic_key WHERE cx.preset_key = pi.key_id AND cn.name IN (",
+                 {}};
+    for (const std::string& name : selected)
+    {
+        flag.mText += flag.mValues.empty() ? "?" : ", ?";
+        flag.mValues.emplace_back(name);
+    }
+    flag.mText += ")) = " + std::to_string(selected.size());
+    return flag;
+}
+
+// One pass over the presets that pass what every pane shares (hidden, instruments, search), grouped by the
+// single-valued panes' values and by which pane conditions hold, gives the count and the packs', types'
+// and variations' matching sets: each pane takes the values of the groups that pass every other pane. The
+// characteristics pane takes those of the presets that pass everything, its own selection included.
+void PresetBrowserController::UpdateResultCounts()
+{
+    CTiming timing("Time to UpdateResultCounts", CLog::kNotice, true);
+    const FilterConditions& conditions = mListQuery.mConditions;
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText& search = conditions.mSearch;
-    auto run = [&](SmartFilledController& pane, const std::string& query, const SqlText& paneWhere) {
-        std::set<std::string> names;
-        mModel.GetDatabase().execute(query, Concat(extraValues, paneWhere.mValues), StringSetCallback, &names);
-        pane.SetMatching(names);
+    const SqlText shared = Where(conditions.mBase, {&instruments, &conditions.mSearch});
+    auto flag = [](const SqlText& condition) {
+        return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
-    auto others = [&](std::initializer_list<const SqlText*> list) {
-        SqlText paneWhere = Where(conditions.mBase, list);
-        paneWhere.mText += grouping;
-        return paneWhere;
-    };
-    if (mCharacteristicsController.mInUse)
-        run(mCharacteristicsController, mCharacteristicsController.BuildValuesQuery(joins, where.mText, "c", extra),
-            where);
-    if (mVariationsController.mInUse)
-    {
-        const SqlText paneWhere =
-            others({&conditions.mPacks, &conditions.mTypes, &conditions.mCharacteristics, &instruments, &search});
-        run(mVariationsController, BuildVariationValuesQuery(joins, paneWhere.mText, "v", extra), paneWhere);
-    }
+    const std::string flags =
+        flag(conditions.mPacks) + ", " + flag(conditions.mTypes) + ", " + flag(conditions.mVariations);
+    const SqlValues flagValues =
+        Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues);
+    // Unsorted and ungrouped: a grouping sorts every row, a set of names per pane does not.
+    const std::set<std::string> none;
+    MatchingPass pass;
+    pass.mSelectedCharacteristics = mCharacteristicsController.mInUse ? &mCharacteristicsController.mSelected : &none;
+    mModel.GetDatabase().execute("SELECT pi.key_id, " + flags + ", t.name, p.name, v.name, c.name, " +
+                                     BuildSearchExpression() + " FROM Preset_Id pi " + kPresetJoins +
+                                     "LEFT OUTER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id LEFT "
+                                     "OUTER JOIN Characteristics c ON c.key_id = pc.characteristic_key" + shared.mText,
+                                 Concat(Concat(flagValues, SearchValues(mSearchText)), shared.mValues),
+                                 MatchingPassCallback, &pass);
+    pass.Finish();
+    mListQuery.mCount = pass.mCount;
     if (mTypesController.mInUse)
-    {
-        const SqlText paneWhere =
-            others({&conditions.mPacks, &conditions.mCharacteristics, &instruments, &conditions.mVariations, &search});
-        run(mTypesController, mTypesController.BuildValuesQuery(joins, paneWhere.mText, "t", extra), paneWhere);
-    }
+        mTypesController.SetMatching(pass.mTypes);
     if (mPacksController.mInUse)
-    {
-        const SqlText paneWhere =
-            others({&conditions.mTypes, &conditions.mCharacteristics, &instruments, &conditions.mVariations, &search});
-        run(mPacksController, mPacksController.BuildOrderedValuesQuery(joins, paneWhere.mText, "p", extra),
-            paneWhere);
-    }
+        mPacksController.SetMatching(pass.mPacks);
+    if (mVariationsController.mInUse)
+        mVariationsController.SetMatching(pass.mVariations);
+    if (mCharacteristicsController.mInUse)
+        mCharacteristicsController.SetMatching(pass.mCharacteristics);
 }
 
 void PresetBrowserController::ShuffleRows()

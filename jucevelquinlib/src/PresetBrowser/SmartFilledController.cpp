@@ -49,14 +49,29 @@ std::string FilterTypeToTable(FilterType type)
     throw std::runtime_error("Invalid filter table conversion.");
 }
 
+namespace {
+
+// The keys of the presets that joins and where select, as an IN list; extra may add columns (placeholders
+// included), which the list then drops.
+std::string PresetKeys(const std::string& column, const std::string& joins, const std::string& where,
+                       const std::string& extra)
+{
+    const std::string select = "SELECT " + column + " AS k " + extra + " FROM Preset_Id pi " + joins + where;
+    return extra.empty() ? select : "SELECT k FROM (" + select + ")";
+}
+
+} // namespace
+
+// Each value once, by its key among the listed presets' keys: one pass over the presets, no sorting of them.
 std::string SmartFilledController::BuildValuesQuery(const std::string& joins, const std::string& where,
                                                     const std::string& alias, const std::string& extra) const
 {
-    std::string query = "SELECT DISTINCT " + alias + ".name " + extra + " FROM Preset_Id pi " + joins + where;
+    std::string query = "SELECT DISTINCT " + alias + ".name FROM " + mDescriptor.mTable + " " + alias + " WHERE " +
+                        alias + ".key_id IN (" + PresetKeys("pi." + mDescriptor.mLinkColumn, joins, where, extra) + ")";
     if (!mDescriptor.mText4.empty())
     {
         const char* op = mDescriptor.mInteger == 0 ? " = " : mDescriptor.mInteger == 1 ? " != " : "";
-        query += (where.empty() ? " WHERE " : " AND ") + alias + "." + mDescriptor.mText4 + op + mDescriptor.mText5;
+        query += " AND " + alias + "." + mDescriptor.mText4 + op + mDescriptor.mText5;
     }
     if (mDescriptor.mFlag1)
         query += " ORDER BY LOWER(" + alias + ".name) ASC";
@@ -195,10 +210,10 @@ std::string SmartFilledController::GetCurrentName() const
 std::string LinkedValuesController::BuildValuesQuery(const std::string& joins, const std::string& where,
                                                      const std::string& alias, const std::string& extra) const
 {
-    return "SELECT DISTINCT " + alias + ".name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " + extra +
-           " FROM Preset_Id pi " + joins + where + ") AS res JOIN " + mLinkTable + " " + mLinkAlias + " ON res.pKey = " +
-           mLinkAlias + ".preset_key JOIN " + mDescriptor.mTable + " " + alias + " ON " + mLinkAlias + "." +
-           mLinkColumn + " = " + alias + ".key_id ORDER BY LOWER(" + alias + ".name) ASC";
+    return "SELECT DISTINCT " + alias + ".name FROM " + mDescriptor.mTable + " " + alias + " WHERE " + alias +
+           ".key_id IN (SELECT " + mLinkAlias + "." + mLinkColumn + " FROM " + mLinkTable + " " + mLinkAlias +
+           " WHERE " + mLinkAlias + ".preset_key IN (" + PresetKeys("pi.key_id", joins, where, extra) +
+           ")) ORDER BY LOWER(" + alias + ".name) ASC";
 }
 
 void LinkedValuesController::BuildFilterClause(const std::string&, std::string& clause, SqlValues& values,

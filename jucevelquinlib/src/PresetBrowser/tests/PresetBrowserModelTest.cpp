@@ -23,10 +23,6 @@ protected:
         std::vector<std::string> names;
         for (const auto& table : kCreateTableStatements)
             names.push_back(table.first);
-        // The search index: its virtual table and the tables behind it.
-        for (const char* table : {"Preset_Search", "Preset_Search_data", "Preset_Search_idx", "Preset_Search_content",
-                                  "Preset_Search_docsize", "Preset_Search_config"})
-            names.push_back(table);
         return names;
     }
 };
@@ -45,6 +41,33 @@ TEST_F(PresetBrowserModelTest, ANewFileHasVersion29TheSeventeenTablesAndTheProdu
     // The creation statements run again change nothing and fail on none.
     for (const auto& table : kCreateTableStatements)
         EXPECT_EQ(db.execute(table.second), kSqliteOk) << table.first;
+}
+
+// The shared file holds the seventeen tables and nothing of ours: an older file's search table and triggers
+// go, and the index lives in a file beside it.
+TEST_F(PresetBrowserModelTest, TheSearchIndexLivesOutsideTheSharedFile)
+{
+    {
+        Database db(DbPath());
+        db.execute("PRAGMA user_version = 29");
+        for (const auto& table : kCreateTableStatements)
+            db.execute(table.second);
+        ASSERT_EQ(db.execute("CREATE VIRTUAL TABLE Preset_Search USING fts5(name, comment, tags, tokenize = "
+                             "'trigram')"),
+                  kSqliteOk);
+        ASSERT_EQ(db.execute("CREATE TRIGGER Preset_Search_Delete AFTER DELETE ON Preset_Id BEGIN DELETE FROM "
+                             "Preset_Search WHERE rowid = old.key_id; END"),
+                  kSqliteOk);
+    }
+    auto model = MakeModel();
+    Database& db = model->GetDatabase();
+    EXPECT_EQ(TableNames(db), ExpectedTables());
+    EXPECT_EQ(Column(db, "SELECT name FROM main.sqlite_master WHERE type NOT IN ('table', 'index')"),
+              std::vector<std::string>{});
+    EXPECT_TRUE(model->mHasSearchIndex);
+    EXPECT_EQ(SearchIndex::PathFor(DbPath()), Root() + "/db-search.db3");
+    EXPECT_TRUE(fs::exists(Root() + "/db-search.db3"));
+    EXPECT_EQ(Value(db, "PRAGMA user_version"), "29");
 }
 
 TEST_F(PresetBrowserModelTest, TheDefaultsOfAPresetRowAreTheSchemas)

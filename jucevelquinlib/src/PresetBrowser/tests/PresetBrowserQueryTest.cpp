@@ -173,8 +173,9 @@ TEST_F(PresetBrowserQueryTest, SearchListsTheSameRowsWithAndWithoutTheSearchInde
     compare(*mController, "catalogue");
     EXPECT_EQ(Search("_mix"), (Names{"100% Wet_Mix"}));
     EXPECT_EQ(Search("ÉCHO"), (Names{"Écho Sombre"}));
-    EXPECT_EQ(Search("écho"), (Names{}));
+    EXPECT_EQ(Search("écho"), (Names{"Écho Sombre"}));
 
+    // Another product writes the shared file with a SQLite that knows nothing of the index.
     Database peer(DbPath(), kSQLiteLibraryName, false);
     peer.execute("UPDATE Preset_Id SET name = 'Lead Renamed', comment = 'Écho' WHERE name = 'Quiet'");
     peer.execute("UPDATE Tags SET name = 'Hall Big' WHERE name = 'Big Hall'");
@@ -183,23 +184,166 @@ TEST_F(PresetBrowserQueryTest, SearchListsTheSameRowsWithAndWithoutTheSearchInde
                  "WHERE p.name = 'Lead Renamed' AND t.name = 'Shimmer'");
     peer.execute("DELETE FROM Preset_Tags WHERE preset_key = (SELECT key_id FROM Preset_Id WHERE name = 'Zeta')");
     peer.execute("DELETE FROM Preset_Id WHERE name = 'Zeta'");
+    peer.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, pack, comment, file_path, "
+                 "time_last_save) SELECT 'Peer Glockenspiel', type, instrument_key, sound_designer, pack, 'von nebenan', "
+                 "'/elsewhere/peer', '0' FROM Preset_Id WHERE name = 'Bass Line'");
     compare(*mController, "peer writes");
     EXPECT_EQ(Search("shimmer"), (Names{"Lead Renamed"}));
     EXPECT_EQ(Search("hallbig"), (Names{"Écho Sombre"}));
-    EXPECT_EQ(Value(peer, "SELECT COUNT(*) FROM Preset_Search"), Value(peer, "SELECT COUNT(*) FROM Preset_Id"));
+    EXPECT_EQ(Search("GLOCKEN"), (Names{"Peer Glockenspiel"}));
+    {
+        Database index(SearchIndex::PathFor(DbPath()), kSQLiteLibraryName, false);
+        EXPECT_EQ(Value(index, "SELECT COUNT(*) FROM Preset_Search"), Value(peer, "SELECT COUNT(*) FROM Preset_Id"));
+    }
 
-    peer.execute("DROP TABLE Preset_Search");
-    for (const std::string& trigger : Column(peer, "SELECT name FROM sqlite_master WHERE type = 'trigger'"))
-        peer.execute("DROP TRIGGER " + trigger);
+    // A missing index file, then an unreadable one: a later open builds it again.
+    const std::string indexPath = SearchIndex::PathFor(DbPath());
+    const std::string version = Value(peer, "PRAGMA user_version");
     peer.execute("INSERT INTO Preset_Tags (preset_key, tag_key) SELECT p.key_id, t.key_id FROM Preset_Id p, Tags t "
                  "WHERE p.name = 'Alpha Lead' AND t.name = 'fx_send'");
-    const std::string version = Value(peer, "PRAGMA user_version");
-    auto reopened = MakeController();
-    reopened->SetUpFilterPanes();
-    EXPECT_EQ(Value(peer, "PRAGMA user_version"), version);
-    compare(*reopened, "rebuilt");
-    reopened->filterPresetList("x_s", false, 1, false, 2, false);
-    EXPECT_EQ(reopened->GetModel().mRows.size(), 2u);
+    for (const bool damaged : {false, true})
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(indexPath + suffix);
+        if (damaged)
+            std::ofstream(indexPath, std::ios::binary) << std::string(8192, 'x');
+        auto reopened = MakeController();
+        reopened->SetUpFilterPanes();
+        EXPECT_EQ(Value(peer, "PRAGMA user_version"), version);
+        compare(*reopened, damaged ? "damaged index" : "missing index");
+        reopened->filterPresetList("x_s", false, 1, false, 2, false);
+        EXPECT_EQ(reopened->GetModel().mRows.size(), 2u);
+    }
+    EXPECT_EQ(Column(peer, "SELECT name FROM sqlite_master WHERE name LIKE '%Search%'"), Names{});
+}
+
+// Searches fold case by Unicode on both sides, whatever the process locale: in names, comments and tags,
+// through the index and without it, and in the search dialog's pane values.
+TEST_F(PresetBrowserQueryTest, SearchFoldsCaseBeyondAscii)
+{
+    AddCatalogue({
+        {"Factory", "Überbass", "Bass", {"Äther"}, {"Ölig"}, "", true, false},
+        {"Factory", "ΣΟΦΙΑ Pad", "Pad", {}, {}, "Très Doux", true, false},
+        {"Factory", "Straße", "Lead", {}, {}, "", true, false},
+        {"Factory", "Кирилл", "Keys", {}, {"ТЁПЛЫЙ"}, "", true, false},
+    });
+    mController->UpdateSmartFilledControllers(false);
+    struct Case
+    {
+        std::string mText;
+        Names mExpected;
+    };
+    const Case cases[] = {
+        {"überbass", {"Überbass"}}, {"ÜBERBASS", {"Überbass"}}, {"über", {"Überbass"}},
+        {"ölig", {"Überbass"}},     {"σοφια", {"ΣΟΦΙΑ Pad"}},    {"σοφιας", {}},
+        {"TRÈS", {"ΣΟΦΙΑ Pad"}},    {"strasse", {"Straße"}},    {"STRASSE", {"Straße"}},
+        {"кирилл", {"Кирилл"}},     {"тёплый", {"Кирилл"}},     {"ü", {"Überbass"}},
+    };
+    PresetBrowserModel& model = mController->GetModel();
+    for (const bool indexed : {true, false})
+    {
+        model.mHasSearchIndex = indexed;
+        for (const Case& c : cases)
+            EXPECT_EQ(Search(c.mText), c.mExpected) << c.mText << (indexed ? " (index)" : " (scan)");
+    }
+    EXPECT_EQ(mController->SearchFilterValues(FilterType::Style, "ÄTHER"), Names{"Äther"});
+    EXPECT_EQ(mController->SearchFilterValues(FilterType::Type, "BASS"), Names{"Bass"});
+}
+
+// The views' pages: for a table of filter states, the count is the list's length, pages of any size
+// concatenate to the list, and every pane's matching set is what selecting each value alone says (a value
+// matches when the list with it selected, and the other panes as they are, is not empty).
+TEST_F(PresetBrowserQueryTest, PagesCountsAndMatchingSetsAgreeWithTheList)
+{
+    struct Case
+    {
+        std::string mSearch;
+        Names mTypes;
+        Names mPacks;
+        Names mStyles;
+        std::int32_t mFirst;
+        std::int32_t mSecond;
+        bool mFavoritesFirst;
+    };
+    const Case cases[] = {
+        {"", {}, {}, {}, 6, 2, false},
+        {"", {}, {}, {}, 1, 3, true},
+        {"lead", {}, {}, {}, 1, 2, true},
+        {"a", {"Pad"}, {}, {}, 6, 2, false},
+        {"", {"Pad", "Lead"}, {}, {}, 5, 1, false},
+        {"", {}, {"Factory", "Bob's"}, {}, 6, 2, true},
+        {"", {}, {}, {"Dark", "Acid"}, 6, 2, false},
+        {"warm", {}, {}, {"Dark"}, 2, 1, false},
+        {"", {"Keys"}, {}, {"Rock'n"}, 6, 2, false},
+        {"nothing", {}, {}, {}, 6, 2, false},
+    };
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+    auto keys = [](const std::vector<PresetRow>& rows) {
+        std::vector<std::int64_t> list;
+        for (const PresetRow& row : rows)
+            list.push_back(row.mKeyId);
+        return list;
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = c.mSearch + "/" + std::to_string(c.mFirst) + "," + std::to_string(c.mSecond);
+        auto select = [&](const Names& t, const Names& p, const Names& s) {
+            types.SetSelectedItems(t, false);
+            packs.SetSelectedItems(p, false);
+            styles.SetSelectedItems(s, false);
+        };
+        auto listed = [&](const Names& t, const Names& p, const Names& s) {
+            select(t, p, s);
+            mController->filterPresetList(c.mSearch, c.mFavoritesFirst, c.mFirst, false, c.mSecond, false);
+            return mController->GetModel().mRows;
+        };
+        // Matching sets, one list per value.
+        auto valueByValue = [&](SmartFilledController& pane) {
+            Names matching;
+            for (const std::string& value : pane.mValues)
+            {
+                Names t = &pane == &types ? Names{value} : c.mTypes;
+                Names p = &pane == &packs ? Names{value} : c.mPacks;
+                Names s = c.mStyles;
+                if (&pane == &styles)
+                    s.push_back(value);
+                if (!listed(t, p, s).empty())
+                    matching.push_back(value);
+            }
+            std::sort(matching.begin(), matching.end());
+            return matching;
+        };
+        const Names typesExpected = valueByValue(types);
+        const Names packsExpected = valueByValue(packs);
+        const Names stylesExpected = valueByValue(styles);
+        const std::vector<std::int64_t> full = keys(listed(c.mTypes, c.mPacks, c.mStyles));
+
+        mController->GetModel().ClearRows();
+        mController->filterPresetPages(c.mSearch, c.mFavoritesFirst, c.mFirst, false, c.mSecond, false);
+        EXPECT_TRUE(mController->GetModel().mRows.empty()) << label;
+        EXPECT_EQ(mController->GetResultCount(), -1) << label;
+        mController->UpdateResultCounts();
+        EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(full.size())) << label;
+        EXPECT_EQ(Matching(types), typesExpected) << label;
+        EXPECT_EQ(Matching(packs), packsExpected) << label;
+        EXPECT_EQ(Matching(styles), stylesExpected) << label;
+        for (const std::int32_t size : {1, 2, 50})
+        {
+            std::vector<std::int64_t> paged;
+            for (std::int64_t offset = 0;; offset += size)
+            {
+                const std::vector<std::int64_t> page = keys(mController->GetResultPage(offset, size));
+                paged.insert(paged.end(), page.begin(), page.end());
+                if (page.size() < static_cast<std::size_t>(size))
+                    break;
+            }
+            EXPECT_EQ(paged, full) << label << " pages of " << size;
+        }
+    }
+    EXPECT_TRUE(mController->GetResultPage(-1, 5).empty());
+    EXPECT_TRUE(mController->GetResultPage(0, 0).empty());
 }
 
 TEST_F(PresetBrowserQueryTest, SortKindsDirectionsAndFavouritesFirst)

@@ -1,0 +1,64 @@
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+struct CaseMapCloser
+{
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+const UCaseMap* CaseMap()
+{
+    static const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        std::unique_ptr<UCaseMap, CaseMapCloser> opened(ucasemap_open("", U_FOLD_CASE_DEFAULT, &error));
+        return U_SUCCESS(error) ? std::move(opened) : nullptr;
+    }();
+    return map.get();
+}
+
+std::string AsciiLowered(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+} // namespace
+
+std::string FoldForSearch(std::string_view text)
+{
+    std::string folded;
+    const UCaseMap* map = CaseMap();
+    if (map && text.size() < static_cast<std::size_t>(INT32_MAX / 3))
+    {
+        // Full folding grows a text at most threefold.
+        folded.resize(text.size() * 3 + 1);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t length =
+            ucasemap_utf8FoldCase(map, folded.data(), static_cast<int32_t>(folded.size()), text.data(),
+                                  static_cast<int32_t>(text.size()), &error);
+        if (U_SUCCESS(error) && length >= 0 && static_cast<std::size_t>(length) < folded.size())
+            folded.resize(static_cast<std::size_t>(length));
+        else
+            folded = AsciiLowered(text);
+    }
+    else
+    {
+        folded = AsciiLowered(text);
+    }
+    folded.erase(std::remove(folded.begin(), folded.end(), ' '), folded.end());
+    return folded;
+}
+
+} // namespace Velquin::JuceVelquinLib

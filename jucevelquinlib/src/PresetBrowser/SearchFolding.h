@@ -1,0 +1,16 @@
+#pragma once
+// The text that searches compare: Unicode full case folding (locale-free, so "Ü" finds "ü" in any host
+// locale) with every blank removed. SQL reaches it as the function velquin_fold on every connection.
+// Thread: any.
+#include <string>
+#include <string_view>
+
+namespace Velquin::JuceVelquinLib {
+
+inline constexpr char kFoldFunctionName[] = "velquin_fold";
+
+// Ill-formed UTF-8 is folded as far as ICU can; what it refuses comes back with only its ASCII letters
+// lowered, so the answer is never empty for a non-empty text.
+std::string FoldForSearch(std::string_view text);
+
+} // namespace Velquin::JuceVelquinLib
