@@ -172,21 +172,28 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         if (timerID == 1)
         {
-            std::int32_t row = mModel.mPendingRow == -1 ? mModel.mCurrentRow : mModel.mPendingRow;
-            const std::int32_t pending = mModel.mPendingRow;
-            if (pending >= 0 && static_cast<std::size_t>(pending) < mModel.mRows.size())
+            stopTimer(1);
+            const bool asked = mModel.mPendingRow != -1 || mModel.mPendingKeyId != 0;
+            bool dropped = false;
+            const std::int32_t pending = mModel.FindPendingRow(dropped);
+            mModel.ClearPendingRow();
+            if (pending >= 0)
             {
                 const PresetRow& chosen = mModel.mRows[static_cast<std::size_t>(pending)];
                 mModel.SetSelectedPreset(chosen.mId, chosen.mFilePath, pending);
             }
-            else if (pending != -1)
+            if (dropped)
             {
-                row = -1;
+                // The list no longer holds the chosen preset: refused, and the list shows the current one.
+                CLog::Log(LogChannel::kPreset, CLog::kNotice,
+                          "The preset chosen before the list was refreshed is no longer listed; nothing is loaded");
+                if (mPresetBrowser)
+                    mPresetBrowser->SelectCurrentPresetRow();
+                return;
             }
-            mModel.mPendingRow = -1;
+            const std::int32_t row = pending >= 0 ? pending : (asked ? -1 : mModel.mCurrentRow);
             if (row != -1)
                 LoadPresetAtRow(row);
-            stopTimer(1);
             return;
         }
         if (timerID == 2)
