@@ -239,11 +239,13 @@ void PresetBrowserController::timerCallback(int timerID)
         std::string update;
         std::uint64_t updateTime = 0;
         const bool updateRead = mModel.GetStatus(kStatusDBUpdate, update, updateTime) == kSqliteOk;
-        const bool finished = mUpdateInProgress.load() && updateRead && update == "0";
+        const bool finished = mUpdateInProgress.load() && updateRead && update == "0" && !mClaimFailed;
 
         // A scanner that stopped without releasing its claim: once the claim is old enough, this
-        // instance takes it over and completes the synchronisation.
-        if (mUpdateInProgress.load() && updateRead && update != "0" && !IsClaimHeld(kSqliteOk, update, updateTime))
+        // instance takes it over and completes the synchronisation. So too when its own claim found
+        // the file locked and nobody has scanned since.
+        const bool claimable = update != "0" ? !IsClaimHeld(kSqliteOk, update, updateTime) : mClaimFailed;
+        if (mUpdateInProgress.load() && updateRead && claimable)
         {
             std::string previous = "1";
             std::uint64_t stamp = 0;
@@ -251,6 +253,7 @@ void PresetBrowserController::timerCallback(int timerID)
             if (!IsClaimHeld(code, previous, stamp))
             {
                 CLog::Log(kDatabaseChannel, CLog::kWarning, "Taking over a stale database update claim");
+                mClaimFailed = false;
                 StartUpdateJob();
                 return;
             }

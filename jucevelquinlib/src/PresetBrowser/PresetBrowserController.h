@@ -439,6 +439,9 @@ private:
     bool mIsEffectProduct;
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
+    // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
+    // scanned, and the timer claims again.
+    bool mClaimFailed = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -135,6 +135,7 @@ void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
         return;
     }
     mUpdateInProgress.store(true);
+    mClaimFailed = code != kSqliteOk;
     if (IsClaimHeld(code, previous, timestamp))
     {
         mAsyncUpdate.store(false);

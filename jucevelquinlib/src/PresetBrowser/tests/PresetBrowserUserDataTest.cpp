@@ -146,6 +146,27 @@ TEST_F(PresetBrowserUserDataTest, AFavouriteSetWhileAScanHasReadTheFileIsKeptByT
     }
 }
 
+TEST_F(PresetBrowserUserDataTest, AnInstanceThatFoundTheFileLockedScansOnceTheLockIsGone)
+{
+    MakeController()->StartDatabaseUpdate(false); // "DBUpdate" is "0"
+    WritePreset(MakeId("Pack", "Preset"));
+    auto holder = std::make_unique<Database>(DbPath());
+    holder->execute("BEGIN IMMEDIATE");
+    holder->execute("INSERT INTO Status (name, value, timestamp) VALUES ('Other', '1', '0')");
+    auto waiting = MakeController();
+    waiting->StartDatabaseUpdate(true);
+    EXPECT_TRUE(waiting->IsUpdateInProgress());
+    EXPECT_FALSE(waiting->HasUpdateJob());
+    holder->execute("ROLLBACK");
+    holder.reset();
+    // "DBUpdate" still reads "0": nobody scanned, so this instance does.
+    waiting->timerCallback(0);
+    waiting->WaitForUpdateJob();
+    EXPECT_EQ(Column(waiting->GetModel().GetDatabase(), "SELECT name FROM Preset_Id"),
+              std::vector<std::string>{"Preset"});
+    EXPECT_FALSE(waiting->IsUpdateInProgress());
+}
+
 // A user preset whose favourite lives in its file, one rated, one whose favourite only the catalogue
 // holds, one whose file is newer than its row, and a playlist of two of them.
 class RebuildTest : public PresetBrowserUserDataTest
