@@ -1,4 +1,5 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/Preset/PresetInternal.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
@@ -9,7 +10,11 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Velquin::JuceVelquinLib;
 using namespace VelquinTest;
@@ -322,4 +327,67 @@ TEST_F(PresetFiles, SideFilePathsMirrorTheLevels)
     PresetDataId id;
     EXPECT_FALSE(PresetData::SaveFactoryEditInfo("Pack/N", id));
     EXPECT_FALSE(fs::exists("FactoryEdit"));
+}
+
+// ------------------------------------------------------------------------------ leftovers of killed saves
+
+namespace {
+
+void MakeOld(const std::string& path)
+{
+    const time_t old = time(nullptr) - 3600;
+    const timeval times[2] = {{old, 0}, {old, 0}};
+    utimes(path.c_str(), times);
+}
+
+} // namespace
+
+TEST_F(PresetFiles, AKilledSavesTemporaryGoesOnceNoLiveWriterHoldsItAndItIsOld)
+{
+    const std::string folder = ProductFolder() + "/User/Pack";
+    fs::create_directories(folder);
+    // A save killed in the middle of writing its file.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        PresetInternal::AtomicFileWriter writer(folder + "/Killed");
+        writer.Write("half a preset");
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = FolderContent(folder);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left[0].rfind(".Killed.tmp-", 0), 0u) << left[0];
+
+    // A writer at work, and names that are not our writer's, however old.
+    PresetInternal::AtomicFileWriter live(folder + "/Live");
+    std::string held;
+    for (const std::string& name : FolderContent(folder))
+        if (name.rfind(".Live.tmp-", 0) == 0)
+            held = name;
+    ASSERT_FALSE(held.empty());
+    const std::vector<std::string> foreign = {".Name.tmp-12345", ".Name.tmp-1234567", "Name.tmp-ABCDEF", ".tmp-ABCDEF",
+                                              ".Name.tmp-AB+DEF", ".Name.tmp-ABCDEF.bak"};
+    for (const std::string& name : foreign)
+        WriteFileBytes(folder + "/" + name, "theirs");
+    WriteFileBytes(folder + "/.Fresh.tmp-ABCDEF", "being written");
+    for (const std::string& name : FolderContent(folder))
+        if (name != ".Fresh.tmp-ABCDEF")
+            MakeOld(folder + "/" + name);
+
+    for (const std::string& name : FolderContent(folder))
+        EXPECT_EQ(RemoveIfStaleTemporary(fs::path(folder) / name), name == left[0]) << name;
+    EXPECT_FALSE(fs::exists(folder + "/" + left[0]));
+    EXPECT_TRUE(fs::exists(folder + "/" + held));
+
+    // A folder written into loses its stale temporaries first.
+    const std::string other = ProductFolder() + "/User/Other";
+    fs::create_directories(other);
+    WriteFileBytes(other + "/.Name.tmp-Qx12Zz", "left");
+    MakeOld(other + "/.Name.tmp-Qx12Zz");
+    ASSERT_TRUE(MakeTestPreset("Other", "Name").SaveToFile(ProductFolder()));
+    EXPECT_EQ(FolderContent(other), (std::vector<std::string>{"Name"}));
 }

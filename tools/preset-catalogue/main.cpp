@@ -7,7 +7,10 @@
 //   list <presets-root> [option...]        prints the browser's result rows (name, pack, type, search rank
 //                                         order, featured) for: search=<text> styles=<a,b> types=<a,b>
 //                                         packs=<a,b> sort=<first>,<second>[,desc] favfirst random
-// Everything is written below <presets-root>; the plug-in's own product folder holds the presets.
+// Everything is written below <presets-root>; the plug-in's own product folder holds the presets. A pack
+// name goes through the plug-in's own checks: one that is not a plain file name is refused.
+// Exit codes: 0 done; 1 the catalogue or a file could not be used (the message says why); 2 usage;
+// 75 another instance holds the catalogue's update (try again later).
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
@@ -26,6 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Velquin;
 using namespace Velquin::JuceVelquinLib;
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kTryLater = 75; // EX_TEMPFAIL
 
 const char* const kUsage = "usage: velquin-preset-catalogue write <presets-root> <count> [pack]\n"
                            "       velquin-preset-catalogue scan <presets-root> [seconds-ahead]\n"
@@ -51,10 +58,14 @@ PresetDataId MakeId(int n, const std::string& pack, bool factory)
     return id;
 }
 
+// The preset's file as the plug-in places it; empty (and said) for a name or pack that is no file name.
 std::string PresetPath(const std::string& root, const PresetDataId& id)
 {
-    return root + "/" + kCurrentProductDisplayName + "/" + (id.mIsFactory ? "Factory" : "User") + "/" + id.mPack +
-           "/" + id.mName;
+    const std::string path = id.GetFilePath(root + "/" + kCurrentProductDisplayName);
+    if (path.empty())
+        std::cerr << "error: the pack \"" << id.mPack << "\" or the name \"" << id.mName
+                  << "\" is not a plain file name\n";
+    return path;
 }
 
 int Write(const std::string& root, int count, const std::string& pack)
@@ -65,11 +76,12 @@ int Write(const std::string& root, int count, const std::string& pack)
         preset.mId = MakeId(n, pack, true);
         preset.mValues["Gain"] = static_cast<float>(n % 100) / 100.f;
         const std::string path = PresetPath(root, preset.mId);
-        fs::create_directories(fs::path(path).parent_path());
+        if (path.empty())
+            return kFailed;
         if (!PresetData::WritePresetFile(path, preset))
         {
             std::cerr << "cannot write " << path << "\n";
-            return 1;
+            return kFailed;
         }
     }
     std::cout << "wrote " << count << " presets\n";
@@ -83,40 +95,59 @@ std::unique_ptr<PresetBrowserController> Open(const std::string& root, std::uint
         kSQLiteLibraryName, [ahead] { return GetCurrentTimeInSeconds() + ahead; });
 }
 
+// The catalogue's problem, said on the error stream; true when there is one.
+bool Refused(PresetBrowserController& controller)
+{
+    const CatalogueStatus& status = controller.GetModel().GetCatalogueStatus();
+    if (status.mProblem == CatalogueProblem::None)
+        return false;
+    std::cerr << "error: " << status.mMessage << "\n";
+    return true;
+}
+
 int Scan(const std::string& root, std::uint64_t ahead)
 {
     auto controller = Open(root, ahead);
+    if (Refused(*controller))
+        return kFailed;
     controller->StartDatabaseUpdate(false);
-    // An instance that found the update claimed takes a stale claim over on its timer's next tick.
-    if (controller->IsUpdateInProgress())
+    if (Refused(*controller))
+        return kFailed;
+    // An instance that found the update claimed, or the file locked, takes a stale claim over on its
+    // timer's next tick; otherwise it has scanned nothing.
+    bool scanned = !controller->IsUpdateInProgress();
+    if (!scanned)
     {
         controller->timerCallback(0);
+        scanned = controller->HasUpdateJob();
         controller->WaitForUpdateJob();
     }
     std::string count;
     controller->GetModel().GetDatabase().execute("SELECT COUNT(*) FROM Preset_Id", count);
-    std::cout << (controller->IsUpdateInProgress() ? "another instance holds the update; " : "") << count
-              << " presets in the catalogue\n";
-    return 0;
+    std::cout << (scanned ? "" : "another instance holds the update; ") << count << " presets in the catalogue\n";
+    return scanned ? 0 : kTryLater;
 }
 
 int Save(const std::string& root, int count, const std::string& label)
 {
     auto controller = Open(root);
+    if (Refused(*controller))
+        return kFailed;
     std::vector<std::int64_t> favourites;
     for (int n = 0; n < count; ++n)
     {
         PresetData preset;
         preset.mId = MakeId(n, "Saved " + label, false);
         const std::string path = PresetPath(root, preset.mId);
-        fs::create_directories(fs::path(path).parent_path());
+        if (path.empty())
+            return kFailed;
         if (!PresetData::WritePresetFile(path, preset))
-            return 1;
+            return kFailed;
         const std::int32_t key = controller->AddOrUpdatePreset(preset.mId, path, 0, true);
         if (key <= 0)
         {
             std::cerr << "no row for " << path << "\n";
-            return 1;
+            return kFailed;
         }
         if (n % 2 == 0)
             favourites.push_back(key);
@@ -144,6 +175,8 @@ std::vector<std::string> SplitList(const std::string& text)
 int List(const std::string& root, const std::vector<std::string>& options)
 {
     auto controller = Open(root);
+    if (Refused(*controller))
+        return kFailed;
     controller->SetUpFilterPanes();
     std::string search;
     bool favoritesFirst = false;
@@ -177,7 +210,7 @@ int List(const std::string& root, const std::vector<std::string>& options)
         else
         {
             std::cerr << "unknown option " << option << "\n" << kUsage;
-            return 2;
+            return kUsageError;
         }
     }
     controller->filterPresetList(search, favoritesFirst, first, descending, second, false);
@@ -196,7 +229,7 @@ int main(int argc, char** argv)
     if (args.size() < 2)
     {
         std::cerr << kUsage;
-        return 2;
+        return kUsageError;
     }
     juce::ScopedJuceInitialiser_GUI juce;
     try
@@ -215,8 +248,8 @@ int main(int argc, char** argv)
     catch (const std::exception& e)
     {
         std::cerr << "error: " << e.what() << "\n";
-        return 1;
+        return kFailed;
     }
     std::cerr << kUsage;
-    return 2;
+    return kUsageError;
 }

@@ -16,7 +16,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,26 @@ namespace {
 const char* const kChannel = Velquin::LogChannel::kPreset;
 const char* const kFactoryEditExtension = ".info";
 constexpr mode_t kNewFileMode = 0644;
+const char* const kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6; // mkstemp's XXXXXX
+// A live writer finishes a preset in milliseconds and holds its file locked meanwhile; the age only
+// covers the moment between creating the file and locking it.
+constexpr std::int64_t kStaleTemporarySeconds = 60;
+
+bool IsTemporaryName(const std::string& name)
+{
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2 ||
+        name.size() != mark + std::strlen(kTemporaryMark) + kTemporarySuffixLength)
+        return false;
+    for (std::size_t i = name.size() - kTemporarySuffixLength; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
 
 std::string Serialized(const PresetData& preset)
 {
@@ -70,7 +93,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target)
     if (folder.empty())
         folder = ".";
     // Hidden, so that a folder scan never takes a leftover for a preset.
-    mTemporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    RemoveStaleTemporaries(folder);
+    mTemporary = (folder / ("." + path.filename().string() + kTemporaryMark + "XXXXXX")).string();
     mFd = mkstemp(mTemporary.data());
     if (mFd < 0)
     {
@@ -78,6 +102,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target)
         mTemporary.clear();
         return;
     }
+    // Held until the file is closed, also by a process that dies: the lock tells a live writer's file
+    // from a leftover.
+    flock(mFd, LOCK_EX);
     struct stat existing
     {
     };
@@ -147,6 +174,47 @@ bool AtomicFileWriter::Commit()
     mTemporary.clear();
     return true;
 }
+
+} // namespace PresetInternal
+
+bool RemoveIfStaleTemporary(const fs::path& file)
+{
+    if (!IsTemporaryName(file.filename().string()))
+        return false;
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 static_cast<std::int64_t>(GetCurrentTimeInSeconds()) - info.st_mtime >= kStaleTemporarySeconds &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale)
+    {
+        stale = unlink(file.c_str()) == 0;
+        if (stale)
+            CLog::Log(kChannel, CLog::kNotice, "Removed a temporary file left by an interrupted save: ", file.string());
+    }
+    close(fd);
+    return stale;
+}
+
+void RemoveStaleTemporaries(const fs::path& folder)
+{
+    static std::mutex mutex;
+    static std::set<fs::path> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!done.insert(folder).second)
+            return;
+    }
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        RemoveIfStaleTemporary(it->path());
+}
+
+namespace PresetInternal {
 
 std::string QuotedPath(const std::string& path)
 {

@@ -317,11 +317,16 @@ void Database::ReCreateDatabase()
     Close();
     // Kept aside, not deleted: the playlists live in the same file.
     const std::string aside = AsideName(mDbPath);
+    mSetAsidePath.clear();
     for (const char* suffix : {"", "-wal", "-shm"})
     {
         std::error_code error;
         if (fs::exists(mDbPath + suffix, error))
+        {
             fs::rename(mDbPath + suffix, aside + suffix, error);
+            if (!error && *suffix == '\0')
+                mSetAsidePath = aside;
+        }
         if (error)
             CLog::Log(kDatabaseChannel, CLog::kError, "Cannot move aside ", mDbPath + suffix, " : ", error.message());
     }
@@ -332,8 +337,10 @@ void Database::ReCreateDatabase()
 
 void Database::LogFailure(int code, const std::string& text, const std::string& query)
 {
-    CLog::Log(kDatabaseChannel, CLog::kError, "[execute] query failed with error code ", code, " (",
-              text.empty() ? std::string("Unknown sqlite error") : text, "): ", query);
+    mLastErrorCode = code;
+    mLastErrorText = text.empty() ? std::string("Unknown sqlite error") : text;
+    CLog::Log(kDatabaseChannel, CLog::kError, "[execute] query failed with error code ", code, " (", mLastErrorText,
+              "): ", query);
 }
 
 int Database::execute(const std::string& query, RowCallback callback, void* context)

@@ -24,7 +24,11 @@ inline constexpr int kSqliteOk = 0;
 inline constexpr int kSqliteError = 1;
 inline constexpr int kSqliteAbort = 4;
 inline constexpr int kSqliteBusy = 5;
+inline constexpr int kSqliteLocked = 6;
+inline constexpr int kSqliteReadOnly = 8;
+inline constexpr int kSqliteIoError = 10;
 inline constexpr int kSqliteCorrupt = 11;
+inline constexpr int kSqliteCantOpen = 14;
 inline constexpr int kSqliteNotADatabase = 26;
 inline constexpr int kCheckpointPassive = 0;
 inline constexpr int kCheckpointFull = 1;
@@ -74,6 +78,8 @@ public:
     void openDatabase(const std::string& path, std::int32_t busyTimeout);
     // Closes the connection, moves the file and its "-wal" and "-shm" aside, opens an empty file.
     void ReCreateDatabase();
+    // Where the last ReCreateDatabase put the old file; empty when none was moved aside.
+    const std::string& GetSetAsidePath() const { return mSetAsidePath; }
 
     int execute(const std::string& query, RowCallback callback = nullptr, void* context = nullptr);
     int execute(const std::string& query, std::string& text);
@@ -93,6 +99,9 @@ public:
     int Checkpoint(int mode);
     bool IsLoaded() const { return mFunctionsLoaded; }
     bool IsOpen() const { return mDbHandle != nullptr; }
+    // The code and SQLite's text of the last statement that failed on this connection.
+    int GetLastErrorCode() const { return mLastErrorCode; }
+    const std::string& GetLastErrorText() const { return mLastErrorText; }
     const std::string& GetPath() const { return mDbPath; }
 
 private:
@@ -108,6 +117,9 @@ private:
     DynamicLibrary mSharedSQLite;
     void* mDbHandle = nullptr;
     std::string mDbPath;
+    std::string mSetAsidePath;
+    std::string mLastErrorText;
+    int mLastErrorCode = kSqliteOk;
     std::int32_t mBusyTimeout = 1000;
     bool mFunctionsLoaded = false;
 };

@@ -172,21 +172,28 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         if (timerID == 1)
         {
-            std::int32_t row = mModel.mPendingRow == -1 ? mModel.mCurrentRow : mModel.mPendingRow;
-            const std::int32_t pending = mModel.mPendingRow;
-            if (pending >= 0 && static_cast<std::size_t>(pending) < mModel.mRows.size())
+            stopTimer(1);
+            const bool asked = mModel.mPendingRow != -1 || mModel.mPendingKeyId != 0;
+            bool dropped = false;
+            const std::int32_t pending = mModel.FindPendingRow(dropped);
+            mModel.ClearPendingRow();
+            if (pending >= 0)
             {
                 const PresetRow& chosen = mModel.mRows[static_cast<std::size_t>(pending)];
                 mModel.SetSelectedPreset(chosen.mId, chosen.mFilePath, pending);
             }
-            else if (pending != -1)
+            if (dropped)
             {
-                row = -1;
+                // The list no longer holds the chosen preset: refused, and the list shows the current one.
+                CLog::Log(LogChannel::kPreset, CLog::kNotice,
+                          "The preset chosen before the list was refreshed is no longer listed; nothing is loaded");
+                if (mPresetBrowser)
+                    mPresetBrowser->SelectCurrentPresetRow();
+                return;
             }
-            mModel.mPendingRow = -1;
+            const std::int32_t row = pending >= 0 ? pending : (asked ? -1 : mModel.mCurrentRow);
             if (row != -1)
                 LoadPresetAtRow(row);
-            stopTimer(1);
             return;
         }
         if (timerID == 2)
@@ -232,11 +239,13 @@ void PresetBrowserController::timerCallback(int timerID)
         std::string update;
         std::uint64_t updateTime = 0;
         const bool updateRead = mModel.GetStatus(kStatusDBUpdate, update, updateTime) == kSqliteOk;
-        const bool finished = mUpdateInProgress.load() && updateRead && update == "0";
+        const bool finished = mUpdateInProgress.load() && updateRead && update == "0" && !mClaimFailed;
 
         // A scanner that stopped without releasing its claim: once the claim is old enough, this
-        // instance takes it over and completes the synchronisation.
-        if (mUpdateInProgress.load() && updateRead && update != "0" && !IsClaimHeld(kSqliteOk, update, updateTime))
+        // instance takes it over and completes the synchronisation. So too when its own claim found
+        // the file locked and nobody has scanned since.
+        const bool claimable = update != "0" ? !IsClaimHeld(kSqliteOk, update, updateTime) : mClaimFailed;
+        if (mUpdateInProgress.load() && updateRead && claimable)
         {
             std::string previous = "1";
             std::uint64_t stamp = 0;
@@ -244,6 +253,7 @@ void PresetBrowserController::timerCallback(int timerID)
             if (!IsClaimHeld(code, previous, stamp))
             {
                 CLog::Log(kDatabaseChannel, CLog::kWarning, "Taking over a stale database update claim");
+                mClaimFailed = false;
                 StartUpdateJob();
                 return;
             }

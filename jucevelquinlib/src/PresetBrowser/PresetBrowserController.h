@@ -181,6 +181,8 @@ public:
     virtual void ClearAllFilters(bool refilter);
     virtual void RefreshFilterPanes();
     virtual void OnDatabasePopulated() {}
+    // A walk has read a product folder's new and changed files and is about to write their rows.
+    virtual void OnPresetFilesRead(const std::string& productFolder) {}
     // Legacy playlist files are not read yet: nothing is recorded as imported meanwhile.
     virtual void LoadLegacyPlaylists();
     virtual void OnLegacyPlaylistLoadFailed() {}
@@ -375,6 +377,7 @@ public:
     bool IsAsyncUpdateRunning() const { return mAsyncUpdate.load(); }
     // Waits for the background job (tests and shutdown).
     void WaitForUpdateJob();
+    bool HasUpdateJob() const { return mUpdateJob.valid(); }
     std::string GetPresetsRoot() const;
 
 private:
@@ -413,10 +416,10 @@ private:
     std::int64_t QueryKey(const std::string& query, const SqlValues& values);
     std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
                                  std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
-                                 const std::string& storedPath, std::uint64_t time, bool hidden);
+                                 const std::string& storedPath, std::uint64_t time, bool hidden, bool fromFile);
     void UpdatePresetRow(std::int64_t key, const PresetDataId& id, std::int64_t type, std::int64_t designer,
                          std::int64_t pack, std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
-                         std::uint64_t time, bool hidden, const std::string& storedPath);
+                         std::uint64_t time, bool hidden, const std::string& storedPath, bool fromFile);
     void WriteLinks(const PresetDataId& id, std::int64_t key);
     void LinkNames(const std::vector<std::string>& names, std::int64_t key, bool withTransaction, bool tags);
     void InsertNames(const char* table, const std::vector<std::string>& names);
@@ -476,6 +479,10 @@ private:
     std::int32_t mProductIndex;
     bool mIsEffectProduct;
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
+    bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
+    // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
+    // scanned, and the timer claims again.
+    bool mClaimFailed = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

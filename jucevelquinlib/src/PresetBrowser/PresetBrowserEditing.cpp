@@ -118,7 +118,7 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
         mModel.mCurrentPresetId = id;
         mModel.mCurrentPresetPath = target;
         mModel.mCurrentRow = -1;
-        mModel.mPendingRow = -1;
+        mModel.ClearPendingRow();
     }
     if (isCurrent && mBrowserAttached && mPresetManager)
         mPresetManager->SetCurrentPresetId(id, GetCurrentProductIndex());
@@ -131,7 +131,7 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
                     GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
                     GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
                     GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), time,
-                    id.mPlaylistPreset != 0, NormalizePath(target));
+                    id.mPlaylistPreset != 0, NormalizePath(target), false);
     return true;
 }
 

@@ -32,21 +32,29 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const st
     , mClock(clock ? std::move(clock) : DatabaseClock([] { return GetCurrentTimeInSeconds(); }))
 {
     std::string versionText;
-    mDatabase.execute("PRAGMA user_version", versionText);
+    const int versionRead = mDatabase.execute("PRAGMA user_version", versionText);
     const long long version = versionText.empty() ? 0 : std::strtoll(versionText.c_str(), nullptr, 10);
-    if (version < kDatabaseVersion)
+    // A version that could not be read says nothing about the file: it is neither replaced nor stamped.
+    if (version < kDatabaseVersion && (versionRead == kSqliteOk || !mDatabase.IsLoaded()))
     {
         if (version != 0)
             mDatabase.ReCreateDatabase();
         mDatabase.execute("PRAGMA user_version = " + std::to_string(kDatabaseVersion));
     }
     std::uint64_t tables = 0;
-    mDatabase.execute(kCountTablesQuery, SingleUnsignedCallback, &tables);
-    if (tables == 0)
+    const int counted = mDatabase.execute(kCountTablesQuery, SingleUnsignedCallback, &tables);
+    // A file that cannot be read gets no tables either: its own may be there.
+    if (tables == 0 && (counted == kSqliteOk || !mDatabase.IsLoaded()))
+    {
         CreateTables();
+        // A damaged or older file was set aside: what only it held is not lost with it.
+        if (!mDatabase.GetSetAsidePath().empty())
+            CarryOverUserData(mDatabase.GetSetAsidePath());
+    }
     SearchIndex::RemoveFromCatalogue(mDatabase);
     mHasSearchIndex = mSearchIndex.Attach(mDatabase, mChanges, databasePath);
     AddInstruments(instrumentNames, true);
+    CheckSchema();
     mRows.reserve(10000);
 }
 
@@ -132,8 +140,31 @@ int PresetBrowserModel::TryBeginDBUpdate(std::string& value, std::uint64_t& time
 
 void PresetBrowserModel::ClearRows()
 {
+    // The request a click or a step made stays: the refresh only moves its row.
+    if (mPendingRow >= 0 && static_cast<std::size_t>(mPendingRow) < mRows.size())
+        mPendingKeyId = mRows[static_cast<std::size_t>(mPendingRow)].mKeyId;
     mRows.clear();
     mPendingRow = -1;
+}
+
+std::int32_t PresetBrowserModel::FindPendingRow(bool& dropped) const
+{
+    dropped = false;
+    if (mPendingRow >= 0)
+        return static_cast<std::size_t>(mPendingRow) < mRows.size() ? mPendingRow : -1;
+    if (mPendingKeyId == 0)
+        return -1;
+    for (std::size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].mKeyId == mPendingKeyId)
+            return static_cast<std::int32_t>(i);
+    dropped = true;
+    return -1;
+}
+
+void PresetBrowserModel::ClearPendingRow()
+{
+    mPendingRow = -1;
+    mPendingKeyId = 0;
 }
 
 std::pair<std::string, std::string> PresetBrowserModel::SelectRow(std::int32_t index)
@@ -141,6 +172,7 @@ std::pair<std::string, std::string> PresetBrowserModel::SelectRow(std::int32_t i
     if (index < 0 || static_cast<std::size_t>(index) >= mRows.size())
         return {};
     mPendingRow = index;
+    mPendingKeyId = 0;
     const PresetRow& row = mRows[static_cast<std::size_t>(index)];
     return {GetProductName(row.mId.mInstrument), row.mId.mName};
 }
@@ -152,7 +184,7 @@ void PresetBrowserModel::SetSelectedPreset(const PresetDataId& id, const std::st
     mCurrentPresetId = id;
     mCurrentPresetPath = path;
     mCurrentRow = row;
-    mPendingRow = -1;
+    ClearPendingRow();
 }
 
 } // namespace Velquin::JuceVelquinLib

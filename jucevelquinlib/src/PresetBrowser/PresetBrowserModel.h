@@ -28,6 +28,27 @@ struct PresetRow
 // Whole seconds since 1970-01-01 UTC; replaceable so that tests move time.
 using DatabaseClock = std::function<std::uint64_t()>;
 
+// What keeps the catalogue from working, so that the user is told instead of seeing an empty browser.
+enum class CatalogueProblem
+{
+    None,
+    NoLibrary,     // SQLite could not be loaded
+    ForeignSchema, // the file holds tables this program does not know
+    CannotWrite,   // the file or its folder is read-only, or its journal cannot be created
+    Busy,          // another writer keeps the file locked longer than a statement waits
+    Failed,        // any other failure of the catalogue's statements
+};
+
+struct CatalogueStatus
+{
+    CatalogueProblem mProblem = CatalogueProblem::None;
+    int mCode = 0; // SQLite's result code
+    std::string mMessage;
+};
+
+// The problem a failed statement's result code stands for.
+CatalogueProblem ClassifyDatabaseFailure(int code);
+
 class PresetBrowserModel
 {
 public:
@@ -49,9 +70,22 @@ public:
     int TryBeginDBUpdate(std::string& value, std::uint64_t& timestamp, Database* database = nullptr);
     std::uint64_t Now() const { return mClock(); }
 
+    // The catalogue's state as the user must learn it; None while it works. A change is logged at warning.
+    const CatalogueStatus& GetCatalogueStatus() const { return mStatus; }
+    // A failed statement's result code on the model's connection, with SQLite's text for it.
+    void ReportFailure(int code);
+    void ClearFailure(CatalogueProblem problem);
+    // Set after a rebuild that carried rows over: the next full scan reads every preset file again.
+    static constexpr const char* kStatusRereadFiles = "RereadPresetFiles";
+
+    // Empties the rows; a pending row outlives it as its preset's key, to be found again in the new rows.
     void ClearRows();
     // (product name, preset name) of the row, which becomes pending; two empty texts outside mRows.
     std::pair<std::string, std::string> SelectRow(std::int32_t index);
+    // The pending row, found again by its preset after a refresh of the rows; -1 when none is pending,
+    // and also when the refresh dropped its preset, which sets dropped.
+    std::int32_t FindPendingRow(bool& dropped) const;
+    void ClearPendingRow();
     void SetSelectedPreset(const PresetDataId& id, const std::string& path, std::int32_t row);
 
     Database& GetDatabase() { return mDatabase; }
@@ -62,16 +96,25 @@ public:
     std::int32_t mCurrentRow = -1;
     std::int32_t mPendingRow = -1;
     std::vector<PresetRow> mRows;
+    std::int64_t mPendingKeyId = 0; // the preset of a pending row the rows were refreshed under; 0 for none
     std::vector<std::string> mInstrumentKeyIds;
     std::string mCurrentPresetPath;
     // The list query narrows a search of three or more characters through the search index.
     bool mHasSearchIndex = false;
 
 private:
+    // After a rebuild: copies what the set-aside file still holds (ratings, favourites, playlists, with
+    // the rows they belong to and their keys) into the new file.
+    void CarryOverUserData(const std::string& asidePath);
+    // Every table and column the browser uses can be read.
+    void CheckSchema();
+    void SetCatalogueStatus(CatalogueProblem problem, int code, const std::string& message);
+
     Database mDatabase;
     std::string mDatabasePath;
     CatalogueChanges mChanges;
     SearchIndex mSearchIndex;
+    CatalogueStatus mStatus;
 
 public:
     std::mt19937 mRandomEngine;

@@ -123,7 +123,8 @@ PresetTexts PresetBrowserController::StepPreset(std::int32_t step)
             mPlaylistController->SelectPreviousEntry();
         return {mPlaylistController->GetCurrentPlaylistName(), mPlaylistController->GetCurrentEntryText()};
     }
-    std::int32_t current = mModel.mPendingRow;
+    bool dropped = false;
+    std::int32_t current = mModel.FindPendingRow(dropped);
     if (current < 0)
         current = std::max(FindRowIndex(mModel.mCurrentPresetId, mModel.mCurrentRow), 0);
     const auto count = static_cast<std::int64_t>(mModel.mRows.size());

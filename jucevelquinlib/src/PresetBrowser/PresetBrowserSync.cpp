@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace Velquin::JuceVelquinLib {
@@ -28,11 +30,40 @@ bool IsPresetFileName(const std::string& name)
     return name.size() <= 1 || name[0] != '.';
 }
 
+// What tells one version of a file from another, to the nanosecond.
+struct FileStamp
+{
+    bool mValid = false;
+    std::int64_t mSeconds = 0;
+    std::int64_t mNanoseconds = 0;
+    std::int64_t mSize = 0;
+    std::uint64_t mInode = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return mValid == other.mValid && mSeconds == other.mSeconds && mNanoseconds == other.mNanoseconds &&
+               mSize == other.mSize && mInode == other.mInode;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+FileStamp StampOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true, static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 struct QueuedPreset
 {
     std::uint64_t mTime = 0;
-    std::int64_t mKey = 0;    // changed presets
-    std::string mPath;        // new presets
+    std::int64_t mKey = 0; // changed presets
+    std::string mPath;
+    FileStamp mStamp; // the file as it was when read
     PresetDataId mId;
 };
 
@@ -83,10 +114,28 @@ void InsertRows(Database& db, const std::string& head, const std::string& tuple,
 void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
 {
     mAsyncUpdate.exchange(asynchronous);
+    // A file this program cannot read or write is not scanned, and nobody waits for it: the model's
+    // status tells the user why the browser is empty.
+    const CatalogueProblem known = mModel.GetCatalogueStatus().mProblem;
+    if (known != CatalogueProblem::None && known != CatalogueProblem::Busy)
+    {
+        mAsyncUpdate.store(false);
+        SetUpFilterPanes();
+        return;
+    }
     std::string previous = "1";
     std::uint64_t timestamp = 0;
     const int code = mModel.TryBeginDBUpdate(previous, timestamp);
+    // Only a busy file is another instance's update; any other failure is the catalogue's own.
+    if (code != kSqliteOk && ClassifyDatabaseFailure(code) != CatalogueProblem::Busy)
+    {
+        mModel.ReportFailure(code);
+        mAsyncUpdate.store(false);
+        SetUpFilterPanes();
+        return;
+    }
     mUpdateInProgress.store(true);
+    mClaimFailed = code != kSqliteOk;
     if (IsClaimHeld(code, previous, timestamp))
     {
         mAsyncUpdate.store(false);
@@ -138,6 +187,10 @@ void PresetBrowserController::populateDatabase(bool synchronous)
             RemoveMissingPresets();
             const std::string root = GetPresetsRoot();
             AddAllVariations();
+            std::string reread;
+            std::uint64_t rereadTime = 0;
+            mModel.GetStatus(PresetBrowserModel::kStatusRereadFiles, reread, rereadTime, &db);
+            mRereadFiles = reread == "1";
             StoredPresetRows rows;
             db.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", StoredPresetRowCallback, &rows);
             const fs::path productFolder = fs::path(root) / kCurrentProductDisplayName;
@@ -158,6 +211,9 @@ void PresetBrowserController::populateDatabase(bool synchronous)
             LoadFeaturedPresets();
             RefreshDefaultVariations();
             OnDatabasePopulated();
+            if (mRereadFiles && !mCancelUpdate.load())
+                db.execute("DELETE FROM Status WHERE name = ?", {std::string(PresetBrowserModel::kStatusRereadFiles)});
+            mRereadFiles = false;
         }
         catch (const std::exception& e)
         {
@@ -244,11 +300,18 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
             {
                 std::error_code e3;
                 const std::string fileName = file->path().filename().string();
-                if (!file->is_regular_file(e3) || !IsPresetFileName(fileName))
+                if (!IsPresetFileName(fileName))
+                {
+                    RemoveIfStaleTemporary(file->path());
+                    continue;
+                }
+                if (!file->is_regular_file(e3))
                     continue;
                 const std::string path =
                     folder + "/" + level1->path().filename().string() + "/" + name2 + "/" + fileName;
-                const std::uint64_t time = GetFileTimeInSeconds(path, now);
+                const FileStamp stamp = StampOf(path);
+                const std::uint64_t time =
+                    stamp.mValid && stamp.mSeconds >= 0 ? static_cast<std::uint64_t>(stamp.mSeconds) : now;
                 const auto stored = rows.find(path);
                 if (stored != rows.end())
                 {
@@ -257,10 +320,12 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                     const unsigned long long storedValue = std::strtoull(storedTime.c_str(), &endText, 10);
                     if (storedTime.empty() || *endText != '\0')
                         continue;
-                    if (storedValue != time)
+                    if (storedValue != time || mRereadFiles)
                     {
                         QueuedPreset preset;
                         preset.mTime = time;
+                        preset.mPath = path;
+                        preset.mStamp = stamp;
                         preset.mKey = std::strtoll(stored->second.second.c_str(), nullptr, 10);
                         if (PresetData::ReadPresetIdFromFile(path, preset.mId))
                             names.Add(preset.mId);
@@ -272,6 +337,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                 QueuedPreset preset;
                 preset.mTime = time;
                 preset.mPath = path;
+                preset.mStamp = stamp;
                 if (PresetData::ReadPresetIdFromFile(path, preset.mId))
                 {
                     if (preset.mId.mDesigner.empty())
@@ -283,6 +349,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         }
     }
 
+    OnPresetFilesRead(folder);
     {
         std::unique_ptr<DatabaseTransaction> transaction;
         if (useTransactions)
@@ -326,20 +393,33 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         transaction->Commit();
         transaction = std::make_unique<DatabaseTransaction>(db);
     };
+    // A file rewritten since it was read is left to its writer, which writes its row after the file, or
+    // to the next scan: what was read is older than the file. Checked while this holds the write lock.
+    std::size_t skipped = 0;
+    const auto unchanged = [&](const QueuedPreset& preset) {
+        const bool same = StampOf(preset.mPath) == preset.mStamp;
+        skipped += same ? 0 : 1;
+        return same;
+    };
     for (const QueuedPreset& preset : changed)
     {
         if (mCancelUpdate.load())
             break;
-        updatePresetFromFile(preset.mId, preset.mKey, preset.mTime, hidden);
+        if (unchanged(preset))
+            updatePresetFromFile(preset.mId, preset.mKey, preset.mTime, hidden);
         afterPreset();
     }
     for (const QueuedPreset& preset : added)
     {
         if (mCancelUpdate.load())
             break;
-        addPresetFromFile(preset.mId, preset.mPath, preset.mTime, false, hidden);
+        if (unchanged(preset))
+            addPresetFromFile(preset.mId, preset.mPath, preset.mTime, false, hidden);
         afterPreset();
     }
+    if (skipped != 0)
+        CLog::Log(kDatabaseChannel, CLog::kNotice, skipped, " preset files changed while they were scanned in ",
+                  folder, "; left to their writers or the next scan");
     if (transaction)
     {
         mModel.SetStatus(kStatusDBUpdate, "1", &db);

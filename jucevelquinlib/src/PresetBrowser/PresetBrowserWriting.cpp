@@ -53,6 +53,11 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
     return f != file.end();
 }
 
+// A scan's upsert keeps the row's favourite unless the file it read is newer than the row.
+const char* const kFileFavoriteOnConflict =
+    "CASE WHEN CAST(Preset_Id.time_last_save AS INTEGER) >= CAST(excluded.time_last_save AS INTEGER) "
+    "THEN Preset_Id.favorite ELSE excluded.favorite END";
+
 const char* const kPresetColumns =
     "name, type, instrument_key, sound_designer, pack, instrument_variation_key_id, file_path, time_last_save, "
     "comment, mode, instrument_key_part1, instrument_key_part2, instrument_variation_part1_key_id, "
@@ -257,7 +262,8 @@ void PresetBrowserController::WriteLinks(const PresetDataId& id, std::int64_t ke
 std::int64_t PresetBrowserController::InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer,
                                                       std::int64_t pack, std::int64_t variation,
                                                       std::int64_t variation1, std::int64_t variation2,
-                                                      const std::string& storedPath, std::uint64_t time, bool hidden)
+                                                      const std::string& storedPath, std::uint64_t time, bool hidden,
+                                                      bool fromFile)
 {
     // A rewritten file keeps its key, and with it its links, metadata, featured and playlist rows.
     std::string query = std::string("INSERT INTO Preset_Id (") + kPresetColumns + ") VALUES (" + Placeholders(16) +
@@ -269,7 +275,8 @@ std::int64_t PresetBrowserController::InsertPresetRow(const PresetDataId& id, st
                         "instrument_key_part2=excluded.instrument_key_part2, "
                         "instrument_variation_part1_key_id=excluded.instrument_variation_part1_key_id, "
                         "instrument_variation_part2_key_id=excluded.instrument_variation_part2_key_id, "
-                        "favorite=excluded.favorite, hide_in_browser=excluded.hide_in_browser";
+                        "hide_in_browser=excluded.hide_in_browser, favorite=" +
+                        std::string(fromFile ? kFileFavoriteOnConflict : "excluded.favorite");
     Db().execute(query, {id.mName, type, std::int64_t{id.mInstrument}, designer, pack, variation, storedPath,
                          std::to_string(time), id.mComment, std::int64_t{id.mMulti},
                          std::int64_t{id.mInstrumentPart1}, std::int64_t{id.mInstrumentPart2}, variation1, variation2,
@@ -282,12 +289,21 @@ std::int64_t PresetBrowserController::InsertPresetRow(const PresetDataId& id, st
 void PresetBrowserController::UpdatePresetRow(std::int64_t key, const PresetDataId& id, std::int64_t type,
                                               std::int64_t designer, std::int64_t pack, std::int64_t variation,
                                               std::int64_t variation1, std::int64_t variation2, std::uint64_t time,
-                                              bool hidden, const std::string& storedPath)
+                                              bool hidden, const std::string& storedPath, bool fromFile)
 {
-    std::string query = "UPDATE Preset_Id SET time_last_save = ?, sound_designer = ?, favorite = ?, comment = ?, "
-                        "type = ?, pack = ?, instrument_variation_key_id = ?, mode = ?";
-    SqlValues values{std::to_string(time), designer, std::int64_t{id.mIsFavorite ? 1 : 0}, id.mComment, type, pack,
-                     variation, std::int64_t{id.mMulti}};
+    const std::int64_t favorite = id.mIsFavorite ? 1 : 0;
+    // Right-hand sides read the row as it was, so the rule sees the row's own time.
+    std::string query = std::string("UPDATE Preset_Id SET ") +
+                        (fromFile ? "favorite = CASE WHEN CAST(time_last_save AS INTEGER) >= ? THEN favorite ELSE ? "
+                                    "END, "
+                                  : "favorite = ?, ") +
+                        "time_last_save = ?, sound_designer = ?, comment = ?, type = ?, pack = ?, "
+                        "instrument_variation_key_id = ?, mode = ?";
+    SqlValues values;
+    if (fromFile)
+        values.emplace_back(static_cast<std::int64_t>(time));
+    values.insert(values.end(), {favorite, std::to_string(time), designer, id.mComment, type, pack, variation,
+                                 std::int64_t{id.mMulti}});
     if (!storedPath.empty())
     {
         query += ", name = ?, file_path = ?";
@@ -321,7 +337,7 @@ std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, 
             id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
             GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
             GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), NormalizePath(path), time,
-            hidden);
+            hidden, true);
         WriteLinks(id, key);
         if (transaction)
             transaction->Commit();
@@ -360,12 +376,12 @@ std::int32_t PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, 
     {
         key = std::stoll(row.mKey);
         UpdatePresetRow(key, id, type, designer, pack, variation, variation1, variation2, fileTime, row.mHidden,
-                        storedPath);
+                        storedPath, false);
     }
     else
     {
         key = InsertPresetRow(id, type, designer, pack, variation, variation1, variation2, storedPath, fileTime,
-                              id.mPlaylistPreset != 0);
+                              id.mPlaylistPreset != 0, false);
     }
     WriteLinks(id, key);
     if (transaction)
@@ -385,7 +401,7 @@ void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, std::
         UpdatePresetRow(key, id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
                         GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
                         GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), time, hidden,
-                        std::string());
+                        std::string(), true);
         WriteLinks(id, key);
     }
     catch (const std::exception&)
@@ -406,11 +422,22 @@ void PresetBrowserController::SetFavorites(const std::vector<std::int64_t>& keys
 {
     if (keys.empty())
         return;
-    SqlValues values{std::int64_t{favorite ? 1 : 0}};
-    values.insert(values.end(), keys.begin(), keys.end());
-    Db().execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + Placeholders(keys.size()) + ")", values);
+    // The files first, then the rows with their files' times: a scan that read a file before it was
+    // rewritten finds a row at least as new as what it read, and keeps the row's favourite.
     for (std::int64_t key : keys)
         SetFavorite(key, favorite);
+    Database& db = Db();
+    DatabaseTransaction transaction(db);
+    for (std::int64_t key : keys)
+    {
+        const std::string path = GetPresetPathByKey(key);
+        const std::uint64_t time = GetFileTimeInSeconds(path, 0);
+        // A file that cannot be read keeps the row's time; the flag is the catalogue's alone then.
+        db.execute("UPDATE Preset_Id SET favorite = ?, time_last_save = COALESCE(?, time_last_save) WHERE key_id = ?",
+                   {std::int64_t{favorite ? 1 : 0}, time == 0 ? SqlValue(SqlNull{}) : SqlValue(std::to_string(time)),
+                    key});
+    }
+    transaction.Commit();
 }
 
 // ------------------------------------------------------------------------------------- removal

@@ -280,6 +280,39 @@ TEST_F(PresetBrowserNavigationTest, StepPresetWrapsWithATrueModuloAndSkipsRowsWi
     EXPECT_EQ(PresetTexts(), mController->StepPreset(1));
 }
 
+TEST_F(PresetBrowserNavigationTest, APendingRowSurvivesAListRefreshOrIsRefusedWhenItsPresetLeftTheList)
+{
+    mController->SetPresetBrowser(&mView);
+    MakeCurrent(0);
+    const auto reversed = [&] { mController->filterPresetList("", false, 1, true, 0, false); };
+
+    // The step goes on from where the pending preset moved to.
+    EXPECT_EQ("B", mController->StepPreset(1).second);
+    reversed();
+    ASSERT_EQ(Listed(), (Names{"D", "C", "B", "A"}));
+    EXPECT_EQ("A", mController->StepPreset(1).second);
+
+    // Asked for before the refresh, loaded after it: the preset asked for, at its new row.
+    mController->filterPresetList("", false, 1, false, 0, false);
+    EXPECT_EQ("C", mController->StepPreset(2).second);
+    reversed();
+    mController->timerCallback(1);
+    EXPECT_EQ("C", mManager.Current().mId.mName);
+    EXPECT_EQ(1, Model().mCurrentRow);
+
+    // A refresh that drops the preset asked for: nothing loads, and the list shows the current preset.
+    EXPECT_EQ("B", mController->StepPreset(1).second);
+    mView.mCalls.clear();
+    mController->filterPresetList("A", false, 1, false, 0, false);
+    ASSERT_EQ(Listed(), Names{"A"});
+    mController->timerCallback(1);
+    EXPECT_EQ("C", mManager.Current().mId.mName);
+    EXPECT_EQ(Names{"select current"}, mView.mCalls);
+    bool dropped = true;
+    EXPECT_EQ(-1, Model().FindPendingRow(dropped));
+    EXPECT_FALSE(dropped);
+}
+
 TEST_F(PresetBrowserNavigationTest, StepForwardLoadsTheNextRowOnTimerOneAndQuickStepsLoadOnce)
 {
     MakeCurrent(0);
