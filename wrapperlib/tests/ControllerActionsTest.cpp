@@ -86,6 +86,9 @@ protected:
         const ParamValue& value = Param(controller, name).GetParamValue();
         return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
     }
+    // The user's move in the editor: a GUI controller's code.
+    static constexpr std::int32_t kUser = kOriginFirstGuiController;
+
     static void Set(TestController& controller, const std::string& name, float value,
                     std::int32_t origin = kOriginHost)
     {
@@ -231,7 +234,7 @@ TEST_F(ControllerActions, ResetSetsTheItemsValuesThenTheCommonOnes)
         "<all><param name=\"Cutoff\"/></all>"
         "</param_reseter>");
     Set(controller, "Cutoff", 0.9f);
-    Set(controller, "Shape", 0.5f); // Saw
+    Set(controller, "Shape", 0.5f, kUser); // Saw
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.3f);
     EXPECT_FLOAT_EQ(Value(controller, "Pan"), 0.3f);
     const float one = 1.0f;
@@ -243,17 +246,17 @@ TEST_F(ControllerActions, ResetSetsTheItemsValuesThenTheCommonOnes)
 
     // The same value again resets nothing.
     Set(controller, "Level", 0.9f);
-    Set(controller, "Shape", 0.5f);
+    Set(controller, "Shape", 0.5f, kUser);
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.9f);
 
-    Set(controller, "Shape", 1.0f); // Noise
+    Set(controller, "Shape", 1.0f, kUser); // Noise
     EXPECT_EQ(Bytes(controller, "Blob"), std::string(8, '\7'));
     EXPECT_FLOAT_EQ(Value(controller, "Mode"), 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(Value(controller, "Cutoff"), 0.25f) << "the item's value, then the common one";
 }
 
-// Preset loads, host states, silent stores and undo moves (when asked) reset nothing, and the source is
-// followed meanwhile.
+// Preset loads, host states, silent stores, undo moves (when asked) and the host's own values reset nothing,
+// and the source is followed meanwhile.
 TEST_F(ControllerActions, ResetStandsAsideButFollowsTheSource)
 {
     TestController& controller = Start(
@@ -262,14 +265,17 @@ TEST_F(ControllerActions, ResetStandsAsideButFollowsTheSource)
         "<all><param name=\"Level\" defaultvalnorm=\"0\"/></all></param_reseter>");
     Set(controller, "Level", 0.9f);
     controller.GetControllerState().mPresetLoading.store(true);
-    Set(controller, "Shape", 1.0f);
+    Set(controller, "Shape", 1.0f, kUser);
     controller.GetControllerState().mPresetLoading.store(false);
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.9f);
-    Set(controller, "Shape", 1.0f);
+    Set(controller, "Shape", 1.0f, kUser);
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.9f) << "C again after the load";
     Set(controller, "Shape", 0.0f, kOriginPreset);
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.9f);
-    Set(controller, "Shape", 0.5f);
+    // The host holds the values it sets and plays them into the engine: no reset behind its back.
+    Set(controller, "Shape", 0.5f, kOriginHost);
+    EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.9f);
+    Set(controller, "Shape", 1.0f, kUser);
     EXPECT_FLOAT_EQ(Value(controller, "Level"), 0.0f);
 }
 

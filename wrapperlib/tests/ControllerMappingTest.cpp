@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -21,8 +22,6 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using WrapperLib::MappedDestinationValue;
-using WrapperLib::MappingScratchRecord;
 
 constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 512;
@@ -220,34 +219,20 @@ TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
     EXPECT_FLOAT_EQ(target.GetParamFloat(Id(target, "Macro1")), 0.4f);
     EXPECT_NEAR(target.GetParamFloat(Id(target, "Feedback")), 0.5f, 1e-6);
 
-    // The same ramp from there gives the engines the same values in both: no jump of the base values.
-    for (float macro : {0.4f, 0.7f, 1.f})
-    {
-        std::vector<MappedDestinationValue> saved;
-        std::vector<MappedDestinationValue> restored;
-        saved.reserve(8);
-        restored.reserve(8);
-        std::vector<std::uint64_t> cache;
-        std::vector<MappingScratchRecord> scratch;
-        scratch.reserve(8);
-        const auto push = [&](TestController& c, std::vector<MappedDestinationValue>& out) {
-            cache.clear();
-            for (std::size_t i = 0; i < c.GetMappingMgr()->GetBaseValueCacheSize(); ++i)
-                cache.push_back(c.GetMappingMgr()->GetBaseValueCacheEntry(i));
-            scratch.clear();
-            c.GetMappingMgr()->PushMappedDestinationValues(Id(c, "Macro1"), ParamValue(macro), out, cache, scratch);
-        };
-        push(source, saved);
-        push(target, restored);
-        ASSERT_EQ(saved.size(), 2u);
-        ASSERT_EQ(restored.size(), 2u);
-        for (std::size_t k = 0; k < 2; ++k)
-        {
-            EXPECT_EQ(saved[k].first, restored[k].first);
-            EXPECT_NEAR(saved[k].second, restored[k].second, 1e-6) << macro;
-        }
-        EXPECT_NEAR(saved[0].second, std::min(0.1f + macro, 1.f), 1e-6);
-    }
+    // The same macro ramp from there sounds the same in both: no jump of the base values. The source first
+    // plays what its host set, as a host does.
+    const auto ramp = [](int b) { return 0.4 + 0.6 * Ramp(b); };
+    const std::vector<float> saved = Render(source, [&](int b, MixerTest::HostParamChanges& list) {
+        if (b == 0)
+            list.Add(Id(source, "Feedback"), 0, 0.1);
+        list.Add(Id(source, "Macro1"), 0, ramp(b));
+    });
+    const std::vector<float> restored = Render(target, [&](int b, MixerTest::HostParamChanges& list) {
+        list.Add(Id(target, "Macro1"), 0, ramp(b));
+    });
+    ASSERT_EQ(saved.size(), restored.size());
+    const auto parted = std::mismatch(saved.begin(), saved.end(), restored.begin());
+    EXPECT_TRUE(parted.first == saved.end()) << "the renders part at sample " << (parted.first - saved.begin());
 }
 
 } // namespace

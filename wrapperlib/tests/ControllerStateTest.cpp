@@ -370,6 +370,91 @@ TEST_F(ControllerState, StatesTsanRestoredOnAHostThreadWhileAnotherSetsValues)
     EXPECT_FLOAT_EQ(target.GetParamFloat(mix), 0.75f);
 }
 
+TEST_F(ControllerState, HostValuesSetBeforeTsanAStateNeverLandAfterIt)
+{
+    // As a host's state test does: values set from another thread, the state restored at once, every
+    // parameter read back, then read again once the message thread has caught up.
+    TestController& target = CreateInitialized();
+    std::vector<std::uint32_t> ids;
+    for (const char* name : {"LFO_Rate", "LFO_Waveform", "Depth", "Mix", "Feedback", "Macro1", "Macro2"})
+    {
+        ASSERT_NE(IdOf(target, name), -1) << name;
+        ids.push_back(static_cast<std::uint32_t>(IdOf(target, name)));
+    }
+    const std::vector<double> values = {0.3, 0.5, 0.2, 0.7, 0.4, 0.1, 0.6};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        ASSERT_EQ(target.setParamNormalized(ids[i], values[i]), Steinberg::kResultOk);
+        ASSERT_TRUE(FlushMessageThread()); // one at a time: a new LFO shape resets the rate
+    }
+    std::vector<double> saved;
+    for (const std::uint32_t id : ids)
+        saved.push_back(target.getParamNormalized(id));
+    TestStream state;
+    ASSERT_EQ(target.getState(&state), Steinberg::kResultOk);
+
+    int wrongAtOnce = 0;
+    int wrongLater = 0;
+    const auto countWrong = [&](int& wrong) {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (std::abs(target.getParamNormalized(ids[i]) - saved[i]) > 1e-6)
+                ++wrong;
+    };
+    juce::Random random(40);
+    for (int round = 0; round < 40; ++round)
+    {
+        // Every other round the message thread is busy meanwhile, so the values are still waiting.
+        if (round % 2 == 1)
+            juce::MessageManager::callAsync([] { juce::Thread::sleep(5); });
+        std::vector<double> randomValues;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            randomValues.push_back(random.nextDouble());
+        std::thread host([&] {
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                target.setParamNormalized(ids[i], randomValues[i]);
+        });
+        host.join();
+        TestStream restore(state.Bytes());
+        ASSERT_EQ(target.setState(&restore), Steinberg::kResultOk);
+        countWrong(wrongAtOnce);
+        ASSERT_TRUE(FlushMessageThread());
+        countWrong(wrongLater);
+    }
+    EXPECT_EQ(wrongAtOnce, 0);
+    EXPECT_EQ(wrongLater, 0);
+}
+
+TEST_F(ControllerState, AValuePostedBeforeAStateOnTheMessageThreadDoesNotLandAfterIt)
+{
+    // A value too large to hop waits as a controller message; a host that restores on the message thread
+    // itself gets there first, and the older value must not land on the restored one afterwards.
+    TestController& target = CreateInitialized();
+    const auto name = static_cast<std::uint32_t>(IdOf(target, "LFO Preset Name"));
+    const std::string kept = "kept";
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_TRUE(target.SetParamValue(kOriginEdit, name, ParamValue(kept.data(), kept.size())));
+    }
+    TestStream state;
+    ASSERT_EQ(target.getState(&state), Steinberg::kResultOk);
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync([&] {
+        std::thread other([&] {
+            const std::string posted(40, 'p');
+            target.SetParamValue(kOriginEdit, name, ParamValue(posted.data(), posted.size()));
+        });
+        other.join();
+        TestStream restore(state.Bytes());
+        EXPECT_EQ(target.setState(&restore), Steinberg::kResultOk);
+        done.signal();
+    });
+    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(FlushMessageThread());
+    std::string text;
+    ASSERT_TRUE(target.GetParamDataString(name, text));
+    EXPECT_EQ(std::string(text.c_str()), kept);
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 // The built module as a VST2 host loads it: dlopen, VSTPluginMain, dispatcher calls and blocks, beside the
 // module's own VST3 class in the same process. The plug-in's data folder is a private one with the engine.
+#include "ZelkHostSupport.h"
 #include "platform/vst2/tests/Vst2HostDouble.h"
 
 #include "pluginterfaces/base/ibstream.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using namespace Steinberg;
+using Velquin::Testing::ByteStream;
+using Velquin::Testing::HostApplication;
 using Velquin::Testing::Vst2HostDouble;
 
 using MainProc = AEffect* (*)(audioMasterCallback);
@@ -43,77 +46,6 @@ std::vector<float> Input(int channel, int frames)
     }
     return samples;
 }
-
-class ByteStream : public IBStream
-{
-public:
-    explicit ByteStream(std::vector<char> bytes = {}) : mBytes(std::move(bytes)) {}
-    tresult PLUGIN_API read(void* buffer, int32 n, int32* done) SMTG_OVERRIDE
-    {
-        const int32 k = std::max<int32>(0, std::min<int32>(n, static_cast<int32>(mBytes.size()) - mPos));
-        std::memcpy(buffer, mBytes.data() + mPos, static_cast<std::size_t>(k));
-        mPos += k;
-        if (done)
-            *done = k;
-        return kResultOk;
-    }
-    tresult PLUGIN_API write(void* buffer, int32 n, int32* done) SMTG_OVERRIDE
-    {
-        mBytes.insert(mBytes.end(), static_cast<char*>(buffer), static_cast<char*>(buffer) + n);
-        if (done)
-            *done = n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) SMTG_OVERRIDE
-    {
-        mPos = static_cast<int32>(mode == kIBSeekSet ? pos : mode == kIBSeekCur ? mPos + pos : mBytes.size() + pos);
-        if (result)
-            *result = mPos;
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell(int64* pos) SMTG_OVERRIDE
-    {
-        *pos = mPos;
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) SMTG_OVERRIDE
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
-    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
-    std::vector<char> mBytes;
-    int32 mPos = 0;
-};
-
-class HostApplication : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName(Vst::String128 name) SMTG_OVERRIDE
-    {
-        const char16_t text[] = u"Velquin Test Host";
-        std::memcpy(name, text, sizeof(text));
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) SMTG_OVERRIDE
-    {
-        *obj = nullptr;
-        return kNotImplemented;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
-    {
-        if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
-    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
-};
 
 // The module's VST3 class, driven directly.
 class Vst3Instance
@@ -188,19 +120,10 @@ class ZelkVst2HostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mRoot = std::filesystem::temp_directory_path() / ("zelk-vst2-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(mRoot);
-        const auto engines = mRoot / "share/Velquin/Engines";
-        std::filesystem::create_directories(engines);
-        std::filesystem::create_directories(mRoot / "Desktop");
-        std::filesystem::copy_file(ZELK_ENGINE_PATH, engines / "TessarinQEngine.so");
-        Remember("HOME", mRoot.string());
-        Remember("XDG_DATA_HOME", (mRoot / "share").string());
-        Remember("XDG_DESKTOP_DIR", (mRoot / "Desktop").string());
         // Loaded through a link, as from ~/.vst: the module finds its bundle's resources through it.
-        std::filesystem::create_directories(mRoot / "vst");
-        std::filesystem::create_symlink(ZELK_MODULE_PATH, mRoot / "vst/TESSARIN-Q.so");
-        mModule = dlopen((mRoot / "vst/TESSARIN-Q.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::filesystem::create_directories(mData.Root() / "vst");
+        std::filesystem::create_symlink(ZELK_MODULE_PATH, mData.Root() / "vst/TESSARIN-Q.so");
+        mModule = dlopen((mData.Root() / "vst/TESSARIN-Q.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mModule, nullptr) << dlerror();
         mMain = reinterpret_cast<MainProc>(dlsym(mModule, "VSTPluginMain"));
         ASSERT_NE(mMain, nullptr);
@@ -209,15 +132,6 @@ protected:
     {
         if (mModule)
             dlclose(mModule);
-        for (const auto& [name, value] : mSaved)
-            value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-        std::filesystem::remove_all(mRoot);
-    }
-    void Remember(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        mSaved.emplace_back(name, old ? old : "");
-        setenv(name.c_str(), value.c_str(), 1);
     }
 
     static VstIntPtr Dispatch(AEffect* effect, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr,
@@ -257,8 +171,7 @@ protected:
         return text;
     }
 
-    std::filesystem::path mRoot;
-    std::vector<std::pair<std::string, std::string>> mSaved;
+    Velquin::Testing::PrivateDataFolder mData{"zelk-vst2"};
     void* mModule = nullptr;
     MainProc mMain = nullptr;
     Vst2HostDouble mHost;

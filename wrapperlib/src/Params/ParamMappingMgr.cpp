@@ -849,8 +849,13 @@ void ParamMappingMgr::SetBaseAndShown(std::int32_t origin, std::int32_t destinat
     GetAllMappablesAndAmountsForMapped(destination, contributions);
     const float offset = ComputeMacroOffset(contributions);
     // Only the base is clamped: a shown value outside what the macros allow stays as it is.
-    const float base = isBase ? value : ClampMappedValue(value - offset);
+    float base = isBase ? value : ClampMappedValue(value - offset);
     const float shown = isBase ? ClampMappedValue(value + offset) : value;
+    // A state keeps the shown value, and its restore takes the shown value less the offset as the base: the
+    // base is kept that way here too, so that a restored instance moves from the very same base (in floats
+    // the two can differ in the last bit).
+    if (isBase && shown == value + offset)
+        base = ClampMappedValue(shown - offset);
     StoreCached(static_cast<std::uint32_t>(destination), base);
     SyncDirectMappingSources(origin, contributions, destination, base, shown);
     for (const MappingContribution& c : contributions)

@@ -216,6 +216,11 @@ public:
     virtual bool ApplyReceivedHostState();
     // Applies the values that hopped over from other threads. Thread: message.
     void DrainHoppedValues();
+    // A value that took the slow road (a controller message): set unless it was set before a host state
+    // that since restored the parameter. Thread: message.
+    void ApplyPostedValue(std::int32_t origin, std::uint32_t id, const ParamValue& value, std::uint32_t generation);
+    // Counts the host states applied; a posted value carries the count of its time.
+    std::uint32_t GetStateGeneration() const { return mStateGeneration.load(std::memory_order_acquire); }
 
     // --- Parameter look-ups.
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
@@ -644,6 +649,7 @@ protected:
     HostStateStore mHostState;
     // Set from setState until the message thread has applied the state it stored.
     std::atomic<bool> mHostStatePending{false};
+    std::atomic<std::uint32_t> mStateGeneration{0};
     std::int32_t mSetStateCount = 0;
     // Set while initialize runs between its SDK part and terminate: a second initialize is refused.
     bool mInitializeStarted = false;

@@ -21,14 +21,14 @@ BaseControllerMessageListener::BaseControllerMessageListener(BaseController* con
 BaseControllerMessageListener::~BaseControllerMessageListener() = default;
 
 void BaseControllerMessageListener::Post(std::int32_t kind, std::int32_t value, std::uint32_t slot,
-                                         const ParamValue& payload)
+                                         const ParamValue& payload, std::uint32_t generation)
 {
     if (!PluginMessageThread::IsCallerOnMessageThread())
     {
-        postMessage(new PostMessageToMessageQueue(kind, value, slot, payload));
+        postMessage(new PostMessageToMessageQueue(kind, value, slot, payload, generation));
         return;
     }
-    Handle(PostMessageToMessageQueue(kind, value, slot, payload));
+    Handle(PostMessageToMessageQueue(kind, value, slot, payload, generation));
 }
 
 void BaseControllerMessageListener::handleMessage(const juce::Message& message)
@@ -51,7 +51,9 @@ void BaseControllerMessageListener::Handle(const PostMessageToMessageQueue& mess
     {
         switch (message.mKind)
         {
-        case kMessageSetParamValue: mController->SetParamValue(message.mValue, message.mSlot, message.mPayload); break;
+        case kMessageSetParamValue:
+            mController->ApplyPostedValue(message.mValue, message.mSlot, message.mPayload, message.mGeneration);
+            break;
         case kMessageApplyHostState: mController->ApplyReceivedHostState(); break;
         case kMessageSlotRefresh: mController->HandleSlotRefreshMessage(message.mSlot, message.mValue); break;
         case kMessageLoadMonoStereoDefaultPreset: mController->HandleMonoStereoDefaultPresetMessage(message.mPayload); break;

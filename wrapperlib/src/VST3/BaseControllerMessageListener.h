@@ -17,7 +17,8 @@ class BaseController;
 
 enum ControllerMessageKind : std::int32_t
 {
-    kMessageSetParamValue = 0,             // value: origin; slot field: parameter id; payload: the value
+    kMessageSetParamValue = 0,             // value: origin; slot field: parameter id; payload: the value;
+                                           // generation: the controller's host states applied when it was set
     kMessageApplyHostState = 1,            // posted by setState
     kMessageSlotRefresh = 2,               // value: refresh reason; slot field: the slot
     kMessageUnused = 3,                    // no sender in this product
@@ -33,11 +34,13 @@ public:
     class PostMessageToMessageQueue : public juce::Message
     {
     public:
-        PostMessageToMessageQueue(std::int32_t kind, std::int32_t value, std::uint32_t slot, ParamValue payload)
+        PostMessageToMessageQueue(std::int32_t kind, std::int32_t value, std::uint32_t slot, ParamValue payload,
+                                  std::uint32_t generation)
             : mKind(kind)
             , mValue(value)
             , mSlot(slot)
             , mPayload(std::move(payload))
+            , mGeneration(generation)
         {
         }
 
@@ -45,6 +48,7 @@ public:
         std::int32_t mValue;
         std::uint32_t mSlot;
         ParamValue mPayload;
+        std::uint32_t mGeneration;
     };
 
     explicit BaseControllerMessageListener(BaseController* controller);
@@ -52,7 +56,8 @@ public:
 
     // Posts the message to the message thread, or handles it at once when the caller is already there
     // (or when there is no message manager to post to).
-    void Post(std::int32_t kind, std::int32_t value, std::uint32_t slot, const ParamValue& payload);
+    void Post(std::int32_t kind, std::int32_t value, std::uint32_t slot, const ParamValue& payload,
+              std::uint32_t generation = 0);
 
     void handleMessage(const juce::Message& message) override;
 

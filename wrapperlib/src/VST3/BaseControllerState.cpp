@@ -133,6 +133,9 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
         bool applied = false;
         {
             ScopedMessageThreadAccess access;
+            // Values set before the state go in first: left waiting, they would land over the restored ones.
+            DrainHoppedValues();
+            mStateGeneration.fetch_add(1, std::memory_order_acq_rel);
             applied = ApplyReceivedHostState();
         }
         return applied ? Steinberg::kResultOk : Steinberg::kResultFalse;

@@ -63,7 +63,7 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     {
         // The slow road (a heap message) only for what the store cannot carry.
         if (!mParameterStore.Hop(origin, id, value))
-            mMessageListener->Post(kMessageSetParamValue, origin, id, value);
+            mMessageListener->Post(kMessageSetParamValue, origin, id, value, GetStateGeneration());
         return true;
     }
 
@@ -192,6 +192,18 @@ void BaseController::StorePort::RequestDrain()
 void BaseController::DrainHoppedValues()
 {
     mParameterStore.Drain();
+}
+
+void BaseController::ApplyPostedValue(std::int32_t origin, std::uint32_t id, const ParamValue& value,
+                                      std::uint32_t generation)
+{
+    // A state applied since the value was set restored what it holds: the older value must not land on it.
+    if (generation != GetStateGeneration() && mParamDescProxy.GetDescriptorFromParamId(id).mFlags.test(kSavedInState))
+    {
+        CLog::Log(kChannelParameters, CLog::kInfo, "A value set before the host's state was dropped (id:", id, ")");
+        return;
+    }
+    SetParamValue(origin, id, value);
 }
 
 void BaseController::DrainEngineOutputs()

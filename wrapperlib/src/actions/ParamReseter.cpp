@@ -200,7 +200,8 @@ ParamReseter::~ParamReseter()
 
 bool ParamReseter::IsResetSkipped(std::int32_t origin) const
 {
-    if (origin == kOriginHostState || origin == kOriginPreset || mParamManager->IsBuildingSlotView())
+    if (origin == kOriginHost || origin == kOriginHostState || origin == kOriginPreset ||
+        mParamManager->IsBuildingSlotView())
         return true;
     JuceVelquinLib::IPresetManager* presets = mParamManager->GetActionPresetManager();
     if (!presets)

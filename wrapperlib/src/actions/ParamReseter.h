@@ -1,7 +1,9 @@
 #pragma once
 // The action "param_reseter": when a discrete source parameter moves to another item, the parameters
 // listed for that item, then those listed for every item, are set to their reset values. Preset loads,
-// host states, silent stores, view builds and (when asked) undo moves reset nothing.
+// host states, silent stores, view builds, (when asked) undo moves and the host's own values reset nothing:
+// the host holds its parameters' values and plays them into the engine itself, so a reset of them that it
+// set off would leave the engine, the controller and the saved state apart.
 // Thread: message.
 #include "wrapperlib/src/actions/IParamAction.h"
 
