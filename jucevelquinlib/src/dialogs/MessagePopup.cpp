@@ -106,6 +106,16 @@ void MessagePopup::Show(const std::string& text)
     toFront(false);
 }
 
+void MessagePopup::ShowError(const std::string& title, const std::string& message)
+{
+    Reset();
+    SetTitle(title);
+    SetMessage(message);
+    if (Button* ok = GetButton(0))
+        ok->setVisible(false);
+    Show(std::string());
+}
+
 void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     bool close = !mKeepOpenOnOutsideClick;
