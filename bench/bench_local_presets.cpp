@@ -10,8 +10,11 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucevelquinlib/src/widgets/WidgetRegistration.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,6 +79,13 @@ struct Fixture
 {
     Fixture()
     {
+        // The widget libraries, once per process, as the host glue registers them.
+        static const bool registered = [] {
+            LP::RegisterBasicWidgets(UI::WidgetRegistry::Instance());
+            LP::RegisterBehaviours(UI::WidgetRegistry::Instance());
+            return true;
+        }();
+        (void)registered;
         resources = env.MakeDir("resources") + "/";
         Velquin::Resources::Instance().AddNewResourcesPath(resources);
         for (int i = 0; i < kUserPresets; ++i)

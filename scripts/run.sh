@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The main command: installs what is missing, builds the Release tree, installs, and runs the product.
+# The main command: installs what is missing, builds what it installs and runs in the Release tree, installs,
+# and runs the product.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
 bash "$here/install-deps.sh"
-bash "$here/build.sh" release
+# Only what it installs and runs: the product's bundle with its engine and factory presets, velquin-info and
+# velquin-host. The tests and benchmarks are scripts/test.sh's and `scripts/build.sh release`'s.
+bash "$here/build.sh" release zelk_vst3 tessarinq_engine factory_presets velquin-info velquin-host
 # Install where this user's hosts and this plug-in look now, even when the tree was configured for another
 # HOME or XDG_DATA_HOME: the plug-in finds its engine and presets only under the current data folder.
 cmake -S "$VELQUIN_ROOT" -B "$VELQUIN_ROOT/build/release" \

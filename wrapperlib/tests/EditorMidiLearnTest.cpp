@@ -62,7 +62,7 @@ TEST_F(EditorMidiLearn, AClickInLearnModeOpensTheDialogThatFollowsTheLearnedCont
     TestController& controller = CreateInitialized();
     auto* view = dynamic_cast<DarovBaseView*>(controller.createView(Steinberg::Vst::ViewType::kEditor));
     ASSERT_NE(view, nullptr) << AllLog();
-    ParamMidiAssignDialog* dialog = controller.GetSlot0Builder()->GetMidiAssignDialog();
+    auto* dialog = dynamic_cast<ParamMidiAssignDialog*>(controller.GetSlot0Builder()->GetMidiAssignDialog());
     ASSERT_NE(dialog, nullptr) << AllLog();
     juce::Component* knob = controller.GetSlot0Builder()->GetContext().FindComponent("MixKnob");
     ASSERT_NE(knob, nullptr);

@@ -9,7 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
-#include "jucevelquinlib/src/Midi/GUI/ParamMidiAssignDialog.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -41,6 +41,13 @@ std::string CanonicalPath(const std::string& path)
 }
 
 } // namespace
+
+const std::vector<std::string_view>& GetSharedComponentTags()
+{
+    static const std::vector<std::string_view> tags = {"text_tooltip", "messagemanager", "dialog_midi_assign",
+                                                       "color_selector"};
+    return tags;
+}
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
                      SmartComponent* root, std::uint32_t slotIndex)
@@ -351,10 +358,14 @@ void UIBuilder::CreateMidiAssignDialog()
         VLOG(LogChannel::kGui, CLog::kNotice, "[XML] shared component dialog_midi_assign without MIDI learn, skipped");
         return;
     }
-    mMidiAssignDialog = std::make_unique<ParamMidiAssignDialog>(
-        mMidiAssignmentManager, this,
-        std::vector<std::int32_t>{mMidiAssignmentManager->GetAssignmentChangedParamId(),
-                                  mMidiAssignmentManager->GetMidiLearnParamId()});
+    const WidgetRegistry::SharedComponentCreator* creator =
+        WidgetRegistry::Instance().FindSharedComponent(TagHash("dialog_midi_assign"));
+    if (creator == nullptr)
+    {
+        LogUnavailableOnce("shared component", "dialog_midi_assign");
+        return;
+    }
+    mMidiAssignDialog = (*creator)(*this);
     mMidiAssignDialog->setVisible(false);
     mRootComponent->addChildComponent(*mMidiAssignDialog);
     mMidiAssignDialog->SetRenderContext(mRootComponent->GetRenderContext());

@@ -18,7 +18,6 @@
 namespace Velquin::JuceVelquinLib {
 class IMidiAssignmentManager;
 class IPresetManager;
-class ParamMidiAssignDialog;
 } // namespace Velquin::JuceVelquinLib
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
@@ -41,8 +40,12 @@ constexpr std::uint64_t TagHash(std::string_view tag)
 
 // The component tags of the factory table (the slider tags are matched by name instead).
 const std::vector<std::string_view>& GetComponentFactoryTags();
+// The slider names that the slider hook matches.
+const std::vector<std::string_view>& GetSliderFactoryTags();
 // The action tags of the action factory.
 const std::vector<std::string_view>& GetActionFactoryTags();
+// The services of the "sharedcomponents" section that a UI library can make.
+const std::vector<std::string_view>& GetSharedComponentTags();
 
 class UIBuilder : public IParameterControllerGenerator
 {
@@ -152,8 +155,9 @@ public:
     void SetGuiDebugFlags(std::uint32_t flags);
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
-    // The MIDI learn dialog of "dialog_midi_assign", a hidden child of the root; null when the GUI asks none.
-    ParamMidiAssignDialog* GetMidiAssignDialog() const { return mMidiAssignDialog.get(); }
+    // The MIDI learn dialog of "dialog_midi_assign" (a ParamMidiAssignDialog), a hidden child of the root;
+    // null when the GUI asks none or no UI library registered one.
+    SmartComponent* GetMidiAssignDialog() const { return mMidiAssignDialog.get(); }
     const std::map<std::string, std::int32_t>& GetComponentBuildTimes() const { return mComponentBuildTimes; }
     std::int64_t GetConstantsBuildTime() const { return mConstantsBuildTime; }
 
@@ -221,7 +225,7 @@ private:
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
     // Last: it goes first, while the parameter binding it uses still exists.
-    std::unique_ptr<ParamMidiAssignDialog> mMidiAssignDialog;
+    std::unique_ptr<SmartComponent> mMidiAssignDialog;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -9,7 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
 #include <algorithm>
 #include <array>
@@ -112,11 +112,14 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
                                                     [hash](std::string_view t) { return TagHash(t) == hash; });
     if (!known)
         return CreateProductAction(node, name);
+    if (const WidgetRegistry::ActionCreator* creator = WidgetRegistry::Instance().FindAction(hash))
+        if (std::unique_ptr<ISmartComponentListener> made = (*creator)(node, name, *this))
+        {
+            mOwnedActions.push_back(std::move(made));
+            return mOwnedActions.back().get();
+        }
     switch (hash)
     {
-    case TagHash("localpresetmanager"):
-        mOwnedActions.emplace_back(LocalPresetManager::Create(node, name, mContext));
-        return mOwnedActions.back().get();
     case TagHash("discrete_constant_converter"):
     case TagHash("discrete_signal_converter"):
     case TagHash("discrete_param_converter"):

@@ -10,17 +10,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
-#include "jucevelquinlib/src/widgets/Led.h"
-#include "jucevelquinlib/src/widgets/Slider.h"
-#include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
-#include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
-#include "jucevelquinlib/src/dialogs/MessagePopup.h"
-#include "jucevelquinlib/src/widgets/Button.h"
-#include "jucevelquinlib/src/widgets/ButtonControlled.h"
-#include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
-#include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
-#include "jucevelquinlib/src/widgets/TextBox.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
 #include <algorithm>
 #include <array>
@@ -114,6 +104,12 @@ const std::vector<std::string_view>& GetComponentFactoryTags()
     return tags;
 }
 
+const std::vector<std::string_view>& GetSliderFactoryTags()
+{
+    static const std::vector<std::string_view> tags(kSliderTags.begin(), kSliderTags.end());
+    return tags;
+}
+
 void UIBuilder::LogUnavailableOnce(const std::string& kind, const std::string& tag)
 {
     const std::string key = kind + " " + tag;
@@ -146,61 +142,15 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
             return new SmartComponentMouseGroup(name);
         case TagHash("dropcomponentmousegroup"):
             return new DropComponentMouseGroup(name);
-        // Widgets that read their element; without one they are built bare, as the placeholders.
-        case TagHash("knob"):
-        case TagHash("fader"):
-            if (node == nullptr)
-                break;
-            buildChildren = false;
-            return Slider::Create(node, name, mContext);
-        case TagHash("led"):
-            if (node == nullptr)
-                break;
-            return Led::Create(node, name, mContext);
-        case TagHash("paramtext"):
-            if (node == nullptr)
-                break;
-            return ParamTextDisplay::Create(node, name, mContext);
-        case TagHash("button"):
-            return Button::Create(node, name, mContext);
-        case TagHash("buttoncontrolled"):
-            if (node == nullptr)
-                break;
-            return ButtonControlled::Create(node, name, mContext);
-        case TagHash("textbox"):
-            return TextBox::Create(node, name, mContext);
-        case TagHash("message-popup"):
-            return new MessagePopup(name);
-        case TagHash("localpresetcombobrowser"):
-        {
-            auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
-            browser->ReadAttributes(node, mContext);
-            return browser.release();
-        }
-        case TagHash("localpresetcombobrowser_controlled"):
-            return LocalPresetComboboxBrowserControlled::Create(node, name, mContext);
-        case TagHash("smartsearchbar"):
-            if (node == nullptr)
-                break;
-            return SmartSearchBar::Create(node, name, mContext);
-        case TagHash("smartsearchbarpresetbrowser"):
-            if (node == nullptr)
-                break;
-            return SmartSearchBarPresetBrowser::Create(node, name, mContext, GetPresetManager(), mRootComponent);
-        case TagHash("search-result-dialog"):
-            if (node == nullptr)
-                break;
-            return SearchResultDialog::Create(node, name, mContext, GetPresetManager());
-        case TagHash("toolbar_midiconfig"):
-            // The main view's only: other views get the placeholder below.
-            if (mContext.mSlotIndex == 0 && mMidiAssignmentManager != nullptr)
-                return VelquinToolbarMidiConfig::Create(name, node, mMidiAssignmentManager, mContext);
-            break;
         default:
             break;
         }
         if (HashIn(kOwnChildrenTags, hash))
             buildChildren = false;
+        // The widget libraries' classes; a creator that makes nothing here leaves the placeholder rules.
+        if (const WidgetRegistry::ComponentCreator* creator = WidgetRegistry::Instance().FindComponent(hash))
+            if (SmartComponent* made = (*creator)(node, name, *this))
+                return made;
         if (mContext.mSlotIndex != 0)
         {
             const bool placeholder = HashIn(kMainViewOnlyTags, hash)
@@ -221,12 +171,14 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
     return CreateFallbackComponent(node, name);
 }
 
-bool UIBuilder::CreateSliderComponent(SmartComponent*& result, XmlNode*, const std::string& tag,
+bool UIBuilder::CreateSliderComponent(SmartComponent*& result, XmlNode* node, const std::string& tag,
                                       const std::string& name)
 {
     if (!NameIn(kSliderTags, tag))
         return false;
-    result = CreatePlaceholder(tag, name);
+    const WidgetRegistry::ComponentCreator* creator = WidgetRegistry::Instance().FindComponent(TagHash(tag));
+    SmartComponent* made = creator != nullptr ? (*creator)(node, name, *this) : nullptr;
+    result = made != nullptr ? made : CreatePlaceholder(tag, name);
     return true;
 }
 

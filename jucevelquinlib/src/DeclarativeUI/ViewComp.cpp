@@ -3,11 +3,10 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/BaseView.h"
+#include "jucevelquinlib/src/DeclarativeUI/IErrorPopup.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
-#include "jucevelquinlib/src/dialogs/MessagePopup.h"
-#include "jucevelquinlib/src/widgets/Button.h"
 
 #include <algorithm>
 #include <limits>
@@ -90,15 +89,10 @@ void ViewComp::SetBaseView(BaseView* baseView)
 
 bool ViewComp::ShowErrorInPopup(SmartComponent& popup, const std::string& error)
 {
-    auto* messages = dynamic_cast<MessagePopup*>(&popup);
+    auto* messages = dynamic_cast<IErrorPopup*>(&popup);
     if (messages == nullptr)
         return false;
-    messages->Reset();
-    messages->SetTitle("Error on GUI loading");
-    messages->SetMessage(error);
-    if (Button* ok = messages->GetButton(0))
-        ok->setVisible(false);
-    messages->Show(std::string());
+    messages->ShowError("Error on GUI loading", error);
     return true;
 }
 

@@ -101,6 +101,16 @@ void MessagePopup::SetButton(int index, const std::string& text, Callback callba
     entry.closes = true;
 }
 
+void MessagePopup::ShowError(const std::string& title, const std::string& message)
+{
+    Reset();
+    SetTitle(title);
+    SetMessage(message);
+    if (Button* ok = GetButton(0))
+        ok->setVisible(false);
+    Show(std::string());
+}
+
 void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     bool close = !mKeepOpenOnOutsideClick;

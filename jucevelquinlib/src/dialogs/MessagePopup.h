@@ -5,6 +5,7 @@
 // Its parts are the children "<prefix>MessagePopup Title" (a Button), "... Message" and
 // "... Buttons 1" to "3" (Buttons), found by name.
 // Thread: message; the callbacks run inside the click report.
+#include "jucevelquinlib/src/DeclarativeUI/IErrorPopup.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
@@ -17,7 +18,9 @@ namespace Velquin::JuceVelquinLib {
 
 class Button;
 
-class MessagePopup : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class MessagePopup : public DeclarativeUI::SmartComponent,
+                     public DeclarativeUI::ISmartComponentListener,
+                     public DeclarativeUI::IErrorPopup
 {
 public:
     using Callback = std::function<bool()>;
@@ -32,6 +35,8 @@ public:
     void SetMessage(const std::string& text);
     // An index outside 0-2 throws std::out_of_range.
     void SetButton(int index, const std::string& text, Callback callback, bool visible);
+    // Reset, the title and message, button 0 hidden, shown.
+    void ShowError(const std::string& title, const std::string& message) override;
 
     // Throws CException "Missing mandatory button in MessagePopup" without the title or the message.
     void UpdateAfterChildrenLoading() override;

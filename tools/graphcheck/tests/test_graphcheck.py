@@ -16,7 +16,7 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 SCRATCH = os.path.join(HERE, 'scratch')
 
 
-OPTIONS = ('FORBIDDEN_LINK', 'FORBIDDEN_INCLUDE', 'INDIRECT_LINK', 'TEST_HELPER', 'CYCLE')
+OPTIONS = ('FORBIDDEN_LINK', 'FORBIDDEN_INCLUDE', 'INDIRECT_LINK', 'TEST_HELPER', 'CYCLE', 'BUILDER_INCLUDES_WIDGET')
 # One scratch build folder for every case: configuring again with other options skips the compiler checks.
 WORK = tempfile.TemporaryDirectory(prefix='graphcheck-test-')
 
@@ -54,6 +54,10 @@ class GraphCheckTest(unittest.TestCase):
                              'tests/MeterHelper.h:3: #include <juce_gui_basics/juce_gui_basics.h>']),
             ('CYCLE', ['cycle velquin_params -> velquin_processor -> velquin_params',
                        'never-rule velquin_params -> velquin_processor']),
+            # The builder knows widgets only through its registry: including one of their headers is refused.
+            ('BUILDER_INCLUDES_WIDGET', ['forbidden edge velquin_ui -> velquin_ui_widgets',
+                                         'include ui/BuilderFactory.cpp:2: #include "ui/widgets/Button.h"',
+                                         'never-rule velquin_ui -> velquin_ui_widgets']),
         ]
         for option, expected in cases:
             with self.subTest(option=option):

@@ -13,7 +13,8 @@ namespace {
 JuceVelquinLib::ParamMidiAssignDialog* DialogOf(const JuceVelquinLib::DeclarativeUI::BaseView& view)
 {
     JuceVelquinLib::DeclarativeUI::UIBuilder* builder = view.GetBuilder();
-    return builder != nullptr ? builder->GetMidiAssignDialog() : nullptr;
+    return builder != nullptr ? dynamic_cast<JuceVelquinLib::ParamMidiAssignDialog*>(builder->GetMidiAssignDialog())
+                              : nullptr;
 }
 
 } // namespace

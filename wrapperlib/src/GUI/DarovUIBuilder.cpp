@@ -7,6 +7,7 @@
 #include "basictools/SysPaths.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "wrapperlib/src/GUI/DarovGuiParamController.h"
+#include "wrapperlib/src/GUI/EditorWidgets.h"
 #include "wrapperlib/src/GUI/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
@@ -44,6 +45,7 @@ DarovUIBuilder::DarovUIBuilder(JuceVelquinLib::IPresetManager* presetManager,
                                std::uint32_t slotIndex)
     : UIBuilder(presetManager, midiAssignmentManager, root, slotIndex), mSlotIndex(static_cast<std::int32_t>(slotIndex))
 {
+    RegisterEditorWidgets();
 }
 
 DarovUIBuilder::~DarovUIBuilder() = default;

@@ -4,6 +4,7 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
+#include "wrapperlib/src/GUI/EditorWidgets.h"
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
@@ -184,6 +185,7 @@ void BaseController::InitJuceGui(BaseController* controller)
     if (gJuceGuiUsers.empty())
     {
         CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
+        RegisterEditorWidgets();
     }
     else
     {

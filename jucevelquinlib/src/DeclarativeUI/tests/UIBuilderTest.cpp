@@ -1,6 +1,6 @@
 // The UI builder on GUI XML fixtures: section order, constants and their conflicts, resolutions against the
 // GUI size parameter, styles and inheritance, component trees, included files and the refusal of files
-// that include themselves, and the factory's tag hash.
+// that include themselves, the factory's tag hash and the widget registry it makes registered classes from.
 #include "BindingTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/MouseGroups.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <gtest/gtest.h>
@@ -938,6 +939,54 @@ TEST(UIBuilderParameters, TheBaseBuilderReadsParameterNamesAsNumbers)
     EXPECT_EQ(builder.FindParameterForComponent("c", "42", internal), 42);
     EXPECT_TRUE(internal);
     EXPECT_THROW(builder.FindParameterForComponent("c", "x", internal), std::invalid_argument);
+}
+
+// The factory makes what a UI library registered for a tag of its tables; a creator that makes nothing
+// leaves the tag to the placeholder rules. Tags no other test of this program uses.
+TEST_F(UIBuilderActionTest, RegisteredClassesAreWhatTheFactoriesMake)
+{
+    struct Meter : SmartComponent
+    {
+        using SmartComponent::SmartComponent;
+    };
+    struct Dispatcher : UI::ISmartComponentListener
+    {
+        void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    };
+    UI::WidgetRegistry& registry = UI::WidgetRegistry::Instance();
+    // The registry outlives the test: its creators hold nothing of it.
+    const auto meter = [](XmlNode* node, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return node != nullptr && node->first_attribute("real") != nullptr ? new Meter(name) : nullptr;
+    };
+    registry.AddComponent("cpumeter", meter);
+    registry.AddComponent("softknob", meter);
+    registry.AddAction("mouse_dispatcher", [](XmlNode*, const std::string&, UIBuilder&) {
+        return std::unique_ptr<UI::ISmartComponentListener>(new Dispatcher);
+    });
+
+    ASSERT_TRUE(Build(Gui(R"(<components x="0" y="0" w="800" h="600">
+        <cpumeter title="Cpu" real="1" x="0" y="0" w="1" h="1"/><cpumeter title="Bare" x="0" y="0" w="1" h="1"/>
+        <softknob title="Soft" real="1" x="0" y="0" w="1" h="1"/></components>
+        <actions><mouse_dispatcher title="Mouse"/></actions>)")))
+        << mBuilder->GetLastError();
+    EXPECT_NE(dynamic_cast<Meter*>(Find("Cpu")), nullptr);
+    SmartComponent* bare = Find("Bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(typeid(*bare), typeid(SmartComponent));
+    EXPECT_NE(dynamic_cast<Meter*>(Find("Soft")), nullptr);
+    EXPECT_NE(dynamic_cast<Dispatcher*>(mBuilder->GetContext().FindAction("Mouse")), nullptr);
+
+    // Only the tables' tags, each once.
+    EXPECT_EQ(ThrownMessage([&] { registry.AddComponent("cpumeter", meter); }),
+              "component tag cpumeter registered twice");
+    EXPECT_EQ(ThrownMessage([&] { registry.AddComponent("CpuMeter", meter); }),
+              "No component tag CpuMeter in the factory");
+    EXPECT_EQ(ThrownMessage([&] { registry.AddComponent("mouse_dispatcher", meter); }),
+              "No component tag mouse_dispatcher in the factory");
+    EXPECT_EQ(ThrownMessage([&] {
+                  registry.AddSharedComponent("predefined-style", [](UIBuilder&) { return nullptr; });
+              }),
+              "No shared component tag predefined-style in the factory");
 }
 
 } // namespace

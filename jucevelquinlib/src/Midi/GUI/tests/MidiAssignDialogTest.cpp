@@ -48,7 +48,7 @@ protected:
             <components x="0" y="0" w="800" h="500"/></rootnode>)");
         mBuilder = std::make_unique<LearnBuilder>(mRoot.get(), mTable, &mManager);
         ASSERT_TRUE(mBuilder->BuildUI(path, "", false)) << mBuilder->GetLastError();
-        mDialog = mBuilder->GetMidiAssignDialog();
+        mDialog = dynamic_cast<ParamMidiAssignDialog*>(mBuilder->GetMidiAssignDialog());
         ASSERT_NE(mDialog, nullptr);
     }
     void TearDown() override

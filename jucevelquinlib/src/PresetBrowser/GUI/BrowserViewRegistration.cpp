@@ -1,0 +1,33 @@
+#include "jucevelquinlib/src/PresetBrowser/GUI/BrowserViewRegistration.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
+
+namespace Velquin::JuceVelquinLib {
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+using DeclarativeUI::WidgetRegistry;
+
+void RegisterBrowserViews(WidgetRegistry& registry)
+{
+    registry.AddComponent("smartsearchbar", WidgetRegistry::FromElement<SmartSearchBar>());
+    registry.AddComponent("smartsearchbarpresetbrowser",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return SmartSearchBarPresetBrowser::Create(node, name, builder.GetContext(),
+                                                                         builder.GetPresetManager(),
+                                                                         builder.GetRootComponent());
+                          });
+    registry.AddComponent("search-result-dialog",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return SearchResultDialog::Create(node, name, builder.GetContext(),
+                                                                builder.GetPresetManager());
+                          });
+}
+
+} // namespace Velquin::JuceVelquinLib

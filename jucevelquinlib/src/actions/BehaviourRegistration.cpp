@@ -1,0 +1,34 @@
+#include "jucevelquinlib/src/actions/BehaviourRegistration.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+
+#include <memory>
+
+namespace Velquin::JuceVelquinLib {
+
+using DeclarativeUI::ISmartComponentListener;
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+using DeclarativeUI::WidgetRegistry;
+
+void RegisterBehaviours(WidgetRegistry& registry)
+{
+    registry.AddAction("localpresetmanager",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return std::unique_ptr<ISmartComponentListener>(
+                               LocalPresetManager::Create(node, name, builder.GetContext()));
+                       });
+    registry.AddComponent("localpresetcombobrowser",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
+                              browser->ReadAttributes(node, builder.GetContext());
+                              return browser.release();
+                          });
+    registry.AddComponent("localpresetcombobrowser_controlled",
+                          WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,54 @@
+#include "jucevelquinlib/src/widgets/WidgetRegistration.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/Midi/GUI/ParamMidiAssignDialog.h"
+#include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ButtonControlled.h"
+#include "jucevelquinlib/src/widgets/Led.h"
+#include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
+#include "jucevelquinlib/src/widgets/Slider.h"
+#include "jucevelquinlib/src/widgets/TextBox.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+using DeclarativeUI::WidgetRegistry;
+
+void RegisterBasicWidgets(WidgetRegistry& registry)
+{
+    registry.AddComponent("knob", WidgetRegistry::FromElement<Slider>());
+    registry.AddComponent("fader", WidgetRegistry::FromElement<Slider>());
+    registry.AddComponent("led", WidgetRegistry::FromElement<Led>());
+    registry.AddComponent("paramtext", WidgetRegistry::FromElement<ParamTextDisplay>());
+    registry.AddComponent("button", WidgetRegistry::FromElement<Button, true>());
+    registry.AddComponent("buttoncontrolled", WidgetRegistry::FromElement<ButtonControlled>());
+    registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
+    registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new MessagePopup(name);
+    });
+    // The main view's only: other views, and a view without MIDI learn, get the placeholder.
+    registry.AddComponent("toolbar_midiconfig",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              IMidiAssignmentManager* manager = builder.GetMidiAssignmentManager();
+                              if (builder.GetContext().mSlotIndex != 0 || manager == nullptr)
+                                  return nullptr;
+                              return VelquinToolbarMidiConfig::Create(name, node, manager, builder.GetContext());
+                          });
+    registry.AddSharedComponent("dialog_midi_assign", [](UIBuilder& builder) -> std::unique_ptr<SmartComponent> {
+        IMidiAssignmentManager* manager = builder.GetMidiAssignmentManager();
+        return std::make_unique<ParamMidiAssignDialog>(
+            manager, &builder,
+            std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
+    });
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,1 @@
+int BuilderValue() { return 5; }

@@ -1,0 +1,2 @@
+#include "ui/widgets/Button.h"
+int ButtonValue() { return 6; }
