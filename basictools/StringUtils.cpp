@@ -1,5 +1,6 @@
 #include "basictools/StringUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,16 @@ std::string ReplaceAll(std::string text, const std::string& find, const std::str
         pos += replacement.size();
     }
     return text;
+}
+
+std::size_t Utf8CutLength(const std::string& text, std::size_t size)
+{
+    std::size_t length = std::min(text.size(), size);
+    // A continuation byte just past the cut belongs to the character the cut would split.
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0u) == 0x80u)
+            --length;
+    return length;
 }
 
 std::string FormatFloat(float value, int decimals)

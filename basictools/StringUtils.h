@@ -15,6 +15,9 @@ void SplitString(const std::string& text, std::vector<std::string>& pieces, cons
 
 std::string ReplaceAll(std::string text, const std::string& find, const std::string& replacement);
 
+// The length of text cut to at most `size` bytes without splitting a UTF-8 character.
+std::size_t Utf8CutLength(const std::string& text, std::size_t size);
+
 // decimals -1 picks the count from the magnitude; never prints a negative zero.
 std::string FormatFloat(float value, int decimals);
 

@@ -331,7 +331,7 @@ void BM_OutputMessagePool(benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < 8; ++i) // 8 x 3000 bytes still fit the pool
-            queue->Push(7, payload.data(), payload.size(), false);
+            queue->Push(7, payload.data(), payload.size());
         while (queue->Pop(message))
             queue->Release(message);
     }

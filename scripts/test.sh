@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the Debug tree with ASan+UBSan and runs every test;
-# then runs the tests named "*Tsan*" again in a ThreadSanitizer build. Extra arguments go to both ctest runs.
+# then runs the tests named "*Tsan*" again in a ThreadSanitizer build, and the allocation tests in the
+# Release tree (optimised code takes other roads on a loaded machine). Extra arguments go to every ctest run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
@@ -44,20 +45,33 @@ tally
   2>&1 | tee "$log" || status=1
 tally
 
-# ThreadSanitizer: only the test executables that hold *Tsan* tests (a test's label names its part, whose
-# executable is <part>_tests).
-mapfile -t tsan_targets < <(cd "$VELQUIN_ROOT/build/test" && ctest -N -R Tsan --show-only=json-v1 | python3 -c '
+# The test executables that hold the tests whose names match $1 (a test's label names its part, whose
+# executable is <part>_tests), so that another tree builds only those.
+targets_of() {
+  (cd "$VELQUIN_ROOT/build/test" && ctest -N -R "$1" --show-only=json-v1) | python3 -c '
 import json, sys
 labels = {p["value"][0] for t in json.load(sys.stdin)["tests"] for p in t.get("properties", []) if p["name"] == "LABELS"}
 for label in sorted(labels):
-    print(label + "_tests")')
-if [ "${#tsan_targets[@]}" -gt 0 ]; then
-  bash "$here/build.sh" tsan "${tsan_targets[@]}"
+    print(label + "_tests")'
+}
+
+# Runs the tests matching $2 in the tree $1 after building their executables there.
+run_in_tree() {
+  local kind="$1" pattern="$2"; shift 2
+  local targets
+  mapfile -t targets < <(targets_of "$pattern")
+  [ "${#targets[@]}" -gt 0 ] || return 0
+  bash "$here/build.sh" "$kind" "${targets[@]}"
   # Under Xvfb: the editor's and the root view's race tests need a display.
-  (cd "$VELQUIN_ROOT/build/tsan" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -R Tsan "$@") \
+  (cd "$VELQUIN_ROOT/build/$kind" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -R "$pattern" "$@") \
     2>&1 | tee "$log" || status=1
   tally
-fi
+}
+
+# ThreadSanitizer: the *Tsan* tests.
+run_in_tree tsan Tsan "$@"
+# Release: the tests that count the audio thread's allocations and locks.
+run_in_tree release 'Allocates?Nothing|NeitherAllocates|NoAlloc' "$@"
 
 if [ -s "$failures" ]; then
   echo "==== failed tests, with the end of their output ===="

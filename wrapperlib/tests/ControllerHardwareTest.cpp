@@ -113,6 +113,12 @@ TEST_F(ControllerHardware, InitializeFindsTheControllerAndFeedbackFollowsChanges
     mPorts.ClearSent("Desk Port");
     Set(c, "SendValuesToMIDIController", 1.f, kOriginMidiController);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{SysEx({0x02, 0x02, 0x03, 0x05, 0x7F})}));
+
+    // Choosing a controller writes its name into a data parameter: nobody reads that as a number.
+    Set(c, "MIDI Controller", 0.5f);
+    c.GetParamDataString(static_cast<std::uint32_t>(IdOf(c, "MidiControllerName")), name);
+    EXPECT_EQ(std::string(name.c_str()), "Pad");
+    EXPECT_FALSE(mLog->Contains("GetFloat called on a ParamValue containing data.")) << AllLog();
 }
 
 TEST_F(ControllerHardware, AHelperControllerShowsTheParameterOnTheHardwareDisplay)
@@ -137,6 +143,7 @@ TEST_F(ControllerHardware, AHelperControllerShowsTheParameterOnTheHardwareDispla
         if (bytes.size() > 14 && bytes[4] == 0x7F && bytes[6] == 0x04)
             lcd = lcd || (bytes[10] == 'M' && bytes[11] == 'i' && bytes[12] == 'x' && bytes[13] == ':');
     EXPECT_TRUE(lcd);
+    EXPECT_FALSE(mLog->Contains("GetFloat called on a ParamValue containing data.")) << AllLog();
 }
 
 namespace {

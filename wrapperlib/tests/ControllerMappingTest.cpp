@@ -6,10 +6,12 @@
 #include "EngineAllocationCounter.h"
 #include "HostStateTestSupport.h"
 #include "MixerTestSupport.h"
+#include "ProcessDataTestSupport.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -194,6 +196,79 @@ TEST_F(ControllerMapping, TsanAudioThreadAllocatesNothingWhileMappingsAreEdited)
     audio.join();
     EXPECT_EQ(allocations.load(), 0u);
     ASSERT_TRUE(FlushMessageThread());
+}
+
+// A busy GUI stalls the message thread: the output queues fill and the engine record's tables overflow
+// while nobody drains. The audio thread neither allocates nor locks nor logs; it counts what it drops, and
+// the drain tick reports each kind once, with its count, when the message thread is back.
+TEST_F(ControllerMapping, TsanAudioThreadNeitherAllocatesNorLocksWhileTheMessageThreadStalls)
+{
+    TestController& controller = Ready();
+    CaptureLog("process error\nmidi error\n");
+    const ParamID macro = Id(controller, "Macro1");
+    constexpr int kWarmUp = 20;
+    constexpr int kStalled = 800; // more engine outputs (one a block) than the parameter output queue holds
+    // More notes than the engine record takes.
+    constexpr std::size_t kNotes = WrapperLib::ProcessDataSizes::kEngineMidiInput + 100;
+    EngineTest::FakeEventList notes;
+    for (std::size_t i = 0; i < kNotes; ++i)
+        notes.NoteOn(0, static_cast<std::int16_t>(i % 128), 0.5f, static_cast<std::int32_t>(i % 256));
+    MixerTest::HostBlock host(256);
+    for (int n = 0; n < kWarmUp; ++n)
+    {
+        FillSine(host, static_cast<std::size_t>(n) * 256);
+        MixerTest::HostParamChanges list;
+        list.Add(macro, 0, (n % 4) / 4.0);
+        host.data.inputParameterChanges = &list;
+        controller.process(host.data);
+    }
+    ASSERT_TRUE(FlushMessageThread());
+    const std::uint64_t droppedBefore =
+        controller.GetProcessDataManager()->GetDrops().Total(WrapperLib::AudioThreadDrops::kParamOutputQueueFull);
+
+    std::uint64_t allocations = 0;
+    std::uint64_t locks = 0;
+    {
+        WrapperLib::ScopedMessageThreadAccess stall;
+        // Host changes are made before the counting starts, as a host's own lists are.
+        std::vector<MixerTest::HostParamChanges> lists(kStalled);
+        for (int n = 0; n < kStalled; ++n)
+        {
+            lists[static_cast<std::size_t>(n)].Add(macro, 0, (n % 4) / 4.0);
+            lists[static_cast<std::size_t>(n)].Add(macro, 128, (n % 3) / 3.0);
+        }
+        host.data.inputEvents = &notes;
+        std::thread audio([&] {
+            EngineTest::CountAllocations scope;
+            for (int n = 0; n < kStalled; ++n)
+            {
+                FillSine(host, static_cast<std::size_t>(kWarmUp + n) * 256);
+                host.data.inputParameterChanges = &lists[static_cast<std::size_t>(n)];
+                controller.process(host.data);
+            }
+            allocations = scope.Count();
+            locks = scope.Locks();
+        });
+        audio.join();
+        EXPECT_FALSE(mLog->Contains("No more space available")) << "logged on the audio thread";
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+
+    const WrapperLib::AudioThreadDrops& drops = controller.GetProcessDataManager()->GetDrops();
+    EXPECT_GT(drops.Total(WrapperLib::AudioThreadDrops::kParamOutputQueueFull), droppedBefore);
+    EXPECT_GE(drops.Total(WrapperLib::AudioThreadDrops::kMidiInputFull), std::uint64_t{100} * kStalled);
+    // The drain tick reports once the message thread runs again: one line per kind.
+    for (int i = 0; i < 200 && !mLog->Contains("No more space available in the parameter output queue: "); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(FlushMessageThread());
+    const std::vector<std::string> lines = mLog->Lines();
+    const auto linesWith = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(linesWith("No more space available in the parameter output queue: "), 1) << AllLog();
+    EXPECT_EQ(linesWith("too many midi messages in input, overflow, some message are ignored: "), 1) << AllLog();
 }
 
 TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)

@@ -338,6 +338,43 @@ TEST_F(ControllerSamples, HostStateFindsItsSampleInAnotherSamplesFolder)
         << AllLog();
 }
 
+// The path parameter holds the path as long as it is, shorter than its fixed size: a host state keeps it
+// that long, and a load takes it back without a size warning.
+TEST_F(ControllerSamples, HostStateKeepsTheSamplePathWithoutASizeWarning)
+{
+    WriteWav(mSamples + "/Pads/a.wav");
+    SamplesManager& source = Start();
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_EQ(source.SetSampleFromFile(mSamples + "/Pads/a.wav", Id("Sample"), true), kSampleOk);
+    }
+    const std::string path = ProcessorPath();
+    ASSERT_EQ(path, mSamples + "/Pads/a.wav");
+    Velquin::Testing::TestStream saved;
+    ASSERT_EQ(mController->getState(&saved), Steinberg::kResultOk);
+
+    for (const std::string& stored : {path + '\0', path})
+    {
+        Start();
+        // The engine's own report of the path: as long as the path and its zero.
+        {
+            ScopedMessageThreadAccess access;
+            mController->SetParamValue(kOriginEngine, Id("SamplePath"), ParamValue(stored.data(), stored.size()));
+        }
+        Velquin::Testing::TestStream state;
+        ASSERT_EQ(mController->getState(&state), Steinberg::kResultOk);
+
+        Start();
+        CaptureLog("preset debug\n");
+        Velquin::Testing::TestStream restore(state.Bytes());
+        ASSERT_EQ(mController->setState(&restore), Steinberg::kResultOk) << AllLog();
+        ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+        EXPECT_EQ(ProcessorPath(), path) << AllLog();
+        EXPECT_FALSE(mLog->Contains("data size")) << AllLog();
+        EXPECT_FALSE(mLog->Contains("Data size")) << AllLog();
+    }
+}
+
 // --- Exports and imports.
 
 class SampleTransfer : public ControllerSamples

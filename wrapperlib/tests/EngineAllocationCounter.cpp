@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <new>
 
+#if !defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#include <pthread.h>
+#define VELQUIN_COUNT_LOCKS 1
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime (its header does not ship with this compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
@@ -15,6 +21,25 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 namespace {
 thread_local bool tCounting = false;
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gLocks{0};
+
+#if defined(VELQUIN_COUNT_LOCKS)
+using LockFunction = int (*)(pthread_mutex_t*);
+std::atomic<LockFunction> gRealLock{nullptr};
+std::atomic<LockFunction> gRealTryLock{nullptr};
+
+// The C library's function behind our stand-in, looked up once.
+LockFunction Real(std::atomic<LockFunction>& cached, const char* name)
+{
+    LockFunction found = cached.load(std::memory_order_acquire);
+    if (!found)
+    {
+        found = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, name));
+        cached.store(found, std::memory_order_release);
+    }
+    return found;
+}
+#endif
 
 void* CountedAlloc(std::size_t size)
 {
@@ -79,7 +104,37 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
     std::free(p);
 }
 
+#if defined(VELQUIN_COUNT_LOCKS)
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    if (tCounting)
+        gLocks.fetch_add(1, std::memory_order_relaxed);
+    return Real(gRealLock, "pthread_mutex_lock")(mutex);
+}
+
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+    if (tCounting)
+        gLocks.fetch_add(1, std::memory_order_relaxed);
+    return Real(gRealTryLock, "pthread_mutex_trylock")(mutex);
+}
+#endif
+
 namespace EngineTest {
+
+uint64_t LocksCounted()
+{
+    return gLocks.load(std::memory_order_relaxed);
+}
+
+bool LocksAreCounted()
+{
+#if defined(VELQUIN_COUNT_LOCKS)
+    return true;
+#else
+    return false;
+#endif
+}
 
 uint64_t AllocationsCounted()
 {
@@ -88,6 +143,7 @@ uint64_t AllocationsCounted()
 
 CountAllocations::CountAllocations()
     : mStart(AllocationsCounted())
+    , mLockStart(LocksCounted())
 {
     tCounting = true;
 }

@@ -350,7 +350,10 @@ TEST(EngineHandlerTest, ProcessDuringTerminateGivesUpAtOnce)
     entered.Wait();
     HostBlock block(64);
     EXPECT_FALSE(handler->Process(&block.data));
-    EXPECT_TRUE(log.Contains("Trying to process while terminating processor"));
+    // The audio thread only counts the refusal; the report writes it out.
+    EXPECT_FALSE(log.Contains("Trying to process while terminating processor"));
+    handler->ReportDeferredMessages();
+    EXPECT_TRUE(log.Contains("Trying to process while terminating processor: 1 blocks refused since the last report"));
     release.Open();
     terminating.join();
     EXPECT_FALSE(handler->IsInitialized());

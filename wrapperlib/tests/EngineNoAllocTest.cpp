@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -24,16 +25,24 @@ using namespace EngineTest;
 using Velquin::DynamicLibrary;
 using Velquin::WrapperLib::PlugInHandler;
 
-TEST(EngineNoAllocTest, TheCounterSeesAllocations)
+TEST(EngineNoAllocTest, TheCounterSeesAllocationsAndLocks)
 {
     std::vector<int>* made = nullptr;
     uint64_t counted = 0;
+    std::mutex mutex;
     {
         CountAllocations scope;
         made = new std::vector<int>(100);
         void* raw = std::malloc(16);
         std::free(raw);
         counted = scope.Count();
+        EXPECT_EQ(scope.Locks(), 0u);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+        }
+        if (mutex.try_lock())
+            mutex.unlock();
+        EXPECT_EQ(scope.Locks(), LocksAreCounted() ? 2u : 0u);
     }
     delete made;
 #if defined(__SANITIZE_ADDRESS__)
@@ -175,7 +184,7 @@ TEST(EngineNoAllocTest, QueuesAndMidiRoutingAllocateNothingOnTheAudioThread)
         record.mNumOutputMidiEvents = 1;
         manager.MirrorKeyboardNotes(record, 1);
         for (int i = 0; i < 8; ++i)
-            set.mMessageOutputQueue.Push(7, message, sizeof(message), false);
+            set.mMessageOutputQueue.Push(7, message, sizeof(message));
         manager.GetFeedbackStream(1, 0)->Write(feedback.data(), feedback.size());
         manager.AddParameterPacketOnOutputQueue({5, 0, 0.25f}, 1);
         return record.mNumMidiEvents;

@@ -186,8 +186,7 @@ TEST_F(MidiRoutingTest, MappingInProgressOrNoInstrumentDropsEvents)
     Route(2, Midi(0x90, 60, 100, 0));
     Route(3, Midi(0x90, 60, 100, 0));
     EXPECT_TRUE(Routed().empty());
-    EXPECT_TRUE(log.Contains("No instrument on slot 2, can't process midi events."));
-    EXPECT_TRUE(log.Contains("[ Velquin::WrapperLib::ProcessDataManager::ProcessMidiEventInSlots ]"));
+    EXPECT_EQ(manager.GetDrops().Total(AudioThreadDrops::kNoInstrument), 2u);
 }
 
 TEST_F(MidiRoutingTest, HostEventsBecomeEngineEvents)
@@ -293,8 +292,13 @@ TEST_F(MidiRoutingTest, TooManyHostEventsAreCutAtTheArraysEnd)
     host.failAt = 3;
     manager.AddHostMidiEvents(&host, record, 0);
     EXPECT_EQ(record.mNumMidiEvents, 1023u); // 1 queued + 1023 read, one of which failed
-    EXPECT_TRUE(log.Contains("too many midi messages in input, overflow, some message are ignored"));
-    EXPECT_TRUE(log.Contains("error when reading event"));
+    EXPECT_EQ(manager.GetDrops().Total(AudioThreadDrops::kMidiInputFull), 1100u - 1023u);
+    EXPECT_EQ(manager.GetDrops().Total(AudioThreadDrops::kUnreadableHostInput), 1u);
+    // Nothing was logged on the audio thread; the report gives each count once.
+    EXPECT_FALSE(log.Contains("error when reading event"));
+    EXPECT_EQ(manager.GetDrops().Report(), 2);
+    EXPECT_TRUE(log.Contains("too many midi messages in input, overflow, some message are ignored: 77 on the audio thread"));
+    EXPECT_TRUE(log.Contains("error when reading event: 1 on the audio thread"));
 }
 
 TEST_F(MidiRoutingTest, OnlyEngineNotesGoBackToTheHost)

@@ -95,7 +95,7 @@ TEST(MixerTest, OnlySlotsInUseGetQueueSetsAndTheAudioPathNeverCreatesOne)
     EXPECT_FALSE(data.TearDownVelquinProcessData(record, host.data, 1, *path.manager));
     EXPECT_EQ(data.FindQueueSet(1), nullptr);
     data.timerCallback();
-    EXPECT_TRUE(log.Contains("no queue set for processor slot 1"));
+    EXPECT_TRUE(log.Contains("a slot without its queue set: 1 on the audio thread"));
     data.ResizeFeedbackStreams(1, 1, 44100.f);
     ASSERT_NE(data.FindQueueSet(1), nullptr);
     EXPECT_EQ(data.FindQueueSet(1), &data.GetQueueSet(1));
@@ -140,7 +140,7 @@ TEST(MixerTest, AnEngineLoadedWithoutItsQueueSetGetsNoBlockAndTheReportSaysWhy)
     EXPECT_TRUE(slot2Sounded);
     EXPECT_EQ(data.FindQueueSet(1), nullptr) << "the audio path never creates a set";
     data.timerCallback();
-    EXPECT_TRUE(log.Contains("no queue set for processor slot 1"));
+    EXPECT_TRUE(log.Contains("a slot without its queue set: "));
 }
 
 TEST(MixerTest, OneProcessorRunsOneSlotFromTheHostInputs)
@@ -285,7 +285,8 @@ TEST(MixerTest, BlocksAbove4096AreRefusedAndEmptyBlocksKeepTheCpuLoadFinite)
     AudioPath path;
     HostBlock big(4097);
     EXPECT_FALSE(path.mixer->Process(big.data));
-    EXPECT_TRUE(log.Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    path.processData->timerCallback();
+    EXPECT_TRUE(log.Contains("PlugInsMixer : the requested buffer period is too high: 1 on the audio thread"));
     HostBlock edge(4096);
     EXPECT_TRUE(path.mixer->Process(edge.data));
 

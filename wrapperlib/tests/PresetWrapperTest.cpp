@@ -135,35 +135,45 @@ TEST_F(PresetWrapperTest, ApplySetsStoredResetOrDefaultValues)
     EXPECT_EQ(4, wrapper->GetOrigin());
 }
 
-TEST_F(PresetWrapperTest, DataOfTheWrongSizeIsCutOrPaddedAndLogged)
+// Fewer bytes are what a save kept (a path is stored as long as it is): taken, zero-padded, without a word.
+// More are cut and logged; a path is cut at a whole UTF-8 character.
+TEST_F(PresetWrapperTest, DataOfTheWrongSizeIsPaddedOrCut)
 {
     Velquin::Testing::LogCapture presetLog("preset debug\n");
     const std::uint32_t id = controller->Add(0, true, ControllerDouble::Data("Blob", std::string(8, 'd')));
+    const std::uint32_t path =
+        controller->Add(0, true, Flagged(ControllerDouble::Data("Path", std::string(8, '\0')), {kIsAudioSamplePath}));
     const std::uint32_t variable =
         controller->Add(0, true, Flagged(ControllerDouble::Data("Var", std::string(8, 'd')), {kVariableSize}));
     struct Case
     {
+        const char* key;
+        std::uint32_t id;
         std::string stored;
         std::string applied;
         const char* logged; // nullptr: no line
     };
     const Case cases[] = {
-        {"0123456789", "01234567", "Data size too big for parameter Blob in preset: P, in bank: B, expected:8, received: 10"},
-        {"012345", std::string("012345\0\0", 8), "Unexpected data size for parameter Blob in preset: P, in bank: B, expected:8, received: 6"},
-        {"", std::string(8, '\0'), nullptr},
+        {"Blob", id, "0123456789", "01234567", "Data size too big for parameter Blob in preset: P, in bank: B, expected:8, received: 10"},
+        {"Blob", id, "012345", std::string("012345\0\0", 8), nullptr},
+        {"Blob", id, "", std::string(8, '\0'), nullptr},
+        {"Path", path, "/a/\xC3\xBC", std::string("/a/\xC3\xBC\0\0\0", 8), nullptr},
+        // "ü" would be cut in two at 8 bytes: the path ends before it.
+        {"Path", path, "/abcdef\xC3\xBC", std::string("/abcdef\0", 8), "Data size too big for parameter Path"},
+        {"Path", path, "/abcdefg\xC3\xBC", "/abcdefg", "Data size too big for parameter Path"},
     };
     for (const Case& c : cases)
     {
         presetLog.Clear();
         PresetData preset;
         preset.mId = PresetDataId("B", "P", "t", "d");
-        preset.mStringValues["Blob"] = c.stored;
-        EXPECT_TRUE(wrapper->ApplyParameterValue(preset, id));
-        EXPECT_EQ(c.applied, controller->Bytes(id));
+        preset.mStringValues[c.key] = c.stored;
+        EXPECT_TRUE(wrapper->ApplyParameterValue(preset, c.id));
+        EXPECT_EQ(c.applied, controller->Bytes(c.id)) << c.stored;
         if (c.logged)
             EXPECT_TRUE(presetLog.Contains(c.logged)) << c.logged;
         else
-            EXPECT_TRUE(presetLog.Lines().empty());
+            EXPECT_TRUE(presetLog.Lines().empty()) << c.stored;
     }
     PresetData preset;
     preset.mStringValues["Var"] = "0123456789AB";

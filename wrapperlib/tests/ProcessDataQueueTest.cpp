@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 using namespace EngineTest;
+using Velquin::WrapperLib::AudioThreadDrops;
 using Velquin::WrapperLib::FeedbackStream;
 using Velquin::WrapperLib::OutputMessage;
 using Velquin::WrapperLib::OutputMessageQueue;
@@ -49,13 +50,13 @@ TEST(ProcessDataQueueTest, OutputMessagesFillTheBytePoolInOrderAndWrap)
     std::vector<char> payload(3000, 'x');
     for (int i = 0; i < 11; ++i)
     {
-        ASSERT_EQ(queue->Push(i, payload.data(), payload.size(), false), OutputMessageQueue::PushResult::kPool);
+        ASSERT_EQ(queue->Push(i, payload.data(), payload.size()), OutputMessageQueue::PushResult::kPool);
     }
     EXPECT_EQ(queue->GetWritePosition(), 33000u);
 
-    // Nothing released yet (free position 0): the twelfth finds the pool full.
-    EXPECT_EQ(queue->Push(11, payload.data(), payload.size(), true), OutputMessageQueue::PushResult::kDropped);
-    EXPECT_EQ(queue->Push(12, payload.data(), payload.size(), false), OutputMessageQueue::PushResult::kHeap);
+    // Nothing released yet (free position 0): the twelfth finds the pool full and is dropped, never put
+    // into a block of the heap.
+    EXPECT_EQ(queue->Push(11, payload.data(), payload.size()), OutputMessageQueue::PushResult::kDropped);
 
     // Once the first two are released (free position 6000 > 3000) the next goes to the block's start.
     for (int i = 0; i < 2; ++i)
@@ -66,33 +67,41 @@ TEST(ProcessDataQueueTest, OutputMessagesFillTheBytePoolInOrderAndWrap)
         queue->Release(message);
     }
     EXPECT_EQ(queue->GetFreePosition(), 6000u);
-    EXPECT_EQ(queue->Push(13, payload.data(), payload.size(), false), OutputMessageQueue::PushResult::kPool);
+    EXPECT_EQ(queue->Push(13, payload.data(), payload.size()), OutputMessageQueue::PushResult::kPool);
     EXPECT_EQ(queue->GetWritePosition(), 3000u);
 
-    // Too large for the pool: always the heap.
+    // Longer than the room before the free position: dropped.
     std::vector<char> large(3073, 'y');
-    EXPECT_EQ(queue->Push(14, large.data(), large.size(), false), OutputMessageQueue::PushResult::kHeap);
-    EXPECT_EQ(queue->Push(15, large.data(), large.size(), true), OutputMessageQueue::PushResult::kDropped);
+    EXPECT_EQ(queue->Push(14, large.data(), large.size()), OutputMessageQueue::PushResult::kDropped);
 
-    // Drain in order: pool messages up to 30000, the heap one, the wrapped one at 0, the large one.
+    // Drain in order: pool messages up to 30000, then the wrapped one at 0.
     OutputMessage message;
     std::vector<int32_t> ids;
     while (queue->Pop(message))
     {
         ids.push_back(message.mId);
-        EXPECT_EQ(std::string(static_cast<char*>(message.mData), 3), message.mId == 14 ? "yyy" : "xxx");
+        EXPECT_EQ(std::string(static_cast<char*>(message.mData), 3), "xxx");
         queue->Release(message);
     }
-    EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 13}));
     EXPECT_EQ(queue->GetFreePosition(), 3000u);
+
+    // A message longer than the tail past the wrap position takes the pool where it has room for it.
+    EXPECT_EQ(queue->Push(15, large.data(), large.size()), OutputMessageQueue::PushResult::kPool);
+    std::vector<char> huge(OutputMessageQueue::kPoolBytes, 'h');
+    EXPECT_EQ(queue->Push(16, huge.data(), huge.size()), OutputMessageQueue::PushResult::kDropped);
+    ASSERT_TRUE(queue->Pop(message));
+    EXPECT_EQ(message.mId, 15);
+    EXPECT_EQ(std::string(static_cast<char*>(message.mData), large.size()), std::string(large.begin(), large.end()));
+    queue->Release(message);
 }
 
 TEST(ProcessDataQueueTest, PoolRefusesDoubleFreeAndPopBeforeRelease)
 {
     auto queue = std::make_unique<OutputMessageQueue>();
     const char data[8] = "message";
-    queue->Push(1, data, sizeof(data), false);
-    queue->Push(2, data, sizeof(data), false);
+    queue->Push(1, data, sizeof(data));
+    queue->Push(2, data, sizeof(data));
     OutputMessage first, second;
     ASSERT_TRUE(queue->Pop(first));
     queue->Release(first);
@@ -106,7 +115,7 @@ TEST(ProcessDataQueueTest, PoolRefusesDoubleFreeAndPopBeforeRelease)
         EXPECT_STREQ(e.what(), "double free");
     }
 
-    queue->Push(3, data, sizeof(data), false);
+    queue->Push(3, data, sizeof(data));
     ASSERT_TRUE(queue->Pop(second)); // not released before the next pop
     try
     {
@@ -134,11 +143,11 @@ TEST(ProcessDataQueueTest, FullQueueDropsBeforeAnythingIsAllocated)
     auto queue = std::make_unique<OutputMessageQueue>();
     std::vector<char> large(5000, 'z');
     for (uint32_t i = 0; i < Sizes::kMessageOutput; ++i)
-        ASSERT_NE(queue->Push(0, "a", 1, false), OutputMessageQueue::PushResult::kQueueFull);
-    EXPECT_EQ(queue->Push(0, large.data(), large.size(), false), OutputMessageQueue::PushResult::kQueueFull);
+        ASSERT_NE(queue->Push(0, "a", 1), OutputMessageQueue::PushResult::kQueueFull);
+    EXPECT_EQ(queue->Push(0, large.data(), large.size()), OutputMessageQueue::PushResult::kQueueFull);
     // A message without data of a non-zero size is unusable.
     auto other = std::make_unique<OutputMessageQueue>();
-    EXPECT_EQ(other->Push(0, nullptr, 10, false), OutputMessageQueue::PushResult::kDropped);
+    EXPECT_EQ(other->Push(0, nullptr, 10), OutputMessageQueue::PushResult::kDropped);
     OutputMessage message;
     while (queue->Pop(message))
         queue->Release(message);
@@ -257,8 +266,8 @@ TEST(ProcessDataQueueTest, ClearingASetFreesWhatItHolds)
         set.mMessageReleaseQueue.push(message);
     }
     std::vector<char> large(4000, 'q');
-    set.mMessageOutputQueue.Push(1, large.data(), large.size(), false); // heap
-    set.mMessageOutputQueue.Push(2, "abc", 3, false);                   // pool
+    set.mMessageOutputQueue.Push(1, large.data(), large.size());
+    set.mMessageOutputQueue.Push(2, "abc", 3);
     set.mMidiInputQueue.push(Midi(0x90, 1, 2, 0));
     manager.ClearSlotQueues(2);
     manager.ClearSlotQueues(9); // no such set
@@ -272,14 +281,20 @@ TEST(ProcessDataQueueTest, ClearingASetFreesWhatItHolds)
     // Leaks would show under the sanitizer at exit.
 }
 
-TEST(ProcessDataQueueTest, FullParameterOutputQueueRefusesWithAMessage)
+// The refusal is counted, and the drain tick writes the count out once.
+TEST(ProcessDataQueueTest, FullParameterOutputQueueRefusesAndCounts)
 {
     EngineLog log;
     ProcessDataManager manager;
     for (uint32_t i = 0; i < Sizes::kParamOutput; ++i)
         ASSERT_TRUE(manager.AddParameterPacketOnOutputQueue({i, 0, 0.5f}, 1));
-    EXPECT_FALSE(manager.AddParameterPacketOnOutputQueue({1, 0, 0.5f}, 1));
-    EXPECT_TRUE(log.Contains("No more space available in the parameter output queue"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(manager.AddParameterPacketOnOutputQueue({1, 0, 0.5f}, 1));
+    EXPECT_FALSE(log.Contains("No more space available in the parameter output queue"));
+    EXPECT_EQ(manager.GetDrops().Total(AudioThreadDrops::kParamOutputQueueFull), 3u);
+    EXPECT_EQ(manager.GetDrops().Report(), 1);
+    EXPECT_TRUE(log.Contains("No more space available in the parameter output queue: 3 on the audio thread since the last report"));
+    EXPECT_EQ(manager.GetDrops().Report(), 0);
     EXPECT_FALSE(manager.AddParameterPacketOnOutputQueue({1, 0, 0.5f}, 4));
 }
 

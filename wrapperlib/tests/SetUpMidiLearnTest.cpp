@@ -140,7 +140,7 @@ TEST(SetUpMidiLearnTest, ControllersWithoutAssignmentOrLearnStateReachNothing)
     unknown.Add(Helper(9, 0), 0, 0.5);
     EXPECT_TRUE(learn.SetUp(unknown, 0, false, &result).empty());
     EXPECT_FALSE(result);
-    EXPECT_TRUE(log.Contains("error paramid unknown"));
+    EXPECT_EQ(learn.path.processData->GetDrops().Total(AudioThreadDrops::kUnknownParam), 1u);
 
     learn.path.controller->midi = nullptr;
     EXPECT_TRUE(learn.SetUp(learned, 1).empty());

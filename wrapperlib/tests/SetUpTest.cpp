@@ -31,7 +31,7 @@ TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
         EXPECT_EQ(tables.inputs[2], nullptr); // nothing written past two channels
         path.processData->TearDownVelquinProcessData(record, host.data, 0, *path.manager);
     }
-    EXPECT_TRUE(log.Contains("nb of channels not supported: 6"));
+    EXPECT_EQ(path.processData->GetDrops().Total(AudioThreadDrops::kBusChannels), 2u); // 6 in, then 8 out
 
     // Without an output bus nothing may be read from the input tables either.
     RecordTables tables;
@@ -41,7 +41,7 @@ TEST(SetUpTest, ChannelCountsAreClampedToWhatTheTablesHold)
     path.processData->SetUpVelquinProcessData(host.data, record, 0, *path.manager);
     EXPECT_EQ(record.mNumInputs, 0u);
     EXPECT_EQ(record.mNumOutputs, 0u);
-    EXPECT_TRUE(log.Contains("no output bus ..."));
+    EXPECT_EQ(path.processData->GetDrops().Total(AudioThreadDrops::kNoOutputBus), 1u);
 }
 
 TEST(SetUpTest, SlotsOutOfRangeAreRefused)
@@ -56,6 +56,7 @@ TEST(SetUpTest, SlotsOutOfRangeAreRefused)
         EXPECT_FALSE(path.processData->SetUpVelquinProcessData(host.data, record, slot, *path.manager)) << slot;
         EXPECT_FALSE(path.processData->TearDownVelquinProcessData(record, host.data, slot, *path.manager)) << slot;
     }
+    path.processData->timerCallback();
     EXPECT_TRUE(log.Contains("invalid processor slot id"));
 }
 
@@ -82,7 +83,7 @@ TEST(SetUpTest, ReversedLinksReachTheMasterAndALoopEnds)
 
     EXPECT_FALSE(path.processData->AddParameterPacketOnAudioEngineQueue(record, *path.manager, InternalId(0, kKeyNote0),
                                                                        1.f, 0, false));
-    EXPECT_TRUE(log.Contains("reversed link chain too long"));
+    EXPECT_EQ(path.processData->GetDrops().Total(AudioThreadDrops::kReversedLinkLoop), 1u);
     EXPECT_EQ(record.mNumParamChanges, 1u);
 }
 

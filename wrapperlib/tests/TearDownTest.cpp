@@ -17,6 +17,13 @@ using Velquin::Processor::VelquinProcessData;
 
 namespace {
 
+using Velquin::WrapperLib::AudioThreadDrops;
+
+std::uint64_t Drops(AudioPath& path, AudioThreadDrops::Kind kind)
+{
+    return path.processData->GetDrops().Total(kind);
+}
+
 constexpr std::uint32_t kInternalEngineId = 7;      // small: in the engine-id table
 constexpr std::uint32_t kMapOnlyEngineId = 20000;   // beyond the engine-id table: only in the map
 
@@ -98,7 +105,7 @@ TEST(TearDownTest, EngineOutputsReachTheControllerAsTheirParametersInOrder)
         record.mOutputMessages = messages.data();
         record.mNumOutputMessages = static_cast<std::uint32_t>(messages.size());
         const std::size_t callsBefore = path.controller->Calls().size();
-        const std::uint64_t raisedBefore = path.processData->GetReport().GetRaisedCount();
+        const std::uint64_t unknownBefore = Drops(path, AudioThreadDrops::kUnknownEngineParam);
         ASSERT_TRUE(path.processData->TearDownVelquinProcessData(record, host.data, slot, *path.manager));
         EXPECT_EQ(record.mNumOutputParams, 0u);
         EXPECT_EQ(record.mNumOutputMessages, 0u);
@@ -135,9 +142,9 @@ TEST(TearDownTest, EngineOutputsReachTheControllerAsTheirParametersInOrder)
                 }
             }
         EXPECT_EQ(next, calls.size()) << slot;
-        // Every unknown id is reported, the first one in words.
-        EXPECT_EQ(path.processData->GetReport().GetRaisedCount() - raisedBefore, unknown) << slot;
-        EXPECT_TRUE(log.Contains("Audio Engine parameter not found on processor (ProcessorParamId =0)")) << slot;
+        // Every unknown id is counted; the drain tick reported them.
+        EXPECT_EQ(Drops(path, AudioThreadDrops::kUnknownEngineParam) - unknownBefore, unknown) << slot;
+        EXPECT_TRUE(log.Contains("Audio Engine parameter not found on processor: ")) << slot;
     }
 }
 
@@ -200,7 +207,8 @@ TEST(TearDownTest, EachListTheEngineFilledIsHandedOnWhateverTheOthers)
         record.mNumFeedbackStreams = c.streams;
         path.processData->SetOutputOverflowFlag(kSlot, c.overflow);
         const std::size_t callsBefore = path.controller->Calls().size();
-        const std::uint64_t raisedBefore = path.processData->GetReport().GetRaisedCount();
+        const std::uint64_t streamsBefore = Drops(path, AudioThreadDrops::kFeedbackStreams);
+        const std::uint64_t heldBefore = Drops(path, AudioThreadDrops::kParamOutputQueueFull);
 
         ASSERT_TRUE(path.processData->TearDownVelquinProcessData(record, host.data, kSlot, *path.manager)) << label;
         EXPECT_EQ(record.mNumOutputParams, 0u) << label;
@@ -210,7 +218,10 @@ TEST(TearDownTest, EachListTheEngineFilledIsHandedOnWhateverTheOthers)
         QueueSet& set = path.processData->GetQueueSet(kSlot);
         EXPECT_EQ(set.mMessageReleaseQueue.read_available(), c.data ? 2u : 0u) << label;
         EXPECT_EQ(path.processData->GetOutputOverflowFlag(kSlot), c.overflow) << label;
-        EXPECT_EQ(path.processData->GetReport().GetRaisedCount() - raisedBefore, c.streams > 1 ? 1u : 0u) << label;
+        EXPECT_EQ(Drops(path, AudioThreadDrops::kFeedbackStreams) - streamsBefore, c.streams > 1 ? 1u : 0u) << label;
+        // Values held back by an earlier overflow are counted as dropped.
+        EXPECT_EQ(Drops(path, AudioThreadDrops::kParamOutputQueueFull) - heldBefore, c.overflow && c.outputs ? 1u : 0u)
+            << label;
         const std::size_t written = stream->Read(read.data(), read.size());
         EXPECT_EQ(written, c.streams == 1 ? feedback.size() : 0u) << label;
         if (written == feedback.size())

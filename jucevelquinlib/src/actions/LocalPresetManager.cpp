@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlWriter.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
@@ -61,10 +62,7 @@ std::size_t CountChildren(const XmlNode* root, const char* name)
 // The bytes of a text cut or padded with zero bytes to `size`, never cutting a UTF-8 character in two.
 std::vector<char> FitName(const std::string& name, std::size_t size)
 {
-    std::size_t length = std::min(name.size(), size);
-    if (length < name.size())
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0u) == 0x80u)
-            --length;
+    const std::size_t length = Utf8CutLength(name, size);
     std::vector<char> bytes(size, '\0');
     std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), bytes.begin());
     return bytes;

@@ -30,6 +30,9 @@ struct MappingScratchRecord
 class IParamMappingMgr
 {
 public:
+    // Entries the base-value cache holds at most: what a reader's copy of it needs room for.
+    static constexpr std::size_t kBaseValueCacheCapacity = 1024;
+
     virtual ~IParamMappingMgr() = default;
 
     // True while the slot's mapping-assignment mode is on.

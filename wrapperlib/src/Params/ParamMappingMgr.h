@@ -114,7 +114,7 @@ class ParamMappingMgr : public IParamMappingMgr, public IParamListener
 {
 public:
     // Entries of the base-value cache.
-    static constexpr std::size_t kValueCacheCapacity = 1024;
+    static constexpr std::size_t kValueCacheCapacity = kBaseValueCacheCapacity;
     // Longest chain of mappings followed (source -> plain source -> ... -> destination).
     static constexpr std::size_t kMaxChainDepth = 16;
 

@@ -250,6 +250,8 @@ public:
     std::uint32_t GetNbInternalParams(std::uint32_t slot) const;
     const ParamDescriptor& GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const;
     const ParamDescriptor& GetDescriptorFromParamId(std::uint32_t globalId) const;
+    // What the look-ups answer for an id they do not find (an empty name).
+    const ParamDescriptor& GetDefaultDescriptor() const { return mDefaultDescriptor; }
     bool IsParamIndexOutOfRange(int slot, std::uint32_t position, bool isVst) const;
     bool GetSlotIdFromParamId(std::uint32_t globalId, std::int32_t& slot) const;
     // The in-slot id; callers add slot x 60000.

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "basictools/ProductTable.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -194,11 +195,15 @@ bool PresetParamWrapper::ApplyParameterValue(PresetData& preset, std::uint32_t i
     }
     else if (bytes.size() != size && !HasFlag(*descriptor, kVariableSize))
     {
-        const bool tooBig = bytes.size() > size;
-        CLog::Log(kChannel, tooBig ? CLog::kError : CLog::kWarning,
-                  tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
-                  " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPack, ", expected:", size,
-                  ", received: ", bytes.size());
+        // Fewer bytes are what was saved (a path is stored as long as it is): they are taken, zero-padded.
+        // More cannot be held: cut, a text at a whole UTF-8 character.
+        if (bytes.size() > size)
+        {
+            CLog::Log(kChannel, CLog::kError, "Data size too big for parameter ", key, " in preset: ", preset.mId.mName,
+                      ", in bank: ", preset.mId.mPack, ", expected:", size, ", received: ", bytes.size());
+            if (HasFlag(*descriptor, kIsAudioSamplePath))
+                bytes.resize(Utf8CutLength(bytes, size));
+        }
         bytes.resize(size, '\0');
     }
     return Set(id, ParamValue(bytes.data(), bytes.size()));

@@ -177,6 +177,9 @@ void BaseController::ParamChangedNotification(std::uint32_t id, const ParamValue
 
 void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin)
 {
+    // Every row here is a number; a data parameter (a display's text, a controller's name) has none.
+    if (!value.IsFloat())
+        return;
     const float v = value.GetFloat();
     const auto controllerId = [this](const char* name) {
         return GetControllerParamId(0, IndexOf(kControllerParamNames, name));

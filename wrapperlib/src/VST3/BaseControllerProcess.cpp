@@ -166,7 +166,9 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     }
     catch (...)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "Unknown error in BaseProcessr process");
+        // Counted: the audio thread does not log; the drain tick reports it.
+        if (mProcessDataManager)
+            mProcessDataManager->GetDrops().Count(AudioThreadDrops::kBlockFailed);
         return kResultFalse;
     }
     return kResultOk;

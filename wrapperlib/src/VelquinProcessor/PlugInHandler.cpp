@@ -163,9 +163,10 @@ bool PlugInHandler::Process(VelquinProcessData* data)
 {
     if (!IsInitialized() || !mProcessor)
         return false;
+    // Terminate holds the flag: the block is refused and counted, for the message thread to report.
     if (mProcessBusy.exchange(true, std::memory_order_acquire))
     {
-        CLog::Log(kChannelProcess, CLog::kError, "Trying to process while terminating processor");
+        mBusyRefusals.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     const ProcessHold hold(mProcessBusy);
@@ -372,40 +373,76 @@ const ProcessorParamInfo* PlugInHandler::FindParamInfo(uint32_t id) const
     return found == mParamInfoById.end() ? nullptr : &found->second;
 }
 
-bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float normalized, ProcessorParamChange& packet)
+namespace {
+
+// The engine value of a discrete parameter's normalised value; false when the item lists cannot take it.
+bool DiscreteToEngine(const ParamDescriptor& desc, float normalized, const ProcessorParamInfo& info, float& engineValue)
+{
+    const size_t items = desc.GetNbItemNames();
+    const std::vector<int32_t>& values = desc.GetItemProcessorValues();
+    const uint32_t index = static_cast<uint32_t>(DiscreteIndex(items, normalized));
+    if (index >= values.size())
+        return false;
+    const uint32_t n = info.mValuesNb ? info.mValuesNb : static_cast<uint32_t>(items);
+    const int32_t mapped = values[index];
+    if (static_cast<uint32_t>(mapped) >= n)
+        return false;
+    engineValue = n - 1 == 0 ? 0.f : static_cast<float>(mapped) / static_cast<float>(n - 1);
+    return true;
+}
+
+} // namespace
+
+PlugInHandler::PacketRefusal PlugInHandler::MakeParameterPacket(const ParamDescriptor& desc, float normalized,
+                                                                ProcessorParamChange& packet) const
 {
     packet.mId = static_cast<uint32_t>(desc.mPlugInParamId);
     packet.mOffset = 0;
     if (!IsInitialized())
-    {
-        CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
-        return false;
-    }
+        return PacketRefusal::kNotInitialized;
     // The dense table's look-up in place: one call less for each change.
     const ProcessorParamInfo* info =
         packet.mId < mParamInfoDense.size() ? mParamInfoDense[packet.mId] : FindParamInfo(packet.mId);
     if (!info)
-    {
-        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
-             ") not found on audio engine");
-        return false;
-    }
+        return PacketRefusal::kUnknownEngineParam;
     if (info->mName[0] == '\0')
-    {
-        VLOG(kChannelProcess, CLog::kError, "error paramid unknown");
-        return false;
-    }
+        return PacketRefusal::kUnnamedEngineParam;
     // A continuous value goes as it is (what the scaling gives it), without the call.
     float value = normalized;
-    if (desc.mIsDiscrete && !ScaleParamValueToIProcessor(desc, normalized, *info, value))
+    if (desc.mIsDiscrete && !DiscreteToEngine(desc, normalized, *info, value))
     {
         // A value the engine cannot take is not sent at all.
-        VLOG(kChannelParameters, CLog::kError, "couldnot map");
         packet.mValue = -1.f;
-        return false;
+        return PacketRefusal::kUnmappable;
     }
     packet.mValue = value;
-    return true;
+    return PacketRefusal::kNone;
+}
+
+bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float normalized, ProcessorParamChange& packet)
+{
+    switch (MakeParameterPacket(desc, normalized, packet))
+    {
+    case PacketRefusal::kNone: return true;
+    case PacketRefusal::kNotInitialized:
+        CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
+        break;
+    case PacketRefusal::kUnknownEngineParam:
+        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+             ") not found on audio engine");
+        break;
+    case PacketRefusal::kUnnamedEngineParam: VLOG(kChannelProcess, CLog::kError, "error paramid unknown"); break;
+    case PacketRefusal::kUnmappable:
+    {
+        // The scaling logs what it could not map.
+        float ignored = 0.f;
+        if (const ProcessorParamInfo* info = FindParamInfo(packet.mId))
+            ScaleParamValueToIProcessor(desc, normalized, *info, ignored);
+        VLOG(kChannelParameters, CLog::kError, "couldnot map");
+        break;
+    }
+    }
+    return false;
 }
 
 bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, float normalized,
@@ -416,41 +453,37 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
         engineValue = normalized;
         return true;
     }
+    if (DiscreteToEngine(desc, normalized, info, engineValue))
+        return true;
     const size_t items = desc.GetNbItemNames();
     const std::vector<int32_t>& values = desc.GetItemProcessorValues();
     const uint32_t index = static_cast<uint32_t>(DiscreteIndex(items, normalized));
-    if (index >= values.size())
+    const size_t valuesSize = values.size();
+    if (index >= valuesSize)
     {
-        const size_t valuesSize = values.size();
         CLog::Log(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("_tmp", index),
                   VLOG_NAMED("processor_values_size", valuesSize));
         return false;
     }
     const uint32_t n = info.mValuesNb ? info.mValuesNb : static_cast<uint32_t>(items);
     const int32_t mapped = values[index];
-    if (static_cast<uint32_t>(mapped) >= n)
-    {
-        const size_t valuesSize = values.size();
-        VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("desc.mName", desc.mName),
-             VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("_desc_value_mapped", mapped),
-             VLOG_NAMED("paraminfo.mValuesNb", n));
-        return false;
-    }
-    engineValue = n - 1 == 0 ? 0.f : static_cast<float>(mapped) / static_cast<float>(n - 1);
-    return true;
+    VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("desc.mName", desc.mName),
+         VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("_desc_value_mapped", mapped),
+         VLOG_NAMED("paraminfo.mValuesNb", n));
+    return false;
 }
 
-float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, float engineValue)
+bool PlugInHandler::EngineValueToParam(const ParamDescriptor& desc, float engineValue, float& normalized) const
 {
+    normalized = 0.f;
     if (!desc.mIsDiscrete)
-        return engineValue;
+    {
+        normalized = engineValue;
+        return true;
+    }
     const ProcessorParamInfo* info = FindParamInfo(static_cast<uint32_t>(desc.mPlugInParamId));
     if (!info)
-    {
-        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
-             ") not found on audio engine");
-        return 0.f;
-    }
+        return false;
     const size_t items = desc.GetNbItemNames();
     const std::vector<int32_t>& values = desc.GetItemProcessorValues();
     const uint32_t n = info->mValuesNb ? info->mValuesNb : static_cast<uint32_t>(items);
@@ -459,9 +492,30 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     const size_t searchable = std::min(values.size(), items);
     for (size_t i = 0; i < searchable; ++i)
         if (values[i] == wanted)
-            return items <= 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items - 1);
-    const size_t valuesSize = values.size();
+        {
+            normalized = items <= 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items - 1);
+            return true;
+        }
+    return false;
+}
+
+float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, float engineValue)
+{
+    float normalized = 0.f;
+    if (EngineValueToParam(desc, engineValue, normalized))
+        return normalized;
+    const ProcessorParamInfo* info = FindParamInfo(static_cast<uint32_t>(desc.mPlugInParamId));
+    if (!info)
+    {
+        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+             ") not found on audio engine");
+        return 0.f;
+    }
+    const size_t items = desc.GetNbItemNames();
+    const size_t valuesSize = desc.GetItemProcessorValues().size();
     const uint32_t valuesNb = info->mValuesNb;
+    const uint32_t n = valuesNb ? valuesNb : static_cast<uint32_t>(items);
+    const int32_t wanted = DiscreteIndex(n, engineValue);
     VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("inDesc.mName", desc.mName),
          VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("processor_int", wanted),
          VLOG_NAMED("info.mValuesNb", valuesNb), VLOG_NAMED("nb_processor_values", n));
@@ -480,6 +534,13 @@ void PlugInHandler::ReportDeferredMessages()
 {
     // The message thread's timer and the controller's thread may both report.
     const std::lock_guard<std::mutex> lock(mReportLock);
+    const uint64_t refused = mBusyRefusals.load(std::memory_order_relaxed);
+    if (refused != mReportedBusyRefusals)
+    {
+        CLog::Log(kChannelProcess, CLog::kError, "Trying to process while terminating processor: ",
+                  refused - mReportedBusyRefusals, " blocks refused since the last report");
+        mReportedBusyRefusals = refused;
+    }
     std::string text;
     DeferredReport::Kind kind = DeferredReport::kStandardOutput;
     if (!mRebufferizer.GetReport().Take(text, kind))

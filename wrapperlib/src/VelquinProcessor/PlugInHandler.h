@@ -54,11 +54,28 @@ public:
     virtual bool GetParameterData(uint32_t id, void* buffer, uint32_t* size);
     virtual const Processor::ProcessorInfo* GetInfo() const;
 
-    // The engine change for a normalised value of the parameter `desc` describes (offset 0).
+    // Why a value became no engine change.
+    enum class PacketRefusal
+    {
+        kNone,
+        kNotInitialized,
+        kUnknownEngineParam, // the engine has no parameter of the descriptor's engine id
+        kUnnamedEngineParam,
+        kUnmappable,         // a discrete value the engine's item list cannot take
+    };
+
+    // The engine change for a normalised value of the parameter `desc` describes (offset 0). Logs a refusal.
     bool CreateParameterPacket(const ParamDescriptor& desc, float normalized, Processor::ProcessorParamChange& packet);
+    // The same without a word: the audio thread's form, whose caller counts the refusal.
+    PacketRefusal MakeParameterPacket(const ParamDescriptor& desc, float normalized,
+                                      Processor::ProcessorParamChange& packet) const;
     bool ScaleParamValueToIProcessor(const ParamDescriptor& desc, float normalized,
                                      const Processor::ProcessorParamInfo& info, float& engineValue);
+    // An engine value as the parameter's normalised value; a discrete value matching no item logs and
+    // gives 0.
     float ScaleIProcessorValueToParam(const ParamDescriptor& desc, float engineValue);
+    // The same without a word: false (and 0) where ScaleIProcessorValueToParam logs. Audio thread.
+    bool EngineValueToParam(const ParamDescriptor& desc, float engineValue, float& normalized) const;
 
     // The latency the host is told: the engine's answer from interface version 4, else the block size.
     uint32_t GetLatencySamples();
@@ -72,7 +89,7 @@ public:
     const std::map<uint32_t, Processor::ProcessorParamInfo>& GetParamInfoById() const { return mParamInfoById; }
     const std::unordered_map<std::string, uint32_t>& GetParamIdByName() const { return mParamIdByName; }
 
-    // Writes out what the audio thread could only record (the Rebufferizer's refusals).
+    // Writes out what the audio thread could only record or count (the Rebufferizer's refusals, refused blocks).
     // Thread: any but the audio thread.
     void ReportDeferredMessages();
 
@@ -89,6 +106,9 @@ private:
         std::atomic<bool>& mBusy;
     };
     std::mutex mReportLock; // one reader of the deferred report at a time
+    // Blocks refused while Terminate held the flag (audio thread), and how many were reported (under the lock).
+    std::atomic<uint64_t> mBusyRefusals{0};
+    uint64_t mReportedBusyRefusals = 0;
     std::string mEngineName;
     std::map<uint32_t, Processor::ProcessorParamInfo> mParamInfoById;
     // The map's entries by engine id for the ids below kMaxDenseParamId (null where the engine has none):

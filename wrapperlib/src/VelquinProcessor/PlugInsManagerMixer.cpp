@@ -23,7 +23,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
 const char* const kChannelInit = Velquin::LogChannel::kInit;
 const char* const kTimerNames[] = {"process", "slot0", "slot1", "slot2"};
 constexpr float kReadBackSeconds = 0.030000001f;
@@ -105,7 +104,7 @@ inline __attribute__((always_inline)) bool PlugInsMixer::RunSlot(Steinberg::Vst:
 {
     if (slot >= mPlugIns->mPluginSlots.size())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
+        mProcessData->GetDrops().Count(AudioThreadDrops::kSlotRefused);
         return false;
     }
     // Hold the slot before looking at its handler: another thread may be replacing it.
@@ -228,7 +227,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
         return false;
     if (samples > static_cast<std::int32_t>(kMaxBlockSize))
     {
-        CLog::Log(kChannelProcess, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        mProcessData->GetDrops().Count(AudioThreadDrops::kBlockTooLong);
         return false;
     }
     const std::uint32_t n = mPlugIns->GetNbSlots();

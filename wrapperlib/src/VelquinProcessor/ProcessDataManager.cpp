@@ -28,8 +28,6 @@ namespace {
 
 const char* const kChannelInternal = Velquin::LogChannel::kInternal;
 const char* const kChannelMessage = Velquin::LogChannel::kMessage;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
 const char* const kChannelMidi = Velquin::LogChannel::kMidi;
 const char* const kChannelExit = Velquin::LogChannel::kExit;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
@@ -307,7 +305,7 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ProcessorParamCha
         return false;
     if (queues->mParamOutputQueue.push(change))
         return true;
-    VLOG(kChannelParameters, CLog::kError, "No more space available in the parameter output queue");
+    mDrops.Count(AudioThreadDrops::kParamOutputQueueFull);
     return false;
 }
 
@@ -357,7 +355,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelquinProcessDa
     IProcessDataController* controller = GetController();
     if (slot >= kNbSlots || !controller || !SlotHoldsInstrument(controller->GetParamDescProxy(), slot))
     {
-        VLOG(kChannelParameters, CLog::kDebug, "No instrument on slot ", slot, ", can't process midi events.");
+        mDrops.Count(AudioThreadDrops::kNoInstrument);
         return;
     }
 
@@ -500,7 +498,7 @@ void ProcessDataManager::AddHostMidiEvents(Steinberg::Vst::IEventList* events, V
     uint32_t count = static_cast<uint32_t>(available);
     if (count > room)
     {
-        VLOG(kChannelProcess, CLog::kError, "too many midi messages in input, overflow, some message are ignored");
+        mDrops.Count(AudioThreadDrops::kMidiInputFull, count - room);
         count = room;
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -508,7 +506,7 @@ void ProcessDataManager::AddHostMidiEvents(Steinberg::Vst::IEventList* events, V
         Steinberg::Vst::Event event{};
         if (events->getEvent(static_cast<Steinberg::int32>(i), event) != Steinberg::kResultOk)
         {
-            VLOG(kChannelProcess, CLog::kError, "error when reading event");
+            mDrops.Count(AudioThreadDrops::kUnreadableHostInput);
             continue;
         }
         ProcessorMidiEvent packet{};
@@ -554,7 +552,8 @@ void ProcessDataManager::SendOutputMidiEventsToHost(const VelquinProcessData& re
             out.noteOff.velocity = velocity;
             out.noteOff.noteId = -1;
         }
-        events->addEvent(out);
+        if (events->addEvent(out) != Steinberg::kResultOk)
+            mDrops.Count(AudioThreadDrops::kHostEventsRefused);
     }
 }
 
@@ -579,8 +578,7 @@ void ProcessDataManager::MirrorKeyboardNotesOf(const VelquinProcessData& record,
                     continue;
                 if (e.Data1() >= 128)
                 {
-                    mReport.Raise(DeferredReport::kStandardOutput, "[Audio Engine output] midi event sending note %d",
-                                  static_cast<int>(e.Data1()));
+                    mDrops.Count(AudioThreadDrops::kNoteOutOfRange);
                     continue;
                 }
                 uint8_t key = e.Data1();

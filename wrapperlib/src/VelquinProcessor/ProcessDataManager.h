@@ -9,7 +9,7 @@
 // pushes on the audio thread; timerCallback on the JUCE message thread, called by its owner's drainer
 // every 20 ms.
 #include "platform/engine/ProcessorInterface.h"
-#include "wrapperlib/src/VelquinProcessor/DeferredReport.h"
+#include "wrapperlib/src/VelquinProcessor/AudioThreadDrops.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataQueues.h"
 
 #include <juce_events/juce_events.h>
@@ -155,8 +155,8 @@ public:
     // Thread: controller, while the message thread does not run the timer.
     void SetSlotTable(PlugInsManager* slots) { mSlotTable.store(slots, std::memory_order_release); }
 
-    // What the audio thread could not log; written out by the next tick.
-    DeferredReport& GetReport() { return mReport; }
+    // What the audio thread dropped or refused; written out by the next tick.
+    AudioThreadDrops& GetDrops() { return mDrops; }
 
     bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
     void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
@@ -206,7 +206,15 @@ private:
     bool AddHostParameterChanges(Steinberg::Vst::ProcessData& data, Processor::VelquinProcessData& record,
                                  uint32_t slot, PlugInsManager& slots, int32_t queues);
     void AddMappedDestinations(Processor::VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
-                               uint32_t sourceId, const char* sourceName);
+                               uint32_t sourceId);
+    // Keeps a host point of a mappable source for the mapping push; past the reserve it is counted instead.
+    void CollectSourcePoint(float value, int32_t offset)
+    {
+        if (mSourcePoints.size() < mSourcePoints.capacity())
+            mSourcePoints.emplace_back(value, offset);
+        else
+            mDrops.Count(AudioThreadDrops::kEngineParamsFull);
+    }
     void DrainQueueSet(uint32_t set, IProcessController* controller);
     // The set, made and given to `prepareNew` first when it does not exist yet. Not on the audio thread.
     QueueSet& GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew);
@@ -229,7 +237,7 @@ private:
     std::array<std::atomic<QueueSet*>, ProcessDataSizes::kQueueSets> mQueues{};
     std::mutex mQueueCreation;
     std::array<std::atomic<uint8_t>, ProcessDataSizes::kQueueSets> mOutputOverflow{};
-    DeferredReport mReport;
+    AudioThreadDrops mDrops;
 
     // Scratch of the audio thread's set-up, reserved so that it does not allocate in the normal case.
     std::vector<std::pair<float, int32_t>> mSourcePoints;

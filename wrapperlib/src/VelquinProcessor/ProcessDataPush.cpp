@@ -154,11 +154,8 @@ void ProcessDataManager::timerCallback()
     if (!IsSetUp())
         VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
     VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
-    std::string text;
-    DeferredReport::Kind kind;
-    if (mReport.Take(text, kind))
-        CLog::Log(kChannelProcess, CLog::kError, text, " (", mReport.GetRaisedCount(), " reported by the audio thread so far)");
-    // What the engines' audio thread could only record is written out here.
+    // What the audio thread could only count or record is written out here.
+    mDrops.Report();
     if (PlugInsManager* slots = mSlotTable.load(std::memory_order_acquire))
         slots->ReportDeferredMessages();
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);

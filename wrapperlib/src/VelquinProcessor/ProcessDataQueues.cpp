@@ -12,8 +12,7 @@ namespace WrapperLib {
 
 OutputMessageQueue::OutputMessageQueue() {}
 
-OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size,
-                                                        bool canLoseMessage)
+OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size)
 {
     if (!HasRoom())
         return PushResult::kQueueFull;
@@ -23,50 +22,40 @@ OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const 
     OutputMessage message;
     message.mId = globalId;
     message.mSize = size;
-    if (size <= kMaxPoolMessage)
+    const uint64_t w = mWrite;
+    const uint64_t f = mFree.load(std::memory_order_acquire);
+    const uint64_t end = w + size;
+    if (w < f)
     {
-        const uint64_t w = mWrite;
-        const uint64_t f = mFree.load(std::memory_order_acquire);
-        const uint64_t end = w + size;
-        if (w < f)
-        {
-            if (w <= kWrapAbove && end < f)
-            {
-                message.mData = mPool.data() + w;
-                mWrite = end;
-            }
-        }
-        else if (w <= kWrapAbove)
+        if (w <= kWrapAbove && end < f)
         {
             message.mData = mPool.data() + w;
             mWrite = end;
         }
-        else if (size < f)
-        {
-            message.mData = mPool.data();
-            mWrite = size;
-        }
-        message.mFromPool = message.mData != nullptr;
     }
-    if (!message.mData)
+    else if (w <= kWrapAbove)
     {
-        if (canLoseMessage)
-            return PushResult::kDropped;
-        message.mData = std::malloc(size ? size : 1); // the documented fallback of the audio thread
-        if (!message.mData)
-            return PushResult::kDropped;
+        // A message longer than the tail past kWrapAbove fits only where the pool still has room for it.
+        if (end <= kPoolBytes)
+        {
+            message.mData = mPool.data() + w;
+            mWrite = end;
+        }
     }
+    else if (size < f)
+    {
+        message.mData = mPool.data();
+        mWrite = size;
+    }
+    // No room: the message is dropped, never copied into a block of the heap on this thread.
+    if (!message.mData)
+        return PushResult::kDropped;
+    message.mFromPool = true;
     if (size)
         std::memcpy(message.mData, data, size);
-    const bool fromPool = message.mFromPool;
     if (!mQueue.push(message))
-    {
-        // Only this thread pushes and a cell was free: cannot happen, but never leak.
-        if (!fromPool)
-            std::free(message.mData);
-        return PushResult::kQueueFull;
-    }
-    return fromPool ? PushResult::kPool : PushResult::kHeap;
+        return PushResult::kQueueFull; // only this thread pushes and a cell was free: cannot happen
+    return PushResult::kPool;
 }
 
 bool OutputMessageQueue::Pop(OutputMessage& message)

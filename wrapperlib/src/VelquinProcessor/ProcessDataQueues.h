@@ -39,34 +39,34 @@ using FixedQueue = boost::lockfree::spsc_queue<T, boost::lockfree::capacity<N>>;
 struct OutputMessage
 {
     int32_t mId = -1;        // global parameter id
-    bool mFromPool = false;  // the data lies in the queue's byte pool, else in a malloc block
+    bool mFromPool = false;  // the data lies in the queue's byte pool, else in a malloc block (none today)
     uint64_t mSize = 0;
     void* mData = nullptr;
 };
 
 // mMessageOutputQueue with its byte pool. Messages take pool space in queue order and give it back in
-// the same order: the consumer releases each message before it pops the next.
+// the same order: the consumer releases each message before it pops the next. A message the pool has no
+// room for is dropped: the audio thread never allocates.
 // Thread: Push on the audio thread; Pop and Release on the message thread.
 class OutputMessageQueue
 {
 public:
     static constexpr uint64_t kPoolBytes = 35841;
     static constexpr uint64_t kWrapAbove = 32768;   // a position above this wraps to the block's start
-    static constexpr uint64_t kMaxPoolMessage = 3072;
+    static constexpr uint64_t kMaxPoolMessage = 3072; // always fits past kWrapAbove; longer ones when room
 
     enum class PushResult
     {
         kPool,      // copied into the pool
-        kHeap,      // copied into a malloc block (too large, or the pool was full)
-        kDropped,   // the pool was full and the parameter may lose messages, or the data was unusable
-        kQueueFull, // no cell left: dropped before anything was allocated
+        kDropped,   // the pool had no room for it, or the data was unusable
+        kQueueFull, // no cell left
     };
 
     OutputMessageQueue();
     OutputMessageQueue(const OutputMessageQueue&) = delete;
     OutputMessageQueue& operator=(const OutputMessageQueue&) = delete;
 
-    PushResult Push(int32_t globalId, const void* data, uint64_t size, bool canLoseMessage);
+    PushResult Push(int32_t globalId, const void* data, uint64_t size);
     bool HasRoom() const { return mQueue.write_available() > 0; }
     size_t GetRoom() const { return mQueue.write_available(); }
 

@@ -24,13 +24,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelMessage = Velquin::LogChannel::kMessage;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
-const char* const kChannelParam = Velquin::LogChannel::kParameters;
-const char* const kWrongThreadText = "This function be called from the audio thread, OR the audio thread ID is wrong which "
-                                     "means another functions has been called from the wrong thread";
-
 constexpr std::uint32_t kMaxBusChannels = 2; // what the engine record's channel tables hold
 // A chain of reversed links longer than this is a loop in the description.
 constexpr int kMaxReversedLinkHops = 16;
@@ -44,11 +37,11 @@ const float kRelativeCentre = MappingTools::Mapping::IndexToNormalized(64, 128);
 // Copies up to kMaxBusChannels channel pointers of the bus into the table; the count it could copy
 // (0 when the bus or its first channel is missing).
 std::uint32_t CopyBusChannels(const Steinberg::Vst::AudioBusBuffers& bus, std::uint32_t count, float** table,
-                              const char* unsupportedText)
+                              AudioThreadDrops& drops)
 {
     if (count > kMaxBusChannels)
     {
-        CLog::Log(kChannelProcess, CLog::kInfo, unsupportedText, count);
+        drops.Count(AudioThreadDrops::kBusChannels);
         count = kMaxBusChannels;
     }
     float* const* channels = bus.channelBuffers32;
@@ -66,12 +59,12 @@ std::uint32_t BusChannels(const Steinberg::Vst::AudioBusBuffers& bus)
     return bus.numChannels > 0 ? static_cast<std::uint32_t>(bus.numChannels) : 0;
 }
 
-// The descriptor through the proxy's quiet look-up; an id it does not find takes the logging one, which
-// answers the default descriptor.
+// The descriptor through the proxy's quiet look-up; an id it does not find gets the default descriptor,
+// whose empty name the callers count.
 const ParamDescriptor& DescriptorOf(const InstrumentParamDescProxy& proxy, uint32_t globalId)
 {
     const ParamDescriptor* found = proxy.FindDescriptor(globalId);
-    return found ? *found : proxy.GetDescriptorFromParamId(globalId);
+    return found ? *found : proxy.GetDefaultDescriptor();
 }
 
 } // namespace
@@ -103,17 +96,16 @@ void ProcessDataManager::SetUpBuses(const Steinberg::Vst::ProcessData& data, Vel
     {
         if (inputs == 0 || !data.inputs)
             record.mInputs = nullptr;
-        else if ((inputs = CopyBusChannels(data.inputs[0], inputs, record.mInputs, "nb of channels not supported: ")) == 0)
+        else if ((inputs = CopyBusChannels(data.inputs[0], inputs, record.mInputs, mDrops)) == 0)
             record.mInputs = nullptr;
-        record.mNumOutputs = CopyBusChannels(data.outputs[0], BusChannels(data.outputs[0]), record.mOutputs,
-                                             "nb of channels not supported: ");
+        record.mNumOutputs = CopyBusChannels(data.outputs[0], BusChannels(data.outputs[0]), record.mOutputs, mDrops);
         if (sideChain == 0 || !sideChainBus ||
-            (sideChain = CopyBusChannels(*sideChainBus, sideChain, record.mSideChain, "nb of aux channels not supported: ")) == 0)
+            (sideChain = CopyBusChannels(*sideChainBus, sideChain, record.mSideChain, mDrops)) == 0)
             record.mSideChain = nullptr;
     }
     else
     {
-        CLog::Log(kChannelProcess, CLog::kInfo, "no output bus ...");
+        mDrops.Count(AudioThreadDrops::kNoOutputBus);
         // Without an output there is nothing to fill, and the tables hold nothing to read.
         record.mNumOutputs = 0;
         inputs = 0;
@@ -126,14 +118,9 @@ void ProcessDataManager::SetUpBuses(const Steinberg::Vst::ProcessData& data, Vel
 bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& data, VelquinProcessData& record,
                                                  uint32_t slot, PlugInsManager& slots)
 {
-    if (!IsSetUp())
+    if (!IsSetUp() || slot >= ProcessDataSizes::kQueueSets)
     {
-        mReport.Raise(DeferredReport::kStandardOutput, "you need to call setup first");
-        return false;
-    }
-    if (slot >= ProcessDataSizes::kQueueSets)
-    {
-        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+        mDrops.Count(AudioThreadDrops::kSlotRefused);
         return false;
     }
     SetUpCountsAndBuses(data, record);
@@ -141,7 +128,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     PlugInHandler* handler = slots.GetHandler(slot);
     if (slot >= slots.GetNbSlots())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id");
+        mDrops.Count(AudioThreadDrops::kSlotRefused);
         return false;
     }
     if (handler)
@@ -156,7 +143,7 @@ bool ProcessDataManager::SetUpVelquinProcessData(Steinberg::Vst::ProcessData& da
     if (!queues)
     {
         // The slot's engine was loaded without its queues: nothing can reach it, so it gets no block.
-        mReport.Raise(DeferredReport::kStandardOutput, "no queue set for processor slot %u", slot);
+        mDrops.Count(AudioThreadDrops::kSlotRefused);
         return false;
     }
     return SetUpFromQueuesAndHost(data, record, slot, slots, *queues);
@@ -240,7 +227,7 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
         const ParamDescriptor& desc = DescriptorOf(proxy, target);
         if (desc.mName.empty())
         {
-            CLog::Log(kChannelProcess, CLog::kError, "error paramid unknown");
+            mDrops.Count(AudioThreadDrops::kUnknownParam, static_cast<uint64_t>(points));
             result = false;
             continue;
         }
@@ -250,9 +237,7 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                 continue;
             if (desc.mPlugInParamId == -1)
             {
-                mReport.Raise(DeferredReport::kStandardOutput,
-                              "can't forward parameter %s as it was not connected to a processor param",
-                              desc.mName.c_str());
+                mDrops.Count(AudioThreadDrops::kUnconnectedParam, static_cast<uint64_t>(points));
                 result = false;
                 continue;
             }
@@ -274,7 +259,7 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             Steinberg::Vst::ParamValue pointValue = 0.;
             if (queue->getPoint(p, offset, pointValue) != Steinberg::kResultOk)
             {
-                CLog::Log(kChannelProcess, CLog::kError, "error when reading event");
+                mDrops.Count(AudioThreadDrops::kUnreadableHostInput);
                 continue;
             }
             float value = static_cast<float>(pointValue);
@@ -283,12 +268,12 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             if (pulse)
             {
                 if (collect)
-                    mSourcePoints.emplace_back(1.0f, offset);
+                    CollectSourcePoint(1.0f, offset);
                 QueueEnginePacket(record, slots, proxy, desc, target, 1.0f, offset, false);
                 value = 0.0f;
             }
             if (collect)
-                mSourcePoints.emplace_back(value, offset);
+                CollectSourcePoint(value, offset);
             QueueEnginePacket(record, slots, proxy, desc, target, value, offset, false);
         }
         if (!mapper)
@@ -308,7 +293,7 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
                     slots.ReleaseSlotFromAudio(otherSlot);
             }
         if (desc.mMappable && (desc.mMapAssignable || cc) && !mSourcePoints.empty())
-            AddMappedDestinations(record, slots, slot, target, desc.mName.c_str());
+            AddMappedDestinations(record, slots, slot, target);
     }
     return result;
 }
@@ -359,7 +344,7 @@ bool ProcessDataManager::ApplyLearnedController(const LearnedController& learned
 }
 
 void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugInsManager& slots, uint32_t slot,
-                                               uint32_t sourceId, const char* sourceName)
+                                               uint32_t sourceId)
 {
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
     IParamMappingMgr* mapper = controller ? controller->GetParamMappingMgr() : nullptr;
@@ -382,10 +367,13 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             const size_t now = mapper->GetBaseValueCacheSize();
             if (now != cached)
             {
-                mReport.Raise(DeferredReport::kStandardOutput, "Base Value size change during the process");
+                mDrops.Count(AudioThreadDrops::kMappingCacheResized);
                 if (now < cached)
                     break;
             }
+            // The cache never outgrows the reserve; a size read torn under a writer stops the copy.
+            if (mMappingBaseValues.size() == mMappingBaseValues.capacity())
+                break;
             mMappingBaseValues.push_back(mapper->GetBaseValueCacheEntry(k));
         }
         mapper->PushMappedDestinationValues(sourceId, ParamValue(mSourcePoints[i].first), mDestinationPairs,
@@ -404,8 +392,7 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             const size_t needed = destinations * points;
             if (ProcessDataSizes::kEngineParams - record.mNumParamChanges < needed)
             {
-                mReport.Raise(DeferredReport::kStandardOutput,
-                              "too many param messages in input, overflow, mappable param %s ignored", sourceName);
+                mDrops.Count(AudioThreadDrops::kEngineParamsFull, needed);
                 return;
             }
             base = record.mNumParamChanges;
@@ -427,8 +414,11 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             if (i + 1 == points)
                 SetSnapshotValue(id, value);
             ProcessorParamChange packet;
-            if (!handler->CreateParameterPacket(*d, value, packet))
+            if (handler->MakeParameterPacket(*d, value, packet) != PlugInHandler::PacketRefusal::kNone)
+            {
+                mDrops.Count(AudioThreadDrops::kPacketRefused);
                 continue;
+            }
             packet.mOffset = mSourcePoints[i].second;
             record.mParamChanges[base + j * points + i] = packet;
         }
@@ -469,7 +459,7 @@ bool ProcessDataManager::QueueEnginePacket(VelquinProcessData& record, PlugInsMa
             return false;
         if (hops == kMaxReversedLinkHops)
         {
-            CLog::Log(kChannelProcess, CLog::kError, "reversed link chain too long, param ", desc->mName, " ignored");
+            mDrops.Count(AudioThreadDrops::kReversedLinkLoop);
             return false;
         }
         globalId = static_cast<uint32_t>(desc->mReversedLinkMasterId);
@@ -479,25 +469,23 @@ bool ProcessDataManager::QueueEnginePacket(VelquinProcessData& record, PlugInsMa
     }
     if (record.mNumParamChanges >= ProcessDataSizes::kEngineParams)
     {
-        mReport.Raise(DeferredReport::kStandardOutput, "too many param messages in input, overflow, param %s ignored",
-                      desc->mName.c_str());
+        mDrops.Count(AudioThreadDrops::kEngineParamsFull);
         return false;
     }
     const uint32_t paramSlot = GetSlotFromParamId(globalId);
     PlugInHandler* handler = slots.GetHandler(paramSlot);
     ProcessorParamChange packet;
-    if (!handler || !handler->CreateParameterPacket(*desc, value, packet))
+    if (!handler || handler->MakeParameterPacket(*desc, value, packet) != PlugInHandler::PacketRefusal::kNone)
     {
-        mReport.Raise(DeferredReport::kStandardOutput, "Failed to CreateParameterPacket for param : %s",
-                      desc->mName.c_str());
+        mDrops.Count(AudioThreadDrops::kPacketRefused);
         return false;
     }
     packet.mOffset = offset;
     if (deferred)
     {
         // A slot without queues runs no engine: the change has nowhere to go.
-        if (QueueSet* queues = FindQueueSet(paramSlot))
-            queues->mDeferredParamQueue.push(packet);
+        if (QueueSet* queues = FindQueueSet(paramSlot); queues && !queues->mDeferredParamQueue.push(packet))
+            mDrops.Count(AudioThreadDrops::kDeferredParamsFull);
         return true;
     }
     if (!record.mParamChanges)
@@ -508,26 +496,14 @@ bool ProcessDataManager::QueueEnginePacket(VelquinProcessData& record, PlugInsMa
 
 namespace {
 
-// The tear-down's rare paths, out of its way: the usual block takes none of them.
-[[gnu::cold, gnu::noinline]] void ReportUnknownEngineParam(DeferredReport& report, uint32_t engineId)
-{
-    report.Raise(DeferredReport::kStandardOutput,
-                 "Audio Engine parameter not found on processor (ProcessorParamId =%u)", static_cast<unsigned>(engineId));
-}
-
-[[gnu::cold, gnu::noinline]] void ReportText(DeferredReport& report, const char* text)
-{
-    report.Raise(DeferredReport::kStandardOutput, "%s", text);
-}
-
 // Output messages: copied now, the engine owns their data until its next block.
 [[gnu::noinline]] void HandOnOutputMessages(const VelquinProcessData& record, uint32_t slot, QueueSet& set,
-                                            DeferredReport& report, IProcessController* controller)
+                                            AudioThreadDrops& drops, IProcessController* controller)
 {
     uint32_t messages = record.mNumOutputMessages;
     if (messages > set.mMessageOutputQueue.GetRoom())
     {
-        ReportText(report, "overflow too many output messages");
+        drops.Count(AudioThreadDrops::kMessageOutputQueueFull, messages - set.mMessageOutputQueue.GetRoom());
         messages = static_cast<uint32_t>(set.mMessageOutputQueue.GetRoom());
     }
     for (uint32_t i = 0; controller && i < messages; ++i)
@@ -538,10 +514,19 @@ namespace {
             static_cast<int>(slot), static_cast<int32_t>(message.mId), globalId);
         if (!desc)
         {
-            ReportUnknownEngineParam(report, message.mId);
+            drops.Count(AudioThreadDrops::kUnknownEngineParam);
             continue;
         }
-        set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize, desc->mCanLoseMessageFromProcessor);
+        switch (set.mMessageOutputQueue.Push(globalId, message.mData, message.mSize))
+        {
+        case OutputMessageQueue::PushResult::kPool: break;
+        case OutputMessageQueue::PushResult::kQueueFull: drops.Count(AudioThreadDrops::kMessageOutputQueueFull); break;
+        case OutputMessageQueue::PushResult::kDropped:
+            // A parameter that may lose messages loses them quietly.
+            if (!desc->mCanLoseMessageFromProcessor)
+                drops.Count(AudioThreadDrops::kMessageOutputPoolFull);
+            break;
+        }
     }
 }
 
@@ -563,17 +548,17 @@ namespace {
         proxy.GetDescriptorFromPlugInParamId(static_cast<int>(slot), static_cast<int32_t>(output.mId), globalId);
     if (!desc)
     {
-        ReportUnknownEngineParam(manager.GetReport(), output.mId);
+        manager.GetDrops().Count(AudioThreadDrops::kUnknownEngineParam);
         return true;
     }
     ProcessorParamChange change;
     change.mId = static_cast<uint32_t>(globalId);
     change.mOffset = output.mOffset;
     change.mValue = output.mValue;
-    // Only a discrete parameter's value needs the handler's mapping.
+    // Only a discrete parameter's value needs the handler's mapping; one matching no item counts as 0.
     if (desc->mIsDiscrete)
-        if (PlugInHandler* handler = slots.GetHandler(slot))
-            change.mValue = handler->ScaleIProcessorValueToParam(*desc, output.mValue);
+        if (PlugInHandler* handler = slots.GetHandler(slot); handler && !handler->EngineValueToParam(*desc, output.mValue, change.mValue))
+            manager.GetDrops().Count(AudioThreadDrops::kUnmappedEngineValue);
     // A full queue takes the reporting push.
     if (!set.mParamOutputQueue.push(change) && !manager.AddParameterPacketOnOutputQueue(change, slot))
     {
@@ -590,7 +575,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
 {
     if (slot >= ProcessDataSizes::kQueueSets || slot >= slots.GetNbSlots())
     {
-        CLog::Log(kChannelProcess, CLog::kError, kWrongThreadText);
+        mDrops.Count(AudioThreadDrops::kSlotRefused);
         return false;
     }
     QueueSet* queues = FindQueueSet(slot);
@@ -601,14 +586,18 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
     // each list costs a test of its count.
 
     if (record.mNumOutputMessages > 0 && record.mOutputMessages)
-        HandOnOutputMessages(record, slot, set, mReport, mProcessController.load(std::memory_order_acquire));
+        HandOnOutputMessages(record, slot, set, mDrops, mProcessController.load(std::memory_order_acquire));
     record.mNumOutputMessages = 0;
 
     // Output parameters, while the message thread has not yet drained an earlier overflow.
     const uint32_t outputs = record.mNumOutputParams;
     IProcessController* controller = nullptr;
-    if (outputs > 0 && record.mOutputParams && !GetOutputOverflowFlag(slot) &&
-        (controller = mProcessController.load(std::memory_order_acquire)) != nullptr)
+    if (outputs > 0 && record.mOutputParams && GetOutputOverflowFlag(slot))
+    {
+        mDrops.Count(AudioThreadDrops::kParamOutputQueueFull, outputs);
+    }
+    else if (outputs > 0 && record.mOutputParams &&
+             (controller = mProcessController.load(std::memory_order_acquire)) != nullptr)
     {
         const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
         // A continuous parameter in the slot's engine-id table goes straight onto the queue.
@@ -623,7 +612,10 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
                     {MakeGlobalParamId(slot, binding->mInSlotId), output.mOffset, output.mValue}))
                 continue;
             if (!HandOnOutputValue(*this, proxy, slots, slot, set, output))
+            {
+                mDrops.Count(AudioThreadDrops::kParamOutputQueueFull, outputs - i - 1);
                 break;
+            }
         }
     }
     record.mNumOutputParams = 0;
@@ -643,7 +635,7 @@ bool ProcessDataManager::TearDownVelquinProcessData(VelquinProcessData& record, 
         const auto& streams = set.mFeedbackStreams;
         if (streamCount > streams.size())
         {
-            ReportText(mReport, "Too many feedback streams in the engine");
+            mDrops.Count(AudioThreadDrops::kFeedbackStreams);
         }
         else if (float* const* buffers = record.mFeedbackStreams)
         {
