@@ -8,6 +8,7 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <locale>
 #include <stdexcept>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,6 +109,7 @@ int CLog::GetThreshold(const std::string& channel)
 std::string CLog::FormatLine(const char* channel, int level, const std::ostringstream& message) const
 {
     std::ostringstream line;
+    line.imbue(std::locale::classic());
     line << std::left << "[LOG] " << std::setw(6) << static_cast<std::int32_t>((NowTicks() - mStartTicks) / 10000)
          << " | " << std::setw(5) << ThreadId() << " | " << std::setw(15) << channel << " | " << std::setw(6)
          << LevelName(level) << " | " << message.str() << "\n";

@@ -12,6 +12,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -66,6 +67,7 @@ public:
         if (!log.IsEnabled(channel, level))
             return;
         std::ostringstream message;
+        message.imbue(std::locale::classic()); // numbers as in the "C" locale, whatever the host sets
         (message << ... << parts);
         log.Write(channel, level, message);
     }

@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <locale>
 #include <sstream>
 
 namespace Velquin {
@@ -240,6 +241,7 @@ bool PerfTimerGroup::PrintReport(std::ostream& out, std::size_t nameWidth, bool 
         if (count == 0)
             continue;
         std::ostringstream line;
+        line.imbue(std::locale::classic());
         line << std::setfill(' ');
         if (stats.mode.load(relaxed) == kBudgetRatios)
         {

@@ -1,9 +1,11 @@
 #pragma once
 // Text helpers shared by every module. Byte-wise, case-sensitive.
 // Thread: any.
+#include <cstddef>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velquin {
@@ -17,6 +19,42 @@ std::string ReplaceAll(std::string text, const std::string& find, const std::str
 
 // The length of text cut to at most `size` bytes without splitting a UTF-8 character.
 std::size_t Utf8CutLength(const std::string& text, std::size_t size);
+
+// Numbers in text whatever the process's locale: a host may set its desktop's (GTK hosts do), where
+// the C library reads and writes a decimal comma. Every number of a file, an attribute or a shown text
+// is read with ParseNumberPrefix and written with FormatNumber.
+
+// What the leading number of a text gave.
+template <typename T>
+struct NumberPrefix
+{
+    T value = 0;             // 0 without a number; beyond the range, ±HUGE_VAL or a signed 0 as strtod
+    std::size_t length = 0;  // characters read, blanks and sign included; 0 without a number
+    bool outOfRange = false; // too large or too small for T
+};
+
+// strtod (double) or strtof (float) in the "C" locale: blanks, a sign, then a decimal or hexadecimal
+// ("0x") number, "inf", "infinity" or "nan"; what follows is the caller's.
+template <typename T>
+NumberPrefix<T> ParseNumberPrefix(std::string_view text);
+
+// atof in the "C" locale: the leading number, 0 without one.
+double ParseLeadingDouble(std::string_view text);
+
+// std::stof (float) or std::stod (double) in the "C" locale: the leading number; throws
+// std::invalid_argument "invalid stof argument" without one, std::out_of_range "stof argument out of
+// range" beyond the range ("stod" for double).
+template <typename T>
+T ParseNumber(std::string_view text);
+
+enum class NumberFormat
+{
+    kFixed,   // printf's "%.<precision>f"
+    kGeneral, // printf's "%.<precision>g", also what a stream writes by default
+};
+
+// printf's text of the value in the "C" locale; a negative precision is printf's default 6.
+std::string FormatNumber(double value, NumberFormat format = NumberFormat::kFixed, int precision = 6);
 
 // decimals -1 picks the count from the magnitude; never prints a negative zero.
 std::string FormatFloat(float value, int decimals);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -364,8 +365,7 @@ private:
         if (mReportRequested)
         {
             mReportRequested = false;
-            std::snprintf(mReport, sizeof(mReport), "rate=%.3f depth=%.3f mix=%.3f feedback=%.3f wave=%d",
-                          mRate.load(), mDepth.load(), mMix.load(), mFeedback.load(), shape);
+            WriteReport(shape);
             ProcessorParamData& m = mOutMessages[0];
             m.mId = kReport;
             m.mSize = std::strlen(mReport);
@@ -383,6 +383,28 @@ private:
     std::atomic<float> mFeedback{kDefaultFeedback};
     std::atomic<float> mWaveform{kDefaultWaveform};
     std::atomic<float> mLfoOut{0.5f};
+    // "rate=%.3f depth=%.3f mix=%.3f feedback=%.3f wave=%d" whatever the host's locale, without allocating.
+    void WriteReport(int shape)
+    {
+        char* out = mReport;
+        char* const end = mReport + sizeof(mReport) - 1;
+        const auto append = [&](const char* label, double value, bool fixed) {
+            const std::size_t length = std::min(std::strlen(label), static_cast<std::size_t>(end - out));
+            out = std::copy_n(label, length, out);
+            const std::to_chars_result written =
+                fixed ? std::to_chars(out, end, value, std::chars_format::fixed, 3)
+                      : std::to_chars(out, end, static_cast<long long>(value));
+            if (written.ec == std::errc())
+                out = written.ptr;
+        };
+        append("rate=", mRate.load(), true);
+        append(" depth=", mDepth.load(), true);
+        append(" mix=", mMix.load(), true);
+        append(" feedback=", mFeedback.load(), true);
+        append(" wave=", shape, false);
+        *out = '\0';
+    }
+
     bool mReportRequested = false;
     char mReport[128] = {};
 

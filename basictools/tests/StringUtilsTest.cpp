@@ -1,8 +1,15 @@
 #include "basictools/StringUtils.h"
+#include "basictools/tests/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 using Velquin::FormatFloat;
 using Velquin::ReplaceAll;
@@ -81,4 +88,76 @@ TEST(StringUtils, FormatFloat)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFloat(c.value, c.decimals), c.expected) << c.value << " / " << c.decimals;
+}
+
+// The number pair gives in a German locale what the C library gives in the "C" one.
+class NumberTextTest : public Velquin::Testing::InGermanLocale
+{
+};
+
+TEST_F(NumberTextTest, ReadsWhatStrtodReadsInTheCLocale)
+{
+    const char* const texts[] = {
+        "0.71",      "  -2.5e3xyz", "+.5",     "5.",        "1e",         "1.5e+",     "\t\n 7",  "--1",
+        "+-1",       "- 1",         "",        "abc",       "0,5",        "0x1p3",     "0X.8",    "0x",
+        "0xg",       "-0x10",       "inf",     "-Infinity", "nan",        "-nan(12)",  "1e400",   "-1e400",
+        "1e-400",    "-1e-400",     "1e-310",  "0.000000000000000000000000000000000000000000001", "3.5e38",
+        "1e39",      "1e-46",       "123456789012345678901234567890", "0x1p2000", "-0",   "0.1e+2,5",
+    };
+    for (const char* text : texts)
+    {
+        const auto reference = InCLocale([text] {
+            char* end = nullptr;
+            const double d = std::strtod(text, &end);
+            const std::size_t dLength = static_cast<std::size_t>(end - text);
+            const float f = std::strtof(text, &end);
+            return std::make_tuple(d, dLength, f, static_cast<std::size_t>(end - text));
+        });
+        const auto d = Velquin::ParseNumberPrefix<double>(text);
+        const auto f = Velquin::ParseNumberPrefix<float>(text);
+        EXPECT_EQ(std::memcmp(&d.value, &std::get<0>(reference), sizeof(double)) == 0 ||
+                      (std::isnan(d.value) && std::isnan(std::get<0>(reference))),
+                  true)
+            << text << ": " << d.value << " vs " << std::get<0>(reference);
+        EXPECT_EQ(d.length, std::get<1>(reference)) << text;
+        EXPECT_TRUE(f.value == std::get<2>(reference) || (std::isnan(f.value) && std::isnan(std::get<2>(reference))))
+            << text << ": " << f.value << " vs " << std::get<2>(reference);
+        EXPECT_EQ(f.length, std::get<3>(reference)) << text;
+    }
+    EXPECT_TRUE(Velquin::ParseNumberPrefix<double>("1e400").outOfRange);
+    EXPECT_TRUE(Velquin::ParseNumberPrefix<float>("1e-50").outOfRange);
+    EXPECT_FALSE(Velquin::ParseNumberPrefix<float>("0.5").outOfRange);
+    EXPECT_EQ(Velquin::ParseLeadingDouble(" 0.71 Hz"), 0.71);
+}
+
+TEST_F(NumberTextTest, WritesWhatPrintfWritesInTheCLocale)
+{
+    using Velquin::NumberFormat;
+    struct Case
+    {
+        double value;
+        NumberFormat format;
+        int precision;
+    };
+    const double big = 1.7976931348623157e308;
+    constexpr NumberFormat f = NumberFormat::kFixed;
+    constexpr NumberFormat g = NumberFormat::kGeneral;
+    const Case cases[] = {
+        {0.5, f, 6},      {-0.0, f, 6},       {0.71, f, 3},        {2.5, f, 0},         {1e-7, f, 6},
+        {big, f, 6},      {-big, f, 40},      {0.1, f, 60},        {1.0 / 3.0, f, -1},  {HUGE_VAL, f, 6},
+        {std::nan(""), f, 6}, {0.5, g, 6},    {1234567.0, g, 6},   {1e-5, g, 6},        {0.123456789, g, 8},
+        {100.0, g, 0},    {-HUGE_VAL, g, 6},  {-std::nan(""), g, 3},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string printed = InCLocale([&c] {
+            std::vector<char> buffer(512);
+            std::snprintf(buffer.data(), buffer.size(), c.format == NumberFormat::kFixed ? "%.*f" : "%.*g", c.precision,
+                          c.value);
+            return std::string(buffer.data());
+        });
+        EXPECT_EQ(Velquin::FormatNumber(c.value, c.format, c.precision), printed) << c.value << " / " << c.precision;
+    }
+    EXPECT_EQ(Velquin::FormatNumber(0.5), "0.500000");
+    EXPECT_EQ(FormatFloat(0.71f, -1), "0.710");
 }

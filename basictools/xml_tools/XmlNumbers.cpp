@@ -47,11 +47,6 @@ std::int64_t ParseLeadingInteger(const std::string& text)
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-double ParseLeadingDouble(const std::string& text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
-
 bool FitsInt32(double value)
 {
     return std::isfinite(value) && value > static_cast<double>(INT32_MIN) - 1.0 &&

@@ -2,6 +2,8 @@
 // Numbers in the texts of XML attributes, read the way the C library reads them, with the messages the
 // files' authors know. Every XML reader of the system converts through these.
 // Thread: any.
+#include "basictools/StringUtils.h" // ParseLeadingDouble
+
 #include <cstdint>
 #include <string>
 
@@ -18,9 +20,6 @@ unsigned long ParseDecimalULong(const std::string& text);
 // atoi without its undefined behaviour: the leading decimal integer, 0 without one; beyond the 64-bit
 // range it holds at the nearest bound. Callers check the range they need.
 std::int64_t ParseLeadingInteger(const std::string& text);
-
-// atof: the leading decimal number, 0 without one.
-double ParseLeadingDouble(const std::string& text);
 
 // True when the double converts to int32 (after truncation) without overflow.
 bool FitsInt32(double value);

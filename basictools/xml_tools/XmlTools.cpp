@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 namespace Velquin {
 
@@ -200,9 +199,7 @@ std::string RoundedConstantText(double value)
     const double rounded = std::round(value);
     if (std::isfinite(rounded) && std::fabs(rounded) < 9.0e18)
         return std::to_string(static_cast<long long>(rounded));
-    std::ostringstream text;
-    text << rounded;
-    return text.str();
+    return FormatNumber(rounded, NumberFormat::kGeneral);
 }
 
 [[noreturn]] void ThrowAttributeEmpty(const std::string& label)

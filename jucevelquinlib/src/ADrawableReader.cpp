@@ -1,5 +1,6 @@
 // Reads a drawable's attributes from its GUI XML element, once, when the element is built.
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/ADrawable.h"
@@ -8,7 +9,6 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace Velquin::JuceVelquinLib {
@@ -153,7 +153,7 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     {
         float degree = 0.0f;
         std::memcpy(&degree, &kDegreeBits, sizeof degree);
-        d.mTextRotation = static_cast<float>(std::atof(ValueOf(a).c_str())) * degree;
+        d.mTextRotation = static_cast<float>(ParseLeadingDouble(ValueOf(a))) * degree;
         d.mTextRotationStyle = 0;
         if (const XmlAttribute* rotateStyle = read.Find("text-rotate-style"))
         {

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/AFont.h"
 
@@ -93,7 +94,7 @@ bool ALookAndFeel::InitFromXML(const XmlNode* node, const DeclarativeUI::XmlBuil
                 const auto found = mMetrics.find(metric);
                 if (found == mMetrics.end())
                     VTHROW("Attribute " + metric + " not initialized on lookandfeel CTOR");
-                found->second = static_cast<float>(std::atof(value.c_str()));
+                found->second = static_cast<float>(ParseLeadingDouble(value));
             }
             else if (name == "skin")
             {

@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/DrawableLine.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -52,7 +53,7 @@ void DrawableLine::GetDrawableLineAttribute(const XmlNode* node, DrawableLine& l
     if (const XmlAttribute* colour = Utils::GetAttribute("line-color", node, style))
         line.mColour = AColour::GetColourFromAttribute(colour, context);
     if (const XmlAttribute* thickness = Utils::GetAttribute("line-thickness", node, style))
-        line.mThickness = static_cast<float>(std::atof(ValueOf(thickness).c_str()));
+        line.mThickness = static_cast<float>(ParseLeadingDouble(ValueOf(thickness)));
     const XmlAttribute* arrowWidth = Utils::GetAttribute("arrow-width", node, style);
     const XmlAttribute* arrowLength = Utils::GetAttribute("arrow-length", node, style);
     if (arrowWidth != nullptr && arrowLength != nullptr)

@@ -2,6 +2,7 @@
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
 #include "jucevelquinlib/src/Preset/TextArchive.h"
 #include "basictools/ProductTable.h"
+#include "basictools/tests/GermanLocale.h"
 
 #include "PresetTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 using namespace Velquin::JuceVelquinLib;
 using namespace VelquinTest;
@@ -145,6 +147,33 @@ TEST(PresetArchive, WrittenPresetReadsBackEqualAndWritesTheSameBytes)
     EXPECT_TRUE(back.mId.mPlaylistPresetMappingInitialized);
     EXPECT_EQ(back.mId.mInstrumentPart2VariationIdx, 0);
     EXPECT_EQ(Written(back), bytes);
+}
+
+// A host on a German desktop: the archives read and write the "C" locale's values and bytes.
+class PresetArchiveInGermanLocale : public Velquin::Testing::InGermanLocale
+{
+};
+
+TEST_F(PresetArchiveInGermanLocale, ArchivesReadAndWriteTheCLocalesValuesAndBytes)
+{
+    for (const char* file : {"preset_v7_single.archive", "preset_v7_multi.archive", "preset_v0.archive",
+                             "preset_v2.archive", "preset_v6.archive", "preset_v9.archive"})
+    {
+        const std::string golden = ReadFixture(file);
+        const auto inC = InCLocale([&golden] {
+            const PresetData preset = Read(golden);
+            return std::make_pair(preset.mValues, Written(preset));
+        });
+        const PresetData preset = Read(golden);
+        EXPECT_EQ(preset.mValues, inC.first) << file;
+        EXPECT_EQ(Written(preset), inC.second) << file;
+    }
+    PresetData preset;
+    preset.mValues = {{"Rate", 0.71f}, {"Mix", 0.5f}, {"Small", -2.5e-7f}};
+    const std::string bytes = Written(preset);
+    EXPECT_NE(bytes.find(" 4 Rate 0.70999998 "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes, InCLocale([&preset] { return Written(preset); }));
+    EXPECT_EQ(Read(bytes).mValues, preset.mValues);
 }
 
 TEST(PresetArchive, ExtraInformationKeysFollowTheirFields)

@@ -12,6 +12,7 @@
 #include "GuiRender.h"
 
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -70,7 +71,7 @@ bool Parse(int argc, char** argv, Options& options)
         else if (arg == "--levels")
             options.levels = std::atoi(next().c_str());
         else if (arg == "--fraction")
-            options.fraction = std::atof(next().c_str());
+            options.fraction = ParseLeadingDouble(next());
         else if (arg == "--strict")
             options.strict = true;
         else if (arg == "--skin")

@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
+#include "basictools/StringUtils.h"
 #include "basictools/XMLReader/XMLReader.h"
 #include "jucevelquinlib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
@@ -63,9 +64,9 @@ std::string Attribute(const XmlNode* node, const char* name, const std::string& 
 
 double ParseNumber(const std::string& text, const std::string& context)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end != '\0' || !std::isfinite(value))
+    const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+    const double value = number.value;
+    if (text.empty() || number.length != text.size() || !std::isfinite(value))
         Fail(context + ": \"" + text + "\" is not a number");
     return value;
 }

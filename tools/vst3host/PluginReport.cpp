@@ -1,5 +1,6 @@
 #include "PluginReport.h"
 
+#include "basictools/StringUtils.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -7,7 +8,6 @@
 #include <pluginterfaces/fst/aeffectx.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 namespace Velquin {
@@ -122,9 +122,7 @@ void PrintUnits(Vst::IUnitInfo& units, std::ostream& out)
 
 std::string Fixed(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.6f", value);
-    return buffer;
+    return FormatNumber(value, NumberFormat::kFixed, 6);
 }
 
 const char* YesNo(bool value)

@@ -9,6 +9,7 @@
 #include "PluginReport.h"
 #include "PluginState.h"
 #include "ReportOut.h"
+#include "basictools/StringUtils.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -125,6 +127,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
                         n times while a thread renders audio blocks and another changes parameters,
                         then set the parameters back; report how many opens painted
+  --locale <name>       set the process's locale (setlocale(LC_ALL, name)) before loading the plug-in, as a
+                        GTK host does with the desktop's (e.g. de_DE.UTF-8, whose numbers have a decimal
+                        comma), and report it with its decimal point
   --help                this text
 
 Exit status: 0 when everything asked for worked, 1 when something failed, 2 for a bad command line.
@@ -175,6 +180,7 @@ struct Options
     juce::String comparePath;
     juce::String renderPath;
     juce::String inputPath;
+    std::string locale;
     double rate = 48000.0;
     double seconds = 1.0;
     int block = 512;
@@ -191,9 +197,9 @@ struct Options
 
 bool ParseNumber(const std::string& text, double& value)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(value);
+    const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+    value = number.value;
+    return !text.empty() && number.length == text.size() && std::isfinite(value);
 }
 
 bool ParseCount(const std::string& text, int& value, int minimum)
@@ -344,6 +350,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.renderPath = text;
         else if (arg == "--input" && value(text))
             options.inputPath = text;
+        else if (arg == "--locale" && value(text))
+            options.locale = text;
         else if (arg == "--rate" && value(text))
         {
             if (!ParseNumber(text, options.rate) || options.rate < 1000.0 || options.rate > 768000.0)
@@ -1292,6 +1300,17 @@ private:
 
 int Run(const Options& options)
 {
+    if (!options.locale.empty())
+    {
+        if (!std::setlocale(LC_ALL, options.locale.c_str()))
+        {
+            std::cerr << "velquin-host: the locale " << options.locale
+                      << " is not installed (scripts/install-deps.sh generates de_DE.UTF-8)\n";
+            return 1;
+        }
+        ReportOut() << "host.locale: " << options.locale << '\n'
+                    << "host.decimalPoint: " << std::localeconv()->decimal_point << '\n';
+    }
     const std::string binary = ModuleBinaryPath(options.bundle);
     for (int number = 1; number <= options.cycles; ++number)
     {

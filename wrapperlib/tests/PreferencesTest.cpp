@@ -1,3 +1,4 @@
+#include "basictools/tests/GermanLocale.h"
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -169,6 +170,27 @@ TEST_F(PreferencesTest, SavesEveryKindInOrderAndAnotherInstanceReadsItBack)
     ASSERT_TRUE(first.Load());
     EXPECT_TRUE(first.GetGuiValue("zoom", value));
     EXPECT_EQ(value, 0.5f);
+}
+
+TEST_F(PreferencesTest, InAGermanLocaleTheCLocalesNumbersAreWrittenAndRead)
+{
+    Velquin::Testing::GermanLocale german;
+    ASSERT_TRUE(german.Enter());
+    Preferences first = Make();
+    first.SetFloatValue("Volume", 0.71f);
+    first.SetGuiValue("zoom", 1.25f);
+    ASSERT_TRUE(first.Save());
+    EXPECT_EQ(ReadFile(), Saved("\t<param name=\"Volume\" value=\"0.710000\"/>\n"
+                                "\t<gui name=\"zoom\" value=\"1.250000\"/>\n"));
+
+    WritePrefs("<param name=\"Volume\" value=\" +0.5e0\"/><gui name=\"zoom\" value=\"1.75,5\"/>");
+    Preferences second = Make();
+    ASSERT_TRUE(second.Load());
+    ASSERT_EQ(second.GetParamPrefs().size(), 1u);
+    EXPECT_EQ(second.GetParamPrefs()[0].mValue, 0.5f);
+    float zoom = 0.0f;
+    EXPECT_TRUE(second.GetGuiValue("zoom", zoom));
+    EXPECT_EQ(zoom, 1.75f);
 }
 
 TEST_F(PreferencesTest, EntriesAreRecognisedByTheirAttributesFirst)

@@ -1,6 +1,7 @@
 #include "basictools/math/mapping/PotardMapping.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/SimdMath.h"
 
 #include <cmath>
@@ -11,23 +12,18 @@ namespace MappingTools {
 
 namespace {
 
-std::string Num(float value)
-{
-    return std::to_string(value);
-}
-
 // Positive finite orders only: x^p with p <= 0 divides by zero at x = 0 (and 1/p at p = 0).
 void RequirePositiveOrder(const char* curve, float order)
 {
     if (!(order > 0.0f) || !std::isfinite(order))
-        VTHROW(std::string(curve) + ": the order must be a finite number above 0 (got " + Num(order) + ")");
+        VTHROW(std::string(curve) + ": the order must be a finite number above 0 (got " + FormatNumber(order) + ")");
 }
 
 void RequireExpParameters(const char* curve, float k, float s)
 {
     if (k == 0.0f || !std::isfinite(k) || !std::isfinite(s))
         VTHROW(std::string(curve) + ": the order must be finite and not 0, as s = 1 / (e^order - 1) (got order " +
-               Num(k) + ", s " + Num(s) + ")");
+               FormatNumber(k) + ", s " + FormatNumber(s) + ")");
 }
 
 // Runs the scalar curve over values [from, count): the whole block of the scalar-only curves, and the
@@ -258,7 +254,7 @@ BipolarVariableCenterInvPowPotardMapping::BipolarVariableCenterInvPowPotardMappi
     if (!(centre > 0.0f && centre < 1.0f))
         VTHROW("BipolarVariableCenterInvPowPotardMapping: the centre must lie strictly between 0 and 1, as the "
                "curve divides by c and by 1 - c (got " +
-               Num(centre) + ")");
+               FormatNumber(centre) + ")");
 }
 
 namespace {
@@ -360,7 +356,7 @@ PiecewiseLinearPotardMapping::PiecewiseLinearPotardMapping(float order)
     if (order == 0.0f || order == 1.0f || !std::isfinite(order))
         VTHROW("PiecewiseLinearPotardMapping: the order must be finite and neither 0 nor 1, as the inverse divides "
                "by p and by 1 - p (got " +
-               Num(order) + ")");
+               FormatNumber(order) + ")");
 }
 
 float PiecewiseLinearPotardMapping::Apply(float position) const
@@ -395,10 +391,11 @@ SemiToneToFreqMapping::SemiToneToFreqMapping(float baseFrequency, float nbSemito
     , mInvSpan(0.0f)
 {
     if (baseFrequency == 0.0f || !std::isfinite(baseFrequency))
-        VTHROW("SemiToneToFreqMapping: the base frequency must be finite and not 0 (got " + Num(baseFrequency) + ")");
+        VTHROW("SemiToneToFreqMapping: the base frequency must be finite and not 0 (got " +
+               FormatNumber(baseFrequency) + ")");
     if (mSpan == 0.0f || !std::isfinite(mSpan))
-        VTHROW("SemiToneToFreqMapping: the number of semitones must be finite and not 1 (got " + Num(nbSemitones) +
-               ")");
+        VTHROW("SemiToneToFreqMapping: the number of semitones must be finite and not 1 (got " +
+               FormatNumber(nbSemitones) + ")");
     mInvF0 = 1.0f / mF0;
     mInvSpan = 1.0f / mSpan;
 }

@@ -1,11 +1,11 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/InversePotardMapping.h"
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/math/mapping/TableMappings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -61,14 +61,10 @@ MappingCache& GetCache()
 // Leading float of text; trailing characters are ignored.
 bool ReadFloat(const std::string& text, float& value)
 {
-    if (text.empty())
+    const NumberPrefix<float> read = ParseNumberPrefix<float>(text);
+    if (read.length == 0 || read.outOfRange)
         return false;
-    errno = 0;
-    char* end = nullptr;
-    const float read = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || errno == ERANGE)
-        return false;
-    value = read;
+    value = read.value;
     return true;
 }
 

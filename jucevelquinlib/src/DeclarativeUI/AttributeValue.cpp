@@ -1,4 +1,5 @@
 #include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
+#include "basictools/StringUtils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,13 +19,6 @@ enum Alternative : std::size_t
     kStringRef = 5,
     kColour = 6,
 };
-
-std::string FixedText(double value)
-{
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
-}
 
 std::string ColourText(juce::Colour colour)
 {
@@ -68,7 +62,7 @@ std::string AttributeValue::Describe() const
     case kBool: return std::get<kBool>(mValue) ? "1" : "0";
     case kInt: return std::to_string(std::get<kInt>(mValue));
     case kUInt: return std::to_string(std::get<kUInt>(mValue));
-    case kDouble: return FixedText(std::get<kDouble>(mValue));
+    case kDouble: return FormatNumber(std::get<kDouble>(mValue));
     case kString:
     case kStringRef: return ToString();
     default: return ColourText(std::get<kColour>(mValue));
@@ -201,7 +195,7 @@ float AttributeValue::ToFloat() const
     const double v = ToDouble();
     constexpr double kMax = std::numeric_limits<float>::max();
     if (!(v >= -kMax && v <= kMax))
-        OutOfRange(FixedText(v), "a float");
+        OutOfRange(FormatNumber(v), "a float");
     return static_cast<float>(v);
 }
 

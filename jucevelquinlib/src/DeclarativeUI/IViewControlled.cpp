@@ -3,11 +3,11 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "basictools/StringUtils.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 namespace {
@@ -207,9 +207,7 @@ const std::string& IViewControlled::GetParamUnitText(std::int32_t paramId)
 
 std::string IViewControlled::GetParamValueAsString(std::int32_t paramId)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", static_cast<double>(GetParameterController(paramId)->GetValue()));
-    return text;
+    return FormatNumber(GetParameterController(paramId)->GetValue());
 }
 
 float IViewControlled::GetParamDefaultValue(std::int32_t paramId)

@@ -14,7 +14,6 @@
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
@@ -29,13 +28,6 @@ constexpr char kCopyOrigin[] = "Velquin::JuceVelquinLib::DeclarativeUI::SmartCom
 std::string ValueOf(const XmlAttribute* attribute)
 {
     return std::string(attribute->value(), attribute->value_size());
-}
-
-std::string Printed(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
 }
 
 SmartComponent& Self(AttributesHolder& holder)
@@ -262,7 +254,7 @@ void SmartComponentAttributeReader::ReadGeometry()
             mH = Expression(h);
     }
     if (!(mH > 0.0))
-        VTHROW("Height is negative or null for component " + mName + " (h=" + Printed(mH) + ")");
+        VTHROW("Height is negative or null for component " + mName + " (h=" + FormatNumber(mH) + ")");
     if (scaledWidth)
     {
         if (!(mImageWidth > 0.0 && mImageHeight > 0.0))
@@ -270,7 +262,7 @@ void SmartComponentAttributeReader::ReadGeometry()
         mW = mImageWidth * mH / mImageHeight;
     }
     if (!(mW > 0.0))
-        VTHROW("Width is negative or null for component " + mName + " (w=" + Printed(mW) + ")");
+        VTHROW("Width is negative or null for component " + mName + " (w=" + FormatNumber(mW) + ")");
     if (mCentredX)
         mX -= mW / 2.0;
     if (mCentredY)
@@ -302,16 +294,16 @@ void SmartComponentAttributeReader::CheckBounds() const
     if (!mContext.mCheckPositions || !mComponent.mCheckBounds || !parent)
         return;
     if (mX < 0.0)
-        VTHROW("Position X is negative for component " + mName + " (x=" + Printed(mX) + ")");
+        VTHROW("Position X is negative for component " + mName + " (x=" + FormatNumber(mX) + ")");
     if (mY < 0.0)
-        VTHROW("Position Y is negative for component " + mName + " (y=" + Printed(mY) + ")");
+        VTHROW("Position Y is negative for component " + mName + " (y=" + FormatNumber(mY) + ")");
     if (mX + mW > parent->getWidth())
-        VTHROW("Horizontal Bounds Failure: " + mName + " (x:" + Printed(mX) + ",w:" + Printed(mW) + ",right:" +
-               Printed(mX + mW) + ")" + " Parent : " + parent->getName().toStdString() +
+        VTHROW("Horizontal Bounds Failure: " + mName + " (x:" + FormatNumber(mX) + ",w:" + FormatNumber(mW) +
+               ",right:" + FormatNumber(mX + mW) + ")" + " Parent : " + parent->getName().toStdString() +
                " (w:" + std::to_string(parent->getWidth()) + ")\n");
     if (mY + mH > parent->getHeight())
-        VTHROW("Vertical Bounds Failure: " + mName + " (y:" + Printed(mY) + ",h:" + Printed(mH) + ",bot:" +
-               Printed(mY + mH) + ")" + " Parent : " + parent->getName().toStdString() +
+        VTHROW("Vertical Bounds Failure: " + mName + " (y:" + FormatNumber(mY) + ",h:" + FormatNumber(mH) + ",bot:" +
+               FormatNumber(mY + mH) + ")" + " Parent : " + parent->getName().toStdString() +
                " (h:" + std::to_string(parent->getHeight()) + ")\n");
 }
 
@@ -325,10 +317,10 @@ void SmartComponentAttributeReader::ReadExcludedRegion()
         VTHROW("Excluded region must explicit x, y, w & h coordinates for component " + mName);
     const float w = static_cast<float>(mW);
     const float h = static_cast<float>(mH);
-    const float width = static_cast<float>(std::atof(parts[2].c_str()));
-    const float height = static_cast<float>(std::atof(parts[3].c_str()));
-    const float x = parts[0] == "c" ? (w - width) * 0.5f : static_cast<float>(std::atof(parts[0].c_str()));
-    const float y = parts[1] == "c" ? (h - height) * 0.5f : static_cast<float>(std::atof(parts[1].c_str()));
+    const float width = static_cast<float>(ParseLeadingDouble(parts[2]));
+    const float height = static_cast<float>(ParseLeadingDouble(parts[3]));
+    const float x = parts[0] == "c" ? (w - width) * 0.5f : static_cast<float>(ParseLeadingDouble(parts[0]));
+    const float y = parts[1] == "c" ? (h - height) * 0.5f : static_cast<float>(ParseLeadingDouble(parts[1]));
     mComponent.mExcludedRegion = {x / w, y / h, width / w, height / h};
 }
 
@@ -338,7 +330,7 @@ void SmartComponentAttributeReader::ReadColoursAndFlags()
     if (const XmlAttribute* a = Find("alpha-hit-test"))
         c.mAlphaHitTest = !Bool(a);
     if (const XmlAttribute* a = Find("alpha-hit-test-threshold"))
-        c.mAlphaHitTestThreshold = static_cast<float>(std::atof(ValueOf(a).c_str()));
+        c.mAlphaHitTestThreshold = static_cast<float>(ParseLeadingDouble(ValueOf(a)));
     if (const XmlAttribute* a = Find("intercept-mouse"); a && !Bool(a))
     {
         const XmlAttribute* children = Find("allow-click-on-children");

@@ -3,6 +3,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "basictools/Timing.h"
 #include "basictools/math/ArithmeticExpression.h"
 
@@ -92,9 +93,9 @@ bool ReadsAsNumber(const std::string& text, double& value)
 {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
         return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+    value = number.value;
+    return number.length == text.size();
 }
 
 std::int32_t EvaluateInt(const std::string& text, const std::string& attributeName, const std::string& prefix,

@@ -5,26 +5,15 @@
 #include "basictools/math/ArithmeticExpression.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 namespace {
 
-// "%f": six decimals, every integer digit.
-std::string FixedText(double value)
-{
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
-}
-
 // A number beyond a type's range, in whole units.
 std::string WholeText(double value)
 {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    return buffer;
+    return FormatNumber(value, NumberFormat::kFixed, 0);
 }
 
 bool SameName(const XmlAttribute* attribute, const std::string& name)
@@ -77,7 +66,7 @@ template <>
 struct Typed<double>
 {
     static double Convert(double v, const std::string&, const std::string&, double) { return v; }
-    static std::string Text(double v) { return FixedText(v); }
+    static std::string Text(double v) { return FormatNumber(v); }
 };
 
 template <>
@@ -90,7 +79,7 @@ struct Typed<float>
             return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
         return static_cast<float>(v);
     }
-    static std::string Text(float v) { return FixedText(v); }
+    static std::string Text(float v) { return FormatNumber(v); }
 };
 
 template <>

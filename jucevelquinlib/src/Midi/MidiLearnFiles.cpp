@@ -3,11 +3,11 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -65,13 +65,6 @@ std::string Text(const XmlAttribute* attribute)
     return std::string(attribute->value(), attribute->value_size());
 }
 
-const char* SkipBlanks(const char* p, const char* end)
-{
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
-        ++p;
-    return p;
-}
-
 // The leading decimal integer of the value, held to the 32-bit range; 0 without one.
 std::int32_t ReadInt(const XmlAttribute* attribute, std::int32_t absent)
 {
@@ -86,29 +79,13 @@ std::int32_t ReadInt(const XmlAttribute* attribute, std::int32_t absent)
     return static_cast<std::int32_t>(value);
 }
 
-// The leading decimal number of the value whatever the locale; 0 without one (or for NaN).
+// The leading number of the value; 0 without one (or for NaN).
 double ReadNumber(const XmlAttribute* attribute, double absent)
 {
     if (!attribute)
         return absent;
-    const char* p = attribute->value();
-    const char* end = p + attribute->value_size();
-    p = SkipBlanks(p, end);
-    if (p < end && *p == '+')
-        ++p;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(p, end, value);
-    if (error == std::errc::result_out_of_range)
-    {
-        const std::string_view parsed(p, static_cast<std::size_t>(stop - p));
-        const std::size_t exponent = parsed.find_first_of("eE");
-        if (exponent != std::string_view::npos && exponent + 1 < parsed.size() && parsed[exponent + 1] == '-')
-            return 0.0; // too small
-        return *p == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    if (error != std::errc() || std::isnan(value))
-        return 0.0;
-    return value;
+    const double value = ParseLeadingDouble(std::string_view(attribute->value(), attribute->value_size()));
+    return std::isnan(value) ? 0.0 : value;
 }
 
 // A range end as read: held to 0..1 (below 0 reads as 0, above 1 as 1).
@@ -119,12 +96,7 @@ float ReadRangeEnd(const XmlAttribute* attribute, double absent)
 
 std::string FormatRangeEnd(std::uint8_t step)
 {
-    // "%f" of the stored end, without the locale's decimal separator.
-    char buffer[64];
-    const float value = static_cast<float>(step) / 127.0f;
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
-                                      std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
+    return FormatNumber(static_cast<float>(step) / 127.0f); // "%f" of the stored end
 }
 
 bool CanOpen(const std::string& path)

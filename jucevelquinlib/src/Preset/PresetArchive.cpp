@@ -1,11 +1,9 @@
 // The archive grammar of the preset records: written at class version 7, read at every class version
 // from 0 to 9.
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
 #include "jucevelquinlib/src/Preset/TextArchive.h"
-
-#include <cctype>
-#include <charconv>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -238,31 +236,6 @@ std::uint32_t ReadPresetHead(TextIArchive& ar, PresetDataId& id, LegacyFlags& fl
     return version;
 }
 
-// std::stof's reading of a leading number (blanks allowed before it, anything after it ignored), without
-// depending on the process's locale. False when no number begins the text or it is out of range.
-bool LeadingFloat(const std::string& text, float& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-'))
-    {
-        negative = *first == '-';
-        ++first;
-    }
-    if (first != last && (*first == '+' || *first == '-'))
-        return false;
-    const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec != std::errc())
-        return false;
-    if (negative)
-        value = -value;
-    return true;
-}
-
 void ReadPresetBody(TextIArchive& ar, PresetData& preset)
 {
     LegacyFlags flags;
@@ -288,10 +261,10 @@ void ReadPresetBody(TextIArchive& ar, PresetData& preset)
         // Version 0 kept every value as text: the ones that read as numbers are parameter values.
         for (auto it = preset.mStringValues.begin(); it != preset.mStringValues.end();)
         {
-            float value = 0.0f;
-            if (LeadingFloat(it->second, value))
+            const NumberPrefix<float> number = ParseNumberPrefix<float>(it->second); // as std::stof
+            if (number.length != 0 && !number.outOfRange)
             {
-                preset.mValues[it->first] = value;
+                preset.mValues[it->first] = number.value;
                 it = preset.mStringValues.erase(it);
             }
             else

@@ -1,5 +1,7 @@
 #include "jucevelquinlib/src/Preset/TextArchive.h"
 
+#include "basictools/StringUtils.h"
+
 #include <charconv>
 #include <limits>
 
@@ -19,23 +21,28 @@ bool IsBlank(int c)
 template <typename T>
 bool ParseNumber(const std::string& token, T& value)
 {
-    const char* first = token.data();
-    const char* last = token.data() + token.size();
-    if (first != last && *first == '+')
-        ++first;
-    if constexpr (std::is_unsigned_v<T>)
-    {
-        if (first != last && *first == '-')
-            return false;
-    }
-    if (first == last)
-        return false;
-    std::from_chars_result r{};
     if constexpr (std::is_floating_point_v<T>)
-        r = std::from_chars(first, last, value, std::chars_format::general);
+    {
+        const NumberPrefix<T> number = ParseNumberPrefix<T>(token);
+        value = number.value;
+        return number.length != 0 && number.length == token.size() && !number.outOfRange;
+    }
     else
-        r = std::from_chars(first, last, value, 10);
-    return r.ec == std::errc() && r.ptr == last;
+    {
+        const char* first = token.data();
+        const char* last = token.data() + token.size();
+        if (first != last && *first == '+')
+            ++first;
+        if constexpr (std::is_unsigned_v<T>)
+        {
+            if (first != last && *first == '-')
+                return false;
+        }
+        if (first == last)
+            return false;
+        const std::from_chars_result r = std::from_chars(first, last, value, 10);
+        return r.ec == std::errc() && r.ptr == last;
+    }
 }
 
 } // namespace
@@ -83,10 +90,7 @@ void TextOArchive::U8(std::uint8_t value)
 void TextOArchive::Float(float value)
 {
     NewToken();
-    // General notation, 8 significant digits, independent of the process's locale.
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 8);
-    mOut.append(buffer, r.ptr);
+    mOut += FormatNumber(value, NumberFormat::kGeneral, 8); // "%.8g"
 }
 
 void TextOArchive::Text(const std::string& value)

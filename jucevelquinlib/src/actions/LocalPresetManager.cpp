@@ -17,7 +17,6 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -586,7 +585,7 @@ bool LocalPresetManager::LoadPreset(std::int64_t index, std::size_t target)
                 SetParamData(id, bytes.data(), bytes.size(), true);
             }
             else
-                SetParamValue(id, static_cast<float>(std::atof(values[j].second.c_str())), true);
+                SetParamValue(id, static_cast<float>(ParseLeadingDouble(values[j].second)), true);
         }
         for (std::size_t p = values.size(); p < mParamList.size(); ++p)
         {
@@ -660,9 +659,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
             }
             else
             {
-                char text[64];
-                std::snprintf(text, sizeof(text), "%f", static_cast<double>(controller->GetValue()));
-                value = text;
+                value = FormatNumber(controller->GetValue());
             }
             XmlAppendNodeWithAttributes(document, "param", root, "id", std::to_string(k), "value", value);
         }

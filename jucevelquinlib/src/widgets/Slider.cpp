@@ -46,7 +46,7 @@ std::int32_t ClampIndex(std::int32_t index, std::int32_t count)
 // The number that the text of `value` with that many decimals reads as.
 float Rounded(float value, std::int32_t decimals)
 {
-    return std::strtof(FormatFloat(value, decimals).c_str(), nullptr);
+    return ParseNumberPrefix<float>(FormatFloat(value, decimals)).value;
 }
 
 void DrawWholeImage(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, bool fill)
@@ -105,9 +105,9 @@ SSliderAttribute Slider::GetSliderAttribute(const XmlNode* element, XmlBuildCont
             record.style = static_cast<SliderStyle>(known - kStyleNames.begin());
     }
     if (const XmlAttribute* a = find("inner-width"))
-        record.innerWidth = static_cast<float>(std::atof(text(a).c_str()));
+        record.innerWidth = static_cast<float>(ParseLeadingDouble(text(a)));
     if (const XmlAttribute* a = find("shift-px"))
-        record.shiftPx = static_cast<std::int32_t>(std::atof(text(a).c_str()));
+        record.shiftPx = static_cast<std::int32_t>(ParseLeadingDouble(text(a)));
     if (const XmlAttribute* a = find("style-reverse"))
         record.reverse = GetBoolAttribute(a, label);
     if (const XmlAttribute* a = find("circular"))
@@ -138,8 +138,8 @@ SSliderAttribute Slider::GetSliderAttribute(const XmlNode* element, XmlBuildCont
             VTHROW("Attribute (mapping-min) required not defined");
         if (maximum == nullptr)
             VTHROW("Attribute (mapping-max) required not defined");
-        record.mapping = MappingTools::Mapping(static_cast<float>(std::atof(text(minimum).c_str())),
-                                               static_cast<float>(std::atof(text(maximum).c_str())),
+        record.mapping = MappingTools::Mapping(static_cast<float>(ParseLeadingDouble(text(minimum))),
+                                               static_cast<float>(ParseLeadingDouble(text(maximum))),
                                                MappingTools::PotardMappingUtils::GetMappingFromString(curveName));
         record.hasMapping = true;
     }
@@ -478,8 +478,8 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
     }
     if (CLog::Instance().IsEnabled(kGuiEvent, CLog::kNotice))
         VLOG(kGuiEvent, CLog::kNotice,
-             "Slider::MouseDrag mGuiOldValueNormalized=" + std::to_string(mGuiOldValueNormalized) +
-                 " - mParamFloatValue=" + std::to_string(DisplayedValue()),
+             "Slider::MouseDrag mGuiOldValueNormalized=" + FormatNumber(mGuiOldValueNormalized) +
+                 " - mParamFloatValue=" + FormatNumber(DisplayedValue()),
              VLOG_NAMED("sensitivity", sensitivity), VLOG_NAMED("mouseDiff", d), VLOG_NAMED("offset", offset));
     SmartComponent::mouseDrag(event);
 }
@@ -663,7 +663,7 @@ void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
         float value = 0.0f;
         if (mDiscreteCount < 1)
         {
-            value = mMapping.ValueToNormalized(std::stof(text));
+            value = mMapping.ValueToNormalized(ParseNumber<float>(text));
             // The text shows the parameter's own value: a typed one is not reversed.
             if (mReverse)
                 value = 1.0f - value;

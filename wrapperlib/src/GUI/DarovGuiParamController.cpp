@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/Midi/GUI/MidiAssignable.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iomanip>
-#include <sstream>
 #include <stdexcept>
 
 namespace Velquin {
@@ -46,13 +45,6 @@ int PrecisionDigit(const std::string& unit, std::size_t position)
     if (c < '0' || c > '9')
         throw std::invalid_argument("precision digit expected in unit " + unit);
     return c - '0';
-}
-
-std::string Fixed(double value, int decimals)
-{
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    return text.str();
 }
 
 std::int32_t IdOf(BaseParameter* param)
@@ -290,7 +282,7 @@ std::string DarovGuiParamController::FormatValueText(const std::string& text, co
 {
     const bool secondsFirst = unit.rfind("s-ms", 0) == 0;
     const bool millisecondsFirst = unit.rfind("ms-s", 0) == 0;
-    const double x = std::stod(text);
+    const double x = ParseNumber<double>(text);
     if (!secondsFirst && !millisecondsFirst)
         return unit.empty() ? text : text + " " + unit;
     int secondsDecimals = 3;
@@ -303,8 +295,8 @@ std::string DarovGuiParamController::FormatValueText(const std::string& text, co
     }
     const double seconds = secondsFirst ? x : x * 0.001;
     if (seconds >= 1.0)
-        return Fixed(seconds, secondsDecimals) + " s";
-    return Fixed(secondsFirst ? x * 1000.0 : x, millisecondsDecimals) + " ms";
+        return FormatNumber(seconds, NumberFormat::kFixed, secondsDecimals) + " s";
+    return FormatNumber(secondsFirst ? x * 1000.0 : x, NumberFormat::kFixed, millisecondsDecimals) + " ms";
 }
 
 std::string DarovGuiParamController::GetValueText() const

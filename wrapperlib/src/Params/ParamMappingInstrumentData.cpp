@@ -8,7 +8,6 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -37,24 +36,10 @@ std::string Required(const XmlNode* node, const char* name)
     return Text(attribute);
 }
 
-// std::stof with the messages the files' authors know.
-float ParseFloat(const std::string& text)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(begin, &end);
-    if (end == begin)
-        throw std::invalid_argument("invalid stof argument");
-    if (errno == ERANGE)
-        throw std::out_of_range("stof argument out of range");
-    return value;
-}
-
 float FloatOr(const XmlNode* node, const char* name, float fallback)
 {
     const XmlAttribute* attribute = Attr(node, name);
-    return attribute ? ParseFloat(Text(attribute)) : fallback;
+    return attribute ? ParseNumber<float>(Text(attribute)) : fallback;
 }
 
 std::string StringOr(const XmlNode* node, const char* name)
@@ -136,7 +121,7 @@ bool ReadMappingCondition(const XmlNode* element, MappingCondition& condition, s
     for (const Test& test : tests)
         if (const XmlAttribute* attribute = Attr(element, test.name))
         {
-            condition.*test.field = ParseFloat(Text(attribute));
+            condition.*test.field = ParseNumber<float>(Text(attribute));
             tested = true;
             break;
         }
@@ -216,14 +201,14 @@ bool ReadMappingData(const XmlNode* element, MappingDestinationLists& lists, Ins
         MappingLink link;
         link.mName = Text(name);
         link.mLinkedParam = Text(linked);
-        link.mLinkedValue = ParseFloat(Text(value));
+        link.mLinkedValue = ParseNumber<float>(Text(value));
         link.mLinkedIfValue = FloatOr(node, "linked_if_value", kMappingUnset);
         const XmlAttribute* linked2 = Attr(node, "linked_param2");
         const XmlAttribute* value2 = Attr(node, "linked_value2");
         if (linked2 && value2)
         {
             link.mLinkedParam2 = Text(linked2);
-            link.mLinkedValue2 = ParseFloat(Text(value2));
+            link.mLinkedValue2 = ParseNumber<float>(Text(value2));
         }
         link.mLinkedIfValue2 = FloatOr(node, "linked_if_value2", kMappingUnset);
         info.mLinks.push_back(link);

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlTools.h"
 #include "basictools/xml_tools/XmlWriter.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -68,33 +68,17 @@ bool IsWritableText(const std::string& text)
     return text.find('\0') == std::string::npos && utf8::is_valid(text.begin(), text.end());
 }
 
-// "%f" whatever the process's locale.
-std::string FormatPrefFloat(float value)
-{
-    char buffer[128];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
-// atof in the "C" locale: the leading decimal number, 0 without one. False (value 0) when the number is
-// no finite 32-bit float, which no parameter can take.
+// atof: the leading number, 0 without one. False (value 0) when the number is no finite 32-bit float,
+// which no parameter can take.
 bool ReadFloat(const std::string& text, float& value)
 {
     value = 0.0f;
-    const char* p = text.c_str();
-    const char* const end = p + text.size();
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
-        ++p;
-    if (p + 1 < end && *p == '+' && *(p + 1) != '-')
-        ++p;
-    double number = 0.0;
-    const auto [stop, error] = std::from_chars(p, end, number);
-    if (error == std::errc::invalid_argument)
+    const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+    if (number.length == 0)
         return true;
-    if (error != std::errc() || !std::isfinite(number) || std::fabs(number) > FLT_MAX)
+    if (number.outOfRange || !std::isfinite(number.value) || std::fabs(number.value) > FLT_MAX)
         return false;
-    value = static_cast<float>(number);
+    value = static_cast<float>(number.value);
     return true;
 }
 
@@ -336,9 +320,9 @@ bool Preferences::Save()
                 XmlAppendNodeWithAttributes(*document, element, root, kNameAttribute, name, attribute, text);
         };
         for (const FloatPref& pref : mParamPrefs)
-            append(kParamElement, pref.mName, kValueAttribute, FormatPrefFloat(pref.mValue));
+            append(kParamElement, pref.mName, kValueAttribute, FormatNumber(pref.mValue));
         for (const auto& [name, value] : mGuiPrefs)
-            append(kGuiElement, name, kValueAttribute, FormatPrefFloat(value));
+            append(kGuiElement, name, kValueAttribute, FormatNumber(value));
         for (const auto& [name, value] : mGuiStrPrefs)
             append(kGuiStrElement, name, kValueAttribute, value);
         for (const DataPref& pref : mDataPrefs)

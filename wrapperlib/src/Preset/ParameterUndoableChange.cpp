@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Preset/ParameterUndoableChange.h"
 
 #include "basictools/Params/ParamIds.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/Preset/IPresetController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -62,9 +62,7 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
     }
     if (IsInternalParamId(mId))
     {
-        char buffer[64];
-        std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(normalized));
-        std::string text(buffer);
+        std::string text = FormatNumber(normalized);
         text.resize(text.size() >= 3 ? text.size() - 3 : 0);
         return text;
     }

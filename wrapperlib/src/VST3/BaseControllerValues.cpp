@@ -2,6 +2,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/VST3/InitialPreset.h"
@@ -10,7 +11,6 @@
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
-#include <sstream>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -32,11 +32,7 @@ bool IsQuietParameter(const ParamDescriptor& desc)
 std::string ValueText(const ParamValue& value)
 {
     if (value.IsFloat())
-    {
-        std::ostringstream text;
-        text << value.GetFloat();
-        return text.str();
-    }
+        return FormatNumber(value.GetFloat(), NumberFormat::kGeneral);
     return "<" + std::to_string(value.GetSize()) + " bytes>";
 }
 

@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 
 #include <cstdint>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -57,6 +58,7 @@ template <typename... Parts>
 void ReportAssertion(const char* channel, const char* condition, const char* file, int line, const Parts&... parts)
 {
     std::ostringstream message;
+    message.imbue(std::locale::classic());
     ((message << parts), ...);
     CLog::LogAssertFailure(channel, condition, file, line, message.str(), false, false);
 }

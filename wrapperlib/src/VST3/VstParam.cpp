@@ -1,11 +1,12 @@
 #include "wrapperlib/src/VST3/VstParam.h"
 
+#include "basictools/StringUtils.h"
+
 #include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -166,9 +167,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::V
     }
     const double magnitude = std::fabs(plain);
     const int decimals = magnitude >= 100.0 ? 0 : (magnitude >= 10.0 ? 1 : (magnitude >= 1.0 ? 2 : 3));
-    char text[kHostTextCapacity] = {};
-    std::snprintf(text, sizeof(text), "%.*lf", decimals, plain);
-    CopyToHostText(text, string);
+    CopyToHostText(FormatNumber(plain, NumberFormat::kFixed, decimals), string);
 }
 
 bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
@@ -181,12 +180,10 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
     {
         if (!wellFormed)
             return false;
-        errno = 0;
-        char* end = nullptr;
-        const double number = std::strtod(text.c_str(), &end);
-        if (end == text.c_str())
+        const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+        if (number.length == 0)
             return false;
-        valueNormalized = toNormalized(number);
+        valueNormalized = toNormalized(number.value);
         return true;
     }
 

@@ -421,9 +421,8 @@ std::int32_t ContentLoader::CountParameters(const XmlNode* node,
         const double count = ArithmeticExpression::evaluate(nbBlock, context.mNumericConstants);
         if (!FitsInt32(count) || count <= -1.0 || static_cast<std::int64_t>(count) > maxParams)
         {
-            std::ostringstream shown;
-            shown << (FitsInt32(count) ? static_cast<double>(static_cast<std::int32_t>(count)) : count);
-            VTHROW("Bad nbblock in block " + name + ": " + shown.str());
+            const double shown = FitsInt32(count) ? static_cast<double>(static_cast<std::int32_t>(count)) : count;
+            VTHROW("Bad nbblock in block " + name + ": " + FormatNumber(shown, NumberFormat::kGeneral));
         }
         total += static_cast<std::int64_t>(count) * CountParameters(block, countMap, context);
         checkTotal();

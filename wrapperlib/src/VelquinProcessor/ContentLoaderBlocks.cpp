@@ -2,15 +2,14 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderDetail.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoaderVocabulary.h"
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace Velquin::WrapperLib {
 
@@ -41,20 +40,6 @@ bool FitsInt64(double value)
 std::string FormatWholeNumber(double value)
 {
     return std::to_string(static_cast<long long>(value));
-}
-
-std::string FormatFixed(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", value);
-    return text;
-}
-
-std::string FormatStreamFloat(double value)
-{
-    std::ostringstream text;
-    text << static_cast<float>(value);
-    return text.str();
 }
 
 // The texts a descriptor keeps; its data block is counted when it is made.
@@ -543,7 +528,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
         wholeNumbers = std::floor(step) == step && std::floor(from) == from && std::fabs(from) < 9e15 &&
                        std::fabs(step) < 9e15;
         key = wholeNumbers ? "__From" + FormatWholeNumber(from) + "_Step" + FormatWholeNumber(step)
-                           : "__From" + FormatFixed(from) + "_Step" + FormatFixed(step);
+                           : "__From" + FormatNumber(from) + "_Step" + FormatNumber(step);
         key += "_Nb" + std::to_string(nb);
     }
 
@@ -608,7 +593,8 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, const XmlNod
             if (wholeNumbers ? !FitsInt64(current) : !FitsFloat(current))
                 VTHROW(ownerName + ": generated value out of range (from " + Value(fromAttribute) + ", step " +
                        (stepAttribute ? Value(stepAttribute) : std::string("1")) + ", nb " + Value(nbAttribute) + ").");
-            append(prefix + (wholeNumbers ? FormatWholeNumber(current) : FormatStreamFloat(current)));
+            append(prefix + (wholeNumbers ? FormatWholeNumber(current)
+                                          : FormatNumber(static_cast<float>(current), NumberFormat::kGeneral)));
             current += step;
         }
     }

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -37,9 +38,10 @@ std::unique_ptr<ParamInfoModifier> ParamInfoModifier::Create(const XmlNode* elem
         if (mapped && norm)
             VTHROW("Param " + entry.mName + ": can't have both defaultvalnorm and defaultvalmapped.");
         if (mapped)
-            entry.mDefaultValue = entry.mMapping.ValueToNormalized(static_cast<float>(std::atof(mapped->value())));
+            entry.mDefaultValue =
+                entry.mMapping.ValueToNormalized(static_cast<float>(ParseLeadingDouble(mapped->value())));
         else if (norm)
-            entry.mDefaultValue = static_cast<float>(std::atof(norm->value()));
+            entry.mDefaultValue = static_cast<float>(ParseLeadingDouble(norm->value()));
         if (const XmlAttribute* unit = child->first_attribute("unit"))
             entry.mUnit = unit->value();
         entries.push_back(std::move(entry));

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Params/ParamIds.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/IUndoSystem.h"
@@ -63,7 +64,7 @@ std::string ResetBytes(const ParamDescriptor& desc, const XmlNode* element)
     {
         if (bytes.size() % 4 != 0)
             VTHROW("When using datainitval, the datasize should be a multiple of " + std::to_string(4));
-        const float fill = static_cast<float>(std::atof(initValue->value()));
+        const float fill = static_cast<float>(ParseLeadingDouble(initValue->value()));
         for (std::size_t i = 0; i < bytes.size(); i += 4)
             std::memcpy(&bytes[i], &fill, 4);
     }

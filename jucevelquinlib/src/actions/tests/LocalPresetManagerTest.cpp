@@ -5,6 +5,7 @@
 #include "LocalPresetTestSupport.h"
 
 #include "../../DeclarativeUI/tests/UiTestSupport.h"
+#include "basictools/tests/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,46 @@ TEST_F(LocalPresetManagerTest, SavedFilesReadBackAndSaveAgainByteForByte)
     mTable.Get(6).bytes = {0xFF, 0x00, 0x41, 0x42, 0x43};
     ASSERT_TRUE(Manager()->SavePreset("Mixed", 1, false));
     EXPECT_EQ(ReadFile(User("Mixed.lp")), text);
+}
+
+// A host on a German desktop: saved files hold the "C" locale's bytes and load its values.
+class LocalPresetManagerInGermanLocale : public LocalPresetManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mGerman.Enter());
+        LocalPresetManagerTest::SetUp();
+    }
+    void TearDown() override { mGerman.Leave(); }
+
+    GermanLocale mGerman;
+};
+
+TEST_F(LocalPresetManagerInGermanLocale, SavesTheCLocalesBytesAndLoadsItsValues)
+{
+    ASSERT_TRUE(BuildManager()) << Error();
+    const float values[] = {0.71f, 0.125f, 1.0f, 0.0f, 1e-7f};
+    for (std::int32_t id = 1; id <= 5; ++id)
+        mTable.Get(id).value = values[id - 1];
+    const std::string inC = GermanLocale::InCLocale([this] {
+        return Manager()->SavePreset("Numbers", 0, false) ? ReadFile(User("Numbers.lp")) : std::string();
+    });
+    ASSERT_TRUE(Manager()->SavePreset("Numbers", 0, false)) << Manager()->GetErrorText();
+    const std::string saved = ReadFile(User("Numbers.lp"));
+    EXPECT_EQ(saved, inC);
+    EXPECT_NE(saved.find("<param id=\"0\" value=\"0.710000\"/>"), std::string::npos) << saved;
+
+    WriteFile(Factory("Typed.lp"), PresetText({" 0.71", "+2.5e-1", "0.5x", "0.75 ", ",5"}, "Factory"));
+    ASSERT_TRUE(BuildManager()) << Error();
+    for (std::int32_t id = 1; id <= 5; ++id)
+        mTable.Get(id).value = 0.9f;
+    ASSERT_TRUE(Manager()->LoadPreset(0, 0)) << Manager()->GetErrorText();
+    EXPECT_FLOAT_EQ(mTable.Get(1).value, 0.71f);
+    EXPECT_FLOAT_EQ(mTable.Get(2).value, 0.25f);
+    EXPECT_FLOAT_EQ(mTable.Get(3).value, 0.5f);
+    EXPECT_FLOAT_EQ(mTable.Get(4).value, 0.75f);
+    EXPECT_FLOAT_EQ(mTable.Get(5).value, 0.0f); // no number before the comma
 }
 
 TEST_F(LocalPresetManagerTest, SaveNamesTheTargetAndRefusesAnExistingNameWhenAsked)

@@ -6,6 +6,8 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
 
+#include "basictools/tests/GermanLocale.h"
+
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Velquin::Testing {
@@ -618,6 +621,61 @@ TEST_F(SliderTest, GhostValueTextAndScaledSignal)
         EXPECT_EQ(mode->GetParamValueAsString(kMode), std::to_string(i + 1));
     }
 
+}
+
+// A host on a German desktop: the GUI XML's numbers, the shown value and a typed one are the "C" locale's.
+class SliderInGermanLocale : public SliderTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mGerman.Enter());
+        SliderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SliderTest::TearDown();
+        mGerman.Leave();
+    }
+
+    // The record read from the attributes and the value it shows for Mix at 0.5.
+    std::tuple<float, float, float, float, std::string> Read(const std::string& attributes)
+    {
+        Set(kMix, 0.5f);
+        Slider* slider = One(attributes);
+        if (slider == nullptr)
+            return {0.0f, 0.0f, 0.0f, 0.0f, Error()};
+        const MappingTools::Mapping& mapping = slider->GetMapping();
+        return {mapping.mMin, mapping.mMax, mapping.NormalizedToValue(0.5f), slider->GetInnerWidth(),
+                slider->GetParamValueAsString(kMix)};
+    }
+
+    GermanLocale mGerman;
+};
+
+TEST_F(SliderInGermanLocale, ReadsShowsAndTakesTheCLocalesNumbers)
+{
+    const char* const cases[] = {
+        R"a(mapping="Exp(5.298317)" mapping-min="0.05" mapping-max="10" mapping-precision="2")a",
+        R"a(mapping="BipolarExp(2.5,0.25)" mapping-min="-12.5" mapping-max="12.5" inner-width="0.75")a",
+        R"a(mapping="X(1.5)" mapping-min=" +0.5" mapping-max="1e1")a",
+    };
+    for (const char* attributes : cases)
+    {
+        ASSERT_NE(One(attributes), nullptr) << Error();
+        const auto inC = GermanLocale::InCLocale([&] { return Read(attributes); });
+        EXPECT_EQ(Read(attributes), inC) << attributes;
+    }
+    // The rate knob's curve at the middle of its range, as the C locale reads it.
+    EXPECT_EQ(std::get<4>(Read(cases[0])), "0.71");
+
+    Slider* typed = One(R"(style="kDraggableText" type-value="1" mapping-min="0" mapping-max="100")");
+    ASSERT_NE(typed, nullptr) << Error();
+    auto window = std::make_unique<Window>(*mRoot);
+    typed->mouseDoubleClick(MouseEventAt(*typed, 10, 10, juce::ModifierKeys(), 2));
+    typed->GetTextEditor()->setText("12.5");
+    typed->textEditorReturnKeyPressed(*typed->GetTextEditor());
+    EXPECT_NEAR(Value(kMix), 0.125f, 1e-6f);
 }
 
 TEST_F(SliderTest, CursorGeometryWithShiftAndCropping)
