@@ -383,7 +383,8 @@ private:
     std::atomic<float> mFeedback{kDefaultFeedback};
     std::atomic<float> mWaveform{kDefaultWaveform};
     std::atomic<float> mLfoOut{0.5f};
-    // "rate=%.3f depth=%.3f mix=%.3f feedback=%.3f wave=%d" whatever the host's locale, without allocating.
+    // "rate=0.710 depth=0.500 mix=0.500 feedback=0.000 wave=0": three decimals with a point whatever the
+    // host's locale, written in place since this runs on the audio thread.
     void WriteReport(int shape)
     {
         char* out = mReport;
