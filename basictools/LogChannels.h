@@ -18,6 +18,10 @@ inline constexpr char kGui[] = "gui";
 inline constexpr char kPreset[] = "preset";
 inline constexpr char kTiming[] = "timing";
 inline constexpr char kStats[] = "stats";
+inline constexpr char kParam[] = "param";              // parameter files read by the controller
+inline constexpr char kAudioEngine[] = "audio_engine"; // values the controller pushes to the engine
+inline constexpr char kDatabase[] = "database";        // the preset catalogue
+inline constexpr char kGuiEvent[] = "gui_event";       // mouse and key events of the editor
 
 // Narrower channels of a few modules.
 inline constexpr char kMessage[] = "message";       // controller messages and the process-data queues
