@@ -108,6 +108,7 @@ public:
     const std::string& GetDisplayNameOverride() const { return mDisplayName; }
     void SetDisplayNameOverride(const std::string& name) { mDisplayName = name; }
     bool GetShowTooltip() const { return mShowTooltip; }
+    void SetShowTooltip(bool show) { mShowTooltip = show; }
     bool GetTooltipPopup() const { return mTooltipPopup; }
     void SetTooltipPopup(bool popup) { mTooltipPopup = popup; }
     IParameterControllerGenerator* GetGenerator() const { return mGenerator; }

@@ -1,0 +1,55 @@
+#pragma once
+// Menus, dialogs and file choosers that answer by callback: the plug-in's JUCE runs no modal loop, so
+// nothing may wait for a choice. The answer reaches its owner only while the owner lives (a gone owner
+// gets nothing); what the popup shows (custom rows, dialog content) lives until the answer. A throw from
+// an answer is logged and dropped. The popups are JUCE's own windows, opaque and in front of the editor.
+// Thread: message.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib::DeclarativeUI {
+
+// One menu to show and what its rows need.
+struct MenuRequest
+{
+    juce::PopupMenu menu;
+    juce::Rectangle<int> targetArea; // screen coordinates; empty: at the mouse
+    int maxColumns = 0;              // 0: as many as fit
+    int standardItemHeight = 0;      // 0: the look and feel's
+    std::vector<std::unique_ptr<juce::Component>> rows; // custom rows, kept until the answer
+};
+
+class AsyncPopups
+{
+public:
+    // The chosen menu id (0: dismissed by Escape or a click outside), or a dialog's exit code.
+    using Answer = std::function<void(int result)>;
+    using FileAnswer = std::function<void(const juce::File& file)>; // empty file: cancelled
+
+    // What shows the menus: JUCE's menu window unless a stand-in is set (tests, headless tools). It gets
+    // an answer that already checks the owner.
+    class MenuPresenter
+    {
+    public:
+        virtual ~MenuPresenter() = default;
+        virtual void Present(const std::shared_ptr<MenuRequest>& request, juce::Component& owner, Answer answer) = 0;
+    };
+
+    static void ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> request, Answer answer);
+    // A dialog window around `content` (owned by the window); the answer gets the code the content passes
+    // to exitModalState on its dialog window, 0 when closed.
+    static void ShowDialog(juce::Component& owner, std::unique_ptr<juce::Component> content, const std::string& title,
+                           Answer answer);
+    // `patterns` as JUCE's ("*.wav;*.aif"); `save` asks for a file to write.
+    static void ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
+                           const std::string& patterns, bool save, FileAnswer answer);
+
+    // Null puts JUCE's menu window back. Not owned.
+    static void SetMenuPresenter(MenuPresenter* presenter);
+};
+
+} // namespace Velquin::JuceVelquinLib::DeclarativeUI
