@@ -8,6 +8,8 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
+#include "jucevelquinlib/src/widgets/Combobox.h"
+#include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -32,6 +34,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("button", WidgetRegistry::FromElement<Button, true>());
     registry.AddComponent("buttoncontrolled", WidgetRegistry::FromElement<ButtonControlled>());
     registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
+    // Comboboxes: the "submenu" children are read by the combobox, never built.
+    registry.AddComponent("combobox", WidgetRegistry::FromElement<Combobox>());
+    registry.AddComponent("combobox-custom", WidgetRegistry::FromElement<ComboboxCustom>());
     registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new MessagePopup(name);
     });
