@@ -509,14 +509,20 @@ void Combobox::HandleMenuResult(int result)
         EmitClickOnItem(mDisplayValue);
 }
 
-bool Combobox::InLearnMode() const
+const MidiAssignable* Combobox::CurrentMidi() const
 {
     const auto& entries = GetEntries();
+    if (entries.empty())
+        return nullptr;
     const std::int32_t current = GetCurrentIndex();
-    if (current < 0 || static_cast<std::size_t>(current) >= entries.size())
-        return false;
-    const MidiAssignable& midi = entries[static_cast<std::size_t>(current)].midi;
-    return midi.mMidiLearnOn || midi.mMapAssignModeOn || midi.mMacroAssignOn;
+    const bool valid = current >= 0 && static_cast<std::size_t>(current) < entries.size();
+    return &entries[valid ? static_cast<std::size_t>(current) : 0].midi;
+}
+
+bool Combobox::InLearnMode() const
+{
+    const MidiAssignable* midi = CurrentMidi();
+    return midi != nullptr && (midi->mMidiLearnOn || midi->mMapAssignModeOn || midi->mMacroAssignOn);
 }
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
@@ -557,15 +563,17 @@ void Combobox::Draw(juce::Graphics& g)
     const int height = getHeight();
     if (mDisplayDropDown && height > 0)
     {
-        g.setFont(mDropDownFont.withPointHeight(static_cast<float>(height)));
+        // Laid out whole: drawText would drop a glyph whose advance is wider than the square.
+        juce::GlyphArrangement glyph;
+        glyph.addLineOfText(mDropDownFont.withPointHeight(static_cast<float>(height)),
+                            juce::String::fromUTF8(kDropDownGlyph), 0.0f, 0.0f);
+        glyph.justifyGlyphs(0, glyph.getNumGlyphs(), static_cast<float>(width - height), 0.0f,
+                            static_cast<float>(height), static_cast<float>(height), juce::Justification::left);
         g.setColour(mDropDownColour);
-        g.drawText(juce::String::fromUTF8(kDropDownGlyph), juce::Rectangle<int>(width - height, 0, height, height),
-                   juce::Justification::left, false);
+        glyph.draw(g);
     }
-    const auto& entries = GetEntries();
-    const std::int32_t current = GetCurrentIndex();
-    const bool overlay = current >= 0 && static_cast<std::size_t>(current) < entries.size()
-                         && entries[static_cast<std::size_t>(current)].midi.PaintLearnOverlay(g);
+    const MidiAssignable* midi = CurrentMidi();
+    const bool overlay = midi != nullptr && midi->PaintLearnOverlay(g);
     if (overlay)
     {
         if (HasImage(kBgImageKey))
@@ -746,6 +754,8 @@ void Combobox::SetComboboxAttributes(XmlNode* node, XmlBuildContext& context, co
     if (const XmlAttribute* a = attribute("force-notify-param"))
         mForceNotifyParam = boolean(a);
     RegisterParamTooltip(this, *this, context.mParamTooltipManager, parameters);
+    // The shown text with this element's default text and limit.
+    UpdateTextValue();
 }
 
 } // namespace Velquin::JuceVelquinLib

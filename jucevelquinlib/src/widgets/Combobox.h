@@ -20,6 +20,8 @@
 
 namespace Velquin::JuceVelquinLib {
 
+class MidiAssignable;
+
 namespace DeclarativeUI {
 class ParametersAttributes;
 class XmlBuildContext;
@@ -113,6 +115,7 @@ protected:
     // The shown text of an item: a SetItemText text, else the item list's.
     std::string ItemText(std::uint32_t item, const std::vector<std::string>& list) const;
     bool InLearnMode() const;
+    const MidiAssignable* CurrentMidi() const;
     void EmitClickOnItem(int value);
     void InitFromParameter();
 

@@ -74,13 +74,14 @@ ComboboxCustom::~ComboboxCustom()
 
 void ComboboxCustom::StopListening(SmartComponent* except)
 {
+    const auto stop = [this, except](SmartComponent* component) {
+        if (component != nullptr && component != except)
+            component->RemoveListener(this);
+    };
     for (const auto& item : mItems)
-        if (item != nullptr && item.getComponent() != except)
-            item->RemoveListener(this);
-    if (mCustomComponent != nullptr && mCustomComponent.getComponent() != except)
-        mCustomComponent->RemoveListener(this);
-    if (mCloseButton != nullptr && mCloseButton.getComponent() != except)
-        mCloseButton->RemoveListener(this);
+        stop(item.getComponent());
+    stop(mCustomComponent.getComponent());
+    stop(mCloseButton.getComponent());
 }
 
 ComboboxCustom* ComboboxCustom::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
@@ -242,8 +243,8 @@ void ComboboxCustom::InitCustomComponent()
 void ComboboxCustom::CollectItems()
 {
     for (const auto& item : mItems)
-        if (item != nullptr)
-            item->RemoveListener(this);
+        if (SmartComponent* button = item.getComponent())
+            button->RemoveListener(this);
     mItems.clear();
     SmartComponent* panel = mCustomComponent.getComponent();
     if (panel == nullptr)
@@ -290,8 +291,9 @@ void ComboboxCustom::PlacePanel()
     juce::Component* home = PanelHome();
     if (panel == nullptr || home == nullptr)
         return;
-    const juce::Rectangle<int> area(static_cast<int>(static_cast<float>(home->getWidth()) * mCompX),
-                                    static_cast<int>(static_cast<float>(home->getHeight()) * mCompY),
+    // Rounded: a truncated fraction of the parent puts the panel a pixel off where it was placed.
+    const juce::Rectangle<int> area(juce::roundToInt(static_cast<float>(home->getWidth()) * mCompX),
+                                    juce::roundToInt(static_cast<float>(home->getHeight()) * mCompY),
                                     panel->getWidth(), panel->getHeight());
     juce::Component* parent = panel->getParentComponent();
     panel->setBounds(parent != nullptr && parent != home ? parent->getLocalArea(home, area) : area);
@@ -309,7 +311,7 @@ void ComboboxCustom::RefreshItems()
     const std::vector<std::string> list = controller != nullptr ? controller->GetItemList() : std::vector<std::string>();
     for (std::size_t i = 0; i < mItems.size(); ++i)
     {
-        Button* button = mItems[i].getComponent();
+        auto* button = dynamic_cast<Button*>(mItems[i].getComponent());
         if (button == nullptr)
             continue;
         button->SetToggleState(static_cast<std::int32_t>(i) == current, false);
@@ -319,7 +321,7 @@ void ComboboxCustom::RefreshItems()
             button->SetText(list[i]);
     }
     if (current >= 0 && static_cast<std::size_t>(current) < mItems.size())
-        if (Button* button = mItems[static_cast<std::size_t>(current)].getComponent())
+        if (auto* button = dynamic_cast<Button*>(mItems[static_cast<std::size_t>(current)].getComponent()))
             button->SetToggleState(true, false);
 }
 

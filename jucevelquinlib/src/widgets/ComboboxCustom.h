@@ -60,7 +60,9 @@ public:
 
     bool IsOpen() const { return mIsOpen; }
     DeclarativeUI::SmartComponent* GetCustomComponent() const { return mCustomComponent.getComponent(); }
-    const std::vector<juce::Component::SafePointer<Button>>& GetItems() const { return mItems; }
+    // Item buttons by item index; null where an item has none. Kept as smart components: a button being
+    // destroyed is no Button any more while its listeners hear of it.
+    const std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>>& GetItems() const { return mItems; }
     std::int32_t GetPlacement() const { return mPlacement; }
     float GetCompX() const { return mCompX; }
     float GetCompY() const { return mCompY; }
@@ -87,8 +89,8 @@ private:
     bool mCloseOnClick = true;
     bool mCloseOnDoubleClick = false;
     bool mSetItemText = false;
-    std::vector<juce::Component::SafePointer<Button>> mItems;
-    juce::Component::SafePointer<Button> mCloseButton;
+    std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> mItems;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mCloseButton;
     std::int32_t mCloseTimerMs = 300;
 };
 

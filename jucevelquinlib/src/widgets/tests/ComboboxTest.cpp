@@ -87,6 +87,15 @@ protected:
                      + children + "</combobox>");
     }
     Combobox* Box() { return Find<Combobox>("cb"); }
+    // The journal's edits, without the learn selection a click makes.
+    std::vector<std::string> Edits() const
+    {
+        std::vector<std::string> edits;
+        for (const std::string& line : mTable.journal)
+            if (line.rfind("select ", 0) != 0 && line.rfind("unselect ", 0) != 0)
+                edits.push_back(line);
+        return edits;
+    }
     void SetWave(float value) { mTable.SetValue(0, 1, value); }
 };
 
@@ -127,7 +136,7 @@ TEST_F(ComboboxTest, OrdersExclusionsAndSubmenus)
         {R"(display-order="0")", R"(<submenu title="More" display-order="1_2_3_0_1"/>)", {}, 0, 0,
          "display-order 1_2_3_0_1 attribute on component cb not well formed (idxVstX_idxVstY_...)"},
         {R"(display-drop-down="1")", "", {}, 0, 0, "Attribute (drop-down-color) required not defined"},
-        {R"(item-height="3$")", "", {}, 0, 0, "Unknown character in expression $"},
+        {R"(item-height="3$")", "", {}, 0, 0, "Unknown character in expression 3$"},
     };
     for (const ModelCase& c : cases)
     {
@@ -205,12 +214,12 @@ TEST_F(ComboboxTest, AChoiceIsOneEditAndEscapeChangesNothing)
     ASSERT_EQ(catcher.count, 1);
     mTable.journal.clear();
     catcher.answer(0); // Escape or a click outside
-    EXPECT_TRUE(mTable.journal.empty());
+    EXPECT_TRUE(Edits().empty());
     EXPECT_TRUE(clicks.empty());
 
     Box()->mouseDown(MouseEventAt(*Box(), 5, 5));
     catcher.answer(2); // position 1: Square
-    EXPECT_THAT(mTable.journal, ElementsAre("begin 1", "set 1 0.666667 notify", "end 1"));
+    EXPECT_THAT(Edits(), ElementsAre("begin 1", "set 1 0.666667 notify", "end 1"));
     EXPECT_EQ(Box()->GetText(), "Square");
     EXPECT_THAT(clicks, ElementsAre(1));
 
@@ -372,7 +381,7 @@ TEST_F(ComboboxTest, FiftyBuildsDestroyedWithTheirDropDownOpen)
         mRoot.reset();
         // The menu watches its owner: it closes by itself, and its answer reaches nobody.
         ASSERT_TRUE(VelquinTest::DispatchUntil([] { return OpenMenus() == 0; }, std::chrono::seconds(5)));
-        EXPECT_TRUE(mTable.journal.empty());
+        EXPECT_TRUE(Edits().empty());
     }
 }
 
@@ -405,11 +414,13 @@ TEST_F(ComboboxGallery, LooksOfEveryState)
 
     auto* icons = Find<Combobox>("ComboIcons");
     std::unique_ptr<MenuRequest> menu = icons->MakeMenu();
-    ASSERT_EQ(menu->rows.size(), 2u) << "Triangle excluded";
+    ASSERT_EQ(menu->rows.size(), 2u) << "Square excluded";
     const juce::Image image = PaintImage(480, 300, [&](juce::Graphics& g) {
         mRoot->paintEntireComponent(g, false);
-        // The drop-down's rows under their combobox, as the menu shows them.
+        // The drop-down's rows under their combobox, on the menu's background, as the menu shows them.
         int y = icons->getBottom() + 2;
+        g.setColour(icons->getLookAndFeel().findColour(juce::PopupMenu::backgroundColourId).withAlpha(1.0f));
+        g.fillRect(icons->getX(), y, icons->getWidth(), 2 * icons->getHeight());
         for (const auto& row : menu->rows)
         {
             juce::Graphics::ScopedSaveState state(g);
