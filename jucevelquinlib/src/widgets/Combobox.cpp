@@ -540,20 +540,31 @@ void Combobox::mouseDown(const juce::MouseEvent& event)
         {
             const juce::Component::BailOutChecker alive(this);
             SmartComponent::mouseDown(event);
-            if (!alive.shouldBailOut() && mShowPopup)
-                ShowPopup();
+            if (!alive.shouldBailOut())
+                OpenChoice();
         }
-        else if (controller == nullptr && CLog::Instance().IsEnabled(LogChannel::kParameters, CLog::kError))
-        {
-            std::ostringstream message;
-            message << "invalid controller for param " << Decimal(GetParamIdFromIdx(GetCurrentIndex()));
-            CLog::Instance().Write(LogChannel::kParameters, CLog::kError, message);
-        }
+        else
+            RefuseClick(taken, controller != nullptr);
     }
     catch (const std::exception& e)
     {
         VLOG(LogChannel::kGui, CLog::kError, "combobox click ignored: ", e.what());
     }
+}
+
+void Combobox::OpenChoice()
+{
+    if (mShowPopup)
+        ShowPopup();
+}
+
+void Combobox::RefuseClick(bool, bool valid)
+{
+    if (valid || !CLog::Instance().IsEnabled(LogChannel::kParameters, CLog::kError))
+        return;
+    std::ostringstream message;
+    message << "invalid controller for param " << Decimal(GetParamIdFromIdx(GetCurrentIndex()));
+    CLog::Instance().Write(LogChannel::kParameters, CLog::kError, message);
 }
 
 void Combobox::Draw(juce::Graphics& g)

@@ -115,6 +115,10 @@ protected:
     // The shown text of an item: a SetItemText text, else the item list's.
     std::string ItemText(std::uint32_t item, const std::vector<std::string>& list) const;
     bool InLearnMode() const;
+    // A click the combobox takes opens the choice; one it refuses (disabled, taken by learn, no valid
+    // controller or no items) only reports.
+    virtual void OpenChoice();
+    virtual void RefuseClick(bool takenByLearn, bool validController);
     const MidiAssignable* CurrentMidi() const;
     void EmitClickOnItem(int value);
     void InitFromParameter();

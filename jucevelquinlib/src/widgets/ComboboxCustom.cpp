@@ -430,39 +430,30 @@ void ComboboxCustom::UpdateChildrenBounds()
         PlacePanel();
 }
 
-void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
+void ComboboxCustom::OpenChoice()
 {
-    try
-    {
-        IParameterController* controller = Controller();
-        bool taken = false;
-        if (controller != nullptr)
-        {
-            controller->SelectForAssignment(event.mods.isRightButtonDown(), false);
-            taken = InLearnMode();
-        }
-        if (isEnabled() && !taken && controller != nullptr && !controller->GetItemList().empty())
-        {
-            const juce::Component::BailOutChecker alive(this);
-            SmartComponent::mouseDown(event);
-            if (!alive.shouldBailOut())
-                OpenCustomComponent();
-        }
-        else if (!taken)
-            VLOG(LogChannel::kParameters, CLog::kError, VLOG_NAMED("isEnabled()", isEnabled() ? 1 : 0),
-                 VLOG_NAMED("GetParameterController().IsValid()", controller != nullptr ? 1 : 0));
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "combobox click ignored: ", e.what());
-    }
+    OpenCustomComponent();
 }
 
-void ComboboxCustom::ChooseItem(std::int32_t item)
+void ComboboxCustom::RefuseClick(bool takenByLearn, bool validController)
 {
+    if (!takenByLearn)
+        VLOG(LogChannel::kParameters, CLog::kError, VLOG_NAMED("isEnabled()", isEnabled() ? 1 : 0),
+             VLOG_NAMED("GetParameterController().IsValid()", validController ? 1 : 0));
+}
+
+bool ComboboxCustom::ChooseItemOf(SmartComponent* component, bool keepOpen)
+{
+    const auto found = std::find_if(mItems.begin(), mItems.end(), [component](const auto& item) {
+        return component != nullptr && item.getComponent() == component;
+    });
+    if (found == mItems.end())
+        return false;
+    const auto item = static_cast<std::int32_t>(found - mItems.begin());
     IParameterController* controller = Controller();
     if (controller == nullptr)
-        return;
+        return true;
+    const juce::Component::SafePointer<ComboboxCustom> self(this);
     // One edit gesture, closed whatever the value does.
     const std::int32_t id = controller->GetParamId();
     controller->BeginEdit();
@@ -476,6 +467,18 @@ void ComboboxCustom::ChooseItem(std::int32_t item)
         throw;
     }
     GetParameterController(id)->EndEdit();
+    if (self == nullptr)
+        return true;
+    if (keepOpen)
+        RefreshItems();
+    else
+    {
+        startTimer(std::max(1, mCloseTimerMs));
+        mIsOpen = false;
+    }
+    if (mClickOnItem)
+        (*mClickOnItem)(item);
+    return true;
 }
 
 void ComboboxCustom::ClosePanel()
@@ -493,30 +496,9 @@ void ComboboxCustom::onSmartComponentClicked(SmartComponent* component, const ju
     {
         if ((mCloseOnClick && component == mCustomComponent.getComponent())
             || (component != nullptr && component == mCloseButton.getComponent()))
-        {
             ClosePanel();
-            return;
-        }
-        for (std::size_t i = 0; i < mItems.size(); ++i)
-        {
-            if (mItems[i] == nullptr || mItems[i].getComponent() != component)
-                continue;
-            const auto item = static_cast<std::int32_t>(i);
-            const juce::Component::SafePointer<ComboboxCustom> self(this);
-            ChooseItem(item);
-            if (self == nullptr)
-                return;
-            if (mCloseOnDoubleClick)
-                RefreshItems();
-            else
-            {
-                startTimer(std::max(1, mCloseTimerMs));
-                mIsOpen = false;
-            }
-            if (mClickOnItem)
-                (*mClickOnItem)(item);
-            return;
-        }
+        else
+            ChooseItemOf(component, mCloseOnDoubleClick);
     }
     catch (const std::exception& e)
     {
@@ -530,21 +512,7 @@ void ComboboxCustom::onSmartComponentDoubleClicked(SmartComponent* component, co
         return;
     try
     {
-        for (std::size_t i = 0; i < mItems.size(); ++i)
-        {
-            if (mItems[i] == nullptr || mItems[i].getComponent() != component)
-                continue;
-            const auto item = static_cast<std::int32_t>(i);
-            const juce::Component::SafePointer<ComboboxCustom> self(this);
-            ChooseItem(item);
-            if (self == nullptr)
-                return;
-            startTimer(std::max(1, mCloseTimerMs));
-            mIsOpen = false;
-            if (mClickOnItem)
-                (*mClickOnItem)(item);
-            return;
-        }
+        ChooseItemOf(component, false);
     }
     catch (const std::exception& e)
     {

@@ -48,7 +48,6 @@ public:
     static juce::Point<float> ComputePlacement(std::int32_t code, float padding, juce::Rectangle<float> combobox,
                                                juce::Point<float> panelSize, juce::Point<float> parentSize);
 
-    void mouseDown(const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
 
@@ -69,8 +68,12 @@ public:
     std::int32_t GetCloseTimerMs() const { return mCloseTimerMs; }
 
 private:
-    // Item i chosen: one edit gesture of the parameter.
-    void ChooseItem(std::int32_t item);
+    // Whatever "show-popup" says, the panel opens.
+    void OpenChoice() override;
+    void RefuseClick(bool takenByLearn, bool validController) override;
+    // The item of a listened button chosen: one edit gesture of the parameter, then the panel stays open
+    // (refreshed) or closes after its delay; false when the component is no item button.
+    bool ChooseItemOf(DeclarativeUI::SmartComponent* component, bool keepOpen);
     void ClosePanel();
     void PlacePanel();
     // The component the panel is placed in: its owner, also while it is lifted in front.
