@@ -171,31 +171,35 @@ void Combobox::SetDisplayOrder(const std::vector<int>& items)
     UpdateViewFromModel(-1);
 }
 
-void Combobox::SetExcludeElements(const std::vector<std::string>& names)
+std::vector<bool> Combobox::ItemsNamed(const std::vector<std::string>& names, const std::string& attribute)
 {
     const std::vector<std::string> list = Controller()->GetItemList();
     for (const std::string& element : names)
         if (std::find(list.begin(), list.end(), element) == list.end())
-            throw CException(getName().toStdString() + ": exclude-elements: '" + element
+            throw CException(getName().toStdString() + ": " + attribute + ": '" + element
                                  + "' not found in text array.",
                              kSource, __LINE__);
-    std::vector<int> kept;
+    std::vector<bool> named(list.size(), false);
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (std::find(names.begin(), names.end(), list[i]) == names.end())
+        named[i] = std::find(names.begin(), names.end(), list[i]) != names.end();
+    return named;
+}
+
+void Combobox::SetExcludeElements(const std::vector<std::string>& names)
+{
+    const std::vector<bool> excluded = ItemsNamed(names, "exclude-elements");
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < excluded.size(); ++i)
+        if (!excluded[i])
             kept.push_back(static_cast<int>(i));
     SetDisplayOrder(kept);
 }
 
 void Combobox::SetDisableElements(const std::vector<std::string>& names)
 {
-    const std::vector<std::string> list = Controller()->GetItemList();
-    for (const std::string& element : names)
-        if (std::find(list.begin(), list.end(), element) == list.end())
-            throw CException(getName().toStdString() + ": disable-elements: '" + element
-                                 + "' not found in text array.",
-                             kSource, __LINE__);
-    for (std::size_t i = 0; i < list.size() && i < mDisabledItems.size(); ++i)
-        if (std::find(names.begin(), names.end(), list[i]) != names.end())
+    const std::vector<bool> disabled = ItemsNamed(names, "disable-elements");
+    for (std::size_t i = 0; i < disabled.size() && i < mDisabledItems.size(); ++i)
+        if (disabled[i])
             mDisabledItems[i] = true;
 }
 

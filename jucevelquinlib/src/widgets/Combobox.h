@@ -122,6 +122,8 @@ protected:
     const MidiAssignable* CurrentMidi() const;
     void EmitClickOnItem(int value);
     void InitFromParameter();
+    // Per item: named in `names`; a name that is no item throws CException naming the attribute.
+    std::vector<bool> ItemsNamed(const std::vector<std::string>& names, const std::string& attribute);
 
     std::int32_t mDisplayValue = 0;
     std::int32_t mNbCharMax = -1;
