@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -120,7 +121,10 @@ public:
             !object)
             return;
         mComponent = static_cast<Steinberg::Vst::IComponent*>(object);
-        if (mComponent->initialize(&mHost) != Steinberg::kResultOk)
+        const auto initializeStart = std::chrono::steady_clock::now();
+        const Steinberg::tresult initialized = mComponent->initialize(&mHost);
+        mInitializeMicroseconds = MicrosecondsSince(initializeStart);
+        if (initialized != Steinberg::kResultOk)
             return;
         mComponentInitialized = true;
         if (mComponent->queryInterface(Steinberg::Vst::IEditController::iid, &object) == Steinberg::kResultOk)
@@ -135,7 +139,10 @@ public:
                 return;
             mController = static_cast<Steinberg::Vst::IEditController*>(object);
             mSeparate = true;
-            if (mController->initialize(&mHost) != Steinberg::kResultOk)
+            const auto controllerStart = std::chrono::steady_clock::now();
+            const Steinberg::tresult controllerInitialized = mController->initialize(&mHost);
+            mInitializeMicroseconds += MicrosecondsSince(controllerStart);
+            if (controllerInitialized != Steinberg::kResultOk)
                 return;
             Connect();
         }
@@ -184,8 +191,15 @@ public:
     bool Ready() const { return mReady; }
     // The length of the titles read, so that the reads are not optimised away.
     int TitleLength() const { return mTitleLength; }
+    // What the component's initialize took (and the separate controller's), in microseconds.
+    double InitializeMicroseconds() const { return mInitializeMicroseconds; }
 
 private:
+    static double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+
     void Connect()
     {
         void* object = nullptr;
@@ -224,6 +238,7 @@ private:
     bool mActive = false;
     bool mReady = false;
     int mTitleLength = 0;
+    double mInitializeMicroseconds = 0.0;
 };
 
 } // namespace VelquinBench

@@ -27,7 +27,8 @@
 //   what the plug-in costs shows apart from what JUCE's hosting costs per instance;
 //   --bare-first-child <bundle.vst3> (the first instance alone) and --bare-further-child <bundle.vst3> <count>
 //   [<live>] are its modes for a profiler (with live instances the latter also prints the resident memory each
-//   of them added).
+//   of them added). The bare host also times a further instance's initialize and its release (deactivation,
+//   terminate and the last references) apart.
 // As in a host, the blocks run on a thread of their own while the main thread runs JUCE's message loop:
 // JUCE hands the parameter changes to the plug-in's process call and to its edit controller from its timer
 // there, as a host's automation and its user interface do, so the controller's side of an edit is not counted
@@ -612,12 +613,37 @@ int BareScanChild(const std::string& path)
     return 0;
 }
 
+// `count` further instances in the bare host while one stays open: the median microseconds of their initialize
+// and of their release (deactivation, terminate and the last references), printed.
+bool PrintBareInitializeAndRelease(VelquinBench::BareModule& module, int count)
+{
+    auto open = CreateBareInstance(module);
+    if (!open)
+        return false;
+    std::vector<double> initialize;
+    std::vector<double> release;
+    for (int i = 0; i < count; ++i)
+    {
+        auto instance = CreateBareInstance(module);
+        if (!instance)
+            return false;
+        initialize.push_back(instance->InitializeMicroseconds());
+        const auto start = Clock::now();
+        instance.reset();
+        release.push_back(MicrosecondsSince(start));
+    }
+    std::printf("bare-init %.1f bare-release %.1f\n", Median(initialize), Median(release));
+    return true;
+}
+
 int BareInstanceChild(const std::string& path)
 {
     VelquinBench::BareModule module(path);
     if (!module.Ready())
         return 1;
-    return MeasureInstances([&] { return CreateBareInstance(module); }, "bare-");
+    if (MeasureInstances([&] { return CreateBareInstance(module); }, "bare-") != 0)
+        return 1;
+    return PrintBareInitializeAndRelease(module, 5) ? 0 : 1;
 }
 
 // For a profiler: the first instance in the bare host, created and released once the module is loaded (callgrind
@@ -666,6 +692,8 @@ int BareFurtherChild(const std::string& path, int count, int live)
     if (!open)
         return 1;
     std::printf("bare-further %.1f\n", Median(TimeInstances(create, count)));
+    if (!PrintBareInitializeAndRelease(module, count))
+        return 1;
     const double before = ResidentKiB();
     std::vector<std::unique_ptr<VelquinBench::BareInstance>> kept;
     for (int i = 0; i < live; ++i)
@@ -909,6 +937,8 @@ int main(int argc, char** argv)
         {"bare-further", "bare host: further instance (one open)", "ms"},
         {"bare-live8", "bare host: eight live instances, resident", "MiB"},
         {"bare-extra", "bare host: resident per instance beyond the first", "MiB"},
+        {"bare-init", "bare host: initialize of a further instance", "ms"},
+        {"bare-release", "bare host: release of a further instance", "ms"},
     };
     std::printf("\nInstances, %d repetitions in fresh processes taking turns; against %s\n", instanceReps,
                 reference.label.c_str());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 using namespace Velquin::WrapperLib;
@@ -128,6 +130,34 @@ TEST_F(InitialPresetTest, ReadIsAllOrNothing)
     // Without a root the relative path stands alone.
     PresetData alone;
     EXPECT_TRUE(ReadInitPreset(mEnv.Path("presets/good"), "", alone));
+}
+
+TEST_F(InitialPresetTest, ARewrittenPresetIsReadAgain)
+{
+    // Instances share what the first one read, until the file changes, even to another text of the same size.
+    const PresetData first = Preset("Stereo", "Init", 0.3f);
+    const PresetData second = Preset("Stereo", "Init", 0.4f);
+    ASSERT_EQ(ArchiveOf(first).size(), ArchiveOf(second).size());
+    mEnv.WriteFile("presets/shared", ArchiveOf(first));
+    PresetData a;
+    PresetData b;
+    ASSERT_TRUE(ReadInitPreset("shared", Root(), a));
+    ASSERT_TRUE(ReadInitPreset("shared", Root(), b));
+    EXPECT_EQ(a, first);
+    EXPECT_EQ(b, first);
+
+    const auto written = std::filesystem::last_write_time(mEnv.Path("presets/shared"));
+    mEnv.WriteFile("presets/shared", ArchiveOf(second));
+    std::filesystem::last_write_time(mEnv.Path("presets/shared"), written + std::chrono::seconds(1));
+    PresetData c;
+    ASSERT_TRUE(ReadInitPreset("shared", Root(), c));
+    EXPECT_EQ(c, second);
+
+    // A file that became unreadable is no longer answered from what was read before.
+    mEnv.WriteFile("presets/shared", ArchiveOf(second).substr(0, 10));
+    PresetData kept = first;
+    EXPECT_FALSE(ReadInitPreset("shared", Root(), kept));
+    EXPECT_EQ(kept, first);
 }
 
 TEST_F(InitialPresetTest, LoadLooksUnderThePresetsRootOfTheProgramDataFolder)
