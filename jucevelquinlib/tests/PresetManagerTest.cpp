@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -95,6 +96,30 @@ TEST_F(PresetManagerTest, ADeferredBrowserOpensOnceWhenFirstNeeded)
         else
             EXPECT_THROW(deferring.GetPresetBrowserController(), std::runtime_error);
         EXPECT_EQ(opened, 1);
+    }
+}
+
+// Two threads asking at once while the catalogue opens: the second waits for the first's opening and finds
+// the browser it set, rather than none or a pointer being written.
+TEST_F(PresetManagerTest, TsanASecondAskerWaitsForTheDeferredBrowser)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        TestPresetManager deferring;
+        std::atomic<int> opened{0};
+        deferring.DeferPresetBrowser([&] {
+            if (!deferring.TakeDeferredPresetBrowser())
+                return;
+            ++opened;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            deferring.SetPresetBrowserController(std::make_unique<FakeBrowser>());
+        });
+        std::atomic<int> found{0};
+        std::thread other([&] { found += deferring.HasPresetBrowserController() ? 1 : 0; });
+        found += deferring.HasPresetBrowserController() ? 1 : 0;
+        other.join();
+        EXPECT_EQ(found.load(), 2);
+        EXPECT_EQ(opened.load(), 1);
     }
 }
 

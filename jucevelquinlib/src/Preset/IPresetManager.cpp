@@ -204,7 +204,10 @@ void IPresetManager::ReportCurrentPresetModified(std::int32_t slot)
 
 IPresetBrowserController* IPresetManager::Browser() const
 {
-    if (mBrowserDeferred.load() && mOpenBrowser)
+    if (!mOpenBrowser)
+        return mBrowserController.get();
+    std::lock_guard<std::recursive_mutex> lock(mBrowserMutex);
+    if (mBrowserDeferred.load())
         mOpenBrowser();
     return mBrowserController.get();
 }
@@ -230,6 +233,7 @@ void IPresetManager::DeferPresetBrowser(std::function<void()> open)
 
 void IPresetManager::SetPresetBrowserController(std::unique_ptr<IPresetBrowserController> controller)
 {
+    std::lock_guard<std::recursive_mutex> lock(mBrowserMutex);
     mBrowserDeferred.store(false);
     mBrowserController = std::move(controller);
     if (!mBrowserController)

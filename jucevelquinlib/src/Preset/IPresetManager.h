@@ -268,7 +268,8 @@ protected:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::string mPresetsFolder = "./";
-    // The browser, or null; set on the message thread.
+    // The browser, or null. A deferred browser is opened by the first caller, whatever its thread; a
+    // second caller waits for that opening instead of seeing none or a half-set pointer.
     IPresetBrowserController* Browser() const;
 
     std::unique_ptr<IPresetBrowserController> mBrowserController;
@@ -287,6 +288,8 @@ protected:
 
 private:
     mutable std::mutex mCurrentPresetMutex;
+    // Held while a deferred browser opens or the browser is replaced; recursive because opening sets it.
+    mutable std::recursive_mutex mBrowserMutex;
     std::once_flag mMessageListenerCreated; // the first notification may come from any thread
 };
 
