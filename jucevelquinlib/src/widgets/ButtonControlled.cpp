@@ -124,7 +124,7 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
     if (const XmlAttribute* a = attribute("invert"))
     {
         mInvert = GetBoolAttribute(a, "invert");
-        UpdateViewFromModel(GetParamIdFromIdx(GetCurrentIndex()));
+        UpdateViewFromModel(-1);
     }
     if (const XmlAttribute* a = attribute("automatic-reset-ms"))
     {
@@ -145,7 +145,7 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
             value = number(plainAttribute);
         if (discreteAttribute == nullptr)
             return;
-        IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+        IParameterController* controller = GetParameterController(-1);
         if (controller == nullptr || controller->IsDiscrete() == 0)
             throw CException(prefix + "can't use " + discrete + " with non-discrete parameter" + nonDiscreteEnd
                                  + (controller != nullptr ? controller->GetName() : std::string()),
@@ -168,7 +168,7 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
 
 void ButtonControlled::UpdateViewFromModel(std::int32_t)
 {
-    IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+    IParameterController* controller = GetParameterController(-1);
     if (controller == nullptr)
         return;
     const float value = std::clamp(controller->GetValue(), 0.0f, 1.0f);
@@ -203,10 +203,10 @@ void ButtonControlled::UpdateViewFromModel(std::int32_t)
 
 void ButtonControlled::UpdateModelFromView()
 {
-    const std::int32_t id = GetParamIdFromIdx(GetCurrentIndex());
-    IParameterController* controller = GetParameterController(id);
+    IParameterController* controller = GetParameterController(-1);
     if (controller == nullptr)
         return;
+    const std::int32_t id = controller->GetParamId();
     const float target = (mState != mInvert) ? mOnValue : mOffValue;
     const float current = std::clamp(controller->GetValue(), 0.0f, 1.0f);
     if (current == target)
@@ -234,7 +234,7 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     const juce::Component::BailOutChecker alive(this);
-    if (IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex())))
+    if (IParameterController* controller = GetParameterController(-1))
         controller->SelectForAssignment(event.mods.isRightButtonDown(), false);
     if (alive.shouldBailOut() || InAssignmentMode(*this))
         return;
@@ -258,7 +258,7 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& event)
 void ButtonControlled::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(GetParamIdFromIdx(GetCurrentIndex()));
+    UpdateViewFromModel(-1);
 }
 
 void ButtonControlled::Draw(juce::Graphics& g)
@@ -274,7 +274,7 @@ void ButtonControlled::Draw(juce::Graphics& g)
         return;
     }
     // The CC shows on the button itself: an outline, blue-violet while it is the learn target.
-    IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+    IParameterController* controller = GetParameterController(-1);
     if (controller != nullptr && controller->IsSelectedForAssignment() && hook->mShowCCOnOwner && hook->mMidiLearnOn)
         g.setColour(juce::Colour(MidiAssignable::kLearnUnassigned));
     g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(getWidth()) - 2.0f, static_cast<float>(getHeight()) - 2.0f,

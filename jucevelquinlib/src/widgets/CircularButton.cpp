@@ -49,8 +49,8 @@ CircularButton* CircularButton::Create(XmlNode* node, const std::string& name, I
 
 void CircularButton::StepParameter()
 {
-    const std::int32_t id = GetParamIdFromIdx(GetCurrentIndex());
-    IParameterController* controller = GetParameterController(id);
+    IParameterController* controller = GetParameterController(-1);
+    const std::int32_t id = controller->GetParamId();
     const std::int32_t n = controller->GetNbDiscreteValues();
     if (n < 1)
     {
@@ -84,7 +84,7 @@ void CircularButton::mouseDown(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     const juce::Component::BailOutChecker alive(this);
-    GetParameterController(GetParamIdFromIdx(GetCurrentIndex()))
+    GetParameterController(-1)
         ->SelectForAssignment(event.mods.isRightButtonDown(), false);
     if (alive.shouldBailOut() || InAssignmentMode(*this))
         return;

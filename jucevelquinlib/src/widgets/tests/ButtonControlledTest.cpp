@@ -213,7 +213,8 @@ TEST_F(ButtonControlledTest, TheFadeTickByTick)
     for (const Tick& t : ticks)
     {
         timer.timerCallback();
-        EXPECT_NEAR(button->getAlpha(), t.alpha, 1e-3f) << &t - ticks;
+        // JUCE keeps the alpha as a byte.
+        EXPECT_NEAR(button->getAlpha(), t.alpha, 1.0f / 255.0f) << &t - ticks;
         EXPECT_EQ(button->GetToggleState(), t.on) << &t - ticks;
         EXPECT_EQ(timer.getTimerInterval(), t.next) << &t - ticks;
     }

@@ -281,7 +281,11 @@ TEST_F(ButtonIconTest, TheButtonRegistryReadsAndWritesByName)
     for (const Case& c : cases)
     {
         button->SetAttribute(c.name, c.written);
-        EXPECT_TRUE(button->GetAttribute(c.name) == c.read) << c.name << ": " << button->GetAttribute(c.name).Describe();
+        const UI::AttributeValue read = button->GetAttribute(c.name);
+        if (c.read.GetKind() == UI::AttributeKind::Double) // pixels through a fraction of the width
+            EXPECT_NEAR(read.ToDouble(), c.read.ToDouble(), 1e-4) << c.name;
+        else
+            EXPECT_TRUE(read == c.read) << c.name << ": " << read.Describe();
     }
     button->SetAttribute("img-on", std::string("on.png"));
     EXPECT_TRUE(juce::String(button->GetAttribute("img-on").ToString()).endsWith("on.png"));

@@ -70,7 +70,7 @@ TEST_F(CircularButtonTest, StepsWithWrapOrClamp)
         {5, 0.0f, R"(step="-1" wrap="0")", 0.0f},
         {5, 0.25f, R"(step="7")", 0.75f},       // (1 + 7) mod 5 = 3
         {1, 0.0f, "", 0.0f},                    // one item: always 0
-        {3, 0.4f, R"(step="2147483647")", 0.5f}, // no overflow before the wrap: (1 + 2^31 - 1) mod 3 = 2 -> 1
+        {3, 0.4f, R"(step="2147483647")", 1.0f}, // no overflow before the wrap: (1 + 2^31 - 1) mod 3 = 2
     };
     for (const Case& c : cases)
     {
