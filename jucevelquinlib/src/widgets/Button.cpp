@@ -573,7 +573,9 @@ void Button::DrawImages(juce::Graphics& g, const juce::Image& image)
     }
     else
     {
-        const std::string path = GetImageName(isEnabled() ? StateKey(mState) : std::string(kImgDisable));
+        // A disabled vector button without a disabled image keeps its state image rather than vanish.
+        const bool disabledImage = !isEnabled() && HasImage(kImgDisable);
+        const std::string path = GetImageName(disabledImage ? std::string(kImgDisable) : StateKey(mState));
         if (EndsWithSvg(path))
             if (juce::Drawable* drawable = VelquinImageManager::Instance().GetDrawable(path))
             {
