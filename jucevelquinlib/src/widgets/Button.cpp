@@ -1,12 +1,17 @@
 #include "jucevelquinlib/src/widgets/Button.h"
 
 #include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/AFont.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velquin::JuceVelquinLib {
@@ -20,6 +25,12 @@ constexpr char kImgOff[] = "img-off";
 constexpr char kImgHoverOn[] = "img-hover-on";
 constexpr char kImgHoverOff[] = "img-hover-off";
 constexpr char kImgDisable[] = "img-disable";
+constexpr char kDefaultIconFont[] = "fontawesome-webfont.ttf";
+constexpr char kIconButtonTag[] = "icon-button";
+constexpr char kIconButtonControlledTag[] = "icon-buttoncontrolled";
+constexpr char kGetToggleAttribute[] = "Velquin::JuceVelquinLib::Button::GetToggleAttribute";
+constexpr char kGetIconAttribute[] = "Velquin::JuceVelquinLib::Button::GetIconAttribute";
+constexpr char kSetToggleAttributes[] = "Velquin::JuceVelquinLib::Button::SetToggleAttributes";
 
 template <typename Sig>
 bool Make(Signals& owner, const std::string& name, std::unique_ptr<boost::signals2::signal<Sig>>& signal)
@@ -125,8 +136,9 @@ Button::ToggleAttribute Button::GetToggleAttribute(XmlNode* node, XmlBuildContex
         }
         *colour = AColour::GetColourFromAttribute(a, context);
         if (IsNone(*colour))
-            VTHROW(std::string("Cannot use transparentwhite colour for attribute ") + name + " on component " + tag
-                   + "as it is the default value");
+            throw CException(std::string("Cannot use transparentwhite colour for attribute ") + name + " on component "
+                                 + tag + "as it is the default value",
+                             kGetToggleAttribute, __LINE__);
     }
     return result;
 }
@@ -140,7 +152,8 @@ void Button::SetToggleAttributes(Button* button, const ToggleAttribute& attribut
                                                                  {kImgDisable, &attributes.imageDisabled}};
     for (const auto& [key, path] : images)
         if (!path->empty() && !button->AddImage(key, *path, true))
-            VTHROW("Can't find image for button " + button->getName().toStdString());
+            throw CException("Can't find image for button " + button->getName().toStdString(), kSetToggleAttributes,
+                             __LINE__);
     button->SetSizeFromImage(kImgOn);
     button->SetClickOnMouseDown(attributes.triggerOnMouseDown);
 
@@ -175,22 +188,260 @@ Button* Button::Create(XmlNode* node, const std::string& name, XmlBuildContext& 
     const ToggleAttribute attributes = GetToggleAttribute(node, context);
     auto button = std::make_unique<Button>(name, attributes.toggle);
     SetToggleAttributes(button.get(), attributes);
+    if (WantsIcon(node, context))
+        button->SetTextAttributes(GetIconAttribute(node, context));
     return button.release();
+}
+
+bool Button::WantsIcon(XmlNode* node, XmlBuildContext& context)
+{
+    const std::string tag(node->name(), node->name_size());
+    if (tag == kIconButtonTag || tag == kIconButtonControlledTag)
+        return true;
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
+                                                        context.mPredefinedStyles, context.mStringConstants);
+    const XmlAttribute* isIcon = UIBuilderUtils::GetAttribute("is-icon", node, style);
+    return isIcon != nullptr && GetBoolAttributeWithConstants(isIcon, "is-icon", context.mNumberConstants);
+}
+
+Button::TextAttribute Button::GetIconAttribute(XmlNode* node, XmlBuildContext& context)
+{
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
+                                                        context.mPredefinedStyles, context.mStringConstants);
+    const auto attribute = [&](const char* name) { return UIBuilderUtils::GetAttribute(name, node, style); };
+    const auto number = [&](const XmlAttribute* a) {
+        return a == nullptr ? 0.0f
+                            : static_cast<float>(ArithmeticExpression::evaluate(
+                                  std::string(a->value(), a->value_size()), context.mNumberConstants));
+    };
+    const std::string tag(node->name(), node->name_size());
+
+    TextAttribute result;
+    result.isIcon = true;
+    result.iconFontName = kDefaultIconFont;
+    if (const XmlAttribute* a = attribute("icon-font"))
+        result.iconFontName = ApplyStringAliases(std::string(a->value(), a->value_size()), context.mStringConstants);
+    if (const XmlAttribute* a = attribute("icon-fontsize"))
+        result.iconSizeRead = result.iconSizeRatio = number(a);
+    if (const XmlAttribute* a = attribute("icon-text"))
+        result.iconText.assign(a->value(), a->value_size());
+
+    const XmlAttribute* margin = attribute("icon-margin");
+    const XmlAttribute* before = attribute("icon-margin-before");
+    const XmlAttribute* after = attribute("icon-margin-after");
+    const XmlAttribute* vertical = attribute("vertical-icon");
+    const XmlAttribute* textBefore = attribute("text-before-icon");
+    const XmlAttribute* box[] = {attribute("icon-x"), attribute("icon-y"), attribute("icon-w"), attribute("icon-h")};
+    if (std::any_of(std::begin(box), std::end(box), [](const XmlAttribute* a) { return a != nullptr; }))
+    {
+        if (margin != nullptr || before != nullptr || after != nullptr || vertical != nullptr || textBefore != nullptr)
+            throw CException(tag + ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon.",
+                             kGetIconAttribute, __LINE__);
+        result.automaticLayout = false;
+        result.x = number(box[0]);
+        result.y = number(box[1]);
+        result.w = number(box[2]);
+        result.h = number(box[3]);
+    }
+    else
+    {
+        if (margin != nullptr)
+        {
+            if (before != nullptr || after != nullptr)
+                throw CException(tag + ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
+                                 kGetIconAttribute, __LINE__);
+            result.marginsProportional = false;
+            result.marginBefore = result.marginAfter = number(margin);
+        }
+        else
+        {
+            if (before != nullptr)
+            {
+                result.marginsProportional = false;
+                result.marginBefore = number(before);
+            }
+            if (after != nullptr)
+            {
+                result.marginsProportional = false;
+                result.marginAfter = number(after);
+            }
+        }
+        if (vertical != nullptr)
+            result.verticalIcon = GetBoolAttribute(vertical, "vertical-icon");
+        if (textBefore != nullptr)
+            result.textBeforeIcon = GetBoolAttribute(textBefore, "text-before-icon");
+    }
+    const float degrees = UIBuilderUtils::GetOptionalFloatAttribute("icon-rotation", node, style, 0.0f, context, 360.0f);
+    result.rotation = degrees * 3.1415927f * (1.0f / 180.0f);
+    return result;
+}
+
+void Button::SetIconFont(const std::string& name)
+{
+    mIcon.iconFontName = name;
+    const float height = mIcon.iconSizeRatio > 0.0f ? mIcon.iconSizeRatio : GetEffectiveFont().getHeight();
+    juce::Font font;
+    try
+    {
+        font = AFont::Instance().GetFont(name);
+    }
+    catch (const CException& error)
+    {
+        // A missing icon font costs the glyph's look, not the editor.
+        VLOG(LogChannel::kGui, CLog::kError, getName().toStdString() + ": " + error.what());
+    }
+    mIcon.iconFont = font.withHeight(std::clamp(height, 0.1f, 10000.0f));
+}
+
+void Button::SetTextAttributes(const TextAttribute& attributes)
+{
+    mIcon = attributes;
+    SetIconFont(attributes.iconFontName);
+    UpdateTextLayout();
+    // The icon-button look; the element's own colours, applied after the factory, override it.
+    mCornerFlags = kCornerAll;
+    SetHoverColour(juce::Colour(0x44FFFFFFu));
+    mBackgroundColour = juce::Colour(0xFF000000u);
+    SetAttribute("disable-color", juce::Colour(0x7FFFFFFFu));
+}
+
+void Button::UpdateTextLayout()
+{
+    const float width = static_cast<float>(getWidth());
+    if (!mIcon.isIcon || getWidth() == 0)
+        return;
+    if (mIconFontFollowsWidth)
+    {
+        float wanted = width * mIcon.iconSizeRatio;
+        if (mIcon.iconFont.getHeight() != wanted)
+        {
+            wanted = std::clamp(wanted, 0.1f, 10000.0f);
+            if (mIcon.iconFont.getHeight() != wanted)
+                mIcon.iconFont = mIcon.iconFont.withHeight(wanted);
+        }
+    }
+    if (!mIcon.marginsProportional)
+    {
+        for (float* margin : {&mIcon.marginBefore, &mIcon.marginAfter})
+            if (*margin != -1.0f)
+                *margin /= width;
+        mIcon.marginsProportional = true;
+    }
+    if (!mIcon.automaticLayout)
+        return;
+    float& textX = mTextBox[0];
+    float& textY = mTextBox[1];
+    float& textW = mTextBox[2];
+    float& textH = mTextBox[3];
+    mIcon.x = 0.0f;
+    mIcon.y = 0.0f;
+    mIcon.h = 1.0f;
+    textH = 1.0f;
+    if (mIcon.iconText.empty())
+    {
+        mIcon.w = 0.0f;
+        textW = 1.0f - textX;
+        return;
+    }
+    const float m =
+        std::ceil(mIcon.iconFont.getStringWidthFloat(juce::String::fromUTF8(mIcon.iconText.c_str()))) / width;
+    if (GetText().empty())
+    {
+        mIcon.w = m;
+        mIcon.x = mIcon.marginBefore != -1.0f ? mIcon.marginBefore : (1.0f - m) / 2.0f;
+        return;
+    }
+    if (mIcon.verticalIcon)
+    {
+        mIcon.w = m;
+        mIcon.h = 0.5f;
+        mIcon.x = (1.0f - m) / 2.0f;
+        textX = 0.0f;
+        textW = 1.0f;
+        textH = 0.5f;
+        textY = mIcon.textBeforeIcon ? 0.1f : 0.45f;
+        mIcon.y = mIcon.textBeforeIcon ? 0.45f : 0.1f;
+        return;
+    }
+    const float before = mIcon.marginBefore != -1.0f ? mIcon.marginBefore : 8.0f / width;
+    const float after = mIcon.marginAfter != -1.0f ? mIcon.marginAfter : 8.0f / width;
+    if (mIcon.textBeforeIcon)
+    {
+        textX = 0.0f;
+        mIcon.x = 1.0f - m - after;
+        mIcon.w = m;
+        textW = 1.0f - m - after - before;
+    }
+    else
+    {
+        const float o = std::min((1.0f - m) / 2.0f, before);
+        mIcon.w = o + m;
+        textX = mIcon.x + mIcon.w + after;
+        textW = 1.0f - textX;
+    }
+}
+
+juce::Colour Button::IconColour() const
+{
+    if (!isEnabled())
+    {
+        const juce::Colour disabledText = GetDisabledTextColour();
+        return (IsNone(disabledText) ? mTextColour : disabledText).overlaidWith(GetDisableColour());
+    }
+    if (!IsNone(mTextColourHover) && IsHovered() && !isMouseButtonDown() && (!mStateTextColours || !mState))
+        return mTextColourHover;
+    return mTextColour;
+}
+
+void Button::DrawText(juce::Graphics& g)
+{
+    if (!mIcon.isIcon || mIcon.iconText.empty())
+        return;
+    const juce::Graphics::ScopedSaveState saved(g);
+    const juce::Colour colour = IconColour();
+    const auto justification = mIcon.automaticLayout && !mIcon.verticalIcon ? juce::Justification::centredRight
+                                                                          : juce::Justification::centred;
+    const float width = static_cast<float>(getWidth());
+    const float height = static_cast<float>(getHeight());
+    const juce::Rectangle<float> box(mIcon.x * width, mIcon.y * height, mIcon.w * width, mIcon.h * height);
+    if (mIcon.rotation > 0.0f)
+        g.addTransform(juce::AffineTransform::rotation(mIcon.rotation, box.getCentreX(), box.getCentreY()));
+    const juce::String text = juce::String::fromUTF8(mIcon.iconText.c_str());
+    if (!mTextGlow)
+    {
+        g.setColour(colour);
+        g.setFont(mIcon.iconFont);
+        g.drawText(text, box.toType<int>(), justification, false);
+        return;
+    }
+    // A soft halo: outlines stroked ever thinner, their opacities adding up to a Gaussian falloff.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(mIcon.iconFont, text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification,
+                         mFittedMaxLines, 0.0f);
+    juce::Path outline;
+    glyphs.createPath(outline);
+    const int steps = static_cast<int>(std::floor(height / 2.0f));
+    const float scale = 2.0f / (height / 2.0f);
+    float sum = 0.0f;
+    for (int n = steps; n >= 0; --n)
+    {
+        const float a = std::exp(-(static_cast<float>(n) * scale) * (static_cast<float>(n) * scale));
+        const float c = (a - sum) / (1.0f - sum);
+        const int alpha = std::min(static_cast<int>(std::lround(c * 17.0f)), 255);
+        g.setColour(colour.withAlpha(static_cast<juce::uint8>(std::max(alpha, 0))));
+        g.strokePath(outline, juce::PathStrokeType(static_cast<float>(n + 1), juce::PathStrokeType::curved,
+                                                   juce::PathStrokeType::rounded));
+        sum = a;
+    }
+    g.setColour(colour);
+    g.fillPath(outline);
 }
 
 void Button::SetToggleState(bool state, bool notify)
 {
     const bool changes = state != mState;
-    if (changes && !mTextOn.empty())
-    {
-        if (state)
-        {
-            mTextOff = GetText();
-            SmartComponent::SetText(mTextOn);
-        }
-        else
-            SmartComponent::SetText(mTextOff);
-    }
+    if (changes)
+        SwapStateTexts(state);
     if (mStateTextColours)
         ADrawable::SetForegroundColour(state ? mTextColourOn : mTextColourOff);
     if (mStateBackgroundColours)
@@ -232,6 +483,46 @@ void Button::SetToggleState(bool state, bool notify)
     }
     if (notify && mToggleStatus)
         (*mToggleStatus)(mState ? 1 : 0);
+}
+
+void Button::SwapStateTexts(bool state)
+{
+    const auto swapDrawableText = [this, state] {
+        if (state)
+        {
+            mTextOff = GetText();
+            SmartComponent::SetText(mTextOn);
+        }
+        else
+            SmartComponent::SetText(mTextOff);
+    };
+    // The glyph takes `on` when switching on and gets back what it showed before when switching off.
+    const auto swapGlyph = [this, state](const std::string& on, std::string& off) {
+        if (state)
+        {
+            off = mIcon.iconText;
+            mIcon.iconText = on;
+        }
+        else
+            mIcon.iconText = off;
+        mIcon.isIcon = !mIcon.iconText.empty();
+        UpdateTextLayout();
+    };
+    if (!mIconTextOn.empty())
+    {
+        if (!mTextOn.empty())
+            swapDrawableText();
+        if (mIcon.isIcon)
+            swapGlyph(mIconTextOn, mIconTextOff);
+    }
+    else if (!mTextOn.empty())
+    {
+        // Without a glyph of its own for "on", an icon button's "text-active" is its glyph.
+        if (mIcon.isIcon)
+            swapGlyph(mTextOn, mTextOff);
+        else
+            swapDrawableText();
+    }
 }
 
 std::string Button::StateKey(bool state) const
@@ -282,7 +573,9 @@ void Button::DrawImages(juce::Graphics& g, const juce::Image& image)
     }
     else
     {
-        const std::string path = GetImageName(isEnabled() ? StateKey(mState) : std::string(kImgDisable));
+        // A disabled vector button without a disabled image keeps its state image rather than vanish.
+        const bool disabledImage = !isEnabled() && HasImage(kImgDisable);
+        const std::string path = GetImageName(disabledImage ? std::string(kImgDisable) : StateKey(mState));
         if (EndsWithSvg(path))
             if (juce::Drawable* drawable = VelquinImageManager::Instance().GetDrawable(path))
             {
@@ -294,6 +587,7 @@ void Button::DrawImages(juce::Graphics& g, const juce::Image& image)
             }
     }
     SmartComponent::Draw(g);
+    DrawText(g);
 }
 
 void Button::Draw(juce::Graphics& g)
@@ -433,12 +727,34 @@ void Button::UpdateAfterChildrenLoading()
     if (IsNone(mBorderColourOn))
         mBorderColourOn = mBorderColour;
     mEnabledForegroundColour = GetForegroundFill();
+    if (mIcon.isIcon && getWidth() > 0)
+    {
+        // The icon's pixels become fractions of the size.
+        const float width = static_cast<float>(getWidth());
+        const float height = static_cast<float>(getHeight());
+        mIcon.iconSizeRatio =
+            (mIcon.iconSizeRatio > 0.0f ? mIcon.iconSizeRatio : GetEffectiveFont().getHeight()) / width;
+        if (!mIcon.automaticLayout)
+        {
+            mIcon.x /= width;
+            mIcon.w = mIcon.w != 0.0f ? mIcon.w / width : 1.0f - mIcon.x;
+            mIcon.y = height > 0.0f ? mIcon.y / height : 0.0f;
+            mIcon.h = mIcon.h != 0.0f && height > 0.0f ? mIcon.h / height : 1.0f - mIcon.y;
+        }
+    }
     if (mBorderOn && GetBorderThicknessPixels() * mInnerShadowRadius > 0.0f)
     {
         mInnerShadowOff = mInnerShadowKind;
         if (mState)
             mInnerShadowKind = mInnerShadowOn;
     }
+    UpdateTextLayout();
+}
+
+void Button::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    UpdateTextLayout();
 }
 
 void Button::InitAfterAllGUILoaded(juce::Component* root)
@@ -514,6 +830,13 @@ bool Button::CreateSlot(const std::string& name)
         colourSlot(&Button::mBorderColourOn, &Button::mStateBorderColours, true, border);
     else if (name == "SetBorderColorInactive")
         colourSlot(&Button::mBorderColourOff, nullptr, false, border);
+    else if (name == "SetIconText")
+        RegisterSlot<void(const std::string&)>(name, [this](const std::string& text) {
+            mIcon.iconText = text;
+            mIcon.isIcon = !text.empty();
+            UpdateTextLayout();
+            repaint();
+        });
     else if (name == "DisplayHoverImage")
         RegisterSlot<void(int)>(name, [this](int value) {
             SetForcedHover(value > 0);
@@ -522,6 +845,151 @@ bool Button::CreateSlot(const std::string& name)
     else
         return SmartComponent::CreateSlot(name);
     return true;
+}
+
+// ---- Attributes by name ----
+
+const AttributeRegistry& Button::GetAttributeRegistry() const
+{
+    return GetButtonRegistry();
+}
+
+const AttributeRegistry& Button::GetButtonRegistry()
+{
+    static const AttributeRegistry registry = BuildRegistry();
+    return registry;
+}
+
+AttributeRegistry Button::BuildRegistry()
+{
+    using B = Button;
+    const auto self = [](AttributesHolder& h) -> B& { return AttributeRegistry::Cast<B>(h); };
+    const auto cself = [](const AttributesHolder& h) -> const B& { return AttributeRegistry::Cast<B>(h); };
+    const auto boolean = [&](std::function<bool(const B&)> get, std::function<void(B&, bool)> set) {
+        return MakeAccessor(
+            AttributeKind::Bool, false, [get, cself](const AttributesHolder& h) { return AttributeValue(get(cself(h))); },
+            [set, self](AttributesHolder& h, const AttributeValue& v) { set(self(h), v.ToBool()); });
+    };
+    const auto colour = [&](std::function<juce::Colour(const B&)> get, std::function<void(B&, juce::Colour)> set) {
+        return MakeAccessor(
+            AttributeKind::Colour, kNoColour,
+            [get, cself](const AttributesHolder& h) { return AttributeValue(get(cself(h))); },
+            [set, self](AttributesHolder& h, const AttributeValue& v) { set(self(h), v.ToColour()); });
+    };
+    const auto text = [&](std::function<const std::string&(const B&)> get,
+                          std::function<void(B&, const std::string&)> set) {
+        return MakeAccessor(
+            AttributeKind::String, std::string(),
+            [get, cself](const AttributesHolder& h) { return AttributeValue::Reference(get(cself(h))); },
+            [set, self](AttributesHolder& h, const AttributeValue& v) { set(self(h), v.ToString()); });
+    };
+    const auto number = [&](double defaultValue, std::function<double(const B&)> get,
+                            std::function<void(B&, double)> set) {
+        return MakeAccessor(
+            AttributeKind::Double, defaultValue,
+            [get, cself](const AttributesHolder& h) { return AttributeValue(get(cself(h))); },
+            [set, self](AttributesHolder& h, const AttributeValue& v) { set(self(h), v.ToDouble()); });
+    };
+    // A margin reads in pixels once it is a fraction of a known width.
+    const auto margin = [&](float TextAttribute::*member) {
+        return number(
+            -1.0,
+            [member](const B& b) {
+                const float value = b.mIcon.*member;
+                return static_cast<double>(b.mIcon.marginsProportional && b.getWidth() > 0
+                                               ? value * static_cast<float>(b.getWidth())
+                                               : value);
+            },
+            [member](B& b, double value) {
+                if (b.mIcon.marginsProportional && b.getWidth() <= 0)
+                    b.mIcon.marginsProportional = false;
+                b.mIcon.*member = b.mIcon.marginsProportional ? static_cast<float>(value) / static_cast<float>(b.getWidth())
+                                                             : static_cast<float>(value);
+                b.UpdateTextLayout();
+            });
+    };
+
+    AttributeRegistry r("button", SmartComponent::GetSmartComponentRegistry());
+    for (const char* key : {kImgOn, kImgOff, kImgDisable, kImgHoverOn, kImgHoverOff})
+        r.AddImageAttribute(key);
+    r.Set("monostable", boolean([](const B& b) { return !b.mToggleMode; }, [](B& b, bool v) { b.mToggleMode = !v; }));
+    r.Set("istrigonmousedown",
+          boolean([](const B& b) { return b.GetClickOnMouseDown(); }, [](B& b, bool v) { b.SetClickOnMouseDown(v); }));
+    r.Set("right-click-only",
+          boolean([](const B& b) { return b.mRightClickOnly; }, [](B& b, bool v) { b.mRightClickOnly = v; }));
+    r.Set("text-color-active", colour([](const B& b) { return b.mTextColourOn; },
+                                      [](B& b, juce::Colour c) {
+                                          b.mTextColourOn = c;
+                                          b.mStateTextColours = true;
+                                          if (b.mState)
+                                              b.ADrawable::SetForegroundColour(c);
+                                      }));
+    r.Set("text-active", text([](const B& b) -> const std::string& { return b.mTextOn; },
+                              [](B& b, const std::string& v) {
+                                  b.mTextOn = v;
+                                  if (b.mState)
+                                      b.SmartComponent::SetText(v);
+                              }));
+    r.Set("text-color-hover",
+          colour([](const B& b) { return b.mTextColourHover; }, [](B& b, juce::Colour c) { b.mTextColourHover = c; }));
+    r.Set("bg-active-color", colour([](const B& b) { return b.mBackgroundColourOn; },
+                                    [](B& b, juce::Colour c) {
+                                        b.mBackgroundColourOn = c;
+                                        b.mStateBackgroundColours = true;
+                                        if (b.mState)
+                                            b.mBackgroundColour = c;
+                                    }));
+    r.Set("border-hover-color", colour([](const B& b) { return b.mBorderColourHover; },
+                                       [](B& b, juce::Colour c) { b.mBorderColourHover = c; }));
+    r.Set("border-active-color", colour([](const B& b) { return b.mBorderColourOn; },
+                                        [](B& b, juce::Colour c) {
+                                            b.mBorderColourOn = c;
+                                            b.mStateBorderColours = true;
+                                            if (b.mState)
+                                                b.mBorderColour = c;
+                                        }));
+    r.Set("hover-active-color",
+          colour([](const B& b) { return b.mHoverColourOn; }, [](B& b, juce::Colour c) { b.mHoverColourOn = c; }));
+    r.Set("is-icon", boolean([](const B& b) { return b.mIcon.isIcon; }, [](B& b, bool v) { b.mIcon.isIcon = v; }));
+    r.Set("icon-text", text([](const B& b) -> const std::string& { return b.mIcon.iconText; },
+                            [](B& b, const std::string& v) {
+                                b.mIcon.iconText = v;
+                                b.mIcon.isIcon = !v.empty();
+                                b.UpdateTextLayout();
+                            }));
+    r.Set("icon-text-active", text([](const B& b) -> const std::string& { return b.mIconTextOn; },
+                                   [](B& b, const std::string& v) { b.mIconTextOn = v; }));
+    r.Set("icon-font", text([](const B& b) -> const std::string& { return b.mIcon.iconFontName; },
+                            [](B& b, const std::string& v) {
+                                b.SetIconFont(v);
+                                b.UpdateTextLayout();
+                            }));
+    r.Set("icon-fontsize", number(
+                               14.0,
+                               [](const B& b) {
+                                   const float width = static_cast<float>(b.getWidth());
+                                   return static_cast<double>(width > 0.0f ? b.mIcon.iconSizeRatio * width
+                                                                           : b.mIcon.iconSizeRatio);
+                               },
+                               [](B& b, double value) {
+                                   const float width = static_cast<float>(b.getWidth());
+                                   b.mIcon.iconSizeRatio =
+                                       width > 0.0f ? static_cast<float>(value) / width : static_cast<float>(value);
+                                   b.UpdateTextLayout();
+                               }));
+    r.Set("icon-margin-before", margin(&TextAttribute::marginBefore));
+    r.Set("icon-margin-after", margin(&TextAttribute::marginAfter));
+    r.Set("vertical-icon", boolean([](const B& b) { return b.mIcon.verticalIcon; },
+                                   [](B& b, bool v) {
+                                       b.mIcon.verticalIcon = v;
+                                       b.UpdateTextLayout();
+                                   }));
+    r.Set("text-before-icon", boolean([](const B& b) { return b.mIcon.textBeforeIcon; },
+                                      [](B& b, bool v) {
+                                          b.mIcon.textBeforeIcon = v;
+                                          b.UpdateTextLayout();
+                                      }));
+    return r;
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -46,6 +46,33 @@ public:
         std::int32_t innerShadowOn = 0;
     };
 
+    // The icon: a glyph of an icon font beside, above or below the text, in a box that the automatic layout
+    // computes or that the GUI XML gives; copied whole between buttons (the font is shared).
+    struct TextAttribute
+    {
+        bool isIcon = false;
+        std::string iconText;
+        std::string iconFontName;
+        juce::Font iconFont;
+        float iconSizeRead = 0.0f;
+        // Pixels until the children are loaded, then a fraction of the width; 0: the drawable's font height.
+        float iconSizeRatio = 0.0f;
+        bool spare = false;
+        // Pixels as read; fractions of the size once loaded (x, w of the width; y, h of the height).
+        float x = 0.0f;
+        float y = 0.0f;
+        float w = 0.0f;
+        float h = 0.0f;
+        // -1: not set; pixels until the first layout, then fractions of the width.
+        float marginBefore = -1.0f;
+        float marginAfter = -1.0f;
+        bool verticalIcon = false;
+        bool textBeforeIcon = false;
+        bool marginsProportional = true;
+        bool automaticLayout = true;
+        float rotation = 0.0f; // radians; drawn rotated about the box centre when above 0
+    };
+
     Button(const std::string& name, bool toggleMode);
     ~Button() override;
 
@@ -56,6 +83,22 @@ public:
     // Stores the images, colours, texts and flags of the record; throws CException "Can't find image for
     // button <name>" at the first image that cannot be loaded (the ones before it stay).
     static void SetToggleAttributes(Button* button, const ToggleAttribute& attributes);
+    // Reads the icon record of an element (font "fontawesome-webfont.ttf" unless "icon-font" says
+    // otherwise). Throws CException on a box given with margins or placement flags.
+    static TextAttribute GetIconAttribute(XmlNode* node, DeclarativeUI::XmlBuildContext& context);
+    // "icon-button", or "is-icon" true (a constant allowed).
+    static bool WantsIcon(XmlNode* node, DeclarativeUI::XmlBuildContext& context);
+
+    // Gives the button the icon and the icon-button look (rounded, black, a white hover veil). A font that
+    // cannot be had is logged and the default font draws the glyph.
+    void SetTextAttributes(const TextAttribute& attributes);
+    // The icon font height and the icon and text boxes, after any change of icon, text or size.
+    void UpdateTextLayout();
+    // Draws the icon glyph, rotated and with its glow when asked.
+    using ADrawable::DrawText;
+    void DrawText(juce::Graphics& g);
+    const TextAttribute& GetIcon() const { return mIcon; }
+    void SetIconFontFollowsWidth(bool follows) { mIconFontFollowsWidth = follows; }
 
     // Sets the state and the look that follows it; without `notify` no signal is emitted and no listener is
     // told. Setting the current state again re-applies the state colours and emits "ToggleStatus" only.
@@ -81,6 +124,9 @@ public:
     bool CreateSignal(const std::string& name) override;
     bool CreateSlot(const std::string& name) override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    void UpdateChildrenBounds() override;
+    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override;
+    static const DeclarativeUI::AttributeRegistry& GetButtonRegistry();
 
     juce::Colour GetTextColourOn() const { return mTextColourOn; }
     juce::Colour GetTextColourOff() const { return mTextColourOff; }
@@ -94,13 +140,22 @@ public:
     bool GetDrawableGlow() const { return mTextGlow; }
     std::int32_t GetInnerShadowKind() const { return mInnerShadowKind; }
     const std::string& GetTextOn() const { return mTextOn; }
+    const std::string& GetIconTextOn() const { return mIconTextOn; }
+    const float* GetTextBox() const { return mTextBox; }
     bool IsRightClickOnly() const { return mRightClickOnly; }
 
 protected:
     bool mToggleMode;
     bool mState = false;
+    TextAttribute mIcon;
 
 private:
+    static DeclarativeUI::AttributeRegistry BuildRegistry();
+    // Swaps the drawable text or the glyph for the state's (texts on are given).
+    void SwapStateTexts(bool state);
+    juce::Colour IconColour() const;
+    void SetIconFont(const std::string& name);
+
     // The image key of the look for a state: "img-hover-on"/"img-on" or "img-hover-off"/"img-off".
     std::string StateKey(bool state) const;
 
@@ -123,6 +178,8 @@ private:
     std::string mTextOn;
     std::string mTextOff;
     std::string mIconTextOn;
+    std::string mIconTextOff;
+    bool mIconFontFollowsWidth = true;
     bool mGlowFollowsState = false;
     std::int32_t mInnerShadowOff = 1;
     std::int32_t mInnerShadowOn = 0;

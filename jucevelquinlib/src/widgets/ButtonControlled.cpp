@@ -1,20 +1,39 @@
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/ButtonLearn.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace Velquin::JuceVelquinLib {
 
 using namespace DeclarativeUI;
 
 namespace {
+
+constexpr char kLocation[] = "Velquin::JuceVelquinLib::ButtonControlled::SetButtonControlledAttributes";
+
+// "automatic-reset-ms" as string-to-int reads it: blanks, a sign, digits, the rest ignored.
+std::int32_t ResetTime(const std::string& text)
+{
+    const NumberPrefix<double> prefix = ParseNumberPrefix<double>(text);
+    if (prefix.length == 0 || std::isnan(prefix.value))
+        throw std::invalid_argument("invalid stoi argument");
+    const double value = std::trunc(prefix.value);
+    if (prefix.outOfRange || value < std::numeric_limits<std::int32_t>::min()
+        || value > std::numeric_limits<std::int32_t>::max())
+        throw std::out_of_range("stoi argument out of range");
+    return static_cast<std::int32_t>(value);
+}
 
 // The step of a normalised value among n items.
 std::int32_t StepOf(float value, std::int32_t n)
@@ -65,11 +84,30 @@ ButtonControlled* ButtonControlled::Create(XmlNode* node, const std::string& nam
     const ToggleAttribute toggle = GetToggleAttribute(node, context);
     std::unique_ptr<ButtonControlled> button(
         new ButtonControlled(name, toggle.toggle, context.mBuilder, parameters.id));
-    SetToggleAttributes(button.get(), toggle);
+    Create(button.get(), node, name, context.mBuilder != nullptr ? context.mBuilder->GetMidiAssignmentManager() : nullptr,
+           context, toggle, parameters);
+    return button.release();
+}
+
+void ButtonControlled::Create(ButtonControlled* button, XmlNode* node, const std::string& name,
+                              IMidiAssignmentManager* manager, XmlBuildContext& context, const ToggleAttribute& toggle,
+                              const ParametersAttributes& parameters)
+{
+    SetToggleAttributes(button, toggle);
+    if (WantsIcon(node, context))
+        button->SetTextAttributes(GetIconAttribute(node, context));
     button->SetButtonControlledAttributes(node, name, context);
     ParametersAttributes::ApplyTo(node, name, context, parameters, *button, true);
-    RegisterParamTooltip(button.get(), *button, context.mParamTooltipManager, parameters);
-    return button.release();
+    MidiAssignable::Init(*button, manager, button);
+    if (button->mMidiCcDisplay)
+        if (MidiAssignable* hook = CurrentLearnHook(*button))
+            if (juce::Label* label = hook->GetCCLabel())
+            {
+                hook->mShowCCOnOwner = true;
+                label->setVisible(false);
+                hook->SetAssignedCC(hook->mCC, hook->mChannel);
+            }
+    RegisterParamTooltip(button, *button, context.mParamTooltipManager, parameters);
 }
 
 void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::string& name, XmlBuildContext& context)
@@ -86,10 +124,14 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
     if (const XmlAttribute* a = attribute("invert"))
     {
         mInvert = GetBoolAttribute(a, "invert");
-        UpdateViewFromModel(GetParamIdFromIdx(GetCurrentIndex()));
+        UpdateViewFromModel(-1);
     }
     if (const XmlAttribute* a = attribute("automatic-reset-ms"))
-        mTimer.mResetTime = std::stoi(text(a));
+    {
+        mTimer.mResetTime = ResetTime(text(a));
+        if (context.mRecordUsedNames)
+            context.mUsedNames.insert(std::string(node->name(), node->name_size()) + "_automatic-reset-ms");
+    }
 
     // "state-<which>-value" or "state-<which>-discrete-value", never both.
     const auto readValue = [&](const std::string& which, float& value, const char* nonDiscreteEnd) {
@@ -98,20 +140,22 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
         const XmlAttribute* plainAttribute = attribute(plain.c_str());
         const XmlAttribute* discreteAttribute = attribute(discrete.c_str());
         if (plainAttribute != nullptr && discreteAttribute != nullptr)
-            VTHROW(prefix + plain + " and " + discrete + " are exclusive.");
+            throw CException(prefix + plain + " and " + discrete + " are exclusive.", kLocation, __LINE__);
         if (plainAttribute != nullptr)
             value = number(plainAttribute);
         if (discreteAttribute == nullptr)
             return;
-        IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+        IParameterController* controller = GetParameterController(-1);
         if (controller == nullptr || controller->IsDiscrete() == 0)
-            VTHROW(prefix + "can't use " + discrete + " with non-discrete parameter" + nonDiscreteEnd
-                   + (controller != nullptr ? controller->GetName() : std::string()));
+            throw CException(prefix + "can't use " + discrete + " with non-discrete parameter" + nonDiscreteEnd
+                                 + (controller != nullptr ? controller->GetName() : std::string()),
+                             kLocation, __LINE__);
         const std::int32_t n = controller->GetNbDiscreteValues();
         const auto k = static_cast<std::int32_t>(number(discreteAttribute));
         if (k >= n)
-            VTHROW(prefix + "using " + discrete + "=\"" + std::to_string(k) + "\" but param has " + std::to_string(n)
-                   + " discrete values.");
+            throw CException(prefix + "using " + discrete + "=\"" + FormatNumber(k, NumberFormat::kFixed, 0) + "\" but param has "
+                                 + FormatNumber(n, NumberFormat::kFixed, 0) + " discrete values.",
+                             kLocation, __LINE__);
         value = n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1);
     };
     readValue("on", mOnValue, ".");
@@ -124,7 +168,7 @@ void ButtonControlled::SetButtonControlledAttributes(XmlNode* node, const std::s
 
 void ButtonControlled::UpdateViewFromModel(std::int32_t)
 {
-    IParameterController* controller = GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+    IParameterController* controller = GetParameterController(-1);
     if (controller == nullptr)
         return;
     const float value = std::clamp(controller->GetValue(), 0.0f, 1.0f);
@@ -140,6 +184,9 @@ void ButtonControlled::UpdateViewFromModel(std::int32_t)
     if (state)
     {
         Button::SetToggleState(true);
+        // A fade cut short must not leave the button half transparent.
+        if (mTimer.isTimerRunning())
+            setAlpha(1.0f);
         mTimer.stopTimer();
     }
     else if (mTimer.mResetTime > 0)
@@ -156,10 +203,10 @@ void ButtonControlled::UpdateViewFromModel(std::int32_t)
 
 void ButtonControlled::UpdateModelFromView()
 {
-    const std::int32_t id = GetParamIdFromIdx(GetCurrentIndex());
-    IParameterController* controller = GetParameterController(id);
+    IParameterController* controller = GetParameterController(-1);
     if (controller == nullptr)
         return;
+    const std::int32_t id = controller->GetParamId();
     const float target = (mState != mInvert) ? mOnValue : mOffValue;
     const float current = std::clamp(controller->GetValue(), 0.0f, 1.0f);
     if (current == target)
@@ -187,6 +234,10 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     const juce::Component::BailOutChecker alive(this);
+    if (IParameterController* controller = GetParameterController(-1))
+        controller->SelectForAssignment(event.mods.isRightButtonDown(), false);
+    if (alive.shouldBailOut() || InAssignmentMode(*this))
+        return;
     Button::mouseDown(event);
     if (!alive.shouldBailOut() && GetClickOnMouseDown())
         UpdateModelFromView();
@@ -195,6 +246,8 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& event)
 void ButtonControlled::mouseUp(const juce::MouseEvent& event)
 {
     if (!isEnabled())
+        return;
+    if (InAssignmentMode(*this))
         return;
     const juce::Component::BailOutChecker alive(this);
     Button::mouseUp(event);
@@ -205,7 +258,34 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& event)
 void ButtonControlled::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
-    UpdateViewFromModel(GetParamIdFromIdx(GetCurrentIndex()));
+    UpdateViewFromModel(-1);
+}
+
+void ButtonControlled::Draw(juce::Graphics& g)
+{
+    const juce::Image image = GetStateImage(mState);
+    DrawImages(g, image);
+    const MidiAssignable* hook = CurrentLearnHook(*this);
+    if (hook == nullptr)
+        return;
+    if (!mMidiCcDisplay)
+    {
+        PaintButtonLearnOverlay(g, *hook, image, getWidth(), getHeight());
+        return;
+    }
+    // The CC shows on the button itself: an outline, blue-violet while it is the learn target.
+    IParameterController* controller = GetParameterController(-1);
+    if (controller != nullptr && controller->IsSelectedForAssignment() && hook->mShowCCOnOwner && hook->mMidiLearnOn)
+        g.setColour(juce::Colour(MidiAssignable::kLearnUnassigned));
+    g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(getWidth()) - 2.0f, static_cast<float>(getHeight()) - 2.0f,
+                           1.0f, 2.0f);
+}
+
+const DeclarativeUI::AttributeRegistry& ButtonControlled::GetAttributeRegistry() const
+{
+    // Its attributes are read at creation only: the button's, under its own name.
+    static const DeclarativeUI::AttributeRegistry registry("buttoncontrolled", GetButtonRegistry());
+    return registry;
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -5,6 +5,7 @@
 // that time before it shows off (the fade never writes the parameter).
 // Thread: message (parameter notifications and the fade timer run there).
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 
 #include <juce_events/juce_events.h>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace Velquin::JuceVelquinLib {
+
+class IMidiAssignmentManager;
 
 // The fade of an automatic reset: the owner's alpha steps down every 10 ms, and the owner shows off once
 // it is below half.
@@ -46,9 +49,14 @@ public:
                      std::int32_t paramId);
     ~ButtonControlled() override;
 
-    // "buttoncontrolled": the state record, the attributes of this class and the parameter binding. Throws
-    // CException on a bad value.
+    // "buttoncontrolled" and "icon-buttoncontrolled": the state record, the icon, the attributes of this
+    // class and the parameter binding. Throws CException on a bad value.
     static ButtonControlled* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
+    // The completion step, also for subclasses on an object they built: state record, icon, attributes,
+    // binding, MIDI learn and the parameter tooltip.
+    static void Create(ButtonControlled* button, XmlNode* node, const std::string& name,
+                       IMidiAssignmentManager* manager, DeclarativeUI::XmlBuildContext& context,
+                       const ToggleAttribute& toggle, const DeclarativeUI::ParametersAttributes& parameters);
     // "invert", "automatic-reset-ms", the on and off values, "midi-only", "midi-cc-display".
     void SetButtonControlledAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
 
@@ -62,6 +70,10 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
+    // The state image, then the learn look: the CC outline with "midi-cc-display", else the learn overlay.
+    void Draw(juce::Graphics& g) override;
+
+    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override;
 
     ButtonTimerReset& GetResetTimer() { return mTimer; }
 

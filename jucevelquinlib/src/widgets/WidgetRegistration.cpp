@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
+#include "jucevelquinlib/src/widgets/CircularButton.h"
 #include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
@@ -32,7 +33,16 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("led", WidgetRegistry::FromElement<Led>());
     registry.AddComponent("paramtext", WidgetRegistry::FromElement<ParamTextDisplay>());
     registry.AddComponent("button", WidgetRegistry::FromElement<Button, true>());
+    registry.AddComponent("icon-button", WidgetRegistry::FromElement<Button>());
     registry.AddComponent("buttoncontrolled", WidgetRegistry::FromElement<ButtonControlled>());
+    registry.AddComponent("icon-buttoncontrolled", WidgetRegistry::FromElement<ButtonControlled>());
+    registry.AddComponent("circularbutton",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return CircularButton::Create(node, name, builder.GetMidiAssignmentManager(),
+                                                            builder.GetContext());
+                          });
     registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
     // Comboboxes: the "submenu" children are read by the combobox, never built.
     registry.AddComponent("combobox", WidgetRegistry::FromElement<Combobox>());

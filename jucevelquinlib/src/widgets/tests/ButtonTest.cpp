@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velquin::Testing {
 namespace {
@@ -228,6 +229,87 @@ TEST_F(ButtonTest, StateSlots)
     EXPECT_NE(button->GetText(), "ON");
     CallSlot<void()>(*button, "SwitchOn");
     EXPECT_EQ(button->GetText(), "ON");
+}
+
+TEST_F(ButtonTest, SignalsAndListenersFollowEachChange)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::function<void(Button&)> act;
+        std::vector<std::string> signals;
+        int changes; // listener calls
+    };
+    const auto press = [](Button& b) { b.mouseDown(MouseEventAt(b, 5, 5)); };
+    const auto release = [](Button& b) { b.mouseUp(MouseEventAt(b, 5, 5)); };
+    const auto click = [&](Button& b) {
+        press(b);
+        release(b);
+    };
+    const Case cases[] = {
+        {R"(monostable="0")", [](Button& b) { b.SetToggleState(true); },
+         {"Changed 1", "Inverted 0", "On", "Status 1"}, 1},
+        // The same state again: only the status.
+        {R"(monostable="0")", [](Button& b) { b.SetToggleState(false); }, {"Status 0"}, 0},
+        {R"(monostable="0")", click, {"Changed 1", "Inverted 0", "On", "Status 1"}, 1},
+        // A trigger: on at the press, off at the release.
+        {R"(monostable="1")", click,
+         {"Changed 1", "Inverted 0", "On", "Status 1", "Changed 0", "Inverted 1", "Off", "Status 0"}, 2},
+        // Released outside: a toggle stays, a trigger still goes off.
+        {R"(monostable="0")",
+         [&](Button& b) {
+             press(b);
+             b.SetForcedHover(false);
+             release(b);
+         },
+         {}, 0},
+        {R"(monostable="1")",
+         [&](Button& b) {
+             press(b);
+             b.SetForcedHover(false);
+             release(b);
+         },
+         {"Changed 1", "Inverted 0", "On", "Status 1", "Changed 0", "Inverted 1", "Off", "Status 0"}, 2},
+        // A trigger that fires at the release never shows on.
+        {R"(monostable="1" istrigonmousedown="0")", click, {"Status 0"}, 0},
+        {R"(monostable="0")",
+         [](Button& b) {
+             b.setEnabled(false);
+             b.mouseDown(MouseEventAt(b, 5, 5));
+             b.mouseUp(MouseEventAt(b, 5, 5));
+         },
+         {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Button* button = One(c.attributes);
+        ASSERT_NE(button, nullptr) << Error();
+        button->SetForcedHover(true);
+        std::vector<std::string> seen;
+        const auto intSignal = [&](const std::string& name, const std::string& label) {
+            UI::SignalSlotEntry entry;
+            ASSERT_TRUE(button->GetSignal(name, entry)) << name;
+            boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+                [&seen, label](int v) { seen.push_back(label + " " + std::to_string(v)); });
+        };
+        const auto voidSignal = [&](const std::string& name, const std::string& label) {
+            UI::SignalSlotEntry entry;
+            ASSERT_TRUE(button->GetSignal(name, entry)) << name;
+            boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
+                [&seen, label] { seen.push_back(label); });
+        };
+        intSignal("ToggleStateChanged", "Changed");
+        intSignal("ToggleStateChangedInverted", "Inverted");
+        voidSignal("ToggleOn", "On");
+        voidSignal("ToggleOff", "Off");
+        intSignal("ToggleStatus", "Status");
+        ClickCounter listener;
+        button->AddListener(&listener);
+        c.act(*button);
+        EXPECT_EQ(seen, c.signals) << c.attributes;
+        EXPECT_EQ(listener.changes, c.changes) << c.attributes;
+        button->RemoveListener(&listener);
+    }
 }
 
 } // namespace
