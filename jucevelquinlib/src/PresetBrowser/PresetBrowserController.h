@@ -396,8 +396,18 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
-    // The characteristics selection as a condition on one preset: it carries every selected characteristic.
-    SqlText BuildCharacteristicsFlag() const;
+    // The characteristics selection as a condition on one preset: it carries every selected characteristic;
+    // asSet: as membership of the set of such presets, built once per statement.
+    SqlText BuildCharacteristicsFlag(bool asSet);
+    // The index the list, its pages and its counts read the catalogue through; made once per connection.
+    void EnsureFilterIndex();
+    // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
+    // over the presets that narrowing admits. The result code of the statement that decided.
+    int ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
+                        std::int64_t wanted, std::vector<PresetRow>& rows);
+    // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
+    // why the browser is empty), and the next success clears what a failure here set.
+    void NoteQueryResult(int code);
     void ShuffleRows();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -443,6 +453,9 @@ private:
         std::string mRankedSelect; // the query over that order, up to its ORDER BY
         SqlValues mRankedValues;
         bool mRankLevels = false;                  // pages come per search rank
+        SqlText mPaneFilter;                       // the presets the panes' selections admit; empty for all
+        std::string mSearchFolded;                 // the search text as the index holds it
+        bool mSearchIndexed = false;               // the search index narrows the search
         std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
         SqlValues mValues;
         FilterConditions mConditions;
@@ -480,6 +493,8 @@ private:
     bool mIsEffectProduct;
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
+    bool mFilterIndexTried = false;
+    CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.
     bool mClaimFailed = false;
