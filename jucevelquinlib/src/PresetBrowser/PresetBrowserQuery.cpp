@@ -548,7 +548,11 @@ void PresetBrowserController::EnsureFilterIndex()
     if (mFilterIndexTried || mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
         return;
     mFilterIndexTried = true;
-    mModel.GetDatabase().execute(kFilterIndex);
+    Database& db = mModel.GetDatabase();
+    db.execute(kFilterIndex);
+    // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
+    // cache, and each pass would read them from the file again. Pages are held only once read.
+    db.execute("PRAGMA main.cache_size = -16384");
 }
 
 void PresetBrowserController::NoteQueryResult(int code)
