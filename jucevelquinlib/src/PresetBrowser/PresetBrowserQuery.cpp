@@ -89,9 +89,8 @@ bool IsFirstColumnKind(std::int32_t kind)
 
 // The presets that pass what every pane shares, grouped by the columns the panes and the listed rows'
 // joins read (a few hundred groups, read in the order of the filter index): per group whether the packs',
-// types' and variations' conditions hold, how many presets it holds and how many of them carry the
-// selected characteristics. A group whose type, pack, variation, designer or instrument row is missing
-// is never listed.
+// types' and variations' conditions hold and how many presets it holds. A group whose type, pack,
+// variation, designer or instrument row is missing is never listed.
 struct PaneGroups
 {
     std::set<std::string> mTypes;
@@ -103,22 +102,19 @@ struct PaneGroups
 
 int PaneGroupCallback(void* context, int columns, char** values, char**)
 {
-    if (columns < 14)
+    if (columns < 13)
         return 0;
     auto& groups = *static_cast<PaneGroups*>(context);
     auto flag = [&](int column) { return values[column] && std::atoi(values[column]) != 0; };
-    if (!flag(13))
+    if (!flag(12))
     {
-        for (int column = 8; column < 13; ++column)
+        for (int column = 7; column < 12; ++column)
             groups.mUnlisted.push_back(Text(values[column]));
         return 0;
     }
     const bool packs = flag(3);
     const bool types = flag(4);
     const bool variations = flag(5);
-    if (!values[7] || std::strtoll(values[7], nullptr, 10) == 0)
-        return 0;
-    const std::int64_t carrying = std::strtoll(values[7], nullptr, 10);
     if (packs && variations)
         groups.mTypes.insert(Text(values[0]));
     if (types && variations)
@@ -126,7 +122,7 @@ int PaneGroupCallback(void* context, int columns, char** values, char**)
     if (packs && types)
         groups.mVariations.insert(Text(values[2]));
     if (packs && types && variations)
-        groups.mCount += carrying;
+        groups.mCount += values[6] ? std::strtoll(values[6], nullptr, 10) : 0;
     return 0;
 }
 
@@ -580,34 +576,51 @@ void PresetBrowserController::UpdateResultCounts()
     CTiming timing("Time to UpdateResultCounts", CLog::kNotice, true);
     const FilterConditions& conditions = mListQuery.mConditions;
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText shared = Where(conditions.mBase, {&instruments, &conditions.mSearch});
+    Database& db = mModel.GetDatabase();
+    // Every count and matching set needs the search and the characteristics selection: the presets that
+    // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
     const SqlText carried = mCharacteristicsController.mInUse ? BuildCharacteristicsFlag(true) : SqlText{};
+    SqlText found;
+    int code = kSqliteOk;
+    if (!mSearchText.empty() || !carried.mText.empty())
+    {
+        const SqlText searched = mSearchText.empty() ? SqlText{} : conditions.mSearch;
+        const SqlText kept = Where({}, {&searched, &carried});
+        const std::string searchColumn = mSearchText.empty() ? std::string() : ", " + BuildSearchExpression();
+        const SqlValues searchValues = mSearchText.empty() ? SqlValues() : SearchValues(mSearchText);
+        code = mModel.GetChanges().Derive([&] {
+            int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
+            if (step == kSqliteOk)
+                step = db.execute("DELETE FROM temp.Result_Found");
+            if (step == kSqliteOk)
+                step = db.execute("INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id" +
+                                      searchColumn + " FROM Preset_Id pi" + kept.mText + ")",
+                                  Concat(searchValues, kept.mValues));
+            return step;
+        });
+        found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
+    }
+    const SqlText shared = Where(conditions.mBase, {&instruments, &found});
     auto flag = [](const SqlText& condition) {
         return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
-    // Without a search the presets' rows are not read: the filter index holds every column used.
-    const bool searching = !mSearchText.empty();
-    const std::string searchColumn = searching ? ", " + BuildSearchExpression() : std::string();
-    const SqlValues searchValues = searching ? SearchValues(mSearchText) : SqlValues();
     const std::string grouped =
         "SELECT pi.instrument_key AS gi, pi.type AS gt, pi.pack AS gp, pi.instrument_variation_key_id AS gv, "
         "pi.sound_designer AS gd, " + flag(conditions.mPacks) + " AS pf, " + flag(conditions.mTypes) + " AS tf, " +
-        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n, " +
-        (carried.mText.empty() ? std::string("COUNT(*)") : "SUM(" + carried.mText + ")") + " AS nc" + searchColumn +
-        " FROM Preset_Id pi" + shared.mText + " GROUP BY gi, gt, gp, gv, gd";
+        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n FROM Preset_Id pi" + shared.mText +
+        " GROUP BY gi, gt, gp, gv, gd";
     const SqlValues groupedValues =
-        Concat(Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
-                      Concat(carried.mValues, searchValues)),
+        Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
                shared.mValues);
-    Database& db = mModel.GetDatabase();
     PaneGroups groups;
-    int code = db.execute(
-        "SELECT t.name, p.name, v.name, g.pf, g.tf, g.vf, g.n, g.nc, g.gt, g.gp, g.gv, g.gd, g.gi, t.key_id IS NOT "
-        "NULL AND p.key_id IS NOT NULL AND v.key_id IS NOT NULL AND sd.key_id IS NOT NULL AND i.key_id IS NOT NULL "
-        "FROM (" + grouped + ") g LEFT OUTER JOIN Types t ON t.key_id = g.gt LEFT OUTER JOIN Packs p ON p.key_id = "
-        "g.gp LEFT OUTER JOIN Variations v ON v.key_id = g.gv LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = g.gd "
-        "LEFT OUTER JOIN Instruments i ON i.key_id = g.gi",
-        groupedValues, PaneGroupCallback, &groups);
+    if (code == kSqliteOk)
+        code = db.execute(
+            "SELECT t.name, p.name, v.name, g.pf, g.tf, g.vf, g.n, g.gt, g.gp, g.gv, g.gd, g.gi, t.key_id IS NOT NULL "
+            "AND p.key_id IS NOT NULL AND v.key_id IS NOT NULL AND sd.key_id IS NOT NULL AND i.key_id IS NOT NULL "
+            "FROM (" + grouped + ") g LEFT OUTER JOIN Types t ON t.key_id = g.gt LEFT OUTER JOIN Packs p ON p.key_id = "
+            "g.gp LEFT OUTER JOIN Variations v ON v.key_id = g.gv LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = g.gd "
+            "LEFT OUTER JOIN Instruments i ON i.key_id = g.gi",
+            groupedValues, PaneGroupCallback, &groups);
     mListQuery.mCount = code == kSqliteOk ? groups.mCount : 0;
     if (mTypesController.mInUse)
         mTypesController.SetMatching(groups.mTypes);
@@ -620,7 +633,7 @@ void PresetBrowserController::UpdateResultCounts()
     std::vector<std::string> characteristics;
     if (code == kSqliteOk && groups.mCount > 0)
     {
-        SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations, &carried});
+        SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
         for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
         {
             listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
@@ -629,10 +642,9 @@ void PresetBrowserController::UpdateResultCounts()
                                   groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
         }
         code = db.execute(
-            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT k FROM (SELECT pc.characteristic_key AS "
-            "k" + searchColumn + " FROM Preset_Id pi INNER JOIN Preset_Characteristics pc ON pc.preset_key = "
-            "pi.key_id" + listed.mText + "))",
-            Concat(searchValues, listed.mValues), SingleColumnListCallback, &characteristics);
+            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+            listed.mValues, SingleColumnListCallback, &characteristics);
     }
     NoteQueryResult(code);
     mCharacteristicsController.SetMatching(characteristics);
