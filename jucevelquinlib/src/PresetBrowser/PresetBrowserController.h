@@ -59,7 +59,8 @@ struct FilterConditions
 // and case ignored. Its three placeholders take SearchValues of the text.
 std::string BuildSearchExpression();
 // The search condition; with the search index and three or more non-blank characters it first narrows
-// the presets to those whose name, comment or tags the index finds for the same LIKE pattern.
+// the presets to those whose name, comment or tags the index finds the text in (as a phrase of its
+// trigrams, or by LIKE for a text with LIKE's wildcards).
 SqlText BuildSearchCondition(const std::string& searchText, bool useIndex);
 SqlValues SearchValues(const std::string& searchText);
 // Sort kinds: 0 none, 1 name, 2 type, 3 designer, 4 instrument, 5 pack, 6 featured order.
@@ -207,8 +208,9 @@ public:
                            bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
     // Rows [offset, offset + count) of the last prepared list query, in its order; fewer past its end.
     std::vector<PresetRow> GetResultPage(std::int64_t offset, std::int32_t count);
-    // The row count of the last prepared list query and the panes' matching values, in one pass over the
-    // catalogue; filterPresetList runs it after reading the rows.
+    // The row count of the last prepared list query and the panes' matching values, from one grouped query
+    // per query (and one over the listed presets' characteristics); filterPresetList runs it after reading
+    // the rows, a paged view after showing its first page.
     void UpdateResultCounts();
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
