@@ -3,9 +3,10 @@
 //  - BM_FirstScreen: what a keystroke or a pane click costs before the view can draw: the list query
 //    prepared and its first 50 rows read (filterPresetPages + GetResultPage); floor: a prepared SELECT of
 //    name and path, same LIKE on the name, ORDER BY name LIMIT 50 (BM_Sqlite3FirstScreen); after a sort or
-//    catalogue change the catalogue's order is built first (BM_FirstScreenAfterSortChange);
+//    catalogue change the catalogue's order is built first (BM_FirstScreenAfterSortChange); the type and
+//    styles filters against the same filters in plain SQL (BM_Sqlite3FilteredFirstScreen);
 //  - BM_CountAndGreying: the row count and the panes' matching values of that query (UpdateResultCounts);
-//    floor: a prepared COUNT(*) with the same LIKE (BM_Sqlite3Count);
+//    floor: a prepared COUNT(*) with the same LIKE (BM_Sqlite3Count) or filters (BM_Sqlite3FilteredCount);
 //  - BM_Open: a controller opened on the catalogue as a paged view opens it: the panes' values, the first
 //    50 rows, the count and the greying; beside it the integrity check that the first connection runs
 //    (BM_Sqlite3IntegrityCheck) and the panes' value lists alone (BM_PaneValues);
@@ -256,6 +257,32 @@ void BM_PlainSelect(benchmark::State& state)
     RunSqlite3(state, "SELECT name, file_path FROM Preset_Id WHERE name LIKE '%' || ? || '%'");
 }
 
+// The pane filters in plain SQL on the same file, for the first screen and the count of kType and
+// kStylesAndType: the type by its key, the styles as one EXISTS each.
+const char* FilterSql(std::int64_t filter)
+{
+    if (filter == kType)
+        return " WHERE type = (SELECT key_id FROM Types WHERE name = 'Lead')";
+    return " WHERE type = (SELECT key_id FROM Types WHERE name = 'Lead') AND EXISTS (SELECT 1 FROM "
+           "Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = pc.characteristic_key WHERE "
+           "pc.preset_key = Preset_Id.key_id AND c.name = 'Dark') AND EXISTS (SELECT 1 FROM Preset_Characteristics pc "
+           "INNER JOIN Characteristics c ON c.key_id = pc.characteristic_key WHERE pc.preset_key = Preset_Id.key_id "
+           "AND c.name = 'Acid')";
+}
+
+void BM_Sqlite3FilteredFirstScreen(benchmark::State& state)
+{
+    const std::string query =
+        std::string("SELECT name, file_path FROM Preset_Id") + FilterSql(state.range(1)) + " ORDER BY name LIMIT 50";
+    RunSqlite3(state, query.c_str());
+}
+
+void BM_Sqlite3FilteredCount(benchmark::State& state)
+{
+    const std::string query = std::string("SELECT COUNT(*) FROM Preset_Id") + FilterSql(state.range(1));
+    RunSqlite3(state, query.c_str());
+}
+
 const std::vector<std::int64_t> kCounts = {10000, 100000};
 
 BENCHMARK(BM_FirstScreen)
@@ -268,6 +295,10 @@ BENCHMARK(BM_CountAndGreying)
     ->ArgsProduct({kCounts, {kNone, kSearch, kType, kStylesAndType}, {1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Count)->ArgsProduct({kCounts, {kNone, kSearch}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3FilteredFirstScreen)
+    ->ArgsProduct({kCounts, {kType, kStylesAndType}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3FilteredCount)->ArgsProduct({kCounts, {kType, kStylesAndType}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->ArgsProduct({kCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneValues)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3IntegrityCheck)->ArgsProduct({kCounts, {kNone}})->Unit(benchmark::kMillisecond);

@@ -59,7 +59,8 @@ struct FilterConditions
 // and case ignored. Its three placeholders take SearchValues of the text.
 std::string BuildSearchExpression();
 // The search condition; with the search index and three or more non-blank characters it first narrows
-// the presets to those whose name, comment or tags the index finds for the same LIKE pattern.
+// the presets to those whose name, comment or tags the index finds the text in (as a phrase of its
+// trigrams, or by LIKE for a text with LIKE's wildcards).
 SqlText BuildSearchCondition(const std::string& searchText, bool useIndex);
 SqlValues SearchValues(const std::string& searchText);
 // Sort kinds: 0 none, 1 name, 2 type, 3 designer, 4 instrument, 5 pack, 6 featured order.
@@ -207,8 +208,9 @@ public:
                            bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
     // Rows [offset, offset + count) of the last prepared list query, in its order; fewer past its end.
     std::vector<PresetRow> GetResultPage(std::int64_t offset, std::int32_t count);
-    // The row count of the last prepared list query and the panes' matching values, in one pass over the
-    // catalogue; filterPresetList runs it after reading the rows.
+    // The row count of the last prepared list query and the panes' matching values, from one grouped query
+    // per query (and one over the listed presets' characteristics); filterPresetList runs it after reading
+    // the rows, a paged view after showing its first page.
     void UpdateResultCounts();
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
@@ -396,8 +398,18 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
-    // The characteristics selection as a condition on one preset: it carries every selected characteristic.
-    SqlText BuildCharacteristicsFlag() const;
+    // The characteristics selection as a condition on one preset: it carries every selected characteristic;
+    // asSet: as membership of the set of such presets, built once per statement.
+    SqlText BuildCharacteristicsFlag(bool asSet);
+    // The index the list, its pages and its counts read the catalogue through; made once per connection.
+    void EnsureFilterIndex();
+    // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
+    // over the presets that narrowing admits. The result code of the statement that decided.
+    int ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
+                        std::int64_t wanted, std::vector<PresetRow>& rows);
+    // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
+    // why the browser is empty), and the next success clears what a failure here set.
+    void NoteQueryResult(int code);
     void ShuffleRows();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -443,6 +455,9 @@ private:
         std::string mRankedSelect; // the query over that order, up to its ORDER BY
         SqlValues mRankedValues;
         bool mRankLevels = false;                  // pages come per search rank
+        SqlText mPaneFilter;                       // the presets the panes' selections admit; empty for all
+        std::string mSearchFolded;                 // the search text as the index holds it
+        bool mSearchIndexed = false;               // the search index narrows the search
         std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
         SqlValues mValues;
         FilterConditions mConditions;
@@ -480,6 +495,8 @@ private:
     bool mIsEffectProduct;
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
+    bool mFilterIndexTried = false;
+    CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.
     bool mClaimFailed = false;

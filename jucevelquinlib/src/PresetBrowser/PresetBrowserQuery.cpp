@@ -87,68 +87,73 @@ bool IsFirstColumnKind(std::int32_t kind)
     return kind == 1 || kind == 6;
 }
 
-// The matching pass reads one row per preset and characteristic (the preset's rows follow each other: the
-// characteristics are the inner side of a left join): key, whether the packs, types and variations
-// conditions hold, the type, pack, variation and characteristic names. Each preset, once whole, adds its
-// values to the panes whose own condition is the only one it may fail, and to the count when it fails none.
-struct MatchingPass
+// The presets that pass what every pane shares, grouped by the columns the panes and the listed rows'
+// joins read (a few hundred groups, read in the order of the filter index): per group whether the packs',
+// types' and variations' conditions hold and how many presets it holds. A group whose type, pack,
+// variation, designer or instrument row is missing is never listed.
+struct PaneGroups
 {
-    const std::set<std::string>* mSelectedCharacteristics = nullptr;
     std::set<std::string> mTypes;
     std::set<std::string> mPacks;
     std::set<std::string> mVariations;
-    std::set<std::string> mCharacteristics;
     std::int64_t mCount = 0;
-
-    std::string mKey;
-    bool mFlags[3] = {false, false, false};
-    std::string mNames[3];
-    std::vector<std::string> mPresetCharacteristics;
-
-    void Finish()
-    {
-        if (mKey.empty())
-            return;
-        std::size_t carried = 0;
-        for (const std::string& name : mPresetCharacteristics)
-            carried += mSelectedCharacteristics->count(name);
-        const bool characteristics = carried == mSelectedCharacteristics->size();
-        const auto [packs, types, variations] = mFlags;
-        if (packs && variations && characteristics)
-            mTypes.insert(mNames[0]);
-        if (types && variations && characteristics)
-            mPacks.insert(mNames[1]);
-        if (packs && types && characteristics)
-            mVariations.insert(mNames[2]);
-        if (packs && types && variations && characteristics)
-        {
-            ++mCount;
-            mCharacteristics.insert(mPresetCharacteristics.begin(), mPresetCharacteristics.end());
-        }
-        mKey.clear();
-        mPresetCharacteristics.clear();
-    }
+    std::vector<std::string> mUnlisted; // (type, pack, variation, designer, instrument) of unlisted groups
 };
 
-int MatchingPassCallback(void* context, int columns, char** values, char**)
+int PaneGroupCallback(void* context, int columns, char** values, char**)
 {
-    if (columns < 8 || !values[0])
+    if (columns < 13)
         return 0;
-    auto& pass = *static_cast<MatchingPass*>(context);
-    if (pass.mKey != values[0])
+    auto& groups = *static_cast<PaneGroups*>(context);
+    auto flag = [&](int column) { return values[column] && std::atoi(values[column]) != 0; };
+    if (!flag(12))
     {
-        pass.Finish();
-        pass.mKey = values[0];
-        for (int i = 0; i < 3; ++i)
-        {
-            pass.mFlags[i] = values[1 + i] && std::atoi(values[1 + i]) != 0;
-            pass.mNames[i] = Text(values[4 + i]);
-        }
+        for (int column = 7; column < 12; ++column)
+            groups.mUnlisted.push_back(Text(values[column]));
+        return 0;
     }
-    if (values[7])
-        pass.mPresetCharacteristics.emplace_back(values[7]);
+    const bool packs = flag(3);
+    const bool types = flag(4);
+    const bool variations = flag(5);
+    if (packs && variations)
+        groups.mTypes.insert(Text(values[0]));
+    if (types && variations)
+        groups.mPacks.insert(Text(values[1]));
+    if (packs && types)
+        groups.mVariations.insert(Text(values[2]));
+    if (packs && types && variations)
+        groups.mCount += values[6] ? std::strtoll(values[6], nullptr, 10) : 0;
     return 0;
 }
+
+// The search index's candidates in one of its columns, or in all three: a phrase, which the trigram
+// index answers from its lists alone; a text with LIKE's wildcards keeps LIKE.
+SqlText IndexCandidates(const std::string& column, const std::string& folded)
+{
+    if (folded.find_first_of("%_") == std::string::npos)
+    {
+        std::string phrase = "\"";
+        for (const char c : folded)
+            phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return {"SELECT rowid FROM search.Preset_Search WHERE " + column + " MATCH ?", {phrase + "\""}};
+    }
+    const std::string like = " LIKE '%' || ? || '%'";
+    if (column != "Preset_Search")
+        return {"SELECT rowid FROM search.Preset_Search WHERE " + column + like, {folded}};
+    return {"SELECT rowid FROM search.Preset_Search WHERE name" + like +
+                " UNION SELECT rowid FROM search.Preset_Search WHERE comment" + like +
+                " UNION SELECT rowid FROM search.Preset_Search WHERE tags" + like,
+            {folded, folded, folded}};
+}
+
+// The filter index: the columns the list's conditions and the panes' groups read, so that neither
+// reads the presets' rows. An index only: peers read and write the file as before.
+const char* const kFilterIndex =
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Filters ON Preset_Id (instrument_key, hide_in_browser, type, pack, "
+    "instrument_variation_key_id, sound_designer, mode)";
+
+// A screen's rows are looked for among the first ranks before the narrowed walk.
+constexpr std::int64_t kWindowRanks = 2000;
 
 } // namespace
 
@@ -177,12 +182,9 @@ SqlText BuildSearchCondition(const std::string& searchText, bool useIndex)
             ++characters;
     if (!useIndex || characters < 3)
         return {" search_found ", {}};
-    // The index answers a superset for tags (a pattern may span two tags); search_found decides.
-    const std::string pattern = " LIKE '%' || ? || '%'";
-    return {" search_found AND pi.key_id IN (SELECT rowid FROM search.Preset_Search WHERE name" + pattern +
-                " UNION SELECT rowid FROM search.Preset_Search WHERE comment" + pattern +
-                " UNION SELECT rowid FROM search.Preset_Search WHERE tags" + pattern + ") ",
-            {folded, folded, folded}};
+    // The index answers a superset (a pattern may span two tags); search_found decides.
+    const SqlText candidates = IndexCandidates("Preset_Search", folded);
+    return {" search_found AND pi.key_id IN (" + candidates.mText + ") ", candidates.mValues};
 }
 
 SqlValues SearchValues(const std::string& searchText)
@@ -299,6 +301,7 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
     mSecondarySortKind = secondaryKind;
     mSecondarySortDescending = secondaryDescending;
 
+    EnsureFilterIndex();
     FilterConditions conditions;
     BuildFilterConditions(searchText, conditions, false);
     const SqlText instruments = Condition(conditions.mInstruments);
@@ -317,17 +320,22 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
     mListQuery.mValues = Concat(SearchValues(searchText), where.mValues);
     // Pages walk an order kept for the catalogue (temp.Result_Order) and stop after the rows they show; the
     // search rank, which is the text's, splits them into one walk per rank. The characteristics selection
-    // is a condition on each preset there, not a grouping.
+    // is a condition on each preset there, not a grouping. The search index and the panes' selections
+    // narrow the walk (ReadRankedRows), so the walk's own search condition is search_found alone.
     const std::string ranked = BuildOrderBy(favoritesFirst, primaryKind, primaryDescending, secondaryKind,
                                             secondaryDescending, false);
     const std::string from = " FROM Preset_Id pi ";
     mListQuery.mRankOrder.clear();
+    mListQuery.mPaneFilter = {};
+    mListQuery.mSearchIndexed = !conditions.mSearch.mValues.empty();
+    mListQuery.mSearchFolded = mListQuery.mSearchIndexed ? FoldForSearch(searchText) : std::string();
     if (!ranked.empty() && head.size() > from.size() &&
         head.compare(head.size() - from.size(), from.size(), from) == 0)
     {
-        const SqlText characteristics = BuildCharacteristicsFlag();
+        const SqlText characteristics = BuildCharacteristicsFlag(false);
+        const SqlText searched = Condition(searchText.empty() ? std::string() : std::string(" search_found "));
         const SqlText rankedWhere = Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &characteristics,
-                                                             &instruments, &conditions.mVariations, &conditions.mSearch});
+                                                             &instruments, &conditions.mVariations, &searched});
         mListQuery.mRankOrder = ranked + ", pi.key_id";
         mListQuery.mRankedSelect = head.substr(0, head.size() - from.size()) +
                                    " FROM temp.Result_Order r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id " +
@@ -335,6 +343,11 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
         mListQuery.mRankedValues = Concat(SearchValues(searchText), rankedWhere.mValues);
         mListQuery.mRankLevels = ranked != order;
         mListQuery.mLevelCounts.fill(-1);
+        if (!conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
+            !conditions.mVariations.mText.empty() || !characteristics.mText.empty())
+            mListQuery.mPaneFilter =
+                Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &characteristics, &instruments,
+                                         &conditions.mVariations});
     }
     if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kDebug))
         CLog::Log(kDatabaseChannel, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
@@ -349,8 +362,8 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     CTiming timing("Time to filterPresetList", CLog::kNotice, true);
     PrepareListQuery(searchText, favoritesFirst, primaryKind, primaryDescending, secondaryKind, secondaryDescending);
     mModel.ClearRows();
-    mModel.GetDatabase().execute(mListQuery.mSelect + mListQuery.mOrder, mListQuery.mValues, PresetRowCallback,
-                                 &mModel.mRows);
+    NoteQueryResult(mModel.GetDatabase().execute(mListQuery.mSelect + mListQuery.mOrder, mListQuery.mValues,
+                                                 PresetRowCallback, &mModel.mRows));
     if (mRandomOrder)
         ShuffleRows();
     mListQuery.mRowsHeld = true;
@@ -386,27 +399,52 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     Database& db = mModel.GetDatabase();
     if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
     {
-        db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
-                   Concat(mListQuery.mValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        NoteQueryResult(db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
+                                   Concat(mListQuery.mValues, {std::int64_t{count}, offset}), PresetRowCallback,
+                                   &rows));
         return rows;
     }
-    const std::string& select = mListQuery.mRankedSelect;
+    // The presets the panes and the search index admit, looked up per walked rank before its row is read
+    // ("+" keeps the walk in rank order).
+    auto narrowing = [&](const char* column) {
+        SqlText narrowed;
+        if (!mListQuery.mPaneFilter.mText.empty())
+            narrowed = {" AND +r.key_id IN (SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText + ")",
+                        mListQuery.mPaneFilter.mValues};
+        if (mListQuery.mSearchIndexed)
+        {
+            const SqlText candidates = IndexCandidates(column, mListQuery.mSearchFolded);
+            narrowed.mText += " AND +r.key_id IN (" + candidates.mText + ")";
+            narrowed.mValues = Concat(narrowed.mValues, candidates.mValues);
+        }
+        return narrowed;
+    };
     if (!mListQuery.mRankLevels)
     {
-        db.execute(select + " ORDER BY r.rank LIMIT ? OFFSET ?",
-                   Concat(mListQuery.mRankedValues, {std::int64_t{count}, offset}), PresetRowCallback, &rows);
+        NoteQueryResult(ReadRankedRows({}, narrowing("Preset_Search"), offset, count, rows));
         return rows;
     }
-    // Name matches, then comment matches, then tag matches, each in the catalogue's order.
+    // Name matches, then comment matches, then tag matches, each in the catalogue's order; each rank's
+    // candidates are the index's matches in its column.
+    static const char* const kLevelColumns[] = {"name", "comment", "tags"};
     std::int64_t skip = offset;
     for (std::int64_t level = 1; level <= 3 && static_cast<std::int32_t>(rows.size()) < count; ++level)
     {
-        const SqlValues levelValues = Concat(mListQuery.mRankedValues, {level});
+        const SqlText condition{" AND search_found = ?", {level}};
+        const SqlText narrowed = narrowing(kLevelColumns[level - 1]);
         std::int64_t& levelCount = mListQuery.mLevelCounts[static_cast<std::size_t>(level - 1)];
         if (skip > 0 && levelCount < 0)
         {
             std::string counted;
-            db.execute("SELECT COUNT(*) FROM (" + select + " AND search_found = ?)", levelValues, counted);
+            const int code = db.execute("SELECT COUNT(*) FROM (" + mListQuery.mRankedSelect + condition.mText +
+                                            narrowed.mText + ")",
+                                        Concat(Concat(mListQuery.mRankedValues, condition.mValues), narrowed.mValues),
+                                        counted);
+            if (code != kSqliteOk)
+            {
+                NoteQueryResult(code);
+                return rows;
+            }
             levelCount = std::strtoll(counted.c_str(), nullptr, 10);
         }
         if (skip > 0 && skip >= levelCount)
@@ -414,12 +452,38 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
             skip -= levelCount;
             continue;
         }
-        const std::int64_t wanted = count - static_cast<std::int64_t>(rows.size());
-        db.execute(select + " AND search_found = ? ORDER BY r.rank LIMIT ? OFFSET ?",
-                   Concat(levelValues, {wanted, skip}), PresetRowCallback, &rows);
+        const int code = ReadRankedRows(condition, narrowed, skip, count - static_cast<std::int64_t>(rows.size()), rows);
+        if (code != kSqliteOk)
+        {
+            NoteQueryResult(code);
+            return rows;
+        }
         skip = 0;
     }
+    NoteQueryResult(kSqliteOk);
     return rows;
+}
+
+int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
+                                            std::int64_t wanted, std::vector<PresetRow>& rows)
+{
+    Database& db = mModel.GetDatabase();
+    const std::string select = mListQuery.mRankedSelect + condition.mText;
+    const SqlValues values = Concat(mListQuery.mRankedValues, condition.mValues);
+    // A broad filter fills its screen within the first ranks, without building what narrows the walk.
+    if (!narrowing.mText.empty() && offset + wanted <= kWindowRanks)
+    {
+        std::vector<PresetRow> found;
+        const int code = db.execute(select + " AND r.rank <= ? ORDER BY r.rank LIMIT ? OFFSET ?",
+                                    Concat(values, {kWindowRanks, wanted, offset}), PresetRowCallback, &found);
+        if (code != kSqliteOk || static_cast<std::int64_t>(found.size()) == wanted)
+        {
+            rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            return code;
+        }
+    }
+    return db.execute(select + narrowing.mText + " ORDER BY r.rank LIMIT ? OFFSET ?",
+                      Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
 }
 
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)
@@ -445,60 +509,145 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     return true;
 }
 
-SqlText PresetBrowserController::BuildCharacteristicsFlag() const
+SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
 {
     const std::set<std::string>& selected = mCharacteristicsController.mSelected;
     if (selected.empty())
         return {};
-    SqlText flag{"(SELECT COUNT(*) FROM Preset_Characteristics cx INNER JOIN Characteristics cn ON cn.key_id = "
-                 "cx.characteristic_key WHERE cx.preset_key = pi.key_id AND cn.name IN (",
-                 {}};
-    for (const std::string& name : selected)
-    {
-        flag.mText += flag.mValues.empty() ? "?" : ", ?";
-        flag.mValues.emplace_back(name);
-    }
-    flag.mText += ")) = " + std::to_string(selected.size());
-    return flag;
+    // The names' keys first: a preset's links are then read from their own index alone.
+    const SqlValues names(selected.begin(), selected.end());
+    std::string marks;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    std::vector<std::string> found;
+    const int code = mModel.GetDatabase().execute("SELECT key_id FROM Characteristics WHERE name IN (" + marks + ")",
+                                                  names, SingleColumnListCallback, &found);
+    if (code != kSqliteOk)
+        NoteQueryResult(code);
+    if (found.size() != selected.size())
+        return {"0", {}};
+    SqlValues keys;
+    for (const std::string& key : found)
+        keys.emplace_back(std::int64_t{std::strtoll(key.c_str(), nullptr, 10)});
+    const SqlValues wanted = Concat(keys, {static_cast<std::int64_t>(keys.size())});
+    if (asSet)
+        return {"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
+                    marks + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?)",
+                wanted};
+    return {"(SELECT COUNT(*) FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
+            "cx.characteristic_key IN (" + marks + ")) = ?",
+            wanted};
 }
 
-// One pass over the presets that pass what every pane shares (hidden, instruments, search), grouped by the
-// single-valued panes' values and by which pane conditions hold, gives the count and the packs', types'
-// and variations' matching sets: each pane takes the values of the groups that pass every other pane. The
-// characteristics pane takes those of the presets that pass everything, its own selection included.
+void PresetBrowserController::EnsureFilterIndex()
+{
+    if (mFilterIndexTried || mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
+        return;
+    mFilterIndexTried = true;
+    Database& db = mModel.GetDatabase();
+    db.execute(kFilterIndex);
+    // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
+    // cache, and each pass would read them from the file again. Pages are held only once read.
+    db.execute("PRAGMA main.cache_size = -16384");
+}
+
+void PresetBrowserController::NoteQueryResult(int code)
+{
+    if (code == kSqliteOk)
+    {
+        if (mQueryProblem != CatalogueProblem::None)
+            mModel.ClearFailure(mQueryProblem);
+        mQueryProblem = CatalogueProblem::None;
+        return;
+    }
+    // What opening found already tells the user.
+    if (mQueryProblem == CatalogueProblem::None && mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
+        return;
+    mModel.ReportFailure(code);
+    mQueryProblem = mModel.GetCatalogueStatus().mProblem;
+}
+
+// One grouped query over the presets that pass what every pane shares (hidden, instruments, search) gives
+// the count and the packs', types' and variations' matching sets: each pane takes the values of the
+// groups that pass every other pane. The characteristics pane takes those of the presets that pass
+// everything, its own selection included, from a second query over those presets alone.
 void PresetBrowserController::UpdateResultCounts()
 {
     CTiming timing("Time to UpdateResultCounts", CLog::kNotice, true);
     const FilterConditions& conditions = mListQuery.mConditions;
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText shared = Where(conditions.mBase, {&instruments, &conditions.mSearch});
+    Database& db = mModel.GetDatabase();
+    // Every count and matching set needs the search and the characteristics selection: the presets that
+    // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
+    const SqlText carried = mCharacteristicsController.mInUse ? BuildCharacteristicsFlag(true) : SqlText{};
+    SqlText found;
+    int code = kSqliteOk;
+    if (!mSearchText.empty() || !carried.mText.empty())
+    {
+        const SqlText searched = mSearchText.empty() ? SqlText{} : conditions.mSearch;
+        const SqlText kept = Where({}, {&searched, &carried});
+        const std::string searchColumn = mSearchText.empty() ? std::string() : ", " + BuildSearchExpression();
+        const SqlValues searchValues = mSearchText.empty() ? SqlValues() : SearchValues(mSearchText);
+        code = mModel.GetChanges().Derive([&] {
+            int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
+            if (step == kSqliteOk)
+                step = db.execute("DELETE FROM temp.Result_Found");
+            if (step == kSqliteOk)
+                step = db.execute("INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id" +
+                                      searchColumn + " FROM Preset_Id pi" + kept.mText + ")",
+                                  Concat(searchValues, kept.mValues));
+            return step;
+        });
+        found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
+    }
+    const SqlText shared = Where(conditions.mBase, {&instruments, &found});
     auto flag = [](const SqlText& condition) {
         return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
-    const std::string flags =
-        flag(conditions.mPacks) + ", " + flag(conditions.mTypes) + ", " + flag(conditions.mVariations);
-    const SqlValues flagValues =
-        Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues);
-    // Unsorted and ungrouped: a grouping sorts every row, a set of names per pane does not.
-    const std::set<std::string> none;
-    MatchingPass pass;
-    pass.mSelectedCharacteristics = mCharacteristicsController.mInUse ? &mCharacteristicsController.mSelected : &none;
-    mModel.GetDatabase().execute("SELECT pi.key_id, " + flags + ", t.name, p.name, v.name, c.name, " +
-                                     BuildSearchExpression() + " FROM Preset_Id pi " + kPresetJoins +
-                                     "LEFT OUTER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id LEFT "
-                                     "OUTER JOIN Characteristics c ON c.key_id = pc.characteristic_key" + shared.mText,
-                                 Concat(Concat(flagValues, SearchValues(mSearchText)), shared.mValues),
-                                 MatchingPassCallback, &pass);
-    pass.Finish();
-    mListQuery.mCount = pass.mCount;
+    const std::string grouped =
+        "SELECT pi.instrument_key AS gi, pi.type AS gt, pi.pack AS gp, pi.instrument_variation_key_id AS gv, "
+        "pi.sound_designer AS gd, " + flag(conditions.mPacks) + " AS pf, " + flag(conditions.mTypes) + " AS tf, " +
+        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n FROM Preset_Id pi" + shared.mText +
+        " GROUP BY gi, gt, gp, gv, gd";
+    const SqlValues groupedValues =
+        Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
+               shared.mValues);
+    PaneGroups groups;
+    if (code == kSqliteOk)
+        code = db.execute(
+            "SELECT t.name, p.name, v.name, g.pf, g.tf, g.vf, g.n, g.gt, g.gp, g.gv, g.gd, g.gi, t.key_id IS NOT NULL "
+            "AND p.key_id IS NOT NULL AND v.key_id IS NOT NULL AND sd.key_id IS NOT NULL AND i.key_id IS NOT NULL "
+            "FROM (" + grouped + ") g LEFT OUTER JOIN Types t ON t.key_id = g.gt LEFT OUTER JOIN Packs p ON p.key_id = "
+            "g.gp LEFT OUTER JOIN Variations v ON v.key_id = g.gv LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = g.gd "
+            "LEFT OUTER JOIN Instruments i ON i.key_id = g.gi",
+            groupedValues, PaneGroupCallback, &groups);
+    mListQuery.mCount = code == kSqliteOk ? groups.mCount : 0;
     if (mTypesController.mInUse)
-        mTypesController.SetMatching(pass.mTypes);
+        mTypesController.SetMatching(groups.mTypes);
     if (mPacksController.mInUse)
-        mPacksController.SetMatching(pass.mPacks);
+        mPacksController.SetMatching(groups.mPacks);
     if (mVariationsController.mInUse)
-        mVariationsController.SetMatching(pass.mVariations);
-    if (mCharacteristicsController.mInUse)
-        mCharacteristicsController.SetMatching(pass.mCharacteristics);
+        mVariationsController.SetMatching(groups.mVariations);
+    if (!mCharacteristicsController.mInUse)
+        return NoteQueryResult(code);
+    std::vector<std::string> characteristics;
+    if (code == kSqliteOk && groups.mCount > 0)
+    {
+        SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
+        for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
+        {
+            listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
+                            "pi.sound_designer = ? AND pi.instrument_key = ?)";
+            listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
+                                  groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
+        }
+        code = db.execute(
+            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+            listed.mValues, SingleColumnListCallback, &characteristics);
+    }
+    NoteQueryResult(code);
+    mCharacteristicsController.SetMatching(characteristics);
 }
 
 void PresetBrowserController::ShuffleRows()

@@ -3,6 +3,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include <fstream>
+#include <functional>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -488,6 +489,71 @@ TEST_F(PresetBrowserQueryTest, TheResultListHeaderChangesTheOrder)
     EXPECT_EQ(mController->GetPrimarySortKind(), 1);
     EXPECT_EQ(mController->GetSecondarySortKind(), 2);
     EXPECT_EQ(ListedNames(), (Names{"Alpha Lead", "Bass Line", "it's Pad", "Quiet", "Zeta"}));
+}
+
+// A list, page or count statement that fails tells the user why the browser is empty: the catalogue's
+// status names the problem, one warning is logged, and the first query that works again clears it.
+class CatalogueQueryFailureTest : public PresetRootFixture
+{
+protected:
+    CatalogueQueryFailureTest()
+        : PresetRootFixture("database warning\npreset error\ninit error\n")
+    {
+    }
+};
+
+TEST_F(CatalogueQueryFailureTest, AFailingQueryIsTheCatalogueStatusNotAnEmptyList)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mBreak;
+        const char* mMend;
+        CatalogueProblem mProblem;
+    };
+    const Case cases[] = {
+        {"a table another program renamed", "ALTER TABLE Types RENAME TO Kinds", "ALTER TABLE Kinds RENAME TO Types",
+         CatalogueProblem::ForeignSchema},
+        {"a link table another program dropped", "ALTER TABLE Preset_Characteristics RENAME TO Links",
+         "ALTER TABLE Links RENAME TO Preset_Characteristics", CatalogueProblem::ForeignSchema},
+    };
+    using Query = std::function<void(PresetBrowserController&)>;
+    const std::pair<const char*, Query> queries[] = {
+        {"list", [](PresetBrowserController& c) { c.filterPresetList("", false, 6, false, 2, false); }},
+        {"page",
+         [](PresetBrowserController& c) {
+             c.filterPresetPages("", false, 6, false, 2, false);
+             c.GetResultPage(0, 50);
+         }},
+        {"count", [](PresetBrowserController& c) { c.UpdateResultCounts(); }},
+    };
+    auto controller = MakeController();
+    controller->AddAllVariations();
+    controller->SetUpFilterPanes(false);
+    EXPECT_GT(controller->AddOrUpdatePreset(MakeId("Factory", "Alpha"), WritePreset(MakeId("Factory", "Alpha")), 0,
+                                            true),
+              0);
+    controller->GetCharacteristicsController().SetSelectedItems({"Dark"}, false);
+    Database other(DbPath(), kSQLiteLibraryName, false);
+    for (const Case& c : cases)
+        for (const auto& [name, query] : queries)
+        {
+            SCOPED_TRACE(std::string(c.mName) + ", " + name);
+            controller->filterPresetPages("", false, 6, false, 2, false);
+            ASSERT_EQ(other.execute(c.mBreak), kSqliteOk);
+            mLog.Clear();
+            query(*controller);
+            const CatalogueStatus status = controller->GetModel().GetCatalogueStatus();
+            EXPECT_EQ(status.mProblem, c.mProblem);
+            EXPECT_EQ(mLog.Matching(status.mMessage).size(), 1u) << "one warning: " << status.mMessage;
+            query(*controller);
+            EXPECT_EQ(mLog.Matching(status.mMessage).size(), 1u) << "the same failure is not logged again";
+            ASSERT_EQ(other.execute(c.mMend), kSqliteOk);
+            query(*controller);
+            EXPECT_EQ(controller->GetModel().GetCatalogueStatus().mProblem, CatalogueProblem::None);
+        }
+    controller->filterPresetPages("", false, 6, false, 2, false);
+    EXPECT_EQ(controller->GetResultPage(0, 50).size(), 1u);
 }
 
 } // namespace
