@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace VelquinBench {
@@ -60,6 +62,49 @@ inline int TakeOption(int& argc, char** argv, const char* name, int fallback)
         return value > 0 ? value : fallback;
     }
     return fallback;
+}
+
+// The process's resident memory now, in KiB.
+inline double ResidentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Figures of one kind per bundle, one value per repetition.
+using Figures = std::map<std::string, std::vector<double>>;
+
+// Runs `self` with `arguments` (already quoted) and adds each "key value" pair it prints to the figures;
+// false when it failed or printed none.
+inline bool RunChild(const std::string& self, const std::string& arguments, Figures& figures)
+{
+    const std::string command = "'" + self + "' " + arguments;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return false;
+    char line[512];
+    bool read = false;
+    while (std::fgets(line, sizeof(line), child))
+    {
+        const char* at = line;
+        char key[64];
+        double value = 0.0;
+        int used = 0;
+        while (std::sscanf(at, "%63s %lf%n", key, &value, &used) == 2)
+        {
+            figures[key].push_back(value);
+            at += used;
+            read = true;
+        }
+    }
+    return pclose(child) == 0 && read;
 }
 
 } // namespace VelquinBench

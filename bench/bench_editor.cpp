@@ -1,21 +1,28 @@
-// What a plug-in's editor costs to show, against a reference bundle, all in one run on one X display:
+// What a plug-in's editor costs to show, against a reference bundle, all on one X display:
 //
-//   bench_editor [--reps=N] [--benchmark_... flags] <bundle.vst3>...
+//   bench_editor [--reps=N] [--cycles=N] [--benchmark_... flags] <bundle.vst3>...
 //
 // The last bundle is the reference (bench/run-editor-bench.sh passes the reference plug-in: JUCE's generic
 // editor on the same engine, five sliders with their value text). Each bundle's instance is hosted through
-// JUCE's VST3 hosting, its editor in a top-level window as velquin-host shows it. First, once per bundle:
-//   first-open           the instance's first editor, measured as open-to-first-paint: it builds the GUI,
-//                        creates the look and feel and loads the graphics drivers (a single figure);
-// then two cases:
+// JUCE's VST3 hosting, its editor in a top-level window as velquin-host shows it.
+// First, in a process of its own for each bundle (N repetitions, the bundles taking turns), the editor is
+// opened and closed --cycles times (20), as a host that destroys the editor window on close does:
+//   first-open           the process's first editor, open-to-first-paint: it builds the GUI, creates the
+//                        look and feel and loads fonts, images and graphics drivers;
+//   later-open           the median open-to-first-paint of the further cycles;
+//   resident-open        resident memory added by the first editor while it is open (KiB, /proc statm);
+//   resident-closed      what is left of it once that editor is closed;
+//   resident-cycles      what is left after the last of the cycles, against the level before the first open.
+// Then, in this process, two cases:
 //   open-to-first-paint  from asking the plug-in for its editor to the first moment its window shows
 //                        more than one colour (read with XGetImage between turns of the message loop);
 //                        the editor is closed again after each.
 //   full-repaint         the open editor's window is filled with a marker colour and every window in it
 //                        gets an Expose event for all of it; the time until no marked pixel is left.
 // A repetition of a case is a benchmark of its own (manual time, a few iterations each), the bundles taking
-// turns repetition by repetition. The summary gives each case's median in milliseconds, its spread and the
-// ratio to the reference (of each iteration's pair: the median, the lowest and the highest). A bundle without an editor is reported ("no editor") and skipped.
+// turns repetition by repetition. The summary gives each figure's median, its spread and the ratio to the
+// reference (of each repetition's pair: the median, the lowest and the highest). A bundle without an editor
+// is reported ("no editor") and skipped.
 // Everything runs on JUCE's message thread, which the measurement keeps turning.
 #include <benchmark/benchmark.h>
 
@@ -38,20 +45,24 @@ namespace {
 
 using Velquin::Tools::EditorWindow;
 using Velquin::Tools::XSession;
+using VelquinBench::Figures;
 using VelquinBench::Median;
 using VelquinBench::Ratio;
+using VelquinBench::ResidentKiB;
 using VelquinBench::Spread;
 using VelquinBench::TakeOption;
 
 constexpr int kTimeoutMs = 10000;
 constexpr int kIterations = 5;
+// What a closed editor's messages and timers need to settle before the memory is read.
+constexpr int kSettleMs = 300;
 
 struct Bundle
 {
     std::string path;
     std::string label;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    double firstOpenMs = -1.0; // below 0: the bundle has no editor
+    bool hasEditor = false;
 };
 
 // Every iteration's milliseconds, by "<case>/<label>".
@@ -80,16 +91,63 @@ void BM_OpenToFirstPaint(benchmark::State& state, Bundle* bundle)
     }
 }
 
-// The instance's first editor, which builds what later ones reuse. No hasEditor() first: for a VST3 plug-in
-// it creates and drops a view of its own, and with it the GUI this is meant to measure.
-double MeasureFirstOpen(Bundle& bundle)
+// Opens the editor and waits for its first paint; the milliseconds, or below 0. No hasEditor() first: for a
+// VST3 plug-in it creates and drops a view of its own, and with it the GUI this is meant to measure.
+double OpenAndPaint(EditorWindow& editor)
 {
     std::string error;
-    EditorWindow editor(*bundle.plugin, *gX);
-    const double ms = editor.Open(0, 0, error) ? editor.AwaitPaint(kTimeoutMs) : -1.0;
-    editor.Close();
-    Velquin::Tools::PumpMessages(20);
-    return ms;
+    return editor.Open(0, 0, error) ? editor.AwaitPaint(kTimeoutMs) : -1.0;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> LoadBundle(juce::VST3PluginFormat& format, const std::string& path,
+                                                      juce::String& message)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, juce::String(path));
+    if (types.isEmpty())
+        return nullptr;
+    return format.createInstanceFromDescription(*types[0], 48000.0, 512, message);
+}
+
+// In a process of its own: the bundle's editor opened and closed `cycles` times; prints the figures that the
+// header lists as "key value" lines.
+int RunCycleChild(const std::string& path, int cycles)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    XSession x;
+    if (!x.IsOpen())
+        return 1;
+    juce::VST3PluginFormat format;
+    juce::String message;
+    std::unique_ptr<juce::AudioPluginInstance> plugin = LoadBundle(format, path, message);
+    if (!plugin)
+        return 1;
+    Velquin::Tools::PumpMessages(kSettleMs);
+    const double before = ResidentKiB();
+    std::vector<double> later;
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        EditorWindow editor(*plugin, x);
+        const double ms = OpenAndPaint(editor);
+        if (ms < 0.0)
+            return 1;
+        if (cycle == 0)
+        {
+            Velquin::Tools::PumpMessages(kSettleMs);
+            std::printf("first-open %.3f\nresident-open %.0f\n", ms, ResidentKiB() - before);
+        }
+        else
+            later.push_back(ms);
+        editor.Close();
+        Velquin::Tools::PumpMessages(kSettleMs);
+        if (cycle == 0)
+            std::printf("resident-closed %.0f\n", ResidentKiB() - before);
+    }
+    if (!later.empty())
+        std::printf("later-open %.3f\n", Median(later));
+    std::printf("resident-cycles %.0f\n", ResidentKiB() - before);
+    plugin.reset();
+    return 0;
 }
 
 void BM_FullRepaint(benchmark::State& state, Bundle* bundle)
@@ -120,11 +178,23 @@ void BM_FullRepaint(benchmark::State& state, Bundle* bundle)
     }
 }
 
+void PrintRow(const std::string& label, const char* figure, const char* unit, const std::vector<double>& mine,
+              const std::vector<double>& theirs)
+{
+    if (mine.empty() || theirs.empty())
+        return;
+    std::printf("  %-20s %-22s %10.2f %-16s %10.2f %-16s %s\n", label.c_str(), (std::string(figure) + unit).c_str(),
+                Median(mine), Spread(mine).c_str(), Median(theirs), Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int reps = TakeOption(argc, argv, "reps", 5);
+    const int cycles = TakeOption(argc, argv, "cycles", 20);
+    if (argc == 3 && std::strcmp(argv[1], "--cycle-child") == 0)
+        return RunCycleChild(argv[2], cycles);
     benchmark::Initialize(&argc, argv);
     if (argc < 2)
     {
@@ -152,18 +222,19 @@ int main(int argc, char** argv)
     std::vector<Bundle*> withEditor;
     for (Bundle& bundle : bundles)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, juce::String(bundle.path));
         juce::String message;
-        if (!types.isEmpty())
-            bundle.plugin = format.createInstanceFromDescription(*types[0], 48000.0, 512, message);
+        bundle.plugin = LoadBundle(format, bundle.path, message);
         if (!bundle.plugin)
         {
             std::cerr << "bench_editor: cannot load " << bundle.path << ' ' << message << '\n';
             return 1;
         }
-        bundle.firstOpenMs = MeasureFirstOpen(bundle);
-        if (bundle.firstOpenMs < 0.0)
+        {
+            EditorWindow editor(*bundle.plugin, x);
+            bundle.hasEditor = OpenAndPaint(editor) >= 0.0;
+        }
+        Velquin::Tools::PumpMessages(20);
+        if (!bundle.hasEditor)
             std::printf("%s: no editor, skipped\n", bundle.label.c_str());
         else
             withEditor.push_back(&bundle);
@@ -173,6 +244,18 @@ int main(int argc, char** argv)
         std::cerr << "bench_editor: the reference has no editor\n";
         return withEditor.empty() ? 0 : 1;
     }
+
+    // The processes of their own, the bundles taking turns.
+    const std::string self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
+    std::map<std::string, Figures> cycleFigures;
+    for (int rep = 0; rep < reps; ++rep)
+        for (std::size_t k = 0; k < withEditor.size(); ++k)
+        {
+            Bundle* bundle = withEditor[rep % 2 ? withEditor.size() - 1 - k : k];
+            if (!VelquinBench::RunChild(self, "--cycles=" + std::to_string(cycles) + " --cycle-child '" + bundle->path + "'",
+                                        cycleFigures[bundle->label]))
+                std::cerr << "bench_editor: the open/close cycles of " << bundle->label << " failed\n";
+        }
 
     for (const char* caseName : {"open-to-first-paint", "full-repaint"})
         for (int rep = 0; rep < reps; ++rep)
@@ -191,29 +274,29 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     const Bundle& reference = *withEditor.back();
-    std::printf("\nEditor, %d repetitions of %d taking turns; against %s (below 1.0 is faster, goal at most 2.0)\n",
-                reps, kIterations, reference.label.c_str());
-    std::printf("  %-20s %-22s %10s %-16s %10s %-16s %s\n", "bundle", "case", "median ms", "spread", "reference",
+    std::printf("\nEditor, %d repetitions taking turns (%d iterations in this process, %d open/close cycles in one "
+                "of their own); against %s (below 1.0 is less, goal at most 1.5)\n",
+                reps, kIterations, cycles, reference.label.c_str());
+    std::printf("  %-20s %-22s %10s %-16s %10s %-16s %s\n", "bundle", "figure", "median", "spread", "reference",
                 "spread", "ratio [lowest..highest]");
+    Figures& theirs = cycleFigures[reference.label];
     for (std::size_t i = 0; i + 1 < withEditor.size(); ++i)
-        std::printf("  %-20s %-22s %10.2f %-16s %10.2f %-16s %.2f\n", withEditor[i]->label.c_str(), "first-open",
-                    withEditor[i]->firstOpenMs, "(once)", reference.firstOpenMs, "(once)",
-                    withEditor[i]->firstOpenMs / reference.firstOpenMs);
+    {
+        Figures& mine = cycleFigures[withEditor[i]->label];
+        for (const char* figure : {"first-open", "later-open"})
+            PrintRow(withEditor[i]->label, figure, " ms", mine[figure], theirs[figure]);
+        for (const char* figure : {"resident-open", "resident-closed", "resident-cycles"})
+            PrintRow(withEditor[i]->label, figure, " KiB", mine[figure], theirs[figure]);
+    }
     for (const char* caseName : {"open-to-first-paint", "full-repaint"})
     {
-        const std::vector<double>& theirs = gTimes[std::string(caseName) + "/" + reference.label];
+        const std::vector<double>& times = gTimes[std::string(caseName) + "/" + reference.label];
         for (std::size_t i = 0; i + 1 < withEditor.size(); ++i)
-        {
-            const std::vector<double>& mine = gTimes[std::string(caseName) + "/" + withEditor[i]->label];
-            if (mine.empty() || theirs.empty())
-                continue;
-            std::printf("  %-20s %-22s %10.2f %-16s %10.2f %-16s %s\n", withEditor[i]->label.c_str(), caseName,
-                        Median(mine), Spread(mine).c_str(), Median(theirs), Spread(theirs).c_str(),
-                        Ratio(mine, theirs).c_str());
-        }
-        if (withEditor.size() == 1 && !theirs.empty())
-            std::printf("  %-20s %-22s %10.2f %-16s\n", reference.label.c_str(), caseName, Median(theirs),
-                        Spread(theirs).c_str());
+            PrintRow(withEditor[i]->label, caseName, " ms", gTimes[std::string(caseName) + "/" + withEditor[i]->label],
+                     times);
+        if (withEditor.size() == 1 && !times.empty())
+            std::printf("  %-20s %-22s %10.2f %-16s\n", reference.label.c_str(), caseName, Median(times),
+                        Spread(times).c_str());
     }
     for (Bundle& bundle : bundles)
         bundle.plugin.reset();

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -313,9 +314,10 @@ void VelquinImageManager::SetSize(const std::string& size)
 
 void VelquinImageManager::ReloadDependentImages()
 {
-    for (auto& [key, image] : mImages)
-        if (HoldsMacro(key))
-            image = LoadImageFromFile(ReplaceMacros(key));
+    // Dropped rather than decoded again: a build passes through sizes it never shows, and an image comes
+    // back at its next request, in the skin and size then in force.
+    for (auto entry = mImages.begin(); entry != mImages.end();)
+        entry = HoldsMacro(entry->first) ? mImages.erase(entry) : std::next(entry);
     for (auto& [name, strip] : mStrips)
         if (HoldsMacro(name))
         {

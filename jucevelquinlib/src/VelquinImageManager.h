@@ -49,7 +49,8 @@ public:
     static bool ReadImageSize(const std::string& path, std::int32_t& width, std::int32_t& height);
     static bool IsImageFullyTransparent(const juce::Image& image);
 
-    // A change reloads every image and strip whose name holds a macro.
+    // A change drops every image and strip frame whose name holds a macro; each loads again, in the new
+    // skin and size, when it is next asked for.
     void SetSkin(const std::string& skin);
     void SetSize(const std::string& size);
     void ReloadDependentImages();

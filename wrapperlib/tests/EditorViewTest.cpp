@@ -12,6 +12,7 @@
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
+#include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -119,11 +120,19 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display (the test command runs under Xvfb)";
         mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", kGui);
+        sOpenGLTree = true;
     }
+
+    // The views' OpenGL road with its rendering thread, unless a test asks for the software one: the tree is
+    // taken as drawn through OpenGL (no widget of the test GUIs is), so that the view attaches its context.
+    static inline bool sOpenGLTree = true;
 
     static DarovBaseView* Open(TestController& controller)
     {
         IPlugView* view = controller.createView(Vst::ViewType::kEditor);
+        const ScopedMessageThreadAccess access;
+        if (sOpenGLTree && controller.GetRootViewComponent())
+            controller.GetRootViewComponent()->GetOpenGLRenderContext().SetNeedsOpenGL(true);
         return dynamic_cast<DarovBaseView*>(view);
     }
 
@@ -493,21 +502,14 @@ TEST_F(EditorView, RebuildInPlaceWithoutABrowserGoesOn)
     DarovBaseView* view = OpenAttached(controller, window, frame);
     ASSERT_NE(view, nullptr);
     DarovViewComp* before = controller.GetRootViewComponent();
-    SetMessageThreadLeakChecking(false); // the new root's OpenGL context
     EXPECT_TRUE(controller.RebuildGui());
-    SetMessageThreadLeakChecking(true);
-    WaitFor(
-        [&] {
-            const ScopedMessageThreadAccess access;
-            return controller.GetRootViewComponent()->GetRenderedFrameCount() > 0;
-        },
-        std::chrono::seconds(5));
     {
         const ScopedMessageThreadAccess access;
         EXPECT_NE(controller.GetRootViewComponent(), before);
         EXPECT_EQ(view->GetViewComponent(), controller.GetRootViewComponent());
         EXPECT_EQ(controller.GetRootViewComponent()->getParentComponent(), view);
-        EXPECT_NE(controller.GetRootViewComponent()->GetOpenGLContext(), nullptr);
+        // The old root took its context with it; nothing of the new tree draws through OpenGL.
+        EXPECT_EQ(controller.GetRootViewComponent()->GetOpenGLContext(), nullptr);
     }
     Close(view);
 }
@@ -529,6 +531,31 @@ TEST_F(EditorView, FiftyOpenCloseCycles)
         EXPECT_EQ(controller.mPlugView, nullptr);
         EXPECT_EQ(GuiVisible(controller), 0.0f);
     }
+}
+
+// A tree in which nothing draws through OpenGL gets no context: no driver, no rendering thread, painted in
+// software; a rebuild keeps it so.
+TEST_F(EditorView, AGuiWithoutOpenGLWidgetsIsPaintedInSoftware)
+{
+    sOpenGLTree = false;
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&frame);
+    EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_TRUE(controller.RebuildGui());
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_TRUE(view->isOnDesktop());
+        EXPECT_EQ(controller.GetRootViewComponent()->GetOpenGLContext(), nullptr);
+        EXPECT_EQ(controller.GetRootViewComponent()->GetRenderedFrameCount(), 0);
+        EXPECT_TRUE(view->GetOpenGLVersion().empty());
+    }
+    EXPECT_EQ(CountLog("No component renders through OpenGL : painted in software"), 2u);
+    Close(view);
 }
 
 TEST_F(EditorView, TwoInstancesWithOpenEditors)

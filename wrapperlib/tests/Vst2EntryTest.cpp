@@ -4,7 +4,6 @@
 #include "EngineAllocationCounter.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "platform/vst2/tests/Vst2HostDouble.h"
 #include "platform/vst3/PluginFactory.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
@@ -391,12 +390,6 @@ TEST_F(Vst2EntryTest, TheEditorLivesInTheHostsWindowAndTheHostFollowsItsSize)
         SetMessageThreadLeakChecking(true);
         auto* view = dynamic_cast<WrapperLib::DarovBaseView*>(mController->mPlugView);
         ASSERT_NE(view, nullptr);
-        // Its first frame drawn (the driver keeps memory of a context dropped before that).
-        EXPECT_TRUE(WaitFor([&] {
-            const WrapperLib::ScopedMessageThreadAccess access;
-            return !view->GetOpenGLVersion().empty();
-        }));
-        KeepGraphicsDriversLoaded();
         {
             const WrapperLib::ScopedMessageThreadAccess access;
             ASSERT_NE(view->getPeer(), nullptr);

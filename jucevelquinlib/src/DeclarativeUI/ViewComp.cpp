@@ -101,6 +101,13 @@ void ViewComp::AttachOpenGLContext()
     if (!mBaseView)
         return;
     DetachOpenGLContext();
+    // A tree that draws nothing through OpenGL shows the same in software: no driver, context, component
+    // texture or programs for it.
+    if (!mRenderContext->NeedsOpenGL())
+    {
+        VLOG(LogChannel::kGui, CLog::kNotice, "No component renders through OpenGL : painted in software");
+        return;
+    }
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
     mOpenGLContext->setImageCacheSize(kImageCacheBytes);

@@ -1,7 +1,8 @@
 #pragma once
 // The root component of a built GUI. It lives inside a BaseView, owns the editor's OpenGL context and the
 // render context every smart component of its tree shares, and renders the OpenGL-drawn widgets each frame.
-// Below OpenGL 2 (or with no readable GL_VERSION) the context is dropped and JUCE paints in software.
+// Below OpenGL 2 (or with no readable GL_VERSION) the context is dropped and JUCE paints in software; a tree
+// in which no component renders through OpenGL gets no context at all and is painted in software too.
 //
 // JUCE 7.0.5's OpenGLContext has no render-permission hook and no frame-rate limit, and holds the
 // message-manager lock only in frames that repaint components. The renderer therefore does it itself:

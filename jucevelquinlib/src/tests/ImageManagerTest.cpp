@@ -135,12 +135,17 @@ TEST_F(ImageManagerTest, AKeyKeepsItsMacrosAndFollowsTheSkin)
     const juce::Image plain = Manager().FindCachedImage(plainKey);
     EXPECT_EQ(Manager().FindCachedImage(key).getWidth(), 10);
 
+    const std::int64_t decoded = Manager().mTotalLoadingTime;
     Manager().SetSkin("blue");
+    EXPECT_EQ(Manager().mTotalLoadingTime, decoded) << "nothing decoded before it is asked for";
+    EXPECT_FALSE(Manager().FindCachedImage(key).isValid());
+    EXPECT_EQ(Manager().FindCachedImage(plainKey), plain); // holds no macro: kept as it was
+    Manager().ReloadImage(key); // a widget's next paint
     EXPECT_EQ(Manager().FindCachedImage(key).getWidth(), 12);
     EXPECT_EQ(Manager().FindCachedImage(key).getPixelAt(0, 0), juce::Colours::blue);
-    EXPECT_EQ(Manager().FindCachedImage(plainKey), plain); // holds no macro: kept as it was
 
     Manager().SetSkin("green"); // no such folder: a null image, no exception
+    Manager().ReloadImage(key);
     EXPECT_FALSE(Manager().FindCachedImage(key).isValid());
 }
 

@@ -451,6 +451,10 @@ bool BaseController::BuildSlotViewInto(std::int32_t slot, const std::string& pro
     RefreshSlotParams(static_cast<std::uint32_t>(slot), 2);
     if (UI::OpenGLRenderContext* render = place->GetRenderContext())
         render->EnsureCachedImage();
+    // A slot view drawn through OpenGL gives an editor painted in software its context.
+    if (DarovBaseView* view = AsDarovView(mPlugView))
+        if (view->isOnDesktop() && !mRootView->GetOpenGLContext() && mRootView->GetOpenGLRenderContext().NeedsOpenGL())
+            mRootView->AttachOpenGLContext();
     const std::int32_t macroIndex = GetControllerParamId(0, kMacroAssignIndexControllerIndex);
     if (macroIndex != -1)
         if (BaseParameter* macro = GetParamInterface(static_cast<std::uint32_t>(macroIndex)))

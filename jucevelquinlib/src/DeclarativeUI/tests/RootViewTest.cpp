@@ -326,6 +326,25 @@ TEST_F(RootViewOpenGL, OpenGL2OrLaterKeepsTheContextAndRendersTheWidgets)
     }
 }
 
+TEST_F(RootViewOpenGL, ATreeWithNothingDrawnThroughOpenGLGetsNoContextUntilAWidgetIs)
+{
+    Make();
+    mBase->setBounds(0, 0, 320, 200);
+    mBase->addToDesktop(0);
+    mBase->setVisible(true);
+    Attach(); // the counting widget has not registered its OpenGL rendering yet
+    EXPECT_EQ(mView->GetOpenGLContext(), nullptr);
+    EXPECT_EQ(mView->GetOpenGLRenderContext().GetOpenGLContext(), nullptr);
+    EXPECT_FALSE(mView->GetOpenGLRenderContext().GetOffscreenImage().isValid());
+    VelquinTest::DispatchUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(mBase->GetOpenGLVersion().empty());
+
+    mView->mWidget->AttachOpenGLContext();
+    Attach();
+    EXPECT_NE(mView->GetOpenGLContext(), nullptr);
+    EXPECT_TRUE(Rendered(1));
+}
+
 TEST_F(RootViewOpenGL, AnOpenPopupIsRenderedAfterTheWidgetsItCovers)
 {
     Show();
