@@ -31,7 +31,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("paramtext", WidgetRegistry::FromElement<ParamTextDisplay>());
     registry.AddComponent("button", WidgetRegistry::FromElement<Button, true>());
     registry.AddComponent("buttoncontrolled", WidgetRegistry::FromElement<ButtonControlled>());
+    // Text boxes: with "param" the factory binds them (TextBoxControlled).
     registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
+    registry.AddComponent("data_message_textbox", WidgetRegistry::FromElement<TextBox, true>());
     registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new MessagePopup(name);
     });
