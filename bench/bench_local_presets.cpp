@@ -105,7 +105,7 @@ struct Fixture
                    <localpresetcombobrowser title="Browser" x="0" y="0" w="200" h="20" show-preset-name="1"
                                             show-save="1"/>
                    <smartcomponent title="LocalPresetSavePopup" x="0" y="0" w="10" h="10" hide="1">
-                     <textbox title="Save LocalPreset Name Editor" x="0" y="0" w="10" h="10"/>
+                     <textbox title="Save LocalPreset Name Editor" x="0" y="0" w="10" h="10" editable="1"/>
                      <button title="LocalPreset Save Buttons Ok" x="0" y="0" w="10" h="10"/>
                      <button title="LocalPreset Save Buttons Cancel" x="0" y="0" w="10" h="10"/>
                    </smartcomponent>

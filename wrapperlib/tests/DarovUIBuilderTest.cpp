@@ -266,9 +266,14 @@ TEST_F(DarovUIBuilderTest, ControllerAnswersFromTheDescriptorAndTheLiveParameter
 {
     ASSERT_TRUE(Build(R"(<bound-widget title="Wave" param="LFO_Waveform" x="0" y="0" w="10" h="10"/>
                          <bound-widget title="Mix" param="Mix" x="0" y="0" w="10" h="10"/>
-                         <bound-widget title="Size" param="GUI Size" x="0" y="0" w="10" h="10"/>)"));
+                         <bound-widget title="Size" param="GUI Size" x="0" y="0" w="10" h="10"/>
+                         <bound-widget title="Macro" param="Macro1_Name" x="0" y="0" w="10" h="10"/>)"));
     OnMessageThread([&] {
         DarovGuiParamController* wave = ControllerOf(Widget("Wave"));
+        // A macro's name is data whose size follows the name.
+        DarovGuiParamController* macro = ControllerOf(Widget("Macro"));
+        EXPECT_TRUE(macro->IsDataParameter());
+        EXPECT_TRUE(macro->IsVariableSize());
         DarovGuiParamController* mix = ControllerOf(Widget("Mix"));
         DarovGuiParamController* size = ControllerOf(Widget("Size"));
         EXPECT_TRUE(wave->IsDiscrete());
@@ -283,6 +288,7 @@ TEST_F(DarovUIBuilderTest, ControllerAnswersFromTheDescriptorAndTheLiveParameter
         EXPECT_FALSE(size->CanAutomate());
         EXPECT_TRUE(mix->AffectsPreset());
         EXPECT_FALSE(mix->IsDataParameter());
+        EXPECT_FALSE(mix->IsVariableSize());
         EXPECT_EQ(mix->GetDisplayName(), "Mix");
 
         // Discrete index: three items, 1.0 is the last one, 0.34 the second.

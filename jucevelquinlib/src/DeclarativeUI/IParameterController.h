@@ -63,6 +63,8 @@ public:
     virtual bool AffectsPreset() const = 0;
     virtual bool IsBypass() const = 0;
     virtual bool IsDataParameter() const = 0;
+    // A data parameter whose size follows its value (a name); a fixed-size one refuses longer data.
+    virtual bool IsVariableSize() const { return false; }
     // Open and close the host's edit gesture.
     virtual bool BeginEdit() = 0;
     virtual bool EndEdit() = 0;

@@ -3,13 +3,17 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/TextBoxControlled.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -23,18 +27,21 @@ const juce::Colour kUnsetColour{0x00FFFFFFu};
 // The characters a file name may not hold.
 const juce::String kForbiddenInFileNames = juce::CharPointer_UTF8("\\/:*?\"<>|");
 
-// Reads an unsigned 32-bit number as strtoul would, taken as signed. False when no digit starts it;
-// tooBig when the digits exceed 32 bits (the value is then -1).
-bool ReadInt32(const std::string& text, int base, std::int32_t& value, bool& tooBig)
+} // namespace
+
+// ------------------------------------------------------------------------------------------------ numbers
+
+bool TextBox::ReadInt32(const std::string& text, bool hex, std::int32_t& value, bool& tooBig)
 {
+    const std::uint64_t base = hex ? 16 : 10;
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+    if (hex && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])))
         i += 2;
     std::uint64_t number = 0;
     bool digits = false;
@@ -45,16 +52,16 @@ bool ReadInt32(const std::string& text, int base, std::int32_t& value, bool& too
         int digit = -1;
         if (c >= '0' && c <= '9')
             digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
+        else if (hex && c >= 'a' && c <= 'f')
             digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
+        else if (hex && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         if (digit < 0)
             break;
         digits = true;
         if (!tooBig)
         {
-            number = number * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+            number = number * base + static_cast<std::uint64_t>(digit);
             tooBig = number > 0xFFFFFFFFull;
         }
     }
@@ -67,7 +74,28 @@ bool ReadInt32(const std::string& text, int base, std::int32_t& value, bool& too
     return true;
 }
 
-} // namespace
+std::string TextBox::PrintInt32(std::int32_t value, bool hex)
+{
+    if (hex)
+        return "0x" + juce::String::toHexString(static_cast<std::uint32_t>(value)).toStdString();
+    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
+}
+
+juce::String TextBox::Ellipsize(const juce::String& text, const juce::Font& font, int width, bool& cut)
+{
+    // Whole characters only: a byte cut would leave invalid UTF-8 behind.
+    const auto fits = [&](const juce::String& t) { return std::ceil(font.getStringWidthFloat(t)) <= width; };
+    juce::String shown = text;
+    cut = false;
+    while (shown.isNotEmpty() && !fits(shown))
+    {
+        shown = shown.dropLastCharacters(1);
+        cut = true;
+    }
+    if (!cut)
+        return text;
+    return shown.dropLastCharacters(3) + "...";
+}
 
 // ------------------------------------------------------------------------------------------------ filters
 
@@ -121,6 +149,7 @@ TextBox::TextBox(const std::string& name, const TextBoxAttributes& attributes) :
     mDataType = attributes.mDataType;
     mImmediateTextUpdate = attributes.mImmediateTextUpdate;
     mDontEditOnSimpleClick = attributes.mDontEditOnSimpleClick;
+    mShowScrollbar = attributes.mShowScrollbar;
     mEditable = attributes.mEditable;
     mEditor.setEnabled(mEditable);
     // The box takes the presses and hands them to the editor.
@@ -136,11 +165,14 @@ TextBox::TextBox(const std::string& name, const TextBoxAttributes& attributes) :
     if (attributes.mHighlightedTextColour != kUnsetColour)
         mEditor.setColour(juce::TextEditor::highlightedTextColourId, attributes.mHighlightedTextColour);
     mFocusedBorderColour = attributes.mFocusedBorderColour;
+    mHideEditorIfNotFocused = attributes.mHideEditorIfNotFocused;
     mEditor.setMultiLine(attributes.mMultiline, true);
     mEditor.setReturnKeyStartsNewLine(attributes.mReturnStartsNewLine);
     if (!attributes.mEmptyText.empty())
         SetEmptyText(attributes.mEmptyText);
     SetEditMode(false);
+    mDiscreteOffset = attributes.mDiscreteOffset;
+    mEllipsize = attributes.mEllipsize;
 }
 
 TextBox::~TextBox()
@@ -148,11 +180,30 @@ TextBox::~TextBox()
     mEditor.removeListener(this);
 }
 
-TextBox* TextBox::Create(XmlNode* node, const std::string& name, XmlBuildContext&)
+TextBox* TextBox::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
-    if (node->first_attribute("param") != nullptr)
-        VLOG(LogChannel::kGui, CLog::kWarning, name + ": the text box is not bound to its parameter");
-    return new TextBox(name);
+    if (node == nullptr)
+        return new TextBox(name);
+    const TextBoxAttributes attributes = GetTextBoxAttribute(node, name, context);
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute("predefined-style"),
+                                                        context.mPredefinedStyles, context.mStringConstants);
+    if (UIBuilderUtils::GetAttribute(kParamAttribute, node, style) == nullptr)
+        return new TextBox(name, attributes);
+    const ParametersAttributes parameters(node, name, context);
+    auto box = std::make_unique<TextBoxControlled>(name, attributes, context.mBuilder, parameters.id);
+    IParameterController* controller = box->GetParameterController(-1);
+    if (!controller->IsDataParameter())
+    {
+        if (controller->IsDiscrete() == 0)
+            throw CException(name + ": TextBox parameter must be data or discrete.", "widgets/TextBox", __LINE__);
+        if (attributes.mDataType != TextBoxDataType::Dec && attributes.mDataType != TextBoxDataType::Hex)
+            throw CException(name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".",
+                             "widgets/TextBox", __LINE__);
+    }
+    ParametersAttributes::ApplyTo(node, name, context, parameters, *box, false);
+    RegisterParamTooltip(box.get(), *box, context.mParamTooltipManager, parameters);
+    box->UpdateViewFromModel(parameters.id);
+    return box.release();
 }
 
 TextBoxAttributes TextBox::GetTextBoxAttribute(const XmlNode* node, const std::string& name, XmlBuildContext& context)
@@ -257,7 +308,7 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
     const bool hex = type == TextBoxDataType::Hex;
     std::int32_t value = 0;
     bool tooBig = false;
-    if (!ReadInt32(text, hex ? 16 : 10, value, tooBig))
+    if (!ReadInt32(text, hex, value, tooBig))
     {
         VLOG(LogChannel::kGui, CLog::kError, "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ",
              text);
@@ -265,11 +316,7 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
     }
     if (tooBig)
         CLog::Log(LogChannel::kGui, CLog::kWarning, "the integer entered in textbox is too big : ", text, ".");
-    if (!hex)
-        return std::to_string(value);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
-    return buffer;
+    return PrintInt32(value, hex);
 }
 
 // ------------------------------------------------------------------------------------------------- texts
@@ -277,25 +324,66 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
 void TextBox::SetText(const std::string& text)
 {
     const std::string before = SmartComponent::GetText();
-    const std::string committed = text == before ? text : FilterInputText(text, mDataType);
-    if (mEditor.getText().toStdString() != committed)
-        mEditor.setText(juce::String::fromUTF8(committed.c_str()), juce::dontSendNotification);
+    // The drawable's own setter: "TextChanged" follows the box's notice, and "TextChangedVoid" never comes.
+    if (text != before)
+        ADrawable::SetText(FilterInputText(text, mDataType));
+    const std::string committed = SmartComponent::GetText();
+    ShowCommittedText();
+    UpdateEditorVisibility();
     if (committed == before)
         return;
     const juce::Component::BailOutChecker alive(this);
     NotifyTextChanged();
     if (!alive.shouldBailOut())
-        SmartComponent::SetText(committed);
+        Emit(BuiltInSignal::TextChanged, committed);
+}
+
+void TextBox::ShowCommittedText()
+{
+    const juce::String committed = juce::String::fromUTF8(SmartComponent::GetText().c_str());
+    juce::String shown = committed;
+    mEllipsized = false;
+    if (mEllipsize && !mEditing)
+        shown = Ellipsize(committed, mEditor.getFont(), mEditor.getWidth(), mEllipsized);
+    if (mEditor.getText() != shown)
+        mEditor.setText(shown, juce::dontSendNotification);
+}
+
+void TextBox::ShowModelText(const std::string& text)
+{
+    if (text == SmartComponent::GetText())
+        return;
+    const juce::Component::BailOutChecker alive(this);
+    SmartComponent::SetText(text);
+    if (alive.shouldBailOut())
+        return;
+    mEllipsized = false;
+    mEditor.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    UpdateEditorVisibility();
+    repaint();
+}
+
+void TextBox::UpdateEditorVisibility()
+{
+    if (!mHideEditorIfNotFocused || mEditing)
+        return;
+    mEditor.setVisible(SmartComponent::GetText().empty());
+    repaint();
 }
 
 const std::string& TextBox::GetText() const
 {
+    if (mEllipsized)
+        return SmartComponent::GetText();
     mShown = mEditor.getText().toStdString();
     return mShown;
 }
 
 void TextBox::CommitEditorText()
 {
+    // The ellipsized copy is only shown: committing it would lose the end of the text.
+    if (mEllipsized)
+        return;
     SetText(mEditor.getText().toStdString());
 }
 
@@ -330,13 +418,26 @@ bool TextBox::IsEditable() const
 
 void TextBox::SetEditable(bool editable)
 {
+    mUserChange = false;
     if (!editable)
     {
         CommitEditorText();
         SetEditMode(false);
     }
+    mUserChange = true;
     mEditor.setEnabled(editable);
     mEditable = editable;
+    enablementChanged();
+}
+
+void TextBox::enablementChanged()
+{
+    if (IsEditable())
+        mEditor.removeColour(juce::TextEditor::backgroundColourId);
+    else
+        mEditor.setColour(juce::TextEditor::backgroundColourId, GetDisableColour());
+    SmartComponent::enablementChanged();
+    ApplyTextColour();
 }
 
 void TextBox::ClearSelection()
@@ -353,11 +454,28 @@ bool TextBox::EditorHasFocus() const
 
 void TextBox::SetEditMode(bool editing)
 {
+    // What was typed is committed before the editor shows the ellipsized copy again.
+    if (!editing && mEditing && mEllipsize && mEditor.getText() != juce::String::fromUTF8(SmartComponent::GetText().c_str()))
+    {
+        const juce::Component::BailOutChecker alive(this);
+        CommitEditorText();
+        if (alive.shouldBailOut())
+            return;
+    }
     mEditing = editing;
     ApplyEditColours(editing);
+    if (mEllipsize)
+        ShowCommittedText();
+    if (mHideEditorIfNotFocused)
+    {
+        mEditor.setVisible(editing || SmartComponent::GetText().empty());
+        repaint();
+    }
     if (editing)
     {
-        mEditor.grabKeyboardFocus();
+        // Only a box on the screen can take the focus (a box opened before it shows is still editing).
+        if (mEditor.isShowing())
+            mEditor.grabKeyboardFocus();
         return;
     }
     ClearSelection();
@@ -371,15 +489,22 @@ void TextBox::SetEditMode(bool editing)
 
 void TextBox::ApplyEditColours(bool editing)
 {
-    if (editing && mFocusedBorderColour != kUnsetColour)
+    // The editor draws the border: its outline takes the editing or the idle colour, focused or not.
+    const juce::Colour border = editing ? mFocusedBorderColour : mIdleBorderColour;
+    if (border != kUnsetColour)
     {
-        mEditor.setColour(juce::TextEditor::focusedOutlineColourId, mFocusedBorderColour);
-        mEditor.setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour);
+        mEditor.setColour(juce::TextEditor::outlineColourId, border);
+        mEditor.setColour(juce::TextEditor::focusedOutlineColourId, border);
     }
-    else if (editing)
+    else
     {
-        mEditor.setColour(juce::CaretComponent::caretColourId, GetTextColour().withAlpha(1.0f));
+        mEditor.removeColour(juce::TextEditor::outlineColourId);
+        mEditor.removeColour(juce::TextEditor::focusedOutlineColourId);
     }
+    if (editing)
+        mEditor.setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour != kUnsetColour
+                                                                   ? mFocusedBorderColour
+                                                                   : GetTextColour().withAlpha(1.0f));
     repaint();
 }
 
@@ -425,6 +550,22 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
     mEditor.moveCaretToStartOfLine(false);
     mEditor.moveCaretToEnd(true);
     repaint();
+}
+
+void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    // The editor hands unused wheel events back to its parent, this box.
+    if (mInWheelEvent)
+        return;
+    const juce::Component::BailOutChecker alive(this);
+    if (juce::Component* parent = getParentComponent())
+        parent->mouseWheelMove(event.getEventRelativeTo(parent), wheel);
+    if (alive.shouldBailOut())
+        return;
+    mInWheelEvent = true;
+    if (mShowScrollbar)
+        mEditor.mouseWheelMove(event.getEventRelativeTo(&mEditor), wheel);
+    mInWheelEvent = false;
 }
 
 void TextBox::focusGained(FocusChangeType cause)
@@ -535,6 +676,9 @@ void TextBox::resized()
     mEditor.setBounds(getLocalBounds());
     mEditor.applyFontToAllText(GetEffectiveFont(), true);
     ApplyTextColour();
+    // The ellipsis follows the width.
+    if (mEllipsize && !mEditing)
+        ShowCommittedText();
 }
 
 void TextBox::UpdateAfterChildrenLoading()
@@ -542,6 +686,9 @@ void TextBox::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     // The element's colours come after its size.
     ApplyTextColour();
+    mIdleBorderColour = mBorderOn ? mBorderColour : kUnsetColour;
+    ApplyEditColours(mEditing);
+    enablementChanged();
 }
 
 void TextBox::ApplyTextColour()
@@ -552,9 +699,71 @@ void TextBox::ApplyTextColour()
         SetEmptyText(mEmptyText);
 }
 
-void TextBox::Draw(juce::Graphics&)
+void TextBox::Draw(juce::Graphics& g)
 {
-    // The editor draws the box.
+    // The editor draws the box; a hidden one leaves the drawable's background, border and text.
+    if (!mEditor.isVisible())
+        SmartComponent::Draw(g);
+}
+
+// ----------------------------------------------------------------------------------------------- registry
+
+const AttributeRegistry& TextBox::GetAttributeRegistry() const
+{
+    return GetTextBoxRegistry();
+}
+
+const AttributeRegistry& TextBox::GetTextBoxRegistry()
+{
+    static const AttributeRegistry registry = BuildRegistry();
+    return registry;
+}
+
+AttributeRegistry TextBox::BuildRegistry()
+{
+    const auto self = [](const AttributesHolder& h) -> const TextBox& { return AttributeRegistry::Cast<TextBox>(h); };
+    const auto edit = [](AttributesHolder& h) -> TextBox& { return AttributeRegistry::Cast<TextBox>(h); };
+    const auto editorColour = [&](int id) {
+        return MakeAccessor(
+            AttributeKind::Colour, kUnsetColour,
+            [self, id](const AttributesHolder& h) { return AttributeValue(self(h).mEditor.findColour(id)); },
+            [edit, id](AttributesHolder& h, const AttributeValue& v) { edit(h).mEditor.setColour(id, v.ToColour()); });
+    };
+    AttributeRegistry r("textbox", SmartComponent::GetSmartComponentRegistry());
+    r.Set("editable", MakeAccessor(
+                          AttributeKind::Bool, false,
+                          [self](const AttributesHolder& h) { return AttributeValue(self(h).IsEditable()); },
+                          [edit](AttributesHolder& h, const AttributeValue& v) { edit(h).SetEditable(v.ToBool()); }));
+    // The flag only: the editor keeps its scroll bars.
+    r.AddBoolMember("show-scrollbar", &TextBox::mShowScrollbar, false);
+    r.Set("highlight-color", editorColour(juce::TextEditor::highlightColourId));
+    r.Set("highlighted-text-color", editorColour(juce::TextEditor::highlightedTextColourId));
+    r.AddColourMember("focused-border-color", &TextBox::mFocusedBorderColour);
+    r.Set("multiline", MakeAccessor(
+                           AttributeKind::Bool, false,
+                           [self](const AttributesHolder& h) { return AttributeValue(self(h).mEditor.isMultiLine()); },
+                           [edit](AttributesHolder& h, const AttributeValue& v) {
+                               edit(h).mEditor.setMultiLine(v.ToBool(), true);
+                           }));
+    r.Set("return-starts-new-line",
+          MakeAccessor(
+              AttributeKind::Bool, false,
+              [self](const AttributesHolder& h) { return AttributeValue(self(h).mEditor.getReturnKeyStartsNewLine()); },
+              [edit](AttributesHolder& h, const AttributeValue& v) {
+                  edit(h).mEditor.setReturnKeyStartsNewLine(v.ToBool());
+              }));
+    r.AddBoolMember("immediate-text-update", &TextBox::mImmediateTextUpdate, true);
+    r.Set("empty-text", MakeAccessor(
+                            AttributeKind::String, std::string(),
+                            [self](const AttributesHolder& h) { return AttributeValue::Reference(self(h).mEmptyText); },
+                            [edit](AttributesHolder& h, const AttributeValue& v) { edit(h).SetEmptyText(v.ToString()); }));
+    r.Set("discrete-offset",
+          MakeAccessor(
+              AttributeKind::Bool, false,
+              [self](const AttributesHolder& h) { return AttributeValue(self(h).mDiscreteOffset != 0); },
+              [edit](AttributesHolder& h, const AttributeValue& v) { edit(h).mDiscreteOffset = v.ToBool() ? 1 : 0; }));
+    r.AddBoolMember("ellipsize", &TextBox::mEllipsize, false);
+    return r;
 }
 
 } // namespace Velquin::JuceVelquinLib

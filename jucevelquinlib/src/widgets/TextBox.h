@@ -1,6 +1,6 @@
 #pragma once
 // A one-line text entry: a smart component around a JUCE text editor that covers it. The drawable's text
-// (ADrawable::GetText) always holds what the editor shows, typed or set.
+// (ADrawable::GetText) holds the committed text; the editor shows it, ellipsized with "ellipsize" while idle.
 // The box is idle or editing: editing gives the editor the keyboard focus and the focused border colour;
 // Return validates an edit, Escape cancels it, a press elsewhere on the desktop ends it as validated.
 // What may be typed or set is limited by the box's data type, or by SetInputRestrictions.
@@ -73,7 +73,9 @@ public:
     TextBox(const std::string& name, const TextBoxAttributes& attributes);
     ~TextBox() override;
 
-    // "textbox": a plain text box (a parameter binding is not read here).
+    // "textbox" and "data_message_textbox": a plain box, or with "param" a TextBoxControlled. Throws
+    // CException for bad settings, or a parameter that is neither data nor discrete (discrete takes "dec" or
+    // "hex" only). The caller owns the result.
     static TextBox* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
     // The text-box settings of a node (the node first, then its "predefined-style"). Throws CException for
     // an unknown "data-type", a "password-char" that is not one UTF-16 unit, or a colour of transparent
@@ -84,8 +86,12 @@ public:
     // Sets the text shown and edited, filtered by the box's data type; an empty text empties the box. A
     // change calls NotifyTextChanged, then emits "TextChanged".
     void SetText(const std::string& text) override;
-    // What the editor holds now, typed or set (the editor reports typing only later).
+    // What the editor holds now, typed or set (the editor reports typing only later); the committed text
+    // while the editor shows its ellipsized copy.
     const std::string& GetText() const override;
+    // The text the editor shows while idle: the committed one, or its ellipsized copy.
+    std::string GetShownText() const { return mEditor.getText().toStdString(); }
+    bool IsEllipsized() const { return mEllipsized; }
     juce::TextEditor& GetEditor() { return mEditor; }
 
     // SetText with the editor's text.
@@ -110,6 +116,17 @@ public:
     // The canonical form of a whole text: string types pass the editor's filter as if typed into an empty
     // editor; "dec" and "hex" are read as 32-bit integers and printed again (empty when not a number).
     std::string FilterInputText(const std::string& text, TextBoxDataType type) const;
+    std::int32_t GetDiscreteOffset() const { return mDiscreteOffset; }
+
+    // A 32-bit integer as the box reads it: leading blanks, a sign, for hex an optional "0x", then digits of
+    // the base up to the first other character, taken as unsigned 32 bits and then as signed. False without
+    // a digit; tooBig (and -1) when the digits exceed 32 bits.
+    static bool ReadInt32(const std::string& text, bool hex, std::int32_t& value, bool& tooBig);
+    // Decimal, or "0x" and the lowercase hexadecimal digits of the 32-bit pattern.
+    static std::string PrintInt32(std::int32_t value, bool hex);
+    // The longest prefix (whole characters) that fits the width, less three characters, plus "...";
+    // the text itself when it fits.
+    static juce::String Ellipsize(const juce::String& text, const juce::Font& font, int width, bool& cut);
 
     // Hooks of derived boxes. The defaults tell the listeners.
     virtual void NotifyEditFinished(bool validated);
@@ -121,6 +138,8 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void enablementChanged() override;
     void focusGained(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
 
@@ -129,7 +148,16 @@ public:
     // "SetTextBoxText" (string), "SetEditable" and "OpenEditor" (int).
     bool CreateSlot(const std::string& name) override;
 
+    // "textbox": the smart component's attributes and the box's run-time settings.
+    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override;
+    static const DeclarativeUI::AttributeRegistry& GetTextBoxRegistry();
+
 protected:
+    // False while the box commits on its own (construction, SetEditable(false)): not the user's change.
+    bool IsUserChange() const { return mUserChange; }
+    // A text from the model: committed as it is, shown whole, announced by "TextChanged" only.
+    void ShowModelText(const std::string& text);
+
     // The editor's key and focus events; derived boxes run their own steps first.
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
@@ -149,7 +177,12 @@ private:
         TextBox& mOwner;
     };
 
+    static DeclarativeUI::AttributeRegistry BuildRegistry();
     void InstallDataTypeFilter(int maxLength);
+    // The committed text into the editor, ellipsized while idle with "ellipsize".
+    void ShowCommittedText();
+    // With "hide-editor-if-not-focused": the editor shows while editing or empty, else the box paints the text.
+    void UpdateEditorVisibility();
     bool EditorHasFocus() const;
     void ClearSelection();
     void ApplyTextColour();
@@ -162,9 +195,17 @@ private:
     bool mEditing = false;
     bool mDontEditOnSimpleClick = false;
     bool mClickedOutside = false;
+    bool mUserChange = true;
+    bool mShowScrollbar = false;
+    bool mInWheelEvent = false;
+    bool mEllipsize = false;
+    bool mEllipsized = false;
+    bool mHideEditorIfNotFocused = false;
+    std::int32_t mDiscreteOffset = 0;
     bool mForwardMouse = false; // the editor leaves the presses to the box
     std::string mEmptyText;
     juce::Colour mFocusedBorderColour{0x00FFFFFFu};
+    juce::Colour mIdleBorderColour{0x00FFFFFFu};
     GlobalMouseHandler mGlobalMouseHandler{*this};
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeySignal;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeySignal;

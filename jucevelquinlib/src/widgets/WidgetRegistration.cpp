@@ -43,10 +43,12 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
                               return CircularButton::Create(node, name, builder.GetMidiAssignmentManager(),
                                                             builder.GetContext());
                           });
-    registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
     // Comboboxes: the "submenu" children are read by the combobox, never built.
     registry.AddComponent("combobox", WidgetRegistry::FromElement<Combobox>());
     registry.AddComponent("combobox-custom", WidgetRegistry::FromElement<ComboboxCustom>());
+    // Text boxes: with "param" the factory binds them (TextBoxControlled).
+    registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
+    registry.AddComponent("data_message_textbox", WidgetRegistry::FromElement<TextBox, true>());
     registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new MessagePopup(name);
     });

@@ -276,6 +276,11 @@ bool DarovGuiParamController::IsDataParameter() const
     return !mDescriptor->mDefaultValue.IsFloat();
 }
 
+bool DarovGuiParamController::IsVariableSize() const
+{
+    return mDescriptor->mFlags.test(kVariableSize);
+}
+
 // --- Value text.
 
 std::string DarovGuiParamController::FormatValueText(const std::string& text, const std::string& unit)

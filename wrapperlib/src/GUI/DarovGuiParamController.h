@@ -62,6 +62,7 @@ public:
     bool AffectsPreset() const override;
     bool IsBypass() const override;
     bool IsDataParameter() const override;
+    bool IsVariableSize() const override;
     bool BeginEdit() override;
     bool EndEdit() override;
     bool SelectForAssignment(bool unselect, bool notify) override;

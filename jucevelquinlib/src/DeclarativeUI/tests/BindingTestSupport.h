@@ -32,6 +32,7 @@ struct TestParam
     bool mappable = false;
     bool canAutomate = true;
     bool data = false;
+    bool variableSize = false;
     std::vector<std::uint8_t> bytes;
     std::int32_t engineId = -1;
     std::string unit;
@@ -167,6 +168,7 @@ public:
     bool AffectsPreset() const override { return true; }
     bool IsBypass() const override { return false; }
     bool IsDataParameter() const override { return Param().data; }
+    bool IsVariableSize() const override { return Param().variableSize; }
     bool BeginEdit() override
     {
         mTable.journal.push_back("begin " + std::to_string(mParamId));

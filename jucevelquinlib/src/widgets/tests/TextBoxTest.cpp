@@ -254,19 +254,156 @@ TEST_F(TextBoxAttributeTest, ReadsTheSettingsAndRefusesBadOnes)
         {"<textbox highlight-color=\"00FFFFFF\"/>",
          "Cannot use transparentwhite colour for attribute highlight-color on component box as it is the default "
          "value"},
+        {"<textbox highlighted-text-color=\"00FFFFFF\"/>",
+         "Cannot use transparentwhite colour for attribute highlighted-text-color on component box as it is the "
+         "default value(Velquin::JuceVelquinLib::TextBox::GetTextBoxAttribute:"},
+        {"<textbox focused-border-color=\"00FFFFFF\"/>",
+         "attribute focused-border-color on component box as it is the default value(Velquin::JuceVelquinLib::"
+         "TextBox::GetTextBoxAttribute:"},
+        {"<textbox data-type=\"decimal\"/>", "box: unknown data type 'decimal'(widgets/TextBox:"},
+        {"<textbox password-char=\"\"/>", ""},
+        {"<textbox password-char=\"**\"/>", "must be only one unicode character.(widgets/TextBox:"},
+        {"<textbox max-length=\"3*x\"/>", "Unknown character in expression"},
     };
     for (const Case& c : cases)
     {
         try
         {
             Read(c.element);
-            ADD_FAILURE() << c.element;
+            EXPECT_TRUE(c.error.empty()) << c.element;
         }
         catch (const CException& e)
         {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(TextBoxTest, EllipsisCutsWholeCharactersAndKeepsTheCommittedText)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TextBoxAttributes attributes = Attributes(TextBoxDataType::String);
+    attributes.mEllipsize = true;
+    attributes.mImmediateTextUpdate = false;
+    struct Case
+    {
+        std::string text;
+        int width;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Short", 200, false},
+        {"A rather long macro name", 80, true},
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC", 60, true},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5", 60, true},
+        {"\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5", 50, true},
+        {"Tiny", 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        TextBox box("box", attributes);
+        box.setSize(c.width, 24);
+        box.SetText(c.text);
+        const std::string shown = box.GetShownText();
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(shown.c_str(), 1000)) << shown;
+        EXPECT_EQ(box.IsEllipsized(), c.cut);
+        EXPECT_EQ(box.UI::SmartComponent::GetText(), c.text);
+        EXPECT_EQ(box.GetText(), c.text);
+        if (!c.cut)
+        {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(c.text.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+        // Editing shows the whole text; a focus loss commits nothing of the shown copy.
+        box.SetEditMode(true);
+        EXPECT_EQ(box.GetShownText(), c.text);
+        box.SetEditMode(false);
+        EXPECT_EQ(box.GetShownText(), shown);
+        box.GetEditor().focusLost(juce::Component::focusChangedDirectly);
+        Settle();
+        EXPECT_EQ(box.UI::SmartComponent::GetText(), c.text);
+    }
+
+    // What is typed while editing is committed when the edit ends, then shown ellipsized.
+    TextBox box("box", attributes);
+    box.setSize(80, 24);
+    box.SetText("Old");
+    box.SetEditMode(true);
+    box.GetEditor().setText("A rather long macro name", false);
+    box.SetEditMode(false);
+    EXPECT_EQ(box.UI::SmartComponent::GetText(), "A rather long macro name");
+    EXPECT_TRUE(box.IsEllipsized());
+}
+
+TEST(TextBoxTest, TheRegistryReadsAndWritesTheSettingsByName)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    using JuceVelquinLib::DeclarativeUI::AttributeValue;
+    TextBoxAttributes attributes = Attributes(TextBoxDataType::Dec, 0, false);
+    attributes.mDiscreteOffset = 5;
+    attributes.mHighlightColour = juce::Colour(0xFF445566u);
+    attributes.mHighlightedTextColour = juce::Colour(0xFF998877u);
+    TextBox box("box", attributes);
+    struct Case
+    {
+        std::string name;
+        AttributeValue before;
+        AttributeValue written;
+    };
+    const Case cases[] = {
+        {"editable", false, true},
+        {"show-scrollbar", false, true},
+        {"highlight-color", juce::Colour(0xFF445566u), juce::Colour(0xFF112233u)},
+        {"highlighted-text-color", juce::Colour(0xFF998877u), juce::Colour(0x00000000u)},
+        {"focused-border-color", juce::Colour(0x00FFFFFFu), juce::Colour(0xFF00FF00u)},
+        {"multiline", false, true},
+        {"return-starts-new-line", false, true},
+        {"immediate-text-update", true, false},
+        {"empty-text", std::string(), std::string("Name")},
+        {"discrete-offset", true, false},
+        {"ellipsize", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(box.GetAttribute(c.name) == c.before) << box.GetAttribute(c.name).Describe();
+        box.SetAttribute(c.name, c.written);
+        EXPECT_TRUE(box.GetAttribute(c.name) == c.written) << box.GetAttribute(c.name).Describe();
+    }
+    EXPECT_TRUE(box.IsEditable());
+    EXPECT_TRUE(box.GetEditor().isEnabled());
+    EXPECT_TRUE(box.GetEditor().isMultiLine());
+    EXPECT_FALSE(box.GetEditor().areScrollbarsShown()); // the flag only
+    // The offset is written as 1 or 0.
+    EXPECT_EQ(box.GetDiscreteOffset(), 0);
+    box.SetAttribute("discrete-offset", true);
+    EXPECT_EQ(box.GetDiscreteOffset(), 1);
+    EXPECT_EQ(box.GetAttributeRegistry().GetClassName(), "textbox");
+    EXPECT_TRUE(box.GetAttribute("title") == std::string("box"));
+    for (const std::string name : {"data-type", "password-char", "max-length", "dont-edit-on-simple-click",
+                                   "hide-editor-if-not-focused"})
+        EXPECT_THROW(box.GetAttribute(name), std::out_of_range) << name;
+}
+
+TEST(TextBoxTest, AnIdleBoxWithHiddenEditorShowsItOnlyWhileEmpty)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TextBoxAttributes attributes = Attributes(TextBoxDataType::String);
+    attributes.mHideEditorIfNotFocused = true;
+    TextBox box("box", attributes);
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetText("name");
+    EXPECT_FALSE(box.GetEditor().isVisible());
+    box.SetEditMode(true);
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetEditMode(false);
+    EXPECT_FALSE(box.GetEditor().isVisible());
+    box.SetText("");
+    EXPECT_TRUE(box.GetEditor().isVisible());
 }
 
 } // namespace
