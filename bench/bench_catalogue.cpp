@@ -1,7 +1,13 @@
-// The preset catalogue's synchronisation against its floor:
+// The preset catalogue's synchronisation and opening against their floors:
 //  - a full scan of N generated preset files into a fresh catalogue, against reading the same files'
 //    identities and inserting raw rows with one prepared statement in one transaction;
-//  - a rescan of unchanged files, against a walk that only stats them.
+//  - a rescan of unchanged files, against a walk that only stats them;
+//  - BM_ScanAgainstFloor: both of the first, alternating in each repetition, with their ratio (goal <= 2);
+//  - BM_OpenAgainstFloor: a catalogue of N presets opened as the browser opens it (the connection and its
+//    checks, the panes' values, the first 50 rows, the count and the greying; goal <= 200 ms at 100,000),
+//    against sqlite3 opening the same file and reading the first 50 rows by name and the count; "model" is
+//    the catalogue's connection alone, "check" the full integrity check that now runs after opening.
+#include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
@@ -11,11 +17,13 @@
 #include <juce_events/juce_events.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -65,6 +73,11 @@ const std::string& PresetsRoot(int count)
     return root;
 }
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void RemoveDatabase(const std::string& root)
 {
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -91,48 +104,52 @@ void BM_FullScan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Reads the files' identities and inserts raw rows with one prepared statement in one transaction.
+void InsertRawRows(const std::string& root)
+{
+    const std::string path = root + "/raw.db3";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(path + suffix);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kCreateTableStatements[5].second.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
+                       "time_last_save, comment) VALUES (?, 1, ?, 1, 1, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() == ".db3" ||
+            entry.path().string().find("-wal") != std::string::npos ||
+            entry.path().string().find("-shm") != std::string::npos)
+            continue;
+        PresetDataId id;
+        if (!PresetData::ReadPresetIdFromFile(entry.path().string(), id))
+            continue;
+        const std::string file = entry.path().string();
+        sqlite3_bind_text(insert, 1, id.mName.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, id.mInstrument);
+        sqlite3_bind_text(insert, 3, file.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 4, 0);
+        sqlite3_bind_text(insert, 5, id.mComment.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(path + suffix);
+}
+
 void BM_RawRowsOfTheSameFiles(benchmark::State& state)
 {
     const std::string& root = PresetsRoot(static_cast<int>(state.range(0)));
-    const std::string path = root + "/raw.db3";
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(path + suffix);
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, kCreateTableStatements[5].second.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
-                           "time_last_save, comment) VALUES (?, 1, ?, 1, 1, ?, ?, ?)",
-                           -1, &insert, nullptr);
-        for (const auto& entry : fs::recursive_directory_iterator(root))
-        {
-            if (!entry.is_regular_file() || entry.path().extension() == ".db3" ||
-                entry.path().string().find("-wal") != std::string::npos ||
-                entry.path().string().find("-shm") != std::string::npos)
-                continue;
-            PresetDataId id;
-            if (!PresetData::ReadPresetIdFromFile(entry.path().string(), id))
-                continue;
-            const std::string file = entry.path().string();
-            sqlite3_bind_text(insert, 1, id.mName.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, id.mInstrument);
-            sqlite3_bind_text(insert, 3, file.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 4, 0);
-            sqlite3_bind_text(insert, 5, id.mComment.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+        InsertRawRows(root);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -166,6 +183,111 @@ void BM_StatWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The scan and its floor in turns, so that both meet the same machine load.
+void BM_ScanAgainstFloor(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string& root = PresetsRoot(static_cast<int>(state.range(0)));
+    std::vector<double> scans;
+    std::vector<double> floors;
+    for (auto _ : state)
+    {
+        RemoveDatabase(root);
+        auto start = std::chrono::steady_clock::now();
+        Scan(root);
+        scans.push_back(MillisecondsSince(start));
+        start = std::chrono::steady_clock::now();
+        InsertRawRows(root);
+        floors.push_back(MillisecondsSince(start));
+    }
+    const double scan = VelquinBench::Median(scans);
+    const double floor = VelquinBench::Median(floors);
+    state.counters["scan_ms"] = scan;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? scan / floor : 0;
+    state.SetLabel("ratio per run " + VelquinBench::Ratio(scans, floors));
+}
+
+// A catalogue of count presets (six types, two styles and two tags each), written once per run.
+const std::string& CatalogueOf(int count)
+{
+    static Roots roots;
+    std::string& root = roots.mByCount[count];
+    if (!root.empty())
+        return root;
+    std::string folder = (fs::temp_directory_path() / "velquin-bench-open-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        std::abort();
+    root = folder;
+    static const char* const kWords[] = {"Warm", "Cold", "Deep", "Soft", "Hard", "Wide"};
+    static const char* const kTypes[] = {"Bass", "Lead", "Pad", "Keys", "FX", "Drum"};
+    PresetBrowserController controller(root + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
+    controller.AddAllVariations();
+    DatabaseTransaction transaction(controller.GetModel().GetDatabase());
+    for (int n = 0; n < count; ++n)
+    {
+        PresetDataId id("Pack " + std::to_string(n % 20), std::string(kWords[n % 6]) + " Preset " + std::to_string(n),
+                        kTypes[(n / 6) % 6], "Designer " + std::to_string(n % 5));
+        id.mInstrument = GetCurrentProductIndex();
+        id.mIsFactory = n % 20 < 15;
+        id.mCharacteristics = {"Dark", n % 3 ? "Bright" : "Acid"};
+        id.mTags = {"tag " + std::to_string(n % 7), "tag " + std::to_string(n % 11)};
+        id.mComment = "comment " + std::to_string(n % 13);
+        controller.AddOrUpdatePreset(id, root + "/" + id.mPack + "/" + id.mName, 1, false);
+    }
+    transaction.Commit();
+    return root;
+}
+
+void BM_OpenAgainstFloor(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string file = CatalogueOf(static_cast<int>(state.range(0))) + "/" + kDatabaseFileName;
+    std::vector<double> opens;
+    std::vector<double> models;
+    std::vector<double> floors;
+    std::vector<double> checks;
+    std::size_t rows = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        {
+            PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
+            models.push_back(MillisecondsSince(start));
+            controller.SetUpFilterPanes(false);
+            controller.filterPresetPages("", false, 6, false, 2, false);
+            rows = controller.GetResultPage(0, 50).size();
+            controller.UpdateResultCounts();
+            opens.push_back(MillisecondsSince(start));
+        }
+        start = std::chrono::steady_clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        for (const char* query : {"SELECT name, file_path FROM Preset_Id ORDER BY name LIMIT 50",
+                                  "SELECT COUNT(*) FROM Preset_Id"})
+        {
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, query, -1, &select, nullptr);
+            while (sqlite3_step(select) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+            sqlite3_finalize(select);
+        }
+        floors.push_back(MillisecondsSince(start));
+        start = std::chrono::steady_clock::now();
+        sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+        checks.push_back(MillisecondsSince(start));
+        sqlite3_close(db);
+    }
+    state.counters["open_ms"] = VelquinBench::Median(opens);
+    state.counters["model_ms"] = VelquinBench::Median(models);
+    state.counters["floor_ms"] = VelquinBench::Median(floors);
+    state.counters["check_ms"] = VelquinBench::Median(checks);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetLabel("open/floor per run " + VelquinBench::Ratio(opens, floors));
+}
+
+BENCHMARK(BM_ScanAgainstFloor)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAgainstFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawRowsOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UnchangedRescan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,7 @@ using fn_value_text = const unsigned char* (*)(void*);
 using fn_value_bytes = int (*)(void*);
 using fn_result_text = void (*)(void*, const char*, int, void (*)(void*));
 using fn_result_null = void (*)(void*);
+using fn_interrupt = void (*)(void*);
 }
 
 constexpr int kRow = 100;
@@ -124,6 +126,7 @@ struct Database::Api
     fn_value_bytes value_bytes = nullptr;
     fn_result_text result_text = nullptr;
     fn_result_null result_null = nullptr;
+    fn_interrupt interrupt = nullptr;
 
     bool BindAll(const DynamicLibrary& l)
     {
@@ -140,7 +143,8 @@ struct Database::Api
                Bind(l, "sqlite3_column_name", column_name) && Bind(l, "sqlite3_reset", reset) &&
                Bind(l, "sqlite3_create_function_v2", create_function_v2) &&
                Bind(l, "sqlite3_value_text", value_text) && Bind(l, "sqlite3_value_bytes", value_bytes) &&
-               Bind(l, "sqlite3_result_text", result_text) && Bind(l, "sqlite3_result_null", result_null);
+               Bind(l, "sqlite3_result_text", result_text) && Bind(l, "sqlite3_result_null", result_null) &&
+               Bind(l, "sqlite3_interrupt", interrupt);
     }
 };
 
@@ -213,6 +217,11 @@ int SingleUnsignedCallback(void* context, int columns, char** values, char**)
 // ------------------------------------------------------------------------------------- life
 
 Database::Database(const std::string& path, const std::string& libraryName, bool checkIntegrity)
+    : Database(path, libraryName, checkIntegrity ? IntegrityCheck::Full : IntegrityCheck::None)
+{
+}
+
+Database::Database(const std::string& path, const std::string& libraryName, IntegrityCheck check)
     : mDbPath(path)
 {
     if (!mSharedSQLite.Load(libraryName))
@@ -245,16 +254,103 @@ Database::Database(const std::string& path, const std::string& libraryName, bool
         mApi = nullptr;
         throw;
     }
-    if (!checkIntegrity)
+    if (check == IntegrityCheck::None)
         return;
     std::string answer;
-    const int code = execute("PRAGMA integrity_check", answer);
     // Only a file SQLite calls damaged is replaced: a busy or locked file belongs to another instance.
-    if (code == kSqliteCorrupt || code == kSqliteNotADatabase || (code == kSqliteOk && answer != "ok"))
+    if (!(check == IntegrityCheck::Full ? RunIntegrityCheck(answer) : ProbeIntegrity(answer)))
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "The database is damaged (", code, ", ", answer, "): ", path);
+        CLog::Log(kDatabaseChannel, CLog::kError, "The database is damaged (", answer, "): ", path);
         ReCreateDatabase();
     }
+}
+
+bool Database::IsDamage(int code, const std::string& checkAnswer)
+{
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase || (code == kSqliteOk && checkAnswer != "ok");
+}
+
+bool Database::RunIntegrityCheck(std::string& answer, bool quiet)
+{
+    answer.clear();
+    int code = kDatabaseUnloaded;
+    if (!quiet)
+        code = execute("PRAGMA integrity_check", answer);
+    else if (mFunctionsLoaded && mDbHandle)
+        code = mApi->exec(mDbHandle, "PRAGMA integrity_check", SingleStringCallback, &answer, nullptr);
+    if (code != kSqliteOk && answer.empty())
+        answer = "code " + std::to_string(code);
+    return !IsDamage(code, code == kSqliteOk ? answer : "ok");
+}
+
+namespace {
+
+std::string Quoted(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+int TreeRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 3 && values[0] && values[1] && values[2])
+        static_cast<std::vector<std::array<std::string, 3>>*>(context)->push_back({values[0], values[1], values[2]});
+    return 0;
+}
+
+} // namespace
+
+bool Database::ProbeIntegrity(std::string& answer)
+{
+    answer = "ok";
+    // Reading the schema reads the header and every schema page.
+    std::vector<std::array<std::string, 3>> trees;
+    int code = execute("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'index') AND "
+                       "rootpage > 0",
+                       TreeRowCallback, &trees);
+    // Each tree's first and last entries: the root and the pages down both of its edges. A statement a
+    // tree refuses (a table without rowid, an index on expressions) says nothing of damage; a file that
+    // answers anything else (locked, unreadable, damaged) is not probed further.
+    const auto stops = [](int result) { return result != kSqliteOk && result != kSqliteError; };
+    std::vector<std::string> probes;
+    for (const auto& [type, name, table] : trees)
+    {
+        if (stops(code))
+            break;
+        if (type == "table")
+        {
+            probes = {"SELECT * FROM " + Quoted(name) + " ORDER BY rowid LIMIT 1",
+                      "SELECT * FROM " + Quoted(name) + " ORDER BY rowid DESC LIMIT 1"};
+        }
+        else
+        {
+            std::string column;
+            code = execute("SELECT name FROM pragma_index_info(?) WHERE seqno = 0", {name}, column);
+            if (column.empty() || stops(code))
+                continue;
+            const std::string from = " FROM " + Quoted(table) + " INDEXED BY " + Quoted(name);
+            probes = {"SELECT min(" + Quoted(column) + ")" + from, "SELECT max(" + Quoted(column) + ")" + from};
+        }
+        for (const std::string& probe : probes)
+        {
+            std::string ignored;
+            code = execute(probe, ignored);
+            if (stops(code))
+                break;
+        }
+    }
+    if (!IsDamage(code))
+        return true;
+    answer = "code " + std::to_string(code);
+    return false;
+}
+
+void Database::Interrupt()
+{
+    if (mFunctionsLoaded && mDbHandle)
+        mApi->interrupt(mDbHandle);
 }
 
 Database::~Database()

@@ -63,14 +63,25 @@ struct SqlNull
 using SqlValue = std::variant<SqlNull, std::int64_t, double, std::string>;
 using SqlValues = std::vector<SqlValue>;
 
+// What a connection checks of its file right after opening; a file SQLite calls damaged is set aside.
+enum class IntegrityCheck
+{
+    None,
+    // The header, the schema and both ends of every table and index: a few pages, whatever the file's
+    // size. The whole file is left to a full check off the calling thread (RunIntegrityCheck).
+    Probe,
+    Full, // PRAGMA integrity_check: every page of the file
+};
+
 class Database
 {
 public:
-    // libraryName: the SQLite library, by soname or path. checkIntegrity: run the integrity check after
+    // libraryName: the SQLite library, by soname or path. checkIntegrity: run the full integrity check after
     // opening (a second connection of the same owner leaves it to the first). Throws DatabaseError when
     // the file cannot be opened or created.
     explicit Database(const std::string& path, const std::string& libraryName = kSQLiteLibraryName,
                       bool checkIntegrity = true);
+    Database(const std::string& path, const std::string& libraryName, IntegrityCheck check);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -94,6 +105,17 @@ public:
 
     // Doubles every single quote, for the few texts that must stay literal SQL.
     static std::string EscapeString(const std::string& text);
+
+    // True when SQLite calls the file damaged: by a statement's result code, or by a check's answer.
+    static bool IsDamage(int code, const std::string& checkAnswer = "ok");
+    // PRAGMA integrity_check; false only when SQLite calls the file damaged (busy, locked, interrupted
+    // or unloaded answer true). answer: the check's text or the failure's. quiet: nothing is logged, for a
+    // check on a thread of its own that may be interrupted at any time.
+    bool RunIntegrityCheck(std::string& answer, bool quiet = false);
+    // The header, the schema and both ends of every table and index; false when SQLite calls them damaged.
+    bool ProbeIntegrity(std::string& answer);
+    // Stops the connection's running statement at its next step; any thread may call it.
+    void Interrupt();
 
     // sqlite3_wal_checkpoint_v2 on every database of the connection; the result code.
     int Checkpoint(int mode);

@@ -50,6 +50,7 @@ public:
     void RemovePresetFromPlaylists(const std::vector<std::string>& paths);
     // Legacy playlist files are not read yet.
     bool ImportPlaylistLegacy();
+    IPresetManager* GetHost() const { return mHost; }
 
     std::int32_t mCurrentEntry = -1;
     std::vector<Playlist> mPlaylists;
@@ -57,7 +58,7 @@ public:
 
 private:
     Database mDatabase;
-    [[maybe_unused]] IPresetManager* mHost; // for loading entries, with the playlist views
+    IPresetManager* mHost; // for loading entries, with the playlist views
     [[maybe_unused]] PresetBrowserController* mBrowser;
 };
 

@@ -19,5 +19,8 @@ extern const std::string kPresetInfoJoins;
 
 inline constexpr char kStatusDBUpdate[] = "DBUpdate";
 inline constexpr char kStatusUpdateCounter[] = "UpdateCounter";
+// Raised by every edit of presets' names, comments or tags this program makes: part of the stamp that
+// tells the search index, when it is opened, whether it is still current.
+inline constexpr char kStatusTextEdits[] = "PresetTextEdits";
 
 } // namespace Velquin::JuceVelquinLib

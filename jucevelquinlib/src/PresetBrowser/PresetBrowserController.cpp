@@ -22,6 +22,7 @@ namespace Velquin::JuceVelquinLib {
 namespace {
 
 thread_local Database* tJobDatabase = nullptr;
+thread_local WalkKeys* tWalkKeys = nullptr;
 
 const std::vector<std::int32_t> kExcludedInstruments = {16, 18};
 
@@ -102,6 +103,7 @@ PresetBrowserController::~PresetBrowserController()
     stopTimer(0);
     stopTimer(1);
     stopTimer(2);
+    stopTimer(3);
     if (mUpdateJob.valid())
     {
         mCancelUpdate.store(true);
@@ -124,6 +126,21 @@ PresetBrowserController::JobConnection::~JobConnection()
 Database& PresetBrowserController::Db()
 {
     return tJobDatabase ? *tJobDatabase : mModel.GetDatabase();
+}
+
+WalkKeys* PresetBrowserController::Walk()
+{
+    return tWalkKeys;
+}
+
+PresetBrowserController::WalkScope::WalkScope(WalkKeys& keys)
+{
+    tWalkKeys = &keys;
+}
+
+PresetBrowserController::WalkScope::~WalkScope()
+{
+    tWalkKeys = nullptr;
 }
 
 std::string PresetBrowserController::GetPresetsRoot() const
@@ -194,6 +211,11 @@ void PresetBrowserController::timerCallback(int timerID)
             const std::int32_t row = pending >= 0 ? pending : (asked ? -1 : mModel.mCurrentRow);
             if (row != -1)
                 LoadPresetAtRow(row);
+            return;
+        }
+        if (timerID == 3)
+        {
+            CheckFileAfterOpening();
             return;
         }
         if (timerID == 2)

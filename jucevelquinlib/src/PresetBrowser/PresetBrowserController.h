@@ -144,6 +144,20 @@ using PresetTexts = std::pair<std::string, std::string>;
 // The rows table of a walk: file path -> (time_last_save, key_id).
 using StoredPresetRows = std::map<std::string, std::pair<std::string, std::string>>;
 
+// What a walk knows while it writes its presets' rows, on its own thread: the keys of the names it has
+// just inserted (read once instead of once per preset) and the stored path of the file being written.
+struct WalkKeys
+{
+    std::map<std::pair<std::string, bool>, std::int64_t> mPacks;
+    std::map<std::string, std::int64_t> mTypes;
+    std::map<std::string, std::int64_t> mDesigners;
+    std::map<std::string, std::int64_t> mCharacteristics;
+    std::map<std::string, std::int64_t> mTags;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int64_t> mVariations; // (variation, product)
+    std::string mFilePath;   // the file being written
+    std::string mStoredPath; // its path as file_path stores it
+};
+
 class PresetBrowserController : public juce::MultiTimer,
                                 public PresetBrowserResultList::IListener,
                                 public PresetBrowserResultListHeader::IListener,
@@ -385,6 +399,20 @@ public:
 private:
     // The synchronisation job's connection on its thread, the model's everywhere else.
     Database& Db();
+    // The running walk's keys on this thread; null outside a walk.
+    static WalkKeys* Walk();
+    struct WalkScope
+    {
+        explicit WalkScope(WalkKeys& keys);
+        ~WalkScope();
+    };
+    void ReadWalkKeys(WalkKeys& keys);
+    // A name's key: from the walk's keys, else from its table.
+    std::int64_t NameKey(const char* table, const std::string& name);
+    std::int64_t PackKey(const std::string& name, bool factory);
+    // Counts an edit of presets' names, comments or tags for the search index's stamp, unless a walk
+    // counts its own once.
+    void CountTextEdit();
     // Makes a connection the job's for the life of the scope, on the calling thread.
     struct JobConnection
     {
@@ -392,6 +420,9 @@ private:
         ~JobConnection();
     };
     void StartUpdateJob();
+    // Timer 3: the full check of the catalogue file; a damaged file is rebuilt and scanned again.
+    void CheckFileAfterOpening();
+    void RebuildDamagedCatalogue();
     // The list query, its count and the panes' matching values, from the arguments (stored as the query state).
     void PrepareListQuery(const std::string& searchText, bool favoritesFirst, std::int32_t primaryKind,
                           bool primaryDescending, std::int32_t secondaryKind, bool secondaryDescending);
@@ -500,6 +531,7 @@ private:
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.
     bool mClaimFailed = false;
+    bool mScanAsynchronously = true; // as StartDatabaseUpdate was asked, for the scan after a rebuild
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -5,6 +5,7 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Velquin::JuceVelquinLib {
@@ -25,11 +26,24 @@ int StatusRowCallback(void* context, int columns, char** values, char**)
 
 PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const std::vector<std::string>& instrumentNames,
                                        const std::string& libraryName, DatabaseClock clock)
-    : mDatabase(databasePath, libraryName)
+    : mDatabase(databasePath, libraryName, IntegrityCheck::Probe)
     , mDatabasePath(databasePath)
+    , mLibraryName(libraryName)
+    , mInstrumentNames(instrumentNames)
     , mChanges(mDatabase)
     , mRandomEngine(std::random_device{}())
     , mClock(clock ? std::move(clock) : DatabaseClock([] { return GetCurrentTimeInSeconds(); }))
+{
+    SetUpFile();
+    mRows.reserve(10000);
+}
+
+PresetBrowserModel::~PresetBrowserModel()
+{
+    StopFileCheck();
+}
+
+void PresetBrowserModel::SetUpFile()
 {
     std::string versionText;
     const int versionRead = mDatabase.execute("PRAGMA user_version", versionText);
@@ -52,10 +66,64 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath, const st
             CarryOverUserData(mDatabase.GetSetAsidePath());
     }
     SearchIndex::RemoveFromCatalogue(mDatabase);
-    mHasSearchIndex = mSearchIndex.Attach(mDatabase, mChanges, databasePath);
-    AddInstruments(instrumentNames, true);
+    mHasSearchIndex = mSearchIndex.Attach(mDatabase, mChanges, mDatabasePath);
+    AddInstruments(mInstrumentNames, true);
     CheckSchema();
-    mRows.reserve(10000);
+}
+
+void PresetBrowserModel::StartFileCheck()
+{
+    if (mFileCheckState != FileCheck::NotStarted || !mDatabase.IsLoaded())
+        return;
+    try
+    {
+        mCheckConnection = std::make_unique<Database>(mDatabasePath, mLibraryName, IntegrityCheck::None);
+    }
+    catch (const DatabaseError& e)
+    {
+        CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue's check cannot open it: ", e.what());
+        mFileCheckState = FileCheck::Ok;
+        return;
+    }
+    mFileCheckState = FileCheck::Running;
+    Database* connection = mCheckConnection.get();
+    mFileCheck = std::async(std::launch::async, [connection] {
+        std::string answer;
+        const bool sound = connection->RunIntegrityCheck(answer, true);
+        return std::make_pair(sound, answer);
+    });
+}
+
+FileCheck PresetBrowserModel::PollFileCheck()
+{
+    if (mFileCheckState == FileCheck::Running &&
+        mFileCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    {
+        const auto [sound, answer] = mFileCheck.get();
+        mFileCheckState = sound ? FileCheck::Ok : FileCheck::Damaged;
+        if (!sound)
+            CLog::Log(kDatabaseChannel, CLog::kError, "The database is damaged (", answer, "): ", mDatabasePath);
+        mCheckConnection.reset();
+    }
+    return mFileCheckState;
+}
+
+void PresetBrowserModel::StopFileCheck()
+{
+    if (!mFileCheck.valid())
+        return;
+    // The check may not have begun its statement when first interrupted.
+    while (mFileCheck.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        mCheckConnection->Interrupt();
+    mFileCheck.get();
+    mCheckConnection.reset();
+}
+
+void PresetBrowserModel::RebuildDamagedFile()
+{
+    StopFileCheck();
+    mDatabase.ReCreateDatabase();
+    SetUpFile();
 }
 
 void PresetBrowserModel::CreateTables()
@@ -106,6 +174,14 @@ int PresetBrowserModel::SetStatus(const std::string& name, const std::string& va
     Database& db = database ? *database : mDatabase;
     return db.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
                       {name, value, std::to_string(mClock())});
+}
+
+int PresetBrowserModel::CountTextEdit(Database* database)
+{
+    Database& db = database ? *database : mDatabase;
+    return db.execute("INSERT INTO Status (name, value, timestamp) VALUES (?, '1', ?) ON CONFLICT(name) DO UPDATE SET "
+                      "value = CAST(CAST(value AS INTEGER) + 1 AS TEXT), timestamp = excluded.timestamp",
+                      {std::string(kStatusTextEdits), std::to_string(mClock())});
 }
 
 int PresetBrowserModel::GetStatus(const std::string& name, std::string& value, std::uint64_t& timestamp,

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -49,12 +51,31 @@ struct CatalogueStatus
 // The problem a failed statement's result code stands for.
 CatalogueProblem ClassifyDatabaseFailure(int code);
 
+// The full check of the catalogue file, which runs after opening, off the opening thread.
+enum class FileCheck
+{
+    NotStarted,
+    Running,
+    Ok, // also when it could not tell (busy, interrupted)
+    Damaged,
+};
+
 class PresetBrowserModel
 {
 public:
-    // Throws DatabaseError when the file cannot be opened or created.
+    // Opening checks the file's header, schema and the edges of its tables and indexes; the whole file is
+    // checked by StartFileCheck. Throws DatabaseError when the file cannot be opened or created.
     PresetBrowserModel(const std::string& databasePath, const std::vector<std::string>& instrumentNames,
                        const std::string& libraryName = kSQLiteLibraryName, DatabaseClock clock = {});
+    ~PresetBrowserModel();
+
+    // Starts the full integrity check of the file on a connection and thread of its own; once per model.
+    void StartFileCheck();
+    // The check's state, without waiting.
+    FileCheck PollFileCheck();
+    // After the full check found the file damaged: it is set aside and the catalogue built again, with
+    // what the damaged file still holds carried over, as at opening.
+    void RebuildDamagedFile();
 
     void CreateTables();
     // The search index is brought in line with the catalogue; false when a search must scan instead.
@@ -77,6 +98,8 @@ public:
     void ClearFailure(CatalogueProblem problem);
     // Set after a rebuild that carried rows over: the next full scan reads every preset file again.
     static constexpr const char* kStatusRereadFiles = "RereadPresetFiles";
+    // Raises the count of edits of presets' texts (kStatusTextEdits).
+    int CountTextEdit(Database* database = nullptr);
 
     // Empties the rows; a pending row outlives it as its preset's key, to be found again in the new rows.
     void ClearRows();
@@ -103,6 +126,9 @@ public:
     bool mHasSearchIndex = false;
 
 private:
+    // The schema, the carried-over data after a rebuild, the search index and the instruments.
+    void SetUpFile();
+    void StopFileCheck();
     // After a rebuild: copies what the set-aside file still holds (ratings, favourites, playlists, with
     // the rows they belong to and their keys) into the new file.
     void CarryOverUserData(const std::string& asidePath);
@@ -112,6 +138,11 @@ private:
 
     Database mDatabase;
     std::string mDatabasePath;
+    std::string mLibraryName;
+    std::vector<std::string> mInstrumentNames;
+    std::unique_ptr<Database> mCheckConnection;
+    std::future<std::pair<bool, std::string>> mFileCheck; // (not damaged, the check's answer)
+    FileCheck mFileCheckState = FileCheck::NotStarted;
     CatalogueChanges mChanges;
     SearchIndex mSearchIndex;
     CatalogueStatus mStatus;

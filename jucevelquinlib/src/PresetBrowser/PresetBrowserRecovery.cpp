@@ -129,46 +129,55 @@ void PresetBrowserModel::CarryOverUserData(const std::string& asidePath)
         CLog::Log(kDatabaseChannel, CLog::kWarning, "Nothing could be read from the set-aside catalogue ", asidePath);
         return;
     }
+    // Everything is read before anything is written: a read that meets the damage leaves the damaged file's
+    // pager failing, and no transaction that spans it could commit.
+    struct CarriedTable
+    {
+        std::string mInsert;
+        std::vector<CopiedRow> mRows;
+    };
+    std::vector<CarriedTable> carried;
     std::size_t presets = 0;
     std::size_t entries = 0;
+    for (const char* name : kCarriedTables)
+    {
+        const std::string table = name;
+        // The columns both files know; an older file may lack some, and the new one's defaults fill them.
+        const std::vector<std::string> old = ColumnsOf(db, table, "carried");
+        std::string list;
+        std::string marks;
+        for (const std::string& column : ColumnsOf(db, table, "main"))
+            if (std::find(old.begin(), old.end(), column) != old.end())
+            {
+                list += (list.empty() ? "`" : ", `") + column + "`";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+        if (list.empty())
+            continue;
+        // A damaged file gives what it still can: the rows read before a failure are kept.
+        CarriedTable rows{"INSERT OR IGNORE INTO main.`" + table + "` (" + list + ") VALUES (" + marks + ")", {}};
+        db.execute("SELECT " + list + " FROM carried.`" + table + "`", CopiedRowCallback, &rows.mRows);
+        if (table == "Preset_Id")
+            presets = rows.mRows.size();
+        if (table == "Preset_Playlists")
+            entries = rows.mRows.size();
+        carried.push_back(std::move(rows));
+    }
+    db.execute("DETACH DATABASE carried");
     {
         DatabaseTransaction transaction(db);
-        for (const char* name : kCarriedTables)
-        {
-            const std::string table = name;
-            // The columns both files know; an older file may lack some, and the new one's defaults fill them.
-            const std::vector<std::string> old = ColumnsOf(db, table, "carried");
-            std::string list;
-            std::string marks;
-            for (const std::string& column : ColumnsOf(db, table, "main"))
-                if (std::find(old.begin(), old.end(), column) != old.end())
-                {
-                    list += (list.empty() ? "`" : ", `") + column + "`";
-                    marks += marks.empty() ? "?" : ", ?";
-                }
-            if (list.empty())
-                continue;
-            // A damaged file gives what it still can: the rows read before a failure are kept.
-            std::vector<CopiedRow> rows;
-            db.execute("SELECT " + list + " FROM carried.`" + table + "`", CopiedRowCallback, &rows);
-            const std::string insert = "INSERT OR IGNORE INTO main.`" + table + "` (" + list + ") VALUES (" + marks + ")";
-            for (const CopiedRow& row : rows)
+        for (const CarriedTable& table : carried)
+            for (const CopiedRow& row : table.mRows)
             {
                 SqlValues values;
                 for (const std::optional<std::string>& value : row)
                     values.push_back(value ? SqlValue(*value) : SqlValue(SqlNull{}));
-                db.execute(insert, values);
+                db.execute(table.mInsert, values);
             }
-            if (table == "Preset_Id")
-                presets = rows.size();
-            if (table == "Preset_Playlists")
-                entries = rows.size();
-        }
         // The carried rows may be older than their files: the next scan reads every file again.
         SetStatus(kStatusRereadFiles, "1");
         transaction.Commit();
     }
-    db.execute("DETACH DATABASE carried");
     CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue was rebuilt; ", presets, " presets and ",
               entries, " playlist entries were carried over from ", asidePath);
 }

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -63,6 +64,7 @@ struct QueuedPreset
     std::uint64_t mTime = 0;
     std::int64_t mKey = 0; // changed presets
     std::string mPath;
+    std::string mStoredPath; // new presets: mPath as file_path stores it
     FileStamp mStamp; // the file as it was when read
     PresetDataId mId;
 };
@@ -114,6 +116,7 @@ void InsertRows(Database& db, const std::string& head, const std::string& tuple,
 void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
 {
     mAsyncUpdate.exchange(asynchronous);
+    mScanAsynchronously = asynchronous;
     // A file this program cannot read or write is not scanned, and nobody waits for it: the model's
     // status tells the user why the browser is empty.
     const CatalogueProblem known = mModel.GetCatalogueStatus().mProblem;
@@ -150,6 +153,49 @@ void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
         StartUpdateJob();
     }
     SetUpFilterPanes();
+    // The whole file is checked once the browser can show it; opening only probed it.
+    if (mModel.PollFileCheck() == FileCheck::NotStarted)
+    {
+        mModel.StartFileCheck();
+        startTimer(3, 100);
+    }
+}
+
+void PresetBrowserController::CheckFileAfterOpening()
+{
+    const FileCheck state = mModel.PollFileCheck();
+    if (state == FileCheck::Running)
+        return;
+    stopTimer(3);
+    if (state == FileCheck::Damaged)
+        RebuildDamagedCatalogue();
+}
+
+void PresetBrowserController::RebuildDamagedCatalogue()
+{
+    CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue is damaged; it is rebuilt from the preset files");
+    stopTimer(0);
+    if (mUpdateJob.valid())
+    {
+        mCancelUpdate.store(true);
+        mUpdateJob.wait();
+        mUpdateJob = {};
+        mCancelUpdate.store(false);
+    }
+    mModel.RebuildDamagedFile();
+    // The playlists' connection still points at the file set aside; the list's temporary order went with
+    // the old connection.
+    if (mPlaylistController)
+    {
+        IPresetManager* host = mPlaylistController->GetHost();
+        mPlaylistController.reset();
+        if (host)
+            CreatePlaylistController(*host);
+    }
+    mResultOrder = {};
+    mPresetsChanged.store(false);
+    mUpdateInProgress.store(false);
+    StartDatabaseUpdate(mScanAsynchronously);
 }
 
 void PresetBrowserController::StartUpdateJob()
@@ -164,6 +210,12 @@ void PresetBrowserController::StartUpdateJob()
             Database database(mDatabasePath, mLibraryName, false);
             JobConnection connection(database);
             populateDatabase(false);
+            // The search index follows the scan here, off the message thread: the first search then finds
+            // its stamp current.
+            CatalogueChanges changes(database);
+            SearchIndex index;
+            if (!mCancelUpdate.load() && index.Attach(database, changes, mDatabasePath))
+                index.Refresh(&mCancelUpdate);
         }
         catch (const std::exception& e)
         {
@@ -296,6 +348,8 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
             const std::string name2 = level2->path().filename().string();
             if (!filter.empty() && juce::String(name2).compareIgnoreCase(juce::String(filter)) != 0)
                 continue;
+            // Resolved once per folder: a file that is no link lies where its folder resolves to.
+            std::string storedFolder;
             for (fs::directory_iterator file(level2->path(), e2); !e2 && file != end; file.increment(e2))
             {
                 std::error_code e3;
@@ -338,6 +392,12 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                 preset.mTime = time;
                 preset.mPath = path;
                 preset.mStamp = stamp;
+                if (!file->is_symlink(e3))
+                {
+                    if (storedFolder.empty())
+                        storedFolder = NormalizePath(folder + "/" + level1->path().filename().string() + "/" + name2);
+                    preset.mStoredPath = storedFolder + "/" + fileName;
+                }
                 if (PresetData::ReadPresetIdFromFile(path, preset.mId))
                 {
                     if (preset.mId.mDesigner.empty())
@@ -350,6 +410,12 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     }
 
     OnPresetFilesRead(folder);
+    // New rows in path order: the index over the paths then grows at its end, and a transaction's rows
+    // share their pages, instead of touching pages all over the index.
+    std::sort(added.begin(), added.end(),
+              [](const QueuedPreset& a, const QueuedPreset& b) { return a.mStoredPath < b.mStoredPath; });
+    WalkKeys keys;
+    const WalkScope walkScope(keys);
     {
         std::unique_ptr<DatabaseTransaction> transaction;
         if (useTransactions)
@@ -371,6 +437,8 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         InsertRows(db, "INSERT OR IGNORE INTO Characteristics (name) VALUES ", "(?)", names.mCharacteristics,
                    bindName);
         InsertRows(db, "INSERT OR IGNORE INTO Tags (name) VALUES ", "(?)", names.mTags, bindName);
+        if (!changed.empty() || !added.empty())
+            ReadWalkKeys(keys);
         if (transaction)
             transaction->Commit();
     }
@@ -414,12 +482,19 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         if (mCancelUpdate.load())
             break;
         if (unchanged(preset))
+        {
+            keys.mFilePath = preset.mPath;
+            keys.mStoredPath = preset.mStoredPath;
             addPresetFromFile(preset.mId, preset.mPath, preset.mTime, false, hidden);
+        }
         afterPreset();
     }
     if (skipped != 0)
         CLog::Log(kDatabaseChannel, CLog::kNotice, skipped, " preset files changed while they were scanned in ",
                   folder, "; left to their writers or the next scan");
+    // One count for the whole walk, which the search index's stamp reads.
+    if (!changed.empty() || !added.empty())
+        mModel.CountTextEdit(&db);
     if (transaction)
     {
         mModel.SetStatus(kStatusDBUpdate, "1", &db);
@@ -539,8 +614,24 @@ void PresetBrowserController::RefreshDefaultVariations()
         std::vector<std::string> paths;
         Db().execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = 1",
                      {std::int64_t{index}}, StringListCallback, &paths);
+        // A few presets per transaction rather than a commit each.
+        std::unique_ptr<DatabaseTransaction> transaction;
+        std::size_t written = 0;
         for (const std::string& path : paths)
+        {
+            if (mCancelUpdate.load())
+                break;
+            if (!transaction)
+                transaction = std::make_unique<DatabaseTransaction>(Db());
             RefreshPresetVariation(path);
+            if (++written % kPresetsPerTransaction == 0)
+            {
+                transaction->Commit();
+                transaction.reset();
+            }
+        }
+        if (transaction)
+            transaction->Commit();
     }
 }
 

@@ -5,7 +5,9 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -53,10 +55,22 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
     return f != file.end();
 }
 
-// A scan's upsert keeps the row's favourite unless the file it read is newer than the row.
-const char* const kFileFavoriteOnConflict =
-    "CASE WHEN CAST(Preset_Id.time_last_save AS INTEGER) >= CAST(excluded.time_last_save AS INTEGER) "
-    "THEN Preset_Id.favorite ELSE excluded.favorite END";
+// A scan keeps the row's favourite unless the file it read (its time, then its flag) is newer than the row.
+const char* const kFileFavoriteRule = "CASE WHEN CAST(time_last_save AS INTEGER) >= ? THEN favorite ELSE ? END";
+
+struct InsertedRow
+{
+    std::int64_t mChanges = 0;
+    std::int64_t mRowId = 0;
+};
+
+int InsertedRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2 && values[0] && values[1])
+        *static_cast<InsertedRow*>(context) = {std::strtoll(values[0], nullptr, 10),
+                                               std::strtoll(values[1], nullptr, 10)};
+    return 0;
+}
 
 const char* const kPresetColumns =
     "name, type, instrument_key, sound_designer, pack, instrument_variation_key_id, file_path, time_last_save, "
@@ -72,6 +86,65 @@ std::int64_t PresetBrowserController::QueryKey(const std::string& query, const S
     std::string text;
     Db().execute(query, values, text);
     return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+namespace {
+
+int KeyedNameCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2 && values[0] && values[1])
+        (*static_cast<std::map<std::string, std::int64_t>*>(context))[values[1]] = std::strtoll(values[0], nullptr, 10);
+    return 0;
+}
+
+int PackKeyCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 3 && values[0] && values[1] && values[2])
+        (*static_cast<std::map<std::pair<std::string, bool>, std::int64_t>*>(context))[{values[1],
+                                                                                       std::strcmp(values[2], "0") != 0}] =
+            std::strtoll(values[0], nullptr, 10);
+    return 0;
+}
+
+} // namespace
+
+void PresetBrowserController::ReadWalkKeys(WalkKeys& keys)
+{
+    Database& db = Db();
+    db.execute("SELECT key_id, name, factory FROM Packs", PackKeyCallback, &keys.mPacks);
+    db.execute("SELECT key_id, name FROM Types", KeyedNameCallback, &keys.mTypes);
+    db.execute("SELECT key_id, name FROM Sound_Designers", KeyedNameCallback, &keys.mDesigners);
+    db.execute("SELECT key_id, name FROM Characteristics", KeyedNameCallback, &keys.mCharacteristics);
+    db.execute("SELECT key_id, name FROM Tags", KeyedNameCallback, &keys.mTags);
+}
+
+std::int64_t PresetBrowserController::NameKey(const char* table, const std::string& name)
+{
+    if (WalkKeys* walk = Walk())
+    {
+        const auto& keys = std::strcmp(table, "Types") == 0 ? walk->mTypes : walk->mDesigners;
+        const auto found = keys.find(name);
+        if (found != keys.end())
+            return found->second;
+    }
+    return QueryKey(std::string("SELECT key_id FROM ") + table + " WHERE name = ?", {name});
+}
+
+std::int64_t PresetBrowserController::PackKey(const std::string& name, bool factory)
+{
+    if (WalkKeys* walk = Walk())
+    {
+        const auto found = walk->mPacks.find({name, factory});
+        if (found != walk->mPacks.end())
+            return found->second;
+    }
+    return QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, std::int64_t{factory ? 1 : 0}});
+}
+
+void PresetBrowserController::CountTextEdit()
+{
+    if (!Walk())
+        mModel.CountTextEdit(&Db());
 }
 
 std::int64_t PresetBrowserController::GetOrAddPack(const std::string& name, bool factory)
@@ -125,9 +198,18 @@ std::int64_t PresetBrowserController::GetOrAddVariation(std::int32_t variationIn
             return 1;
         name = list[static_cast<std::size_t>(variationIndex)];
     }
+    WalkKeys* walk = write ? nullptr : Walk();
+    if (walk)
+    {
+        const auto found = walk->mVariations.find({variationIndex, productIndex});
+        if (found != walk->mVariations.end())
+            return found->second;
+    }
     VariationRow row;
     Db().execute("SELECT key_id,name FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
                  {std::int64_t{variationIndex}, std::int64_t{productIndex}}, VariationRowCallback, &row);
+    if (walk)
+        walk->mVariations[{variationIndex, productIndex}] = row.mKey;
     if (!write)
         return row.mKey;
     if (row.mKey != 0 && row.mName == name)
@@ -164,6 +246,13 @@ void PresetBrowserController::InsertNames(const char* table, const std::vector<s
     const std::vector<std::string> unique = UniqueNames(names);
     if (unique.empty())
         return;
+    // A walk has inserted its names before its presets.
+    if (WalkKeys* walk = Walk())
+    {
+        const auto& known = std::strcmp(table, "Tags") == 0 ? walk->mTags : walk->mCharacteristics;
+        if (std::all_of(unique.begin(), unique.end(), [&](const std::string& name) { return known.count(name) != 0; }))
+            return;
+    }
     Db().execute(std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES " + Placeholders(unique.size(), "(?)"),
                  SqlValues(unique.begin(), unique.end()));
 }
@@ -192,13 +281,29 @@ void PresetBrowserController::LinkNames(const std::vector<std::string>& names, s
     if (unique.empty())
     {
         db.execute("DELETE FROM " + links + " WHERE preset_key = ?", {key});
+        if (tags)
+            CountTextEdit();
         if (transaction)
             transaction->Commit();
         return;
     }
     std::vector<std::string> keys;
-    db.execute("SELECT key_id FROM " + table + " WHERE name IN (" + Placeholders(unique.size()) + ")",
-               SqlValues(unique.begin(), unique.end()), StringListCallback, &keys);
+    if (WalkKeys* walk = Walk())
+    {
+        const auto& known = tags ? walk->mTags : walk->mCharacteristics;
+        for (const std::string& name : unique)
+        {
+            const auto found = known.find(name);
+            if (found == known.end())
+                break;
+            keys.push_back(std::to_string(found->second));
+        }
+        if (keys.size() != unique.size())
+            keys.clear();
+    }
+    if (keys.empty())
+        db.execute("SELECT key_id FROM " + table + " WHERE name IN (" + Placeholders(unique.size()) + ")",
+                   SqlValues(unique.begin(), unique.end()), StringListCallback, &keys);
     if (keys.size() != unique.size())
     {
         CLog::LogAssertFailure(kDatabaseChannel, "keys.size() == names.size()", __FILE__, __LINE__,
@@ -219,6 +324,8 @@ void PresetBrowserController::LinkNames(const std::vector<std::string>& names, s
     db.execute("INSERT OR IGNORE INTO " + links + " (preset_key, " + column + ") VALUES " +
                    Placeholders(keys.size(), "(?,?)"),
                pairs);
+    if (tags)
+        CountTextEdit();
     if (transaction)
         transaction->Commit();
 }
@@ -265,24 +372,42 @@ std::int64_t PresetBrowserController::InsertPresetRow(const PresetDataId& id, st
                                                       const std::string& storedPath, std::uint64_t time, bool hidden,
                                                       bool fromFile)
 {
-    // A rewritten file keeps its key, and with it its links, metadata, featured and playlist rows.
-    std::string query = std::string("INSERT INTO Preset_Id (") + kPresetColumns + ") VALUES (" + Placeholders(16) +
-                        ") ON CONFLICT(file_path) DO UPDATE SET name=excluded.name, type=excluded.type, "
-                        "instrument_key=excluded.instrument_key, sound_designer=excluded.sound_designer, "
-                        "pack=excluded.pack, instrument_variation_key_id=excluded.instrument_variation_key_id, "
-                        "time_last_save=excluded.time_last_save, comment=excluded.comment, mode=excluded.mode, "
-                        "instrument_key_part1=excluded.instrument_key_part1, "
-                        "instrument_key_part2=excluded.instrument_key_part2, "
-                        "instrument_variation_part1_key_id=excluded.instrument_variation_part1_key_id, "
-                        "instrument_variation_part2_key_id=excluded.instrument_variation_part2_key_id, "
-                        "hide_in_browser=excluded.hide_in_browser, favorite=" +
-                        std::string(fromFile ? kFileFavoriteOnConflict : "excluded.favorite");
-    Db().execute(query, {id.mName, type, std::int64_t{id.mInstrument}, designer, pack, variation, storedPath,
-                         std::to_string(time), id.mComment, std::int64_t{id.mMulti},
-                         std::int64_t{id.mInstrumentPart1}, std::int64_t{id.mInstrumentPart2}, variation1, variation2,
-                         std::int64_t{id.mIsFavorite ? 1 : 0}, std::int64_t{hidden ? 1 : 0}});
-    const std::int64_t key = QueryKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {storedPath});
+    Database& db = Db();
+    const std::string timeText = std::to_string(time);
+    // A statement that cannot abort needs no statement journal, whose allocation per row is most of a
+    // scan's cost: a new row is inserted or ignored, and a path already there is updated.
+    db.execute(std::string("INSERT OR IGNORE INTO Preset_Id (") + kPresetColumns + ") VALUES (" + Placeholders(16) + ")",
+               {id.mName, type, std::int64_t{id.mInstrument}, designer, pack, variation, storedPath, timeText,
+                id.mComment, std::int64_t{id.mMulti}, std::int64_t{id.mInstrumentPart1},
+                std::int64_t{id.mInstrumentPart2}, variation1, variation2, std::int64_t{id.mIsFavorite ? 1 : 0},
+                std::int64_t{hidden ? 1 : 0}});
+    InsertedRow inserted;
+    db.execute("SELECT changes(), last_insert_rowid()", SqlValues{}, InsertedRowCallback, &inserted);
+    std::int64_t key = inserted.mChanges == 1 ? inserted.mRowId : 0;
+    if (key == 0)
+    {
+        // A rewritten file keeps its key, and with it its links, metadata, featured and playlist rows.
+        const std::int64_t favorite = id.mIsFavorite ? 1 : 0;
+        SqlValues values = {id.mName, type, std::int64_t{id.mInstrument}, designer, pack, variation, timeText,
+                            id.mComment, std::int64_t{id.mMulti}, std::int64_t{id.mInstrumentPart1},
+                            std::int64_t{id.mInstrumentPart2}, variation1, variation2, std::int64_t{hidden ? 1 : 0}};
+        if (fromFile)
+            values.insert(values.end(), {static_cast<std::int64_t>(time), favorite});
+        else
+            values.emplace_back(favorite);
+        values.emplace_back(storedPath);
+        // Right-hand sides read the row as it was, so the rule sees the row's own time.
+        db.execute(std::string("UPDATE Preset_Id SET name = ?, type = ?, instrument_key = ?, sound_designer = ?, "
+                               "pack = ?, instrument_variation_key_id = ?, time_last_save = ?, comment = ?, mode = ?, "
+                               "instrument_key_part1 = ?, instrument_key_part2 = ?, "
+                               "instrument_variation_part1_key_id = ?, instrument_variation_part2_key_id = ?, "
+                               "hide_in_browser = ?, favorite = ") +
+                       (fromFile ? kFileFavoriteRule : "?") + " WHERE file_path = ?",
+                   values);
+        key = QueryKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {storedPath});
+    }
     WritePresetMetadata(key, id.GetUpdatedExtraInfo());
+    CountTextEdit();
     return key;
 }
 
@@ -294,9 +419,7 @@ void PresetBrowserController::UpdatePresetRow(std::int64_t key, const PresetData
     const std::int64_t favorite = id.mIsFavorite ? 1 : 0;
     // Right-hand sides read the row as it was, so the rule sees the row's own time.
     std::string query = std::string("UPDATE Preset_Id SET ") +
-                        (fromFile ? "favorite = CASE WHEN CAST(time_last_save AS INTEGER) >= ? THEN favorite ELSE ? "
-                                    "END, "
-                                  : "favorite = ?, ") +
+                        (fromFile ? std::string("favorite = ") + kFileFavoriteRule + ", " : std::string("favorite = ?, ")) +
                         "time_last_save = ?, sound_designer = ?, comment = ?, type = ?, pack = ?, "
                         "instrument_variation_key_id = ?, mode = ?";
     SqlValues values;
@@ -317,6 +440,7 @@ void PresetBrowserController::UpdatePresetRow(std::int64_t key, const PresetData
                                  std::int64_t{hidden ? 1 : 0}, key});
     Db().execute(query, values);
     WritePresetMetadata(key, id.GetUpdatedExtraInfo());
+    CountTextEdit();
 }
 
 std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, const std::string& path,
@@ -329,15 +453,15 @@ std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, 
             transaction = std::make_unique<DatabaseTransaction>(Db());
         if (time == 0)
             time = GetFileTimeInSeconds(path, mModel.Now());
-        const std::int64_t flag = id.mIsFactory ? 1 : 0;
-        const std::int64_t pack = QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPack, flag});
-        const std::int64_t designer = QueryKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mDesigner});
-        const std::int64_t type = QueryKey("SELECT key_id FROM Types WHERE name = ?", {id.mType});
+        const WalkKeys* walk = Walk();
+        const std::string storedPath =
+            walk && walk->mFilePath == path && !walk->mStoredPath.empty() ? walk->mStoredPath : NormalizePath(path);
         const std::int64_t key = InsertPresetRow(
-            id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
+            id, NameKey("Types", id.mType), NameKey("Sound_Designers", id.mDesigner), PackKey(id.mPack, id.mIsFactory),
+            GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
             GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
-            GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), NormalizePath(path), time,
-            hidden, true);
+            GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), storedPath, time, hidden,
+            true);
         WriteLinks(id, key);
         if (transaction)
             transaction->Commit();
@@ -394,11 +518,8 @@ void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, std::
 {
     try
     {
-        const std::int64_t flag = id.mIsFactory ? 1 : 0;
-        const std::int64_t pack = QueryKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPack, flag});
-        const std::int64_t designer = QueryKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mDesigner});
-        const std::int64_t type = QueryKey("SELECT key_id FROM Types WHERE name = ?", {id.mType});
-        UpdatePresetRow(key, id, type, designer, pack, GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
+        UpdatePresetRow(key, id, NameKey("Types", id.mType), NameKey("Sound_Designers", id.mDesigner),
+                        PackKey(id.mPack, id.mIsFactory), GetOrAddVariation(id.mModeIndex, id.mInstrument, false),
                         GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
                         GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), time, hidden,
                         std::string(), true);

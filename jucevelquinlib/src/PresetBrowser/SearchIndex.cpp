@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchIndex.h"
 
 #include "basictools/Log.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <array>
@@ -21,9 +22,10 @@ const std::string kTags = "(SELECT group_concat(ta.name, char(10)) FROM main.Pre
 // What the index was built from, per preset: a changed stamp rebuilds the preset's entry.
 const std::string kStamp = "pi.name || char(31) || pi.comment || char(31) || COALESCE(" + kTags + ", '')";
 
-const std::array<const char*, 3> kSchema = {
+const std::array<const char*, 4> kSchema = {
     "CREATE VIRTUAL TABLE IF NOT EXISTS search.Preset_Search USING fts5(name, comment, tags, tokenize = 'trigram')",
     "CREATE TABLE IF NOT EXISTS search.Preset_Stamp (key_id INTEGER PRIMARY KEY, stamp TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS search.Index_State (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TEMP TABLE IF NOT EXISTS Search_Changed (key_id INTEGER PRIMARY KEY, stamp TEXT)",
 };
 
@@ -52,6 +54,16 @@ const std::array<std::string, 5> kApplyBatch = {
     "NOT NULL AND key_id IN (" + kBatch + ")",
     "DELETE FROM temp.Search_Changed WHERE key_id IN (" + kBatch + ")",
 };
+
+// The catalogue as the index last saw it, read without a pass over the presets: this program's count of
+// text edits, and the newest keys of presets, tag links and tags (which any writer's inserts move).
+const std::string kCatalogueStamp = std::string("SELECT COALESCE((SELECT value FROM main.Status WHERE name = '") +
+                                    kStatusTextEdits +
+                                    "'), '') || '/' || COALESCE((SELECT max(key_id) FROM main.Preset_Id), 0) || '/' || "
+                                    "COALESCE((SELECT max(key_id) FROM main.Preset_Tags), 0) || '/' || "
+                                    "COALESCE((SELECT max(key_id) FROM main.Tags), 0)";
+const char* const kStoredStamp = "SELECT value FROM search.Index_State WHERE name = 'catalogue'";
+const char* const kStoreStamp = "INSERT OR REPLACE INTO search.Index_State (name, value) VALUES ('catalogue', ?)";
 
 bool Unreadable(int code)
 {
@@ -161,7 +173,7 @@ int SearchIndex::RunAll(const std::string* first, const std::string* last)
     return code;
 }
 
-bool SearchIndex::Refresh()
+bool SearchIndex::Refresh(const std::atomic<bool>* cancel)
 {
     if (!mAttached)
         return false;
@@ -169,17 +181,34 @@ bool SearchIndex::Refresh()
     const std::string mark = mChanges->Mark();
     if (mark == mCheckedMark)
         return true;
+    // The first look after opening compares stamps; later, any other connection's commit is looked at row
+    // by row, since a writer that knows nothing of the index may have changed any text.
+    std::string stamp;
+    const bool stamped = mDatabase->execute(kCatalogueStamp, stamp) == kSqliteOk;
+    if (stamped && mCheckedMark.empty())
+    {
+        std::string stored;
+        if (mDatabase->execute(kStoredStamp, stored) == kSqliteOk && stored == stamp)
+        {
+            mCheckedMark = mark;
+            return true;
+        }
+    }
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         int code = mChanges->Derive([&] { return RunAll(kFindChanges.data(), kFindChanges.data() + kFindChanges.size()); });
         std::string left = code == kSqliteOk ? "1" : "0";
         while (code == kSqliteOk && left != "0")
         {
+            if (cancel && cancel->load())
+                return false;
             code = mChanges->Derive([&] { return RunAll(kApplyBatch.data(), kApplyBatch.data() + kApplyBatch.size()); });
             mDatabase->execute("SELECT COUNT(*) FROM temp.Search_Changed", left);
         }
         if (code == kSqliteOk)
         {
+            if (stamped)
+                mChanges->Derive([&] { return mDatabase->execute(kStoreStamp, SqlValues{stamp}); });
             mCheckedMark = mark;
             return true;
         }

@@ -7,6 +7,7 @@
 // Thread: that of its connection (the message thread for the model's).
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -55,8 +56,9 @@ public:
     bool IsAttached() const { return mAttached; }
 
     // Brings the index in line with the catalogue when either may have changed since the last call; cheap
-    // when nothing did. False when the index cannot be used for this search.
-    bool Refresh();
+    // when nothing did. False when the index cannot be used for this search, or when cancel was set
+    // between two batches.
+    bool Refresh(const std::atomic<bool>* cancel = nullptr);
 
 private:
     bool CreateSchema();

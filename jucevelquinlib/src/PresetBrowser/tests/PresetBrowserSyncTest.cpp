@@ -4,6 +4,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace Velquin::JuceVelquinLib::Testing {
@@ -272,6 +273,37 @@ TEST_F(PresetBrowserSyncTest, MessageThreadWritesDuringABackgroundScanAreAllKept
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Id WHERE name LIKE 'Scanned %'"), "120");
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Id WHERE name LIKE 'Saved %'"), "30");
     EXPECT_EQ(Value(db, "PRAGMA integrity_check"), "ok");
+}
+
+// An index that saw the catalogue as it is now is taken as current when opened, without a pass over the
+// presets; this program's edits, and any writer's new presets, move the stamp it compares.
+TEST_F(PresetBrowserSyncTest, TheSearchIndexComparesAStampWhenOpened)
+{
+    for (int i = 0; i < 3; ++i)
+        WritePreset(MakeId("Pack", "P" + std::to_string(i)));
+    MakeController()->StartDatabaseUpdate(false);
+    const auto refresh = [this](const std::function<void(PresetBrowserController&)>& before) {
+        auto controller = MakeController();
+        before(*controller);
+        Velquin::Testing::LogCapture log("database notice\n");
+        EXPECT_TRUE(controller->GetModel().RefreshSearchIndex());
+        return log.Matching("INSERT OR REPLACE INTO temp.Search_Changed").size();
+    };
+    const auto nothing = [](PresetBrowserController&) {};
+    EXPECT_EQ(refresh(nothing), 1u) << "the first index is built";
+    EXPECT_EQ(refresh(nothing), 0u) << "unchanged: no pass";
+    EXPECT_EQ(refresh([this](PresetBrowserController& c) {
+                  PresetDataId id = MakeId("Pack", "P1");
+                  id.mComment = "edited";
+                  c.AddOrUpdatePreset(id, ProductFolder() + "/Factory/Pack/P1", 0, true);
+              }),
+              1u)
+        << "an edit of this program";
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    peer.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, time_last_save) "
+                 "VALUES ('Peer', 1, 1, 1, 1, '/elsewhere/peer', '0')");
+    EXPECT_EQ(refresh(nothing), 1u) << "a new preset of another writer";
+    EXPECT_EQ(refresh(nothing), 0u);
 }
 
 TEST_F(PresetBrowserSyncTest, AControllerDestroyedDuringItsScanStillReleasesTheClaim)

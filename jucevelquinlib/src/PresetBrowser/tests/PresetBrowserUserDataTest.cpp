@@ -4,6 +4,7 @@
 
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -251,6 +252,63 @@ TEST_F(RebuildTest, ADamagedFileIsRebuiltWithWhatCanStillBeRead)
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
     ExpectUserDataKept();
+    bool aside = false;
+    for (const auto& entry : fs::directory_iterator(Root()))
+        aside |= entry.path().filename().string().rfind("db.db3.corrupt-", 0) == 0;
+    EXPECT_TRUE(aside);
+}
+
+// Opening reads only the edges of each table; damage between them is found by the full check that runs
+// after opening, off the thread that opened, and the file is rebuilt as at opening.
+TEST_F(RebuildTest, DamageFoundAfterOpeningIsRebuiltWithWhatCanStillBeRead)
+{
+    WriteCatalogue();
+    std::string page;
+    std::string pageSize;
+    {
+        Database db(DbPath());
+        DatabaseTransaction transaction(db);
+        for (int n = 0; n < 600; ++n)
+            db.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, pack, comment, file_path, "
+                       "time_last_save, hide_in_browser) VALUES (?, 1, 1, 1, 1, ?, ?, '0', 1)",
+                       {"Filler " + std::to_string(n), std::string(300, 'c'), "/nowhere/" + std::to_string(n)});
+        transaction.Commit();
+    }
+    {
+        Database db(DbPath());
+        const std::vector<std::string> leaves =
+            Column(db, "SELECT pageno FROM dbstat WHERE name = 'Preset_Id' AND pagetype = 'leaf' ORDER BY path");
+        ASSERT_GE(leaves.size(), 5u);
+        page = leaves[leaves.size() / 2];
+        pageSize = Value(db, "PRAGMA page_size");
+    }
+    {
+        std::fstream file(DbPath(), std::ios::in | std::ios::out | std::ios::binary);
+        const std::streamoff size = std::stoll(pageSize);
+        file.seekp((std::stoll(page) - 1) * size + size / 2);
+        const std::string garbage(static_cast<std::size_t>(size / 2), '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+
+    auto controller = MakeController();
+    Database& db = controller->GetModel().GetDatabase();
+    EXPECT_FALSE(mLog.Contains("ReCreateDatabase"));
+    controller->StartDatabaseUpdate(false);
+    while (controller->GetModel().PollFileCheck() == FileCheck::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(controller->GetModel().PollFileCheck(), FileCheck::Damaged);
+    controller->timerCallback(3);
+
+    EXPECT_TRUE(mLog.Contains("The preset catalogue is damaged; it is rebuilt"));
+    EXPECT_EQ(Value(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Favourite(db, "Faved"), "1");
+    EXPECT_EQ(Favourite(db, "Only in the catalogue"), "1");
+    EXPECT_EQ(Value(db, "SELECT rating FROM Preset_Id WHERE name = 'Rated'"), "4.5");
+    EXPECT_EQ(Column(db, "SELECT pi.name FROM Preset_Playlists pp JOIN Playlists p ON p.key_id = pp.playlist_key "
+                         "JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE p.name = 'Live set' ORDER BY pp.idx"),
+              (std::vector<std::string>{"Rated", "Faved"}));
+    // The scan after the rebuild has read every file again.
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Status WHERE name = 'RereadPresetFiles'"), "0");
     bool aside = false;
     for (const auto& entry : fs::directory_iterator(Root()))
         aside |= entry.path().filename().string().rfind("db.db3.corrupt-", 0) == 0;
