@@ -64,17 +64,22 @@ TEST(BindingTest, BindingWaitsWhileAnotherThreadHoldsTheSlot)
     EXPECT_TRUE(bound.load());
 }
 
-TEST(BindingTest, ReadBackSwapsIntoTheMessageThreadsTables)
+TEST(BindingTest, ReadBackPushesTheBoundValuesOnTheirSlotsOutputQueues)
 {
     AudioPath path;
-    EXPECT_TRUE(path.manager->ReadBackEngineValues());
-    EXPECT_TRUE(path.manager->TakeOverEngineValues());
-    EXPECT_FALSE(path.manager->TakeOverEngineValues()); // nothing new since
+    EXPECT_TRUE(path.manager->ReadBackEngineValues(*path.processData));
     for (std::uint32_t slot = 0; slot < 3; ++slot)
     {
         const auto& lists = path.manager->GetReadBackValues()[slot];
         ASSERT_EQ(lists.mAlwaysForwarded.size(), 1u);
         EXPECT_EQ(lists.mAlwaysForwarded[0].mInSlotId, static_cast<std::uint32_t>(kLfo));
-        EXPECT_TRUE(lists.mAlwaysForwarded[0].mValue.IsFloat());
+        ASSERT_TRUE(lists.mAlwaysForwarded[0].mValue.IsFloat());
+        // The value read, in the engine's units, marked as read back.
+        ProcessorParamChange change;
+        ASSERT_TRUE(path.processData->GetQueueSet(slot).mParamOutputQueue.pop(change)) << slot;
+        EXPECT_EQ(change.mId, VstId(slot, kLfo));
+        EXPECT_EQ(change.mOffset, kReadBackOffset);
+        EXPECT_EQ(change.mValue, lists.mAlwaysForwarded[0].mValue.GetFloat());
+        EXPECT_FALSE(path.processData->GetQueueSet(slot).mParamOutputQueue.pop(change)) << slot;
     }
 }

@@ -89,3 +89,58 @@ TEST(DrainTest, FullQueuesAreRefusedAndAnOutputOverflowWaitsForTheNextTick)
     EXPECT_TRUE(path.processData->GetOutputOverflowFlag(0));
     ASSERT_TRUE(AudioPath::RunMessageLoopUntil([&] { return !path.processData->GetOutputOverflowFlag(0); }));
 }
+
+// The engines' outputs and the values read back from them travel on one queue per slot, and one drain hands
+// them to the parameters in the order the audio thread pushed them. A value read back reaches its parameter
+// only when it differs from it, and not while a preset loads.
+TEST(DrainTest, OutputsAndReadBackValuesReachTheParametersThroughOneDrainInTheirOrder)
+{
+    AudioPath path;
+    const std::uint32_t rate = VstId(0, kRate);
+    const std::uint32_t lfo = VstId(0, kLfo);
+    auto engineCalls = [&path] {
+        std::vector<SetCall> found;
+        for (const SetCall& call : path.controller->Calls())
+            if (call.origin == kOriginEngine && GetSlotFromParamId(call.id) == 0)
+                found.push_back(call);
+        return found;
+    };
+    auto tick = [&path](float output) {
+        ASSERT_TRUE(path.processData->AddParameterPacketOnOutputQueue({VstId(0, kRate), 0, output}, 0));
+        ASSERT_TRUE(path.manager->ReadBackEngineValues(*path.processData));
+        ASSERT_TRUE(path.processData->AddParameterPacketOnOutputQueue({VstId(0, kRate), 7, output + 0.5f}, 0));
+        path.processData->timerCallback();
+    };
+
+    tick(0.25f);
+    const float read = path.manager->GetReadBackValues()[0].mAlwaysForwarded[0].mValue.GetFloat();
+    std::vector<SetCall> calls = engineCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    const std::uint32_t ids[] = {rate, lfo, rate};
+    const float values[] = {0.25f, read, 0.75f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(calls[i].id, ids[i]) << i;
+        EXPECT_FLOAT_EQ(calls[i].value.GetFloat(), values[i]) << i;
+    }
+
+    // The parameter already holds what the engine says: only the outputs come.
+    path.controller->values[lfo] = ParamValue(read);
+    tick(0.f);
+    EXPECT_EQ(engineCalls().size(), 5u);
+
+    // A preset is loading: the read-back would undo it.
+    path.controller->values[lfo] = ParamValue(read + 0.5f);
+    path.controller->GetControllerState().mPresetLoading = true;
+    tick(0.f);
+    calls = engineCalls();
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[5].id, rate);
+    EXPECT_EQ(calls[6].id, rate);
+    path.controller->GetControllerState().mPresetLoading = false;
+    tick(0.f);
+    calls = engineCalls();
+    ASSERT_EQ(calls.size(), 10u);
+    EXPECT_EQ(calls[8].id, lfo);
+    EXPECT_FLOAT_EQ(calls[8].value.GetFloat(), read);
+}

@@ -8,6 +8,8 @@
 
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <functional>
+
 using namespace MixerTest;
 
 namespace {
@@ -36,14 +38,25 @@ long RunUntilSound(AudioPath& path, std::uint32_t block, long total)
     return onset;
 }
 
-std::uint32_t CpuPacketsOnSet0(AudioPath& path)
+// Empties a slot's parameter output queue; the number of values that `counted` accepts.
+std::uint32_t PopOutputs(AudioPath& path, std::uint32_t slot, const std::function<bool(const ProcessorParamChange&)>& counted)
 {
     std::uint32_t found = 0;
     ProcessorParamChange change;
-    while (path.processData->GetQueueSet(0).mParamOutputQueue.pop(change))
-        if (change.mId == InternalId(0, kCpuParam))
+    while (path.processData->GetQueueSet(slot).mParamOutputQueue.pop(change))
+        if (counted(change))
             ++found;
     return found;
+}
+
+std::uint32_t CpuPacketsOnSet0(AudioPath& path)
+{
+    return PopOutputs(path, 0, [](const ProcessorParamChange& change) { return change.mId == InternalId(0, kCpuParam); });
+}
+
+std::uint32_t ReadBacksOnSet0(AudioPath& path)
+{
+    return PopOutputs(path, 0, [](const ProcessorParamChange& change) { return change.mOffset == kReadBackOffset; });
 }
 
 } // namespace
@@ -182,12 +195,11 @@ TEST(MixerTest, ReadBackEvery30MsAndCpuLoadEveryHalfSecondOfAudio)
 {
     AudioPath path(3, 44100.f);
     EXPECT_EQ(path.mixer->GetReadBackInterval(), 1323);
-    path.manager->TakeOverEngineValues();
     for (int block = 1; block <= 3; ++block)
     {
         HostBlock host(512);
         path.mixer->Process(host.data);
-        EXPECT_EQ(path.manager->TakeOverEngineValues(), block == 3) << block;
+        EXPECT_EQ(ReadBacksOnSet0(path) > 0, block == 3) << block;
     }
     EXPECT_EQ(path.mixer->GetReadBackCounter(), 1536 - 1323);
     // Slot 0's LFO came back from the engine.
@@ -219,7 +231,7 @@ TEST(MixerTest, OfflineProcessingSetsTheFlagAndSkipsReadBack)
     context.state = Steinberg::Vst::ProcessContext::kTempoValid;
     for (auto mode : {Steinberg::Vst::kOffline, Steinberg::Vst::kRealtime})
     {
-        path.manager->TakeOverEngineValues();
+        ReadBacksOnSet0(path);
         for (int i = 0; i < 4; ++i)
         {
             HostBlock host(512);
@@ -230,7 +242,7 @@ TEST(MixerTest, OfflineProcessingSetsTheFlagAndSkipsReadBack)
         ASSERT_FALSE(engine->blocks.empty());
         EXPECT_EQ(engine->blocks.back().transport.mOffline, mode == Steinberg::Vst::kOffline ? 1 : 0);
         EXPECT_EQ(engine->blocks.back().transport.mTempo, 90.f);
-        EXPECT_EQ(path.manager->TakeOverEngineValues(), mode != Steinberg::Vst::kOffline);
+        EXPECT_EQ(ReadBacksOnSet0(path) > 0, mode != Steinberg::Vst::kOffline);
         if (mode == Steinberg::Vst::kOffline)
             EXPECT_EQ(path.mixer->GetReadBackCounter(), 0);
     }
@@ -335,4 +347,24 @@ TEST(MixerTest, SteadyStateAllocatesNothing)
         path.mixer->Process(host.data);
         EXPECT_EQ(count.Count(), 0u) << i;
     }
+}
+
+// The read-back pushes onto the slots' output queues every 30 ms of audio: nothing allocated, whether the
+// queues have room or the message thread has stopped draining them (then the values are counted as dropped).
+TEST(MixerTest, ReadBackOntoTheOutputQueuesAllocatesNothing)
+{
+    AudioPath path(3, 44100.f);
+    const std::uint64_t droppedBefore = path.processData->GetDrops().Total(AudioThreadDrops::kParamOutputQueueFull);
+    HostBlock host(512);
+    host.Fill(0.25f);
+    // Far more blocks than the queue of slot 0 holds values (one output and a read-back every third block).
+    for (int i = 0; i < 1200; ++i)
+    {
+        EngineTest::CountAllocations count;
+        path.mixer->Process(host.data);
+        ASSERT_EQ(count.Count(), 0u) << i;
+    }
+    EXPECT_GT(path.processData->GetDrops().Total(AudioThreadDrops::kParamOutputQueueFull), droppedBefore);
+    EXPECT_GT(PopOutputs(path, 1, [](const ProcessorParamChange& change) { return change.mOffset == kReadBackOffset; }),
+              0u);
 }

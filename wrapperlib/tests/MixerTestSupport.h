@@ -96,10 +96,11 @@ public:
     {
         ++pushes;
     }
-    std::size_t GetBaseValueCacheSize() const override { return 0; }
-    std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+    const BaseValuePublisher& GetBaseValues() const override { return baseValues; }
     void ClearPushedDestinationValues() override {}
     void LoadAllSlots() override {}
+
+    mutable BaseValuePublisher baseValues; // a double may publish as it is read
 
     std::array<bool, 3> inProgress{};
     int pushes = 0;
@@ -178,7 +179,6 @@ public:
     }
     bool IsSlotGuiVisible(std::int32_t) override { return true; }
     IParamMappingMgr* GetParamMappingMgr() override { return mapper; }
-    void ProcessEngineOutputs() override { ++engineOutputTicks; }
 
     std::vector<SetCall> Calls()
     {
@@ -198,7 +198,7 @@ public:
     std::map<std::uint32_t, ParamValue> values; // written before processing starts
     IParamMappingMgr* mapper = nullptr;
     JuceVelquinLib::IMidiAssignmentManager* midi = nullptr;
-    std::atomic<int> engineOutputTicks{0};
+    std::atomic<int> engineOutputTicks{0}; // ticks of the output drain
 
 private:
     std::mutex mMutex;
@@ -351,7 +351,10 @@ public:
             processData->ResizeFeedbackStreams(s, 1, sampleRate);
         }
         // The output drain ticks on the message thread every 20 ms, as the controller's drainer runs it.
-        drainer = std::make_unique<OutputTick>([this] { processData->timerCallback(); });
+        drainer = std::make_unique<OutputTick>([this] {
+            processData->timerCallback();
+            ++controller->engineOutputTicks;
+        });
         drainer->startTimer(20);
     }
     ~AudioPath()

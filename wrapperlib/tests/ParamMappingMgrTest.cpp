@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <thread>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -209,6 +214,61 @@ TEST_F(MappingManager, AudioPushUsesThePushedValueOfTheMovingSource)
     EXPECT_EQ(mMapper->GetDroppedPushCount(), 1u);
     mMapper->WriteDeferredReports();
     EXPECT_TRUE(LoggedError("1 mapped destination values dropped"));
+}
+
+// The audio path reads the base values from what the message thread published, never from the cache it
+// is writing: each read is one publication, whole, however the cache is being emptied and refilled.
+TEST_F(MappingManager, BaseValuesTsanAreReadWholeWhileTheMessageThreadRewritesThem)
+{
+    const std::uint32_t destinations[] = {Id("Depth"), Id("Mix"), Id("Feedback"), Id("Rate")};
+    constexpr int kRounds = 1500;
+    // Round r stores destination k at r / 128 + k / 4096 (r below 128): the round comes back by rounding.
+    auto valueOf = [](int round, std::size_t k) {
+        return static_cast<float>(round % 128) / 128.f + static_cast<float>(k) / 4096.f;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> reads{0};
+    std::atomic<std::uint64_t> torn{0};
+    std::thread audio([&] {
+        while (!done.load())
+        {
+            const BaseValuePublisher::ReadGuard guard(mMapper->GetBaseValues());
+            // The destinations come in their order, each from the same round.
+            std::size_t next = 0;
+            long round = -1;
+            for (const std::uint64_t entry : guard->mEntries)
+            {
+                const auto position = std::find(std::begin(destinations), std::end(destinations),
+                                                static_cast<std::uint32_t>(entry >> 32));
+                if (position == std::end(destinations))
+                    continue;
+                const std::size_t k = static_cast<std::size_t>(position - std::begin(destinations));
+                const std::uint32_t bits = static_cast<std::uint32_t>(entry);
+                float value = 0.f;
+                std::memcpy(&value, &bits, sizeof(value));
+                const long entryRound = std::lround((value - static_cast<float>(k) / 4096.f) * 128.f);
+                if (k != next++ || (round != -1 && entryRound != round))
+                    ++torn;
+                round = entryRound;
+            }
+            ++reads;
+        }
+    });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        mMapper->ClearPushedDestinationValues();
+        for (std::size_t k = 0; k < std::size(destinations); ++k)
+            mMapper->ApplyMacroOffset(kOriginEdit, static_cast<std::int32_t>(destinations[k]), valueOf(round, k));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(reads.load(), 0u);
+    EXPECT_EQ(torn.load(), 0u);
+    // The last publication is the cache as the message thread left it.
+    const BaseValuePublisher::ReadGuard last(mMapper->GetBaseValues());
+    ASSERT_EQ(last->mEntries.size(), mMapper->GetBaseValueCacheSize());
+    for (std::size_t i = 0; i < last->mEntries.size(); ++i)
+        EXPECT_EQ(last->mEntries[i], mMapper->GetBaseValueCacheEntry(i));
 }
 
 TEST_F(MappingManager, ClearingAnotherSlotLeavesMappingsIntoSlotZeroAlone)

@@ -55,13 +55,13 @@ public:
                                          const std::vector<std::uint64_t>&, std::vector<MappingScratchRecord>&) override
         {
         }
-        std::size_t GetBaseValueCacheSize() const override { return 0; }
-        std::uint64_t GetBaseValueCacheEntry(std::size_t) const override { return 0; }
+        const BaseValuePublisher& GetBaseValues() const override { return mBaseValues; }
         void ClearPushedDestinationValues() override { mCalls.push_back("clear mapped"); }
         void LoadAllSlots() override { mCalls.push_back("mappings"); }
 
     private:
         std::vector<std::string>& mCalls;
+        BaseValuePublisher mBaseValues;
     };
 
     explicit ControllerDouble(Clock clock = Clock())
@@ -216,7 +216,6 @@ public:
     }
     bool IsSlotGuiVisible(std::int32_t) override { return true; }
     IParamMappingMgr* GetParamMappingMgr() override { return &mMapping; }
-    void ProcessEngineOutputs() override {}
 
     // --- IBaseController
 

@@ -258,8 +258,16 @@ public:
         for (std::size_t j = 0; j < destinations.size(); ++j)
             out.emplace_back(destinations[j], Destination(value.GetFloat(), j));
     }
-    std::size_t GetBaseValueCacheSize() const override { return baseCache.size(); }
-    std::uint64_t GetBaseValueCacheEntry(std::size_t index) const override { return baseCache[index]; }
+    // What the test put in baseCache, published as the manager publishes its cache.
+    const BaseValuePublisher& GetBaseValues() const override
+    {
+        if (published != baseCache)
+        {
+            published = baseCache;
+            baseValues.Publish(std::make_unique<const BaseValueSnapshot>(BaseValueSnapshot{baseCache}));
+        }
+        return baseValues;
+    }
 
     static float Destination(float value, std::size_t j) { return value * static_cast<float>(j + 1) / 8.f; }
 
@@ -267,6 +275,7 @@ public:
     std::vector<std::uint32_t> destinations;
     std::vector<std::uint64_t> baseCache;
     std::vector<std::uint64_t> seenBase;
+    mutable std::vector<std::uint64_t> published;
 };
 
 } // namespace

@@ -1,11 +1,12 @@
 #pragma once
 // What the audio path and the preset code use of the macro mapping manager: its per-slot
 // "mapping in progress" flags, the audio-thread computation of a mappable source's destination values,
-// its cache of base values, and the reloads and cache clearing around preset loads.
+// the base values it publishes, and the reloads and cache clearing around preset loads.
 // Thread: the flags and PushMappedDestinationValues are read and called on the audio thread without a
-// lock; the base-value cache is written by the controller's thread without a lock, so the audio thread
-// copies it entry by entry and watches its size (a size that changes meanwhile is detected).
+// lock; the base values reach the audio thread as whole snapshots that the message thread publishes
+// after each change of its cache (never an entry of the cache it is writing).
 #include "basictools/Params/ParamValue.h"
+#include "basictools/SnapshotPublisher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,18 @@ struct MappingScratchRecord
     float mBaseValue = 0.f;
 };
 
+// The manager's base values as one publication left them: entries {uint32 global id, 32-bit value}
+// packed in 64 bits. Immutable once published.
+struct BaseValueSnapshot
+{
+    std::vector<std::uint64_t> mEntries;
+};
+using BaseValuePublisher = SnapshotPublisher<BaseValueSnapshot>;
+
 class IParamMappingMgr
 {
 public:
-    // Entries the base-value cache holds at most: what a reader's copy of it needs room for.
+    // Entries the base-value cache holds at most.
     static constexpr std::size_t kBaseValueCacheCapacity = 1024;
 
     virtual ~IParamMappingMgr() = default;
@@ -43,9 +52,9 @@ public:
                                              std::vector<MappedDestinationValue>& destinations,
                                              const std::vector<std::uint64_t>& baseValues,
                                              std::vector<MappingScratchRecord>& scratch) = 0;
-    // The base-value cache: entries {uint32 global id, 32-bit value} packed in 64 bits.
-    virtual std::size_t GetBaseValueCacheSize() const = 0;
-    virtual std::uint64_t GetBaseValueCacheEntry(std::size_t index) const = 0;
+    // The published base values. A reader holds a BaseValuePublisher::ReadGuard while it uses them.
+    // Thread: any.
+    virtual const BaseValuePublisher& GetBaseValues() const = 0;
 
     // The preset code's calls. Thread: message.
     // Empties the cache of pushed destination values (before a preset loads into slot 0).

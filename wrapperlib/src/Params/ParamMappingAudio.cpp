@@ -116,19 +116,17 @@ bool ParamMappingMgr::IsMappingInProgress(std::uint32_t slot) const
     return slot < 3 && mInProgress[slot].load(std::memory_order_acquire);
 }
 
-std::size_t ParamMappingMgr::GetBaseValueCacheSize() const
-{
-    return mValueCacheSize.load(std::memory_order_acquire);
-}
-
 std::uint64_t ParamMappingMgr::GetBaseValueCacheEntry(std::size_t index) const
 {
-    return index < kValueCacheCapacity ? (*mValueCache)[index].load(std::memory_order_acquire) : 0;
+    return index < mValueCache.size() ? mValueCache[index] : 0;
 }
 
 void ParamMappingMgr::ClearPushedDestinationValues()
 {
-    mValueCacheSize.store(0, std::memory_order_release);
+    if (mValueCache.empty())
+        return;
+    mValueCache.clear();
+    PublishBaseValues();
 }
 
 void ParamMappingMgr::WriteDeferredReports()

@@ -69,8 +69,7 @@ std::string GetMappingFamilyName(const std::string& name)
 
 ParamMappingMgr::ParamMappingMgr(IParamManager& params, IParamMappingHost& host,
                                  const InstrumentParamDescProxy& proxy)
-    : mParamManager(params), mHost(host), mParamDescProxy(proxy), mInstrumentInfos(kNbInstrumentMappingInfos),
-      mValueCache(std::make_unique<std::array<std::atomic<std::uint64_t>, kValueCacheCapacity>>())
+    : mParamManager(params), mHost(host), mParamDescProxy(proxy), mInstrumentInfos(kNbInstrumentMappingInfos)
 {
     for (std::uint32_t i = 0; i < 3; ++i)
         mSlots[i].mSlotIndex = static_cast<std::int32_t>(i);
@@ -784,49 +783,49 @@ float ClampMappedValue(float value)
 
 void ParamMappingMgr::EraseCached(std::uint32_t id)
 {
-    auto& cache = *mValueCache;
-    const std::size_t size = mValueCacheSize.load(std::memory_order_relaxed);
-    std::size_t write = 0;
-    for (std::size_t read = 0; read < size; ++read)
-    {
-        const std::uint64_t entry = cache[read].load(std::memory_order_relaxed);
-        if (CacheEntryId(entry) != id)
-            cache[write++].store(entry, std::memory_order_relaxed);
-    }
-    mValueCacheSize.store(write, std::memory_order_release);
+    const auto kept = std::remove_if(mValueCache.begin(), mValueCache.end(),
+                                     [id](std::uint64_t entry) { return CacheEntryId(entry) == id; });
+    if (kept == mValueCache.end())
+        return;
+    mValueCache.erase(kept, mValueCache.end());
+    PublishBaseValues();
 }
 
 void ParamMappingMgr::StoreCached(std::uint32_t id, float value)
 {
-    auto& cache = *mValueCache;
-    const std::size_t size = mValueCacheSize.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < size; ++i)
-        if (CacheEntryId(cache[i].load(std::memory_order_relaxed)) == id)
-        {
-            cache[i].store(PackCacheEntry(id, value), std::memory_order_release);
+    const std::uint64_t packed = PackCacheEntry(id, value);
+    const auto found = std::find_if(mValueCache.begin(), mValueCache.end(),
+                                    [id](std::uint64_t entry) { return CacheEntryId(entry) == id; });
+    if (found != mValueCache.end())
+    {
+        if (*found == packed)
             return;
-        }
-    if (size >= kValueCacheCapacity)
+        *found = packed;
+    }
+    else if (mValueCache.size() >= kValueCacheCapacity)
     {
         if (mCacheOverflows++ == 0)
             VLOG(LogChannel::kParameters, CLog::kError, "The base value cache is full (", kValueCacheCapacity,
                  " entries): the base value of ", id, " is not kept");
         return;
     }
-    cache[size].store(PackCacheEntry(id, value), std::memory_order_release);
-    mValueCacheSize.store(size + 1, std::memory_order_release);
+    else
+    {
+        mValueCache.push_back(packed);
+    }
+    PublishBaseValues();
+}
+
+void ParamMappingMgr::PublishBaseValues()
+{
+    mBaseValues.Publish(std::make_unique<const BaseValueSnapshot>(BaseValueSnapshot{mValueCache}));
 }
 
 float ParamMappingMgr::GetCachedBaseValue(std::uint32_t id, float current)
 {
-    const auto& cache = *mValueCache;
-    const std::size_t size = mValueCacheSize.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        const std::uint64_t entry = cache[i].load(std::memory_order_relaxed);
+    for (const std::uint64_t entry : mValueCache)
         if (CacheEntryId(entry) == id)
             return CacheEntryValue(entry);
-    }
     StoreCached(id, current);
     return current;
 }

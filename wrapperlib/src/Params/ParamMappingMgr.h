@@ -214,9 +214,11 @@ public:
                                      std::vector<MappedDestinationValue>& destinations,
                                      const std::vector<std::uint64_t>& baseValues,
                                      std::vector<MappingScratchRecord>& scratch) override;
-    std::size_t GetBaseValueCacheSize() const override;
-    std::uint64_t GetBaseValueCacheEntry(std::size_t index) const override;
+    const BaseValuePublisher& GetBaseValues() const override { return mBaseValues; }
     void ClearPushedDestinationValues() override;
+    // The base-value cache as the message thread keeps it. Thread: message.
+    std::size_t GetBaseValueCacheSize() const { return mValueCache.size(); }
+    std::uint64_t GetBaseValueCacheEntry(std::size_t index) const;
 
     // --- State read by the controller and tests.
     bool IsAssignModeOn() const { return mAssignModeOn; }
@@ -299,6 +301,8 @@ private:
     void AddControlListener(std::int32_t id);
     void EraseCached(std::uint32_t id);
     void StoreCached(std::uint32_t id, float value);
+    // Hands the audio thread a copy of the base-value cache as it is now.
+    void PublishBaseValues();
     const MappedParamConfig* FindConfig(const std::string& name) const;
     const MappableEntry* FindMappable(std::int32_t id) const;
     std::int32_t EffectiveSlot(const MappableEntry& entry) const;
@@ -352,10 +356,11 @@ private:
     std::set<std::uint32_t> mControlListened;
     std::size_t mFamilyCount = 0;
 
-    // The base-value cache: {id, value} packed in 64 bits, read by the audio thread entry by entry.
-    std::unique_ptr<std::array<std::atomic<std::uint64_t>, kValueCacheCapacity>> mValueCache;
-    std::atomic<std::size_t> mValueCacheSize{0};
+    // The base-value cache: {id, value} packed in 64 bits, the message thread's; the audio thread reads the
+    // copies published after each change.
+    std::vector<std::uint64_t> mValueCache;
     std::uint64_t mCacheOverflows = 0;
+    BaseValuePublisher mBaseValues;
 
     SnapshotPublisher<AudioSnapshot> mSnapshot;
     AudioSnapshot* mPublished = nullptr; // the last published snapshot, whose values the message thread writes

@@ -139,8 +139,6 @@ public:
     // --- Engine values back to the parameters. Thread: message.
     // Hands every slot's feedback streams to the parameters that name them (display widgets read them).
     void PublishFeedbackStreams(std::int32_t slot);
-    // One value an engine reported, to the parameter it belongs to (in-slot id, bit 31 for internal).
-    void ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id, const ParamValue& value);
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
     PlugInsMixer* GetMixerContext() const { return mMixerContext.get(); }
 
@@ -309,7 +307,6 @@ public:
     // --- Processing: the mapping manager and the engine outputs.
     IParamMappingMgr* GetParamMappingMgr() override { return mMappingMgr.get(); }
     ParamMappingMgr* GetMappingMgr() const { return mMappingMgr.get(); }
-    void ProcessEngineOutputs() override;
 
     // --- Parameter listener: the controller follows its controller and reserved parameters.
     void ParamChangedNotification(std::uint32_t id, const ParamValue& value, std::int32_t origin) override;

@@ -1,5 +1,5 @@
 // BaseController: the audio-processor side. Buses, the host's processing set-up, the block handling around
-// the slot mixer, latency, the engine machinery and the engine values that travel back to the parameters.
+// the slot mixer, latency, the engine machinery and the engines' feedback streams.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
@@ -349,77 +349,6 @@ bool BaseController::RebindSlotParameters(std::int32_t slot)
             mProcessDataManager->SetUpSlotValues(s);
     }
     return true;
-}
-
-// --- Engine values back to the parameters.
-
-void BaseController::ProcessEngineOutputs()
-{
-    mMappingMgr->WriteDeferredReports();
-    if (mControllerState.mPresetLoading.load() || !mPlugInsManager)
-        return;
-    mPlugInsManager->TakeOverEngineValues();
-    const std::vector<SlotEngineValues>& values = mPlugInsManager->GetReadBackValues();
-    for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
-    {
-        if (mParamDescProxy.GetInstrumentIndexForSlot(slot) < 0)
-            continue;
-        if (slot >= mPlugInsManager->GetNbSlots())
-        {
-            CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
-            continue;
-        }
-        PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
-        if (!handler || slot >= values.size())
-            continue;
-        const std::int32_t s = static_cast<std::int32_t>(slot);
-        for (const EngineBoundValue& value : values[slot].mAlwaysForwarded)
-            ApplyEngineValue(*handler, s, value.mInSlotId, value.mValue);
-        if (IsSlotGuiVisible(s))
-            for (const EngineBoundValue& value : values[slot].mDisplayOnly)
-                ApplyEngineValue(*handler, s, value.mInSlotId, value.mValue);
-    }
-}
-
-void BaseController::ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id,
-                                      const ParamValue& value)
-{
-    const bool internal = IsInternalParamId(id);
-    const std::uint32_t index = id & ~kInternalParamBit;
-    const std::uint32_t s = static_cast<std::uint32_t>(slot);
-    if (index >= (internal ? mParamDescProxy.GetNbInternalParams(s) : mParamDescProxy.GetNbVstParams(s)))
-    {
-        CLog::Log(kChannelEngineValues, CLog::kError, "Can't send engine value to controller: param ", id,
-                  " doesn't exist in slot ", slot);
-        return;
-    }
-    const std::uint32_t globalId = MakeGlobalParamId(s, id);
-    const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(slot, id);
-    if (!desc.mDefaultValue.IsFloat())
-    {
-        SetParamValue(kOriginEngine, globalId, value);
-        return;
-    }
-    // A data value logs and counts as 0.
-    const float converted = handler.ScaleIProcessorValueToParam(desc, value.GetFloat());
-
-    float current = 0.f;
-    if (internal)
-    {
-        std::uint32_t size = 0;
-        const void* data = nullptr;
-        GetParamValueRaw(globalId, size, data);
-        if (!data || size < sizeof(float))
-            return;
-        std::memcpy(&current, data, sizeof(float));
-    }
-    else
-    {
-        current = GetParamFloat(globalId);
-    }
-    // NaN on either side counts as no change.
-    if (converted < current || converted > current)
-        SetParamValue(kOriginEngine, globalId, ParamValue(converted));
 }
 
 void BaseController::PublishFeedbackStreams(std::int32_t slot)

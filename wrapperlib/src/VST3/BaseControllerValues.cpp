@@ -208,6 +208,7 @@ void BaseController::DrainEngineOutputs()
     mParameterStore.Drain();
     if (mProcessDataManager)
         mProcessDataManager->timerCallback();
+    mMappingMgr->WriteDeferredReports();
     NotifyHostOfValueChanges();
 }
 

@@ -33,7 +33,6 @@ constexpr KindReport kReports[] = {
     {LogChannel::kParameters, CLog::kError, "wrong value to map"},
     {LogChannel::kProcess, CLog::kError, "reversed link chain too long, params ignored"},
     {LogChannel::kParameters, CLog::kError, "Too many feedback streams in the engine"},
-    {LogChannel::kProcess, CLog::kError, "Base Value size change during the process"},
     {LogChannel::kProcess, CLog::kInfo, "nb of channels not supported"},
     {LogChannel::kProcess, CLog::kInfo, "no output bus ..."},
     {LogChannel::kProcess, CLog::kError, "invalid processor slot id, or a slot without its queue set"},

@@ -32,7 +32,6 @@ public:
         kUnmappedEngineValue,    // discrete engine outputs matching no item
         kReversedLinkLoop,       // changes following a chain of reversed links that does not end
         kFeedbackStreams,        // blocks whose engine had more feedback streams than its slot
-        kMappingCacheResized,    // mapping pushes that saw the base-value cache change under them
         kBusChannels,            // host buses with more channels than the engine record holds
         kNoOutputBus,            // host blocks without an output bus
         kSlotRefused,            // slot blocks refused: slot out of range, no queues, manager not set up

@@ -11,6 +11,8 @@
 namespace Velquin {
 namespace WrapperLib {
 
+class PlugInHandler;
+
 class IProcessController : public IParamManager, public IParametersModifier, public IProcessDataController
 {
 public:
@@ -35,9 +37,10 @@ public:
 
     // The macro mapping manager, or null. Thread: any.
     virtual IParamMappingMgr* GetParamMappingMgr() = 0;
-    // Takes over the engine values that the slot mixer read back and forwards them to the parameters.
-    // Called by the process-data timer at the end of each tick. Thread: message.
-    virtual void ProcessEngineOutputs() = 0;
+    // One value read back from a slot's engine (in the engine's units), to the parameter it belongs to
+    // (in-slot id, bit 31 for internal): scaled by the handler, and set only when it differs from the
+    // parameter's. The output drain calls it. Thread: message.
+    void ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id, const ParamValue& value);
 
     ControllerState& GetControllerState() { return mControllerState; }
 

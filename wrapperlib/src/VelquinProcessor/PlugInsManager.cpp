@@ -51,8 +51,9 @@ bool PlugInsManager::Init(IParametersModifier* controller)
     }
     mPluginSlots.resize(nbSlots);
     mSlotIdToProcessorIdCache.assign(nbSlots, -1);
-    mReadBackFront.assign(nbSlots, SlotEngineValues());
-    mReadBackBack.assign(nbSlots, SlotEngineValues());
+    AcquireBindingLock(1);
+    mReadBack.assign(nbSlots, SlotEngineValues());
+    ReleaseBindingLock();
 
     for (std::size_t i = 0; i < descriptors.size(); ++i)
     {
@@ -241,8 +242,9 @@ void PlugInsManager::UnloadPlugIns()
     mLibraries.clear();
     mPluginSlots.clear();
     mSlotIdToProcessorIdCache.clear();
-    mReadBackFront.clear();
-    mReadBackBack.clear();
+    AcquireBindingLock(1);
+    mReadBack.clear();
+    ReleaseBindingLock();
 }
 
 void PlugInsManager::ReportDeferredMessages()

@@ -1,15 +1,14 @@
 #pragma once
 // The engine slots of one plug-in instance. PlugInsManager owns the engine libraries, their factories and
 // one PlugInHandler per occupied slot, binds each slot's parameter descriptors to its engine's parameters
-// and keeps the engine values read back for the controller. PlugInsMixer runs the slots for each host
-// block (its log lines say "PlugInsMixer").
+// and reads the bound engine values back onto the slots' output queues, the road of every engine output
+// to the controller. PlugInsMixer runs the slots for each host block (its log lines say "PlugInsMixer").
 //
 // Thread:
 // - Init, LoadPlugInsFactories, LoadPlugInFactory, SetPlugInOnSlot, SetUpProcessing, InitBindingForSlot:
 //   the controller's thread; SetPlugInOnSlot and InitBindingForSlot hold the slot (see AcquireSlot) while
 //   they change or call its engine, so the audio thread may run meanwhile;
-// - ReadBackEngineValues and PlugInsMixer::Process: the audio thread (they never wait);
-// - TakeOverEngineValues: the message thread.
+// - ReadBackEngineValues and PlugInsMixer::Process: the audio thread (they never wait).
 #include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -37,13 +36,15 @@ namespace WrapperLib {
 class IParametersModifier;
 class PlugInHandler;
 class ProcessDataManager;
+struct QueueSet;
 
 // One engine value read back for the controller.
 struct EngineBoundValue
 {
     std::uint32_t mInSlotId = 0;     // the descriptor's in-slot id (bit 31 for an internal parameter)
     std::uint32_t mEngineParamId = 0;
-    ParamValue mValue;               // the last value read from the engine
+    ParamValue mValue;               // the last value read from the engine (in the engine's units)
+    const ParamDescriptor* mDescriptor = nullptr;
 };
 
 // The read-back values of one slot: those always forwarded (host parameters and saved internal
@@ -86,13 +87,13 @@ public:
     bool InitBindingForSlot(std::uint32_t slot, std::size_t flag);
     bool InitBindingParamId(std::uint32_t globalId, std::uint32_t slot, std::uint32_t inSlotId,
                             InstrumentParamDesc& descs);
-    // Reads the bound engine values into the front tables; false when the tables are busy. A slot that
-    // another thread holds is skipped. Thread: audio.
-    bool ReadBackEngineValues();
-    // When new values were read back: swaps the front and back tables and answers true; the back tables
-    // are then the message thread's to read until the next call. Thread: message.
-    bool TakeOverEngineValues();
-    const std::vector<SlotEngineValues>& GetReadBackValues() const { return mReadBackBack; }
+    // Reads the bound engine values and pushes them on their slots' output queues (marked as read back),
+    // where the message thread's drain finds them among the engines' outputs; false when a binding holds
+    // the lists. A slot that another thread holds is skipped. Thread: audio.
+    bool ReadBackEngineValues(ProcessDataManager& outputs);
+    // The bound values of each slot, with what was last read. Thread: the controller's, while no binding
+    // runs.
+    const std::vector<SlotEngineValues>& GetReadBackValues() const { return mReadBack; }
 
     // Holds the slot for a thread that changes it: suspends it, takes its busy flag from free (sleeping
     // 1 ms between tries), then lifts the suspension. ReleaseSlot gives it back. A thread that already
@@ -156,9 +157,10 @@ private:
     InstrumentParamDesc* GetSlotDescriptions(std::uint32_t slot);
     // The descriptor's current value from the controller, or its default without one.
     void ReadCurrentValue(std::uint32_t globalId, const ParamDescriptor& desc, ParamValue& value);
-    void ReadBackList(PlugInHandler& handler, std::vector<EngineBoundValue>& list);
+    void ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
+                      ProcessDataManager& outputs, QueueSet& set);
     // heldSlot: the slot the caller already holds for the audio thread (-1 for none).
-    bool ReadBackEngineValues(std::int32_t heldSlot);
+    bool ReadBackEngineValues(ProcessDataManager& outputs, std::int32_t heldSlot);
     void SendCurrentValues(PlugInHandler& handler, std::uint32_t slot, InstrumentParamDesc& descs,
                            std::size_t flag);
     void AcquireBindingLock(std::int32_t owner);
@@ -175,11 +177,9 @@ private:
     // slot instead), the reporting thread only tries it.
     std::mutex mHandlersLock;
     std::array<std::uint8_t, kMaxSlots> mRebindNeeded{};
-    // 0 free; 1 the controller's thread (binding) or the audio thread (read-back); 2 the message thread.
+    // 0 free; 1 held by the controller's thread (binding) or the audio thread (read-back).
     std::atomic<std::int32_t> mBindingLock{0};
-    std::atomic<std::int32_t> mEngineValuesReady{0};
-    std::vector<SlotEngineValues> mReadBackFront; // written by the audio thread under mBindingLock
-    std::vector<SlotEngineValues> mReadBackBack;  // read by the message thread after a swap
+    std::vector<SlotEngineValues> mReadBack; // built by the binding, read by the audio thread, under mBindingLock
     std::array<std::atomic<std::int32_t>, kMaxSlots> mSlotBusy{};
     std::array<std::atomic<std::uint8_t>, kMaxSlots> mSlotSuspended{};
     std::array<std::atomic<std::thread::id>, kMaxSlots> mSlotHolder{};

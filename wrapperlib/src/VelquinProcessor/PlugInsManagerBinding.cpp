@@ -1,10 +1,11 @@
 // Binding of a slot's parameter descriptors to its engine's parameters, and the read-back of the engine
-// values that the controller shows.
+// values that the controller shows: pushed on the slots' output queues with the engines' outputs.
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include "basictools/Log.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -112,14 +113,12 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
     {
         mRebindNeeded[slot] = 0;
         AcquireBindingLock(1);
-        mReadBackFront[slot] = SlotEngineValues();
-        mReadBackBack[slot] = SlotEngineValues();
+        mReadBack[slot] = SlotEngineValues();
         const std::uint32_t base = slot * kParamIdsPerSlot;
         for (std::uint32_t i = 0; i < descs->mInternalParamDescriptors.size(); ++i)
             result &= InitBindingParamId((base + i) | kInternalParamBit, slot, i | kInternalParamBit, *descs);
         for (std::uint32_t i = 0; i < descs->mVstParamDescriptors.size(); ++i)
             result &= InitBindingParamId(base + i, slot, i, *descs);
-        mReadBackBack[slot] = mReadBackFront[slot];
         ReleaseBindingLock();
     }
 
@@ -240,8 +239,8 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
     if (desc.mEngineListener)
     {
         const bool alwaysForwarded = !internal || (desc.mFlags.to_ulong() & kSavedFlagsMask) != 0;
-        SlotEngineValues& lists = mReadBackFront[slot];
-        (alwaysForwarded ? lists.mAlwaysForwarded : lists.mDisplayOnly).push_back({inSlotId, engineId, value});
+        SlotEngineValues& lists = mReadBack[slot];
+        (alwaysForwarded ? lists.mAlwaysForwarded : lists.mDisplayOnly).push_back({inSlotId, engineId, value, &desc});
     }
     if (desc.mFlags.test(kIgnoreOnLoad))
         return true;
@@ -302,64 +301,71 @@ void PlugInsManager::ReadCurrentValue(std::uint32_t globalId, const ParamDescrip
     value.SetData(data, data ? size : 0);
 }
 
-void PlugInsManager::ReadBackList(PlugInHandler& handler, std::vector<EngineBoundValue>& list)
+void PlugInsManager::ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
+                                  ProcessDataManager& outputs, QueueSet& set)
 {
+    AudioThreadDrops& drops = outputs.GetDrops();
     // The values keep the kind and capacity they were bound with, so reading allocates nothing.
     for (EngineBoundValue& entry : list)
     {
         ParamValue& value = entry.mValue;
+        const std::uint32_t globalId = MakeGlobalParamId(slot, entry.mInSlotId);
         if (value.IsFloat())
         {
             float read = 0.f;
-            if (handler.GetParameterValue(entry.mEngineParamId, &read))
-                value = read;
+            if (!handler.GetParameterValue(entry.mEngineParamId, &read))
+                continue;
+            value = read;
+            // In the engine's units: the message thread scales it, with the look at the parameter's value.
+            outputs.AddParameterPacketOnOutputQueue(ProcessorParamChange{globalId, kReadBackOffset, read}, slot);
             continue;
         }
         std::uint32_t size = static_cast<std::uint32_t>(value.GetStorageSize());
-        if (handler.GetParameterData(entry.mEngineParamId, value.GetWritableData(), &size))
-            value.SetDataSize(size);
+        if (!handler.GetParameterData(entry.mEngineParamId, value.GetWritableData(), &size))
+            continue;
+        value.SetDataSize(size);
+        switch (set.mMessageOutputQueue.Push(static_cast<std::int32_t>(globalId), value.GetData(), value.GetSize(), true))
+        {
+        case OutputMessageQueue::PushResult::kPool: break;
+        case OutputMessageQueue::PushResult::kQueueFull: drops.Count(AudioThreadDrops::kMessageOutputQueueFull); break;
+        case OutputMessageQueue::PushResult::kDropped:
+            if (!entry.mDescriptor->mCanLoseMessageFromProcessor)
+                drops.Count(AudioThreadDrops::kMessageOutputPoolFull);
+            break;
+        }
     }
 }
 
-bool PlugInsManager::ReadBackEngineValues()
+bool PlugInsManager::ReadBackEngineValues(ProcessDataManager& outputs)
 {
-    return ReadBackEngineValues(-1);
+    return ReadBackEngineValues(outputs, -1);
 }
 
-bool PlugInsManager::ReadBackEngineValues(std::int32_t heldSlot)
+bool PlugInsManager::ReadBackEngineValues(ProcessDataManager& outputs, std::int32_t heldSlot)
 {
     std::int32_t expected = 0;
     if (!mBindingLock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return false;
-    for (std::uint32_t slot = 0; slot < mPluginSlots.size() && slot < mReadBackFront.size(); ++slot)
+    for (std::uint32_t slot = 0; slot < mPluginSlots.size() && slot < mReadBack.size(); ++slot)
     {
+        QueueSet* set = outputs.FindQueueSet(slot);
+        if (!set)
+            continue; // a slot without queues has no engine that ran
         // A slot that another thread is changing is left for a later read-back.
         const bool held = static_cast<std::int32_t>(slot) == heldSlot;
         if (!held && !TryAcquireSlotForAudio(slot))
             continue;
         if (PlugInHandler* handler = mPluginSlots[slot].get())
         {
-            SlotEngineValues& lists = mReadBackFront[slot];
-            ReadBackList(*handler, lists.mAlwaysForwarded);
+            SlotEngineValues& lists = mReadBack[slot];
+            ReadBackList(*handler, slot, lists.mAlwaysForwarded, outputs, *set);
             if (!lists.mDisplayOnly.empty() && mController &&
                 mController->IsSlotGuiVisible(static_cast<std::int32_t>(slot)))
-                ReadBackList(*handler, lists.mDisplayOnly);
+                ReadBackList(*handler, slot, lists.mDisplayOnly, outputs, *set);
         }
         if (!held)
             ReleaseSlotFromAudio(slot);
     }
-    mEngineValuesReady.exchange(1, std::memory_order_acq_rel);
-    ReleaseBindingLock();
-    return true;
-}
-
-bool PlugInsManager::TakeOverEngineValues()
-{
-    if (mEngineValuesReady.load(std::memory_order_acquire) == 0)
-        return false;
-    AcquireBindingLock(2);
-    mReadBackFront.swap(mReadBackBack);
-    mEngineValuesReady.exchange(0, std::memory_order_acq_rel);
     ReleaseBindingLock();
     return true;
 }

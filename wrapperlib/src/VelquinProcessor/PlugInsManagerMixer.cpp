@@ -251,7 +251,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data)
         if (!offline)
         {
             mReadBackCounter += samples;
-            if (mReadBackCounter > mReadBackInterval && mPlugIns->ReadBackEngineValues(0))
+            if (mReadBackCounter > mReadBackInterval && mPlugIns->ReadBackEngineValues(*mProcessData, 0))
                 while (mReadBackCounter > mReadBackInterval && mReadBackInterval > 0)
                     mReadBackCounter -= mReadBackInterval;
         }

@@ -92,7 +92,6 @@ ProcessDataManager::ProcessDataManager(uint32_t slotsInUse)
     for (auto& flag : mOutputOverflow)
         flag.store(0);
     mSourcePoints.reserve(128);
-    mMappingBaseValues.reserve(100);
     mDestinationPairs.reserve(100);
     mSlotOnlyTargets.reserve(100);
     mMappingRecords.reserve(100);

@@ -60,8 +60,9 @@ public:
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
     // Virtual operations in their fixed order (after the destructor).
-    // One tick of the output drain: writes out what the audio thread could only record, hands the output
-    // queues' values to the controller and lets it take the engines' read-back values. Thread: message.
+    // One tick of the output drain: writes out what the audio thread could only record and hands the
+    // output queues' values (the engines' outputs and the values read back from them, in the order the
+    // audio thread pushed them) to the controller's parameters. Thread: message.
     virtual void timerCallback();
     // The parameter of slot 0's controller-table entry `index` as a discrete index; `centred` moves it
     // to the middle of the item list. Leaves `out` alone when there is nothing to read.
@@ -241,7 +242,6 @@ private:
 
     // Scratch of the audio thread's set-up, reserved so that it does not allocate in the normal case.
     std::vector<std::pair<float, int32_t>> mSourcePoints;
-    std::vector<uint64_t> mMappingBaseValues;
     std::vector<std::pair<uint32_t, float>> mDestinationPairs;
     std::vector<int32_t> mSlotOnlyTargets;
     std::vector<MappingScratchRecord> mMappingRecords;

@@ -173,8 +173,6 @@ void ProcessDataManager::timerCallback()
             VLOG(kChannelMessage, CLog::kError, "ProcessDataManager::timerCallback working quit unexpectedly");
         }
     }
-    if (IsSetUp())
-        controller->ProcessEngineOutputs();
 }
 
 void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* controller)
@@ -187,6 +185,9 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
     while (set.mMessageReleaseQueue.pop(released))
         std::free(released.mData);
 
+    // Values read back from the engines would undo what a preset load is setting.
+    PlugInsManager* slots = mSlotTable.load(std::memory_order_acquire);
+    const bool presetLoading = controller->GetControllerState().mPresetLoading.load(std::memory_order_acquire);
     int forwarded = 0;
     OutputMessage message;
     while (forwarded < kMaxDrainPerTick && set.mMessageOutputQueue.Pop(message))
@@ -200,7 +201,8 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
         value.SetData(message.mData, message.mSize);
         // Release first: the controller's handling may take time, the pool space is free again already.
         set.mMessageOutputQueue.Release(message);
-        controller->SetParamValue(kOriginEngine, static_cast<uint32_t>(message.mId), value);
+        if (!message.mReadBack || !presetLoading)
+            controller->SetParamValue(kOriginEngine, static_cast<uint32_t>(message.mId), value);
         ++forwarded;
     }
     if (forwarded >= kMaxDrainPerTick - 1)
@@ -212,7 +214,15 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
     {
         if (!IsSetUp())
             break;
-        controller->SetParamValue(kOriginEngine, change.mId, ParamValue(change.mValue));
+        if (change.mOffset != kReadBackOffset)
+        {
+            controller->SetParamValue(kOriginEngine, change.mId, ParamValue(change.mValue));
+            continue;
+        }
+        PlugInHandler* handler = slots ? slots->GetHandler(setIndex) : nullptr;
+        if (handler && !presetLoading)
+            controller->ApplyEngineValue(*handler, static_cast<int32_t>(setIndex), GetInSlotIdFromParamId(change.mId),
+                                         ParamValue(change.mValue));
     }
 }
 

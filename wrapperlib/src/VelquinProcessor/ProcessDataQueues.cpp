@@ -12,7 +12,8 @@ namespace WrapperLib {
 
 OutputMessageQueue::OutputMessageQueue() {}
 
-OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size)
+OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const void* data, uint64_t size,
+                                                        bool readBack)
 {
     if (!HasRoom())
         return PushResult::kQueueFull;
@@ -22,6 +23,7 @@ OutputMessageQueue::PushResult OutputMessageQueue::Push(int32_t globalId, const 
     OutputMessage message;
     message.mId = globalId;
     message.mSize = size;
+    message.mReadBack = readBack;
     const uint64_t w = mWrite;
     const uint64_t f = mFree.load(std::memory_order_acquire);
     const uint64_t end = w + size;

@@ -32,6 +32,11 @@ constexpr uint32_t kParamOutput = 512;
 constexpr uint32_t kMessageRelease = 4096;
 } // namespace ProcessDataSizes
 
+// The sample offset of an engine value read back between blocks (it has no place in a block): on the
+// parameter output queue it marks a value in the engine's units, the engine's current one, that the drain
+// forwards only when it differs from the parameter's and not while a preset loads.
+constexpr int32_t kReadBackOffset = -1;
+
 template <typename T, uint32_t N>
 using FixedQueue = boost::lockfree::spsc_queue<T, boost::lockfree::capacity<N>>;
 
@@ -42,6 +47,7 @@ struct OutputMessage
     bool mFromPool = false;  // the data lies in the queue's byte pool, else in a malloc block (none today)
     uint64_t mSize = 0;
     void* mData = nullptr;
+    bool mReadBack = false;  // read back between blocks, not output by the engine in one
 };
 
 // mMessageOutputQueue with its byte pool. Messages take pool space in queue order and give it back in
@@ -66,7 +72,7 @@ public:
     OutputMessageQueue(const OutputMessageQueue&) = delete;
     OutputMessageQueue& operator=(const OutputMessageQueue&) = delete;
 
-    PushResult Push(int32_t globalId, const void* data, uint64_t size);
+    PushResult Push(int32_t globalId, const void* data, uint64_t size, bool readBack = false);
     bool HasRoom() const { return mQueue.write_available() > 0; }
     size_t GetRoom() const { return mQueue.write_available(); }
 
@@ -149,7 +155,8 @@ struct QueueSet
     FixedQueue<Processor::ProcessorMidiEvent, ProcessDataSizes::kMidiInput> mMidiInputQueue;
     // Audio thread -> message thread.
     OutputMessageQueue mMessageOutputQueue;
-    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamOutput> mParamOutputQueue; // global ids
+    // Global ids; the engines' output values and, with kReadBackOffset, the values read back from them.
+    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamOutput> mParamOutputQueue;
     FixedQueue<Processor::ProcessorParamData, ProcessDataSizes::kMessageRelease> mMessageReleaseQueue;
 
     // One entry per engine feedback stream. Entries are held by pointer so that the address handed to

@@ -352,32 +352,17 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
     if (!mapper || !handler || !record.mParamChanges)
         return;
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    // One publication of the base values serves every point of the block: whole, and alive while held.
+    const BaseValuePublisher::ReadGuard baseValues(mapper->GetBaseValues());
     const size_t points = mSourcePoints.size();
     size_t destinations = 0;
     uint32_t base = 0;
     for (size_t i = 0; i < points; ++i)
     {
-        // The cache is written without a lock: copy it entry by entry and watch its size.
         mDestinationPairs.clear();
-        mMappingBaseValues.clear();
         mMappingRecords.clear();
-        const size_t cached = mapper->GetBaseValueCacheSize();
-        for (size_t k = 0; k < cached; ++k)
-        {
-            const size_t now = mapper->GetBaseValueCacheSize();
-            if (now != cached)
-            {
-                mDrops.Count(AudioThreadDrops::kMappingCacheResized);
-                if (now < cached)
-                    break;
-            }
-            // The cache never outgrows the reserve; a size read torn under a writer stops the copy.
-            if (mMappingBaseValues.size() == mMappingBaseValues.capacity())
-                break;
-            mMappingBaseValues.push_back(mapper->GetBaseValueCacheEntry(k));
-        }
         mapper->PushMappedDestinationValues(sourceId, ParamValue(mSourcePoints[i].first), mDestinationPairs,
-                                            mMappingBaseValues, mMappingRecords);
+                                            baseValues->mEntries, mMappingRecords);
         // Keep the destinations this slot's engine takes.
         size_t kept = 0;
         for (const auto& pair : mDestinationPairs)
