@@ -10,7 +10,6 @@
 namespace Velquin {
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kDescription;
 const char* const kMakerFolder = "Velquin";
 const char* const kResourcesFolder = "resources";
 const char* const kDataFolder = "data";
@@ -73,21 +72,21 @@ Resources::Resources(const std::string& modulePath)
     const bool found = GetKnownFolderPath(KnownFolder::ProgramData, mProgramDataPath);
     if (!found)
         mProgramDataPath.clear();
-    VLOG(kChannel, CLog::kInfo, kProgramDataPath, mProgramDataPath);
+    VLOG(LogChannel::kDescription, CLog::kInfo, kProgramDataPath, mProgramDataPath);
     if (!found)
-        VLOG(kChannel, CLog::kError, kProgramDataNotFound, mProgramDataPath);
+        VLOG(LogChannel::kDescription, CLog::kError, kProgramDataNotFound, mProgramDataPath);
     while (!mProgramDataPath.empty() && (mProgramDataPath.back() == '/' || mProgramDataPath.back() == '\\'))
         mProgramDataPath.pop_back();
 
-    VLOG(kChannel, CLog::kNotice, kModulePath, mModulePath);
+    VLOG(LogChannel::kDescription, CLog::kNotice, kModulePath, mModulePath);
     if (!mModulePath.empty())
     {
         mProductName = RemoveExtension(GetFileName(mModulePath));
-        VLOG(kChannel, CLog::kNotice, kProductName, mProductName);
+        VLOG(LogChannel::kDescription, CLog::kNotice, kProductName, mProductName);
     }
     else
     {
-        VLOG(kChannel, CLog::kNotice, kModuleNotFound, mModulePath);
+        VLOG(LogChannel::kDescription, CLog::kNotice, kModuleNotFound, mModulePath);
     }
 }
 
@@ -109,7 +108,7 @@ void Resources::InitSearchPathsLocked()
     if (moduleKnown)
     {
         const std::string binaryFolder = GetFolderPath(mModulePath) + "/";
-        VLOG(kChannel, CLog::kNotice, kBinaryFolder, binaryFolder);
+        VLOG(LogChannel::kDescription, CLog::kNotice, kBinaryFolder, binaryFolder);
         const std::string parent = GetFolderPath(binaryFolder);
         mSearchPaths.push_back(binaryFolder);
         mSearchPaths.push_back(binaryFolder + kResourcesFolder + "/");
@@ -118,7 +117,7 @@ void Resources::InitSearchPathsLocked()
     }
     else
     {
-        VLOG(kChannel, CLog::kWarning, kModuleFoldersSkipped);
+        VLOG(LogChannel::kDescription, CLog::kWarning, kModuleFoldersSkipped);
     }
 
     // Names tried as they are, relative to the process's current folder.
@@ -128,20 +127,20 @@ void Resources::InitSearchPathsLocked()
     {
         const std::string workingCopy = GetFolderPath(GetFolderPath(GetFolderPath(mModulePath))) + "/" +
                                         kDataFolder + "/" + kResourcesFolder + "/";
-        VLOG(kChannel, CLog::kNotice, kWorkingCopyFolder, workingCopy);
+        VLOG(LogChannel::kDescription, CLog::kNotice, kWorkingCopyFolder, workingCopy);
         mSearchPaths.push_back(workingCopy);
     }
 
     if (!mProgramDataPath.empty())
     {
         const std::string productFolder = mProgramDataPath + "/" + kMakerFolder + "/" + mProductName + "/";
-        VLOG(kChannel, CLog::kNotice, kProductDataFolder, productFolder);
+        VLOG(LogChannel::kDescription, CLog::kNotice, kProductDataFolder, productFolder);
         mSearchPaths.push_back(productFolder);
         mSearchPaths.push_back(productFolder + kResourcesFolder + "/");
     }
     else
     {
-        VLOG(kChannel, CLog::kWarning, kProductDataSkipped);
+        VLOG(LogChannel::kDescription, CLog::kWarning, kProductDataSkipped);
     }
 }
 
@@ -173,7 +172,7 @@ bool Resources::FindFile(const std::string& fileName, std::string& folderFound, 
     if (EntryExists(inCurrent))
     {
         folderFound = mResourcesFolder;
-        VLOG(kChannel, CLog::kInfo, kFileFound, inCurrent);
+        VLOG(LogChannel::kDescription, CLog::kInfo, kFileFound, inCurrent);
         return true;
     }
 
@@ -184,18 +183,18 @@ bool Resources::FindFile(const std::string& fileName, std::string& folderFound, 
         if (EntryExists(candidate))
         {
             folderFound = folder;
-            VLOG(kChannel, CLog::kInfo, kFileFound, candidate);
+            VLOG(LogChannel::kDescription, CLog::kInfo, kFileFound, candidate);
             return true;
         }
         attempts += candidate + "\n";
     }
-    VLOG(kChannel, warnWhenMissing ? CLog::kWarning : CLog::kInfo, kFileNotFound, attempts);
+    VLOG(LogChannel::kDescription, warnWhenMissing ? CLog::kWarning : CLog::kInfo, kFileNotFound, attempts);
     return false;
 }
 
 void Resources::AddNewResourcesPath(const std::string& folder)
 {
-    VLOG(kChannel, CLog::kInfo, kAddNewResourcesPath, folder);
+    VLOG(LogChannel::kDescription, CLog::kInfo, kAddNewResourcesPath, folder);
     std::lock_guard<std::mutex> lock(mMutex);
     if (mSearchPaths.empty())
         InitSearchPathsLocked();
@@ -223,7 +222,7 @@ std::string Resources::GetResourcesFolder()
         folder = mResourcesFolder;
     }
     if (folder.empty())
-        VLOG(kChannel, CLog::kError, kFolderNotDefined);
+        VLOG(LogChannel::kDescription, CLog::kError, kFolderNotDefined);
     return folder;
 }
 

@@ -7,7 +7,6 @@
 namespace Velquin {
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kTiming;
 const char* const kMilliseconds = "ms";
 const char* const kMicroseconds = "micros";
 
@@ -35,7 +34,7 @@ CTiming::~CTiming()
         return;
     try
     {
-        CLog::Log(kChannel, mLevel, mName, " : ", elapsed, " ", CTiming::UnitName());
+        CLog::Log(LogChannel::kTiming, mLevel, mName, " : ", elapsed, " ", CTiming::UnitName());
     }
     catch (...)
     {

@@ -112,7 +112,7 @@ float ParamValue::GetFloat() const
 {
     if (mKind == kFloat)
         return mPayload.value;
-    VLOG("internal", CLog::kError, "GetFloat called on a ParamValue containing data.");
+    VLOG(LogChannel::kInternal, CLog::kError, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
 }
 

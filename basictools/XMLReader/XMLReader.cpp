@@ -11,7 +11,7 @@ XMLReader::XMLReader(const std::string& path)
     switch (ReadXmlText(path, mText))
     {
     case XmlFileReadStatus::NotOpened:
-        VLOG("gui", CLog::kError, " File not found : ", path);
+        VLOG(LogChannel::kGui, CLog::kError, " File not found : ", path);
         return;
     case XmlFileReadStatus::Empty:
         break;
@@ -22,7 +22,7 @@ XMLReader::XMLReader(const std::string& path)
     }
     mValid = mRoot != nullptr;
     if (!mValid)
-        VLOG("gui", CLog::kError, " Error on opening XML file : ", path);
+        VLOG(LogChannel::kGui, CLog::kError, " Error on opening XML file : ", path);
 }
 
 XMLReader::~XMLReader() = default;

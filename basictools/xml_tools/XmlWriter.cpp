@@ -229,7 +229,7 @@ bool SyncToDisk(const std::string& path)
 
 bool Fail(const std::string& path, const std::string& temporary, const char* what, int error)
 {
-    VLOG("internal", CLog::kError, "Cannot write XML file ", path, ": ", what, ": ", std::strerror(error));
+    VLOG(LogChannel::kInternal, CLog::kError, "Cannot write XML file ", path, ": ", what, ": ", std::strerror(error));
     if (!temporary.empty())
         std::remove(temporary.c_str());
     return false;

@@ -57,7 +57,7 @@ juce::Colour AColour::GetColour(const std::string& name) const
     const auto found = mColours.find(name);
     if (found != mColours.end())
         return found->second;
-    VLOG("gui", CLog::kError, "Colour ", name, " not found.");
+    VLOG(LogChannel::kGui, CLog::kError, "Colour ", name, " not found.");
     return juce::Colours::red;
 }
 

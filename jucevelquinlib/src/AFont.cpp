@@ -50,7 +50,7 @@ juce::Font AFont::GetFont(const std::string& name)
     }
     else
     {
-        VLOG("gui", CLog::kInfo, "Font ", name, " not available on the system");
+        VLOG(LogChannel::kGui, CLog::kInfo, "Font ", name, " not available on the system");
         const juce::Typeface::Ptr typeface = LoadFont(name);
         font = juce::Font(typeface);
         mLoaded[{typeface->getName().toStdString(), typeface->getStyle().toStdString()}] = typeface;

@@ -38,7 +38,7 @@ juce::Font FontOr(const char* file, Fallback&& fallback)
     }
     catch (const CException& e)
     {
-        VLOG("description", CLog::kError, e.what());
+        VLOG(LogChannel::kDescription, CLog::kError, e.what());
         return fallback();
     }
 }
@@ -528,7 +528,7 @@ juce::Button* ALookAndFeel::createDocumentWindowButton(int type)
 
 void ALookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
 {
-    VLOG("gui", CLog::kError, "A reactiver si c'est necessaire");
+    VLOG(LogChannel::kGui, CLog::kError, "A reactiver si c'est necessaire");
 }
 
 } // namespace Velquin::JuceVelquinLib

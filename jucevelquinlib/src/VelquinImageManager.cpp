@@ -138,7 +138,7 @@ void VelquinImageManager::CheckPathCase(const std::string& path)
         if (match != element.string())
         {
             const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
-            VLOG("gui", CLog::kError, message);
+            VLOG(LogChannel::kGui, CLog::kError, message);
             VTHROW(message);
         }
         walked /= element;
@@ -154,7 +154,7 @@ const juce::Image& VelquinImageManager::FindCachedImage(const std::string& key) 
 
 juce::Image VelquinImageManager::LoadImageFromFile(const std::string& name)
 {
-    VLOG("gui", CLog::kInfo, "[VelquinImageManager] Load image from file ", name);
+    VLOG(LogChannel::kGui, CLog::kInfo, "[VelquinImageManager] Load image from file ", name);
     const std::string path = ResolveImagePath(name);
     if (path.empty())
         return {};
@@ -181,7 +181,7 @@ void VelquinImageManager::ReloadImage(const std::string& key)
     }
     catch (const std::exception&)
     {
-        VLOG("gui", CLog::kError, "image was not found : ", replaced, "(", key, ")");
+        VLOG(LogChannel::kGui, CLog::kError, "image was not found : ", replaced, "(", key, ")");
     }
 }
 
@@ -197,7 +197,7 @@ juce::Image VelquinImageManager::GetImageFromStrip(const std::string& name, std:
     juce::Image image = LoadImageFromFile(frameFile);
     if (!image.isValid())
     {
-        VLOG("gui", CLog::kError, "image was not found : ", frameFile, "(", name, ")");
+        VLOG(LogChannel::kGui, CLog::kError, "image was not found : ", frameFile, "(", name, ")");
         return {};
     }
     strip.frames[frame] = image;
@@ -229,7 +229,7 @@ juce::Drawable* VelquinImageManager::GetDrawable(const std::string& name)
     }
     catch (const std::exception&)
     {
-        VLOG("gui", CLog::kError, "drawable image was not found : ", name);
+        VLOG(LogChannel::kGui, CLog::kError, "drawable image was not found : ", name);
         return nullptr;
     }
 }

@@ -19,11 +19,10 @@ constexpr std::uint64_t kCentralEntrySize = 46;
 constexpr std::uint64_t kEndRecordSize = 22;
 constexpr std::uint16_t kEncryptedFlag = 0x1;
 
-const char* const kChannel = Velquin::LogChannel::kCommon;
 
 [[noreturn]] void Fail(const std::string& text, const char* file, int line)
 {
-    CLog::LogError(kChannel, text);
+    CLog::LogError(LogChannel::kCommon, text);
     throw CException(text, file, line);
 }
 #define ZIP_FAIL(text) Fail((text), __FILE__, __LINE__)
@@ -181,18 +180,18 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
 {
     if (mDatas.count(name))
     {
-        CLog::LogWarning(kChannel, "This file " + name + " is already in the ZipFile");
+        CLog::LogWarning(LogChannel::kCommon, "This file " + name + " is already in the ZipFile");
         return false;
     }
     if (mDirectoryEntries.size() >= kMaxZipEntries || name.size() > 0xFFFF)
     {
-        CLog::LogError(kChannel, "This file " + name + " does not fit in the ZipFile (too many entries or name too long)");
+        CLog::LogError(LogChannel::kCommon, "This file " + name + " does not fit in the ZipFile (too many entries or name too long)");
         return false;
     }
     const std::int64_t length = StreamLength(input);
     if (length < 0 || static_cast<std::uint64_t>(length) >= kMaxZipSize)
     {
-        CLog::LogError(kChannel, "This file " + name + " cannot be added to the ZipFile (unreadable or 4 GiB and more)");
+        CLog::LogError(LogChannel::kCommon, "This file " + name + " cannot be added to the ZipFile (unreadable or 4 GiB and more)");
         return false;
     }
     // Where the new local header goes; the archive must stay addressable with 32-bit offsets. Records
@@ -203,7 +202,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         auto it = mDatas.find(entry.mFileName);
         if (it == mDatas.end())
         {
-            CLog::LogWarning(kChannel, "This file " + entry.mFileName + " is in the directories entry but not in the data map");
+            CLog::LogWarning(LogChannel::kCommon, "This file " + entry.mFileName + " is in the directories entry but not in the data map");
             return false;
         }
         mSummedBytes += kLocalHeaderSize + entry.mFileName.size() + it->second.size();
@@ -211,7 +210,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     const std::uint64_t offset = mSummedBytes;
     if (offset + kLocalHeaderSize + name.size() + static_cast<std::uint64_t>(length) > kMaxZipSize)
     {
-        CLog::LogError(kChannel, "This file " + name + " would make the ZipFile larger than 4 GiB");
+        CLog::LogError(LogChannel::kCommon, "This file " + name + " would make the ZipFile larger than 4 GiB");
         return false;
     }
 
@@ -220,7 +219,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         input.read(data.data(), length);
     if (input.gcount() != length)
     {
-        CLog::LogError(kChannel, "This file " + name + " could not be read completely");
+        CLog::LogError(LogChannel::kCommon, "This file " + name + " could not be read completely");
         return false;
     }
     const std::uint32_t crc = Crc32(data.data(), data.size());
@@ -230,7 +229,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     std::tm local{};
     if (!localtime_r(&now, &local))
     {
-        CLog::Log("internal", CLog::kError, "error retrieving localtime ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kInternal, CLog::kError, "error retrieving localtime ", VLOG_CALLSITE);
         return false;
     }
     ZipDirectoryEntry entry;
@@ -328,13 +327,13 @@ ZipFile& ZipFile::Read(std::istream& input)
     std::uint32_t signature = 0;
     if (length < 0)
     {
-        CLog::LogWarning(kChannel, "there is no data in this zip, or it is corrupted");
+        CLog::LogWarning(LogChannel::kCommon, "there is no data in this zip, or it is corrupted");
         return *this;
     }
     Reader reader(input, static_cast<std::uint64_t>(length));
     if (!reader.TryU32(signature) || signature != kLocalHeaderSignature)
     {
-        CLog::LogWarning(kChannel, "there is no data in this zip, or it is corrupted");
+        CLog::LogWarning(LogChannel::kCommon, "there is no data in this zip, or it is corrupted");
         return *this;
     }
 
@@ -375,7 +374,7 @@ ZipFile& ZipFile::Read(std::istream& input)
     const std::uint32_t directoryOffset = reader.U32();
     reader.U16(); // comment length: the comment is not read, but a cut end record is damage
     if (directoryOffset != scannedStart)
-        CLog::LogError(kChannel, "the position of the central directory computed by parsing the file and the one "
+        CLog::LogError(LogChannel::kCommon, "the position of the central directory computed by parsing the file and the one "
                                  "using the end central dir are different");
 
     reader.Seek(scannedStart);

@@ -15,8 +15,6 @@ namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
 namespace {
 
-constexpr char kGui[] = "gui";
-constexpr char kGuiEvent[] = "gui_event";
 
 using VoidSignal = boost::signals2::signal<void()>;
 using IntSignal = boost::signals2::signal<void(int)>;
@@ -79,8 +77,8 @@ SmartComponent::~SmartComponent()
 
 void SmartComponent::AddListener(ISmartComponentListener* listener)
 {
-    if (CLog::Instance().IsEnabled(kGui, CLog::kDebug))
-        VLOG(kGui, CLog::kDebug, "Add Listeners for widget ", getName(), " : ", listener->GetName());
+    if (CLog::Instance().IsEnabled(LogChannel::kGui, CLog::kDebug))
+        VLOG(LogChannel::kGui, CLog::kDebug, "Add Listeners for widget ", getName(), " : ", listener->GetName());
     mListeners.insert(listener);
 }
 
@@ -89,8 +87,8 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     const auto found = mListeners.find(listener);
     if (found == mListeners.end())
         return;
-    if (CLog::Instance().IsEnabled(kGui, CLog::kDebug))
-        VLOG(kGui, CLog::kDebug, "Remove Listeners for widget ", getName(), " : ", listener->GetName());
+    if (CLog::Instance().IsEnabled(LogChannel::kGui, CLog::kDebug))
+        VLOG(LogChannel::kGui, CLog::kDebug, "Remove Listeners for widget ", getName(), " : ", listener->GetName());
     mListeners.erase(found);
 }
 
@@ -136,8 +134,8 @@ SmartComponent* SmartComponent::GetChildByName(const std::string& name, bool rec
         for (const OwnedChild& entry : mOwnedChildren)
             if (SmartComponent* found = entry.component->GetChildByName(name, true, nestedCount + 1))
                 return found;
-    if (nestedCount == 0 && CLog::Instance().IsEnabled(kGui, CLog::kInfo))
-        VLOG(kGui, CLog::kInfo, "Child ", name, " not found for component ", getName(),
+    if (nestedCount == 0 && CLog::Instance().IsEnabled(LogChannel::kGui, CLog::kInfo))
+        VLOG(LogChannel::kGui, CLog::kInfo, "Child ", name, " not found for component ", getName(),
              " - recursive search : ", recursive ? 1 : 0);
     return nullptr;
 }
@@ -486,7 +484,7 @@ void SmartComponent::RunSafely(const char* what, const std::function<void()>& ca
     }
     catch (const std::exception& e)
     {
-        VLOG(kGui, CLog::kError, what, " failed: ", e.what());
+        VLOG(LogChannel::kGui, CLog::kError, what, " failed: ", e.what());
     }
 }
 
@@ -503,8 +501,8 @@ std::string SmartComponent::DescribeComponent(int x, int y) const
 
 void SmartComponent::LogMouseEvent(const char* eventName, const juce::MouseEvent& event) const
 {
-    if (CLog::Instance().IsEnabled(kGuiEvent, CLog::kInfo))
-        VLOG(kGuiEvent, CLog::kInfo, eventName, " ", DescribeComponent(event.x, event.y), " on component ",
+    if (CLog::Instance().IsEnabled(LogChannel::kGuiEvent, CLog::kInfo))
+        VLOG(LogChannel::kGuiEvent, CLog::kInfo, eventName, " ", DescribeComponent(event.x, event.y), " on component ",
              getName());
 }
 
@@ -522,7 +520,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
         if (alive.shouldBailOut())
             return;
         if ((mDebugFlags & 1u) != 0)
-            VLOG(kGuiEvent, CLog::kNotice, "Down ", DescribeComponent(event.x, event.y), " on component ", getName());
+            VLOG(LogChannel::kGuiEvent, CLog::kNotice, "Down ", DescribeComponent(event.x, event.y), " on component ", getName());
         else
             LogMouseEvent("Down", event);
         if (!isEnabled())

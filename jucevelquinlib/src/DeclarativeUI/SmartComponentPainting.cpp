@@ -17,7 +17,6 @@ using namespace juce::gl;
 
 namespace {
 
-constexpr char kGui[] = "gui";
 
 bool IsNoColour(juce::Colour colour)
 {
@@ -426,7 +425,7 @@ void SmartComponent::RenderSnapshot(juce::Image& target, juce::Rectangle<int> ar
     juce::Image part = target.getClippedImage((area.toFloat() * scale).getSmallestIntegerContainer());
     if (!part.isValid())
     {
-        VLOG(kGui, CLog::kError, "Could not create snapshot for component ", getName());
+        VLOG(LogChannel::kGui, CLog::kError, "Could not create snapshot for component ", getName());
         return;
     }
     part.clear(part.getBounds());

@@ -170,7 +170,7 @@ void MidiConfigManager::SetCCMinMax(float min, float max, std::int32_t cc, std::
 bool MidiConfigManager::SetMIDICCAssigned(std::int32_t paramId, std::int32_t cc, std::int32_t channel,
                                           bool controller)
 {
-    VLOG("midi", CLog::kInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", cc, ",Ch", channel, "]");
+    VLOG(LogChannel::kMidi, CLog::kInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", cc, ",Ch", channel, "]");
     std::lock_guard<std::recursive_mutex> lock(mEditMutex);
     const MidiAssignmentConfig& current = GetCurrentConfig(controller);
     if (cc == -1)

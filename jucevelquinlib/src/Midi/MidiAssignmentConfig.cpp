@@ -28,7 +28,6 @@ const char* const kTakeoverNames[] = {kTakeoverNoneName, kTakeoverHookName, kTak
                                       kTakeoverLegacyRelativeName, kTakeoverKnobName, kTakeoverGlobalName};
 constexpr std::int32_t kNbTakeoverNames = static_cast<std::int32_t>(sizeof(kTakeoverNames) / sizeof(kTakeoverNames[0]));
 
-const char* const kAssertChannel = Velquin::LogChannel::kInternal;
 
 // Half away from zero; NaN and values outside 0..1 are held to the range so the step always fits.
 std::int32_t RoundedStep(float x, std::int32_t steps)
@@ -107,20 +106,20 @@ std::int32_t MidiAssignmentConfig::GetControllerIndex(std::int32_t inMidiCC, std
     // Compared unsigned so that negative numbers fail the first two checks as well.
     if (static_cast<std::uint32_t>(inMidiCC) >= static_cast<std::uint32_t>(kNbControllersPerChannel))
     {
-        CLog::LogAssertFailure(kAssertChannel, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __FILE__,
+        CLog::LogAssertFailure(LogChannel::kInternal, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __FILE__,
                                __LINE__, "out of range CC");
         return kInvalidControllerIndex;
     }
     if (static_cast<std::uint32_t>(channel) >= static_cast<std::uint32_t>(kNbChannels))
     {
-        CLog::LogAssertFailure(kAssertChannel, "channel < MidiAssignmentConfig::kNbChannels", __FILE__, __LINE__,
+        CLog::LogAssertFailure(LogChannel::kInternal, "channel < MidiAssignmentConfig::kNbChannels", __FILE__, __LINE__,
                                "out of range channel");
         return kInvalidControllerIndex;
     }
     const std::int32_t result = inMidiCC + channel * kNbControllersPerChannel;
     if (!(result >= 0 && result < kNbAssignableControllers))
     {
-        CLog::LogAssertFailure(kAssertChannel,
+        CLog::LogAssertFailure(LogChannel::kInternal,
                                "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", __FILE__,
                                __LINE__, "out of range controller index");
         return kInvalidControllerIndex;

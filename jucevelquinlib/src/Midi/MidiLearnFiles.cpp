@@ -29,8 +29,6 @@ const char* const kControllersCommonMidiFileName = "controllers-common.prefmidi.
 
 namespace {
 
-const char* const kMidiChannel = Velquin::LogChannel::kMidi;
-const char* const kDescriptionChannel = Velquin::LogChannel::kDescription;
 
 const char* const kRootNode = "rootnode";
 const char* const kDefaultConfigNode = "defaultmidiconfig";
@@ -160,14 +158,14 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
             std::int32_t paramId = -1;
             if (paramIdAttribute && paramAttribute)
             {
-                VLOG(kMidiChannel, CLog::kError, " Can't have both 'param' and 'paramid' attributes.");
+                VLOG(LogChannel::kMidi, CLog::kError, " Can't have both 'param' and 'paramid' attributes.");
                 continue;
             }
             if (paramAttribute)
             {
                 if (!nameResolver)
                 {
-                    VLOG(kMidiChannel, CLog::kError,
+                    VLOG(LogChannel::kMidi, CLog::kError,
                          "Can't use a param name in that context. Please use paramid instead.");
                     continue;
                 }
@@ -175,7 +173,7 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
                 paramId = nameResolver(paramName);
                 if (paramId == -1)
                 {
-                    VLOG(kMidiChannel, CLog::kError, "Can't load param name ", paramName);
+                    VLOG(LogChannel::kMidi, CLog::kError, "Can't load param name ", paramName);
                     continue;
                 }
             }
@@ -187,13 +185,13 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
             TakeoverMode takeover = eTakeoverNone;
             if (takeoverAttribute && !TakeoverModeFromName(Text(takeoverAttribute), takeover))
             {
-                VLOG(kMidiChannel, CLog::kError, " Unknown takeover mode : ", Text(takeoverAttribute));
+                VLOG(LogChannel::kMidi, CLog::kError, " Unknown takeover mode : ", Text(takeoverAttribute));
                 continue;
             }
 
             if (number >= 0 && controller >= 0)
             {
-                VLOG(kMidiChannel, CLog::kError, " Error : We cannot have CC and RPN/NRPN assigned to the same param");
+                VLOG(LogChannel::kMidi, CLog::kError, " Error : We cannot have CC and RPN/NRPN assigned to the same param");
                 continue;
             }
             // Keys are plain sums: a number or channel out of its range would land on another controller's key.
@@ -202,7 +200,7 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
             {
                 if (!channelOk || controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel)
                 {
-                    VLOG(kMidiChannel, CLog::kError, " Out of range MIDI assignment : controller ", controller,
+                    VLOG(LogChannel::kMidi, CLog::kError, " Out of range MIDI assignment : controller ", controller,
                          " channel ", channel);
                     continue;
                 }
@@ -215,7 +213,7 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
             {
                 if (!channelOk || number >= MidiAssignmentConfig::kRPNNumbersPerChannel)
                 {
-                    VLOG(kMidiChannel, CLog::kError, " Out of range MIDI assignment : ", isNRPN ? "nrpn " : "rpn ",
+                    VLOG(LogChannel::kMidi, CLog::kError, " Out of range MIDI assignment : ", isNRPN ? "nrpn " : "rpn ",
                          number, " channel ", channel);
                     continue;
                 }
@@ -265,7 +263,7 @@ bool ReadLearnFile(const std::string& path, const CLog::CallSite& site, const Mi
         const XmlNode* root = ReadXmlRootNode(path, *document, text, false);
         if (!root)
         {
-            CLog::Log(kMidiChannel, CLog::kError, site, kOpenErrorText, path);
+            CLog::Log(LogChannel::kMidi, CLog::kError, site, kOpenErrorText, path);
             return false;
         }
         std::vector<MidiAssignmentConfig> configs;
@@ -275,11 +273,11 @@ bool ReadLearnFile(const std::string& path, const CLog::CallSite& site, const Mi
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kDescriptionChannel, CLog::kError, site, kParseErrorText, path, " : ", e.what());
+        CLog::Log(LogChannel::kDescription, CLog::kError, site, kParseErrorText, path, " : ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kDescriptionChannel, CLog::kError, site, kParseErrorText, path);
+        CLog::Log(LogChannel::kDescription, CLog::kError, site, kParseErrorText, path);
     }
     return false;
 }
@@ -295,24 +293,24 @@ bool WriteLearnFile(const std::string& path, const CLog::CallSite& site, Fill fi
         XmlNode* root = CreateXmlDocument(document.get());
         if (!root)
         {
-            CLog::Log(kMidiChannel, CLog::kError, site, kDocumentErrorText);
+            CLog::Log(LogChannel::kMidi, CLog::kError, site, kDocumentErrorText);
             return false;
         }
         fill(*document, root);
         if (!WriteXmlFileIfChanged(path, document.get()))
         {
-            CLog::Log(kMidiChannel, CLog::kError, site, kSaveErrorText, path);
+            CLog::Log(LogChannel::kMidi, CLog::kError, site, kSaveErrorText, path);
             return false;
         }
         return true;
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kDescriptionChannel, CLog::kError, site, kWriteErrorText, path, " : ", e.what());
+        CLog::Log(LogChannel::kDescription, CLog::kError, site, kWriteErrorText, path, " : ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kDescriptionChannel, CLog::kError, site, kWriteErrorText, path);
+        CLog::Log(LogChannel::kDescription, CLog::kError, site, kWriteErrorText, path);
     }
     return false;
 }

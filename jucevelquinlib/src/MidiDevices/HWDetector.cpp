@@ -12,7 +12,6 @@ namespace JuceVelquinLib {
 
 namespace {
 
-const char* const kMidiChannel = LogChannel::kMidi;
 constexpr int kNamePasses = 5;
 constexpr int kRequestsPerOutput = 5;
 constexpr int kWaitSteps = 10;
@@ -21,7 +20,7 @@ constexpr std::size_t kReplySize = 16; // up to the end of the software revision
 
 void Notice(const std::string& text)
 {
-    CLog::Log(kMidiChannel, CLog::kNotice, text);
+    CLog::Log(LogChannel::kMidi, CLog::kNotice, text);
 }
 
 } // namespace

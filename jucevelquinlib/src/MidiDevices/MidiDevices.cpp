@@ -11,7 +11,6 @@ namespace JuceVelquinLib {
 
 namespace {
 
-const char* const kMidiChannel = LogChannel::kMidi;
 
 bool Holds(const std::vector<std::uint16_t>& ids, std::uint16_t id)
 {
@@ -199,11 +198,11 @@ bool MidiDevices::ConnectDevice(MidiInputHandler& callback, const std::string& n
         if (input)
         {
             input->Start();
-            CLog::Log(kMidiChannel, CLog::kNotice, "[HWDetector] Open device ", index, " : ", input->GetName());
+            CLog::Log(LogChannel::kMidi, CLog::kNotice, "[HWDetector] Open device ", index, " : ", input->GetName());
         }
         else
         {
-            CLog::Log(kMidiChannel, CLog::kNotice, "[HWDetector] Unable to open ", index);
+            CLog::Log(LogChannel::kMidi, CLog::kNotice, "[HWDetector] Unable to open ", index);
         }
         if (result.outputIndex >= 0 && result.outputIndex < static_cast<std::int64_t>(outputs.size()))
             output = layer.OpenOutput(outputs[static_cast<std::size_t>(result.outputIndex)]);
@@ -233,7 +232,7 @@ void MidiDevices::CloseDevice(const std::string& name)
     }
     if (input)
     {
-        CLog::Log(kMidiChannel, CLog::kNotice, "Close device ", input->GetName());
+        CLog::Log(LogChannel::kMidi, CLog::kNotice, "Close device ", input->GetName());
         input->Stop();
     }
 }

@@ -18,7 +18,6 @@ namespace JuceVelquinLib {
 
 namespace {
 
-const char* const kMidiChannel = LogChannel::kMidi;
 
 std::uint32_t Key(std::uint16_t vendorId, std::uint16_t productId)
 {
@@ -34,7 +33,7 @@ public:
         if (result != LIBUSB_SUCCESS)
         {
             // Without a context the watcher reports nothing; nothing may use or exit it later.
-            CLog::Log(kMidiChannel, CLog::kError, "USB watcher: libusb could not start: ", libusb_error_name(result));
+            CLog::Log(LogChannel::kMidi, CLog::kError, "USB watcher: libusb could not start: ", libusb_error_name(result));
             mContext = nullptr;
         }
     }
@@ -61,7 +60,7 @@ public:
             return false;
         if (!libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG))
         {
-            CLog::Log(kMidiChannel, CLog::kError, "USB watcher: this libusb has no hotplug events");
+            CLog::Log(LogChannel::kMidi, CLog::kError, "USB watcher: this libusb has no hotplug events");
             return false;
         }
         mCallback = std::move(callback);
@@ -72,7 +71,7 @@ public:
             &LibusbEventSource::OnHotplug, this, &mHandle);
         if (result != LIBUSB_SUCCESS)
         {
-            CLog::Log(kMidiChannel, CLog::kError, "USB watcher: no hotplug callback: ", libusb_error_name(result));
+            CLog::Log(LogChannel::kMidi, CLog::kError, "USB watcher: no hotplug callback: ", libusb_error_name(result));
             return false;
         }
         mRegistered = true;

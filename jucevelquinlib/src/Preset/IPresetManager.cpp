@@ -18,7 +18,6 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kNoBrowserController = "The preset Browser Controller hasn't been created yet";
 const std::string kNoParamWrapper = "You need to define a mPresetParamWrapper to use this function ";
 const char* const kManagerSource = "jucevelquinlib/src/Preset/IPresetManager";
@@ -70,11 +69,11 @@ IPresetManager::ScopedPresetLoading::~ScopedPresetLoading()
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "could not end the loading state after a failed load: ", e.what());
+        VLOG(LogChannel::kPreset, CLog::kError, "could not end the loading state after a failed load: ", e.what());
     }
     catch (...)
     {
-        VLOG(kChannel, CLog::kError, "could not end the loading state after a failed load");
+        VLOG(LogChannel::kPreset, CLog::kError, "could not end the loading state after a failed load");
     }
 }
 
@@ -110,7 +109,7 @@ IPresetManager::ScopedPresetLoadUndo::~ScopedPresetLoadUndo()
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "could not take the preset-load record back: ", e.what());
+        VLOG(LogChannel::kPreset, CLog::kError, "could not take the preset-load record back: ", e.what());
     }
 }
 

@@ -78,7 +78,7 @@ std::string PresetDataId::GetFilePath(const std::string& folder) const
 {
     if (!IsSafePathPart(mPack) || !IsSafePathPart(mName))
     {
-        VLOG("preset", CLog::kError, "preset name and pack must be plain file names : ", ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "preset name and pack must be plain file names : ", ToString());
         return std::string();
     }
     return (std::filesystem::path(folder) / (mIsFactory ? kPresetFactory : kPresetUser) / mPack / mName).string();
@@ -140,7 +140,7 @@ bool PresetData::operator==(const PresetData& other) const
     {
         if (a->first != b->first || !SameValue(a->second, b->second))
         {
-            CLog::Log("preset", CLog::kInfo, "Preset are different ", a->first, " : ", a->second, " =/= ", b->first,
+            CLog::Log(LogChannel::kPreset, CLog::kInfo, "Preset are different ", a->first, " : ", a->second, " =/= ", b->first,
                       " : ", b->second);
             return false;
         }

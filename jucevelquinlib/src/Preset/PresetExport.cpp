@@ -19,7 +19,6 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 constexpr std::size_t kReadChunk = 8192;
 
 // Splits at both separators, so that a name written on another system is judged the same way.
@@ -80,7 +79,7 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
     {
         if (file.mPath.parent_path().empty())
         {
-            VLOG(kChannel, CLog::kError, "Additional file: ", file.mPath.string(), " has an empty parent directory");
+            VLOG(LogChannel::kPreset, CLog::kError, "Additional file: ", file.mPath.string(), " has an empty parent directory");
             continue;
         }
         const fs::path target = (file.mRoot.empty() ? root : file.mRoot) / file.mPath;
@@ -88,7 +87,7 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
             fs::create_directories(target.parent_path());
         AtomicFileWriter out(target.string());
         if (!out.IsOpen() || !out.Write(file.mData) || !out.Commit())
-            VLOG(kChannel, CLog::kError, "Couldn't import additional file: ", target.string());
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't import additional file: ", target.string());
     }
 }
 
@@ -123,7 +122,7 @@ void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& fil
     for (const FileToExport& file : files)
     {
         if (!fs::exists(file.mSourcePath))
-            VLOG(kChannel, CLog::kError, "Couldn't find file to export: ", file.mSourcePath.string());
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't find file to export: ", file.mSourcePath.string());
         std::ifstream in(file.mSourcePath, std::ios::binary);
         if (!in.good())
             continue;
@@ -133,7 +132,7 @@ void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& fil
         }
         catch (const std::runtime_error&)
         {
-            VLOG(kChannel, CLog::kError, "Failed to read file for export: ", file.mSourcePath.string());
+            VLOG(LogChannel::kPreset, CLog::kError, "Failed to read file for export: ", file.mSourcePath.string());
         }
     }
     if (!gathered.empty())
@@ -144,7 +143,7 @@ bool Export(const std::string& archivePath, std::vector<PresetData>& presets, Ex
 {
     // The old file is replaced only once the new archive is complete.
     if (fs::exists(archivePath))
-        VLOG(kChannel, CLog::kError, "This file is already existing, delete it before exporting: ", archivePath);
+        VLOG(LogChannel::kPreset, CLog::kError, "This file is already existing, delete it before exporting: ", archivePath);
 
     zip::ZipFile container;
     for (PresetData& preset : presets)
@@ -159,7 +158,7 @@ bool Export(const std::string& archivePath, std::vector<PresetData>& presets, Ex
         }
         if (!IsSafePathPart(preset.mId.mPack) || !IsSafePathPart(preset.mId.mName))
         {
-            VLOG(kChannel, CLog::kError, "preset name and pack must be plain file names, not exported : ",
+            VLOG(LogChannel::kPreset, CLog::kError, "preset name and pack must be plain file names, not exported : ",
                  preset.mId.ToString());
             continue;
         }
@@ -182,13 +181,13 @@ bool Export(const std::string& archivePath, std::vector<PresetData>& presets, Ex
         AtomicFileWriter out(archivePath);
         if (!out.IsOpen() || !out.Write(bytes.str()) || !out.Commit())
         {
-            VLOG(kChannel, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", out.GetError());
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", out.GetError());
             return false;
         }
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", e.what());
+        VLOG(LogChannel::kPreset, CLog::kError, "Couldn't write the export archive ", archivePath, " : ", e.what());
         return false;
     }
     return true;
@@ -204,7 +203,7 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
 {
     if (!fs::is_regular_file(archivePath))
     {
-        VLOG(kChannel, CLog::kError, "can only import regular files : ", archivePath);
+        VLOG(LogChannel::kPreset, CLog::kError, "can only import regular files : ", archivePath);
         return false;
     }
     zip::ZipFile container;
@@ -241,7 +240,7 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
                 }
                 catch (const std::exception& e)
                 {
-                    VLOG(kChannel, CLog::kError, "Failed to read additional files in imported archive. With error : ",
+                    VLOG(LogChannel::kPreset, CLog::kError, "Failed to read additional files in imported archive. With error : ",
                          e.what());
                 }
             }
@@ -252,11 +251,11 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
         }
         catch (const std::exception& e)
         {
-            VLOG(kChannel, CLog::kError, "Couldn't import file: ", entryName, VLOG_NAMED("error", e.what()));
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't import file: ", entryName, VLOG_NAMED("error", e.what()));
         }
         catch (...)
         {
-            VLOG(kChannel, CLog::kError, "Couldn't import file: ", entryName);
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't import file: ", entryName);
         }
     }
     presets = std::move(result);

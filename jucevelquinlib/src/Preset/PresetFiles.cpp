@@ -30,7 +30,6 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const char* const kFactoryEditExtension = ".info";
 constexpr mode_t kNewFileMode = 0644;
 const char* const kTemporaryMark = ".tmp-";
@@ -69,11 +68,11 @@ std::string ReplacePresetFile(const std::string& path, const PresetData& preset,
     AtomicFileWriter out(path);
     if (!out.IsOpen())
     {
-        CLog::Log(kChannel, CLog::kError, caller, "could not reopen preset for save for error checking permissions: ",
+        CLog::Log(LogChannel::kPreset, CLog::kError, caller, "could not reopen preset for save for error checking permissions: ",
                   path);
         throw ArchiveException("output stream error: " + out.GetError());
     }
-    CLog::Log(kChannel, CLog::kNotice, "save preset to file : ", path);
+    CLog::Log(LogChannel::kPreset, CLog::kNotice, "save preset to file : ", path);
     if (!out.Write(bytes) || !out.Commit())
         throw ArchiveException("output stream error: " + out.GetError());
     return bytes;
@@ -194,7 +193,7 @@ bool RemoveIfStaleTemporary(const fs::path& file)
     {
         stale = unlink(file.c_str()) == 0;
         if (stale)
-            CLog::Log(kChannel, CLog::kNotice, "Removed a temporary file left by an interrupted save: ", file.string());
+            CLog::Log(LogChannel::kPreset, CLog::kNotice, "Removed a temporary file left by an interrupted save: ", file.string());
     }
     close(fd);
     return stale;
@@ -254,7 +253,7 @@ std::string GetPresetsRootFolder()
     }
     if (!fs::exists(root))
         fs::create_directories(root);
-    CLog::Log("description", CLog::kInfo, "[CONF] Presets located on ", root);
+    CLog::Log(LogChannel::kDescription, CLog::kInfo, "[CONF] Presets located on ", root);
     return root;
 }
 
@@ -268,7 +267,7 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, boo
         std::ifstream in(path, std::ios::binary);
         if (!in)
         {
-            VLOG(kChannel, CLog::kError, "Could not read preset. File not found: ", path);
+            VLOG(LogChannel::kPreset, CLog::kError, "Could not read preset. File not found: ", path);
             return false;
         }
         // Everything happens on a copy: the caller's preset changes only when the whole read succeeded.
@@ -291,13 +290,13 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, boo
         }
         if (upgradeLegacyData)
             read.UpgradeLegacyData();
-        CLog::Log(kChannel, CLog::kInfo, "+ preset ", read.mId.mName, " in bank ", read.mId.mPack, " from file ", path);
+        CLog::Log(LogChannel::kPreset, CLog::kInfo, "+ preset ", read.mId.mName, " in bank ", read.mId.mPack, " from file ", path);
         preset = std::move(read);
         return true;
     }
     catch (...)
     {
-        VLOG(kChannel, CLog::kError, "Invalid preset : could not read data ", path);
+        VLOG(LogChannel::kPreset, CLog::kError, "Invalid preset : could not read data ", path);
         return false;
     }
 }
@@ -346,7 +345,7 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, Prese
 bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
 {
     if (fs::exists(path))
-        VLOG(kChannel, CLog::kInfo, "Writing preset to a file that already exists.", QuotedPath(path));
+        VLOG(LogChannel::kPreset, CLog::kInfo, "Writing preset to a file that already exists.", QuotedPath(path));
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::exists(folder))
         fs::create_directories(folder);
@@ -358,12 +357,12 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "Failed to write data to ", QuotedPath(path), " with error : ", e.what());
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to write data to ", QuotedPath(path), " with error : ", e.what());
         return false;
     }
     catch (...)
     {
-        VLOG(kChannel, CLog::kError, "Failed to write data to ", QuotedPath(path));
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to write data to ", QuotedPath(path));
         return false;
     }
 
@@ -371,7 +370,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     {
         std::ifstream in(path, std::ios::binary);
         if (!in)
-            VLOG(kChannel, CLog::kError, "could not reopen preset after save for error checking: ", path);
+            VLOG(LogChannel::kPreset, CLog::kError, "could not reopen preset after save for error checking: ", path);
         PresetData written;
         ReadFromStream(written, in);
         // Floats travel with eight significant digits: the file is checked against the preset as the
@@ -381,17 +380,17 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         ReadFromStream(held, intended);
         if (written == held)
             return true;
-        VLOG(kChannel, CLog::kError, "error while writing preset ", preset.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "error while writing preset ", preset.mId.ToString());
         return false;
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "Failed to check for errors in file ", QuotedPath(path), " with error : ", e.what());
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to check for errors in file ", QuotedPath(path), " with error : ", e.what());
         return false;
     }
     catch (...)
     {
-        VLOG(kChannel, CLog::kError, "Failed to check for errors in file ", QuotedPath(path));
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to check for errors in file ", QuotedPath(path));
         return false;
     }
 }
@@ -400,7 +399,7 @@ bool PresetData::SaveToFile(const std::string& productFolder) const
 {
     if (mId.mName.empty() || mId.mPack.empty())
     {
-        VLOG(kChannel, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
         return false;
     }
     const std::string path = mId.GetFilePath(productFolder); // empty for a name or pack that is no file name
@@ -411,7 +410,7 @@ bool PresetData::SaveToFileFromFullPath(const std::string& path) const
 {
     if (mId.mName.empty() || mId.mPack.empty())
     {
-        VLOG(kChannel, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "can not save a preset that has no pack nor preset name : ", mId.ToString());
         return false;
     }
     return WritePresetFile(path, *this);

@@ -11,7 +11,6 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 
 // Product indexes from here on have no row of their own: only presets without a major version load.
 constexpr std::int32_t kFirstUnknownProduct = 57;
@@ -78,7 +77,7 @@ bool PresetLoader::IsVersionAccepted(const PresetDataId& id) const
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError,
+        VLOG(LogChannel::kPreset, CLog::kError,
              "Error while checking if the current plugin's version is compatible with the preset's version", e.what());
         return false;
     }

@@ -13,7 +13,6 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 
 // Closes an undo transaction that the scope opened, however the scope is left.
 class ScopedUndoTransaction
@@ -63,7 +62,7 @@ bool IPresetManager::Load(PresetData& preset, std::int32_t slot)
 
     if (preset.mId.mName.empty() || preset.mId.mPack.empty())
     {
-        VLOG(kChannel, CLog::kError, "can not load a preset that has no bank nor preset name : ", preset.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "can not load a preset that has no bank nor preset name : ", preset.mId.ToString());
         return false;
     }
 
@@ -80,7 +79,7 @@ bool IPresetManager::Load(PresetData& preset, std::int32_t slot)
     const bool applied = mPresetParamWrapper->ApplyPresetData(ids, preset, static_cast<std::uint32_t>(slot));
     if (!applied)
     {
-        VLOG(kChannel, CLog::kError, "the preset could not be applied to every parameter: ", preset.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "the preset could not be applied to every parameter: ", preset.mId.ToString());
         return false;
     }
     SetCurrentPreset(preset, slot);
@@ -139,7 +138,7 @@ void IPresetManager::SetCurrentPreset(const PresetData& preset, std::int32_t slo
 
 bool IPresetManager::ConvertSingleOnSlot1ToMulti()
 {
-    VLOG(kChannel, CLog::kNotice, "Convert Single On Slot 1 To Multi ", mCurrentPreset.mId.ToString());
+    VLOG(LogChannel::kPreset, CLog::kNotice, "Convert Single On Slot 1 To Multi ", mCurrentPreset.mId.ToString());
     {
         auto lock = LockCurrentPreset();
         PresetDataId& id = mCurrentPreset.mId;
@@ -155,7 +154,7 @@ bool IPresetManager::ConvertSingleOnSlot1ToMulti()
 
 bool IPresetManager::ConvertMultiToSingle(std::int32_t removedSlot)
 {
-    VLOG(kChannel, CLog::kNotice, "Turn Multi to Single By removing slot ", removedSlot);
+    VLOG(LogChannel::kPreset, CLog::kNotice, "Turn Multi to Single By removing slot ", removedSlot);
     {
         auto lock = LockCurrentPreset();
         PresetData& current = mCurrentPreset;
@@ -169,7 +168,7 @@ bool IPresetManager::ConvertMultiToSingle(std::int32_t removedSlot)
 
 void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool fillParts)
 {
-    VLOG(kChannel, CLog::kError, "Convert Single To Multi ", GetEditedPresetId().ToString());
+    VLOG(LogChannel::kPreset, CLog::kError, "Convert Single To Multi ", GetEditedPresetId().ToString());
     if (GetEditedPresetId().mMulti != 0)
         return;
 
@@ -207,7 +206,7 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool fillParts)
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
 {
-    VLOG(kChannel, CLog::kError, "Convert Multi To Single ", GetEditedPresetId().ToString());
+    VLOG(LogChannel::kPreset, CLog::kError, "Convert Multi To Single ", GetEditedPresetId().ToString());
     {
         auto lock = LockCurrentPreset();
         GetEditedPresetId().mMulti = 0;
@@ -233,7 +232,7 @@ bool IPresetManager::LoadPartPreset(const PresetDataId& id, std::int32_t sourceP
     const std::string file = browser ? browser->FindPresetPath(id, true) : std::string();
     if (file.empty() || !PresetData::ReadPresetFile(file, preset, true, true))
     {
-        VLOG(kChannel, CLog::kError, "no preset file to load into the part: ", id.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "no preset file to load into the part: ", id.ToString());
         loading.End();
         transaction.End();
         return false;

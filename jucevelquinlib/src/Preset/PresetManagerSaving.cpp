@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kTempFolder = "tmp";
 
 std::string ProductFolder(const std::string& presetsFolder, std::int32_t productIndex)
@@ -86,7 +85,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         saved.mId.mPlaylistPresetMappingInitialized = true;
         if (!Browser())
         {
-            VLOG(kChannel, CLog::kError, "a playlist preset needs the preset browser to be saved: ", saved.mId.ToString());
+            VLOG(LogChannel::kPreset, CLog::kError, "a playlist preset needs the preset browser to be saved: ", saved.mId.ToString());
         }
         else
         {
@@ -106,7 +105,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
 
     if (!written)
     {
-        VLOG(kChannel, CLog::kError, "could not save to file ", saved.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "could not save to file ", saved.mId.ToString());
         return false;
     }
     if (Browser())
@@ -125,7 +124,7 @@ bool WriteTempFile(const std::string& presetsRoot, const PresetData& preset, std
 {
     if (!IsSafePathPart(preset.mId.mName))
     {
-        VLOG(kChannel, CLog::kError, "preset name must be a plain file name : ", preset.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "preset name must be a plain file name : ", preset.mId.ToString());
         return false;
     }
     path = presetsRoot + "/" + kTempFolder + "/" + preset.mId.mName;
@@ -168,7 +167,7 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     // reaches the database or the file system.
     if (!IsSafePathPart(pack))
     {
-        VLOG(kChannel, CLog::kError, "Import : the pack name is not a plain file name : ", presets.front().mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Import : the pack name is not a plain file name : ", presets.front().mId.ToString());
         return;
     }
     if (Browser())
@@ -188,14 +187,14 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
         preset.mId.mPack = pack;
         if (!IsSafePathPart(preset.mId.mName))
         {
-            VLOG(kChannel, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
+            VLOG(LogChannel::kPreset, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
             continue;
         }
         if (Browser() && !Browser()->FindPresetPath(preset.mId, true).empty())
             preset.mId.mName = MakeUniquePresetName(preset.mId.mName);
         preset.mId.mIsFactory = false;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, keepVersions, false))
-            VLOG(kChannel, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
+            VLOG(LogChannel::kPreset, CLog::kError, "Import : could not save to file ", preset.mId.ToString());
     }
     if (Browser())
         Browser()->UpdateSmartFilledControllers(true);

@@ -17,7 +17,6 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kHardwareMapped = "__HW_Mapped__";
 constexpr std::uint32_t kNoControl = 0xFFFFFFFFu; // -1
 constexpr std::uint32_t kSlot2ControlShift = 20;
@@ -84,7 +83,7 @@ std::int32_t PresetData::GetSlotInstrument(std::uint32_t slot) const
         return mId.mInstrument;
     if (slot <= mChildren.size())
         return mChildren[slot - 1].mInstrument;
-    CLog::Log(kChannel, CLog::kInfo, SlotsMessage(slot, mChildren.size()));
+    CLog::Log(LogChannel::kPreset, CLog::kInfo, SlotsMessage(slot, mChildren.size()));
     return 0;
 }
 
@@ -94,7 +93,7 @@ std::int32_t PresetData::GetSlotModeIndex(std::uint32_t slot) const
         return mId.mModeIndex;
     if (slot <= mChildren.size())
         return std::max(mChildren[slot - 1].mModeIndex, 0);
-    CLog::Log(kChannel, CLog::kInfo, SlotsMessage(slot, mChildren.size()));
+    CLog::Log(LogChannel::kPreset, CLog::kInfo, SlotsMessage(slot, mChildren.size()));
     return -1;
 }
 
@@ -102,12 +101,12 @@ bool PresetData::ConvertPresetToPelmiraSlot(std::uint32_t slot, std::int32_t mul
 {
     if (slot == 0)
     {
-        CLog::Log(kChannel, CLog::kInfo, "Cannot load a preset on slot 0 ", mId.ToString());
+        CLog::Log(LogChannel::kPreset, CLog::kInfo, "Cannot load a preset on slot 0 ", mId.ToString());
         return false;
     }
     if (slot > 2)
     {
-        VLOG(kChannel, CLog::kError, "Cannot convert on slot bigger than 2 (pelmira slots nb)", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot convert on slot bigger than 2 (pelmira slots nb)", mId.ToString());
         return false;
     }
     PresetDataId former = std::move(mId);
@@ -144,22 +143,22 @@ bool PresetData::ConvertPelmiraSlotToPluginSingle(std::uint32_t slot)
 {
     if (slot == 0)
     {
-        CLog::Log(kChannel, CLog::kInfo, "Cannot convert slot 0 (Not supported) - ", mId.ToString());
+        CLog::Log(LogChannel::kPreset, CLog::kInfo, "Cannot convert slot 0 (Not supported) - ", mId.ToString());
         return false;
     }
     if (mId.mInstrument != kHostInstrumentProduct)
     {
-        VLOG(kChannel, CLog::kError, "Can convert ONLY pelmira - ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Can convert ONLY pelmira - ", mId.ToString());
         return false;
     }
     if (mId.mMulti == 0 && slot != 1)
     {
-        VLOG(kChannel, CLog::kError, "Cannot convert slot ", slot, " as the current slot is a Single - ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot convert slot ", slot, " as the current slot is a Single - ", mId.ToString());
         return false;
     }
     if (mChildren.size() < slot)
     {
-        VLOG(kChannel, CLog::kError, "Trying to extract slot ", slot, " to single when preset only has ", mChildren.size(),
+        VLOG(LogChannel::kPreset, CLog::kError, "Trying to extract slot ", slot, " to single when preset only has ", mChildren.size(),
              " children - ", mId.ToString());
         return false;
     }
@@ -185,17 +184,17 @@ bool PresetData::RemoveSlot(std::uint32_t slot)
 {
     if (slot == 0)
     {
-        VLOG(kChannel, CLog::kError, "This preset is a Single - cannot remove slot - ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "This preset is a Single - cannot remove slot - ", mId.ToString());
         return false;
     }
     if (mId.mInstrument != kHostInstrumentProduct)
     {
-        VLOG(kChannel, CLog::kError, "Can remove slot ONLY on pelmira - ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Can remove slot ONLY on pelmira - ", mId.ToString());
         return false;
     }
     if (mChildren.size() < slot)
     {
-        VLOG(kChannel, CLog::kError, "Trying to remove slot ", slot, " when preset only has ", mChildren.size(),
+        VLOG(LogChannel::kPreset, CLog::kError, "Trying to remove slot ", slot, " when preset only has ", mChildren.size(),
              " children - ", mId.ToString());
         return false;
     }
@@ -225,19 +224,19 @@ bool PresetData::ConvertPresetChildXToChildY(std::int32_t sourcePart, std::int32
 {
     if (sourcePart == destinationPart)
     {
-        CLog::Log(kChannel, CLog::kInfo, "Do not convert when src and dest are identical");
+        CLog::Log(LogChannel::kPreset, CLog::kInfo, "Do not convert when src and dest are identical");
         return false;
     }
     if (sourcePart == std::numeric_limits<std::int32_t>::max() ||
         destinationPart == std::numeric_limits<std::int32_t>::max())
     {
-        VLOG(kChannel, CLog::kError, "Cannot convert part ", sourcePart, " to part ", destinationPart, " - ",
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot convert part ", sourcePart, " to part ", destinationPart, " - ",
              mId.ToString());
         return false;
     }
     if (GetProductPartPrefix(0, mId.mInstrument).mPrefix.empty())
     {
-        VLOG(kChannel, CLog::kError, "Cannot convert slot when no instrument specified - ", mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot convert slot when no instrument specified - ", mId.ToString());
         return false;
     }
     const std::string source = GetProductPartPrefix(sourcePart + 1, mId.mInstrument).mPrefix;

@@ -38,7 +38,7 @@ void PresetUndoableChange::LoadAndSelect(const PresetData& preset, const std::st
     // A copy: a load converts and stamps the preset it is given.
     PresetData loaded = preset;
     if (!mPresetManager->Load(loaded, 0))
-        VLOG("preset", CLog::kError, "the preset of an undo step could not be loaded: ", preset.mId.ToString());
+        VLOG(LogChannel::kPreset, CLog::kError, "the preset of an undo step could not be loaded: ", preset.mId.ToString());
     IPlaylistController& playlist = mPresetManager->GetPresetBrowserController().GetPlaylistController();
     playlist.SelectEntry(playlist.FindEntryByPath(entryPath), true, true);
 }

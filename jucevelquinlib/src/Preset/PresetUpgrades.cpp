@@ -15,7 +15,6 @@ using namespace PresetInternal;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 constexpr std::int32_t kFinerStepsProduct = 25;
 const std::string kFinerStepsParameter = "Algorithm";
 constexpr float kOneThirtyFirst = 0.032258064f;
@@ -105,7 +104,7 @@ bool PresetData::ConvertLegacyParameters(std::uint32_t slot)
 {
     if (slot > mChildren.size())
     {
-        VLOG(kChannel, CLog::kError, "Cannot upgrade slot ", slot, " of a preset with ", mChildren.size(),
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot upgrade slot ", slot, " of a preset with ", mChildren.size(),
              " children - ", mId.ToString());
         return false;
     }
@@ -118,7 +117,7 @@ bool PresetData::ConvertLegacyParameters(std::uint32_t slot)
         auto it = mValues.find(name);
         if (it == mValues.end())
         {
-            CLog::Log(kChannel, CLog::kInfo, "No ", name, " value to upgrade - ", mId.ToString());
+            CLog::Log(LogChannel::kPreset, CLog::kInfo, "No ", name, " value to upgrade - ", mId.ToString());
         }
         else
         {

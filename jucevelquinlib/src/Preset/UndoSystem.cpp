@@ -12,7 +12,6 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kInitialStateName = "Initial State";
 const std::string kEmptyTransactionName = "<Empty Transaction>";
 const std::string kDescriptionSeparator = " | ";
@@ -332,7 +331,7 @@ bool UndoSystem::GiveUpOn(const UndoableChange* change)
     }
     if (IsWithin(now, mRetryStartTime, kGiveUpRetryMs))
         return false;
-    VLOG(kChannel, CLog::kError, "Undo: passed over a change that could not be applied: ",
+    VLOG(LogChannel::kPreset, CLog::kError, "Undo: passed over a change that could not be applied: ",
          change->GetDescription());
     return true;
 }
@@ -354,16 +353,16 @@ void UndoSystem::ScheduleContinueGoTo()
         }
         catch (const std::exception& e)
         {
-            VLOG(kChannel, CLog::kError, "Undo: a change failed: ", e.what());
+            VLOG(LogChannel::kPreset, CLog::kError, "Undo: a change failed: ", e.what());
         }
         catch (...)
         {
-            VLOG(kChannel, CLog::kError, "Undo: a change failed");
+            VLOG(LogChannel::kPreset, CLog::kError, "Undo: a change failed");
         }
     });
     if (!posted)
     {
-        VLOG(kChannel, CLog::kError, "Undo: no message thread to resume on; the walk stops here");
+        VLOG(LogChannel::kPreset, CLog::kError, "Undo: no message thread to resume on; the walk stops here");
         EndGoTo();
     }
 }

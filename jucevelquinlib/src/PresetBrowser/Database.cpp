@@ -226,14 +226,14 @@ Database::Database(const std::string& path, const std::string& libraryName, Inte
 {
     if (!mSharedSQLite.Load(libraryName))
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Failed to load sqlite dynamic library from ", libraryName, " : ",
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed to load sqlite dynamic library from ", libraryName, " : ",
                   mSharedSQLite.GetLastError());
         return;
     }
     auto api = std::make_unique<Api>();
     if (!api->BindAll(mSharedSQLite))
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Failed to load sqlite functions");
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed to load sqlite functions");
         mSharedSQLite.Unload();
         return;
     }
@@ -260,7 +260,7 @@ Database::Database(const std::string& path, const std::string& libraryName, Inte
     // Only a file SQLite calls damaged is replaced: a busy or locked file belongs to another instance.
     if (!(check == IntegrityCheck::Full ? RunIntegrityCheck(answer) : ProbeIntegrity(answer)))
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "The database is damaged (", answer, "): ", path);
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "The database is damaged (", answer, "): ", path);
         ReCreateDatabase();
     }
 }
@@ -379,7 +379,7 @@ void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
 {
     if (!mFunctionsLoaded)
         return;
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "openDatabase");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "openDatabase");
     void* handle = nullptr;
     const int code = mApi->open(path.c_str(), &handle);
     if (code != kSqliteOk)
@@ -393,7 +393,7 @@ void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
     mBusyTimeout = busyTimeout;
     if (mApi->create_function_v2(mDbHandle, kFoldFunctionName, 1, kUtf8Deterministic, nullptr, FoldFunction, nullptr,
                                  nullptr, nullptr) != kSqliteOk)
-        CLog::Log(kDatabaseChannel, CLog::kError, "Cannot register ", kFoldFunctionName, " : ", mApi->errmsg(mDbHandle));
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Cannot register ", kFoldFunctionName, " : ", mApi->errmsg(mDbHandle));
     mApi->busy_timeout(mDbHandle, busyTimeout);
     std::string mode;
     if (execute("PRAGMA journal_mode", mode) != kSqliteOk)
@@ -409,7 +409,7 @@ void Database::ReCreateDatabase()
 {
     if (!mFunctionsLoaded)
         return;
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "ReCreateDatabase");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "ReCreateDatabase");
     Close();
     // Kept aside, not deleted: the playlists live in the same file.
     const std::string aside = AsideName(mDbPath);
@@ -424,7 +424,7 @@ void Database::ReCreateDatabase()
                 mSetAsidePath = aside;
         }
         if (error)
-            CLog::Log(kDatabaseChannel, CLog::kError, "Cannot move aside ", mDbPath + suffix, " : ", error.message());
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Cannot move aside ", mDbPath + suffix, " : ", error.message());
     }
     openDatabase(mDbPath, mBusyTimeout);
 }
@@ -435,7 +435,7 @@ void Database::LogFailure(int code, const std::string& text, const std::string& 
 {
     mLastErrorCode = code;
     mLastErrorText = text.empty() ? std::string("Unknown sqlite error") : text;
-    CLog::Log(kDatabaseChannel, CLog::kError, "[execute] query failed with error code ", code, " (", mLastErrorText,
+    CLog::Log(LogChannel::kDatabase, CLog::kError, "[execute] query failed with error code ", code, " (", mLastErrorText,
               "): ", query);
 }
 
@@ -465,8 +465,8 @@ int Database::execute(const std::string& query, const SqlValues& values, std::st
 
 int Database::Exec(const std::string& query, RowCallback callback, void* context)
 {
-    if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kNotice))
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] ", query);
+    if (CLog::Instance().IsEnabled(LogChannel::kDatabase, CLog::kNotice))
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] ", query);
     ExecContext exec{callback, context};
     char* error = nullptr;
     int code = kSqliteOk;
@@ -481,7 +481,7 @@ int Database::Exec(const std::string& query, RowCallback callback, void* context
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (exec.threw)
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
     if (code != kSqliteOk)
     {
         std::string text = error ? error : "";
@@ -494,8 +494,8 @@ int Database::Exec(const std::string& query, RowCallback callback, void* context
 
 int Database::Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context)
 {
-    if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kNotice))
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] ", query);
+    if (CLog::Instance().IsEnabled(LogChannel::kDatabase, CLog::kNotice))
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] ", query);
     // Statements are prepared once and kept: a scan runs the same few thousands of times.
     void* statement = nullptr;
     int code = kSqliteOk;
@@ -591,7 +591,7 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
         ClearStatements();
     mStatements.emplace(query, statement);
     if (threw)
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
     if (code != kSqliteOk)
         LogFailure(code, error, query);
     return code;

@@ -16,7 +16,6 @@
 namespace Velquin::JuceVelquinLib {
 
 inline constexpr char kSQLiteLibraryName[] = "libsqlite3.so.0";
-inline constexpr char kDatabaseChannel[] = "database";
 
 // The code every statement answers while the library is not loaded.
 inline constexpr int kDatabaseUnloaded = 57005;

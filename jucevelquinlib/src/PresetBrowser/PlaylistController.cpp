@@ -48,7 +48,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, keyText);
         if (keyText.empty())
         {
-            CLog::Log(kDatabaseChannel, CLog::kError, "Failed remove preset ", path,
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed remove preset ", path,
                       " from playlists : not in the database");
             continue;
         }
@@ -68,7 +68,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         failed |= mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {key}) != kSqliteOk;
         if (failed)
         {
-            CLog::Log(kDatabaseChannel, CLog::kError, "Failed remove preset ", path, " from playlists : a statement failed");
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed remove preset ", path, " from playlists : a statement failed");
             continue;
         }
         transaction.Commit();
@@ -77,7 +77,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
 
 bool PlaylistController::ImportPlaylistLegacy()
 {
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "Not in this build: legacy playlist files; skipped: importing them");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Not in this build: legacy playlist files; skipped: importing them");
     return true;
 }
 

@@ -274,7 +274,7 @@ void PresetBrowserController::timerCallback(int timerID)
             const int code = mModel.TryBeginDBUpdate(previous, stamp);
             if (!IsClaimHeld(code, previous, stamp))
             {
-                CLog::Log(kDatabaseChannel, CLog::kWarning, "Taking over a stale database update claim");
+                CLog::Log(LogChannel::kDatabase, CLog::kWarning, "Taking over a stale database update claim");
                 mClaimFailed = false;
                 StartUpdateJob();
                 return;
@@ -286,7 +286,7 @@ void PresetBrowserController::timerCallback(int timerID)
                                      StringListCallback, &invalid);
         if (!invalid.empty())
         {
-            CLog::Log(kDatabaseChannel, CLog::kWarning, "Categories invalid, refresh instrument id on database.");
+            CLog::Log(LogChannel::kDatabase, CLog::kWarning, "Categories invalid, refresh instrument id on database.");
             mModel.AddInstruments(invalid, false);
             changed = true;
         }
@@ -298,7 +298,7 @@ void PresetBrowserController::timerCallback(int timerID)
             StringListCallback, &paths);
         for (const std::string& path : paths)
         {
-            CLog::Log(kDatabaseChannel, CLog::kWarning, path, " with variations invalid : update on database.");
+            CLog::Log(LogChannel::kDatabase, CLog::kWarning, path, " with variations invalid : update on database.");
             RefreshPresetVariation(path);
         }
         if (paths.empty() && !changed && !finished)
@@ -315,12 +315,12 @@ void PresetBrowserController::timerCallback(int timerID)
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Exception catched in PresetBrowserController::timerCallback: ",
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Exception catched in PresetBrowserController::timerCallback: ",
                   e.what());
     }
     catch (...)
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Unknown Exception catched in PresetBrowserController::timerCallback");
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Unknown Exception catched in PresetBrowserController::timerCallback");
     }
 }
 

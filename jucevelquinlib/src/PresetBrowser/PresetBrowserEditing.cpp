@@ -57,7 +57,7 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
     PresetData preset;
     if (!PresetData::ReadPresetFile(fullPath, preset, true, true))
     {
-        CLog::Log("Preset", CLog::kError, "Error Can't read preset File ", fullPath);
+        CLog::Log(LogChannel::kPreset, CLog::kError, "Error Can't read preset File ", fullPath);
         return false;
     }
     PresetDataId& id = preset.mId;

@@ -81,7 +81,7 @@ void PresetBrowserModel::StartFileCheck()
     }
     catch (const DatabaseError& e)
     {
-        CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue's check cannot open it: ", e.what());
+        CLog::Log(LogChannel::kDatabase, CLog::kWarning, "The preset catalogue's check cannot open it: ", e.what());
         mFileCheckState = FileCheck::Ok;
         return;
     }
@@ -102,7 +102,7 @@ FileCheck PresetBrowserModel::PollFileCheck()
         const auto [sound, answer] = mFileCheck.get();
         mFileCheckState = sound ? FileCheck::Ok : FileCheck::Damaged;
         if (!sound)
-            CLog::Log(kDatabaseChannel, CLog::kError, "The database is damaged (", answer, "): ", mDatabasePath);
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "The database is damaged (", answer, "): ", mDatabasePath);
         mCheckConnection.reset();
     }
     return mFileCheckState;
@@ -131,9 +131,9 @@ void PresetBrowserModel::CreateTables()
     DatabaseTransaction transaction(mDatabase);
     for (const auto& [table, statement] : kCreateTableStatements)
     {
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "Creating table ", table, " : ");
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Creating table ", table, " : ");
         mDatabase.execute(statement);
-        CLog::Log(kDatabaseChannel, CLog::kNotice, "-> success");
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "-> success");
     }
     transaction.Commit();
 }
@@ -144,7 +144,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
         mInstrumentKeyIds.clear();
     if (instrumentNames.empty())
         return;
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "Adding Instruments : ");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Adding Instruments : ");
     for (const std::string& name : instrumentNames)
     {
         int index = GetProductIndexFromDisplayName(name);
@@ -152,7 +152,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
             index = GetProductIndexFromName(name);
         if (index == 0)
         {
-            CLog::Log(kDatabaseChannel, CLog::kNotice, "No valid instrument id found for instrument: ", name);
+            CLog::Log(LogChannel::kDatabase, CLog::kNotice, "No valid instrument id found for instrument: ", name);
             continue;
         }
         const std::int32_t version = index < kProductCount ? GetProductMajorVersion(index) : 0;
@@ -166,7 +166,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
         if (record)
             mInstrumentKeyIds.push_back(std::to_string(index));
     }
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "-> success");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "-> success");
 }
 
 int PresetBrowserModel::SetStatus(const std::string& name, const std::string& value, Database* database)

@@ -349,8 +349,8 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
                 Where(conditions.mBase, {&conditions.mPacks, &conditions.mTypes, &characteristics, &instruments,
                                          &conditions.mVariations});
     }
-    if (CLog::Instance().IsEnabled(kDatabaseChannel, CLog::kDebug))
-        CLog::Log(kDatabaseChannel, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
+    if (CLog::Instance().IsEnabled(LogChannel::kDatabase, CLog::kDebug))
+        CLog::Log(LogChannel::kDatabase, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
     mListQuery.mConditions = std::move(conditions);
     mListQuery.mCount = -1;
 }

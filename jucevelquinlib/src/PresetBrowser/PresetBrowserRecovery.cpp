@@ -94,7 +94,7 @@ void PresetBrowserModel::SetCatalogueStatus(CatalogueProblem problem, int code, 
         return;
     mStatus = {problem, code, message};
     if (problem != CatalogueProblem::None)
-        CLog::Log(kDatabaseChannel, CLog::kWarning, message);
+        CLog::Log(LogChannel::kDatabase, CLog::kWarning, message);
 }
 
 void PresetBrowserModel::ReportFailure(int code)
@@ -126,7 +126,7 @@ void PresetBrowserModel::CarryOverUserData(const std::string& asidePath)
     Database& db = mDatabase;
     if (db.execute("ATTACH DATABASE ? AS carried", {asidePath}) != kSqliteOk)
     {
-        CLog::Log(kDatabaseChannel, CLog::kWarning, "Nothing could be read from the set-aside catalogue ", asidePath);
+        CLog::Log(LogChannel::kDatabase, CLog::kWarning, "Nothing could be read from the set-aside catalogue ", asidePath);
         return;
     }
     // Everything is read before anything is written: a read that meets the damage leaves the damaged file's
@@ -178,7 +178,7 @@ void PresetBrowserModel::CarryOverUserData(const std::string& asidePath)
         SetStatus(kStatusRereadFiles, "1");
         transaction.Commit();
     }
-    CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue was rebuilt; ", presets, " presets and ",
+    CLog::Log(LogChannel::kDatabase, CLog::kWarning, "The preset catalogue was rebuilt; ", presets, " presets and ",
               entries, " playlist entries were carried over from ", asidePath);
 }
 

@@ -173,7 +173,7 @@ void PresetBrowserController::CheckFileAfterOpening()
 
 void PresetBrowserController::RebuildDamagedCatalogue()
 {
-    CLog::Log(kDatabaseChannel, CLog::kWarning, "The preset catalogue is damaged; it is rebuilt from the preset files");
+    CLog::Log(LogChannel::kDatabase, CLog::kWarning, "The preset catalogue is damaged; it is rebuilt from the preset files");
     stopTimer(0);
     if (mUpdateJob.valid())
     {
@@ -219,7 +219,7 @@ void PresetBrowserController::StartUpdateJob()
         }
         catch (const std::exception& e)
         {
-            CLog::Log(kDatabaseChannel, CLog::kError, "Error during populateDatabase: ", e.what());
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Error during populateDatabase: ", e.what());
             mUpdateInProgress.store(false);
         }
         mAsyncUpdate.exchange(false);
@@ -269,7 +269,7 @@ void PresetBrowserController::populateDatabase(bool synchronous)
         }
         catch (const std::exception& e)
         {
-            CLog::Log(kDatabaseChannel, CLog::kError, "Error during populateDatabase : ", e.what());
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Error during populateDatabase : ", e.what());
         }
     }
     mModel.SetStatus(kStatusDBUpdate, "0", &db);
@@ -490,7 +490,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         afterPreset();
     }
     if (skipped != 0)
-        CLog::Log(kDatabaseChannel, CLog::kNotice, skipped, " preset files changed while they were scanned in ",
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, skipped, " preset files changed while they were scanned in ",
                   folder, "; left to their writers or the next scan");
     // One count for the whole walk, which the search index's stamp reads.
     if (!changed.empty() || !added.empty())
@@ -555,7 +555,7 @@ bool PresetBrowserController::LoadFeaturedPresets()
         db.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, StringListCallback, &keys);
         if (keys.empty())
         {
-            CLog::Log(kDatabaseChannel, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
             continue;
         }
         db.execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?);",

@@ -306,7 +306,7 @@ void PresetBrowserController::LinkNames(const std::vector<std::string>& names, s
                    SqlValues(unique.begin(), unique.end()), StringListCallback, &keys);
     if (keys.size() != unique.size())
     {
-        CLog::LogAssertFailure(kDatabaseChannel, "keys.size() == names.size()", __FILE__, __LINE__,
+        CLog::LogAssertFailure(LogChannel::kDatabase, "keys.size() == names.size()", __FILE__, __LINE__,
                                tags ? "Some tags are missing in the database"
                                     : "Some characteristics are missing in the database",
                                false, false);
@@ -469,7 +469,7 @@ std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, 
     }
     catch (const std::exception&)
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Error on addPresetFromFile ", id.ToString());
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Error on addPresetFromFile ", id.ToString());
         return -1;
     }
 }
@@ -527,7 +527,7 @@ void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, std::
     }
     catch (const std::exception&)
     {
-        CLog::Log(kDatabaseChannel, CLog::kError, "Error on updatePresetFromFile ", id.ToString());
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Error on updatePresetFromFile ", id.ToString());
     }
 }
 

@@ -85,7 +85,7 @@ void SearchIndex::RemoveFromCatalogue(Database& database)
                      SingleUnsignedCallback, &found);
     if (found == 0)
         return;
-    CLog::Log(kDatabaseChannel, CLog::kNotice, "Moving the search index out of the catalogue");
+    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Moving the search index out of the catalogue");
     DatabaseTransaction transaction(database);
     for (const char* trigger : {"Preset_Search_Insert", "Preset_Search_Update", "Preset_Search_Delete",
                                 "Preset_Search_Tag_Insert", "Preset_Search_Tag_Delete", "Preset_Search_Tag_Update",
@@ -129,7 +129,7 @@ bool SearchIndex::Attach(Database& database, CatalogueChanges& changes, const st
     if (code != kSqliteOk || !CreateSchema() ||
         (fresh && database.execute("PRAGMA search.user_version = " + std::to_string(kIndexVersion)) != kSqliteOk))
     {
-        CLog::Log(kDatabaseChannel, CLog::kWarning, "No search index; searches scan the presets");
+        CLog::Log(LogChannel::kDatabase, CLog::kWarning, "No search index; searches scan the presets");
         return mAttached = false;
     }
     return true;
@@ -146,7 +146,7 @@ bool SearchIndex::CreateSchema()
 
 bool SearchIndex::Recreate()
 {
-    CLog::Log(kDatabaseChannel, CLog::kWarning, "Rebuilding the search index ", mPath);
+    CLog::Log(LogChannel::kDatabase, CLog::kWarning, "Rebuilding the search index ", mPath);
     mDatabase->execute("DETACH DATABASE search");
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
     {
@@ -157,7 +157,7 @@ bool SearchIndex::Recreate()
     mAttached = mDatabase->execute("ATTACH DATABASE ? AS search", SqlValues{mPath}) == kSqliteOk && CreateSchema() &&
                 mDatabase->execute("PRAGMA search.user_version = " + std::to_string(kIndexVersion)) == kSqliteOk;
     if (!mAttached)
-        CLog::Log(kDatabaseChannel, CLog::kWarning, "No search index; searches scan the presets");
+        CLog::Log(LogChannel::kDatabase, CLog::kWarning, "No search index; searches scan the presets");
     return mAttached;
 }
 

@@ -63,17 +63,17 @@ AudioSample AudioSample::FromBinaryString(const std::string& bytes)
     }
     catch (const ArchiveException& e)
     {
-        CLog::Log("parameters", CLog::kError,
+        CLog::Log(LogChannel::kParameters, CLog::kError,
                   "[AudioSample]: Unable to deserialize audio sample data, boost exception: ", e.what());
     }
     catch (const std::exception& e)
     {
-        CLog::Log("parameters", CLog::kError, "[AudioSample]: Unable to deserialize audio sample data with error : ",
+        CLog::Log(LogChannel::kParameters, CLog::kError, "[AudioSample]: Unable to deserialize audio sample data with error : ",
                   e.what());
     }
     catch (...)
     {
-        CLog::Log("parameters", CLog::kError, "[AudioSample]: Unable to deserialize audio sample data");
+        CLog::Log(LogChannel::kParameters, CLog::kError, "[AudioSample]: Unable to deserialize audio sample data");
     }
     return sample;
 }

@@ -93,17 +93,17 @@ FilePathIndexer FilePathIndexer::FromBinaryString(const std::string& bytes)
     }
     catch (const ArchiveException& e)
     {
-        CLog::Log("parameters", CLog::kError,
+        CLog::Log(LogChannel::kParameters, CLog::kError,
                   "[FILE PATH INDEXER]: Unable to deserialize indexer data, boost exception: ", e.what());
     }
     catch (const std::exception& e)
     {
-        CLog::Log("parameters", CLog::kError,
+        CLog::Log(LogChannel::kParameters, CLog::kError,
                   "[FILE PATH INDEXER]: Unable to deserialize indexer data with error : ", e.what());
     }
     catch (...)
     {
-        CLog::Log("parameters", CLog::kError, "[FILE PATH INDEXER]: Unable to deserialize indexer data");
+        CLog::Log(LogChannel::kParameters, CLog::kError, "[FILE PATH INDEXER]: Unable to deserialize indexer data");
     }
     return indexer;
 }

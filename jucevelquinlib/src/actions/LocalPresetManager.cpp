@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kChannel = LogChannel::kLocalPresets;
 constexpr char kFactoryFolder[] = "Factory";
 constexpr char kUserFolder[] = "User";
 constexpr char kControlled[] = "controlled";
@@ -81,7 +80,7 @@ std::vector<std::string> ScanFolder(const fs::path& folder, const std::string& e
         names.push_back(prefix.empty() ? stem : prefix + "/" + stem);
     }
     if (error)
-        VLOG(kChannel, CLog::kError, " Could not list the presets of " + folder.string() + " : " + error.message());
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Could not list the presets of " + folder.string() + " : " + error.message());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -220,7 +219,7 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
             const std::int32_t nameId = nameParam.empty() ? -1 : resolve(nameParam);
             // Only -1 means unknown: internal parameters have the top bit of their id set.
             if (!nameParam.empty() && nameId == -1)
-                VLOG(kChannel, CLog::kError, " " + name + ": unknown preset name parameter " + nameParam);
+                VLOG(LogChannel::kLocalPresets, CLog::kError, " " + name + ": unknown preset name parameter " + nameParam);
             if (nameId != -1)
                 ids.push_back(nameId);
             nameParams.push_back(nameId != -1 ? static_cast<std::uint32_t>(nameId) : kNoNameParam);
@@ -240,7 +239,7 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
                         const std::int32_t id = resolve(parameter);
                         if (id == -1)
                         {
-                            VLOG(kChannel, CLog::kError, " " + name + ": unknown parameter " + parameter);
+                            VLOG(LogChannel::kLocalPresets, CLog::kError, " " + name + ": unknown parameter " + parameter);
                             return;
                         }
                         ids.push_back(id);
@@ -329,7 +328,7 @@ void LocalPresetManager::SetPresetFolder(const std::string& resourcesFolder, con
     mPresetFolder = PresetFolderFor(resourcesFolder, path);
     mUserFolder = UserFolderFor(Resources::Instance(), resourcesFolder, path);
     if (mUserFolder.empty())
-        VLOG(kChannel, CLog::kError, " No folder for the user presets of " + mPresetFolder);
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " No folder for the user presets of " + mPresetFolder);
     // Beside writable resources the folders are made now; inside the bundle nothing is, and the user's
     // folder waits for the first save.
     if (mUserFolder == mPresetFolder + kUserFolder + "/")
@@ -339,7 +338,7 @@ void LocalPresetManager::SetPresetFolder(const std::string& resourcesFolder, con
         if (!error)
             fs::create_directories(mUserFolder, error);
         if (error)
-            VLOG(kChannel, CLog::kError, " Could not create the preset folders in " + mPresetFolder + " : "
+            VLOG(LogChannel::kLocalPresets, CLog::kError, " Could not create the preset folders in " + mPresetFolder + " : "
                                              + error.message());
     }
     RefreshPresetLists();
@@ -358,7 +357,7 @@ std::string LocalPresetManager::GetPresetPathFromIdx(std::int64_t index)
     const std::int64_t count = factory + static_cast<std::int64_t>(mUserPresets.size());
     if (index < 0 || index >= count)
     {
-        VLOG(kChannel, CLog::kError, " Preset idx out of bounds.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Preset idx out of bounds.");
         mError = kIndexOutOfBounds;
         return std::string();
     }
@@ -379,7 +378,7 @@ std::string LocalPresetManager::GetPresetNameFromIdx(std::int64_t index)
     const std::int64_t factory = static_cast<std::int64_t>(mFactoryPresets.size());
     if (index < 0 || index >= factory + static_cast<std::int64_t>(mUserPresets.size()))
     {
-        VLOG(kChannel, CLog::kError, " Preset idx out of bounds.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Preset idx out of bounds.");
         mError = kIndexOutOfBounds;
         return std::string();
     }
@@ -411,13 +410,13 @@ XmlNode* LocalPresetManager::OpenPreset(const std::string& path, XmlDocument& do
 {
     if (path.empty())
     {
-        VLOG(kChannel, CLog::kError, " OpenPreset : specified path is empty.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " OpenPreset : specified path is empty.");
         return nullptr;
     }
     XmlNode* root = ReadXmlRootNode(path, document, buffer, false);
     if (root == nullptr)
     {
-        VLOG(kChannel, CLog::kError, " Error on opening XML file (" + path + ")");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Error on opening XML file (" + path + ")");
         mError = kCannotOpen;
     }
     return root;
@@ -431,7 +430,7 @@ XmlNode* LocalPresetManager::OpenPresetCaught(const std::string& path, XmlDocume
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, " Error on opening XML file (" + path + ") : " + e.what());
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Error on opening XML file (" + path + ") : " + e.what());
         mError = kCannotOpen;
         return nullptr;
     }
@@ -442,21 +441,21 @@ bool LocalPresetManager::IsPresetValid(const XmlNode* root, std::int32_t& count)
     const XmlNode* size = root->first_node("size");
     if (size == nullptr)
     {
-        VLOG(kChannel, CLog::kError, " Invalid preset : no size node found.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Invalid preset : no size node found.");
         mError = kCorrupted;
         return false;
     }
     const XmlAttribute* params = size->first_attribute("nb-params");
     if (params == nullptr)
     {
-        VLOG(kChannel, CLog::kError, " Invalid preset : invalid size node format.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Invalid preset : invalid size node format.");
         mError = kCorrupted;
         return false;
     }
     count = std::atoi(Text(params).c_str());
     if (count < 0 || static_cast<std::size_t>(count) != CountChildren(root, "param"))
     {
-        VLOG(kChannel, CLog::kError, " Invalid preset : inconsistent nb of param between size node and param nodes.");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Invalid preset : inconsistent nb of param between size node and param nodes.");
         mError = kCorrupted;
         return false;
     }
@@ -473,7 +472,7 @@ bool LocalPresetManager::IsFactory(const XmlNode* root)
     if (value == "Factory")
         return true;
     if (value != "User")
-        VLOG(kChannel, CLog::kError, " Unkonwn protection flag. Set to User by default");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Unkonwn protection flag. Set to User by default");
     return false;
 }
 
@@ -481,7 +480,7 @@ bool LocalPresetManager::InitParamIdsFromTarget(std::size_t target)
 {
     if (target >= mTargets.size())
     {
-        VLOG(kChannel, CLog::kError, " Trying to set param ids from an out of bounds target");
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Trying to set param ids from an out of bounds target");
         mError = kBadTarget;
         return false;
     }
@@ -553,7 +552,7 @@ bool LocalPresetManager::LoadPreset(std::int64_t index, std::size_t target)
         const XmlAttribute* value = param->first_attribute("value");
         if (value == nullptr || static_cast<std::int64_t>(values.size()) >= count)
         {
-            VLOG(kChannel, CLog::kError, " Error while reading preset " + path);
+            VLOG(LogChannel::kLocalPresets, CLog::kError, " Error while reading preset " + path);
             mError = kCannotRead;
             mParamList.clear();
             return false;
@@ -577,7 +576,7 @@ bool LocalPresetManager::LoadPreset(std::int64_t index, std::size_t target)
             {
                 juce::MemoryOutputStream decoded;
                 if (!juce::Base64::convertFromBase64(decoded, juce::StringRef(values[j].second.c_str())))
-                    VLOG(kChannel, CLog::kError, " Error while reading preset (bad data for param index "
+                    VLOG(LogChannel::kLocalPresets, CLog::kError, " Error while reading preset (bad data for param index "
                                                      + std::to_string(j) + " - name " + controller->GetName() + ")");
                 std::vector<char> bytes(controller->GetData().size, '\0');
                 std::copy_n(static_cast<const char*>(decoded.getData()), std::min(bytes.size(), decoded.getDataSize()),
@@ -608,7 +607,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     if (!IsSafePathPart(name))
     {
         // The name becomes a file name: nothing may land outside the user folder.
-        VLOG(kChannel, CLog::kError, " Failed to save preset : invalid name " + name);
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Failed to save preset : invalid name " + name);
         mError = kCannotCreate;
         return false;
     }
@@ -618,7 +617,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     std::error_code error;
     if (mUserFolder.empty() || (fs::create_directories(mUserFolder, error), error))
     {
-        VLOG(kChannel, CLog::kError, " Failed to save preset " + file.string() + " : no user folder "
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Failed to save preset " + file.string() + " : no user folder "
                                          + (error ? error.message() : std::string()));
         mError = kCannotCreate;
         mParamList.clear();
@@ -636,7 +635,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
         XmlNode* root = CreateXmlDocument(&document);
         if (root == nullptr)
         {
-            VLOG(kChannel, CLog::kError, " Error on creating XML document.");
+            VLOG(LogChannel::kLocalPresets, CLog::kError, " Error on creating XML document.");
             mError = kCannotCreate;
             mParamList.clear();
             return false;
@@ -665,7 +664,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
         }
         if (!WriteXmlFile(file.string(), &document))
         {
-            VLOG(kChannel, CLog::kError, " Failed to save preset " + file.string());
+            VLOG(LogChannel::kLocalPresets, CLog::kError, " Failed to save preset " + file.string());
             mError = kCannotCreate;
             mParamList.clear();
             return false;
@@ -673,7 +672,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "[XML] Error on write preset file " + file.string() + " : " + e.what());
+        VLOG(LogChannel::kLocalPresets, CLog::kError, "[XML] Error on write preset file " + file.string() + " : " + e.what());
         mError = kCannotWrite;
         mParamList.clear();
         return false;
@@ -712,7 +711,7 @@ bool LocalPresetManager::DeletePreset(std::int64_t index)
     std::error_code error;
     if (!fs::remove(path, error))
     {
-        VLOG(kChannel, CLog::kError, " Failed to remove preset " + path + " : " + error.message());
+        VLOG(LogChannel::kLocalPresets, CLog::kError, " Failed to remove preset " + path + " : " + error.message());
         mError = kCannotWrite;
         return false;
     }

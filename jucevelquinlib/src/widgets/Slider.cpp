@@ -27,7 +27,6 @@ using namespace DeclarativeUI;
 
 namespace {
 
-constexpr char kGuiEvent[] = "gui_event";
 constexpr char kValueScaledChanged[] = "ValueScaledChanged";
 constexpr std::array<const char*, 9> kStyleNames = {
     "kRotaryKnob",      "kVerticalFader",         "kVerticalBar",  "kVerticalFaderAndBar", "kHorizontalFader",
@@ -476,8 +475,8 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
         mLastMouseY = p.y;
         SetNormalizedValue(std::clamp(v, 0.0f, 1.0f));
     }
-    if (CLog::Instance().IsEnabled(kGuiEvent, CLog::kNotice))
-        VLOG(kGuiEvent, CLog::kNotice,
+    if (CLog::Instance().IsEnabled(LogChannel::kGuiEvent, CLog::kNotice))
+        VLOG(LogChannel::kGuiEvent, CLog::kNotice,
              "Slider::MouseDrag mGuiOldValueNormalized=" + FormatNumber(mGuiOldValueNormalized) +
                  " - mParamFloatValue=" + FormatNumber(DisplayedValue()),
              VLOG_NAMED("sensitivity", sensitivity), VLOG_NAMED("mouseDiff", d), VLOG_NAMED("offset", offset));

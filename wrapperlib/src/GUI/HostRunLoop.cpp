@@ -29,7 +29,6 @@ using namespace Steinberg;
 
 namespace {
 
-const char* const kChannel = LogChannel::kGui;
 // A bound on one timer tick's work: a message that posts itself again must not hold the host's loop.
 constexpr int kMaxDispatchesPerTick = 64;
 
@@ -58,7 +57,7 @@ int OnXError(Display* display, XErrorEvent* event)
     // destroyed, most often) are no reason to end the host.
     if (gOutsideHandler && !IsModuleDisplay(display))
         return gOutsideHandler(display, event);
-    VLOG(kChannel, CLog::kWarning,
+    VLOG(LogChannel::kGui, CLog::kWarning,
          "X error " + std::to_string(event->error_code) + " of request " + std::to_string(event->request_code) +
              " ignored");
     return 0;
@@ -101,7 +100,7 @@ public:
         IPtr<Linux::IRunLoop> loop(offered, false);
         if (mLoops.empty())
         {
-            VLOG(kChannel, CLog::kNotice, "the host's run loop drives the module's messages");
+            VLOG(LogChannel::kGui, CLog::kNotice, "the host's run loop drives the module's messages");
             PluginMessageThread::PauseForHostLoop();
             juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
         }
@@ -121,7 +120,7 @@ public:
         if (!mLoops.empty())
             return;
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
-        VLOG(kChannel, CLog::kNotice, "the module's own thread drives its messages again");
+        VLOG(LogChannel::kGui, CLog::kNotice, "the module's own thread drives its messages again");
         PluginMessageThread::ResumeAfterHostLoop();
     }
 
@@ -174,11 +173,11 @@ private:
         }
         catch (const std::exception& e)
         {
-            CLog::Log("internal", CLog::kError, "Exception on the message thread: ", e.what());
+            CLog::Log(LogChannel::kInternal, CLog::kError, "Exception on the message thread: ", e.what());
         }
         catch (...)
         {
-            CLog::Log("internal", CLog::kError, "Unknown exception on the message thread");
+            CLog::Log(LogChannel::kInternal, CLog::kError, "Unknown exception on the message thread");
         }
         --mDepth;
     }

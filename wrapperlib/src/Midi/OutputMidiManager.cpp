@@ -25,7 +25,6 @@ const char* const kControllerActionTypeNames[] = {"set_value", "set_led", "set_l
 
 namespace {
 
-const char* const kMidiChannel = Velquin::LogChannel::kMidi;
 
 const char* const kControllerNode = "controller";
 const char* const kDefaultControllerNode = "defaultcontroller";
@@ -274,12 +273,12 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     const XmlNode* root = ReadRootOrNull(fileName, *document, text);
     if (!root)
     {
-        VLOG(kMidiChannel, CLog::kError, " Error on opening XML file : ", fileName);
+        VLOG(LogChannel::kMidi, CLog::kError, " Error on opening XML file : ", fileName);
         return names;
     }
     if (!root->first_node(kControllerNode))
     {
-        VLOG(kMidiChannel, CLog::kInfo, fileName, ": no MIDI controller.");
+        VLOG(LogChannel::kMidi, CLog::kInfo, fileName, ": no MIDI controller.");
         return names;
     }
     names.push_back(GetRequiredStringAttribute(GetRequiredNode(root, kDefaultControllerNode), kNameAttribute));
@@ -299,7 +298,7 @@ void OutputMidiManager::LoadMIDIControllersFromFile(const std::string& fileName,
     }
     catch (const std::exception& e)
     {
-        VLOG(kMidiChannel, CLog::kError, "Error when parsing xml file: ", e.what());
+        VLOG(LogChannel::kMidi, CLog::kError, "Error when parsing xml file: ", e.what());
         LoadMIDIControllers(nullptr, fileName, lookup);
         throw;
     }
@@ -312,12 +311,12 @@ void OutputMidiManager::LoadMIDIControllers(const XmlNode* root, const std::stri
     mCurrentControllerName.clear();
     if (!root)
     {
-        VLOG(kMidiChannel, CLog::kError, " Error on opening XML file : ", fileName);
+        VLOG(LogChannel::kMidi, CLog::kError, " Error on opening XML file : ", fileName);
         return;
     }
     if (!root->first_node(kControllerNode))
     {
-        VLOG(kMidiChannel, CLog::kInfo, fileName, ": no output midi config.");
+        VLOG(LogChannel::kMidi, CLog::kInfo, fileName, ": no output midi config.");
         return;
     }
     const std::string defaultName =
@@ -492,7 +491,7 @@ bool ItemByte(std::uint32_t version, std::uint32_t item, std::uint8_t& byte)
     }
     if (item > 0x7F)
     {
-        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: item id ", item, " does not fit a MIDI data byte");
+        CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: item id ", item, " does not fit a MIDI data byte");
         return false;
     }
     byte = static_cast<std::uint8_t>(item);
@@ -526,14 +525,14 @@ void SendItemList(OutputMidiManager::Output& output, const OutputMidiManager::Co
     if (action.mItems.empty())
         return;
     const std::size_t index = ItemIndex(v, action.mItems.size());
-    CLog::Log(kMidiChannel, CLog::kDebug, what, ": set itemids [", Joined(action.mItems), "] ", listUnit, " to 0.");
+    CLog::Log(LogChannel::kMidi, CLog::kDebug, what, ": set itemids [", Joined(action.mItems), "] ", listUnit, " to 0.");
     for (std::uint32_t item : action.mItems)
         if (item != 0)
             SendItem(output, action, command, item, 0);
     const std::uint32_t chosen = action.mItems[index];
     if (chosen == 0)
         return;
-    CLog::Log(kMidiChannel, CLog::kDebug, what, ": set itemid ", chosen, " ", itemUnit, " to ", on);
+    CLog::Log(LogChannel::kMidi, CLog::kDebug, what, ": set itemid ", chosen, " ", itemUnit, " to ", on);
     SendItem(output, action, command, chosen, on);
 }
 
@@ -580,7 +579,7 @@ bool OutputMidiManager::SetCurrentController(const ControllerDescription& chosen
 {
     // The description may be one of ours: work on a copy of what is read after the list could change.
     const ControllerDescription description = chosen;
-    VLOG(kMidiChannel, CLog::kNotice, "OutputMidiManager::SetCurrentController ", description.mName);
+    VLOG(LogChannel::kMidi, CLog::kNotice, "OutputMidiManager::SetCurrentController ", description.mName);
     const std::vector<std::string> names = JuceVelquinLib::PortNames(outputs);
     if (HasOutput() && description.mName == mCurrentControllerName && inputPort.empty() && outputPort.empty() &&
         std::find(names.begin(), names.end(), mCurrentOutputPortName) != names.end())
@@ -682,7 +681,7 @@ std::string OutputMidiManager::FindConnectedController()
 {
     const std::vector<std::string> names = JuceVelquinLib::PortNames(JuceVelquinLib::MidiPortLayer::Get().ListOutputs());
     for (const std::string& name : names)
-        VLOG(kMidiChannel, CLog::kNotice, "Device found : ", name);
+        VLOG(LogChannel::kMidi, CLog::kNotice, "Device found : ", name);
     for (const ControllerDescription& description : mControllers)
         for (const std::string& midiName : description.mMidiNames)
             for (const std::string& name : names)
@@ -786,18 +785,18 @@ void OutputMidiManager::SendAction(ControllerAction& action, const ParamValue& v
         return;
     if (action.mVersion != 1 && action.mVersion != 2)
     {
-        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
+        CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
         return;
     }
     if (action.mType < 0 || action.mType >= eNbActionTypes)
     {
-        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: Unknown action");
+        CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: Unknown action");
         return;
     }
     const bool handled = action.mType == eSendCurrentValues || kHandlers[action.mType][action.mVersion - 1];
     if (!handled)
     {
-        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: No action ", kControllerActionTypeNames[action.mType],
+        CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: No action ", kControllerActionTypeNames[action.mType],
                   " for protocol version ", action.mVersion);
         return;
     }
@@ -856,7 +855,7 @@ void OutputMidiManager::SetValue(Output& output, const ControllerAction& action,
         const std::uint32_t sent =
             action.mOnValue != -1 ? static_cast<std::uint32_t>(action.mOnValue)
                                   : static_cast<std::uint32_t>(std::clamp<std::int64_t>(scaled, 0, 127));
-        CLog::Log(kMidiChannel, CLog::kDebug, "SetValue: itemid ", action.mItemId, ", value ", sent, " (float val: ", v, ")");
+        CLog::Log(LogChannel::kMidi, CLog::kDebug, "SetValue: itemid ", action.mItemId, ", value ", sent, " (float val: ", v, ")");
         SendItem(output, action, kValueCommand, action.mItemId, sent);
         return;
     }
@@ -871,7 +870,7 @@ void OutputMidiManager::SetLed(Output& output, const ControllerAction& action, c
     if (action.mItemId != 0)
     {
         const std::uint32_t sent = v > 0.5f ? on : 0u;
-        CLog::Log(kMidiChannel, CLog::kDebug, "SetLed: itemid ", action.mItemId, ", LED value ", sent, " (float val: ", v, ")");
+        CLog::Log(LogChannel::kMidi, CLog::kDebug, "SetLed: itemid ", action.mItemId, ", LED value ", sent, " (float val: ", v, ")");
         SendItem(output, action, kLedCommand, action.mItemId, sent);
         return;
     }
@@ -885,11 +884,11 @@ void OutputMidiManager::SetLedColor(Output& output, const ControllerAction& acti
     if (action.mItemId != 0)
     {
         const std::uint32_t sent = v > 0.5f ? colour : 0u;
-        CLog::Log(kMidiChannel, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", sent, " (float val: ", v, ")");
+        CLog::Log(LogChannel::kMidi, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", sent, " (float val: ", v, ")");
         SendItem(output, action, kLedColorCommand, action.mItemId, sent);
         return;
     }
-    CLog::Log(kMidiChannel, CLog::kDebug, "SetLed: set itemids [", Joined(action.mItems), "] LEDs color to ", colour);
+    CLog::Log(LogChannel::kMidi, CLog::kDebug, "SetLed: set itemids [", Joined(action.mItems), "] LEDs color to ", colour);
     for (std::uint32_t item : action.mItems)
         if (item != 0)
             SendItem(output, action, kLedColorCommand, item, colour);
@@ -899,7 +898,7 @@ void OutputMidiManager::DisplayString(Output& output, const ControllerAction&, c
 {
     const std::string text = value.IsData() ? std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize())
                                             : std::string();
-    CLog::Log(kMidiChannel, CLog::kDebug, "DisplayString: value ", text);
+    CLog::Log(LogChannel::kMidi, CLog::kDebug, "DisplayString: value ", text);
     if (text.empty())
         return;
     constexpr std::size_t kLine = 16;
@@ -970,11 +969,11 @@ bool OutputMidiManager::SendParameterNumber(Output& output, const ControllerActi
     const std::uint32_t number = action.mItemId;
     if (number > 16383u)
     {
-        CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: parameter number ", number,
+        CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: parameter number ", number,
                   " does not fit two MIDI data bytes; nothing sent");
         return false;
     }
-    CLog::Log(kMidiChannel, CLog::kNotice, "==> MSB : ", (u >> 7) & 0x7F, " LSB : ", u & 0x7F, " / Param : ", number,
+    CLog::Log(LogChannel::kMidi, CLog::kNotice, "==> MSB : ", (u >> 7) & 0x7F, " LSB : ", u & 0x7F, " / Param : ", number,
               " / ValueNorm : ", v, " / Data Sent : ", u);
     output.SendMessageNow(juce::MidiMessage::controllerEvent(1, nrpn ? 98 : 100, static_cast<int>(number & 0x7F)));
     output.SendMessageNow(juce::MidiMessage::controllerEvent(1, nrpn ? 99 : 101, static_cast<int>(number >> 7)));
@@ -991,14 +990,14 @@ void OutputMidiManager::SendLoggedMidiMessage(Output& output, const juce::MidiMe
     for (int i = 1; i + 1 < size; ++i)
         if (bytes[0] == 0xF0 && bytes[i] >= 0x80)
         {
-            CLog::Log(kMidiChannel, CLog::kError, "OutputMidiManager: data byte above 0x7F refused");
+            CLog::Log(LogChannel::kMidi, CLog::kError, "OutputMidiManager: data byte above 0x7F refused");
             return;
         }
     std::ostringstream text;
     text << std::hex << std::setfill('0');
     for (int i = 0; i < size; ++i)
         text << std::setw(2) << static_cast<int>(bytes[i]) << " ";
-    CLog::Log(kMidiChannel, CLog::kDebug, text.str());
+    CLog::Log(LogChannel::kMidi, CLog::kDebug, text.str());
     output.SendMessageNow(message);
 }
 

@@ -34,7 +34,7 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     const auto found = listener ? std::find(mListeners.begin(), mListeners.end(), listener) : mListeners.end();
     if (found == mListeners.end())
     {
-        CLog::Log("internal", CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kInternal, CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
         return false;
     }
     if (mNotifyDepth > 0)

@@ -12,9 +12,6 @@ namespace WrapperLib {
 
 namespace {
 
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelMidi = Velquin::LogChannel::kMidi;
 
 const ItemList& EmptyItemList()
 {
@@ -81,13 +78,13 @@ const ParamDescriptor& InstrumentParamDesc::GetDescriptor(std::uint32_t inSlotId
     {
         if (position < mInternalParamDescriptors.size())
             return mInternalParamDescriptors[position];
-        VLOG(kChannelInternal, CLog::kError, "out of range internal param idx ", VLOG_NAMED("param_idx", position),
+        VLOG(LogChannel::kInternal, CLog::kError, "out of range internal param idx ", VLOG_NAMED("param_idx", position),
              VLOG_NAMED("mInternalParamDescriptors.size()", mInternalParamDescriptors.size()));
         return mDefaultDescriptor;
     }
     if (position < mVstParamDescriptors.size())
         return mVstParamDescriptors[position];
-    VLOG(kChannelInternal, CLog::kError, "out of range vst param id ", VLOG_NAMED("inId", inSlotId),
+    VLOG(LogChannel::kInternal, CLog::kError, "out of range vst param id ", VLOG_NAMED("inId", inSlotId),
          VLOG_NAMED("mVstParamDescriptors.size()", mVstParamDescriptors.size()));
     return mDefaultDescriptor;
 }
@@ -100,7 +97,7 @@ ParamDescriptor& InstrumentParamDesc::GetDescriptor(std::uint32_t inSlotId)
 std::uint32_t InstrumentParamDesc::GetFirstMIDICCHelperVstIndex() const
 {
     if (mFirstMIDIHelper == static_cast<std::uint32_t>(~0))
-        CLog::LogAssertFailure(kChannelInternal, "mFirstMIDIHelper != static_cast<uint32_t>(~0)", __FILE__, __LINE__,
+        CLog::LogAssertFailure(LogChannel::kInternal, "mFirstMIDIHelper != static_cast<uint32_t>(~0)", __FILE__, __LINE__,
                                "First midi helper index is not initialized ", false, false);
     return mFirstMIDIHelper;
 }
@@ -160,7 +157,7 @@ std::int32_t InstrumentParamDesc::GetMidiCCFromParamId(std::int32_t inSlotId, st
             return 0;
         }
     }
-    VLOG(kChannelMidi, CLog::kInfo,
+    VLOG(LogChannel::kMidi, CLog::kInfo,
          "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter", inSlotId);
     return 1;
 }
@@ -172,13 +169,13 @@ ParamDescriptor* InstrumentParamDesc::FindForBinding(std::uint32_t inSlotId)
     {
         if (position < mInternalParamDescriptors.size())
             return &mInternalParamDescriptors[position];
-        VLOG(kChannelParameters, CLog::kError, "out of range internal param index ",
+        VLOG(LogChannel::kParameters, CLog::kError, "out of range internal param index ",
              VLOG_NAMED("param_index", position));
         return nullptr;
     }
     if (position < mVstParamDescriptors.size())
         return &mVstParamDescriptors[position];
-    VLOG(kChannelParameters, CLog::kError, "out of range vst param index ", VLOG_NAMED("inParamId", inSlotId));
+    VLOG(LogChannel::kParameters, CLog::kError, "out of range vst param index ", VLOG_NAMED("inParamId", inSlotId));
     return nullptr;
 }
 
@@ -259,7 +256,7 @@ bool InstrumentParamDescProxy::SetInstrumentIndexForSlot(std::uint32_t slot, std
 {
     if (slot >= kNbSlots)
     {
-        VLOG(kChannelInternal, CLog::kError, "out of range slot id ", VLOG_NAMED("inSlotId", slot),
+        VLOG(LogChannel::kInternal, CLog::kError, "out of range slot id ", VLOG_NAMED("inSlotId", slot),
              VLOG_NAMED("mSlotToDescriptorsIndex.size()", kNbSlots));
         return false;
     }
@@ -295,20 +292,20 @@ InstrumentParamDesc& InstrumentParamDescProxy::ResolveOrThrow(std::uint32_t slot
 {
     if (slot >= kNbSlots)
     {
-        VLOG(kChannelParameters, CLog::kError, "out of range slot id ", VLOG_NAMED("inSlotId", slot),
+        VLOG(LogChannel::kParameters, CLog::kError, "out of range slot id ", VLOG_NAMED("inSlotId", slot),
              VLOG_NAMED("mSlotToDescriptorsIndex.size()", kNbSlots));
         throw std::out_of_range("out of range slot id");
     }
     const std::int32_t index = mSlotToDescriptorsIndex[slot].load(std::memory_order_acquire);
     if (index < 0)
     {
-        VLOG(kChannelParameters, CLog::kError, "slot " + std::to_string(slot) + " is not mapped to an InstrumentParamDesc");
+        VLOG(LogChannel::kParameters, CLog::kError, "slot " + std::to_string(slot) + " is not mapped to an InstrumentParamDesc");
         throw std::out_of_range("empty slot");
     }
     InstrumentParamDesc* instrument = Resolve(slot);
     if (!instrument)
     {
-        VLOG(kChannelParameters, CLog::kError, "slot " + std::to_string(slot) + " shows instrument " +
+        VLOG(LogChannel::kParameters, CLog::kError, "slot " + std::to_string(slot) + " shows instrument " +
                                                    std::to_string(index) + ", which is not described");
         throw std::out_of_range("instrument index out of range");
     }
@@ -362,7 +359,7 @@ bool InstrumentParamDescProxy::IsParamIndexOutOfRange(int slot, std::uint32_t po
         isVst ? instrument->mVstParamDescriptors.size() : instrument->mInternalParamDescriptors.size();
     if (position < size)
         return false;
-    VLOG(kChannelParameters, CLog::kError,
+    VLOG(LogChannel::kParameters, CLog::kError,
          isVst ? "InstrumentParamDescProxy: out of range vst param index "
                : "InstrumentParamDescProxy: out of range internal param index ",
          VLOG_NAMED("inSlotParamIdx", position), VLOG_NAMED("inSlotId", slot));
@@ -379,7 +376,7 @@ bool InstrumentParamDescProxy::GetSlotIdFromParamId(std::uint32_t globalId, std:
     slot = static_cast<std::int32_t>(GetSlotFromParamId(globalId));
     if (static_cast<std::uint32_t>(slot) < kNbSlots)
         return true;
-    VLOG(kChannelInternal, CLog::kError, "out of range slot id ", VLOG_NAMED("outSlotId", slot),
+    VLOG(LogChannel::kInternal, CLog::kError, "out of range slot id ", VLOG_NAMED("outSlotId", slot),
          VLOG_NAMED("mSlotToDescriptorsIndex.size()", kNbSlots));
     return false;
 }
@@ -432,7 +429,7 @@ std::int32_t InstrumentParamDescProxy::GetParamIdForMidiCC(std::int32_t controll
             return 0;
         }
     }
-    VLOG(kChannelMidi, CLog::kInfo,
+    VLOG(LogChannel::kMidi, CLog::kInfo,
          "BaseController::getMidiControllerAssignment : VST reserved not defined in parameter for steinberg id",
          controllerNumber);
     return 1;

@@ -16,7 +16,6 @@ namespace Velquin {
 namespace WrapperLib {
 
 namespace {
-const char* const kChannelParameters = "parameters";
 constexpr std::uint32_t kFirstGuiCode = kOriginFirstGuiController;
 } // namespace
 
@@ -41,7 +40,7 @@ bool ParameterStore::Admit(std::int32_t origin, std::uint32_t id, ParamValue& va
         if (!std::isfinite(number))
         {
             // As the parameters themselves do: NaN and -inf become 0, +inf becomes 1.
-            CLog::Log(kChannelParameters, CLog::kWarning, "Clamped a value that is not a number for param ", desc.mName);
+            CLog::Log(LogChannel::kParameters, CLog::kWarning, "Clamped a value that is not a number for param ", desc.mName);
             value = MappingTools::ClampNormalized(number);
         }
         // A host parameter is normalised: what is stored, recorded and sent on is what the host can hold.

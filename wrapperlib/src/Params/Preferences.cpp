@@ -30,8 +30,6 @@ const char* const kPreferencesKeptAsideSuffix = ".bak";
 
 namespace {
 
-const char* const kGuiChannel = Velquin::LogChannel::kGui;
-const char* const kPreferencesChannel = Velquin::LogChannel::kPreferences;
 
 const char* const kParamElement = "param";
 const char* const kGuiElement = "gui";
@@ -138,7 +136,7 @@ public:
             std::vector<std::uint8_t> bytes;
             const bool valid = DecodeBase64(Text(dataAttribute), bytes);
             if (!valid)
-                VLOG(kPreferencesChannel, CLog::kError, kBadDataText, name, ")");
+                VLOG(LogChannel::kPreferences, CLog::kError, kBadDataText, name, ")");
             Place(mData, mDataIndex, name).mBytes = std::move(bytes);
             return valid;
         }
@@ -158,7 +156,7 @@ public:
         float number = 0.0f;
         const bool valid = ReadFloat(value, number);
         if (!valid)
-            VLOG(kPreferencesChannel, CLog::kError, kBadNumberText, name, ")");
+            VLOG(LogChannel::kPreferences, CLog::kError, kBadNumberText, name, ")");
         if (element == kParamElement)
             Place(mFloats, mFloatIndex, name).mValue = number;
         else
@@ -237,7 +235,7 @@ bool Preferences::Load()
             IsRegularFile(mFilePath) ? ReadXmlRootNode(mFilePath, *document, text, false) : nullptr;
         if (!root)
         {
-            VLOG(kGuiChannel, CLog::kError, kOpenErrorText, mFilePath);
+            VLOG(LogChannel::kGui, CLog::kError, kOpenErrorText, mFilePath);
             // Another document, or a file we may not read: kept, not replaced by the next save.
             mKeepFileAside = GetFileStamp(mFilePath, mFileToKeepAside);
             return false;
@@ -254,19 +252,19 @@ bool Preferences::Load()
             }
             catch (const std::exception& e)
             {
-                CLog::Log(kGuiChannel, CLog::kError, kParseErrorText, mFilePath, " : ", e.what());
+                CLog::Log(LogChannel::kGui, CLog::kError, kParseErrorText, mFilePath, " : ", e.what());
                 complete = false;
             }
         }
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kGuiChannel, CLog::kError, kParseErrorText, mFilePath, " : ", e.what());
+        CLog::Log(LogChannel::kGui, CLog::kError, kParseErrorText, mFilePath, " : ", e.what());
         complete = false;
     }
     catch (...)
     {
-        CLog::Log(kGuiChannel, CLog::kError, kParseErrorText, mFilePath);
+        CLog::Log(LogChannel::kGui, CLog::kError, kParseErrorText, mFilePath);
         complete = false;
     }
     if (!complete || !faultless)
@@ -285,10 +283,10 @@ bool Preferences::KeepFileAside()
         std::filesystem::rename(mFilePath, aside, error);
         if (error)
         {
-            VLOG(kGuiChannel, CLog::kError, kKeepAsideErrorText, mFilePath, " : ", error.message());
+            VLOG(LogChannel::kGui, CLog::kError, kKeepAsideErrorText, mFilePath, " : ", error.message());
             return false;
         }
-        VLOG(kGuiChannel, CLog::kWarning, kKeptAsideText, aside);
+        VLOG(LogChannel::kGui, CLog::kWarning, kKeptAsideText, aside);
     }
     mKeepFileAside = false;
     return true;
@@ -302,7 +300,7 @@ bool Preferences::Save()
         XmlNode* root = CreateXmlDocument(document.get());
         if (!root)
         {
-            VLOG(kGuiChannel, CLog::kError, kDocumentErrorText);
+            VLOG(LogChannel::kGui, CLog::kError, kDocumentErrorText);
             return false;
         }
         // One entry the printer would refuse must not cost the others.
@@ -311,7 +309,7 @@ bool Preferences::Save()
                 return true;
             std::string shownName;
             utf8::replace_invalid(name.begin(), name.end(), std::back_inserter(shownName));
-            VLOG(kGuiChannel, CLog::kError, kUnwritableText, shownName);
+            VLOG(LogChannel::kGui, CLog::kError, kUnwritableText, shownName);
             return false;
         };
         const auto append = [&](const char* element, const std::string& name, const char* attribute,
@@ -330,7 +328,7 @@ bool Preferences::Save()
 
         if (mFilePath.empty())
         {
-            VLOG(kGuiChannel, CLog::kError, kSaveErrorText, mFilePath);
+            VLOG(LogChannel::kGui, CLog::kError, kSaveErrorText, mFilePath);
             return false;
         }
         std::error_code ignored; // a folder that cannot be made shows when the file is written
@@ -339,18 +337,18 @@ bool Preferences::Save()
             return false;
         if (!WriteXmlFileIfChanged(mFilePath, document.get()))
         {
-            VLOG(kGuiChannel, CLog::kError, kSaveErrorText, mFilePath);
+            VLOG(LogChannel::kGui, CLog::kError, kSaveErrorText, mFilePath);
             return false;
         }
         return true;
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kGuiChannel, CLog::kError, kWriteErrorText, mFilePath, " : ", e.what());
+        CLog::Log(LogChannel::kGui, CLog::kError, kWriteErrorText, mFilePath, " : ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kGuiChannel, CLog::kError, kWriteErrorText, mFilePath);
+        CLog::Log(LogChannel::kGui, CLog::kError, kWriteErrorText, mFilePath);
     }
     return false;
 }

@@ -29,7 +29,6 @@ using JuceVelquinLib::PresetDataId;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kSoundDesignModeFile = "sounddesignmode.txt";
 const std::string kMakerFolder = "Velquin";
 const std::string kOmniModeParam = "VST3_CtrlOmniModeOn";
@@ -159,14 +158,14 @@ void PresetManager::IncrementStatistic(const std::string& section, const std::st
             value = std::to_string(static_cast<std::int64_t>(std::stoi(entry->second)) + 1); // throws before any change
     }
     mStatistics[section][property] = value;
-    CLog::Log("stats", CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
+    CLog::Log(LogChannel::kStats, CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
 }
 
 void PresetManager::SetStatistic(const std::string& section, const std::string& property, const std::string& value)
 {
     const std::lock_guard<std::mutex> lock(mStatisticsMutex);
     mStatistics[section][property] = value;
-    CLog::Log("stats", CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
+    CLog::Log(LogChannel::kStats, CLog::kInfo, "[Section] ", section, " [Property] ", property, " : ", value);
 }
 
 void PresetManager::SetControllerParam(std::int32_t slot, std::uint32_t index, float value)
@@ -227,7 +226,7 @@ void PresetManager::SetPresetLoading(bool loading, std::int32_t slot)
     if (slot == 0 && !IsApplyingHostState() &&
         mController->GetParamTables().GetControllerParamId(0, kPresetLoading) != -1)
     {
-        CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+        CLog::Log(LogChannel::kAudioEngine, CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
         SetControllerParam(0, kPresetLoading, loading ? 1.0f : 0.0f);
     }
     if (loading)
@@ -354,7 +353,7 @@ bool PresetManager::ConvertSlotLayout(const char* refusal, const std::function<v
 {
     if (mPresetLoader->HasPreparedPreset())
     {
-        CLog::LogWarning(kChannel, refusal);
+        CLog::LogWarning(LogChannel::kPreset, refusal);
         return false;
     }
     convert();
@@ -384,7 +383,7 @@ bool PresetManager::HasSecondSlotOrActiveFxBus()
             std::int32_t inSlotId = -1;
             if (!proxy.GetParamIdFromName(0, name, inSlotId))
             {
-                VLOG("parameters", CLog::kError, "Unknown parameter ", name);
+                VLOG(LogChannel::kParameters, CLog::kError, "Unknown parameter ", name);
                 continue;
             }
             float value = 0.0f;

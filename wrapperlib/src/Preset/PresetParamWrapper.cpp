@@ -20,7 +20,6 @@ using JuceVelquinLib::PresetDataId;
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kPreset;
 const std::string kNoVersion = "0.0.0";
 
 bool HasFlag(const ParamDescriptor& descriptor, ParamDescFlag flag)
@@ -97,7 +96,7 @@ bool PresetParamWrapper::Set(std::uint32_t id, const ParamValue& value)
 {
     if (mController->GetParamManager().SetParamValue(mOrigin, id, value))
         return true;
-    VLOG(kChannel, CLog::kError, "the parameter refused the preset's value ", VLOG_VAL(id));
+    VLOG(LogChannel::kPreset, CLog::kError, "the parameter refused the preset's value ", VLOG_VAL(id));
     return false;
 }
 
@@ -199,7 +198,7 @@ bool PresetParamWrapper::ApplyParameterValue(PresetData& preset, std::uint32_t i
         // More cannot be held: cut, a text at a whole UTF-8 character.
         if (bytes.size() > size)
         {
-            CLog::Log(kChannel, CLog::kError, "Data size too big for parameter ", key, " in preset: ", preset.mId.mName,
+            CLog::Log(LogChannel::kPreset, CLog::kError, "Data size too big for parameter ", key, " in preset: ", preset.mId.mName,
                       ", in bank: ", preset.mId.mPack, ", expected:", size, ", received: ", bytes.size());
             if (HasFlag(*descriptor, kIsAudioSamplePath))
                 bytes.resize(Utf8CutLength(bytes, size));
@@ -263,7 +262,7 @@ void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t
         }
         else
         {
-            VLOG(kChannel, CLog::kError, "This preset [", preset.mId.mName, "] Had value [", name, "] for parameter [",
+            VLOG(LogChannel::kPreset, CLog::kError, "This preset [", preset.mId.mName, "] Had value [", name, "] for parameter [",
                  descriptor->mName, "] which does not exist anymore.");
             value = descriptor->mDefaultValue.GetFloat();
         }
@@ -281,7 +280,7 @@ void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t
     }
     if (!applied)
     {
-        VLOG(kChannel, CLog::kError, "Preset [", preset.mId.mName, "] was saved with version '", versionText,
+        VLOG(LogChannel::kPreset, CLog::kError, "Preset [", preset.mId.mName, "] was saved with version '", versionText,
              "', which is not found in versionned descriptor for param ", descriptor->mName);
         return;
     }

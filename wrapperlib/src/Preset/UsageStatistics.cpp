@@ -16,7 +16,6 @@ namespace WrapperLib {
 
 namespace pt = boost::property_tree;
 
-const char* const kStatsChannel = Velquin::LogChannel::kStats;
 const char* const kStatsSessionCategory = "Session";
 const char* const kStatsDateKey = "Date";
 const char* const kStatsDurationKey = "Duration (s)";
@@ -84,7 +83,7 @@ std::string WriteUsageStatistics(UsageStatisticsStore& store, std::int64_t start
 {
     const std::int64_t now = GetCurrentTime100ns();
     AddRunEndStatistics(store, startTime100ns, now);
-    if (!CLog::Instance().IsEnabled(kStatsChannel, CLog::kNotice))
+    if (!CLog::Instance().IsEnabled(LogChannel::kStats, CLog::kNotice))
         return std::string();
     try
     {

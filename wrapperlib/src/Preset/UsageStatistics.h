@@ -14,7 +14,6 @@ namespace WrapperLib {
 
 using UsageStatisticsStore = std::map<std::string, std::map<std::string, std::string>>;
 
-extern const char* const kStatsChannel;          // "stats"
 extern const char* const kStatsSessionCategory;  // "Session"
 extern const char* const kStatsDateKey;          // "Date"
 extern const char* const kStatsDurationKey;      // "Duration (s)"

@@ -77,7 +77,7 @@ BaseController::BaseController()
           [this](std::uint32_t id) -> ParamInterface* { return FindParamInterface(id); })),
       mMappingMgr(std::make_unique<ParamMappingMgr>(*this, mMappingHost, mParamDescProxy))
 {
-    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE, this);
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "In : ", VLOG_CALLSITE, this);
     {
         std::lock_guard<std::mutex> lock(gInstanceMutex);
         if (gInstanceCount == 0)
@@ -103,9 +103,9 @@ BaseController::~BaseController()
         std::lock_guard<std::mutex> lock(gInstanceMutex);
         remaining = gInstanceCount;
     }
-    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE, this, " FirstCtorLastDtor::Id ", remaining);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "In : ", VLOG_CALLSITE, this, " FirstCtorLastDtor::Id ", remaining);
     if (mPlugView)
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "mPlugView == 0", "PlugView should have been reset in terminate");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "mPlugView == 0", "PlugView should have been reset in terminate");
 
     {
         // The message thread must not be inside this controller's listener while it goes.
@@ -155,7 +155,7 @@ void BaseController::SetDescriptionFiles(const std::string& baseName)
     const auto findRequired = [](const std::string& fileName, const char* label, const char* pathLabel) {
         const std::string path = FindResourceFile(fileName, true);
         if (path.empty())
-            CONTROLLER_ASSERT_FAILED(kChannelDescription, "fileStatus", kFileNotFoundText, VLOG_NAMED(label, fileName),
+            CONTROLLER_ASSERT_FAILED(LogChannel::kDescription, "fileStatus", kFileNotFoundText, VLOG_NAMED(label, fileName),
                                      VLOG_NAMED(pathLabel, path));
         return path;
     };
@@ -163,7 +163,7 @@ void BaseController::SetDescriptionFiles(const std::string& baseName)
 
     mActionsXML = FindResourceFile(name + kActionsFileSuffix, false);
     if (mActionsXML.empty())
-        CLog::Log(kChannelDescription, CLog::kNotice, kNoActionsText);
+        CLog::Log(LogChannel::kDescription, CLog::kNotice, kNoActionsText);
 
     // The hardware controllers' file lies beside the description; the common file stands in for it.
     const std::string descriptionFolder = GetFolderPath(mParamXML);
@@ -184,12 +184,12 @@ void BaseController::InitJuceGui(BaseController* controller)
 {
     if (gJuceGuiUsers.empty())
     {
-        CLog::Log(kChannelGui, CLog::kNotice, "JUCE INITIALIZE GUI");
+        CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE INITIALIZE GUI");
         RegisterEditorWidgets();
     }
     else
     {
-        CLog::Log(kChannelGui, CLog::kError, "JUCE already initialized, ", gJuceGuiUsers.size(), " running.");
+        CLog::Log(LogChannel::kGui, CLog::kError, "JUCE already initialized, ", gJuceGuiUsers.size(), " running.");
     }
     gJuceGuiUsers.push_back(controller);
 }
@@ -209,10 +209,10 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
         gJuceGuiUsers.erase(found);
     if (!gJuceGuiUsers.empty())
     {
-        CLog::Log(kChannelGui, CLog::kError, "JUCE shutdowned asked, still ", gJuceGuiUsers.size(), " running.");
+        CLog::Log(LogChannel::kGui, CLog::kError, "JUCE shutdowned asked, still ", gJuceGuiUsers.size(), " running.");
         return;
     }
-    CLog::Log(kChannelGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
+    CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
     // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
     // Without an editor there is no Desktop to tell, and none is created for it.
     if (gLookAndFeelInstalled)

@@ -23,7 +23,7 @@ void BaseController::InitPresetDatabase()
     XmlNode* root = reader.IsValid() ? reader.GetRoot() : nullptr;
     if (!root)
     {
-        CLog::Log(kChannelInit, CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
+        CLog::Log(LogChannel::kInit, CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
         return;
     }
     const std::string defaultName = GetProductName(GetCurrentProductIndex());
@@ -57,7 +57,7 @@ void BaseController::InitPresetDatabase()
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelInit, CLog::kError, "No presets folder for the preset database: ", e.what());
+        CLog::Log(LogChannel::kInit, CLog::kError, "No presets folder for the preset database: ", e.what());
         return;
     }
     const std::string databasePath =
@@ -86,7 +86,7 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     catch (const JuceVelquinLib::DatabaseError& e)
     {
         // The instance runs on without browser: saving and loading presets do not need the catalogue.
-        CLog::Log(kChannelInit, CLog::kError, "The preset database cannot be opened; no preset browser: ", e.what());
+        CLog::Log(LogChannel::kInit, CLog::kError, "The preset database cannot be opened; no preset browser: ", e.what());
     }
 }
 

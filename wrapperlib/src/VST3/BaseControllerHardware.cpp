@@ -171,7 +171,7 @@ void BaseController::ParamChangedNotification(std::uint32_t id, const ParamValue
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelInternal, CLog::kError, "Hardware action on parameter ", id, " failed: ", e.what());
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Hardware action on parameter ", id, " failed: ", e.what());
     }
 }
 

@@ -49,12 +49,12 @@ std::uint32_t BlockLength(const ParamIdBlock (&blocks)[N], std::uint32_t index)
 
 Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* context)
 {
-    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
-    CLog::Log(kChannelDescription, CLog::kNotice, "VST3 64 bits");
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kDescription, CLog::kNotice, "VST3 64 bits");
     // A second initialize is refused before anything is started or replaced.
     if (mInitializeStarted || hostContext)
     {
-        CLog::Log(kChannelInit, CLog::kError, "initialize called on an initialised controller");
+        CLog::Log(LogChannel::kInit, CLog::kError, "initialize called on an initialised controller");
         return Steinberg::kResultFalse;
     }
     try
@@ -70,11 +70,11 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
     }
     catch (const std::exception& e)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, e.what());
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, e.what());
     }
     catch (...)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "false");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "false");
     }
     return Steinberg::kResultFalse;
 }
@@ -83,7 +83,7 @@ Steinberg::tresult BaseController::InitializeController()
 {
     // Resources: the folder of the description file.
     const std::string resourcesFolder = GetFolderPath(mParamXML);
-    CLog::Log(kChannelDescription, CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
+    CLog::Log(LogChannel::kDescription, CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
     Resources::Instance().SetResourcesFolder(resourcesFolder);
 
     InitSlotPreferences(0, resourcesFolder);
@@ -99,7 +99,7 @@ Steinberg::tresult BaseController::InitializeController()
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelPreset, CLog::kError, "No presets folder: ", e.what());
+        CLog::Log(LogChannel::kPreset, CLog::kError, "No presets folder: ", e.what());
     }
     InitPresetDatabase();
 
@@ -113,7 +113,7 @@ Steinberg::tresult BaseController::InitializeController()
 
     if (LoadDescription(controllerNames) == MultiThreadLoader::kFailed)
     {
-        CLog::Log(kChannelInit, CLog::kError, "The description file could not be read: ", mParamXML);
+        CLog::Log(LogChannel::kInit, CLog::kError, "The description file could not be read: ", mParamXML);
         return Steinberg::kResultFalse;
     }
 
@@ -174,7 +174,7 @@ Steinberg::tresult BaseController::InitializeController()
     mPresetManager->SetStatistic(kSessionCategory, "Controller", mConnectedControllerName);
     mPresetManager->SetStatistic(kSessionCategory, "Version_Id", kPluginVersion);
 
-    CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     return Steinberg::kResultOk;
 }
 
@@ -224,13 +224,13 @@ void BaseController::ForEachFollowedParamId(const std::function<void(std::uint32
 
 Steinberg::tresult PLUGIN_API BaseController::terminate()
 {
-    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     mTerminating = true;
     try
     {
         ScopedMessageThreadAccess access;
         TerminateController();
-        CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
         const Steinberg::tresult result = SingleComponentEffect::terminate();
         // The host's container let its parameters go: the store forgets them with it.
         mParameterStore.Model().Clear(0, false);
@@ -241,11 +241,11 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelInternal, CLog::kError, "could not terminate with exception : ", e.what());
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not terminate with exception : ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kChannelInternal, CLog::kError, "could not terminate");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not terminate");
     }
     return Steinberg::kResultFalse;
 }

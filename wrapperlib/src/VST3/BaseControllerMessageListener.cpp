@@ -62,11 +62,11 @@ void BaseControllerMessageListener::Handle(const PostMessageToMessageQueue& mess
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", message.mKind, " failed: ", e.what());
+        CLog::Log(LogChannel::kMessage, CLog::kError, "Controller message ", message.mKind, " failed: ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", message.mKind, " failed");
+        CLog::Log(LogChannel::kMessage, CLog::kError, "Controller message ", message.mKind, " failed");
     }
 }
 

@@ -120,7 +120,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 {
     try
     {
-        CLog::Log(kChannelMidi, CLog::kInfo, "BaseController::getMidiControllerAssignment : Move a midi controller");
+        CLog::Log(LogChannel::kMidi, CLog::kInfo, "BaseController::getMidiControllerAssignment : Move a midi controller");
         const std::int32_t ch = channel;
         const std::int32_t cc = controller;
         const bool mpe = ReadReservedFloat(FindReservedId(0, kMpeEnabledName), 0.f) > 0.5f;
@@ -210,11 +210,11 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelMidi, CLog::kError, *e.what() ? e.what() : "Unknown exception");
+        CLog::Log(LogChannel::kMidi, CLog::kError, *e.what() ? e.what() : "Unknown exception");
     }
     catch (...)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelMidi, "false");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kMidi, "false");
     }
     return Steinberg::kResultFalse;
 }
@@ -343,7 +343,7 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
         return;
     if (IsInternalParamId(static_cast<std::uint32_t>(id)))
     {
-        CLog::Log(kChannelMidi, CLog::kError,
+        CLog::Log(LogChannel::kMidi, CLog::kError,
                   "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignement on a internal "
                   "parameter " + desc->mName);
         return;
@@ -380,7 +380,7 @@ std::int32_t BaseController::MIDICCAssignmentParamChanged()
         return -1;
     if (size != sizeof(float))
     {
-        CLog::Log(kChannelMidi, CLog::kDebug,
+        CLog::Log(LogChannel::kMidi, CLog::kDebug,
                   "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
         return -1;
     }
@@ -466,7 +466,7 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
     VstParam* helper = FindParameter(id);
     if (helper)
         helper->setNormalized(value);
-    CLog::Log(kChannelMidi, CLog::kInfo, "Velquin::WrapperLib::BaseController::setParamNormalized", "[", __LINE__,
+    CLog::Log(LogChannel::kMidi, CLog::kInfo, "Velquin::WrapperLib::BaseController::setParamNormalized", "[", __LINE__,
               "] MidiAssignment Parameter: midi cc ", cc, " chan ", ch, " val ", value);
 
     Steinberg::tresult rpnResult = Steinberg::kResultFalse;
@@ -475,7 +475,7 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
 
     if (cc == kBankSelectMsb)
     {
-        CLog::Log(kChannelMidi, CLog::kNotice, "Midi message catch to select a bank ", kBankSelectMsb, " chan ", ch,
+        CLog::Log(LogChannel::kMidi, CLog::kNotice, "Midi message catch to select a bank ", kBankSelectMsb, " chan ", ch,
                   " val ", value);
         if (channelFilter == 0 || channelFilter == ch + 1)
         {
@@ -504,7 +504,7 @@ Steinberg::tresult BaseController::HandleMidiHelperValue(std::uint32_t id, doubl
     const std::int32_t target = GetCCAssignment(cc, ch, true, min, max, relative, mode);
     if (target == -1)
     {
-        CLog::Log(kChannelMidi, CLog::kInfo, " Param midi ", id, " not assigned");
+        CLog::Log(LogChannel::kMidi, CLog::kInfo, " Param midi ", id, " not assigned");
         return Steinberg::kResultOk;
     }
     const std::uint32_t targetId = static_cast<std::uint32_t>(target);
@@ -609,7 +609,7 @@ bool BaseController::ResolveRpnMessage()
         const float scale = desc.mRpnScaleFactor != 0.f ? desc.mRpnScaleFactor : 1.f;
         normalized = desc.mMapping.ValueToNormalized(fraction / scale);
     }
-    CLog::Log(kChannelMidi, CLog::kNotice, "<== MSB : ", static_cast<int>(mRpn.mDataMsb), " LSB : ",
+    CLog::Log(LogChannel::kMidi, CLog::kNotice, "<== MSB : ", static_cast<int>(mRpn.mDataMsb), " LSB : ",
               static_cast<int>(mRpn.mDataLsb), " / Param : ", number, " / ValueNorm : ", normalized,
               " / Data Received : ", data);
     mRpn = RpnState{kUnsetByte, kUnsetByte, kUnsetByte, kUnsetByte, mRpn.mChannel, false};

@@ -53,7 +53,7 @@ float DefaultFloat(const ParamDescriptor& desc)
 void CheckDescriptorName(const ParamDescriptor& desc)
 {
     if (desc.mName.empty())
-        CLog::Log(kChannelInternal, CLog::kError, "descriptor is not initialized");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "descriptor is not initialized");
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 {
     if (slot >= kNbSlots)
     {
-        VLOG(kChannelInternal, CLog::kError, "Bad slot id ", slot);
+        VLOG(LogChannel::kInternal, CLog::kError, "Bad slot id ", slot);
         return;
     }
     mMappingMgr->ClearSlot(slot);
@@ -203,7 +203,7 @@ BaseParameter* BaseController::GetParamInterface(std::uint32_t id)
     BaseParameter* param = FindParamInterface(id);
     if (!param)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id));
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "param != nullptr", VLOG_NAMED("id", id));
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
     }
     return param;
@@ -239,7 +239,7 @@ VstParam* BaseController::FindParameter(std::uint32_t id) const
 {
     if (IsInternalParamId(id))
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "!IsInternalParamId(id)");
         return nullptr;
     }
     return dynamic_cast<VstParam*>(FindParamInterface(id));
@@ -345,7 +345,7 @@ void BaseController::UnregisterParamListener(std::uint32_t id, IParamListener* l
 {
     if (mParameterStore.UnregisterListener(id, listener))
         return;
-    CONTROLLER_ASSERT_FAILED(kChannelInternal, "param != nullptr", VLOG_NAMED("id", id & ~kInternalParamBit));
+    CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "param != nullptr", VLOG_NAMED("id", id & ~kInternalParamBit));
 }
 
 void BaseController::RemoveListener(std::uint32_t id, IParamListener* listener)
@@ -358,20 +358,20 @@ void BaseController::MoveParamListener(IParamListener* listener, std::uint32_t o
     BaseParameter* oldParam = FindParamInterface(oldId);
     if (!oldParam)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "oldparam != nullptr", VLOG_NAMED("inOldParamId", oldId),
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "oldparam != nullptr", VLOG_NAMED("inOldParamId", oldId),
                                  VLOG_NAMED("InternalParamIds::GetParamIndex(inOldParamId)", GetPositionFromParamId(oldId)));
         return;
     }
     const bool wasRegistered = oldParam->RemoveListener(listener);
     if (!wasRegistered)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "was_registered", VLOG_NAMED("inOldParamId", oldId),
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "was_registered", VLOG_NAMED("inOldParamId", oldId),
                                  VLOG_NAMED("inNewParamId", newId));
     }
     BaseParameter* newParam = FindParamInterface(newId);
     if (!newParam)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelInternal, "newparam != nullptr", VLOG_NAMED("inNewParamId", newId),
+        CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "newparam != nullptr", VLOG_NAMED("inNewParamId", newId),
                                  VLOG_NAMED("InternalParamIds::GetParamIndex(inNewParamId)", GetPositionFromParamId(newId)));
         return;
     }
@@ -425,7 +425,7 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinbe
     {
         if (IsInternalParamId(id))
         {
-            CONTROLLER_ASSERT_FAILED(kChannelInternal, "!IsInternalParamId(id)");
+            CONTROLLER_ASSERT_FAILED(LogChannel::kInternal, "!IsInternalParamId(id)");
             return 0.0;
         }
         BaseParameter* param = FindParamInterface(id);
@@ -449,10 +449,10 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     {
         if (mControllerState.mPresetLoading)
         {
-            CLog::Log(kChannelParameters, CLog::kWarning, "Preset is loading : do not process host event.");
+            CLog::Log(LogChannel::kParameters, CLog::kWarning, "Preset is loading : do not process host event.");
             return Steinberg::kResultFalse;
         }
-        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
+        CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
         if (value < 0.0 || value > 1.0)
             return value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
 
@@ -471,7 +471,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         std::int32_t channel = -1;
         if (first != kNoMidiCCHelper && GetAssignedCC(static_cast<std::int32_t>(id), false, cc, channel))
         {
-            CLog::Log(kChannelMidi, CLog::kInfo, "Velquin::WrapperLib::BaseController::setParamNormalized", "[",
+            CLog::Log(LogChannel::kMidi, CLog::kInfo, "Velquin::WrapperLib::BaseController::setParamNormalized", "[",
                       __LINE__, "] Unassigned param id ", id, " cc ", cc, " chan ", channel);
             SetParamValue(kOriginHost, first + static_cast<std::uint32_t>(channel) * 130u + static_cast<std::uint32_t>(cc),
                           ParamValue(-1.0f));
@@ -502,11 +502,11 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelParameters, CLog::kError, *e.what() ? e.what() : "Unknown exception");
+        CLog::Log(LogChannel::kParameters, CLog::kError, *e.what() ? e.what() : "Unknown exception");
     }
     catch (...)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelParameters, "false");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kParameters, "false");
     }
     return Steinberg::kResultFalse;
 }
@@ -518,7 +518,7 @@ bool BaseController::HandleProgramChange(std::uint32_t id, double value)
     if (first == -1 || IsInternalParamId(id) || (desc.mVstFlags & ParameterInfo::kIsProgramChange) == 0)
         return false;
     const std::int32_t channel = static_cast<std::int32_t>(id) - first;
-    CLog::Log(kChannelMidi, CLog::kNotice, "Program Change message catch to select a preset chan ", channel, " val ",
+    CLog::Log(LogChannel::kMidi, CLog::kNotice, "Program Change message catch to select a preset chan ", channel, " val ",
               value);
     const std::int32_t filter = ReadMidiChannelFilter();
     if (filter != 0 && filter != channel + 1)

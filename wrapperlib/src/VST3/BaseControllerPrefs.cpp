@@ -22,7 +22,7 @@ void BaseController::InitSlotPreferences(std::uint32_t slot, const std::string& 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        CLog::Log(kChannelInit, CLog::kError, "Cannot create the folder ", folder, ": ", error.message());
+        CLog::Log(LogChannel::kInit, CLog::kError, "Cannot create the folder ", folder, ": ", error.message());
 }
 
 void BaseController::LoadSlotPreferences(std::uint32_t slot)

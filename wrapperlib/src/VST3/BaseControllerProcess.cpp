@@ -27,8 +27,6 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-const char* const kChannelProcessing = Velquin::LogChannel::kProcess;
-const char* const kChannelEngineValues = Velquin::LogChannel::kParameters;
 constexpr std::int32_t kMonoStereoDefaultValue = 3;
 
 // The channels of the first arrangement of a list (0 for an empty list); false for a null list or a
@@ -95,7 +93,7 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
         return 0;
     if (mPlugInsManager->GetNbSlots() == 0)
     {
-        CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id");
         return 0;
     }
     PlugInHandler* handler = mPlugInsManager->GetHandler(0);
@@ -104,11 +102,11 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 
 tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 {
-    VLOG(kChannelInit, CLog::kNotice, "");
+    VLOG(LogChannel::kInit, CLog::kNotice, "");
     tresult result = kResultOk;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
     {
-        CLog::Log(kChannelInit, CLog::kError, "AudioEffect::setupProcessing failed ");
+        CLog::Log(LogChannel::kInit, CLog::kError, "AudioEffect::setupProcessing failed ");
         result = kResultFalse;
     }
     else
@@ -125,7 +123,7 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     }
     else
     {
-        CLog::Log(kChannelInit, CLog::kError, "No plugin mixer at this stage ");
+        CLog::Log(LogChannel::kInit, CLog::kError, "No plugin mixer at this stage ");
     }
 
     if (mProcessDataManager)
@@ -289,12 +287,12 @@ bool BaseController::InitProcessing()
     bool result = true;
     if (!mPlugInsManager->Init(this))
     {
-        CLog::Log(kChannelInit, CLog::kError, "mPlugInsManager->Init(this) failed: ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kInit, CLog::kError, "mPlugInsManager->Init(this) failed: ", VLOG_CALLSITE);
         result = false;
     }
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
-        CLog::Log(kChannelInit, CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kInit, CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", VLOG_CALLSITE);
         result = false;
     }
     mProcessDataManager->SetUp(this);
@@ -302,7 +300,7 @@ bool BaseController::InitProcessing()
 
     PlugInHandler* handler = mPlugInsManager->GetHandler(0);
     if (mPlugInsManager->GetNbSlots() == 0)
-        CLog::Log(kChannelProcessing, CLog::kError, "invalid processor slot id");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id");
     else if (handler)
         mProcessDataManager->ResizeFeedbackStreams(0, handler->GetFeedbackStreamCount(), 0.f);
 
@@ -367,7 +365,7 @@ void BaseController::PublishFeedbackStreams(std::int32_t slot)
         const std::uint32_t index = id & ~kInternalParamBit;
         if (index >= (internal ? mParamDescProxy.GetNbInternalParams(s) : mParamDescProxy.GetNbVstParams(s)))
         {
-            CLog::Log(kChannelEngineValues, CLog::kError, "Can't send engine value to controller: param ", id,
+            CLog::Log(LogChannel::kParameters, CLog::kError, "Can't send engine value to controller: param ", id,
                       " doesn't exist in slot ", slot);
             return;
         }

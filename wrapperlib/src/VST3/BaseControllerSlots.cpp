@@ -80,7 +80,7 @@ void BaseController::LoadEngineForSlot(std::int32_t slot, std::int32_t productIn
             ContentLoader loader(static_cast<std::uint32_t>(productIndex));
             if (loader.Load(path, mHostApplicationName) == ContentLoader::kFailed)
             {
-                CLog::Log("param", CLog::kError, "The parameter file '", path, "' has not been parsed correctly");
+                CLog::Log(LogChannel::kParam, CLog::kError, "The parameter file '", path, "' has not been parsed correctly");
                 // The slot holds no product now: the old product's parameters go too.
                 CreateAndAddAllParameters(s, -1);
                 return;
@@ -125,7 +125,7 @@ void BaseController::LoadEngineForSlot(std::int32_t slot, std::int32_t productIn
     const std::int32_t choice = GetControllerParamId(0, kSlotChoice1);
     if (choice == -1)
         return;
-    CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param SlotChoice to ", name, " on slot ", slot);
+    CLog::Log(LogChannel::kAudioEngine, CLog::kNotice, "[Controller] set param SlotChoice to ", name, " on slot ", slot);
     const auto id = static_cast<std::uint32_t>(choice + slot - 1);
     const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
     const std::vector<std::int32_t>& values = desc.GetItemProcessorValues();

@@ -17,7 +17,6 @@ namespace Velquin {
 namespace WrapperLib {
 
 namespace {
-const char* const kChannelState = Velquin::LogChannel::kState;
 const char* const kSetStateStatistic = "SetState";
 // The wrapper that presents the VST3 plug-in as an Audio Unit.
 const char* const kAuWrapperHostName = "VST3-AU Wrapper";
@@ -45,11 +44,11 @@ Steinberg::tresult AnswerHost(Operation&& operation)
     }
     catch (const std::exception& e)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelState, "false", e.what());
+        CONTROLLER_ASSERT_FAILED(LogChannel::kState, "false", e.what());
     }
     catch (...)
     {
-        CONTROLLER_ASSERT_FAILED(kChannelState, "false");
+        CONTROLLER_ASSERT_FAILED(LogChannel::kState, "false");
     }
     return Steinberg::kResultFalse;
 }
@@ -57,7 +56,7 @@ Steinberg::tresult AnswerHost(Operation&& operation)
 
 Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* state)
 {
-    VLOG(kChannelState, CLog::kInfo, "");
+    VLOG(LogChannel::kState, CLog::kInfo, "");
     return AnswerHost([&]() -> Steinberg::tresult {
         if (!mPresetManager)
             return Steinberg::kResultFalse;
@@ -92,24 +91,24 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* stat
 
 Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* state)
 {
-    VLOG(kChannelState, CLog::kInfo, "");
+    VLOG(LogChannel::kState, CLog::kInfo, "");
     return AnswerHost([&]() -> Steinberg::tresult {
         if (!state)
         {
-            VLOG(kChannelState, CLog::kNotice, "Empty state");
+            VLOG(LogChannel::kState, CLog::kNotice, "Empty state");
             return Steinberg::kResultOk;
         }
         const std::int32_t n = ++mSetStateCount;
         WriteDebugStreamCopy(state, GetDebugSetStateStreamFileName(n));
         if (IsAaxWrapper() && n % 2 == 1)
         {
-            VLOG(kChannelState, CLog::kNotice, "[PROTOOLS] Do not process this state (aax send states in double)");
+            VLOG(LogChannel::kState, CLog::kNotice, "[PROTOOLS] Do not process this state (aax send states in double)");
             return Steinberg::kResultOk;
         }
         const StateChunkResult result = mHostState.ReadFrom(state, GetStreamParamKeys(mParamDescProxy));
         if (result == StateChunkResult::kEmpty)
         {
-            VLOG(kChannelState, CLog::kNotice, "Size null");
+            VLOG(LogChannel::kState, CLog::kNotice, "Size null");
             return Steinberg::kResultOk;
         }
         if (mPresetManager)
@@ -123,7 +122,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* stat
         if (IsAaxWrapper() && !markedModified && stored.mId.mName == mInitialPreset.mId.mName &&
             stored.mId.mPack == mInitialPreset.mId.mPack)
         {
-            VLOG(kChannelState, CLog::kNotice, "[PROTOOLS] Do not process the default state send on init");
+            VLOG(LogChannel::kState, CLog::kNotice, "[PROTOOLS] Do not process the default state send on init");
             return Steinberg::kResultOk;
         }
         WriteDebugPresetCopy(stored, GetDebugSetStatePresetFileName(n));
@@ -167,11 +166,11 @@ bool BaseController::ApplyReceivedHostState()
     }
     catch (const std::exception& e)
     {
-        CLog::LogError(kChannelState, std::string("could not apply the host's state: ") + e.what());
+        CLog::LogError(LogChannel::kState, std::string("could not apply the host's state: ") + e.what());
     }
     catch (...)
     {
-        CLog::LogError(kChannelState, "could not apply the host's state");
+        CLog::LogError(LogChannel::kState, "could not apply the host's state");
     }
     // Applied or failed, the stored state no longer stands in for the live values.
     mHostStatePending.store(false, std::memory_order_release);
@@ -190,7 +189,7 @@ void BaseController::ResetMidiControllerFromState()
         return;
     SetHardwareControllerModel(name);
     mOutputMidiManager->SelectController(name);
-    VLOG(kChannelState, CLog::kNotice, "Reset the midi controller config to " + name + " for state except for standalone");
+    VLOG(LogChannel::kState, CLog::kNotice, "Reset the midi controller config to " + name + " for state except for standalone");
     SelectMidiControllerItem(name);
 }
 
@@ -225,7 +224,7 @@ bool BaseController::ResendsParametersBeforeState() const
 
 bool BaseController::setStateFromPresetData(JuceVelquinLib::PresetData& presetData, bool checkModified)
 {
-    VLOG(kChannelState, CLog::kInfo, "enter");
+    VLOG(LogChannel::kState, CLog::kInfo, "enter");
     if (!mPresetManager)
         return true;
     {
@@ -237,7 +236,7 @@ bool BaseController::setStateFromPresetData(JuceVelquinLib::PresetData& presetDa
         if (checkModified && modified != presetData.mStringValues.end() && modified->second == kStateModifiedOn)
             mPresetManager->MarkPresetModified(0, -1);
     }
-    VLOG(kChannelState, CLog::kInfo, "exit");
+    VLOG(LogChannel::kState, CLog::kInfo, "exit");
     return true;
 }
 

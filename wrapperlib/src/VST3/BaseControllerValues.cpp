@@ -70,7 +70,7 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
         return false;
 
     if (!IsQuietParameter(desc))
-        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(admitted),
+        CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(admitted),
                   " ControllerId:", origin);
 
     BaseParameter* param = FindParamInterface(id);
@@ -120,10 +120,10 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
         {
         case EnginePush::kPushed: break;
         case EnginePush::kRefused:
-            CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id, ")");
+            CLog::Log(LogChannel::kParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id, ")");
             break;
         case EnginePush::kNoEngine:
-            CLog::Log(kChannelParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id,
+            CLog::Log(LogChannel::kParameters, CLog::kError, "Processor: could not process internal paramdata (id:", id,
                       ") PluginManager or ProcessDataMgr not initialized");
             break;
         }
@@ -135,9 +135,9 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     const bool ownGesture = mUndoSystem.IsTransactionOpen() && mOpenGestures.count(id) == 0;
     if (ownGesture)
         beginEdit(id);
-    CLog::Log(kChannelParameters, CLog::kInfo, "Controller::performEdit(", desc.mName, ") ", normalized);
+    CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::performEdit(", desc.mName, ") ", normalized);
     if (performEdit(id, normalized) != Steinberg::kResultOk)
-        CLog::Log(kChannelMessage, CLog::kWarning, "could not send vst param perform edit : id ", id, " name ",
+        CLog::Log(LogChannel::kMessage, CLog::kWarning, "could not send vst param perform edit : id ", id, " name ",
                   desc.mName, " value ", normalized);
     if (ownGesture)
         endEdit(id);
@@ -171,11 +171,11 @@ void BaseController::StorePort::ApplyHoppedValue(std::int32_t origin, std::uint3
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed: ", e.what());
+        CLog::Log(LogChannel::kMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed: ", e.what());
     }
     catch (...)
     {
-        CLog::Log(kChannelMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed");
+        CLog::Log(LogChannel::kMessage, CLog::kError, "Controller message ", kMessageSetParamValue, " failed");
     }
 }
 
@@ -196,7 +196,7 @@ void BaseController::ApplyPostedValue(std::int32_t origin, std::uint32_t id, con
     // A state applied since the value was set restored what it holds: the older value must not land on it.
     if (generation != GetStateGeneration() && mParamDescProxy.GetDescriptorFromParamId(id).mFlags.test(kSavedInState))
     {
-        CLog::Log(kChannelParameters, CLog::kInfo, "A value set before the host's state was dropped (id:", id, ")");
+        CLog::Log(LogChannel::kParameters, CLog::kInfo, "A value set before the host's state was dropped (id:", id, ")");
         return;
     }
     SetParamValue(origin, id, value);
@@ -355,7 +355,7 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
     const bool valid = payload.IsFloat() && (payload.GetFloat() == 1.0f || payload.GetFloat() == 0.5f);
     if (!valid)
     {
-        CLog::Log(kChannelPreset, CLog::kWarning, kUnknownDefaultPresetValue);
+        CLog::Log(LogChannel::kPreset, CLog::kWarning, kUnknownDefaultPresetValue);
         return;
     }
     // A state from the host wins over the default preset of the channel layout.

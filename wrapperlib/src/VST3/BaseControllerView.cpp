@@ -151,7 +151,7 @@ bool BaseController::BuildGui(bool debug)
     else if (Resources::Instance().FindFile(name, folder, false))
         path = folder + name;
     else
-        CLog::Log(kChannelDescription, CLog::kError, "[XML] File not found " + name);
+        CLog::Log(LogChannel::kDescription, CLog::kError, "[XML] File not found " + name);
 
     auto& images = JuceVelquinLib::VelquinImageManager::Instance();
     images.mCheckCase = debug;
@@ -188,7 +188,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     mViewLoading = true;
     if (mMappingMgr)
         mMappingMgr->SetViewLoading(true);
-    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     DarovBaseView* view = nullptr;
     {
         const CTiming timing("Create View", 2, true);
@@ -234,11 +234,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         }
         catch (const std::exception& e)
         {
-            CLog::Log(kChannelInternal, CLog::kError, std::string("exception caught when creating view :") + e.what());
+            CLog::Log(LogChannel::kInternal, CLog::kError, std::string("exception caught when creating view :") + e.what());
         }
         catch (...)
         {
-            CLog::Log(kChannelInternal, CLog::kError, "non std exception caught when creating view");
+            CLog::Log(LogChannel::kInternal, CLog::kError, "non std exception caught when creating view");
         }
     }
     mViewLoading = false;
@@ -246,44 +246,44 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         mMappingMgr->SetViewLoading(false);
     if (!view)
     {
-        CLog::Log(kChannelGui, CLog::kError, "gui not loaded");
+        CLog::Log(LogChannel::kGui, CLog::kError, "gui not loaded");
         return nullptr;
     }
-    CLog::Log(kChannelInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     return view;
 }
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
 {
-    CLog::Log(kChannelInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     const ScopedMessageThreadAccess access;
     SetGuiVisible(true);
 }
 
 void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
 {
-    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     const ScopedMessageThreadAccess access;
     SetGuiVisible(false);
 }
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* editor)
 {
-    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     const ScopedMessageThreadAccess access;
     if (!editor)
-        CLog::Log(kChannelGui, CLog::kError, "inView is null");
+        CLog::Log(LogChannel::kGui, CLog::kError, "inView is null");
     if (!mPlugView)
     {
-        CLog::Log(kChannelGui, CLog::kError, "mPlugView already destroyed and null");
+        CLog::Log(LogChannel::kGui, CLog::kError, "mPlugView already destroyed and null");
         return;
     }
     if (!editor)
-        CLog::Log(kChannelGui, CLog::kWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway");
+        CLog::Log(LogChannel::kGui, CLog::kWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway");
     else if (static_cast<Steinberg::IPlugView*>(editor) != mPlugView)
     {
         // A host that opened the next view before releasing this one: the live view stays.
-        CLog::Log(kChannelGui, CLog::kNotice, "an editor view other than the current one was destroyed");
+        CLog::Log(LogChannel::kGui, CLog::kNotice, "an editor view other than the current one was destroyed");
         return;
     }
     mPlugView = nullptr;
@@ -292,7 +292,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* editor)
         mRootView->DetachOpenGLContext();
         mRootView->SetParentView(nullptr);
     }
-    CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
 }
 
 void BaseController::SetGuiVisible(bool visible)
@@ -416,7 +416,7 @@ bool BaseController::BuildSlotViewInto(std::int32_t slot, const std::string& pro
     UI::SmartComponent* place = mRootView->GetChildByName(SlotName("Slot ", slot, " View"), true);
     if (!place)
     {
-        CLog::Log(kChannelGui, CLog::kError, "The GUI file does not contain any instrument View");
+        CLog::Log(LogChannel::kGui, CLog::kError, "The GUI file does not contain any instrument View");
         return false;
     }
     place->DeleteOwnedChildren();
@@ -477,7 +477,7 @@ bool BaseController::MoveSlotToolbarParts(std::int32_t slot)
         {
             if (place->getWidth() < part->getWidth())
             {
-                CLog::Log(kChannelGui, CLog::kError,
+                CLog::Log(LogChannel::kGui, CLog::kError,
                           "Error when loading specific toolbar - w:" + std::to_string(part->getWidth()) + " must be < " +
                               std::to_string(place->getWidth()));
                 result = false;
@@ -527,7 +527,7 @@ void BaseController::ColourSlotToolbar(std::int32_t slot, UI::SmartComponent& to
     const auto second = colours.find("BROWSER_SPEC_COLOR_2");
     if (first == colours.end() || second == colours.end())
     {
-        CLog::Log(kChannelGui, CLog::kError,
+        CLog::Log(LogChannel::kGui, CLog::kError,
                   std::string("Color constant is missing : ") +
                       (first == colours.end() ? "BROWSER_SPEC_COLOR_1" : "BROWSER_SPEC_COLOR_2"));
         return;
@@ -619,7 +619,7 @@ void BaseController::UpdateSlotGui(std::int32_t slot)
             record.mShownProductName = record.mProductName;
         else
         {
-            CLog::Log(kChannelGui, CLog::kError, "Building gui failed for " + record.mProductName);
+            CLog::Log(LogChannel::kGui, CLog::kError, "Building gui failed for " + record.mProductName);
             RemoveSlotView(slot);
             built = false;
         }

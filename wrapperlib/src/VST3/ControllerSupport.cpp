@@ -12,15 +12,6 @@ namespace WrapperLib {
 
 const char* const kPluginVersion = "1.0.0.2146";
 
-const char* const kChannelInit = Velquin::LogChannel::kInit;
-const char* const kChannelExit = Velquin::LogChannel::kExit;
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelDescription = Velquin::LogChannel::kDescription;
-const char* const kChannelGui = Velquin::LogChannel::kGui;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelMessage = Velquin::LogChannel::kMessage;
-const char* const kChannelPreset = Velquin::LogChannel::kPreset;
-const char* const kChannelMidi = Velquin::LogChannel::kMidi;
 
 const char* const kSessionCategory = "Session";
 
@@ -38,7 +29,7 @@ bool IsUndoableOrigin(std::int32_t origin, const ParamDescriptor& desc)
 
 void LogAbsentService(const char* service, const char* step)
 {
-    CLog::Log(kChannelInternal, CLog::kNotice, "Not in this build: ", service, "; skipped: ", step);
+    CLog::Log(LogChannel::kInternal, CLog::kNotice, "Not in this build: ", service, "; skipped: ", step);
 }
 
 std::string ToUtf8(const Steinberg::Vst::TChar* text)

@@ -17,15 +17,6 @@ namespace WrapperLib {
 
 extern const char* const kPluginVersion;      // "1.0.0.2146": the module's version, as hosts see it
 
-extern const char* const kChannelInit;        // "init"
-extern const char* const kChannelExit;        // "exit"
-extern const char* const kChannelInternal;    // "internal"
-extern const char* const kChannelDescription; // "description"
-extern const char* const kChannelGui;         // "gui"
-extern const char* const kChannelParameters;  // "parameters"
-extern const char* const kChannelMessage;     // "message"
-extern const char* const kChannelPreset;      // "preset"
-extern const char* const kChannelMidi;        // "midi"
 
 extern const char* const kSessionCategory;    // "Session": the run's statistics
 

@@ -29,8 +29,6 @@ const char* const kDebugGetStateFileName = "debug_getStateController.bin";
 
 namespace {
 
-const char* const kPresetChannel = Velquin::LogChannel::kPreset;
-const char* const kStateChannel = Velquin::LogChannel::kState;
 
 // Reads up to size bytes into buffer, in as many calls as the stream needs; answers the bytes read.
 int64 ReadInto(IBStream* stream, char* buffer, int64 size)
@@ -83,7 +81,7 @@ std::string DebugCopyPath(const std::string& fileName)
 
 bool DebugCopiesOn()
 {
-    return CLog::Instance().IsEnabled(kStateChannel, CLog::kDebug);
+    return CLog::Instance().IsEnabled(LogChannel::kState, CLog::kDebug);
 }
 
 } // namespace
@@ -120,7 +118,7 @@ bool WriteStateToStream(IBStream* stream, const PresetData& preset)
     }
     if (done == bytes.size())
         return true;
-    VLOG(kPresetChannel, CLog::kError, "error while writing in IBstream", VLOG_NAMED("written", done),
+    VLOG(LogChannel::kPreset, CLog::kError, "error while writing in IBstream", VLOG_NAMED("written", done),
          VLOG_NAMED("size", bytes.size()));
     return false;
 }
@@ -139,7 +137,7 @@ StateChunkResult ReadStateChunk(IBStream* stream, std::string& bytes)
     {
         if (stream->seek(start, IBStream::kIBSeekSet, nullptr) != kResultOk || end < start)
         {
-            VLOG(kStateChannel, CLog::kError, "the state stream cannot be read back from its position",
+            VLOG(LogChannel::kState, CLog::kError, "the state stream cannot be read back from its position",
                  VLOG_VAL(start), VLOG_VAL(end));
             return StateChunkResult::kRejected;
         }
@@ -148,7 +146,7 @@ StateChunkResult ReadStateChunk(IBStream* stream, std::string& bytes)
             return StateChunkResult::kEmpty;
         if (size > kMaxStateChunkBytes)
         {
-            VLOG(kStateChannel, CLog::kError, "state chunk refused: larger than the bound", VLOG_VAL(size),
+            VLOG(LogChannel::kState, CLog::kError, "state chunk refused: larger than the bound", VLOG_VAL(size),
                  VLOG_NAMED("bound", kMaxStateChunkBytes));
             return StateChunkResult::kRejected;
         }
@@ -156,7 +154,7 @@ StateChunkResult ReadStateChunk(IBStream* stream, std::string& bytes)
         const int64 read = ReadInto(stream, bytes.data(), size);
         if (read < size)
         {
-            VLOG(kPresetChannel, CLog::kError, "error while reading in IBstream", VLOG_VAL(read), VLOG_VAL(size));
+            VLOG(LogChannel::kPreset, CLog::kError, "error while reading in IBstream", VLOG_VAL(read), VLOG_VAL(size));
             bytes.resize(static_cast<std::size_t>(read));
             if (read == 0)
                 return StateChunkResult::kRejected; // it had bytes a moment ago
@@ -173,7 +171,7 @@ StateChunkResult ReadStateChunk(IBStream* stream, std::string& bytes)
         bytes.resize(before + static_cast<std::size_t>(read));
         if (static_cast<int64>(bytes.size()) > kMaxStateChunkBytes)
         {
-            VLOG(kStateChannel, CLog::kError, "state chunk refused: larger than the bound",
+            VLOG(LogChannel::kState, CLog::kError, "state chunk refused: larger than the bound",
                  VLOG_NAMED("bound", kMaxStateChunkBytes));
             bytes.clear();
             return StateChunkResult::kRejected;
@@ -225,11 +223,11 @@ StateChunkResult ReadHostState(IBStream* stream, const std::vector<std::string>&
     }
     catch (const std::exception& e)
     {
-        VLOG(kStateChannel, CLog::kError, "the host's state is not a preset archive: ", e.what());
+        VLOG(LogChannel::kState, CLog::kError, "the host's state is not a preset archive: ", e.what());
     }
     catch (...)
     {
-        VLOG(kStateChannel, CLog::kError, "the host's state is not a preset archive");
+        VLOG(LogChannel::kState, CLog::kError, "the host's state is not a preset archive");
     }
     return StateChunkResult::kRejected;
 }
@@ -308,7 +306,7 @@ void WriteDebugStreamCopy(IBStream* stream, const std::string& fileName)
         return; // reading a stream that cannot seek back would consume the host's state
     std::ofstream out(DebugCopyPath(fileName), std::ios::binary | std::ios::trunc);
     if (out && end == 0)
-        VLOG(kStateChannel, CLog::kError, "Error when writing file to stream");
+        VLOG(LogChannel::kState, CLog::kError, "Error when writing file to stream");
     if (out && end > start && end - start <= kMaxStateChunkBytes &&
         stream->seek(start, IBStream::kIBSeekSet, nullptr) == kResultOk)
     {

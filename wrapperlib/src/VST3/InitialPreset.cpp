@@ -25,7 +25,6 @@ const char* const kFactoryPackFolder = "Factory";
 
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kInit;
 
 std::vector<std::string> SplitPath(const std::string& path)
 {
@@ -128,7 +127,7 @@ std::string FindInitPresetPath(const std::string& productName, const std::string
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "unreadable featured presets file: ", e.what(), VLOG_VAL(featured));
+        VLOG(LogChannel::kInit, CLog::kError, "unreadable featured presets file: ", e.what(), VLOG_VAL(featured));
         return std::string();
     }
     if (!reader->IsValid())
@@ -165,7 +164,7 @@ bool ReadInitPreset(const std::string& relativePath, const std::string& presetsR
         in.open(path, std::ios::binary);
     if (relativePath.empty() || !in)
     {
-        VLOG(kChannel, CLog::kError, "Load preset failed [File not found] ", VLOG_NAMED("initPresetPath", relativePath),
+        VLOG(LogChannel::kInit, CLog::kError, "Load preset failed [File not found] ", VLOG_NAMED("initPresetPath", relativePath),
              VLOG_NAMED("path", path));
         return false;
     }
@@ -183,7 +182,7 @@ bool ReadInitPreset(const std::string& relativePath, const std::string& presetsR
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "Read preset failed : ", e.what(), " ", VLOG_NAMED("initPresetPath", relativePath),
+        VLOG(LogChannel::kInit, CLog::kError, "Read preset failed : ", e.what(), " ", VLOG_NAMED("initPresetPath", relativePath),
              VLOG_NAMED("path", path));
     }
     return false;
@@ -200,7 +199,7 @@ bool LoadInitPreset(const std::string& defaultName, PresetData& preset)
     }
     catch (const std::exception& e)
     {
-        VLOG(kChannel, CLog::kError, "the initial preset could not be looked up: ", e.what(),
+        VLOG(LogChannel::kInit, CLog::kError, "the initial preset could not be looked up: ", e.what(),
              VLOG_VAL(defaultName));
     }
     return false;

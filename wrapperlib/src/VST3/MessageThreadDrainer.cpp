@@ -46,7 +46,7 @@ MessageThreadDrainer::MessageThreadDrainer(std::function<void()> onWake, std::fu
     if (mWakeup->mFd < 0)
     {
         // The tick still drains, only later.
-        CLog::Log("internal", CLog::kError, "The message thread's wake-up could not be created");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "The message thread's wake-up could not be created");
         return;
     }
     mWakeup->mOwner = this;

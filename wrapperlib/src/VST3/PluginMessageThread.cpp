@@ -18,7 +18,6 @@ namespace Velquin {
 namespace WrapperLib {
 namespace {
 
-const char* const kChannel = Velquin::LogChannel::kGui;
 const char* const kThreadName = "Velquin Message Thread";
 constexpr int kStartTimeoutMs = 10000;
 // Yields granted to JUCE's few steps after run() ends before its own stop takes over.
@@ -86,11 +85,11 @@ public:
             }
             catch (const std::exception& e)
             {
-                CLog::Log("internal", CLog::kError, "Exception on the message thread: ", e.what());
+                CLog::Log(LogChannel::kInternal, CLog::kError, "Exception on the message thread: ", e.what());
             }
             catch (...)
             {
-                CLog::Log("internal", CLog::kError, "Unknown exception on the message thread");
+                CLog::Log(LogChannel::kInternal, CLog::kError, "Unknown exception on the message thread");
             }
         }
     }
@@ -131,7 +130,7 @@ void PluginMessageThread::StartLocked()
     if (!thread->Start())
     {
         // Without a loop the calling thread stays the message thread; posted work then waits for it.
-        CLog::Log(kChannel, CLog::kError, "The JUCE message thread could not be started");
+        CLog::Log(LogChannel::kGui, CLog::kError, "The JUCE message thread could not be started");
         thread->Stop();
         return;
     }

@@ -144,28 +144,28 @@ int ContentLoader::ReadContent(const std::string& hostName)
 
     if (mFileName.empty())
     {
-        CLog::Log("description", CLog::kNotice, "[XML] File not initialized, unlock and exit.");
+        CLog::Log(LogChannel::kDescription, CLog::kNotice, "[XML] File not initialized, unlock and exit.");
         return kFailed;
     }
-    CLog::Log("description", CLog::kNotice, "Parsing processor contents file ", mFileName);
+    CLog::Log(LogChannel::kDescription, CLog::kNotice, "Parsing processor contents file ", mFileName);
 
     bool read = false;
     try
     {
         ReadDescription();
-        CLog::Log("description", CLog::kInfo, "[XML] Check Internal Params Mandatory.");
+        CLog::Log(LogChannel::kDescription, CLog::kInfo, "[XML] Check Internal Params Mandatory.");
         read = CheckVelquinMandatoryParameterDescriptors();
         if (!read)
-            CLog::Log("description", CLog::kNotice, "[XML] CheckVelquinMandatoryParameterDescriptors failed, exit.",
+            CLog::Log(LogChannel::kDescription, CLog::kNotice, "[XML] CheckVelquinMandatoryParameterDescriptors failed, exit.",
                       mFileName);
     }
     catch (const std::exception& e)
     {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", mFileName, " : ", e.what());
+        CLog::Log(LogChannel::kDescription, CLog::kError, "[XML] Error on parse file ", mFileName, " : ", e.what());
     }
     catch (...)
     {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", mFileName);
+        CLog::Log(LogChannel::kDescription, CLog::kError, "[XML] Error on parse file ", mFileName);
     }
     mRoot = nullptr;
     mParseContext.mIncludedDocuments.clear();
@@ -231,7 +231,7 @@ void ContentLoader::ReadDescription()
         }
         else
         {
-            CLog::Log("description", CLog::kError, "ProcessorDescriptors: main processor not found.");
+            CLog::Log(LogChannel::kDescription, CLog::kError, "ProcessorDescriptors: main processor not found.");
             mMainProcessorName.clear(); // the name of the failed lookups' default record
         }
     }
@@ -271,9 +271,9 @@ void ContentLoader::ReadProcessorNode(const XmlNode* node, bool singleProcessor)
         if (existing.mProcessorInstanceName == instance)
             VTHROW("Duplicate processor name " + instance);
     if (!processors.AddProcessorDescriptor(libraryPath, instance, isMain))
-        VLOG("description", CLog::kError, "processor descriptor could not be added",
+        VLOG(LogChannel::kDescription, CLog::kError, "processor descriptor could not be added",
              VLOG_NAMED("instance_name", instance));
-    CLog::Log("description", CLog::kInfo, "Processor : id=", instance, ", name=", libraryPath);
+    CLog::Log(LogChannel::kDescription, CLog::kInfo, "Processor : id=", instance, ", name=", libraryPath);
 }
 
 bool ContentLoader::ParseConstants(const XmlNode* root)
@@ -293,7 +293,7 @@ bool ContentLoader::ParseConstants(const XmlNode* root)
         const bool numeric = kind == Xml::kDoubleNode;
         if (!numeric && kind != Xml::kStringNode)
         {
-            VLOG("gui", CLog::kError, "[XML] Constants Node not supported in param xml: ", kind, " title = ", name);
+            VLOG(LogChannel::kGui, CLog::kError, "[XML] Constants Node not supported in param xml: ", kind, " title = ", name);
             return false;
         }
 
@@ -378,7 +378,7 @@ void ContentLoader::ReadParameters()
 
     ReadParamsNode(vst, mParseContext, *helper, mHostName);
 
-    if (isMainInstrument && CLog::Instance().IsEnabled("parameters", CLog::kInfo))
+    if (isMainInstrument && CLog::Instance().IsEnabled(LogChannel::kParameters, CLog::kInfo))
     {
         std::ostringstream lines;
         for (std::size_t i = 0; i < instrument.mVstParamDescriptors.size(); ++i)
@@ -388,15 +388,15 @@ void ContentLoader::ReadParameters()
                 break;
             lines << i << ": " << descriptor.mDisplayName << "\n";
         }
-        CLog::Log("parameters", CLog::kInfo, "VST Parameters:\n", lines.str());
+        CLog::Log(LogChannel::kParameters, CLog::kInfo, "VST Parameters:\n", lines.str());
     }
 
     for (const SteinbergLink& link : kSteinbergLinks)
         instrument.LinkParamToSteinbergId(link.name, link.controller, isMainInstrument);
 
-    CLog::Log("description", CLog::kInfo, "[XML] Init Vst Reserved parameters.");
+    CLog::Log(LogChannel::kDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
     AddReservedVstParameters(*helper, isMainInstrument);
-    CLog::Log("description", CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
+    CLog::Log(LogChannel::kDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
 
     helper->mAllAutomatableSoFar = true;
     helper->mIsVst = false;

@@ -155,8 +155,8 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
                                             ParametersParsingHelper& helper, std::int32_t lastId,
                                             const ParamScope& scope)
 {
-    if (CLog::Instance().IsEnabled("description", CLog::kInfo))
-        CLog::Log("description", CLog::kInfo, "ReadAndInsertParamsTags ", NodeName(parent),
+    if (CLog::Instance().IsEnabled(LogChannel::kDescription, CLog::kInfo))
+        CLog::Log(LogChannel::kDescription, CLog::kInfo, "ReadAndInsertParamsTags ", NodeName(parent),
                   ", inBlockNodeName:", scope.mNamePrefix);
     const std::int32_t base = lastId + 1;
 
@@ -168,7 +168,7 @@ void ContentLoader::ReadAndInsertParamsTags(const XmlNode* parent, ParseContext&
             ParamDescriptor descriptor = ReadParamNode(child, context, scope);
             context.ChargeBytes(TextBytes(descriptor), descriptor.mName);
             if (descriptor.mName == Xml::kPluginEnabled)
-                CLog::Log("description", CLog::kWarning,
+                CLog::Log(LogChannel::kDescription, CLog::kWarning,
                           "Deprecated mandatory parameter PluginEnabled found in xml parameters file, consider "
                           "removing it.");
             lastId = CheckParamId(child, descriptor.mName, lastId, base);
@@ -434,7 +434,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(const XmlNode* owner, ParseCon
                 const double number = ParseLeadingDouble(Value(valueAttribute));
                 if (!FitsInt32(number) || std::floor(number) != number)
                 {
-                    CLog::Log("description", CLog::kError, kind, kNonIntItem);
+                    CLog::Log(LogChannel::kDescription, CLog::kError, kind, kNonIntItem);
                     throw CException(ownerName + kNonIntItem,
                                      "Velquin::WrapperLib::ContentLoader::ReadUnversionnedItemList", __LINE__);
                 }
@@ -442,7 +442,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(const XmlNode* owner, ParseCon
             }
             else if (!list->mValuesAreIndices)
             {
-                CLog::Log("description", CLog::kError, kind, kItemWithoutValue, "\n", std::string(104, ' '),
+                CLog::Log(LogChannel::kDescription, CLog::kError, kind, kItemWithoutValue, "\n", std::string(104, ' '),
                           kItemWithoutValueHint);
             }
             list->mProcessorValues.push_back(value);

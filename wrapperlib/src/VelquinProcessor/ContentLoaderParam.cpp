@@ -115,7 +115,7 @@ void ReadParamProcessor(const XmlNode* node, const ParamScope& scope, ParamDescr
     }
     else if (engineName == Xml::kDontTransmitToEngine)
     {
-        CLog::Log("description", CLog::kWarning,
+        CLog::Log(LogChannel::kDescription, CLog::kWarning,
                   "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param ", name);
         descriptor.mTransmittedToProcessor = false;
         descriptor.mProcessorParamName = engineName;

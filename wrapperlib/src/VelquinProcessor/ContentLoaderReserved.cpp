@@ -287,7 +287,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& help
         std::int32_t id = -1;
         if (instrument.GetParamIdFromName(descriptor.mName, id))
         {
-            CLog::Log("description", CLog::kWarning, "Internal parameter ", descriptor.mName,
+            CLog::Log(LogChannel::kDescription, CLog::kWarning, "Internal parameter ", descriptor.mName,
                       " is automatically added on the ContentLoader - please remove it from the param xml file");
             return;
         }
@@ -425,7 +425,7 @@ bool ContentLoader::CheckVelquinMandatoryParameterDescriptors()
             const ParamDescriptor* note = descriptorAt(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(i - 1));
             if (!note || note->mName != std::string(prefix) + std::to_string(i))
             {
-                CLog::Log("description", CLog::kError,
+                CLog::Log(LogChannel::kDescription, CLog::kError,
                           "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the "
                           "keyboard gui automatically");
                 return false;

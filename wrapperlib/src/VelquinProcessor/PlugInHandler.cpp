@@ -21,11 +21,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
-const char* const kChannelInit = Velquin::LogChannel::kInit;
-const char* const kChannelExternal = Velquin::LogChannel::kExternal;
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
 
 uint32_t DetectInterfaceVersion(IProcessor* processor)
 {
@@ -63,46 +58,46 @@ IProcessorFactory* PlugInHandler::LoadFactory(DynamicLibrary& library, const std
     {
         if (library.IsLoaded())
             library.Unload();
-        CLog::Log(kChannelProcess, CLog::kNotice, "Loading PlugIn ", path, "...");
+        CLog::Log(LogChannel::kProcess, CLog::kNotice, "Loading PlugIn ", path, "...");
         {
             std::ifstream probe(path, std::ios::in | std::ios::binary);
             if (!probe.is_open())
             {
-                CLog::Log(kChannelProcess, CLog::kError, "Library not found - Path = ", path);
+                CLog::Log(LogChannel::kProcess, CLog::kError, "Library not found - Path = ", path);
                 return nullptr;
             }
         }
         if (!library.Load(path))
         {
-            CLog::Log(kChannelProcess, CLog::kError, "Library not loaded - Path = ", path,
+            CLog::Log(LogChannel::kProcess, CLog::kError, "Library not loaded - Path = ", path,
                       " Error : ", library.GetLastError());
             return nullptr;
         }
-        CLog::Log(kChannelProcess, CLog::kInfo, "Loaded.");
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, "Loaded.");
         auto create = reinterpret_cast<GetProcessorFactoryFn>(library.GetSymbol(kGetProcessorFactoryName));
         if (!create)
         {
-            CLog::Log(kChannelProcess, CLog::kError, "Factory Create Error : ", library.GetLastError());
+            CLog::Log(LogChannel::kProcess, CLog::kError, "Factory Create Error : ", library.GetLastError());
             return nullptr;
         }
-        CLog::Log(kChannelProcess, CLog::kInfo, "Factory Create Ptr found.");
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, "Factory Create Ptr found.");
         IProcessorFactory* factory = create();
         if (!factory)
         {
-            CLog::Log(kChannelProcess, CLog::kError, "ERROR : Factory could not be created");
+            CLog::Log(LogChannel::kProcess, CLog::kError, "ERROR : Factory could not be created");
             return nullptr;
         }
         // The texts come from the library: never read past their 256 bytes.
         auto text = [](const char (&field)[256]) { return std::string(field, strnlen(field, sizeof(field))); };
-        CLog::Log(kChannelProcess, CLog::kInfo, "Factory loaded");
-        CLog::Log(kChannelProcess, CLog::kInfo, " -- Version : ", text(factory->mVersion));
-        CLog::Log(kChannelProcess, CLog::kInfo, " -- Vendor  : ", text(factory->mVendor));
-        CLog::Log(kChannelProcess, CLog::kInfo, " -- Name    : ", text(factory->mName));
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, "Factory loaded");
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, " -- Version : ", text(factory->mVersion));
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, " -- Vendor  : ", text(factory->mVendor));
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, " -- Name    : ", text(factory->mName));
         return factory;
     }
     catch (...)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "ERROR : exception caught");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "ERROR : exception caught");
         return nullptr;
     }
 }
@@ -119,7 +114,7 @@ PlugInHandler::~PlugInHandler()
     if (IsInitialized())
     {
         Terminate();
-        CLog::Log(kChannelProcess, CLog::kInfo, "Dtor (call terminate) for plugins ", mEngineName, "...");
+        CLog::Log(LogChannel::kProcess, CLog::kInfo, "Dtor (call terminate) for plugins ", mEngineName, "...");
     }
     ReportDeferredMessages();
     delete mProcessor;
@@ -129,7 +124,7 @@ PlugInHandler::~PlugInHandler()
 void PlugInHandler::LogFromEngine(const char* text, int kind)
 {
     const int level = kind == 1 ? CLog::kWarning : (kind == 2 ? CLog::kError : CLog::kNotice);
-    CLog::Log(kChannelExternal, level, text ? text : "");
+    CLog::Log(LogChannel::kExternal, level, text ? text : "");
 }
 
 void PlugInHandler::DumpData(const void* data, uint32_t length)
@@ -145,11 +140,11 @@ void PlugInHandler::DumpData(const void* data, uint32_t length)
             fileName += *c;
     fileName += ".dumplog";
 
-    CLog::Log(kChannelExternal, CLog::kNotice, "Dump data in file ", fileName);
+    CLog::Log(LogChannel::kExternal, CLog::kNotice, "Dump data in file ", fileName);
     std::ofstream file(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open())
     {
-        CLog::Log(kChannelExternal, CLog::kError, "File failed to open", fileName);
+        CLog::Log(LogChannel::kExternal, CLog::kError, "File failed to open", fileName);
         return;
     }
     if (data)
@@ -184,7 +179,7 @@ bool PlugInHandler::SetUpProcessing(ProcessorSetup* setup)
 {
     if (!IsInitialized())
     {
-        CLog::Log(kChannelInit, CLog::kError, "PlugInHandler : audio engine not yet initialized");
+        CLog::Log(LogChannel::kInit, CLog::kError, "PlugInHandler : audio engine not yet initialized");
         return false;
     }
     if (!mProcessor || !setup)
@@ -196,14 +191,14 @@ bool PlugInHandler::SetUpProcessing(ProcessorSetup* setup)
         const uint32_t blockSize = mProcessor->GetBlockSize(setup->mSampleRate);
         if (blockSize > kMaxBlockSize)
         {
-            CLog::Log(kChannelProcess, CLog::kError, "New buffer size (", blockSize,
+            CLog::Log(LogChannel::kProcess, CLog::kError, "New buffer size (", blockSize,
                       ") is bigger than max allowed (", kMaxBlockSize, ")");
             return false;
         }
         if (blockSize == 0)
         {
             // An engine block of no samples would never complete.
-            CLog::Log(kChannelProcess, CLog::kError, "New buffer size (0) is not allowed");
+            CLog::Log(LogChannel::kProcess, CLog::kError, "New buffer size (0) is not allowed");
             return false;
         }
         if (version >= 4)
@@ -219,9 +214,9 @@ bool PlugInHandler::SetUpProcessing(ProcessorSetup* setup)
             }
         }
         mRebufferizer.SetBlockSize(blockSize);
-        CLog::Log(kChannelProcess, CLog::kNotice, "Changed rebufferized buffer size to ", blockSize, " samples");
+        CLog::Log(LogChannel::kProcess, CLog::kNotice, "Changed rebufferized buffer size to ", blockSize, " samples");
     }
-    CLog::Log(kChannelProcess, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=", setup->mSampleRate);
+    CLog::Log(LogChannel::kProcess, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=", setup->mSampleRate);
     return mProcessor->SetUpProcessing(setup);
 }
 
@@ -229,12 +224,12 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
 {
     if (!mProcessor)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "Processor has not been initialized");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "Processor has not been initialized");
         return false;
     }
     if (!mProcessor->Init(this, legacy) || !mProcessor->GetInfo())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "Processor init failed");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "Processor init failed");
         return false;
     }
     mParamInfoDense.clear();
@@ -253,7 +248,7 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
         uint32_t id = static_cast<uint32_t>(-1);
         if (!mProcessor->GetParameterInfo(index, &id, &info))
         {
-            CLog::Log(kChannelProcess, CLog::kError, "ERROR : Processor Parameters info can not be accessed for idx ",
+            CLog::Log(LogChannel::kProcess, CLog::kError, "ERROR : Processor Parameters info can not be accessed for idx ",
                       index);
             return false;
         }
@@ -272,11 +267,11 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
     const ProcessorInfo* engineInfo = mProcessor->GetInfo();
     if (!engineInfo)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "Processor init failed");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "Processor init failed");
         return false;
     }
     if (engineInfo->mParameterNumber == 0)
-        CLog::LogAssertFailure(kChannelProcess, "mProcessor->GetInfo().mParameterNumber!=0", __FILE__, __LINE__,
+        CLog::LogAssertFailure(LogChannel::kProcess, "mProcessor->GetInfo().mParameterNumber!=0", __FILE__, __LINE__,
                                "ERROR : mProcessor->GetInfo().mParameterNumber empty !", false, false);
 
     mInfo = CopyInfo(*engineInfo, DetectInterfaceVersion(mProcessor), legacy);
@@ -291,7 +286,7 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
         mInitialized.store(true, std::memory_order_release);
         return true;
     }
-    CLog::Log(kChannelProcess, CLog::kError, "Rebufferizer init failed");
+    CLog::Log(LogChannel::kProcess, CLog::kError, "Rebufferizer init failed");
     return false;
 }
 
@@ -305,7 +300,7 @@ bool PlugInHandler::Terminate()
         const ProcessHold hold(mProcessBusy);
         if (!IsInitialized())
         {
-            CLog::Log(kChannelProcess, CLog::kError, "ERROR : Handler is not initialized, always call initialize first");
+            CLog::Log(LogChannel::kProcess, CLog::kError, "ERROR : Handler is not initialized, always call initialize first");
         }
         else
         {
@@ -425,20 +420,20 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& desc, float nor
     {
     case PacketRefusal::kNone: return true;
     case PacketRefusal::kNotInitialized:
-        CLog::Log(kChannelInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
+        CLog::Log(LogChannel::kInternal, CLog::kError, " The Pluginhandler is not initialized ", VLOG_CALLSITE);
         break;
     case PacketRefusal::kUnknownEngineParam:
-        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+        VLOG(LogChannel::kInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
              ") not found on audio engine");
         break;
-    case PacketRefusal::kUnnamedEngineParam: VLOG(kChannelProcess, CLog::kError, "error paramid unknown"); break;
+    case PacketRefusal::kUnnamedEngineParam: VLOG(LogChannel::kProcess, CLog::kError, "error paramid unknown"); break;
     case PacketRefusal::kUnmappable:
     {
         // The scaling logs what it could not map.
         float ignored = 0.f;
         if (const ProcessorParamInfo* info = FindParamInfo(packet.mId))
             ScaleParamValueToIProcessor(desc, normalized, *info, ignored);
-        VLOG(kChannelParameters, CLog::kError, "couldnot map");
+        VLOG(LogChannel::kParameters, CLog::kError, "couldnot map");
         break;
     }
     }
@@ -461,13 +456,13 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParamDescriptor& desc, flo
     const size_t valuesSize = values.size();
     if (index >= valuesSize)
     {
-        CLog::Log(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("_tmp", index),
+        CLog::Log(LogChannel::kParameters, CLog::kError, "wrong value to map", VLOG_NAMED("_tmp", index),
                   VLOG_NAMED("processor_values_size", valuesSize));
         return false;
     }
     const uint32_t n = info.mValuesNb ? info.mValuesNb : static_cast<uint32_t>(items);
     const int32_t mapped = values[index];
-    VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("desc.mName", desc.mName),
+    VLOG(LogChannel::kParameters, CLog::kError, "wrong value to map", VLOG_NAMED("desc.mName", desc.mName),
          VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("_desc_value_mapped", mapped),
          VLOG_NAMED("paraminfo.mValuesNb", n));
     return false;
@@ -507,7 +502,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     const ProcessorParamInfo* info = FindParamInfo(static_cast<uint32_t>(desc.mPlugInParamId));
     if (!info)
     {
-        VLOG(kChannelInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
+        VLOG(LogChannel::kInternal, CLog::kError, "processor param id ", desc.mPlugInParamId, " (", desc.mName,
              ") not found on audio engine");
         return 0.f;
     }
@@ -516,7 +511,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     const uint32_t valuesNb = info->mValuesNb;
     const uint32_t n = valuesNb ? valuesNb : static_cast<uint32_t>(items);
     const int32_t wanted = DiscreteIndex(n, engineValue);
-    VLOG(kChannelParameters, CLog::kError, "wrong value to map", VLOG_NAMED("inDesc.mName", desc.mName),
+    VLOG(LogChannel::kParameters, CLog::kError, "wrong value to map", VLOG_NAMED("inDesc.mName", desc.mName),
          VLOG_NAMED("processor_values_size", valuesSize), VLOG_NAMED("processor_int", wanted),
          VLOG_NAMED("info.mValuesNb", valuesNb), VLOG_NAMED("nb_processor_values", n));
     return 0.f;
@@ -537,7 +532,7 @@ void PlugInHandler::ReportDeferredMessages()
     const uint64_t refused = mBusyRefusals.load(std::memory_order_relaxed);
     if (refused != mReportedBusyRefusals)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "Trying to process while terminating processor: ",
+        CLog::Log(LogChannel::kProcess, CLog::kError, "Trying to process while terminating processor: ",
                   refused - mReportedBusyRefusals, " blocks refused since the last report");
         mReportedBusyRefusals = refused;
     }

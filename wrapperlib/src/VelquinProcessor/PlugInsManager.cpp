@@ -20,10 +20,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
-const char* const kChannelInit = Velquin::LogChannel::kInit;
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelDescription = Velquin::LogChannel::kDescription;
 const char* const kDotSlash = "./";
 
 } // namespace
@@ -60,12 +56,12 @@ bool PlugInsManager::Init(IParametersModifier* controller)
         const ProcessorDescriptor& desc = descriptors[i];
         if (desc.mProcessorInstanceName.empty() || desc.mProcessorId != static_cast<std::int32_t>(i))
         {
-            CLog::Log(kChannelDescription, CLog::kError, "one of the processor is bad");
+            CLog::Log(LogChannel::kDescription, CLog::kError, "one of the processor is bad");
             return false;
         }
         if (mPlugInFactories.count(desc.mProcessorId) != 0)
         {
-            CLog::Log(kChannelDescription, CLog::kError, "twice the same ", VLOG_VAL(desc.mProcessorId),
+            CLog::Log(LogChannel::kDescription, CLog::kError, "twice the same ", VLOG_VAL(desc.mProcessorId),
                       VLOG_VAL(desc.mProcessorInstanceName), " ProcessorDescriptor state:\n ",
                       ProcessorDescriptors::Instance().Dump());
             return false;
@@ -78,7 +74,7 @@ bool PlugInsManager::LoadPlugInsFactories()
 {
     if (mLoaded)
     {
-        CLog::Log(kChannelInternal, CLog::kError, "Plugins already loaded, no need to reload");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Plugins already loaded, no need to reload");
         return true;
     }
     const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
@@ -89,7 +85,7 @@ bool PlugInsManager::LoadPlugInsFactories()
         if (!LoadPlugInFactory(i))
         {
             const std::string& name = descriptors[i].mProcessorInstanceName;
-            CLog::Log(kChannelInternal, CLog::kError, "could not load the engine ",
+            CLog::Log(LogChannel::kInternal, CLog::kError, "could not load the engine ",
                       VLOG_NAMED("processor_name.c_str()", name));
             result = false;
         }
@@ -109,7 +105,7 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t processorId)
         const auto& descriptors = ProcessorDescriptors::Instance().GetDescriptors();
         if (processorId >= descriptors.size())
         {
-            CLog::Log(kChannelProcess, CLog::kError, "invalid processor id");
+            CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor id");
             return false;
         }
         std::string name = descriptors[processorId].mLibraryPath;
@@ -124,11 +120,11 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t processorId)
         }
         if (!found)
         {
-            CLog::Log(kChannelProcess, CLog::kError, "unable to find lib: ", name);
+            CLog::Log(LogChannel::kProcess, CLog::kError, "unable to find lib: ", name);
             return false;
         }
         const std::string fullPath = folder + name;
-        CLog::Log(kChannelProcess, CLog::kNotice, "Loading PlugIn ", fullPath, "...");
+        CLog::Log(LogChannel::kProcess, CLog::kNotice, "Loading PlugIn ", fullPath, "...");
         if (mLibraries.size() <= processorId)
             mLibraries.resize(processorId + 1);
         mLibraries[processorId].reset();
@@ -142,7 +138,7 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t processorId)
     }
     catch (...)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "ERROR : exception caught");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "ERROR : exception caught");
         return false;
     }
 }
@@ -151,20 +147,20 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
 {
     if (slot >= kMaxSlots)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot);
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id:", slot);
         return false;
     }
     if (!mController)
         return false;
     if (slot >= mSlotIdToProcessorIdCache.size())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot,
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id:", slot,
                   " (mSlotIdToProcessorIdCache Size:", mSlotIdToProcessorIdCache.size(), ")");
         return false;
     }
     if (slot >= mPluginSlots.size())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processor slot id:", slot,
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id:", slot,
                   " (mPluginSlots Size:", mPluginSlots.size(), ")");
         return false;
     }
@@ -184,12 +180,12 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
     const auto found = mPlugInFactories.find(processorId);
     if (found == mPlugInFactories.end())
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid processorid ", processorId, " for mPlugInFactories");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processorid ", processorId, " for mPlugInFactories");
         return false;
     }
     if (!found->second)
     {
-        CLog::Log(kChannelProcess, CLog::kError, "invalid handler ", processorId, " for mPlugInFactories");
+        CLog::Log(LogChannel::kProcess, CLog::kError, "invalid handler ", processorId, " for mPlugInFactories");
         return false;
     }
     IProcessorFactory* factory = found->second;
@@ -198,7 +194,7 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
     mPluginSlots[slot] = std::make_unique<PlugInHandler>(engineName, factory);
     if (!mPluginSlots[slot]->Init(nullptr, productIndex == kProductIndexLegacyEngine))
     {
-        CLog::Log(kChannelInternal, CLog::kError, "could not init the engine ", engineName);
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not init the engine ", engineName);
         return false;
     }
     const bool result = mPluginSlots[slot]->SetUpProcessing(&mSetup);
@@ -217,7 +213,7 @@ bool PlugInsManager::SetUpProcessing(const ProcessorSetup& setup)
         if (failed || !handler->SetUpProcessing(&mSetup))
         {
             failed = true;
-            CLog::Log(kChannelInit, CLog::kError, "error when setting processor::setup on plug in handler ",
+            CLog::Log(LogChannel::kInit, CLog::kError, "error when setting processor::setup on plug in handler ",
                       handler->GetEngineName(), VLOG_CALLSITE);
         }
     }

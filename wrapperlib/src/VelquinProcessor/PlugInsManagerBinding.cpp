@@ -19,8 +19,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 
 // The description reader appends these itself: the last 52 internal parameters, and the 80 host
@@ -74,7 +72,7 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
     InstrumentParamDesc* descs = GetSlotDescriptions(slot);
     if (!descs)
     {
-        CLog::Log(kChannelParameters, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ",
+        CLog::Log(LogChannel::kParameters, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ",
                   slot);
         return false;
     }
@@ -127,9 +125,9 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
     if (hasPresetLoading)
         handler->SetParameter(presetLoadingEngineId, 0.0f);
     if (result)
-        CLog::Log(kChannelParameters, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
+        CLog::Log(LogChannel::kParameters, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
     else
-        CLog::Log(kChannelParameters, CLog::kNotice,
+        CLog::Log(LogChannel::kParameters, CLog::kNotice,
                   "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
     return result;
 }
@@ -188,7 +186,7 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
 {
     if (slot >= mPluginSlots.size())
     {
-        CLog::Log(kChannelParameters, CLog::kError, "InitBindingParamId: slot id out of range: ", slot);
+        CLog::Log(LogChannel::kParameters, CLog::kError, "InitBindingParamId: slot id out of range: ", slot);
         return false;
     }
     PlugInHandler* handler = mPluginSlots[slot].get();
@@ -205,7 +203,7 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
         return true;
     if (desc.mProcessorParamName.empty())
     {
-        CLog::Log(kChannelParameters, CLog::kError, "the parameter ", desc.mName,
+        CLog::Log(LogChannel::kParameters, CLog::kError, "the parameter ", desc.mName,
                   " did not provide processor_paramname informations and can't be connected");
         return true;
     }
@@ -224,13 +222,13 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
             descs.SetShouldBeSentToEngine(inSlotId);
             return true;
         }
-        CLog::Log(kChannelParameters, CLog::kError, "param ", desc.mProcessorParamName, " not found in the engine ",
+        CLog::Log(LogChannel::kParameters, CLog::kError, "param ", desc.mProcessorParamName, " not found in the engine ",
                   handler->GetEngineName(), ". Meaning VST not recognized");
         return false;
     }
     if (!descs.SetDescriptorPlugInsBinding(inSlotId, static_cast<std::int32_t>(engineId)))
     {
-        CLog::Log(kChannelInternal, CLog::kError, "could not set bindinginfo of the descriptor ");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not set bindinginfo of the descriptor ");
         return false;
     }
 
@@ -251,7 +249,7 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
         if (!handler->CreateParameterPacket(desc, value.GetFloat(), packet) ||
             !handler->SetParameter(engineId, packet.mValue))
         {
-            CLog::Log(kChannelParameters, CLog::kWarning, "set parameter failed for param ", desc.mName,
+            CLog::Log(LogChannel::kParameters, CLog::kWarning, "set parameter failed for param ", desc.mName,
                       " param id ", globalId);
             return false;
         }
@@ -260,7 +258,7 @@ bool PlugInsManager::InitBindingParamId(std::uint32_t globalId, std::uint32_t sl
     std::uint32_t size = static_cast<std::uint32_t>(value.GetSize());
     if (!handler->SetParameterData(engineId, value.GetData(), &size))
     {
-        CLog::Log(kChannelParameters, CLog::kWarning, "set parameter data failed for param ", desc.mName,
+        CLog::Log(LogChannel::kParameters, CLog::kWarning, "set parameter data failed for param ", desc.mName,
                   " param id ", globalId);
         return false;
     }

@@ -23,7 +23,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelInit = Velquin::LogChannel::kInit;
 const char* const kTimerNames[] = {"process", "slot0", "slot1", "slot2"};
 constexpr float kReadBackSeconds = 0.030000001f;
 constexpr float kCpuReportSeconds = 0.5f;
@@ -58,7 +57,7 @@ void PlugInsMixer::SetUp(ProcessDataManager* processData, PlugInsManager* plugIn
 
 bool PlugInsMixer::SetSampleRate(float sampleRate)
 {
-    CLog::Log(kChannelInit, CLog::kNotice, "PlugInsMixer : set sample rate to ", sampleRate);
+    CLog::Log(LogChannel::kInit, CLog::kNotice, "PlugInsMixer : set sample rate to ", sampleRate);
     mSampleRate = sampleRate;
     mCpuReportSamples = sampleRate * kCpuReportSeconds;
     bool result = true;

@@ -26,10 +26,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelMessage = Velquin::LogChannel::kMessage;
-const char* const kChannelMidi = Velquin::LogChannel::kMidi;
-const char* const kChannelExit = Velquin::LogChannel::kExit;
 const char* const kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 const char* const kAllNotesOffName = "VST3_CtrlAllNotesOff";
 
@@ -103,10 +99,10 @@ ProcessDataManager::ProcessDataManager(uint32_t slotsInUse)
 
 ProcessDataManager::~ProcessDataManager()
 {
-    CLog::Log(kChannelExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "In : ", VLOG_CALLSITE);
     for (uint32_t set = 0; set < ProcessDataSizes::kQueueSets; ++set)
         ClearSlotQueues(set);
-    CLog::Log(kChannelExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
+    CLog::Log(LogChannel::kExit, CLog::kDebug, "Out : ", VLOG_CALLSITE);
     for (auto& set : mQueues)
         ReusedPagesDelete<QueueSet>()(set.exchange(nullptr, std::memory_order_acq_rel));
 
@@ -122,7 +118,7 @@ ProcessDataManager::~ProcessDataManager()
 void ProcessDataManager::SetUp(IProcessDataController* controller)
 {
     if (mController.load(std::memory_order_acquire))
-        VLOG(kChannelInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
+        VLOG(LogChannel::kInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
     mController.store(controller, std::memory_order_release);
     mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
     mIsSetUp.store(true, std::memory_order_release);
@@ -215,7 +211,7 @@ void ProcessDataManager::ClearSlotQueues(uint32_t set)
         }
         catch (const std::logic_error& e)
         {
-            VLOG(kChannelInternal, CLog::kError, e.what());
+            VLOG(LogChannel::kInternal, CLog::kError, e.what());
         }
     }
     while (queues.mParamOutputQueue.pop(change))
@@ -449,11 +445,11 @@ bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Even
     {
     case Event::kNoteOnEvent:
         if (forwarded)
-            VLOG(kChannelMidi, CLog::kNotice, " send note ON ", event.noteOn.pitch, " vel ", static_cast<int>(out.Data2()));
+            VLOG(LogChannel::kMidi, CLog::kNotice, " send note ON ", event.noteOn.pitch, " vel ", static_cast<int>(out.Data2()));
         break;
     case Event::kNoteOffEvent:
         if (forwarded)
-            VLOG(kChannelMidi, CLog::kNotice, " send note OFF");
+            VLOG(LogChannel::kMidi, CLog::kNotice, " send note OFF");
         break;
     case Event::kPolyPressureEvent: break;
     case Event::kDataEvent:
@@ -461,25 +457,25 @@ bool ProcessDataManager::SteinbergToVelquinMIDIPacket(const Steinberg::Vst::Even
         const bool hasByte = event.data.bytes && event.data.size > 0;
         switch (hasByte ? (event.data.bytes[0] & 0xF0) : 0)
         {
-        case 0xA0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Polyphonic aftertouch event : ignored"); break;
-        case 0xB0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive CC event : ignored"); break;
+        case 0xA0: CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Polyphonic aftertouch event : ignored"); break;
+        case 0xB0: CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive CC event : ignored"); break;
         case 0xC0:
-            CLog::Log(kChannelMidi, CLog::kNotice, "Receive Program change event : already processed in processor");
+            CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Program change event : already processed in processor");
             break;
-        case 0xD0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Channel Aftertouch event : ignored"); break;
-        case 0xE0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Pitchbend event : ignored"); break;
-        case 0xF0: CLog::Log(kChannelMidi, CLog::kNotice, "Receive Sysex Data : ignored"); break;
+        case 0xD0: CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Channel Aftertouch event : ignored"); break;
+        case 0xE0: CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Pitchbend event : ignored"); break;
+        case 0xF0: CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Sysex Data : ignored"); break;
         default:
             if (event.data.type == Steinberg::Vst::DataEvent::kMidiSysEx)
-                CLog::Log(kChannelMidi, CLog::kNotice, "Receive Sysex Data : ignored");
+                CLog::Log(LogChannel::kMidi, CLog::kNotice, "Receive Sysex Data : ignored");
             else
-                VLOG(kChannelMidi, CLog::kNotice, "send data event not implemented");
+                VLOG(LogChannel::kMidi, CLog::kNotice, "send data event not implemented");
             break;
         }
         break;
     }
     default:
-        VLOG(kChannelMidi, CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
+        VLOG(LogChannel::kMidi, CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
         break;
     }
     return forwarded;

@@ -20,10 +20,6 @@ using namespace Processor;
 
 namespace {
 
-const char* const kChannelMessage = Velquin::LogChannel::kMessage;
-const char* const kChannelParameters = Velquin::LogChannel::kParameters;
-const char* const kChannelInternal = Velquin::LogChannel::kInternal;
-const char* const kChannelProcess = Velquin::LogChannel::kProcess;
 const char* const kPushFunction = "Velquin::WrapperLib::ProcessDataManager::PushParamDataFromProcessorNotify";
 
 constexpr int kMaxDrainPerTick = 514;
@@ -36,7 +32,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
                                                           PlugInsManager& slots)
 {
     if (!IsSetUp())
-        VLOG(kChannelMessage, CLog::kError, "you need to call setup first to use the base processor ptr");
+        VLOG(LogChannel::kMessage, CLog::kError, "you need to call setup first to use the base processor ptr");
     IProcessController* controller = mProcessController.load(std::memory_order_acquire);
     if (!controller)
         return false;
@@ -44,14 +40,14 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
     int32_t slotId = -1;
     if (!proxy.GetSlotIdFromParamId(globalId, slotId))
     {
-        CLog::Log(kChannelInternal, CLog::kError, "out of range param id ", globalId, "\n", VLOG_NAMED("slot_id", slotId));
+        CLog::Log(LogChannel::kInternal, CLog::kError, "out of range param id ", globalId, "\n", VLOG_NAMED("slot_id", slotId));
         return false;
     }
     const uint32_t slot = static_cast<uint32_t>(slotId);
     const ParamDescriptor& desc = proxy.GetDescriptorFromParamId(globalId);
     if (desc.mName.empty())
     {
-        VLOG(kChannelInternal, CLog::kError, "message could not be delivered because descriptor does not exist for param ",
+        VLOG(LogChannel::kInternal, CLog::kError, "message could not be delivered because descriptor does not exist for param ",
              desc.mName);
         return false;
     }
@@ -64,7 +60,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
             // A keyboard key: a note for the engines. The value must be a float.
             if (!data || size < sizeof(float))
             {
-                VLOG(kChannelInternal, CLog::kError, "keyboard note without a value for param ", desc.mName);
+                VLOG(LogChannel::kInternal, CLog::kError, "keyboard note without a value for param ", desc.mName);
                 return false;
             }
             float value = 0.f;
@@ -83,18 +79,18 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
                 GetQueueSet(slot).mMidiInputQueue.push(event);
             return true;
         }
-        VLOG(kChannelInternal, CLog::kInfo, "this message is not handled yet for param ", desc.mName);
+        VLOG(LogChannel::kInternal, CLog::kInfo, "this message is not handled yet for param ", desc.mName);
         return true;
     }
 
     if (size > desc.mDefaultValue.GetSize() && !desc.mFlags.test(kVariableSize))
     {
-        VLOG(kChannelInternal, CLog::kError, "message and data size are not coherent for param ", desc.mName);
+        VLOG(LogChannel::kInternal, CLog::kError, "message and data size are not coherent for param ", desc.mName);
         return false;
     }
     if (slot >= ProcessDataSizes::kQueueSets)
     {
-        VLOG(kChannelProcess, CLog::kError, "Slot id not defined ", slot);
+        VLOG(LogChannel::kProcess, CLog::kError, "Slot id not defined ", slot);
         return false;
     }
     const bool direct = !controller->GetControllerState().mProcessCalled.load(std::memory_order_acquire);
@@ -109,23 +105,23 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
         ProcessorParamChange packet;
         if (!handler || !handler->CreateParameterPacket(desc, value, packet))
         {
-            CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " CreateParamPacket failed for param ", desc.mName);
+            CLog::Log(LogChannel::kMessage, CLog::kError, kPushFunction, " CreateParamPacket failed for param ", desc.mName);
             return false;
         }
-        CLog::Log(kChannelParameters, CLog::kInfo, "Controller::pushToProcessQueue (", desc.mName, ") ", packet.mValue);
+        CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::pushToProcessQueue (", desc.mName, ") ", packet.mValue);
         if (direct)
             return handler->SetParameter(packet.mId, packet.mValue);
-        VLOG(kChannelMessage, CLog::kDebug, " Push on param queue ", desc.mName, " = ", packet.mValue);
+        VLOG(LogChannel::kMessage, CLog::kDebug, " Push on param queue ", desc.mName, " = ", packet.mValue);
         if (!set.mParamInputQueue.push(packet))
         {
-            CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " Push failed in mParamInputQueue for param ",
+            CLog::Log(LogChannel::kMessage, CLog::kError, kPushFunction, " Push failed in mParamInputQueue for param ",
                       desc.mName);
             return false;
         }
         return true;
     }
 
-    CLog::Log(kChannelParameters, CLog::kInfo, "Controller::pushToProcessQueue Data (", desc.mName, ")");
+    CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::pushToProcessQueue Data (", desc.mName, ")");
     uint32_t dataSize = static_cast<uint32_t>(size);
     if (direct)
         return handler && handler->SetParameterData(static_cast<uint32_t>(desc.mPlugInParamId), data, &dataSize);
@@ -134,14 +130,14 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
         return false;
     if (data && size)
         std::memcpy(block, data, size);
-    VLOG(kChannelMessage, CLog::kDebug, " Push on message queue ", desc.mName, " : data ");
+    VLOG(LogChannel::kMessage, CLog::kDebug, " Push on message queue ", desc.mName, " : data ");
     ProcessorParamData message;
     message.mId = static_cast<uint32_t>(desc.mPlugInParamId);
     message.mSize = size;
     message.mData = block;
     if (!set.mMessageInputQueue.push(message))
     {
-        CLog::Log(kChannelMessage, CLog::kError, kPushFunction, " Push failed in mMessageInputQueue for param ",
+        CLog::Log(LogChannel::kMessage, CLog::kError, kPushFunction, " Push failed in mMessageInputQueue for param ",
                   desc.mName);
         std::free(block);
         return false;
@@ -152,8 +148,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t globalId, con
 void ProcessDataManager::timerCallback()
 {
     if (!IsSetUp())
-        VLOG(kChannelMessage, CLog::kError, "you need to call setup first");
-    VLOG(kChannelMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
+        VLOG(LogChannel::kMessage, CLog::kError, "you need to call setup first");
+    VLOG(LogChannel::kMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
     // What the audio thread could only count or record is written out here.
     mDrops.Report();
     if (PlugInsManager* slots = mSlotTable.load(std::memory_order_acquire))
@@ -170,7 +166,7 @@ void ProcessDataManager::timerCallback()
         }
         catch (const std::exception&)
         {
-            VLOG(kChannelMessage, CLog::kError, "ProcessDataManager::timerCallback working quit unexpectedly");
+            VLOG(LogChannel::kMessage, CLog::kError, "ProcessDataManager::timerCallback working quit unexpectedly");
         }
     }
 }
@@ -206,7 +202,7 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
         ++forwarded;
     }
     if (forwarded >= kMaxDrainPerTick - 1)
-        CLog::LogAssertFailure(kChannelMessage, "nb_messages_max >= 0", __FILE__, __LINE__,
+        CLog::LogAssertFailure(LogChannel::kMessage, "nb_messages_max >= 0", __FILE__, __LINE__,
                                "too many messages pushed on mMessageOutputQueue by audioengine", false, false);
 
     ProcessorParamChange change;

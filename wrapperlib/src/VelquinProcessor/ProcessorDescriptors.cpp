@@ -6,7 +6,6 @@ namespace Velquin {
 namespace WrapperLib {
 
 namespace {
-const char* const kChannelDescription = Velquin::LogChannel::kDescription;
 }
 
 bool ProcessorDescriptors::AddProcessorDescriptor(const std::string& libraryPath, const std::string& instanceName,
@@ -14,7 +13,7 @@ bool ProcessorDescriptors::AddProcessorDescriptor(const std::string& libraryPath
 {
     if (libraryPath.empty() || instanceName.empty())
     {
-        VLOG(kChannelDescription, CLog::kError, "empty id or type of descriptor");
+        VLOG(LogChannel::kDescription, CLog::kError, "empty id or type of descriptor");
         return false;
     }
     ProcessorDescriptor descriptor;
@@ -30,7 +29,7 @@ const ProcessorDescriptor& ProcessorDescriptors::GetProcessorDescriptor(std::uin
 {
     if (index < mDescriptors.size())
         return mDescriptors[index];
-    VLOG(kChannelDescription, CLog::kError, "parameter not found");
+    VLOG(LogChannel::kDescription, CLog::kError, "parameter not found");
     return mDefaultDescriptor;
 }
 
@@ -39,7 +38,7 @@ const ProcessorDescriptor& ProcessorDescriptors::FindProcessorDescriptor(const s
     for (const ProcessorDescriptor& descriptor : mDescriptors)
         if (descriptor.mProcessorInstanceName == instanceName)
             return descriptor;
-    VLOG(kChannelDescription, CLog::kError, "ProcessorDescriptors: processor not found: " + instanceName);
+    VLOG(LogChannel::kDescription, CLog::kError, "ProcessorDescriptors: processor not found: " + instanceName);
     return mDefaultDescriptor;
 }
 

@@ -55,11 +55,11 @@ Steinberg::FUnknown* CreateZelkController(void*)
     }
     catch (const std::exception& e)
     {
-        CLog::Log("internal", CLog::kError, "could not create instance of controller\n", e.what());
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not create instance of controller\n", e.what());
     }
     catch (...)
     {
-        CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
+        CLog::Log(LogChannel::kInternal, CLog::kError, "could not create instance of controller\n");
     }
     return nullptr;
 }
