@@ -70,7 +70,9 @@
 
 namespace {
 
+using VelquinBench::Figures;
 using VelquinBench::Median;
+using VelquinBench::ResidentKiB;
 using VelquinBench::Ratio;
 using VelquinBench::Spread;
 using VelquinBench::TakeOption;
@@ -453,19 +455,6 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-double ResidentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
 std::unique_ptr<juce::AudioPluginInstance> CreateInstance(juce::VST3PluginFormat& format,
                                                           const juce::PluginDescription& description)
 {
@@ -703,32 +692,10 @@ int BareFurtherChild(const std::string& path, int count, int live)
     return 0;
 }
 
-// Figures of one kind per bundle, one value per repetition.
-using Figures = std::map<std::string, std::vector<double>>;
-
 // Runs this program in `mode` on the bundle and adds each "key value" pair it prints to the figures.
 bool RunChild(const std::string& self, const std::string& mode, const std::string& path, Figures& figures)
 {
-    const std::string command = "'" + self + "' " + mode + " '" + path + "'";
-    FILE* child = popen(command.c_str(), "r");
-    if (!child)
-        return false;
-    char line[512];
-    bool read = false;
-    while (std::fgets(line, sizeof(line), child))
-    {
-        const char* at = line;
-        char key[64];
-        double value = 0.0;
-        int used = 0;
-        while (std::sscanf(at, "%63s %lf%n", key, &value, &used) == 2)
-        {
-            figures[key].push_back(value);
-            at += used;
-            read = true;
-        }
-    }
-    return pclose(child) == 0 && read;
+    return VelquinBench::RunChild(self, mode + " '" + path + "'", figures);
 }
 
 // --- Instruction counts: a fixed number of direct blocks inside one function that callgrind collects alone

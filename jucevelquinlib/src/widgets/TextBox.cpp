@@ -74,6 +74,21 @@ bool TextBox::ReadInt32(const std::string& text, bool hex, std::int32_t& value, 
     return true;
 }
 
+std::optional<std::int32_t> TextBox::ReadTypedInt32(const std::string& text, bool hex)
+{
+    std::int32_t value = 0;
+    bool tooBig = false;
+    if (!ReadInt32(text, hex, value, tooBig))
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ",
+             text);
+        return std::nullopt;
+    }
+    if (tooBig)
+        CLog::Log(LogChannel::kGui, CLog::kWarning, "the integer entered in textbox is too big : ", text, ".");
+    return value;
+}
+
 std::string TextBox::PrintInt32(std::int32_t value, bool hex)
 {
     if (hex)
@@ -306,17 +321,10 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
         return filter->filterNewText(empty, juce::String::fromUTF8(text.c_str())).toStdString();
     }
     const bool hex = type == TextBoxDataType::Hex;
-    std::int32_t value = 0;
-    bool tooBig = false;
-    if (!ReadInt32(text, hex, value, tooBig))
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ",
-             text);
+    const std::optional<std::int32_t> value = ReadTypedInt32(text, hex);
+    if (!value)
         return {};
-    }
-    if (tooBig)
-        CLog::Log(LogChannel::kGui, CLog::kWarning, "the integer entered in textbox is too big : ", text, ".");
-    return PrintInt32(value, hex);
+    return PrintInt32(*value, hex);
 }
 
 // ------------------------------------------------------------------------------------------------- texts

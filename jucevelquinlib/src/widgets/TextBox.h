@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Velquin::JuceVelquinLib {
@@ -122,6 +123,9 @@ public:
     // the base up to the first other character, taken as unsigned 32 bits and then as signed. False without
     // a digit; tooBig (and -1) when the digits exceed 32 bits.
     static bool ReadInt32(const std::string& text, bool hex, std::int32_t& value, bool& tooBig);
+    // ReadInt32 of a typed text, with the box's log lines: none (an error) without a number, a warning when
+    // the digits exceed 32 bits.
+    static std::optional<std::int32_t> ReadTypedInt32(const std::string& text, bool hex);
     // Decimal, or "0x" and the lowercase hexadecimal digits of the 32-bit pattern.
     static std::string PrintInt32(std::int32_t value, bool hex);
     // The longest prefix (whole characters) that fits the width, less three characters, plus "...";

@@ -27,17 +27,10 @@ std::string TextBoxControlled::EncodeText(const std::string& text, TextBoxDataTy
     if (type <= TextBoxDataType::LimitedString)
         return text;
     const bool hex = type == TextBoxDataType::Hex;
-    std::int32_t value = 0;
-    bool tooBig = false;
-    if (!ReadInt32(text, hex, value, tooBig))
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ",
-             text);
+    const std::optional<std::int32_t> value = ReadTypedInt32(text, hex);
+    if (!value)
         return {};
-    }
-    if (tooBig)
-        CLog::Log(LogChannel::kGui, CLog::kWarning, "the integer entered in textbox is too big : ", text, ".");
-    const auto pattern = static_cast<std::uint32_t>(value);
+    const auto pattern = static_cast<std::uint32_t>(*value);
     std::string bytes(4, '\0');
     for (std::size_t i = 0; i < 4; ++i)
         bytes[i] = static_cast<char>((pattern >> (8 * i)) & 0xFFu);
