@@ -183,6 +183,11 @@ void PresetBrowserController::RebuildDamagedCatalogue()
         mCancelUpdate.store(false);
     }
     mModel.RebuildDamagedFile();
+    // What the queries reported of the damaged file, and what they set up on its connection, went with it.
+    if (mQueryProblem != CatalogueProblem::None)
+        mModel.ClearFailure(mQueryProblem);
+    mQueryProblem = CatalogueProblem::None;
+    mFilterIndexTried = false;
     // The playlists' connection still points at the file set aside; the list's temporary order went with
     // the old connection.
     if (mPlaylistController)

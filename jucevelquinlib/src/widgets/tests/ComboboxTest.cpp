@@ -401,8 +401,7 @@ TEST_F(ComboboxGallery, LooksOfEveryState)
     mRoot->setSize(480, 300);
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
     mBuilder->names = mNames;
-    const std::string gallery = juce::File(__FILE__).getParentDirectory().getChildFile("gallery/combobox.xml")
-                                    .getFullPathName().toStdString();
+    const std::string gallery = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery/combobox.xml";
     ASSERT_TRUE(mBuilder->BuildUI(gallery, "", false)) << mBuilder->GetLastError();
 
     Find<Combobox>("ComboHover")->SetForcedHover(true);
