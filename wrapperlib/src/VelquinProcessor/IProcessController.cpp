@@ -15,6 +15,15 @@ namespace WrapperLib {
 void IProcessController::ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id,
                                           const ParamValue& value)
 {
+    ApplyEngineValue(slot, id, value, [&handler](const ParamDescriptor& desc, float engineValue, float& converted) {
+        converted = handler.ScaleIProcessorValueToParam(desc, engineValue);
+        return true;
+    });
+}
+
+void IProcessController::ApplyEngineValue(std::int32_t slot, std::uint32_t id, const ParamValue& value,
+                                          const EngineScale& scale)
+{
     const bool internal = IsInternalParamId(id);
     const std::uint32_t index = id & ~kInternalParamBit;
     const std::uint32_t s = static_cast<std::uint32_t>(slot);
@@ -32,7 +41,9 @@ void IProcessController::ApplyEngineValue(PlugInHandler& handler, std::int32_t s
         return;
     }
     // A data value logs and counts as 0.
-    const float converted = handler.ScaleIProcessorValueToParam(desc, value.GetFloat());
+    float converted = 0.f;
+    if (!scale(desc, value.GetFloat(), converted))
+        return;
 
     // Both bases read values: the audio path's reader answers.
     IProcessDataController& values = *this;

@@ -8,9 +8,12 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataController.h"
 
+#include <functional>
+
 namespace Velquin {
 namespace WrapperLib {
 
+class ParamDescriptor;
 class PlugInHandler;
 
 class IProcessController : public IParamManager, public IParametersModifier, public IProcessDataController
@@ -41,6 +44,10 @@ public:
     // (in-slot id, bit 31 for internal): scaled by the handler, and set only when it differs from the
     // parameter's. The output drain calls it. Thread: message.
     void ApplyEngineValue(PlugInHandler& handler, std::int32_t slot, std::uint32_t id, const ParamValue& value);
+    // The same with the handler's scaling asked through `scale`, which answers false (and the value is
+    // dropped) when it can't reach the handler.
+    using EngineScale = std::function<bool(const ParamDescriptor&, float engineValue, float& converted)>;
+    void ApplyEngineValue(std::int32_t slot, std::uint32_t id, const ParamValue& value, const EngineScale& scale);
 
     ControllerState& GetControllerState() { return mControllerState; }
 

@@ -136,6 +136,9 @@ public:
     // while another thread changes the handlers. Thread: not audio.
     void ReportDeferredMessages();
 
+    // The handlers' lock when it is free: while another thread changes a slot's engine the caller skips
+    // what needs the handlers. Thread: not audio.
+    std::unique_lock<std::mutex> TryLockHandlers() { return std::unique_lock<std::mutex>(mHandlersLock, std::try_to_lock); }
     std::uint32_t GetNbSlots() const { return static_cast<std::uint32_t>(mPluginSlots.size()); }
     // Null for an empty slot or one out of range.
     PlugInHandler* GetHandler(std::uint32_t slot) const

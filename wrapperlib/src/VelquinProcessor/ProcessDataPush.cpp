@@ -215,10 +215,20 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
             controller->SetParamValue(kOriginEngine, change.mId, ParamValue(change.mValue));
             continue;
         }
-        PlugInHandler* handler = slots ? slots->GetHandler(setIndex) : nullptr;
-        if (handler && !presetLoading)
-            controller->ApplyEngineValue(*handler, static_cast<int32_t>(setIndex), GetInSlotIdFromParamId(change.mId),
-                                         ParamValue(change.mValue));
+        if (!slots || presetLoading)
+            continue;
+        // A thread changing the slot's engine holds the handlers: the value is dropped, the next read-back
+        // brings it again.
+        controller->ApplyEngineValue(
+            static_cast<int32_t>(setIndex), GetInSlotIdFromParamId(change.mId), ParamValue(change.mValue),
+            [slots, setIndex](const ParamDescriptor& desc, float engineValue, float& converted) {
+                const std::unique_lock<std::mutex> handlers = slots->TryLockHandlers();
+                PlugInHandler* handler = handlers.owns_lock() ? slots->GetHandler(setIndex) : nullptr;
+                if (!handler)
+                    return false;
+                converted = handler->ScaleIProcessorValueToParam(desc, engineValue);
+                return true;
+            });
     }
 }
 
