@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks that measure bundles against a reference share: their own command-line options and
 // the summary of repetitions (median, spread, ratio to the reference).
+#include "basictools/StringUtils.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,12 @@ inline double ResidentKiB()
 // Figures of one kind per bundle, one value per repetition.
 using Figures = std::map<std::string, std::vector<double>>;
 
+// One "key value" figure of a child run, on a line of its own, without the process locale.
+inline void PrintFigure(const char* key, double value, int decimals)
+{
+    std::printf("%s %s\n", key, Velquin::FormatNumber(value, Velquin::NumberFormat::kFixed, decimals).c_str());
+}
+
 // Runs `self` with `arguments` (already quoted) and adds each "key value" pair it prints to the figures;
 // false when it failed or printed none.
 inline bool RunChild(const std::string& self, const std::string& arguments, Figures& figures)
@@ -93,14 +101,28 @@ inline bool RunChild(const std::string& self, const std::string& arguments, Figu
     bool read = false;
     while (std::fgets(line, sizeof(line), child))
     {
-        const char* at = line;
-        char key[64];
-        double value = 0.0;
-        int used = 0;
-        while (std::sscanf(at, "%63s %lf%n", key, &value, &used) == 2)
+        // "key value key value …", numbers without the process locale, as PrintFigure writes them.
+        std::string key;
+        std::size_t at = 0;
+        const std::string text(line);
+        while (at < text.size())
         {
-            figures[key].push_back(value);
-            at += used;
+            const std::size_t begin = text.find_first_not_of(" \t\n", at);
+            if (begin == std::string::npos)
+                break;
+            const std::size_t end = std::min(text.find_first_of(" \t\n", begin), text.size());
+            const std::string word = text.substr(begin, end - begin);
+            at = end;
+            if (key.empty())
+            {
+                key = word;
+                continue;
+            }
+            const auto number = Velquin::ParseNumberPrefix<double>(word.c_str());
+            if (number.length != word.size())
+                break;
+            figures[key].push_back(number.value);
+            key.clear();
             read = true;
         }
     }

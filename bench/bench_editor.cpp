@@ -47,6 +47,7 @@ using Velquin::Tools::EditorWindow;
 using Velquin::Tools::XSession;
 using VelquinBench::Figures;
 using VelquinBench::Median;
+using VelquinBench::PrintFigure;
 using VelquinBench::Ratio;
 using VelquinBench::ResidentKiB;
 using VelquinBench::Spread;
@@ -134,18 +135,19 @@ int RunCycleChild(const std::string& path, int cycles)
         if (cycle == 0)
         {
             Velquin::Tools::PumpMessages(kSettleMs);
-            std::printf("first-open %.3f\nresident-open %.0f\n", ms, ResidentKiB() - before);
+            PrintFigure("first-open", ms, 3);
+            PrintFigure("resident-open", ResidentKiB() - before, 0);
         }
         else
             later.push_back(ms);
         editor.Close();
         Velquin::Tools::PumpMessages(kSettleMs);
         if (cycle == 0)
-            std::printf("resident-closed %.0f\n", ResidentKiB() - before);
+            PrintFigure("resident-closed", ResidentKiB() - before, 0);
     }
     if (!later.empty())
-        std::printf("later-open %.3f\n", Median(later));
-    std::printf("resident-cycles %.0f\n", ResidentKiB() - before);
+        PrintFigure("later-open", Median(later), 3);
+    PrintFigure("resident-cycles", ResidentKiB() - before, 0);
     plugin.reset();
     return 0;
 }

@@ -72,6 +72,7 @@ namespace {
 
 using VelquinBench::Figures;
 using VelquinBench::Median;
+using VelquinBench::PrintFigure;
 using VelquinBench::ResidentKiB;
 using VelquinBench::Ratio;
 using VelquinBench::Spread;
@@ -490,7 +491,7 @@ int ScanChild(const std::string& path)
         return 1;
     benchmark::DoNotOptimize(ListParameters(*instance));
     instance.reset();
-    std::printf("scan %.1f\n", MicrosecondsSince(start));
+    PrintFigure("scan", MicrosecondsSince(start), 1);
     return 0;
 }
 
@@ -570,7 +571,7 @@ int FurtherChild(const std::string& path, int count)
     auto open = create();
     if (!open)
         return 1;
-    std::printf("further %.1f\n", Median(TimeInstances(create, count)));
+    PrintFigure("further", Median(TimeInstances(create, count)), 1);
     return 0;
 }
 
@@ -598,7 +599,7 @@ int BareScanChild(const std::string& path)
         return 1;
     benchmark::DoNotOptimize(instance->TitleLength());
     instance.reset();
-    std::printf("bare-scan %.1f\n", MicrosecondsSince(start));
+    PrintFigure("bare-scan", MicrosecondsSince(start), 1);
     return 0;
 }
 
@@ -621,7 +622,8 @@ bool PrintBareInitializeAndRelease(VelquinBench::BareModule& module, int count)
         instance.reset();
         release.push_back(MicrosecondsSince(start));
     }
-    std::printf("bare-init %.1f bare-release %.1f\n", Median(initialize), Median(release));
+    PrintFigure("bare-init", Median(initialize), 1);
+    PrintFigure("bare-release", Median(release), 1);
     return true;
 }
 
@@ -663,8 +665,9 @@ int BareFirstChild(const std::string& path)
         return 1;
     const double elapsed = MicrosecondsSince(start);
     const rusage after = usage();
-    std::printf("bare-first %.1f bare-first-cpu %.1f bare-first-faults %ld\n", elapsed,
-                cpuMicroseconds(after) - cpuMicroseconds(before), after.ru_minflt - before.ru_minflt);
+    PrintFigure("bare-first", elapsed, 1);
+    PrintFigure("bare-first-cpu", cpuMicroseconds(after) - cpuMicroseconds(before), 1);
+    PrintFigure("bare-first-faults", static_cast<double>(after.ru_minflt - before.ru_minflt), 0);
     return 0;
 }
 
@@ -680,7 +683,7 @@ int BareFurtherChild(const std::string& path, int count, int live)
     auto open = create();
     if (!open)
         return 1;
-    std::printf("bare-further %.1f\n", Median(TimeInstances(create, count)));
+    PrintFigure("bare-further", Median(TimeInstances(create, count)), 1);
     if (!PrintBareInitializeAndRelease(module, count))
         return 1;
     const double before = ResidentKiB();
@@ -688,7 +691,7 @@ int BareFurtherChild(const std::string& path, int count, int live)
     for (int i = 0; i < live; ++i)
         kept.push_back(create());
     if (live > 0)
-        std::printf("bare-live-extra %.1f\n", (ResidentKiB() - before) / live);
+        PrintFigure("bare-live-extra", (ResidentKiB() - before) / live, 1);
     return 0;
 }
 
