@@ -14,6 +14,7 @@
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
+#include "jucevelquinlib/src/widgets/StatusBar.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
 
 #include <cstdint>
@@ -52,6 +53,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new MessagePopup(name);
     });
+    // Status bars: bound when "param" names a parameter.
+    registry.AddComponent("statusbar", WidgetRegistry::FromElement<StatusBar>());
+    registry.AddComponent("progressbar", WidgetRegistry::FromElement<ProgressBar>());
+    registry.AddComponent("circularstatusbar", WidgetRegistry::FromElement<CircularStatusBar>());
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
