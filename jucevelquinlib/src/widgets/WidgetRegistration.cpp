@@ -15,6 +15,9 @@
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
+// In-editor popups.
+#include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
+#include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +54,13 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("data_message_textbox", WidgetRegistry::FromElement<TextBox, true>());
     registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new MessagePopup(name);
+    });
+    // In-editor popups and the cached OpenGL container.
+    registry.AddComponent("opengl-smartcomponent", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new OpenGLRenderedSmartComponent(name);
+    });
+    registry.AddComponent("toplevel", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? ATopLevelComponent::Create(node, name, builder.GetContext()) : nullptr;
     });
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
