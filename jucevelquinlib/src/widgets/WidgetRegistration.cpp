@@ -16,6 +16,9 @@
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
+// In-editor popups.
+#include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
+#include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +60,13 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("statusbar", WidgetRegistry::FromElement<StatusBar>());
     registry.AddComponent("progressbar", WidgetRegistry::FromElement<ProgressBar>());
     registry.AddComponent("circularstatusbar", WidgetRegistry::FromElement<CircularStatusBar>());
+    // In-editor popups and the cached OpenGL container.
+    registry.AddComponent("opengl-smartcomponent", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new OpenGLRenderedSmartComponent(name);
+    });
+    registry.AddComponent("toplevel", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? ATopLevelComponent::Create(node, name, builder.GetContext()) : nullptr;
+    });
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {

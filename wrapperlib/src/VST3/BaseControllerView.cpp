@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "wrapperlib/src/GUI/DarovUIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
@@ -420,7 +421,8 @@ bool BaseController::BuildSlotViewInto(std::int32_t slot, const std::string& pro
         return false;
     }
     place->DeleteOwnedChildren();
-    auto adapter = std::make_unique<UI::SmartComponent>(SlotName("Slot ", slot, " View Comp"));
+    std::unique_ptr<UI::SmartComponent> adapter =
+        std::make_unique<JuceVelquinLib::BaseViewOpenGLAdapter>(SlotName("Slot ", slot, " View Comp"));
     adapter->SetRenderContext(place->GetRenderContext());
     const std::string resolution = mSlot0Builder ? mSlot0Builder->GetContext().mCurrentResolution : std::string();
 
