@@ -63,8 +63,14 @@ MissingSamples::MissingSamples() = default;
 
 MissingSamples::~MissingSamples()
 {
+    LeaveManagers();
+}
+
+void MissingSamples::LeaveManagers()
+{
     for (const RegisteredSamplesManager& registered : mManagers)
         registered.manager->RemoveListener(this);
+    mManagers.clear();
 }
 
 void MissingSamples::RegisterSamplesManager(ISamplesManager* manager)
@@ -110,8 +116,8 @@ void MissingSamples::RemoveRow(std::int32_t id)
     if (found == mMissing.end())
         return;
     const auto index = static_cast<std::size_t>(found - mMissing.begin());
+    mMissing.erase(found);
     RowRemoved(index);
-    mMissing.erase(mMissing.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void MissingSamples::OnSampleStatusChanged(std::uint32_t sampleParamId, SampleStatus status, const std::string& path)

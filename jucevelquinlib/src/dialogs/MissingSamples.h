@@ -85,7 +85,10 @@ public:
     WrapperLib::ISamplesManager* FindManager(std::int32_t id) const;
 
 protected:
-    // The view's part: a row appended at the end, a row's new path, a row erased (its index before);
+    // Stops listening to every registered manager and forgets them (their rows stay).
+    void LeaveManagers();
+
+    // The view's part: a row appended at the end, a row's new path, a row erased (the index it had);
     // after every report of a missing sample, and after a removal that left no row.
     virtual void RowAdded(std::size_t) {}
     virtual void RowPathChanged(std::size_t) {}

@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/CircularButton.h"
@@ -60,6 +61,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("statusbar", WidgetRegistry::FromElement<StatusBar>());
     registry.AddComponent("progressbar", WidgetRegistry::FromElement<ProgressBar>());
     registry.AddComponent("circularstatusbar", WidgetRegistry::FromElement<CircularStatusBar>());
+    // The missing-sample popup; the controller finds it by its title.
+    registry.AddComponent("sample-missing-popup", WidgetRegistry::FromElement<SampleMissingPopup>());
     // In-editor popups and the cached OpenGL container.
     registry.AddComponent("opengl-smartcomponent", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new OpenGLRenderedSmartComponent(name);

@@ -2,6 +2,8 @@
 // chooser's request, and a located file made the new path, where it is or copied beside the old one
 // (through a temporary, so that a failed copy keeps the file there). The chooser is a stand-in that
 // keeps its answer for the test to give.
+#include "FakeSamplesManager.h"
+
 #include "basictools/tests/TestEnv.h"
 #include "jucevelquinlib/src/dialogs/MissingSamples.h"
 
@@ -18,54 +20,7 @@ namespace Velquin::Testing {
 namespace {
 
 using JuceVelquinLib::MissingSamples;
-using WrapperLib::ISamplesManager;
 using WrapperLib::SampleStatus;
-
-// The manager as the popup sees it: sample parameters and patterns, and the paths it was given.
-class FakeSamplesManager : public ISamplesManager
-{
-public:
-    explicit FakeSamplesManager(std::vector<std::uint32_t> ids, std::vector<std::string> extensions = {".wav"})
-        : mIds(std::move(ids)), mExtensions(std::move(extensions))
-    {
-    }
-
-    bool AddIndexedPath(std::int32_t, const std::string&, std::int32_t&, std::int32_t) override { return false; }
-    bool FindIndexedPath(const std::string&, std::string&, std::string&, std::int32_t&) override { return false; }
-    SampleStatus GetSampleFilePath(const AudioSample&, std::string&) override { return WrapperLib::kSampleOk; }
-    bool ReplaceIndexedPath(std::int32_t, std::int32_t, const std::string&, std::int32_t) override { return false; }
-    SampleStatus ApplySample(const AudioSample&, std::uint32_t, bool, std::string&) override
-    {
-        return WrapperLib::kSampleOk;
-    }
-    SampleStatus SetSampleFromFile(const std::string& path, std::uint32_t id, bool) override
-    {
-        stored.push_back(path);
-        const SampleStatus status = path.size() > 259 ? WrapperLib::kSamplePathTooLong : WrapperLib::kSampleOk;
-        if (reports)
-            Tell(id, status, path);
-        return status;
-    }
-    SampleStatus SetProcessorPath(const std::string&, std::uint32_t) override { return WrapperLib::kSampleOk; }
-    std::string GetSamplesFolder() const override { return {}; }
-    AudioSample GetSample(std::uint32_t) override { return {}; }
-    const std::vector<std::uint32_t>& GetSampleParamIds() const override { return mIds; }
-    const std::vector<std::string>& GetExtensions() const override { return mExtensions; }
-
-    void Tell(std::uint32_t id, SampleStatus status, const std::string& path)
-    {
-        for (IListener* listener : std::set<IListener*>(mListeners))
-            listener->OnSampleStatusChanged(id, status, path);
-    }
-    std::size_t ListenerCount() const { return mListeners.size(); }
-
-    std::vector<std::string> stored;
-    bool reports = false;
-
-private:
-    std::vector<std::uint32_t> mIds;
-    std::vector<std::string> mExtensions;
-};
 
 // Records what the view would do.
 class RecordingList : public MissingSamples
