@@ -54,6 +54,9 @@ namespace Velquin::JuceVelquinLib::DeclarativeUI {
 class SmartComponent;
 class UIBuilder;
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI
+namespace Velquin::JuceVelquinLib {
+class SampleMissingPopup;
+}
 
 namespace Velquin {
 class NKSHostNotifier;
@@ -411,6 +414,10 @@ public:
     // slot's builder and view. Harmless when the slot has none.
     void RemoveSlotView(std::int32_t slot);
     void RemoveAllSlotViews();
+    // --- The main view's missing-sample popup ("SampleMissingPopup"), null without one. Thread: message.
+    JuceVelquinLib::SampleMissingPopup* FindSampleMissingPopup() const;
+    // Registers every slot's samples manager with the popup and replays the status of each sample.
+    void ConnectSampleMissingPopup();
     // The slot builder's last build error; std::runtime_error when the slot has no builder.
     const std::string& GetSlotBuildError(std::int32_t slot) const;
     JuceVelquinLib::DeclarativeUI::UIBuilder* GetSlotBuilder(std::int32_t slot) const;

@@ -7,6 +7,7 @@
 #include "basictools/Resources.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/dialogs/SampleMissingPopup.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
 #include "wrapperlib/src/actions/ActionBuildContext.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
@@ -129,10 +130,12 @@ void BaseController::ReadParamActionsNode(std::uint32_t slot, XmlNode* root, Act
             action = XMLDataLoader::Create(element, tag, resolver, *this, context);
         else if (tag == "samplesmanager")
         {
-            // The editor's missing-sample popup does not exist in this build: nothing registers with it.
             std::unique_ptr<SamplesManager> manager =
                 SamplesManager::Create(element, tag, resolver, this, record.mProductIndex);
             record.mSamplesManager = std::move(manager);
+            // A slot loaded under an open editor reports to its popup from now on.
+            if (JuceVelquinLib::SampleMissingPopup* popup = mPlugView ? FindSampleMissingPopup() : nullptr)
+                popup->RegisterSamplesManager(record.mSamplesManager.get());
             return;
         }
         else if (tag == "xmlfile_actions")
@@ -186,6 +189,10 @@ void BaseController::DestroySlotActions(std::uint32_t slot)
     if (slot >= kNbSlots)
         return;
     mSlots[slot].mParamActions.clear();
+    // The popup forgets the manager, and its rows, before it goes.
+    if (mSlots[slot].mSamplesManager)
+        if (JuceVelquinLib::SampleMissingPopup* popup = FindSampleMissingPopup())
+            popup->UnregisterSamplesManager(mSlots[slot].mSamplesManager.get());
     mSlots[slot].mSamplesManager.reset();
 }
 

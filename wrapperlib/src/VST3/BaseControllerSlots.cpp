@@ -66,8 +66,6 @@ void BaseController::LoadEngineForSlot(std::int32_t slot, std::int32_t productIn
         RemoveSlotView(slot);
         record.mProductName = name;
         // The slot's actions and samples manager watch the parameters about to go.
-        if (record.mSamplesManager)
-            LogAbsentService("the missing-sample popup", "forgetting the slot's samples manager");
         DestroySlotActions(s);
 
         const std::string fileName = name + kDescriptionFileExtension;

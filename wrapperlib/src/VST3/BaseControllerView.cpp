@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
@@ -173,7 +174,38 @@ bool BaseController::BuildGui(bool debug)
         view->UpdateChildrenBounds();
     }
     mRootView->mGuiLoaded();
+    // A rebuild under an open editor: the new popup hears of the samples as an opening editor's does.
+    if (mPlugView)
+        ConnectSampleMissingPopup();
     return built;
+}
+
+JuceVelquinLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
+{
+    if (!mSlot0Builder)
+        return nullptr;
+    return dynamic_cast<JuceVelquinLib::SampleMissingPopup*>(
+        mSlot0Builder->GetContext().FindComponent(JuceVelquinLib::SampleMissingPopup::kTitle));
+}
+
+void BaseController::ConnectSampleMissingPopup()
+{
+    JuceVelquinLib::SampleMissingPopup* popup = FindSampleMissingPopup();
+    if (!popup)
+        return;
+    for (SlotRecord& record : mSlots)
+    {
+        SamplesManager* manager = record.mSamplesManager.get();
+        if (!manager)
+            continue;
+        popup->RegisterSamplesManager(manager);
+        for (const std::uint32_t id : manager->GetSampleParamIds())
+        {
+            std::string path;
+            const SampleStatus status = manager->GetSampleFilePath(manager->GetSample(id), path);
+            popup->OnSampleStatusChanged(id, status, path);
+        }
+    }
 }
 
 bool BaseController::RebuildGui()
@@ -231,6 +263,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                                                               : static_cast<float>(display->scale));
             NotifySlotRefresh(0, 2);
             mRootView->UpdateViewSize();
+            ConnectSampleMissingPopup();
             StartNKSColorUpdater();
         }
         catch (const std::exception& e)
