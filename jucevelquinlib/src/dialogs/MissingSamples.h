@@ -62,7 +62,8 @@ public:
     void OnSampleStatusChanged(std::uint32_t sampleParamId, WrapperLib::SampleStatus status,
                                const std::string& path) override;
 
-    // Asks `owner`'s chooser for the row's new file; at the answer the file becomes the path (ApplyChosenFile).
+    // Asks the chooser for the row's new file; at the answer the file becomes the path (ApplyChosenFile).
+    // `owner` is the list's own view (the popup): an answer that finds it gone does nothing.
     void Locate(juce::Component& owner, std::int32_t id, const std::string& path);
     // The chosen file as the parameter's new path through the manager that holds it now; nothing without one.
     void ApplyChosenFile(std::int32_t id, const std::string& oldPath, const std::string& chosen);
