@@ -108,7 +108,8 @@ VelquinDialog::VelquinDialog(const std::string& name, int width, int height, juc
 
 VelquinDialog::~VelquinDialog()
 {
-    CloseWindow();
+    // Quietly: nothing listening is told of a dialog that goes.
+    DetachWindow();
     if (mPanelParent != nullptr)
         mPanelParent->removeChildComponent(&mTransparentPanel);
     for (EditorEntry& entry : mEditors)
@@ -286,13 +287,18 @@ void VelquinDialog::OpenWindow(juce::Colour background)
     mWindow->centreAroundComponent(mCentreAround, mWindow->getWidth(), mWindow->getHeight());
 }
 
+juce::Component* VelquinDialog::Anchor() const
+{
+    return mCentreAround != nullptr ? mCentreAround : mPanelParent;
+}
+
 void VelquinDialog::ShowModal(ResultCallback onResult)
 {
     OpenWindow(juce::Colour(kDefaultWindowColour));
     mShowingModal = true;
     mOnResult = std::move(onResult);
     TempDialog* window = mWindow.get();
-    AsyncPopups::ShowWindow(*this, *window, mCentreAround, true, [this, window](int result) {
+    AsyncPopups::ShowWindow(*this, *window, Anchor(), true, [this, window](int result) {
         // An answer of a window that is gone belongs to an older showing.
         if (mWindow.get() != window)
             return;
@@ -313,25 +319,30 @@ void VelquinDialog::ShowNonModal()
     OpenWindow(AColour::Instance().GetColour(kWindowBg));
     mShowingModal = false;
     mOnResult = nullptr;
-    AsyncPopups::ShowWindow(*this, *mWindow, mCentreAround, false, nullptr);
+    AsyncPopups::ShowWindow(*this, *mWindow, Anchor(), false, nullptr);
     mWindow->setAlwaysOnTop(true);
     Emit(BuiltInSignal::IsVisible);
     if (!mEditors.empty())
         grabKeyboardFocus();
 }
 
-void VelquinDialog::CloseWindow()
+bool VelquinDialog::DetachWindow()
 {
     if (mWindow == nullptr)
-        return;
-    std::unique_ptr<TempDialog> window = std::move(mWindow);
+        return false;
+    const std::unique_ptr<TempDialog> window = std::move(mWindow);
     window->removeComponentListener(this);
     window->removeFromDesktop();
     window->clearContentComponent();
-    mTransparentPanel.setVisible(false);
-    setVisible(false);
-    window.reset();
-    Emit(BuiltInSignal::IsNotVisible);
+    mTransparentPanel.juce::Component::setVisible(false);
+    juce::Component::setVisible(false);
+    return true;
+}
+
+void VelquinDialog::CloseWindow()
+{
+    if (DetachWindow())
+        Emit(BuiltInSignal::IsNotVisible);
 }
 
 void VelquinDialog::Hide(const std::string&)

@@ -153,7 +153,11 @@ private:
     };
 
     void OpenWindow(juce::Colour background);
-    // Takes the window away and hides what showing opened.
+    // The editor component whose window the dialog's window stays above.
+    juce::Component* Anchor() const;
+    // Takes the window away and hides what showing opened; false when there was none.
+    bool DetachWindow();
+    // The same, then "IsNotVisible".
     void CloseWindow();
 
     std::unique_ptr<TempDialog> mWindow;

@@ -48,7 +48,8 @@ public:
         if (mDisplay != nullptr)
             XCloseDisplay(mDisplay);
     }
-    int Count() const
+    // Whether the window is still a top-level window of the display (other test processes may share it).
+    bool Exists(::Window window) const
     {
         XSync(mDisplay, False);
         ::Window root = 0;
@@ -56,9 +57,12 @@ public:
         ::Window* children = nullptr;
         unsigned int count = 0;
         XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count);
+        bool found = false;
+        for (unsigned int i = 0; i < count; ++i)
+            found = found || children[i] == window;
         if (children != nullptr)
             XFree(children);
-        return static_cast<int>(count);
+        return found;
     }
     ::Window TransientFor(juce::Component& window) const
     {
@@ -459,7 +463,6 @@ TEST_F(DialogTest, FiftyEditorsClosedWithANonModalDialogOpenLeaveNoWindow)
 {
     XWindows x;
     const int desktop = juce::Desktop::getInstance().getNumComponents();
-    const int windows = x.Count();
     for (int cycle = 0; cycle < 50; ++cycle)
     {
         SCOPED_TRACE(cycle);
@@ -473,12 +476,15 @@ TEST_F(DialogTest, FiftyEditorsClosedWithANonModalDialogOpenLeaveNoWindow)
         dialog->AddTextEditor("name", "Name", "abc", kAccept);
         dialog->ShowNonModal();
         ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return dialog->GetWindow()->isShowing(); }, kWait));
-        EXPECT_EQ(x.Count(), windows + 2);
+        const ::Window editor = XWindows::Handle(*mRoot);
+        const ::Window window = XWindows::Handle(*dialog->GetWindow());
+        EXPECT_TRUE(x.Exists(editor) && x.Exists(window));
         mBuilder.reset();
         mRoot.reset();
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(5));
         EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop);
-        EXPECT_EQ(x.Count(), windows);
+        EXPECT_FALSE(x.Exists(window));
+        EXPECT_FALSE(x.Exists(editor));
     }
 }
 
