@@ -271,6 +271,8 @@ void VelquinDialog::Show(const std::string&)
 
 void VelquinDialog::OpenWindow(juce::Colour background)
 {
+    CloseWindow();
+    ++mShowings;
     if (mPanelParent != nullptr)
     {
         mTransparentPanel.setBounds(mTransparentPanel.getX(), mTransparentPanel.getY(), mPanelParent->getWidth(),
@@ -278,7 +280,6 @@ void VelquinDialog::OpenWindow(juce::Colour background)
         mTransparentPanel.setVisible(true);
         mTransparentPanel.toFront(false);
     }
-    CloseWindow();
     mWindow = std::make_unique<TempDialog>(juce::String(), background, this, mAlwaysOnTop);
     mWindow->addComponentListener(this);
     setVisible(true);
@@ -297,10 +298,10 @@ void VelquinDialog::ShowModal(ResultCallback onResult)
     OpenWindow(juce::Colour(kDefaultWindowColour));
     mShowingModal = true;
     mOnResult = std::move(onResult);
-    TempDialog* window = mWindow.get();
-    AsyncPopups::ShowWindow(*this, *window, Anchor(), true, [this, window](int result) {
-        // An answer of a window that is gone belongs to an older showing.
-        if (mWindow.get() != window)
+    const std::uint64_t showing = mShowings;
+    AsyncPopups::ShowWindow(*this, *mWindow, Anchor(), true, [this, showing](int result) {
+        // The answer of an older showing, whose window a newer one replaced.
+        if (showing != mShowings)
             return;
         StoreValues();
         CloseWindow();

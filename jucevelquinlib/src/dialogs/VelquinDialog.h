@@ -167,6 +167,7 @@ private:
     boost::signals2::signal<void()> mClosePressed;
     juce::Colour mWindowColour{0xFF27272Du};
     bool mShowingModal = false;
+    std::uint64_t mShowings = 0;
     ResultCallback mOnResult;
 };
 

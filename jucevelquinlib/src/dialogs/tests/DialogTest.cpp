@@ -431,6 +431,12 @@ TEST_F(DialogTest, NonModalDialogStaysOpenOnButtonsAndClosesThroughItsWindow)
     ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return dialog->GetWindow() == nullptr; }, kWait));
     EXPECT_EQ(dialog->GetAttributeValue("name"), "typed");
     EXPECT_FALSE(dialog->GetPanel().isVisible());
+
+    // Without editors to take it, Escape reaches the window and closes it the same way.
+    VelquinDialog& plain = MakeDialog(300, 130);
+    plain.ShowNonModal();
+    plain.GetWindow()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return plain.GetWindow() == nullptr; }, kWait));
 }
 
 TEST_F(DialogTest, WindowStaysAboveTheEditorsTopLevelWindow)
@@ -455,6 +461,21 @@ TEST_F(DialogTest, AnswerOfADialogDeletedWhileOpenReachesNobody)
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop - 1);
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(*result, kNoResult);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F(DialogTest, ShowingAgainWhileOpenReplacesTheWindowAndOnlyTheNewShowingAnswers)
+{
+    VelquinDialog& dialog = MakeDialog(300, 130);
+    dialog.AddButton("OK", kAccept);
+    const std::shared_ptr<int> first = ShowModal(dialog);
+    const int desktop = juce::Desktop::getInstance().getNumComponents();
+    const std::shared_ptr<int> second = ShowModal(dialog);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop);
+    dialog.GetButtons()[0].button->triggerClick();
+    ASSERT_TRUE(Answered(second));
+    EXPECT_EQ(*second, 0);
+    EXPECT_EQ(*first, kNoResult);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
