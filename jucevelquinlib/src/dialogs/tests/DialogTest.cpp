@@ -447,6 +447,18 @@ TEST_F(DialogTest, WindowStaysAboveTheEditorsTopLevelWindow)
     dialog->ShowNonModal();
     XWindows x;
     EXPECT_EQ(x.TransientFor(*dialog->GetWindow()), XWindows::Handle(*mRoot));
+    dialog->Hide(std::string());
+
+    // A plug-in's editor is embedded in the host's window: the dialog stays above the host's window.
+    juce::Component host;
+    host.setBounds(0, 0, 500, 400);
+    host.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    host.setVisible(true);
+    mRoot->removeFromDesktop();
+    mRoot->addToDesktop(0, host.getPeer()->getNativeHandle());
+    dialog->ShowNonModal();
+    EXPECT_EQ(x.TransientFor(*dialog->GetWindow()), XWindows::Handle(host));
+    mRoot->removeFromDesktop();
 }
 
 TEST_F(DialogTest, AnswerOfADialogDeletedWhileOpenReachesNobody)
