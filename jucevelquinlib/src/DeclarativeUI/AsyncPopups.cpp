@@ -3,7 +3,16 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// Xlib's event names collide with JUCE's classes.
+#undef KeyPress
+#undef KeyRelease
+
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
@@ -32,6 +41,99 @@ std::function<void(Value)> Guarded(juce::Component& owner, Keep keep, std::funct
     };
 }
 
+// Closes the open menus when the menu's owner goes: JUCE's deletion check only turns the answer into 0,
+// and the menu would stay on the display while the application has the focus.
+class OwnerWatch : public juce::ComponentListener
+{
+public:
+    explicit OwnerWatch(juce::Component& owner) : mOwner(&owner) { owner.addComponentListener(this); }
+    ~OwnerWatch() override
+    {
+        if (mOwner != nullptr)
+            mOwner->removeComponentListener(this);
+    }
+    OwnerWatch(const OwnerWatch&) = delete;
+    OwnerWatch& operator=(const OwnerWatch&) = delete;
+
+    void componentBeingDeleted(juce::Component& component) override
+    {
+        component.removeComponentListener(this);
+        mOwner = nullptr;
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> mOwner;
+};
+
+// A connection of our own for the window hints: JUCE's display is private to its windowing code. Closed
+// when the module unloads.
+Display* HintDisplay()
+{
+    struct Closer
+    {
+        void operator()(Display* display) const
+        {
+            if (display != nullptr)
+                XCloseDisplay(display);
+        }
+    };
+    static const std::unique_ptr<Display, Closer> display(XOpenDisplay(nullptr));
+    return display.get();
+}
+
+// The window the window manager knows for the one that holds `window`: the first ancestor with a
+// WM_STATE, else the child of the root (a plug-in's editor is embedded in the host's window).
+::Window ManagedTopLevel(Display* display, ::Window window)
+{
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    ::Window current = window;
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        if (wmState != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool has = XGetWindowProperty(display, current, wmState, 0, 0, False, AnyPropertyType, &type,
+                                                &format, &items, &after, &data) == Success
+                             && type != None;
+            if (data != nullptr)
+                XFree(data);
+            if (has)
+                return current;
+        }
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
+            return current;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            return current;
+        current = parent;
+    }
+    return current;
+}
+
+void KeepAbove(juce::TopLevelWindow& window, juce::Component* anchor)
+{
+    juce::ComponentPeer* peer = window.getPeer();
+    juce::Component* top = anchor != nullptr ? anchor->getTopLevelComponent() : nullptr;
+    juce::ComponentPeer* anchorPeer = top != nullptr ? top->getPeer() : nullptr;
+    Display* display = peer != nullptr && anchorPeer != nullptr ? HintDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    const auto own = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+    const auto editor = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(anchorPeer->getNativeHandle()));
+    XSetTransientForHint(display, own, ManagedTopLevel(display, editor));
+    XFlush(display);
+}
+
 } // namespace
 
 void AsyncPopups::SetMenuPresenter(MenuPresenter* presenter)
@@ -42,12 +144,13 @@ void AsyncPopups::SetMenuPresenter(MenuPresenter* presenter)
 void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> request, Answer answer)
 {
     std::shared_ptr<MenuRequest> shown(std::move(request));
-    Answer guarded = Guarded<int>(owner, shown, std::move(answer));
     if (gMenuPresenter != nullptr)
     {
-        gMenuPresenter->Present(shown, owner, std::move(guarded));
+        gMenuPresenter->Present(shown, owner, Guarded<int>(owner, shown, std::move(answer)));
         return;
     }
+    auto watch = std::make_shared<OwnerWatch>(owner);
+    Answer guarded = Guarded<int>(owner, std::make_pair(shown, watch), std::move(answer));
     // The deletion check closes the menu (answer 0) when the owner goes while it is open.
     juce::PopupMenu::Options options =
         juce::PopupMenu::Options().withDeletionCheck(owner).withMinimumWidth(0);
@@ -74,6 +177,23 @@ void AsyncPopups::ShowDialog(juce::Component& owner, std::unique_ptr<juce::Compo
     Answer guarded = Guarded<int>(owner, 0, std::move(answer));
     juce::ModalComponentManager::getInstance()->attachCallback(
         window, juce::ModalCallbackFunction::create([guarded](int result) { guarded(result); }));
+}
+
+void AsyncPopups::ShowWindow(juce::Component& owner, juce::TopLevelWindow& window, juce::Component* anchor,
+                             bool modal, Answer answer)
+{
+    if (!window.isOnDesktop())
+        window.addToDesktop();
+    KeepAbove(window, anchor);
+    if (!modal)
+    {
+        window.setVisible(true);
+        window.toFront(true);
+        return;
+    }
+    Answer guarded = Guarded<int>(owner, 0, std::move(answer));
+    window.enterModalState(true, juce::ModalCallbackFunction::create([guarded](int result) { guarded(result); }),
+                           false);
 }
 
 void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,

@@ -44,6 +44,12 @@ public:
     // to exitModalState on its dialog window, 0 when closed.
     static void ShowDialog(juce::Component& owner, std::unique_ptr<juce::Component> content, const std::string& title,
                            Answer answer);
+    // Puts a window that the caller owns on the desktop, above the editor that holds `anchor` (transient
+    // for its top-level window, so that the window manager keeps it over the host). Modal: the window takes
+    // the modal state and the answer gets the code passed to its exitModalState, or 0 when the window went
+    // first. Non-modal: shown and brought to the front; the answer is not called.
+    static void ShowWindow(juce::Component& owner, juce::TopLevelWindow& window, juce::Component* anchor,
+                           bool modal, Answer answer);
     // `patterns` as JUCE's ("*.wav;*.aif"); `save` asks for a file to write.
     static void ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                            const std::string& patterns, bool save, FileAnswer answer);

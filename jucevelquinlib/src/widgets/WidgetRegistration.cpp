@@ -7,6 +7,8 @@
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/dialogs/SampleMissingPopup.h"
+#include "jucevelquinlib/src/dialogs/OkCancelDialog.h"
+#include "jucevelquinlib/src/dialogs/VelquinDialog.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/CircularButton.h"
@@ -70,6 +72,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("toplevel", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         return node != nullptr ? ATopLevelComponent::Create(node, name, builder.GetContext()) : nullptr;
     });
+    // Dialogs in desktop windows of their own.
+    registry.AddComponent("dialog", WidgetRegistry::FromElement<VelquinDialog>());
+    registry.AddComponent("okcanceldialog", WidgetRegistry::FromElement<OkCancelDialog>());
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
