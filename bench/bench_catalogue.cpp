@@ -247,6 +247,9 @@ void BM_OpenAgainstFloor(benchmark::State& state)
     std::vector<double> models;
     std::vector<double> floors;
     std::vector<double> checks;
+    std::vector<double> panes;
+    std::vector<double> pages;
+    std::vector<double> counts;
     std::size_t rows = 0;
     for (auto _ : state)
     {
@@ -254,10 +257,16 @@ void BM_OpenAgainstFloor(benchmark::State& state)
         {
             PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
             models.push_back(MillisecondsSince(start));
+            auto step = std::chrono::steady_clock::now();
             controller.SetUpFilterPanes(false);
+            panes.push_back(MillisecondsSince(step));
+            step = std::chrono::steady_clock::now();
             controller.filterPresetPages("", false, 6, false, 2, false);
             rows = controller.GetResultPage(0, 50).size();
+            pages.push_back(MillisecondsSince(step));
+            step = std::chrono::steady_clock::now();
             controller.UpdateResultCounts();
+            counts.push_back(MillisecondsSince(step));
             opens.push_back(MillisecondsSince(start));
         }
         start = std::chrono::steady_clock::now();
@@ -280,6 +289,9 @@ void BM_OpenAgainstFloor(benchmark::State& state)
     }
     state.counters["open_ms"] = VelquinBench::Median(opens);
     state.counters["model_ms"] = VelquinBench::Median(models);
+    state.counters["panes_ms"] = VelquinBench::Median(panes);
+    state.counters["page_ms"] = VelquinBench::Median(pages);
+    state.counters["counts_ms"] = VelquinBench::Median(counts);
     state.counters["floor_ms"] = VelquinBench::Median(floors);
     state.counters["check_ms"] = VelquinBench::Median(checks);
     state.counters["rows"] = static_cast<double>(rows);

@@ -429,6 +429,8 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
+    // Whether temp.Result_Order holds order for the catalogue as it is.
+    bool IsResultOrderCurrent(const std::string& order);
     // The characteristics selection as a condition on one preset: it carries every selected characteristic;
     // asSet: as membership of the set of such presets, built once per statement.
     SqlText BuildCharacteristicsFlag(bool asSet);
@@ -527,6 +529,7 @@ private:
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
     bool mFilterIndexTried = false;
+    bool mLinksIndexed = false; // the link tables' indexes by linked value exist
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.

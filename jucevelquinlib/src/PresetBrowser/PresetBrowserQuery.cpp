@@ -25,6 +25,11 @@ const std::string kPresetJoins =
     "JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON "
     "v2.key_id = pi.instrument_variation_part2_key_id INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
 const std::string kFixedJoins = kPresetJoins + "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
+// The joins that decide whether a preset is listed at all.
+const std::string kListedJoins =
+    "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
+    "Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id INNER JOIN "
+    "Sound_Designers sd ON sd.key_id = pi.sound_designer ";
 
 const char* const kSelectList[] = {
     "pi.key_id", "pi.name AS pName", "t.name AS tName", "p.name AS pkName", "pi.key_id AS pKey",
@@ -151,9 +156,20 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
 const char* const kFilterIndex =
     "CREATE INDEX IF NOT EXISTS Preset_Id_Filters ON Preset_Id (instrument_key, hide_in_browser, type, pack, "
     "instrument_variation_key_id, sound_designer, mode)";
+// The links by linked value: the panes find a value's first listed preset, and a styles selection walks
+// the presets of its rarest style. Indexes only, like the filter index.
+const char* const kLinkIndexes[][2] = {
+    {"Preset_Characteristics_Values",
+     "CREATE INDEX IF NOT EXISTS Preset_Characteristics_Values ON Preset_Characteristics (characteristic_key, "
+     "preset_key)"},
+    {"Preset_Tags_Values", "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"},
+};
 
 // A screen's rows are looked for among the first ranks before the narrowed walk.
 constexpr std::int64_t kWindowRanks = 2000;
+// Above this many listed presets the styles' matching is looked up per style rather than read from the
+// presets' links.
+constexpr std::int64_t kLinkWalkPresets = 20000;
 
 } // namespace
 
@@ -397,6 +413,20 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     }
     rows.reserve(static_cast<std::size_t>(count));
     Database& db = mModel.GetDatabase();
+    // The first screen of the whole list needs no order of the whole catalogue: its rows are the top of one
+    // pass over the presets' table. The order is built when a later page or a filter walks it.
+    if (offset == 0 && !mListQuery.mRankOrder.empty() && !mListQuery.mRankLevels && mSearchText.empty() &&
+        mListQuery.mPaneFilter.mText.empty() && !IsResultOrderCurrent(mListQuery.mRankOrder))
+    {
+        std::string select = mListQuery.mSelect;
+        const std::string table = " FROM Preset_Id pi ";
+        const std::size_t from = select.find(table);
+        if (from != std::string::npos)
+            select.insert(from + table.size(), "NOT INDEXED ");
+        NoteQueryResult(db.execute(select + mListQuery.mOrder + " LIMIT ?", Concat(mListQuery.mValues, {std::int64_t{count}}),
+                                   PresetRowCallback, &rows));
+        return rows;
+    }
     if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
     {
         NoteQueryResult(db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
@@ -486,6 +516,11 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
                       Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
 }
 
+bool PresetBrowserController::IsResultOrderCurrent(const std::string& order)
+{
+    return order == mResultOrder.mOrder && mModel.GetChanges().Mark() == mResultOrder.mMark;
+}
+
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)
 {
     CatalogueChanges& changes = mModel.GetChanges();
@@ -497,11 +532,16 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     mResultOrder = {};
     const int code = changes.Derive([&] {
         db.execute("DROP TABLE IF EXISTS temp.Result_Order");
-        if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL UNIQUE)") !=
+        if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL)") !=
             kSqliteOk)
             return kSqliteError;
-        return db.execute("INSERT OR IGNORE INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi " +
-                          kFixedJoins + std::to_string(mProductIndex) + order);
+        // One rank per preset: a preset featured twice ranks by its first place. The presets are read in
+        // their table's order ("NOT INDEXED"): through the filter index each would be a jump in the file.
+        const std::string product = std::to_string(mProductIndex);
+        return db.execute("INSERT INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi NOT INDEXED " +
+                          kPresetJoins + "LEFT OUTER JOIN (SELECT preset_key, MIN(featured_idx) AS featured_idx FROM "
+                          "Featured WHERE instrument_key = " + product + " GROUP BY preset_key) f ON f.preset_key = "
+                          "pi.key_id" + order);
     });
     if (code != kSqliteOk)
         return false;
@@ -530,6 +570,33 @@ SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
     for (const std::string& key : found)
         keys.emplace_back(std::int64_t{std::strtoll(key.c_str(), nullptr, 10)});
     const SqlValues wanted = Concat(keys, {static_cast<std::int64_t>(keys.size())});
+    if (asSet && mLinksIndexed)
+    {
+        // The presets of the rarest selected style, each looked up for the others.
+        std::vector<std::pair<std::int64_t, std::int64_t>> sized; // (links, key)
+        for (const auto& key : keys)
+        {
+            std::string links;
+            if (mModel.GetDatabase().execute("SELECT COUNT(*) FROM Preset_Characteristics WHERE characteristic_key = ?",
+                                             {key}, links) != kSqliteOk)
+                break;
+            sized.emplace_back(std::strtoll(links.c_str(), nullptr, 10), std::get<std::int64_t>(key));
+        }
+        if (sized.size() == keys.size())
+        {
+            std::sort(sized.begin(), sized.end());
+            SqlText set{"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?",
+                        {sized.front().second}};
+            for (std::size_t i = 1; i < sized.size(); ++i)
+            {
+                set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key "
+                             "AND cy.characteristic_key = ?)";
+                set.mValues.emplace_back(sized[i].second);
+            }
+            set.mText += ")";
+            return set;
+        }
+    }
     if (asSet)
         return {"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
                     marks + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?)",
@@ -546,6 +613,17 @@ void PresetBrowserController::EnsureFilterIndex()
     mFilterIndexTried = true;
     Database& db = mModel.GetDatabase();
     db.execute(kFilterIndex);
+    // A catalogue opened read-only keeps what it has; the queries that need the link indexes ask first.
+    mLinksIndexed = true;
+    for (const auto& [name, statement] : kLinkIndexes)
+    {
+        db.execute(statement);
+        std::string found;
+        if (db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}, found) !=
+                kSqliteOk ||
+            found != name)
+            mLinksIndexed = false;
+    }
     // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
     // cache, and each pass would read them from the file again. Pages are held only once read.
     db.execute("PRAGMA main.cache_size = -16384");
@@ -641,10 +719,18 @@ void PresetBrowserController::UpdateResultCounts()
             listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
                                   groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
         }
-        code = db.execute(
-            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
-            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
-            listed.mValues, SingleColumnListCallback, &characteristics);
+        // Many listed presets: each style stops at its first listed preset among its own links; few: their
+        // links are read.
+        if (mLinksIndexed && groups.mCount > kLinkWalkPresets)
+            code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
+                              "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
+                                  (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
+                              listed.mValues, SingleColumnListCallback, &characteristics);
+        else
+            code = db.execute(
+                "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+                "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+                listed.mValues, SingleColumnListCallback, &characteristics);
     }
     NoteQueryResult(code);
     mCharacteristicsController.SetMatching(characteristics);
@@ -752,19 +838,27 @@ std::string PresetBrowserController::BuildVariationValuesQuery(const std::string
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 {
     CTiming timing(std::string("UpdateSmartFilledControllers") + (refilter ? " + Refilter" : ""), CLog::kNotice, true);
+    EnsureFilterIndex();
     FilterConditions conditions;
     BuildFilterConditions(std::string(), conditions, true);
-    const std::string joins = kFixedJoins + std::to_string(mProductIndex) + conditions.mJoins;
-    SqlText w1 = conditions.mBase;
-    AppendCondition(w1, Condition(conditions.mInstruments));
-    mTypesController.RefreshValues(mTypesController.BuildValuesQuery(joins, w1.mText, "t", ""), w1.mValues);
-    mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildValuesQuery(joins, w1.mText, "c", ""),
-                                             w1.mValues);
-    mTagsController.RefreshValues(mTagsController.BuildValuesQuery(joins, w1.mText, "Tags", ""), w1.mValues);
-    mVariationsController.RefreshValues(BuildVariationValuesQuery(joins, w1.mText, "v", ""), w1.mValues);
-    SqlText w2 = conditions.mBase;
-    AppendCondition(w2, Condition(BuildProductCondition(mModel.mInstrumentKeyIds, true)));
-    mPacksController.RefreshValues(mPacksController.BuildOrderedValuesQuery(joins, w2.mText, "p", ""), w2.mValues);
+    // Every pane lists the values of the presets of the product's instruments that the browser lists; the
+    // packs too (their instruments' condition is the same text).
+    SqlText where = conditions.mBase;
+    AppendCondition(where, Condition(conditions.mInstruments));
+    ListedPresets listed;
+    listed.mWhere = where.mText;
+    listed.mJoins = kListedJoins + conditions.mJoins;
+    listed.mGroups = "(SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS pack, "
+                     "pi.instrument_variation_key_id AS instrument_variation_key_id, pi.sound_designer AS "
+                     "sound_designer FROM Preset_Id pi" + where.mText + ") pi " + kListedJoins;
+    listed.mLinksIndexed = mLinksIndexed;
+    mTypesController.RefreshValues(mTypesController.BuildListedValuesQuery(listed, "t", false), where.mValues);
+    mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildListedValuesQuery(listed, "c", false),
+                                             where.mValues);
+    mTagsController.RefreshValues(mTagsController.BuildListedValuesQuery(listed, "Tags", false), where.mValues);
+    mVariationsController.RefreshValues(mVariationsController.BuildListedValuesQuery(listed, "v", false),
+                                        where.mValues);
+    mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), where.mValues);
     RefreshFilterPanes();
     if (refilter)
         UpdatePresetList(true, true);
