@@ -167,9 +167,9 @@ const char* const kLinkIndexes[][2] = {
 
 // A screen's rows are looked for among the first ranks before the narrowed walk.
 constexpr std::int64_t kWindowRanks = 2000;
-// Above this many listed presets the styles' matching is looked up per style rather than read from the
-// presets' links.
-constexpr std::int64_t kLinkWalkPresets = 20000;
+// From one listed preset in this many of the catalogue, the styles' matching is looked up per style
+// rather than read from the listed presets' links.
+constexpr std::int64_t kLinkWalkShare = 4;
 
 } // namespace
 
@@ -719,9 +719,11 @@ void PresetBrowserController::UpdateResultCounts()
             listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
                                   groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
         }
-        // Many listed presets: each style stops at its first listed preset among its own links; few: their
-        // links are read.
-        if (mLinksIndexed && groups.mCount > kLinkWalkPresets)
+        // A large share of the catalogue listed: each style stops at its first listed preset among its own
+        // links; a small one: the listed presets' links are read.
+        std::string catalogueKeys;
+        if (mLinksIndexed && db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
+            groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))
             code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
                               "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
                                   (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
