@@ -429,11 +429,14 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
-    // Whether temp.Result_Order holds order for the catalogue as it is.
-    bool IsResultOrderCurrent(const std::string& order);
     // The characteristics selection as a condition on one preset: it carries every selected characteristic;
     // asSet: as membership of the set of such presets, built once per statement.
     SqlText BuildCharacteristicsFlag(bool asSet);
+    // The keys of the selected characteristics; false when one of them is not in the catalogue.
+    bool GetSelectedCharacteristicKeys(SqlValues& keys);
+    // The presets carrying every selected characteristic as a statement selecting their keys; empty for no
+    // selection.
+    SqlText BuildCharacteristicsSet();
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
@@ -530,6 +533,9 @@ private:
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
     bool mFilterIndexTried = false;
     bool mLinksIndexed = false; // the link tables' indexes by linked value exist
+    std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
+    std::string mLinkCountsMark;
+    bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.

@@ -61,6 +61,14 @@ SqlText Where(const SqlText& base, std::initializer_list<const SqlText*> conditi
     return where;
 }
 
+std::string Placeholders(std::size_t count)
+{
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
 SqlValues Concat(SqlValues first, const SqlValues& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -413,11 +421,12 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     }
     rows.reserve(static_cast<std::size_t>(count));
     Database& db = mModel.GetDatabase();
-    // The first screen of the whole list needs no order of the whole catalogue: its rows are the top of one
-    // pass over the presets' table. The order is built when a later page or a filter walks it.
+    // The first screen after opening needs no order of the whole catalogue: its rows are the top of one pass
+    // over the presets' table. The order is built when a later page or a filter walks it.
     if (offset == 0 && !mListQuery.mRankOrder.empty() && !mListQuery.mRankLevels && mSearchText.empty() &&
-        mListQuery.mPaneFilter.mText.empty() && !IsResultOrderCurrent(mListQuery.mRankOrder))
+        mListQuery.mPaneFilter.mText.empty() && mResultOrder.mOrder.empty() && !mFirstScreenRead)
     {
+        mFirstScreenRead = true;
         std::string select = mListQuery.mSelect;
         const std::string table = " FROM Preset_Id pi ";
         const std::size_t from = select.find(table);
@@ -516,11 +525,6 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
                       Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
 }
 
-bool PresetBrowserController::IsResultOrderCurrent(const std::string& order)
-{
-    return order == mResultOrder.mOrder && mModel.GetChanges().Mark() == mResultOrder.mMark;
-}
-
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)
 {
     CatalogueChanges& changes = mModel.GetChanges();
@@ -549,61 +553,84 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     return true;
 }
 
-SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
+bool PresetBrowserController::GetSelectedCharacteristicKeys(SqlValues& keys)
 {
+    keys.clear();
     const std::set<std::string>& selected = mCharacteristicsController.mSelected;
-    if (selected.empty())
-        return {};
     // The names' keys first: a preset's links are then read from their own index alone.
     const SqlValues names(selected.begin(), selected.end());
-    std::string marks;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        marks += i == 0 ? "?" : ", ?";
     std::vector<std::string> found;
-    const int code = mModel.GetDatabase().execute("SELECT key_id FROM Characteristics WHERE name IN (" + marks + ")",
+    const int code = mModel.GetDatabase().execute("SELECT key_id FROM Characteristics WHERE name IN (" +
+                                                      Placeholders(names.size()) + ")",
                                                   names, SingleColumnListCallback, &found);
     if (code != kSqliteOk)
         NoteQueryResult(code);
-    if (found.size() != selected.size())
-        return {"0", {}};
-    SqlValues keys;
     for (const std::string& key : found)
         keys.emplace_back(std::int64_t{std::strtoll(key.c_str(), nullptr, 10)});
-    const SqlValues wanted = Concat(keys, {static_cast<std::int64_t>(keys.size())});
-    if (asSet && mLinksIndexed)
+    return found.size() == selected.size();
+}
+
+SqlText PresetBrowserController::BuildCharacteristicsSet()
+{
+    SqlValues keys;
+    if (mCharacteristicsController.mSelected.empty())
+        return {};
+    if (!GetSelectedCharacteristicKeys(keys))
+        return {"SELECT NULL WHERE 0", {}};
+    if (!mLinksIndexed)
+        return {"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
+                    Placeholders(keys.size()) + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?",
+                Concat(keys, {static_cast<std::int64_t>(keys.size())})};
+    // The presets of the rarest selected style, each looked up for the others. The styles' link counts
+    // are read once per catalogue change.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mark != mLinkCountsMark)
     {
-        // The presets of the rarest selected style, each looked up for the others.
-        std::vector<std::pair<std::int64_t, std::int64_t>> sized; // (links, key)
-        for (const auto& key : keys)
+        std::vector<std::pair<std::string, std::string>> counts;
+        mLinkCounts.clear();
+        if (mModel.GetDatabase().execute("SELECT characteristic_key, COUNT(*) FROM Preset_Characteristics GROUP BY "
+                                         "characteristic_key",
+                                         {}, StringPairListCallback, &counts) == kSqliteOk)
         {
-            std::string links;
-            if (mModel.GetDatabase().execute("SELECT COUNT(*) FROM Preset_Characteristics WHERE characteristic_key = ?",
-                                             {key}, links) != kSqliteOk)
-                break;
-            sized.emplace_back(std::strtoll(links.c_str(), nullptr, 10), std::get<std::int64_t>(key));
-        }
-        if (sized.size() == keys.size())
-        {
-            std::sort(sized.begin(), sized.end());
-            SqlText set{"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?",
-                        {sized.front().second}};
-            for (std::size_t i = 1; i < sized.size(); ++i)
-            {
-                set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key "
-                             "AND cy.characteristic_key = ?)";
-                set.mValues.emplace_back(sized[i].second);
-            }
-            set.mText += ")";
-            return set;
+            for (const auto& [key, count] : counts)
+                mLinkCounts[std::strtoll(key.c_str(), nullptr, 10)] = std::strtoll(count.c_str(), nullptr, 10);
+            mLinkCountsMark = mark;
         }
     }
+    std::vector<std::pair<std::int64_t, std::int64_t>> sized; // (links, key)
+    for (const SqlValue& key : keys)
+    {
+        const std::int64_t value = std::get<std::int64_t>(key);
+        const auto count = mLinkCounts.find(value);
+        sized.emplace_back(count == mLinkCounts.end() ? 0 : count->second, value);
+    }
+    std::sort(sized.begin(), sized.end());
+    SqlText set{"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?",
+                {sized.front().second}};
+    for (std::size_t i = 1; i < sized.size(); ++i)
+    {
+        set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key AND "
+                     "cy.characteristic_key = ?)";
+        set.mValues.emplace_back(sized[i].second);
+    }
+    return set;
+}
+
+SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
+{
+    if (mCharacteristicsController.mSelected.empty())
+        return {};
     if (asSet)
-        return {"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
-                    marks + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?)",
-                wanted};
+    {
+        const SqlText set = BuildCharacteristicsSet();
+        return {"pi.key_id IN (" + set.mText + ")", set.mValues};
+    }
+    SqlValues keys;
+    if (!GetSelectedCharacteristicKeys(keys))
+        return {"0", {}};
     return {"(SELECT COUNT(*) FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
-            "cx.characteristic_key IN (" + marks + ")) = ?",
-            wanted};
+            "cx.characteristic_key IN (" + Placeholders(keys.size()) + ")) = ?",
+            Concat(keys, {static_cast<std::int64_t>(keys.size())})};
 }
 
 void PresetBrowserController::EnsureFilterIndex()
@@ -657,23 +684,29 @@ void PresetBrowserController::UpdateResultCounts()
     Database& db = mModel.GetDatabase();
     // Every count and matching set needs the search and the characteristics selection: the presets that
     // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
-    const SqlText carried = mCharacteristicsController.mInUse ? BuildCharacteristicsFlag(true) : SqlText{};
+    const SqlText styles = mCharacteristicsController.mInUse ? BuildCharacteristicsSet() : SqlText{};
     SqlText found;
     int code = kSqliteOk;
-    if (!mSearchText.empty() || !carried.mText.empty())
+    if (!mSearchText.empty() || !styles.mText.empty())
     {
-        const SqlText searched = mSearchText.empty() ? SqlText{} : conditions.mSearch;
-        const SqlText kept = Where({}, {&searched, &carried});
-        const std::string searchColumn = mSearchText.empty() ? std::string() : ", " + BuildSearchExpression();
-        const SqlValues searchValues = mSearchText.empty() ? SqlValues() : SearchValues(mSearchText);
+        // The styles' set alone is inserted as it is; with a search, the presets that pass both.
+        std::string insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
+        SqlValues insertValues = styles.mValues;
+        if (!mSearchText.empty())
+        {
+            const SqlText carried =
+                styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
+            const SqlText kept = Where({}, {&conditions.mSearch, &carried});
+            insert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
+                     BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
+            insertValues = Concat(SearchValues(mSearchText), kept.mValues);
+        }
         code = mModel.GetChanges().Derive([&] {
             int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
             if (step == kSqliteOk)
                 step = db.execute("DELETE FROM temp.Result_Found");
             if (step == kSqliteOk)
-                step = db.execute("INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id" +
-                                      searchColumn + " FROM Preset_Id pi" + kept.mText + ")",
-                                  Concat(searchValues, kept.mValues));
+                step = db.execute(insert, insertValues);
             return step;
         });
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
