@@ -883,17 +883,27 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     ListedPresets listed;
     listed.mWhere = where.mText;
     listed.mJoins = kListedJoins + conditions.mJoins;
-    listed.mGroups = "(SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS pack, "
-                     "pi.instrument_variation_key_id AS instrument_variation_key_id, pi.sound_designer AS "
-                     "sound_designer FROM Preset_Id pi" + where.mText + ") pi " + kListedJoins;
     listed.mLinksIndexed = mLinksIndexed;
-    mTypesController.RefreshValues(mTypesController.BuildListedValuesQuery(listed, "t", false), where.mValues);
+    // The groups are read once for the three panes that list them.
+    Database& db = mModel.GetDatabase();
+    const std::string groups = "SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS "
+                               "pack, pi.instrument_variation_key_id AS instrument_variation_key_id, "
+                               "pi.sound_designer AS sound_designer FROM Preset_Id pi" + where.mText;
+    const int grouped = mModel.GetChanges().Derive([&] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Listed_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Listed_Groups AS " + groups, where.mValues, nullptr, nullptr);
+        return step;
+    });
+    listed.mGroups = grouped == kSqliteOk ? "temp.Listed_Groups pi " + kListedJoins : "(" + groups + ") pi " + kListedJoins;
+    const SqlValues groupValues = grouped == kSqliteOk ? SqlValues() : where.mValues;
+    mTypesController.RefreshValues(mTypesController.BuildListedValuesQuery(listed, "t", false), groupValues);
     mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildListedValuesQuery(listed, "c", false),
                                              where.mValues);
     mTagsController.RefreshValues(mTagsController.BuildListedValuesQuery(listed, "Tags", false), where.mValues);
     mVariationsController.RefreshValues(mVariationsController.BuildListedValuesQuery(listed, "v", false),
-                                        where.mValues);
-    mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), where.mValues);
+                                        groupValues);
+    mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), groupValues);
     RefreshFilterPanes();
     if (refilter)
         UpdatePresetList(true, true);
