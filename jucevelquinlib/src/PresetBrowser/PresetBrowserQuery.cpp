@@ -175,8 +175,8 @@ const char* const kLinkIndexes[][2] = {
 
 // A screen's rows are looked for among the first ranks before the narrowed walk.
 constexpr std::int64_t kWindowRanks = 2000;
-// From one listed preset in this many of the catalogue, the styles' matching is looked up per style
-// rather than read from the listed presets' links.
+// With a pack, type or variation selection, from one listed preset in this many of the catalogue the
+// styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
 
 } // namespace
@@ -752,11 +752,15 @@ void PresetBrowserController::UpdateResultCounts()
             listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
                                   groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
         }
-        // A large share of the catalogue listed: each style stops at its first listed preset among its own
-        // links; a small one: the listed presets' links are read.
+        // Each style stops at its first listed preset among its own links; only a small share of the
+        // catalogue that a pack, type or variation selection finds in the filter index reads the listed
+        // presets' links instead (the search and the styles alone would have every preset looked up).
+        const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
+                                  !conditions.mVariations.mText.empty();
         std::string catalogueKeys;
-        if (mLinksIndexed && db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
-            groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))
+        if (mLinksIndexed &&
+            (!columnFilter || (db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
+                               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
             code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
                               "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
                                   (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",

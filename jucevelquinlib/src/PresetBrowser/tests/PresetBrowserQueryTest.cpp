@@ -488,11 +488,14 @@ TEST_F(PresetBrowserQueryTest, LinkedValuesOfHiddenOrNoPresetsAreNotListed)
     EXPECT_EQ(styles.mValues, (Names{"Acid", "Dark", "Rock'n"}));
     EXPECT_EQ(mController->GetTagsController().mValues, (Names{"Lead", "Shimmer", "Warm", "Wide"}));
 
-    // The whole list and a narrow search both name the styles of their listed presets only.
+    // The whole list, a search and a narrow type selection name the styles of their listed presets only.
     Search("");
     EXPECT_EQ(Matching(styles), (Names{"Acid", "Dark", "Rock'n"}));
     Search("quiet");
     EXPECT_EQ(Matching(styles), Names{"Rock'n"});
+    mController->GetTypesController().SetSelectedItems({"Bass"}, false);
+    Search("");
+    EXPECT_EQ(Matching(styles), Names{"Dark"});
 }
 
 TEST_F(PresetBrowserQueryTest, TheResultListHeaderChangesTheOrder)
