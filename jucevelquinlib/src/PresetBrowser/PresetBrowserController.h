@@ -223,8 +223,8 @@ public:
     // Rows [offset, offset + count) of the last prepared list query, in its order; fewer past its end.
     std::vector<PresetRow> GetResultPage(std::int64_t offset, std::int32_t count);
     // The row count of the last prepared list query and the panes' matching values, from one grouped query
-    // per query (and one over the listed presets' characteristics); filterPresetList runs it after reading
-    // the rows, a paged view after showing its first page.
+    // per query (and one for the characteristics: per characteristic, or over the listed presets' links);
+    // filterPresetList runs it after reading the rows, a paged view after showing its first page.
     void UpdateResultCounts();
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
