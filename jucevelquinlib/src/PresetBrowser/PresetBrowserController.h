@@ -437,6 +437,8 @@ private:
     // The presets carrying every selected characteristic as a statement selecting their keys; empty for no
     // selection.
     SqlText BuildCharacteristicsSet();
+    // The characteristics' keys, those with fewer links first.
+    std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then

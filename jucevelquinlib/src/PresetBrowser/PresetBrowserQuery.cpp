@@ -581,8 +581,21 @@ SqlText PresetBrowserController::BuildCharacteristicsSet()
         return {"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
                     Placeholders(keys.size()) + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?",
                 Concat(keys, {static_cast<std::int64_t>(keys.size())})};
-    // The presets of the rarest selected style, each looked up for the others. The styles' link counts
-    // are read once per catalogue change.
+    // The presets of the rarest selected style, each looked up for the others.
+    const std::vector<std::int64_t> sorted = RarestCharacteristicsFirst(keys);
+    SqlText set{"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?", {sorted.front()}};
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+    {
+        set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key AND "
+                     "cy.characteristic_key = ?)";
+        set.mValues.emplace_back(sorted[i]);
+    }
+    return set;
+}
+
+std::vector<std::int64_t> PresetBrowserController::RarestCharacteristicsFirst(const SqlValues& keys)
+{
+    // The characteristics' link counts are read once per catalogue change.
     const std::string mark = mModel.GetChanges().Mark();
     if (mark != mLinkCountsMark)
     {
@@ -605,15 +618,10 @@ SqlText PresetBrowserController::BuildCharacteristicsSet()
         sized.emplace_back(count == mLinkCounts.end() ? 0 : count->second, value);
     }
     std::sort(sized.begin(), sized.end());
-    SqlText set{"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?",
-                {sized.front().second}};
-    for (std::size_t i = 1; i < sized.size(); ++i)
-    {
-        set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key AND "
-                     "cy.characteristic_key = ?)";
-        set.mValues.emplace_back(sized[i].second);
-    }
-    return set;
+    std::vector<std::int64_t> sorted;
+    for (const auto& entry : sized)
+        sorted.push_back(entry.second);
+    return sorted;
 }
 
 SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
@@ -628,6 +636,19 @@ SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
     SqlValues keys;
     if (!GetSelectedCharacteristicKeys(keys))
         return {"0", {}};
+    if (mLinksIndexed)
+    {
+        // The rarest first: most presets fail at their first look-up.
+        SqlText flag;
+        for (const std::int64_t key : RarestCharacteristicsFirst(keys))
+        {
+            flag.mText += std::string(flag.mText.empty() ? "" : " AND ") +
+                          "EXISTS (SELECT 1 FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
+                          "cx.characteristic_key = ?)";
+            flag.mValues.emplace_back(key);
+        }
+        return flag;
+    }
     return {"(SELECT COUNT(*) FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
             "cx.characteristic_key IN (" + Placeholders(keys.size()) + ")) = ?",
             Concat(keys, {static_cast<std::int64_t>(keys.size())})};
