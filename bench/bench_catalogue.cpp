@@ -6,7 +6,9 @@
 //  - BM_OpenAgainstFloor: a catalogue of N presets opened as the browser opens it (the connection and its
 //    checks, the panes' values, the first 50 rows, the count and the greying; goal <= 200 ms at 100,000),
 //    against sqlite3 opening the same file and reading the first 50 rows by name and the count; "model" is
-//    the catalogue's connection alone, "check" the full integrity check that now runs after opening.
+//    the catalogue's connection alone, "panes", "page" and "counts" the steps after it, "check" the full
+//    integrity check that now runs after opening.
+#include "bench/BenchCatalogue.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
@@ -33,29 +35,14 @@ namespace fs = std::filesystem;
 using namespace Velquin;
 using namespace Velquin::JuceVelquinLib;
 
-// The generated roots, removed when the run ends.
-struct Roots
-{
-    std::map<int, std::string> mByCount;
-    ~Roots()
-    {
-        std::error_code ignored;
-        for (const auto& entry : mByCount)
-            fs::remove_all(entry.second, ignored);
-    }
-};
-
 // One presets root per file count, generated once per run.
 const std::string& PresetsRoot(int count)
 {
-    static Roots roots;
+    static VelquinBench::GeneratedFolders roots;
     auto& root = roots.mByCount[count];
     if (!root.empty())
         return root;
-    std::string folder = (fs::temp_directory_path() / "velquin-bench-catalogue-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    root = folder;
+    root = VelquinBench::MakeTemporaryFolder("velquin-bench-presets");
     for (int n = 0; n < count; ++n)
     {
         PresetData preset;
@@ -208,45 +195,17 @@ void BM_ScanAgainstFloor(benchmark::State& state)
     state.SetLabel("ratio per run " + VelquinBench::Ratio(scans, floors));
 }
 
-// A catalogue of count presets (six types, two styles and two tags each), written once per run.
-const std::string& CatalogueOf(int count)
-{
-    static Roots roots;
-    std::string& root = roots.mByCount[count];
-    if (!root.empty())
-        return root;
-    std::string folder = (fs::temp_directory_path() / "velquin-bench-open-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    root = folder;
-    static const char* const kWords[] = {"Warm", "Cold", "Deep", "Soft", "Hard", "Wide"};
-    static const char* const kTypes[] = {"Bass", "Lead", "Pad", "Keys", "FX", "Drum"};
-    PresetBrowserController controller(root + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
-    controller.AddAllVariations();
-    DatabaseTransaction transaction(controller.GetModel().GetDatabase());
-    for (int n = 0; n < count; ++n)
-    {
-        PresetDataId id("Pack " + std::to_string(n % 20), std::string(kWords[n % 6]) + " Preset " + std::to_string(n),
-                        kTypes[(n / 6) % 6], "Designer " + std::to_string(n % 5));
-        id.mInstrument = GetCurrentProductIndex();
-        id.mIsFactory = n % 20 < 15;
-        id.mCharacteristics = {"Dark", n % 3 ? "Bright" : "Acid"};
-        id.mTags = {"tag " + std::to_string(n % 7), "tag " + std::to_string(n % 11)};
-        id.mComment = "comment " + std::to_string(n % 13);
-        controller.AddOrUpdatePreset(id, root + "/" + id.mPack + "/" + id.mName, 1, false);
-    }
-    transaction.Commit();
-    return root;
-}
-
 void BM_OpenAgainstFloor(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const std::string file = CatalogueOf(static_cast<int>(state.range(0))) + "/" + kDatabaseFileName;
+    const std::string file = VelquinBench::GeneratedCatalogueFile(static_cast<int>(state.range(0)));
     std::vector<double> opens;
     std::vector<double> models;
     std::vector<double> floors;
     std::vector<double> checks;
+    std::vector<double> panes;
+    std::vector<double> pages;
+    std::vector<double> counts;
     std::size_t rows = 0;
     for (auto _ : state)
     {
@@ -254,10 +213,16 @@ void BM_OpenAgainstFloor(benchmark::State& state)
         {
             PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
             models.push_back(MillisecondsSince(start));
+            auto step = std::chrono::steady_clock::now();
             controller.SetUpFilterPanes(false);
+            panes.push_back(MillisecondsSince(step));
+            step = std::chrono::steady_clock::now();
             controller.filterPresetPages("", false, 6, false, 2, false);
             rows = controller.GetResultPage(0, 50).size();
+            pages.push_back(MillisecondsSince(step));
+            step = std::chrono::steady_clock::now();
             controller.UpdateResultCounts();
+            counts.push_back(MillisecondsSince(step));
             opens.push_back(MillisecondsSince(start));
         }
         start = std::chrono::steady_clock::now();
@@ -280,6 +245,9 @@ void BM_OpenAgainstFloor(benchmark::State& state)
     }
     state.counters["open_ms"] = VelquinBench::Median(opens);
     state.counters["model_ms"] = VelquinBench::Median(models);
+    state.counters["panes_ms"] = VelquinBench::Median(panes);
+    state.counters["page_ms"] = VelquinBench::Median(pages);
+    state.counters["counts_ms"] = VelquinBench::Median(counts);
     state.counters["floor_ms"] = VelquinBench::Median(floors);
     state.counters["check_ms"] = VelquinBench::Median(checks);
     state.counters["rows"] = static_cast<double>(rows);

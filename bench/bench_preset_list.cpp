@@ -14,6 +14,7 @@
 //    floor: every matching name and path (BM_PlainSelect);
 //  - BM_SearchIndexBuild: the search index built from nothing (a missing index file, then one search).
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
+#include "bench/BenchCatalogue.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
@@ -37,54 +38,9 @@ using namespace Velquin::JuceVelquinLib;
 
 constexpr std::int32_t kScreenRows = 50;
 
-// One catalogue per preset count, written once per run and removed when it ends.
-struct Catalogues
-{
-    std::map<int, std::string> mByCount;
-    ~Catalogues()
-    {
-        std::error_code ignored;
-        for (const auto& entry : mByCount)
-            fs::remove_all(entry.second, ignored);
-    }
-};
-
-std::string CatalogueFile(int count);
-
-const std::string& CatalogueFolder(int count)
-{
-    static Catalogues catalogues;
-    std::string& path = catalogues.mByCount[count];
-    if (!path.empty())
-        return path;
-    std::string folder = (fs::temp_directory_path() / "velquin-bench-list-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    path = folder;
-    static const char* const kWords[] = {"Warm", "Cold", "Deep", "Soft", "Hard", "Wide"};
-    static const char* const kTypes[] = {"Bass", "Lead", "Pad", "Keys", "FX", "Drum"};
-    PresetBrowserController controller(CatalogueFile(count), nullptr, {kCurrentProductDisplayName});
-    controller.AddAllVariations();
-    DatabaseTransaction transaction(controller.GetModel().GetDatabase());
-    for (int n = 0; n < count; ++n)
-    {
-        PresetDataId id("Pack " + std::to_string(n % 20),
-                        std::string(kWords[n % 6]) + " Preset " + std::to_string(n), kTypes[(n / 6) % 6],
-                        "Designer " + std::to_string(n % 5));
-        id.mInstrument = GetCurrentProductIndex();
-        id.mIsFactory = n % 20 < 15;
-        id.mCharacteristics = {"Dark", n % 3 ? "Bright" : "Acid"};
-        id.mTags = {"tag " + std::to_string(n % 7), "tag " + std::to_string(n % 11)};
-        id.mComment = "comment " + std::to_string(n % 13);
-        controller.AddOrUpdatePreset(id, path + "/" + id.mPack + "/" + id.mName, 1, false);
-    }
-    transaction.Commit();
-    return path;
-}
-
 std::string CatalogueFile(int count)
 {
-    return CatalogueFolder(count) + "/" + kDatabaseFileName;
+    return VelquinBench::GeneratedCatalogueFile(count);
 }
 
 enum Filter

@@ -223,8 +223,8 @@ public:
     // Rows [offset, offset + count) of the last prepared list query, in its order; fewer past its end.
     std::vector<PresetRow> GetResultPage(std::int64_t offset, std::int32_t count);
     // The row count of the last prepared list query and the panes' matching values, from one grouped query
-    // per query (and one over the listed presets' characteristics); filterPresetList runs it after reading
-    // the rows, a paged view after showing its first page.
+    // per query (and one for the characteristics: per characteristic, or over the listed presets' links);
+    // filterPresetList runs it after reading the rows, a paged view after showing its first page.
     void UpdateResultCounts();
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
@@ -432,6 +432,13 @@ private:
     // The characteristics selection as a condition on one preset: it carries every selected characteristic;
     // asSet: as membership of the set of such presets, built once per statement.
     SqlText BuildCharacteristicsFlag(bool asSet);
+    // The keys of the selected characteristics; false when one of them is not in the catalogue.
+    bool GetSelectedCharacteristicKeys(SqlValues& keys);
+    // The presets carrying every selected characteristic as a statement selecting their keys; empty for no
+    // selection.
+    SqlText BuildCharacteristicsSet();
+    // The characteristics' keys, those with fewer links first.
+    std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
@@ -527,6 +534,10 @@ private:
     std::string mWaitedClaimValue; // the "DBUpdate" value this instance last saw while it waits
     bool mRereadFiles = false;     // the running scan reads every file again (after a rebuild)
     bool mFilterIndexTried = false;
+    bool mLinksIndexed = false; // the link tables' indexes by linked value exist
+    std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
+    std::string mLinkCountsMark;
+    bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.

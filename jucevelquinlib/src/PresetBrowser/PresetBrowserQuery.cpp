@@ -25,6 +25,11 @@ const std::string kPresetJoins =
     "JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON "
     "v2.key_id = pi.instrument_variation_part2_key_id INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
 const std::string kFixedJoins = kPresetJoins + "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
+// The joins that decide whether a preset is listed at all.
+const std::string kListedJoins =
+    "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
+    "Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id INNER JOIN "
+    "Sound_Designers sd ON sd.key_id = pi.sound_designer ";
 
 const char* const kSelectList[] = {
     "pi.key_id", "pi.name AS pName", "t.name AS tName", "p.name AS pkName", "pi.key_id AS pKey",
@@ -54,6 +59,14 @@ SqlText Where(const SqlText& base, std::initializer_list<const SqlText*> conditi
     for (const SqlText* condition : conditions)
         AppendCondition(where, *condition);
     return where;
+}
+
+std::string Placeholders(std::size_t count)
+{
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    return marks;
 }
 
 SqlValues Concat(SqlValues first, const SqlValues& second)
@@ -151,9 +164,20 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
 const char* const kFilterIndex =
     "CREATE INDEX IF NOT EXISTS Preset_Id_Filters ON Preset_Id (instrument_key, hide_in_browser, type, pack, "
     "instrument_variation_key_id, sound_designer, mode)";
+// The links by linked value: the panes find a value's first listed preset, and a styles selection walks
+// the presets of its rarest style. Indexes only, like the filter index.
+const char* const kLinkIndexes[][2] = {
+    {"Preset_Characteristics_Values",
+     "CREATE INDEX IF NOT EXISTS Preset_Characteristics_Values ON Preset_Characteristics (characteristic_key, "
+     "preset_key)"},
+    {"Preset_Tags_Values", "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"},
+};
 
 // A screen's rows are looked for among the first ranks before the narrowed walk.
 constexpr std::int64_t kWindowRanks = 2000;
+// With a pack, type or variation selection, from one listed preset in this many of the catalogue the
+// styles' matching is looked up per style rather than read from the listed presets' links.
+constexpr std::int64_t kLinkWalkShare = 4;
 
 } // namespace
 
@@ -397,6 +421,21 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     }
     rows.reserve(static_cast<std::size_t>(count));
     Database& db = mModel.GetDatabase();
+    // The first screen after opening needs no order of the whole catalogue: its rows are the top of one pass
+    // over the presets' table. The order is built when a later page or a filter walks it.
+    if (offset == 0 && !mListQuery.mRankOrder.empty() && !mListQuery.mRankLevels && mSearchText.empty() &&
+        mListQuery.mPaneFilter.mText.empty() && mResultOrder.mOrder.empty() && !mFirstScreenRead)
+    {
+        mFirstScreenRead = true;
+        std::string select = mListQuery.mSelect;
+        const std::string table = " FROM Preset_Id pi ";
+        const std::size_t from = select.find(table);
+        if (from != std::string::npos)
+            select.insert(from + table.size(), "NOT INDEXED ");
+        NoteQueryResult(db.execute(select + mListQuery.mOrder + " LIMIT ?", Concat(mListQuery.mValues, {std::int64_t{count}}),
+                                   PresetRowCallback, &rows));
+        return rows;
+    }
     if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
     {
         NoteQueryResult(db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ? OFFSET ?",
@@ -497,11 +536,16 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     mResultOrder = {};
     const int code = changes.Derive([&] {
         db.execute("DROP TABLE IF EXISTS temp.Result_Order");
-        if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL UNIQUE)") !=
+        if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL)") !=
             kSqliteOk)
             return kSqliteError;
-        return db.execute("INSERT OR IGNORE INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi " +
-                          kFixedJoins + std::to_string(mProductIndex) + order);
+        // One rank per preset: a preset featured twice ranks by its first place. The presets are read in
+        // their table's order ("NOT INDEXED"): through the filter index each would be a jump in the file.
+        const std::string product = std::to_string(mProductIndex);
+        return db.execute("INSERT INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi NOT INDEXED " +
+                          kPresetJoins + "LEFT OUTER JOIN (SELECT preset_key, MIN(featured_idx) AS featured_idx FROM "
+                          "Featured WHERE instrument_key = " + product + " GROUP BY preset_key) f ON f.preset_key = "
+                          "pi.key_id" + order);
     });
     if (code != kSqliteOk)
         return false;
@@ -509,34 +553,105 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     return true;
 }
 
-SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
+bool PresetBrowserController::GetSelectedCharacteristicKeys(SqlValues& keys)
 {
+    keys.clear();
     const std::set<std::string>& selected = mCharacteristicsController.mSelected;
-    if (selected.empty())
-        return {};
     // The names' keys first: a preset's links are then read from their own index alone.
     const SqlValues names(selected.begin(), selected.end());
-    std::string marks;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        marks += i == 0 ? "?" : ", ?";
     std::vector<std::string> found;
-    const int code = mModel.GetDatabase().execute("SELECT key_id FROM Characteristics WHERE name IN (" + marks + ")",
+    const int code = mModel.GetDatabase().execute("SELECT key_id FROM Characteristics WHERE name IN (" +
+                                                      Placeholders(names.size()) + ")",
                                                   names, SingleColumnListCallback, &found);
     if (code != kSqliteOk)
         NoteQueryResult(code);
-    if (found.size() != selected.size())
-        return {"0", {}};
-    SqlValues keys;
     for (const std::string& key : found)
         keys.emplace_back(std::int64_t{std::strtoll(key.c_str(), nullptr, 10)});
-    const SqlValues wanted = Concat(keys, {static_cast<std::int64_t>(keys.size())});
+    return found.size() == selected.size();
+}
+
+SqlText PresetBrowserController::BuildCharacteristicsSet()
+{
+    SqlValues keys;
+    if (mCharacteristicsController.mSelected.empty())
+        return {};
+    if (!GetSelectedCharacteristicKeys(keys))
+        return {"SELECT NULL WHERE 0", {}};
+    if (!mLinksIndexed)
+        return {"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
+                    Placeholders(keys.size()) + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?",
+                Concat(keys, {static_cast<std::int64_t>(keys.size())})};
+    // The presets of the rarest selected style, each looked up for the others.
+    const std::vector<std::int64_t> sorted = RarestCharacteristicsFirst(keys);
+    SqlText set{"SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key = ?", {sorted.front()}};
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+    {
+        set.mText += " AND EXISTS (SELECT 1 FROM Preset_Characteristics cy WHERE cy.preset_key = cx.preset_key AND "
+                     "cy.characteristic_key = ?)";
+        set.mValues.emplace_back(sorted[i]);
+    }
+    return set;
+}
+
+std::vector<std::int64_t> PresetBrowserController::RarestCharacteristicsFirst(const SqlValues& keys)
+{
+    // The characteristics' link counts are read once per catalogue change.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mark != mLinkCountsMark)
+    {
+        std::vector<std::pair<std::string, std::string>> counts;
+        mLinkCounts.clear();
+        if (mModel.GetDatabase().execute("SELECT characteristic_key, COUNT(*) FROM Preset_Characteristics GROUP BY "
+                                         "characteristic_key",
+                                         {}, StringPairListCallback, &counts) == kSqliteOk)
+        {
+            for (const auto& [key, count] : counts)
+                mLinkCounts[std::strtoll(key.c_str(), nullptr, 10)] = std::strtoll(count.c_str(), nullptr, 10);
+            mLinkCountsMark = mark;
+        }
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> sized; // (links, key)
+    for (const SqlValue& key : keys)
+    {
+        const std::int64_t value = std::get<std::int64_t>(key);
+        const auto count = mLinkCounts.find(value);
+        sized.emplace_back(count == mLinkCounts.end() ? 0 : count->second, value);
+    }
+    std::sort(sized.begin(), sized.end());
+    std::vector<std::int64_t> sorted;
+    for (const auto& entry : sized)
+        sorted.push_back(entry.second);
+    return sorted;
+}
+
+SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
+{
+    if (mCharacteristicsController.mSelected.empty())
+        return {};
     if (asSet)
-        return {"pi.key_id IN (SELECT cx.preset_key FROM Preset_Characteristics cx WHERE cx.characteristic_key IN (" +
-                    marks + ") GROUP BY cx.preset_key HAVING COUNT(*) = ?)",
-                wanted};
+    {
+        const SqlText set = BuildCharacteristicsSet();
+        return {"pi.key_id IN (" + set.mText + ")", set.mValues};
+    }
+    SqlValues keys;
+    if (!GetSelectedCharacteristicKeys(keys))
+        return {"0", {}};
+    if (mLinksIndexed)
+    {
+        // The rarest first: most presets fail at their first look-up.
+        SqlText flag;
+        for (const std::int64_t key : RarestCharacteristicsFirst(keys))
+        {
+            flag.mText += std::string(flag.mText.empty() ? "" : " AND ") +
+                          "EXISTS (SELECT 1 FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
+                          "cx.characteristic_key = ?)";
+            flag.mValues.emplace_back(key);
+        }
+        return flag;
+    }
     return {"(SELECT COUNT(*) FROM Preset_Characteristics cx WHERE cx.preset_key = pi.key_id AND "
-            "cx.characteristic_key IN (" + marks + ")) = ?",
-            wanted};
+            "cx.characteristic_key IN (" + Placeholders(keys.size()) + ")) = ?",
+            Concat(keys, {static_cast<std::int64_t>(keys.size())})};
 }
 
 void PresetBrowserController::EnsureFilterIndex()
@@ -546,6 +661,17 @@ void PresetBrowserController::EnsureFilterIndex()
     mFilterIndexTried = true;
     Database& db = mModel.GetDatabase();
     db.execute(kFilterIndex);
+    // A catalogue opened read-only keeps what it has; the queries that need the link indexes ask first.
+    mLinksIndexed = true;
+    for (const auto& [name, statement] : kLinkIndexes)
+    {
+        db.execute(statement);
+        std::string found;
+        if (db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}, found) !=
+                kSqliteOk ||
+            found != name)
+            mLinksIndexed = false;
+    }
     // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
     // cache, and each pass would read them from the file again. Pages are held only once read.
     db.execute("PRAGMA main.cache_size = -16384");
@@ -579,23 +705,29 @@ void PresetBrowserController::UpdateResultCounts()
     Database& db = mModel.GetDatabase();
     // Every count and matching set needs the search and the characteristics selection: the presets that
     // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
-    const SqlText carried = mCharacteristicsController.mInUse ? BuildCharacteristicsFlag(true) : SqlText{};
+    const SqlText styles = mCharacteristicsController.mInUse ? BuildCharacteristicsSet() : SqlText{};
     SqlText found;
     int code = kSqliteOk;
-    if (!mSearchText.empty() || !carried.mText.empty())
+    if (!mSearchText.empty() || !styles.mText.empty())
     {
-        const SqlText searched = mSearchText.empty() ? SqlText{} : conditions.mSearch;
-        const SqlText kept = Where({}, {&searched, &carried});
-        const std::string searchColumn = mSearchText.empty() ? std::string() : ", " + BuildSearchExpression();
-        const SqlValues searchValues = mSearchText.empty() ? SqlValues() : SearchValues(mSearchText);
+        // The styles' set alone is inserted as it is; with a search, the presets that pass both.
+        std::string insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
+        SqlValues insertValues = styles.mValues;
+        if (!mSearchText.empty())
+        {
+            const SqlText carried =
+                styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
+            const SqlText kept = Where({}, {&conditions.mSearch, &carried});
+            insert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
+                     BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
+            insertValues = Concat(SearchValues(mSearchText), kept.mValues);
+        }
         code = mModel.GetChanges().Derive([&] {
             int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
             if (step == kSqliteOk)
                 step = db.execute("DELETE FROM temp.Result_Found");
             if (step == kSqliteOk)
-                step = db.execute("INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id" +
-                                      searchColumn + " FROM Preset_Id pi" + kept.mText + ")",
-                                  Concat(searchValues, kept.mValues));
+                step = db.execute(insert, insertValues);
             return step;
         });
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
@@ -641,10 +773,24 @@ void PresetBrowserController::UpdateResultCounts()
             listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
                                   groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
         }
-        code = db.execute(
-            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
-            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
-            listed.mValues, SingleColumnListCallback, &characteristics);
+        // Each style stops at its first listed preset among its own links; only a small share of the
+        // catalogue that a pack, type or variation selection finds in the filter index reads the listed
+        // presets' links instead (the search and the styles alone would have every preset looked up).
+        const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
+                                  !conditions.mVariations.mText.empty();
+        std::string catalogueKeys;
+        if (mLinksIndexed &&
+            (!columnFilter || (db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
+                               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
+            code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
+                              "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
+                                  (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
+                              listed.mValues, SingleColumnListCallback, &characteristics);
+        else
+            code = db.execute(
+                "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+                "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+                listed.mValues, SingleColumnListCallback, &characteristics);
     }
     NoteQueryResult(code);
     mCharacteristicsController.SetMatching(characteristics);
@@ -752,19 +898,37 @@ std::string PresetBrowserController::BuildVariationValuesQuery(const std::string
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 {
     CTiming timing(std::string("UpdateSmartFilledControllers") + (refilter ? " + Refilter" : ""), CLog::kNotice, true);
+    EnsureFilterIndex();
     FilterConditions conditions;
     BuildFilterConditions(std::string(), conditions, true);
-    const std::string joins = kFixedJoins + std::to_string(mProductIndex) + conditions.mJoins;
-    SqlText w1 = conditions.mBase;
-    AppendCondition(w1, Condition(conditions.mInstruments));
-    mTypesController.RefreshValues(mTypesController.BuildValuesQuery(joins, w1.mText, "t", ""), w1.mValues);
-    mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildValuesQuery(joins, w1.mText, "c", ""),
-                                             w1.mValues);
-    mTagsController.RefreshValues(mTagsController.BuildValuesQuery(joins, w1.mText, "Tags", ""), w1.mValues);
-    mVariationsController.RefreshValues(BuildVariationValuesQuery(joins, w1.mText, "v", ""), w1.mValues);
-    SqlText w2 = conditions.mBase;
-    AppendCondition(w2, Condition(BuildProductCondition(mModel.mInstrumentKeyIds, true)));
-    mPacksController.RefreshValues(mPacksController.BuildOrderedValuesQuery(joins, w2.mText, "p", ""), w2.mValues);
+    // Every pane lists the values of the presets of the product's instruments that the browser lists; the
+    // packs too (their instruments' condition is the same text).
+    SqlText where = conditions.mBase;
+    AppendCondition(where, Condition(conditions.mInstruments));
+    ListedPresets listed;
+    listed.mWhere = where.mText;
+    listed.mJoins = kListedJoins + conditions.mJoins;
+    listed.mLinksIndexed = mLinksIndexed;
+    // The groups are read once for the three panes that list them.
+    Database& db = mModel.GetDatabase();
+    const std::string groups = "SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS "
+                               "pack, pi.instrument_variation_key_id AS instrument_variation_key_id, "
+                               "pi.sound_designer AS sound_designer FROM Preset_Id pi" + where.mText;
+    const int grouped = mModel.GetChanges().Derive([&] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Listed_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Listed_Groups AS " + groups, where.mValues, nullptr, nullptr);
+        return step;
+    });
+    listed.mGroups = grouped == kSqliteOk ? "temp.Listed_Groups pi " + kListedJoins : "(" + groups + ") pi " + kListedJoins;
+    const SqlValues groupValues = grouped == kSqliteOk ? SqlValues() : where.mValues;
+    mTypesController.RefreshValues(mTypesController.BuildListedValuesQuery(listed, "t", false), groupValues);
+    mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildListedValuesQuery(listed, "c", false),
+                                             where.mValues);
+    mTagsController.RefreshValues(mTagsController.BuildListedValuesQuery(listed, "Tags", false), where.mValues);
+    mVariationsController.RefreshValues(mVariationsController.BuildListedValuesQuery(listed, "v", false),
+                                        groupValues);
+    mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), groupValues);
     RefreshFilterPanes();
     if (refilter)
         UpdatePresetList(true, true);

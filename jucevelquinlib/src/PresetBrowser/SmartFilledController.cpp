@@ -66,8 +66,13 @@ std::string PresetKeys(const std::string& column, const std::string& joins, cons
 std::string SmartFilledController::BuildValuesQuery(const std::string& joins, const std::string& where,
                                                     const std::string& alias, const std::string& extra) const
 {
+    return BuildKeyedValuesQuery(PresetKeys("pi." + mDescriptor.mLinkColumn, joins, where, extra), alias);
+}
+
+std::string SmartFilledController::BuildKeyedValuesQuery(const std::string& keys, const std::string& alias) const
+{
     std::string query = "SELECT DISTINCT " + alias + ".name FROM " + mDescriptor.mTable + " " + alias + " WHERE " +
-                        alias + ".key_id IN (" + PresetKeys("pi." + mDescriptor.mLinkColumn, joins, where, extra) + ")";
+                        alias + ".key_id IN (" + keys + ")";
     if (!mDescriptor.mText4.empty())
     {
         const char* op = mDescriptor.mInteger == 0 ? " = " : mDescriptor.mInteger == 1 ? " != " : "";
@@ -78,11 +83,28 @@ std::string SmartFilledController::BuildValuesQuery(const std::string& joins, co
     return query;
 }
 
+namespace {
+
+std::string PacksOrder(const std::string& alias)
+{
+    return " ORDER BY " + alias + ".name == 'Factory' DESC, LOWER(" + alias + ".factory) DESC, LOWER(p.name) ASC";
+}
+
+} // namespace
+
 std::string SmartFilledController::BuildOrderedValuesQuery(const std::string& joins, const std::string& where,
                                                            const std::string& alias, const std::string& extra) const
 {
-    return BuildValuesQuery(joins, where, alias, extra) + " ORDER BY " + alias + ".name == 'Factory' DESC, LOWER(" +
-           alias + ".factory) DESC, LOWER(p.name) ASC";
+    return BuildValuesQuery(joins, where, alias, extra) + PacksOrder(alias);
+}
+
+// A few hundred groups stand for the catalogue's presets: the joins run per group, not per preset.
+std::string SmartFilledController::BuildListedValuesQuery(const ListedPresets& listed, const std::string& alias,
+                                                          bool ordered) const
+{
+    const std::string query = BuildKeyedValuesQuery("SELECT pi." + mDescriptor.mLinkColumn + " FROM " + listed.mGroups,
+                                                    alias);
+    return ordered ? query + PacksOrder(alias) : query;
 }
 
 void SmartFilledController::RefreshValues(const std::string& query, const SqlValues& values)
@@ -214,6 +236,20 @@ std::string LinkedValuesController::BuildValuesQuery(const std::string& joins, c
            ".key_id IN (SELECT " + mLinkAlias + "." + mLinkColumn + " FROM " + mLinkTable + " " + mLinkAlias +
            " WHERE " + mLinkAlias + ".preset_key IN (" + PresetKeys("pi.key_id", joins, where, extra) +
            ")) ORDER BY LOWER(" + alias + ".name) ASC";
+}
+
+std::string LinkedValuesController::BuildListedValuesQuery(const ListedPresets& listed, const std::string& alias,
+                                                           bool) const
+{
+    // Without the index by value each value's links would be looked for among all links.
+    if (!listed.mLinksIndexed)
+        return BuildValuesQuery(listed.mJoins, listed.mWhere, alias, "");
+    // A value stops at its first link to a listed preset ("CROSS JOIN" keeps the links first).
+    const std::string link = mLinkAlias + "x";
+    return "SELECT " + alias + ".name FROM " + mDescriptor.mTable + " " + alias + " WHERE EXISTS (SELECT 1 FROM " +
+           mLinkTable + " " + link + " CROSS JOIN Preset_Id pi ON pi.key_id = " + link + ".preset_key " +
+           listed.mJoins + listed.mWhere + (listed.mWhere.empty() ? " WHERE " : " AND ") + link + "." + mLinkColumn +
+           " = " + alias + ".key_id) ORDER BY LOWER(" + alias + ".name) ASC";
 }
 
 void LinkedValuesController::BuildFilterClause(const std::string&, std::string& clause, SqlValues& values,

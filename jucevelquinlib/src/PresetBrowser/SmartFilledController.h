@@ -44,6 +44,18 @@ struct FilterPaneDescriptor
     bool mFlag2 = false;
 };
 
+// The presets whose values the panes list: mWhere (empty or starting with " WHERE ") over "Preset_Id pi",
+// mJoins the joins that a listed preset passes; mGroups the same presets as a FROM text of their distinct
+// (instrument, type, pack, variation, designer) rows, aliased pi, joined. mLinksIndexed: the link tables
+// have their index by linked value.
+struct ListedPresets
+{
+    std::string mWhere;
+    std::string mJoins;
+    std::string mGroups;
+    bool mLinksIndexed = false;
+};
+
 class SmartFilledController
 {
 public:
@@ -68,6 +80,10 @@ public:
     // The values query in the packs' order: "Factory", the other factory packs, then the user packs.
     std::string BuildOrderedValuesQuery(const std::string& joins, const std::string& where, const std::string& alias,
                                         const std::string& extra) const;
+    // The values query over the listed presets, read per group of them rather than per preset; ordered:
+    // in the packs' order.
+    virtual std::string BuildListedValuesQuery(const ListedPresets& listed, const std::string& alias,
+                                               bool ordered) const;
     // Runs the values query with its bound values and refills mValues; every value matches until the next
     // list query says otherwise, and selected values no longer listed are dropped.
     void RefreshValues(const std::string& query, const SqlValues& values = {});
@@ -101,6 +117,10 @@ public:
     std::set<std::string> mMatching;
     std::string mTitle;
     SmartFilledComponent* mView = nullptr; // the pane's view while the browser views exist
+
+protected:
+    // The values whose key_id keys selects, with the descriptor's condition and order.
+    std::string BuildKeyedValuesQuery(const std::string& keys, const std::string& alias) const;
 };
 
 class PacksController : public SmartFilledController
@@ -121,6 +141,9 @@ public:
     }
     std::string BuildValuesQuery(const std::string& joins, const std::string& where, const std::string& alias,
                                  const std::string& extra) const override;
+    // Each value whose links reach a listed preset, found from the value's own links.
+    std::string BuildListedValuesQuery(const ListedPresets& listed, const std::string& alias,
+                                       bool ordered) const override;
     void BuildFilterClause(const std::string& separator, std::string& clause, SqlValues& values,
                            std::string& joins) override;
 

@@ -470,6 +470,34 @@ TEST_F(PresetBrowserQueryTest, PaneValuesAndMatchingSetsFollowTheOtherFilters)
     EXPECT_EQ(styles.GetSelectedItems(), Names{"Dark"});
 }
 
+// The styles and tags panes find their values from each value's own links, through indexes made on open.
+TEST_F(PresetBrowserQueryTest, LinkedValuesOfHiddenOrNoPresetsAreNotListed)
+{
+    EXPECT_EQ(Column(mDb, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%_Values' ORDER BY name"),
+              (Names{"Preset_Characteristics_Values", "Preset_Tags_Values"}));
+    const std::string hidden = Value(mDb, "SELECT key_id FROM Preset_Id WHERE name = 'Hidden One'");
+    for (const char* table : {"Characteristics", "Tags"})
+        mDb.execute(std::string("INSERT INTO ") + table + " (name) VALUES ('Unlinked'), ('Hidden Only')");
+    mDb.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT ?, key_id FROM "
+                "Characteristics WHERE name = 'Hidden Only'",
+                {std::int64_t{std::stoll(hidden)}}, nullptr, nullptr);
+    mDb.execute("INSERT INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags WHERE name = 'Hidden Only'",
+                {std::int64_t{std::stoll(hidden)}}, nullptr, nullptr);
+    mController->UpdateSmartFilledControllers(false);
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+    EXPECT_EQ(styles.mValues, (Names{"Acid", "Dark", "Rock'n"}));
+    EXPECT_EQ(mController->GetTagsController().mValues, (Names{"Lead", "Shimmer", "Warm", "Wide"}));
+
+    // The whole list, a search and a narrow type selection name the styles of their listed presets only.
+    Search("");
+    EXPECT_EQ(Matching(styles), (Names{"Acid", "Dark", "Rock'n"}));
+    Search("quiet");
+    EXPECT_EQ(Matching(styles), Names{"Rock'n"});
+    mController->GetTypesController().SetSelectedItems({"Bass"}, false);
+    Search("");
+    EXPECT_EQ(Matching(styles), Names{"Dark"});
+}
+
 TEST_F(PresetBrowserQueryTest, TheResultListHeaderChangesTheOrder)
 {
     // The first column's entry only turns the direction while the first key is already of that column.
