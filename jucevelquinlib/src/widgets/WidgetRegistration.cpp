@@ -15,6 +15,7 @@
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
+#include "jucevelquinlib/src/widgets/TooltipManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,11 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
         return std::make_unique<ParamMidiAssignDialog>(
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
+    });
+    // Tooltips: the bubble, or the message area with its value popup.
+    registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
+    registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
+        return MakeMessageArea(node, builder.GetContext());
     });
 }
 
