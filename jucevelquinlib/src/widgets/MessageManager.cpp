@@ -91,6 +91,8 @@ void MessageManager::UpdateAfterChildrenLoading()
     if (mTopLevel == nullptr)
         throw CException("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent",
                          "widgets/MessageManager", 44);
+    // Joined the parent before its other children were built: in front of them again.
+    mNotification.toFront(false);
     mNotification.setAlwaysOnTop(false);
     mNotification.setInterceptsMouseClicks(false, false);
     mNotification.SetLook(mBackgroundColour, mTextColour, mJustification);

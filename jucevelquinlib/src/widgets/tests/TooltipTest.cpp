@@ -345,6 +345,10 @@ TEST_F(TooltipTest, TheBuilderChecksTheSharedComponents)
     EXPECT_FALSE(BuildArea(R"(parent="Nowhere")"));
     EXPECT_NE(Error().find("Couldn't find component Nowhere (parent of messagemanager)"), std::string::npos)
         << Error();
+    // Without a parent it joins the root, its notification in front of every control built after it.
+    ASSERT_TRUE(BuildArea("")) << Error();
+    EXPECT_EQ(Area().getParentComponent(), mRoot.get());
+    EXPECT_EQ(mRoot->getIndexOfChildComponent(&Area().GetNotification()), mRoot->getNumChildComponents() - 1);
     ASSERT_TRUE(BuildArea(R"(parent="Footer")")) << Error();
     EXPECT_EQ(Area().getParentComponent(), &Widget("Footer"));
     EXPECT_EQ(Area().GetNotification().getParentComponent(), &Widget("Footer"));
@@ -352,6 +356,41 @@ TEST_F(TooltipTest, TheBuilderChecksTheSharedComponents)
     EXPECT_TRUE(Params().IsRegistered(&Widget("CutoffKnob")));
     EXPECT_TRUE(Texts().IsRegistered(&Widget("Help")));
     EXPECT_FALSE(Params().IsRegistered(&Widget("Help")));
+}
+
+TEST_F(TooltipTest, OpenBubblesAndPopupsGoWithTheirEditor)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        if (cycle % 2 == 0)
+        {
+            ASSERT_TRUE(BuildArea("")) << Error();
+            Enter("CutoffKnob");
+            Area().GetPopup().timerCallback();
+            Params().timerCallback();
+            ASSERT_TRUE(Area().GetPopup().isOnDesktop());
+        }
+        else
+        {
+            ASSERT_TRUE(Build(kComponents, "<sharedcomponents><text_tooltip/></sharedcomponents>")) << Error();
+            Enter("Help");
+            ASSERT_TRUE(Texts().GetDisplay()->isOnDesktop());
+        }
+        EXPECT_EQ(desktop.getNumComponents(), before + 1);
+        // Hidden editor: off the desktop, nothing hovered any more.
+        if (cycle % 5 == 0)
+        {
+            mBuilder->GetTooltipArrangement()->RemoveTemporaryWindows();
+            EXPECT_EQ(desktop.getNumComponents(), before);
+            EXPECT_FALSE(Texts().isTimerRunning());
+        }
+        // Closed editor: the builder and its tree go, in the order the controller takes.
+        mBuilder.reset();
+        mRoot.reset();
+        EXPECT_EQ(desktop.getNumComponents(), before) << cycle;
+    }
 }
 
 } // namespace
