@@ -1,7 +1,8 @@
 // Ten seconds of an editor's message loop with the mouse resting on a knob (the tooltip managers' 50 ms
 // cycle showing the name in the message area and the value in the popup beside the knob, the window
-// painting what changed) against the same editor left idle for ten seconds. CPU time is what counts; the
-// ratio is hovered / idle. Needs an X display (scripts/xvfb-run.sh). Logging is off.
+// painting what changed) against the same editor left idle for ten seconds, in one loop one after the
+// other (JUCE's loop runs once per process). The process's CPU time of each phase is what counts
+// (counters idle_cpu_ms, hovered_cpu_ms and their ratio). Needs an X display (scripts/xvfb-run.sh).
 #include "basictools/Resources.h"
 #include "basictools/tests/TestEnv.h"
 #include "jucevelquinlib/src/AColour.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,6 +41,10 @@ public:
                                                         UI::IViewControlled* view) override
     {
         return new TestController(mTable, id, view);
+    }
+    void RebindParameterController(UI::IParameterController* controller, std::int32_t id) override
+    {
+        static_cast<TestController*>(controller)->Rebind(id);
     }
     std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
     {
@@ -80,7 +86,6 @@ struct Fixture
             throw std::runtime_error(builder->GetLastError());
         root->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         root->setVisible(true);
-        Run(500);
     }
     ~Fixture()
     {
@@ -91,7 +96,6 @@ struct Fixture
         LP::AFont::Destroy();
         LP::AColour::Destroy();
     }
-    static void Run(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     Velquin::Testing::TestEnv env;
@@ -100,29 +104,74 @@ struct Fixture
     std::unique_ptr<Builder> builder;
 };
 
-void BM_IdleEditor(benchmark::State& state)
+double CpuMilliseconds()
 {
-    Fixture f;
-    for (auto _ : state)
-        Fixture::Run(kRunMs);
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-void BM_HoveredKnob(benchmark::State& state)
+// Settling (1 s), the idle phase, the hovered phase, then the loop stops.
+class Phases : public juce::Timer
+{
+public:
+    Phases(Fixture& f, UI::SmartComponent& knob) : mFixture(f), mKnob(knob) {}
+    void timerCallback() override
+    {
+        const double now = CpuMilliseconds();
+        switch (mStep++)
+        {
+        case 0:
+            mStart = now;
+            startTimer(kRunMs);
+            break;
+        case 1:
+            idle = now - mStart;
+            mKnob.mouseEnter(Event());
+            mStart = CpuMilliseconds();
+            break;
+        default:
+            hovered = now - mStart;
+            popupShown = dynamic_cast<LP::MessageManager&>(
+                             mFixture.builder->GetContext().mMessageManager->GetMessageComponent())
+                             .GetPopup()
+                             .isOnDesktop();
+            mKnob.mouseExit(Event());
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    }
+    double idle = 0.0;
+    double hovered = 0.0;
+    bool popupShown = false;
+
+private:
+    juce::MouseEvent Event()
+    {
+        const juce::Time now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {40.0f, 40.0f}, {}, 0.0f, 0.0f,
+                                0.0f, 0.0f, 0.0f, &mKnob, &mKnob, now, {40.0f, 40.0f}, now, 0, false);
+    }
+    Fixture& mFixture;
+    UI::SmartComponent& mKnob;
+    int mStep = 0;
+    double mStart = 0.0;
+};
+
+void BM_HoveredKnobAgainstIdleEditor(benchmark::State& state)
 {
     Fixture f;
     UI::SmartComponent* knob = f.builder->GetContext().FindComponent("K3");
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent enter(juce::Desktop::getInstance().getMainMouseSource(), {40.0f, 40.0f}, {}, 0.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, knob, knob, now, {40.0f, 40.0f}, now, 0, false);
-    knob->mouseEnter(enter);
-    auto& area = dynamic_cast<LP::MessageManager&>(f.builder->GetContext().mMessageManager->GetMessageComponent());
+    Phases phases(f, *knob);
     for (auto _ : state)
-        Fixture::Run(kRunMs);
-    state.counters["popupShown"] = area.GetPopup().isOnDesktop() ? 1.0 : 0.0;
-    knob->mouseExit(enter);
+    {
+        phases.startTimer(1000);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+    state.counters["idle_cpu_ms"] = phases.idle;
+    state.counters["hovered_cpu_ms"] = phases.hovered;
+    state.counters["ratio"] = phases.idle > 0.0 ? phases.hovered / phases.idle : 0.0;
+    state.counters["popup_shown"] = phases.popupShown ? 1.0 : 0.0;
 }
 
-BENCHMARK(BM_IdleEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoveredKnob)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoveredKnobAgainstIdleEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
