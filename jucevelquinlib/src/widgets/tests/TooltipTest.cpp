@@ -3,6 +3,7 @@
 // checks of the shared components. Timers are driven by hand; the bubble's clock is the test's.
 #include "WidgetTestSupport.h"
 
+#include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/MessageManager.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/Tooltip.h"
@@ -24,10 +25,12 @@ using JuceVelquinLib::TooltipComponent;
 constexpr std::int32_t kCutoff = 3;
 constexpr std::int32_t kHover = 10;
 constexpr std::int32_t kDescription = 11;
+constexpr std::int32_t kWave = 12;
 constexpr char kComponents[] =
     R"(<knob title="CutoffKnob" x="10" y="10" w="50" h="50" param="Cutoff" param-tooltip-popup="1"/>
        <knob title="PlainKnob" x="70" y="10" w="50" h="50" param="Cutoff" param-tooltip-popup="0"/>
        <button title="Help" x="130" y="10" w="40" h="20" text="?" tooltip="Opens the help"/>
+       <combobox title="WaveBox" x="200" y="10" w="80" h="20" param="Wave"/>
        <smartcomponent title="Footer" x="0" y="260" w="400" h="40"/>)";
 
 class TooltipTest : public WidgetFixture
@@ -41,6 +44,7 @@ protected:
         cutoff.engineId = 7;
         AddParam(kHover, "Hover");
         AddParam(kDescription, "Description").data = true;
+        AddParam(kWave, "Wave").items = {"Sine", "Square"};
     }
 
     bool BuildArea(const std::string& attributes, const std::string& children = std::string())
@@ -235,6 +239,25 @@ TEST_F(TooltipTest, MessageTextsOfThePlainAreaByMode)
         EXPECT_FALSE(Params().isTimerRunning());
         mTable.SetValue(0, kCutoff, 0.44f);
     }
+}
+
+TEST_F(TooltipTest, AComboboxClickHidesTheTooltipAndTheDisplay)
+{
+    ASSERT_TRUE(BuildArea(R"(popup-active="0")")) << Error();
+    Enter("CutoffKnob");
+    ASSERT_EQ(Notification(), "Live Cutoff: 44%");
+    UI::SmartComponent& box = Widget("WaveBox");
+    ASSERT_NE(dynamic_cast<JuceVelquinLib::Combobox*>(&box), nullptr);
+    EXPECT_TRUE(Params().IsRegistered(&box));
+    Params().onSmartComponentClicked(&box, MouseEventAt(box, 5, 5));
+    EXPECT_EQ(Notification(), "<hidden>");
+    EXPECT_FALSE(Area().isVisible());
+    EXPECT_EQ(Params().GetHovered(), nullptr);
+    EXPECT_FALSE(Params().isTimerRunning());
+    // A drag afterwards starts the cycle again on the dragged widget.
+    Widget("CutoffKnob").mouseDrag(MouseEventAt(Widget("CutoffKnob"), 5, 5));
+    EXPECT_EQ(Params().GetHovered(), &Widget("CutoffKnob"));
+    EXPECT_EQ(Params().getTimerInterval(), ParamTooltipManager::kCycleMs);
 }
 
 TEST_F(TooltipTest, TextTooltipsReachTheMessageAreaAndItsPopupWhenAsked)
