@@ -285,6 +285,44 @@ bool XSession::TypeText(const std::string& text, const std::function<void()>& pu
     return true;
 }
 
+bool XSession::Move(unsigned long window, int x, int y, const std::function<void()>& pump)
+{
+    if (!mDisplay || !mXTest)
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    int originX = 0;
+    int originY = 0;
+    if (!Origin(window, originX, originY))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
+    XFlush(display);
+    XSync(display, False);
+    pump();
+    return true;
+}
+
+int XSession::CountViewableTopLevel()
+{
+    if (!mDisplay)
+        return 0;
+    Display* display = AsDisplay(mDisplay);
+    const IgnoreErrors ignore(display);
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    int viewable = 0;
+    XWindowAttributes attributes;
+    for (unsigned i = 0; i < count; ++i)
+        if (Viewable(display, children[i], attributes))
+            ++viewable;
+    if (children)
+        XFree(children);
+    return viewable;
+}
+
 bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump)
 {
     // Held for a few pump rounds, as a hand does: a menu that polls the button must see it down.

@@ -61,6 +61,12 @@ public:
     // window opened), through XTest.
     bool Click(unsigned long window, int x, int y, const std::function<void()>& pump);
 
+    // Moves the pointer to (x, y) of the window through XTest, no button pressed.
+    bool Move(unsigned long window, int x, int y, const std::function<void()>& pump);
+
+    // How many windows directly under the root window are viewable.
+    int CountViewableTopLevel();
+
     // Fills the window and everything inside it with `colour`, then clears every viewable window under it
     // with exposures, so that each owner gets an Expose event for all it shows and repaints it.
     bool Invalidate(unsigned long window, std::uint32_t colour);

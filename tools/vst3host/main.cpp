@@ -116,6 +116,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --click <x>,<y>       with the editor open, after the drags and before the keys: press and release the
                         first mouse button at (x, y) of the first instance's editor (a point outside it
                         reaches a menu the editor opened); may be repeated, in turn with --type
+  --hover <x>,<y>       in turn with --click and --type: move the pointer to (x, y) of the first instance's
+                        editor without pressing, as a real X pointer event (XTest), and leave it there
+                        for 800 ms (long enough for a tooltip's value popup to open)
   --type <text>         after the clicks before it: type the text (printable ASCII) where the keyboard
                         focus is (a click on a text box gives it to the box's window), the pointer and
                         the focus left where they are; may be repeated, in turn with --click
@@ -155,6 +158,7 @@ struct Drag
 struct EditorAction
 {
     bool click = false;
+    bool hover = false;
     int x = 0;
     int y = 0;
     std::string text;
@@ -240,6 +244,24 @@ bool ParseParameter(const std::string& text, bool ramp, ParameterValue& result)
            ParseNormalised(values.substr(colon + 1), result.to);
 }
 
+// "<x>,<y>" of two whole numbers, neither negative.
+bool ParsePoint(const std::string& text, int& x, int& y)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    const auto whole = [](std::string_view part, int& out) {
+        const Velquin::NumberPrefix<double> number = Velquin::ParseNumberPrefix<double>(part);
+        if (number.length != part.size() || part.empty() || number.value < 0.0 || number.value > 1e6 ||
+            number.value != std::floor(number.value))
+            return false;
+        out = static_cast<int>(number.value);
+        return true;
+    };
+    const std::string_view all(text);
+    return whole(all.substr(0, comma), x) && whole(all.substr(comma + 1), y);
+}
+
 bool ParseDrag(const std::string& text, Drag& drag)
 {
     char rest = 0;
@@ -316,6 +338,15 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (std::sscanf(text.c_str(), "%d,%d%c", &click.x, &click.y, &rest) != 2)
                 return fail("--click wants <x>,<y>");
             options.actions.push_back(click);
+            options.editor = true;
+        }
+        else if (arg == "--hover" && value(text))
+        {
+            EditorAction hover;
+            hover.hover = true;
+            if (!ParsePoint(text, hover.x, hover.y))
+                return fail("--hover wants <x>,<y>");
+            options.actions.push_back(hover);
             options.editor = true;
         }
         else if (arg == "--type" && value(text))
@@ -901,6 +932,17 @@ private:
         for (const EditorAction& action : mOptions.actions)
         {
             const auto pump = [] { PumpMessages(20); };
+            if (action.hover)
+            {
+                if (!mX->Move(editor.NativeWindow(), action.x, action.y, pump))
+                {
+                    error = "cannot move the pointer into the editor (no XTest)";
+                    return false;
+                }
+                PumpMessages(800);
+                out << "hover: " << action.x << ',' << action.y << '\n';
+                continue;
+            }
             const bool sent = action.click ? mX->Click(editor.NativeWindow(), action.x, action.y, pump)
                                            : mX->TypeText(action.text, pump);
             if (!sent)
@@ -1006,6 +1048,9 @@ private:
         }
         CloseEditors();
         out << "editor.closed: yes\n";
+        // Windows the plug-in opened of its own (tooltips, popups) go with its editors.
+        PumpMessages(200);
+        out << "editor.windowsLeft: " << mX->CountViewableTopLevel() << '\n';
         mEditLog->PrintSummary(out);
         return ok;
     }

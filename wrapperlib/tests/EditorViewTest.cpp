@@ -10,6 +10,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/MessageManager.h"
+#include "jucevelquinlib/src/widgets/TooltipManager.h"
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
@@ -44,6 +46,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -55,6 +58,7 @@ using WrapperLib::DarovBaseView;
 using WrapperLib::DarovViewComp;
 using WrapperLib::ScopedMessageThreadAccess;
 using JuceVelquinLib::DeclarativeUI::SignalSlotEntry;
+namespace UI = JuceVelquinLib::DeclarativeUI;
 
 constexpr char kGui[] = R"(<rootnode>
   <resolutions><r name="80%" w="320" h="240"/><r name="100%" w="400" h="300"/><r name="125%" w="500" h="375"/></resolutions>
@@ -1049,6 +1053,56 @@ TEST_F(EditorView, CtrlFIsTheSearchKeyAndUndoKeysAreTheStandaloneShellsOnly)
         EXPECT_TRUE(FlushMessageThread());
         view->release();
     }
+}
+
+// The standalone shell's undo keys post what they undid to the message area, held for two seconds; an
+// editor that goes off the screen takes the knob's value bubble, a window of its own, with it.
+TEST_F(EditorView, UndoConfirmationsAreHeldInTheMessageAreaAndBubblesGoWithTheEditor)
+{
+    static TestHostApplication standaloneShell(u"Standalone Velquin");
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    TestController& controller = CreateInitialized(&standaloneShell);
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <sharedcomponents><messagemanager x="0" y="270" w="400" h="30" fontsize="12"/></sharedcomponents>
+  <components x="0" y="0" w="400" h="300">
+    <knob title="MixKnob" x="10" y="10" w="50" h="50" param="Mix" param-tooltip-popup="1"/>
+  </components>
+</rootnode>)");
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    {
+        const ScopedMessageThreadAccess access;
+        UI::XmlBuildContext& context = controller.GetSlot0Builder()->GetContext();
+        ASSERT_NE(context.mMessageManager, nullptr) << controller.GetSlot0Builder()->GetLastError();
+        auto& area = dynamic_cast<JuceVelquinLib::MessageManager&>(context.mMessageManager->GetMessageComponent());
+        ASSERT_TRUE(controller.SetParamValue(WrapperLib::kOriginFirstGuiController,
+                                             static_cast<std::uint32_t>(IdOf(controller, "Mix")), ParamValue(0.9f)));
+        const auto confirmation = [&](const char* ending) {
+            const std::string text = area.GetNotification().GetText();
+            return area.GetNotification().isVisible() && text.front() == '"' && text.size() > std::strlen(ending) &&
+                   text.compare(text.size() - std::strlen(ending), std::string::npos, ending) == 0;
+        };
+        EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', ctrl, 0)));
+        EXPECT_TRUE(confirmation("\" Undone !")) << area.GetNotification().GetText();
+        EXPECT_EQ(area.getTimerInterval(JuceVelquinLib::MessageManager::kHoldTimer), 2000);
+        EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', ctrl, 0)));
+        EXPECT_TRUE(confirmation("\" Redone !")) << area.GetNotification().GetText();
+        area.timerCallback(JuceVelquinLib::MessageManager::kHoldTimer);
+        EXPECT_FALSE(area.GetNotification().isVisible());
+
+        UI::SmartComponent* knob = context.FindComponent("MixKnob");
+        ASSERT_NE(knob, nullptr);
+        const juce::Time now = juce::Time::getCurrentTime();
+        knob->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {}, 0.0f,
+                                          0.0f, 0.0f, 0.0f, 0.0f, knob, knob, now, {5.0f, 5.0f}, now, 0, false));
+        area.GetPopup().timerCallback();
+        dynamic_cast<JuceVelquinLib::ParamTooltipManager&>(*context.mParamTooltipManager).timerCallback();
+        EXPECT_TRUE(area.GetPopup().isOnDesktop());
+        controller.SetGuiVisible(false);
+        EXPECT_FALSE(area.GetPopup().isOnDesktop());
+    }
+    EXPECT_TRUE(FlushMessageThread());
+    view->release();
 }
 
 // The race check of the editor: the view is opened, attached, removed and released again and again while an

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
@@ -200,14 +201,15 @@ std::int32_t ParametersAttributes::IndexOfParamName(const std::string& text) con
     return -1;
 }
 
-void RegisterParamTooltip(juce::Component*, IViewControlled& view, ParamTooltipManager* manager,
+void RegisterParamTooltip(juce::Component* component, IViewControlled& view, IParamTooltipRegistry* manager,
                           const ParametersAttributes& attributes)
 {
     if (manager == nullptr || !attributes.tooltip)
         return;
     if (attributes.tooltipPopup != 2)
         view.SetTooltipPopup(attributes.tooltipPopup == 1);
-    // The manager's component-to-view map and its listening come with the tooltip manager itself.
+    if (auto* widget = dynamic_cast<SmartComponent*>(component))
+        manager->RegisterTooltip(widget, &view);
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -6,6 +6,7 @@
 // Every failure is a CException for the builder to report.
 // Thread: message (reading writes the build context's constants).
 #include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/DeclarativeUI/TooltipServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,6 @@ class Component;
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
 class IViewControlled;
-class ParamTooltipManager;
 class XmlBuildContext;
 
 inline constexpr char kParamAttribute[] = "param";
@@ -66,7 +66,8 @@ public:
 };
 
 // Registers the view with the parameter tooltip manager; nothing without a manager or with the tooltip off.
-void RegisterParamTooltip(juce::Component* component, IViewControlled& view, ParamTooltipManager* manager,
+// A component that is no smart component cannot be watched and is left out.
+void RegisterParamTooltip(juce::Component* component, IViewControlled& view, IParamTooltipRegistry* manager,
                           const ParametersAttributes& attributes);
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

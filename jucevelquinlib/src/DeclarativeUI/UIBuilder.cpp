@@ -80,6 +80,7 @@ UIBuilder::~UIBuilder()
     mOwnedActions.clear();
     mIncludedDocuments.clear();
     mGuiSizeController.reset();
+    ResetTooltipArrangement();
 }
 
 void UIBuilder::SetGuiDebugFlags(std::uint32_t flags)
@@ -209,6 +210,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& productName,
             result = BuildComponentsSection(components) && result;
             if (XmlNode* actions = root->first_node("actions"))
                 result = BuildActionsNode(actions) && result;
+            AttachMessageArea();
             RunFinalHooks();
             LogTimings();
         }
@@ -326,6 +328,7 @@ IParameterController* UIBuilder::GetGuiSizeController()
 
 bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
 {
+    ResetTooltipArrangement();
     if (section == nullptr)
         return true;
     for (XmlNode* child = FirstElement(section); child != nullptr; child = FollowingElement(child))
@@ -341,8 +344,10 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
             AddPredefinedStyle(child);
         else if (tag == "dialog_midi_assign")
             CreateMidiAssignDialog();
-        else if (tag == "text_tooltip" || tag == "messagemanager" || tag == "color_selector")
-            // These services have no class yet: the view is built without them.
+        else if (tag == "text_tooltip" || tag == "messagemanager")
+            CreateTooltipArrangement(child, tag);
+        else if (tag == "color_selector")
+            // This service has no class yet: the view is built without it.
             VLOG(LogChannel::kGui, CLog::kNotice, "[XML] shared component " + tag + " not available, skipped");
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);
@@ -369,6 +374,69 @@ void UIBuilder::CreateMidiAssignDialog()
     mMidiAssignDialog->setVisible(false);
     mRootComponent->addChildComponent(*mMidiAssignDialog);
     mMidiAssignDialog->SetRenderContext(mRootComponent->GetRenderContext());
+}
+
+void UIBuilder::ResetTooltipArrangement()
+{
+    if (mContext.mMessageManager != nullptr)
+    {
+        const auto found = mContext.mComponents.find(kMessageManagerName);
+        if (found != mContext.mComponents.end() && found->second == &mContext.mMessageManager->GetMessageComponent())
+            mContext.mComponents.erase(found);
+    }
+    mContext.mMessageManager = nullptr;
+    mContext.mParamTooltipManager = nullptr;
+    mContext.mTextTooltipManager = nullptr;
+    mMessageManagerParent.clear();
+    mTooltipArrangementTag.clear();
+    mTooltipArrangement.reset();
+}
+
+void UIBuilder::CreateTooltipArrangement(XmlNode* element, const std::string& tag)
+{
+    if (mTooltipArrangement != nullptr && mTooltipArrangementTag != tag)
+        VTHROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
+    const WidgetRegistry::TooltipArrangementCreator* creator =
+        WidgetRegistry::Instance().FindTooltipArrangement(TagHash(tag));
+    if (creator == nullptr)
+    {
+        LogUnavailableOnce("shared component", tag);
+        return;
+    }
+    ResetTooltipArrangement();
+    mTooltipArrangement = (*creator)(element, *this);
+    mTooltipArrangementTag = tag;
+    mContext.mTextTooltipManager = mTooltipArrangement->GetTextTooltips();
+    mContext.mParamTooltipManager = mTooltipArrangement->GetParamTooltips();
+    mContext.mMessageManager = mTooltipArrangement->GetMessageArea();
+    if (mContext.mMessageManager == nullptr)
+        return;
+    SmartComponent& area = mContext.mMessageManager->GetMessageComponent();
+    area.SetRenderContext(mRootComponent->GetRenderContext());
+    mContext.mComponents.emplace(kMessageManagerName, &area);
+    if (const XmlAttribute* parent = element->first_attribute("parent"))
+        mMessageManagerParent = ValueOf(parent);
+    else
+    {
+        area.setVisible(true);
+        mRootComponent->addAndMakeVisible(area);
+    }
+}
+
+void UIBuilder::AttachMessageArea()
+{
+    if (mContext.mMessageManager == nullptr)
+        return;
+    SmartComponent& area = mContext.mMessageManager->GetMessageComponent();
+    if (!mMessageManagerParent.empty())
+    {
+        SmartComponent* parent = mContext.FindComponent(mMessageManagerParent);
+        if (parent == nullptr)
+            VTHROW("Couldn't find component " + mMessageManagerParent + " (parent of messagemanager)");
+        area.setVisible(true);
+        parent->addAndMakeVisible(area);
+    }
+    mContext.mMessageManager->AttachToParent();
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

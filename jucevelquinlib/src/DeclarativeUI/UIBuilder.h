@@ -6,6 +6,7 @@
 // Thread: message. No lock of its own.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucevelquinlib/src/DeclarativeUI/TooltipServices.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <cstdint>
@@ -158,6 +159,8 @@ public:
     // The MIDI learn dialog of "dialog_midi_assign" (a ParamMidiAssignDialog), a hidden child of the root;
     // null when the GUI asks none or no UI library registered one.
     SmartComponent* GetMidiAssignDialog() const { return mMidiAssignDialog.get(); }
+    // The view's tooltip arrangement ("text_tooltip" or "messagemanager"); null without one.
+    ITooltipArrangement* GetTooltipArrangement() const { return mTooltipArrangement.get(); }
     const std::map<std::string, std::int32_t>& GetComponentBuildTimes() const { return mComponentBuildTimes; }
     std::int64_t GetConstantsBuildTime() const { return mConstantsBuildTime; }
 
@@ -197,6 +200,10 @@ private:
     // Tags whose class is not available are logged once each ("component" or "action").
     void LogUnavailableOnce(const std::string& kind, const std::string& tag);
     void CreateMidiAssignDialog();
+    void CreateTooltipArrangement(XmlNode* element, const std::string& tag);
+    void ResetTooltipArrangement();
+    // Gives the message area the parent that its "parent" names, then lets it settle there.
+    void AttachMessageArea();
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
     ISmartComponentListener* CreateInertAction(const std::string& tag);
     Signals* FindSignalSource(const std::string& name) const;
@@ -224,6 +231,11 @@ private:
     bool mResolutionBusy = false;
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
+    std::string mTooltipArrangementTag;
+    // The component the message area joins once all components exist; empty: the root, at once.
+    std::string mMessageManagerParent;
+    // Its managers leave the widgets they watch when it goes.
+    std::unique_ptr<ITooltipArrangement> mTooltipArrangement;
     // Last: it goes first, while the parameter binding it uses still exists.
     std::unique_ptr<SmartComponent> mMidiAssignDialog;
 };

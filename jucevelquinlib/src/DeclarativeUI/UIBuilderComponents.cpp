@@ -264,6 +264,8 @@ void UIBuilder::AttachComponent(SmartComponent* parent, SmartComponent* componen
     if (mContext.mComponents.count(name) != 0)
         VTHROW("Component " + name + " already found.");
     mContext.mComponents[name] = registered;
+    if (mContext.mTextTooltipManager != nullptr && registered != nullptr && !registered->GetTooltipText().empty())
+        mContext.mTextTooltipManager->RegisterTooltip(registered, registered);
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, XmlNode* element)

@@ -57,6 +57,12 @@ void WidgetRegistry::AddSharedComponent(std::string_view tag, SharedComponentCre
     Add(mSharedComponents, GetSharedComponentTags(), "shared component", tag, std::move(creator));
 }
 
+void WidgetRegistry::AddTooltipArrangement(std::string_view tag, TooltipArrangementCreator creator)
+{
+    static const std::vector<std::string_view> tags = {"text_tooltip", "messagemanager"};
+    Add(mTooltipArrangements, tags, "tooltip arrangement", tag, std::move(creator));
+}
+
 const WidgetRegistry::ComponentCreator* WidgetRegistry::FindComponent(std::uint64_t hash) const
 {
     return Find(mComponents, hash);
@@ -70,6 +76,11 @@ const WidgetRegistry::ActionCreator* WidgetRegistry::FindAction(std::uint64_t ha
 const WidgetRegistry::SharedComponentCreator* WidgetRegistry::FindSharedComponent(std::uint64_t hash) const
 {
     return Find(mSharedComponents, hash);
+}
+
+const WidgetRegistry::TooltipArrangementCreator* WidgetRegistry::FindTooltipArrangement(std::uint64_t hash) const
+{
+    return Find(mTooltipArrangements, hash);
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

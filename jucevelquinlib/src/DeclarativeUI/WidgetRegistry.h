@@ -7,6 +7,7 @@
 // Thread: filled once before the first build (under the glue's once-only guard), then read on the message
 // thread.
 #include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/DeclarativeUI/TooltipServices.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
                                                                                  UIBuilder& builder)>;
     // A service of the "sharedcomponents" section; the builder owns it and adds it to the root hidden.
     using SharedComponentCreator = std::function<std::unique_ptr<SmartComponent>(UIBuilder& builder)>;
+    // The tooltip arrangement of a "text_tooltip" or "messagemanager" element; the builder owns it.
+    using TooltipArrangementCreator =
+        std::function<std::unique_ptr<ITooltipArrangement>(XmlNode* node, UIBuilder& builder)>;
 
     static WidgetRegistry& Instance();
 
@@ -52,16 +56,19 @@ public:
     void AddComponent(std::string_view tag, ComponentCreator creator);
     void AddAction(std::string_view tag, ActionCreator creator);
     void AddSharedComponent(std::string_view tag, SharedComponentCreator creator);
+    void AddTooltipArrangement(std::string_view tag, TooltipArrangementCreator creator);
 
     // Null when nothing is registered for the tag hash.
     const ComponentCreator* FindComponent(std::uint64_t hash) const;
     const ActionCreator* FindAction(std::uint64_t hash) const;
     const SharedComponentCreator* FindSharedComponent(std::uint64_t hash) const;
+    const TooltipArrangementCreator* FindTooltipArrangement(std::uint64_t hash) const;
 
 private:
     std::map<std::uint64_t, ComponentCreator> mComponents;
     std::map<std::uint64_t, ActionCreator> mActions;
     std::map<std::uint64_t, SharedComponentCreator> mSharedComponents;
+    std::map<std::uint64_t, TooltipArrangementCreator> mTooltipArrangements;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -6,6 +6,7 @@
 // managers or builder it points to.
 // Thread: message. No lock.
 #include "basictools/xml_tools/XmlTools.h"
+#include "jucevelquinlib/src/DeclarativeUI/TooltipServices.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,11 +24,8 @@ class ISamplesManager;
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
 class ISmartComponentListener;
-class MessageManagerControlled;
-class ParamTooltipManager;
 class Signals;
 class SmartComponent;
-class TextTooltipManager;
 class UIBuilder;
 
 // Names under which the builder registers its own components.
@@ -75,9 +73,9 @@ public:
     std::int32_t mGuiSizeParameter = -1;
     bool mDebugToolbar = false;
     SmartComponent* mRootComponent = nullptr;
-    MessageManagerControlled* mMessageManager = nullptr;
-    ParamTooltipManager* mParamTooltipManager = nullptr;
-    TextTooltipManager* mTextTooltipManager = nullptr;
+    IMessageArea* mMessageManager = nullptr;
+    IParamTooltipRegistry* mParamTooltipManager = nullptr;
+    ITextTooltipRegistry* mTextTooltipManager = nullptr;
     WrapperLib::ISamplesManager* mSamplesManager = nullptr;
     std::map<std::string, XmlNode*> mPredefinedStyles;
     std::map<std::string, SmartComponent*> mComponents;

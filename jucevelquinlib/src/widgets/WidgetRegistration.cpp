@@ -22,6 +22,7 @@
 // In-editor popups.
 #include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
+#include "jucevelquinlib/src/widgets/TooltipManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,11 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
         return std::make_unique<ParamMidiAssignDialog>(
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
+    });
+    // Tooltips: the bubble, or the message area with its value popup.
+    registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
+    registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
+        return MakeMessageArea(node, builder.GetContext());
     });
 }
 

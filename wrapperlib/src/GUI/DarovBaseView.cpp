@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
@@ -263,6 +264,17 @@ tresult PLUGIN_API DarovBaseView::onKeyUp(char16, int16, int16)
     return kResultFalse;
 }
 
+void DarovBaseView::PostUndoConfirmation(const std::string& transaction, const char* ending)
+{
+    UI::UIBuilder* builder = GetBuilder();
+    if (builder == nullptr || builder->GetContext().mMessageManager == nullptr)
+        return;
+    std::string text = "\"" + transaction;
+    if (text.size() > kUndoTextMax)
+        text = text.substr(0, Utf8CutLength(text, kUndoTextMax - 3)) + "...";
+    builder->GetContext().mMessageManager->ShowHeldMessage(text + ending, kUndoConfirmationMs);
+}
+
 bool DarovBaseView::keyPressed(const juce::KeyPress& key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
@@ -282,11 +294,15 @@ bool DarovBaseView::keyPressed(const juce::KeyPress& key)
         const bool z = code == 'Z' || code == 'z';
         if (ctrlOnly && z && undo.CanUndo())
         {
+            PostUndoConfirmation(undo.GetTransactionName(static_cast<std::uint32_t>(undo.GetCurrentTransactionIndex() - 1)),
+                                 "\" Undone !");
             undo.Undo();
             return true;
         }
         if (((ctrlOnly && (code == 'Y' || code == 'y')) || (ctrlShift && z)) && undo.CanRedo())
         {
+            PostUndoConfirmation(undo.GetTransactionName(static_cast<std::uint32_t>(undo.GetCurrentTransactionIndex())),
+                                 "\" Redone !");
             undo.Redo();
             return true;
         }

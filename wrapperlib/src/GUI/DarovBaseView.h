@@ -80,6 +80,11 @@ public:
     bool Rebuild() override { return RebuildGui(); }
     void UpdateChildrenBounds() override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // The message area holds "\"<transaction>\" Undone !" (or Redone) for 2 s; the transaction's part is
+    // cut at 150 characters.
+    void PostUndoConfirmation(const std::string& transaction, const char* ending);
+    static constexpr std::size_t kUndoTextMax = 150;
+    static constexpr int kUndoConfirmationMs = 2000;
 
     // Builds the GUI again through the controller and shows the new root; false when the build failed.
     // Never throws.

@@ -421,6 +421,8 @@ public:
     // The slot builder's last build error; std::runtime_error when the slot has no builder.
     const std::string& GetSlotBuildError(std::int32_t slot) const;
     JuceVelquinLib::DeclarativeUI::UIBuilder* GetSlotBuilder(std::int32_t slot) const;
+    // The builder of the main view, then of each slot view that has one.
+    void ForEachViewBuilder(const std::function<void(JuceVelquinLib::DeclarativeUI::UIBuilder&)>& visit) const;
     // The product whose view the slot shows; empty when none.
     const std::string& GetShownSlotProduct(std::int32_t slot) const;
     bool IsSlotViewBuilding(std::int32_t slot) const;

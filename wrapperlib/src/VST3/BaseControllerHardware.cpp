@@ -104,6 +104,13 @@ std::string MidiNoteName(std::uint32_t note)
     return std::string(kPitchClasses[note % 12]) + std::to_string(static_cast<int>(note / 12) - 2);
 }
 
+void BaseController::HardwareServices::ShowEditorMessage(const std::string& text)
+{
+    JuceVelquinLib::DeclarativeUI::UIBuilder* builder = mOwner.GetSlot0Builder();
+    if (builder != nullptr && builder->GetContext().mMessageManager != nullptr)
+        builder->GetContext().mMessageManager->ShowMessage(text);
+}
+
 void BaseController::CreateHardwareServices()
 {
     mHardware = std::make_unique<HardwareServices>(*this);
@@ -120,10 +127,17 @@ void BaseController::ShowOnHardwareDisplay(std::uint32_t id, float value)
 {
     const OutputMidiManager::ControllerDescription& current =
         mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName());
-    // Each view would first hide its parameter tooltip and clear its message area; views have neither
-    // (the builder builds no tooltip managers and no "messagemanager").
-    if (mHardware && (current.mFlags & OutputMidiManager::kFlagDisplayValues) != 0)
-        mHardware->mDisplay.DisplayParam(id, value);
+    if (!mHardware || (current.mFlags & OutputMidiManager::kFlagDisplayValues) == 0)
+        return;
+    // The hardware shows the value now: each view's parameter tooltip and engine description go.
+    ForEachViewBuilder([](JuceVelquinLib::DeclarativeUI::UIBuilder& builder) {
+        const JuceVelquinLib::DeclarativeUI::XmlBuildContext& context = builder.GetContext();
+        if (context.mParamTooltipManager != nullptr)
+            context.mParamTooltipManager->HideTooltip(0);
+        if (context.mMessageManager != nullptr)
+            context.mMessageManager->ClearHoveredParameter();
+    });
+    mHardware->mDisplay.DisplayParam(id, value);
 }
 
 void BaseController::ResetKeySplit()

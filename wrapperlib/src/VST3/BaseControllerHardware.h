@@ -89,9 +89,8 @@ public:
             return std::nullopt;
         return mOwner.mPresetManager->GetPresetBrowserController().GetHardwareDisplayText();
     }
-    // No editor view has a message area: the builder builds no "messagemanager" and the product's GUI
-    // declares none. The display parameter alone shows the text.
-    void ShowEditorMessage(const std::string&) override {}
+    // The first view's message area, when it has one, mirrors the hardware display.
+    void ShowEditorMessage(const std::string& text) override;
 
     BaseController& mOwner;
     OutputHWDisplay mDisplay;

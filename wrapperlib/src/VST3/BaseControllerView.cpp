@@ -332,6 +332,12 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* editor)
 void BaseController::SetGuiVisible(bool visible)
 {
     mControllerState.mSlotGuiVisible[0].store(visible);
+    // Bubbles and value popups are windows of their own: they go with the editor's window.
+    if (!visible)
+        ForEachViewBuilder([](UI::UIBuilder& builder) {
+            if (UI::ITooltipArrangement* tooltips = builder.GetTooltipArrangement())
+                tooltips->RemoveTemporaryWindows();
+        });
     if (!IsReady())
         return;
     const std::int32_t id = GetReservedInternalParamId(0, kGuiVisibleInternalIndex);
@@ -389,6 +395,15 @@ bool BaseController::IsSlotViewSlot(std::int32_t slot)
 UI::UIBuilder* BaseController::GetSlotBuilder(std::int32_t slot) const
 {
     return IsSlotViewSlot(slot) ? mSlots[static_cast<std::size_t>(slot)].mViewBuilder.get() : nullptr;
+}
+
+void BaseController::ForEachViewBuilder(const std::function<void(UI::UIBuilder&)>& visit) const
+{
+    if (mSlot0Builder)
+        visit(*mSlot0Builder);
+    for (std::int32_t slot = 1; IsSlotViewSlot(slot); ++slot)
+        if (UI::UIBuilder* builder = GetSlotBuilder(slot))
+            visit(*builder);
 }
 
 const std::string& BaseController::GetShownSlotProduct(std::int32_t slot) const
