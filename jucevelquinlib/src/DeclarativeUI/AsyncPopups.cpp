@@ -32,6 +32,62 @@ std::function<void(Value)> Guarded(juce::Component& owner, Keep keep, std::funct
     };
 }
 
+// Closes an open menu when its owner goes or stops showing (its editor closed: a host may keep the view
+// for a later open). JUCE's deletion check only empties the answer and leaves the window open, pointing
+// at the editor's look and feel, which may go before the window does.
+class MenuWithOwner : private juce::ComponentListener, private juce::Timer
+{
+public:
+    explicit MenuWithOwner(juce::Component& owner) : mOwner(&owner) { owner.addComponentListener(this); }
+    ~MenuWithOwner() override
+    {
+        stopTimer();
+        if (mOwner != nullptr)
+            mOwner->removeComponentListener(this);
+    }
+    MenuWithOwner(const MenuWithOwner&) = delete;
+    MenuWithOwner& operator=(const MenuWithOwner&) = delete;
+
+    void SetWindow(juce::Component* window)
+    {
+        mWindow = window;
+        startTimerHz(20);
+    }
+
+private:
+    void componentBeingDeleted(juce::Component& component) override
+    {
+        component.removeComponentListener(this);
+        mOwner = nullptr;
+        Close();
+    }
+
+    void timerCallback() override
+    {
+        if (mWindow == nullptr)
+            stopTimer();
+        else if (mOwner == nullptr || !mOwner->isShowing())
+            Close();
+    }
+
+    // As the menu's own dismissal does; the modal manager answers 0 and deletes the window later, so it
+    // lets go of the look and feel now.
+    void Close()
+    {
+        stopTimer();
+        if (juce::Component* window = mWindow.getComponent())
+        {
+            window->setVisible(false);
+            window->setLookAndFeel(nullptr);
+            window->exitModalState(0);
+        }
+        mWindow = nullptr;
+    }
+
+    juce::Component::SafePointer<juce::Component> mOwner;
+    juce::Component::SafePointer<juce::Component> mWindow;
+};
+
 } // namespace
 
 void AsyncPopups::SetMenuPresenter(MenuPresenter* presenter)
@@ -48,7 +104,7 @@ void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> 
         gMenuPresenter->Present(shown, owner, std::move(guarded));
         return;
     }
-    // The deletion check closes the menu (answer 0) when the owner goes while it is open.
+    // The deletion check empties the answer (0) when the owner goes while the menu is open.
     juce::PopupMenu::Options options =
         juce::PopupMenu::Options().withDeletionCheck(owner).withMinimumWidth(0);
     options = shown->targetArea.isEmpty() ? options.withMousePosition()
@@ -57,7 +113,24 @@ void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> 
         options = options.withMaximumNumColumns(shown->maxColumns);
     if (shown->standardItemHeight > 0)
         options = options.withStandardItemHeight(shown->standardItemHeight);
-    shown->menu.showMenuAsync(options, std::move(guarded));
+    ShowPopupMenu(owner, shown->menu, options, std::move(guarded));
+}
+
+void AsyncPopups::ShowPopupMenu(juce::Component& owner, juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                Answer answer)
+{
+    auto closer = std::make_shared<MenuWithOwner>(owner);
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    const int before = modal.getNumModalComponents();
+    menu.showMenuAsync(options, [closer, answer = std::move(answer)](int result) {
+        if (answer)
+            answer(result);
+    });
+    // The window has taken its look and feel; the menu keeps no hold on it while it is open. The window is
+    // the newest modal component once it shows.
+    menu.setLookAndFeel(nullptr);
+    if (modal.getNumModalComponents() > before)
+        closer->SetWindow(modal.getModalComponent(0));
 }
 
 void AsyncPopups::ShowDialog(juce::Component& owner, std::unique_ptr<juce::Component> content,
