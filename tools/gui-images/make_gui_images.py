@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
-the mini views, a knob ring and a numbered knob strip (knob1.png ... knobN.png, one frame per value step).
+the mini views, a knob ring, a numbered knob strip (knob1.png ... knobN.png, one frame per value step),
+the Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
+_HoverOff, _HoverOn).
 
     make_gui_images.py [--out resources/images]
 
@@ -22,6 +24,9 @@ MINI_H = 170       # height of the mini views at 125%, drawn 4 pixels wide and s
 KNOB = 80          # knob strip frame at 125%
 RING = 110         # ring image at 125%
 FRAMES = 32
+COMBO_W, COMBO_H = 120, 30   # the Waveform menu's face at 125%
+STEP = 30                    # the Waveform step button at 125%
+CORNER = 5                   # corner radius of both at 125%
 # Sweep of a knob: from 7:30 to 4:30 o'clock, clockwise.
 START_DEG, SWEEP_DEG = 225.0, 270.0
 
@@ -153,6 +158,62 @@ def ring_shader(skin, size):
     return shade
 
 
+def rounded_box(x, y, w, h, r):
+    """Signed distance of a point to the outline of a rounded box of size w x h (negative inside)."""
+    qx = abs(x - w / 2.0) - (w / 2.0 - r)
+    qy = abs(y - h / 2.0) - (h / 2.0 - r)
+    return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
+
+
+def face_shader(skin, w, h, scale, pressed=False, lit=False):
+    """A flat rounded face with a thin edge: the menu's face and the step button's."""
+    r = CORNER * scale
+    edge = max(1.0, 1.2 * scale)
+    fill = skin["track"] if pressed else skin["panel"]
+    line = skin["arc"] if lit else skin["panel_line"]
+
+    def shade(x, y):
+        d = rounded_box(x, y, w, h, r)
+        if d > 0.0:
+            return (0.0, 0.0, 0.0, 0.0)
+        return (line if d > -edge else fill) + (1.0,)
+
+    return shade
+
+
+def step_shader(skin, size, scale, pressed, hovered):
+    """The step button: its face with a circular arrow going clockwise, as a cycle of the shapes."""
+    face = face_shader(skin, size, size, scale, pressed=pressed, lit=hovered)
+    c = size / 2.0
+    r0, r1 = size * 0.22, size * 0.30
+    mark = skin["arc"] if pressed or hovered else skin["pointer"]
+    # The arrow's open end at 1 o'clock; its head points clockwise there.
+    gap_start, gap_sweep = 15.0, 60.0
+    head_deg = gap_start
+    hx, hy = math.sin(math.radians(head_deg)), -math.cos(math.radians(head_deg))
+    tx, ty = math.cos(math.radians(head_deg)), math.sin(math.radians(head_deg))  # clockwise tangent
+    mid = (r0 + r1) / 2.0
+    base_x, base_y = c + hx * mid, c + hy * mid
+    head_len, head_half = size * 0.16, size * 0.15
+
+    def shade(x, y):
+        pixel = face(x, y)
+        if pixel[3] == 0.0:
+            return pixel
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if r0 <= d <= r1 and not in_sweep(angle_of(dx, dy), gap_start, gap_sweep):
+            return over(pixel, mark, 1.0)
+        # The head: a triangle from the arc's end along the tangent.
+        along = (x - base_x) * tx + (y - base_y) * ty
+        across = (x - base_x) * hx + (y - base_y) * hy
+        if 0.0 <= along <= head_len and abs(across) <= head_half * (1.0 - along / head_len):
+            return over(pixel, mark, 1.0)
+        return pixel
+
+    return shade
+
+
 def background_rows(skin, width, height, scale, header=True):
     header_h = int(round(64 * scale)) if header else 0
     line_h = max(1, int(round(3 * scale)))
@@ -190,6 +251,13 @@ def main():
                 value = (frame - 1) / (FRAMES - 1)
                 write_png(os.path.join(folder, "knob%d.png" % frame), knob, knob,
                           render(knob, knob, knob_shader(skin, knob, value)))
+            cw, ch = int(round(COMBO_W * scale)), int(round(COMBO_H * scale))
+            write_png(os.path.join(folder, "combo.png"), cw, ch, render(cw, ch, face_shader(skin, cw, ch, scale)))
+            step = int(round(STEP * scale))
+            for name, pressed, hovered in (("Off", False, False), ("On", True, False), ("HoverOff", False, True),
+                                           ("HoverOn", True, True)):
+                write_png(os.path.join(folder, "wave-step_%s.png" % name), step, step,
+                          render(step, step, step_shader(skin, step, scale, pressed, hovered)))
             print("%s/%s: background %dx%d, ring %d, knob %d x %d frames" % (skin_name, size_name, w, h, ring,
                                                                               knob, FRAMES))
 

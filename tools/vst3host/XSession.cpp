@@ -270,18 +270,32 @@ bool XSession::TypeText(const std::string& text, const std::function<void()>& pu
             return false;
         keys.push_back(std::move(codes));
     }
+    KeepFocus();
+    for (const auto& codes : keys)
+        PressAndRelease(codes, pump);
+    return true;
+}
+
+void XSession::KeepFocus()
+{
     // The keys go where the keyboard focus is: a click on a text box has given it to the window that owns
     // the box, as a window manager leaves it to a client. Moving the focus now would take it from there,
-    // and the box would end its edit before the first key. Only a focus that went nowhere (its window
-    // gone) is handed to the pointer.
+    // and the box would end its edit before the first key.
     Display* display = AsDisplay(mDisplay);
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     if (focus == None)
         XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-    for (const auto& codes : keys)
-        PressAndRelease(codes, pump);
+}
+
+bool XSession::Press(const std::string& keys, const std::function<void()>& pump)
+{
+    std::vector<unsigned char> codes;
+    if (!mDisplay || !mXTest || !KeyCodes(keys, codes))
+        return false;
+    KeepFocus();
+    PressAndRelease(codes, pump);
     return true;
 }
 
@@ -301,10 +315,11 @@ bool XSession::Move(unsigned long window, int x, int y, const std::function<void
     return true;
 }
 
-int XSession::CountViewableTopLevel()
+std::vector<unsigned long> XSession::ViewableTopLevel()
 {
+    std::vector<unsigned long> windows;
     if (!mDisplay)
-        return 0;
+        return windows;
     Display* display = AsDisplay(mDisplay);
     const IgnoreErrors ignore(display);
     ::Window root = 0;
@@ -312,15 +327,14 @@ int XSession::CountViewableTopLevel()
     ::Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    int viewable = 0;
+        return windows;
     XWindowAttributes attributes;
     for (unsigned i = 0; i < count; ++i)
         if (Viewable(display, children[i], attributes))
-            ++viewable;
+            windows.push_back(children[i]);
     if (children)
         XFree(children);
-    return viewable;
+    return windows;
 }
 
 bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump)
@@ -388,6 +402,11 @@ void XSession::Sync()
 {
     if (mDisplay)
         XSync(AsDisplay(mDisplay), False);
+}
+
+int XSession::CountViewableTopLevel()
+{
+    return static_cast<int>(ViewableTopLevel().size());
 }
 
 } // namespace Tools

@@ -57,6 +57,13 @@ public:
     // Shift where its symbol needs it). False for one no key types.
     bool TypeText(const std::string& text, const std::function<void()>& pump);
 
+    // Presses `keys` (names as for Type) where the keyboard goes now, as TypeText does: Return into a text
+    // box being edited, Escape into an open menu. False for an unknown name.
+    bool Press(const std::string& keys, const std::function<void()>& pump);
+
+    // The viewable windows directly under the root: a menu a client opens is one.
+    std::vector<unsigned long> ViewableTopLevel();
+
     // Presses and releases the first button at (x, y) of the window, which may lie outside it (a menu the
     // window opened), through XTest.
     bool Click(unsigned long window, int x, int y, const std::function<void()>& pump);
@@ -83,6 +90,8 @@ private:
     // Presses the keys in order and releases them in reverse.
     void PressAndRelease(const std::vector<unsigned char>& codes, const std::function<void()>& pump);
     void CollectViewable(unsigned long window, std::vector<unsigned long>& out);
+    // A focus that went nowhere (its window gone) is handed to the pointer; any other is left alone.
+    void KeepFocus();
 
     void* mDisplay = nullptr; // Display*
     bool mXTest = false;

@@ -122,6 +122,8 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --type <text>         after the clicks before it: type the text (printable ASCII) where the keyboard
                         focus is (a click on a text box gives it to the box's window), the pointer and
                         the focus left where they are; may be repeated, in turn with --click
+  --press <keys>        in turn with --click and --type: press keys (names as for --key, e.g. Return,
+                        Escape) where the keyboard focus is, as --type does; may be repeated
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
@@ -130,6 +132,10 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
                         n times while a thread renders audio blocks and another changes parameters,
                         then set the parameters back; report how many opens painted
+  --cycle-click <x>,<y> with --editor-cycles: in every cycle, click at (x, y) of the first instance's
+                        editor before the editors close; report in how many cycles a new top-level
+                        window (a menu the click opened) was showing then, and how many top-level
+                        windows still show two seconds after the last cycle
   --locale <name>       set the process's locale (setlocale(LC_ALL, name)) before loading the plug-in, as a
                         GTK host does with the desktop's (e.g. de_DE.UTF-8, whose numbers have a decimal
                         comma), and report it with its decimal point
@@ -154,11 +160,12 @@ struct Drag
     int dy = 0;
 };
 
-// A click or a typed text, sent to the editor in the order given.
+// A click, a typed text or pressed keys, sent to the editor in the order given.
 struct EditorAction
 {
     bool click = false;
     bool hover = false;
+    bool press = false; // `text` names keys
     int x = 0;
     int y = 0;
     std::string text;
@@ -175,6 +182,7 @@ struct Options
     bool printMidiMapping = false;
     bool guiVisible = false;
     int editorCycles = 0;
+    std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
     std::vector<Drag> drags;
     std::vector<std::string> keys;
@@ -330,14 +338,27 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.drags.push_back(drag);
             options.editor = true;
         }
-        else if (arg == "--click" && value(text))
+        else if ((arg == "--click" || arg == "--cycle-click") && value(text))
         {
             EditorAction click;
             char rest = 0;
             click.click = true;
             if (std::sscanf(text.c_str(), "%d,%d%c", &click.x, &click.y, &rest) != 2)
-                return fail("--click wants <x>,<y>");
-            options.actions.push_back(click);
+                return fail(arg + " wants <x>,<y>");
+            if (arg == "--cycle-click")
+                options.cycleClicks.push_back(click);
+            else
+            {
+                options.actions.push_back(click);
+                options.editor = true;
+            }
+        }
+        else if (arg == "--press" && value(text))
+        {
+            EditorAction press;
+            press.press = true;
+            press.text = text;
+            options.actions.push_back(press);
             options.editor = true;
         }
         else if (arg == "--hover" && value(text))
@@ -444,6 +465,8 @@ int ParseOptions(int argc, char** argv, Options& options)
         return fail("no bundle given");
     if (options.expectRefusal && options.loadStatePath.isEmpty())
         return fail("--expect-refusal needs --load-state");
+    if (!options.cycleClicks.empty() && options.editorCycles == 0)
+        return fail("--cycle-click needs --editor-cycles");
     if (!options.events.empty() && options.renderPath.isEmpty() && options.comparePath.isEmpty())
         return fail("MIDI input and automation steps need --render or --compare");
     SortEvents(options.events);
@@ -898,11 +921,29 @@ private:
         });
         int opened = 0;
         int painted = 0;
+        int withMenu = 0;
         bool ok = true;
         for (int cycle = 0; cycle < mOptions.editorCycles && ok; ++cycle)
         {
             ok = OpenEditors(painted, error);
             opened += static_cast<int>(mEditors.size());
+            if (ok && !mOptions.cycleClicks.empty())
+            {
+                const std::vector<unsigned long> before = mX->ViewableTopLevel();
+                for (const EditorAction& click : mOptions.cycleClicks)
+                    ok = ok && mX->Click(mEditors[0]->NativeWindow(), click.x, click.y, [] { PumpMessages(20); });
+                if (!ok)
+                    error = "cannot click into the editor (no XTest)";
+                PumpMessages(200);
+                // A window that was not there before the click (a menu from an earlier cycle may still be
+                // on its way out).
+                for (unsigned long window : mX->ViewableTopLevel())
+                    if (std::find(before.begin(), before.end(), window) == before.end())
+                    {
+                        ++withMenu;
+                        break;
+                    }
+            }
             CloseEditors();
         }
         stop = true;
@@ -917,6 +958,18 @@ private:
         out << "editor.cycles: " << mOptions.editorCycles << '\n';
         out << "editor.cyclesOpened: " << opened << '\n';
         out << "editor.cyclesPainted: " << painted << '\n';
+        if (!mOptions.cycleClicks.empty())
+        {
+            out << "editor.cyclesWithMenu: " << withMenu << '\n';
+            // What the clicks opened goes with the editors, on the module's own time.
+            std::size_t left = mX->ViewableTopLevel().size();
+            for (int i = 0; i < 40 && left > 0; ++i)
+            {
+                PumpMessages(50);
+                left = mX->ViewableTopLevel().size();
+            }
+            out << "editor.cyclesWindowsLeft: " << left << '\n';
+        }
         return ok;
     }
 
@@ -943,19 +996,21 @@ private:
                 out << "hover: " << action.x << ',' << action.y << '\n';
                 continue;
             }
-            const bool sent = action.click ? mX->Click(editor.NativeWindow(), action.x, action.y, pump)
-                                           : mX->TypeText(action.text, pump);
+            const bool sent = action.click   ? mX->Click(editor.NativeWindow(), action.x, action.y, pump)
+                              : action.press ? mX->Press(action.text, pump)
+                                             : mX->TypeText(action.text, pump);
             if (!sent)
             {
-                error = action.click ? "cannot click into the editor (no XTest)"
-                                     : "cannot type " + action.text + " (no XTest, or a character no key types)";
+                error = action.click   ? "cannot click into the editor (no XTest)"
+                        : action.press ? "cannot press " + action.text + " (no XTest, or no such key)"
+                                       : "cannot type " + action.text + " (no XTest, or a character no key types)";
                 return false;
             }
             PumpMessages(400);
             if (action.click)
                 out << "click: " << action.x << ',' << action.y << '\n';
             else
-                out << "type: " << action.text << '\n';
+                out << (action.press ? "press: " : "type: ") << action.text << '\n';
         }
         return true;
     }

@@ -41,29 +41,60 @@ std::function<void(Value)> Guarded(juce::Component& owner, Keep keep, std::funct
     };
 }
 
-// Closes the open menus when the menu's owner goes: JUCE's deletion check only turns the answer into 0,
-// and the menu would stay on the display while the application has the focus.
-class OwnerWatch : public juce::ComponentListener
+// Closes an open menu when its owner goes or stops showing (its editor closed: a host may keep the view
+// for a later open). JUCE's deletion check only empties the answer and leaves the window open, pointing
+// at the editor's look and feel, which may go before the window does.
+class MenuWithOwner : private juce::ComponentListener, private juce::Timer
 {
 public:
-    explicit OwnerWatch(juce::Component& owner) : mOwner(&owner) { owner.addComponentListener(this); }
-    ~OwnerWatch() override
+    explicit MenuWithOwner(juce::Component& owner) : mOwner(&owner) { owner.addComponentListener(this); }
+    ~MenuWithOwner() override
     {
+        stopTimer();
         if (mOwner != nullptr)
             mOwner->removeComponentListener(this);
     }
-    OwnerWatch(const OwnerWatch&) = delete;
-    OwnerWatch& operator=(const OwnerWatch&) = delete;
+    MenuWithOwner(const MenuWithOwner&) = delete;
+    MenuWithOwner& operator=(const MenuWithOwner&) = delete;
 
+    void SetWindow(juce::Component* window)
+    {
+        mWindow = window;
+        startTimerHz(20);
+    }
+
+private:
     void componentBeingDeleted(juce::Component& component) override
     {
         component.removeComponentListener(this);
         mOwner = nullptr;
-        juce::PopupMenu::dismissAllActiveMenus();
+        Close();
     }
 
-private:
+    void timerCallback() override
+    {
+        if (mWindow == nullptr)
+            stopTimer();
+        else if (mOwner == nullptr || !mOwner->isShowing())
+            Close();
+    }
+
+    // As the menu's own dismissal does; the modal manager answers 0 and deletes the window later, so it
+    // lets go of the look and feel now.
+    void Close()
+    {
+        stopTimer();
+        if (juce::Component* window = mWindow.getComponent())
+        {
+            window->setVisible(false);
+            window->setLookAndFeel(nullptr);
+            window->exitModalState(0);
+        }
+        mWindow = nullptr;
+    }
+
     juce::Component::SafePointer<juce::Component> mOwner;
+    juce::Component::SafePointer<juce::Component> mWindow;
 };
 
 // A connection of our own for the window hints: JUCE's display is private to its windowing code. Closed
@@ -144,14 +175,13 @@ void AsyncPopups::SetMenuPresenter(MenuPresenter* presenter)
 void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> request, Answer answer)
 {
     std::shared_ptr<MenuRequest> shown(std::move(request));
+    Answer guarded = Guarded<int>(owner, shown, std::move(answer));
     if (gMenuPresenter != nullptr)
     {
-        gMenuPresenter->Present(shown, owner, Guarded<int>(owner, shown, std::move(answer)));
+        gMenuPresenter->Present(shown, owner, std::move(guarded));
         return;
     }
-    auto watch = std::make_shared<OwnerWatch>(owner);
-    Answer guarded = Guarded<int>(owner, std::make_pair(shown, watch), std::move(answer));
-    // The deletion check closes the menu (answer 0) when the owner goes while it is open.
+    // The deletion check empties the answer (0) when the owner goes while the menu is open.
     juce::PopupMenu::Options options =
         juce::PopupMenu::Options().withDeletionCheck(owner).withMinimumWidth(0);
     options = shown->targetArea.isEmpty() ? options.withMousePosition()
@@ -160,7 +190,24 @@ void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> 
         options = options.withMaximumNumColumns(shown->maxColumns);
     if (shown->standardItemHeight > 0)
         options = options.withStandardItemHeight(shown->standardItemHeight);
-    shown->menu.showMenuAsync(options, std::move(guarded));
+    ShowPopupMenu(owner, shown->menu, options, std::move(guarded));
+}
+
+void AsyncPopups::ShowPopupMenu(juce::Component& owner, juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                Answer answer)
+{
+    auto closer = std::make_shared<MenuWithOwner>(owner);
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    const int before = modal.getNumModalComponents();
+    menu.showMenuAsync(options, [closer, answer = std::move(answer)](int result) {
+        if (answer)
+            answer(result);
+    });
+    // The window has taken its look and feel; the menu keeps no hold on it while it is open. The window is
+    // the newest modal component once it shows.
+    menu.setLookAndFeel(nullptr);
+    if (modal.getNumModalComponents() > before)
+        closer->SetWindow(modal.getModalComponent(0));
 }
 
 void AsyncPopups::ShowDialog(juce::Component& owner, std::unique_ptr<juce::Component> content,

@@ -40,6 +40,10 @@ public:
     };
 
     static void ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> request, Answer answer);
+    // A menu a widget builds with JUCE's own options: shown at once, closed (answer 0) when the owner goes or
+    // stops showing, as ShowMenu's are. The answer is called as JUCE calls it, also after the owner went.
+    static void ShowPopupMenu(juce::Component& owner, juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                              Answer answer);
     // A dialog window around `content` (owned by the window); the answer gets the code the content passes
     // to exitModalState on its dialog window, 0 when closed.
     static void ShowDialog(juce::Component& owner, std::unique_ptr<juce::Component> content, const std::string& title,

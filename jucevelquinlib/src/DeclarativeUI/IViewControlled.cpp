@@ -272,6 +272,8 @@ void IViewControlled::AddIndexedTooltipEntries(std::vector<TooltipEntry>& entrie
 
 void IViewControlled::OnParamIdChanged(std::size_t, std::int32_t) {}
 
+void IViewControlled::OnParamIdChanging(std::size_t) {}
+
 // ---- Setting values ----
 
 void IViewControlled::SetValueOnActive(float value, bool notify)
@@ -394,6 +396,7 @@ void IViewControlled::SetParamIdForIndex(std::int32_t index, std::int32_t paramI
 {
     if (ValidIndex(index))
     {
+        OnParamIdChanging(static_cast<std::size_t>(index));
         ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(index)];
         entry.paramId = paramId;
         mGenerator->RebindParameterController(entry.controller.get(), paramId);
@@ -407,6 +410,7 @@ void IViewControlled::ShiftParamIds(const std::function<std::int32_t(std::size_t
 {
     for (std::size_t i = 0; i < mEntries.size(); ++i)
     {
+        OnParamIdChanging(i);
         ParamControllerEntry& entry = mEntries[i];
         entry.paramId += offset(i);
         mGenerator->RebindParameterController(entry.controller.get(), entry.paramId);

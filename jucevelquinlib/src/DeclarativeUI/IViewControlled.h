@@ -70,6 +70,9 @@ public:
     virtual void AddTooltipEntries(std::vector<TooltipEntry>& entries);
     virtual void AddIndexedTooltipEntries(std::vector<TooltipEntry>& entries);
     virtual void OnParamIdChanged(std::size_t index, std::int32_t paramId);
+    // Before an entry's controller moves to another parameter: what the view holds open on the old one (an
+    // edit gesture) is closed there.
+    virtual void OnParamIdChanging(std::size_t index);
     // The controller of the current entry once one is current, else of the first entry with that id, else
     // of the first entry. Throws CException when that entry has none.
     virtual IParameterController* GetParameterController(std::int32_t paramId);

@@ -100,7 +100,9 @@ Combobox::~Combobox()
 
 IParameterController* Combobox::Controller()
 {
-    return GetParameterController(GetParamIdFromIdx(GetCurrentIndex()));
+    // While the view is built no entry is current yet: the first entry's, without an error for the index.
+    const std::int32_t current = GetCurrentIndex();
+    return GetParameterController(current >= 0 ? GetParamIdFromIdx(current) : -1);
 }
 
 std::int32_t Combobox::ItemCount()

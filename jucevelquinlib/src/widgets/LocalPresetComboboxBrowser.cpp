@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/AFont.h"
+#include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -338,12 +339,13 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent&)
     std::shared_ptr<LocalPresetPopupMenu> menu = MakeMenu();
     const MenuIds ids = BuildPopupMenu(*menu);
     juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
-    menu->menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, menu, ids](int result) {
-        const bool deleteRequested = menu->deleteRequested;
-        menu->deleteRequested = false;
-        if (self != nullptr)
-            self->HandleMenuResult(result, deleteRequested, ids);
-    });
+    DeclarativeUI::AsyncPopups::ShowPopupMenu(*this, menu->menu, juce::PopupMenu::Options().withTargetComponent(this),
+                                              [self, menu, ids](int result) {
+                                                  const bool deleteRequested = menu->deleteRequested;
+                                                  menu->deleteRequested = false;
+                                                  if (self != nullptr)
+                                                      self->HandleMenuResult(result, deleteRequested, ids);
+                                              });
 }
 
 void LocalPresetComboboxBrowser::HandleMenuResult(int id, bool deleteRequested, const MenuIds& ids)

@@ -583,6 +583,11 @@ void TextBox::focusGained(FocusChangeType cause)
         mEditor.grabKeyboardFocus();
         mEditor.moveCaretToEnd(false);
     }
+    // JUCE hands a click on a control that takes no focus to the first box around it; kept, the box would be
+    // given the focus back when a menu opened by that click closes, and take it from a box the menu's choice
+    // opened.
+    else if (cause == focusChangedByMouseClick)
+        giveAwayKeyboardFocus();
 }
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)

@@ -146,6 +146,11 @@ void TextBoxControlled::enablementChanged()
         EndGesture();
 }
 
+void TextBoxControlled::OnParamIdChanging(std::size_t)
+{
+    EndGesture();
+}
+
 void TextBoxControlled::EndGesture()
 {
     if (!mGestureOpen)

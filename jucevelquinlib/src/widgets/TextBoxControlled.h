@@ -3,7 +3,7 @@
 // "limited-string") or a 32-bit number ("dec", "hex", four bytes, least significant first); a discrete
 // parameter's item index, plus "discrete-offset", is shown and typed as a number.
 // Typing opens one edit gesture at the first committed change; Return, Escape, a press elsewhere, any other
-// loss of focus, disabling and destruction close it. Changes from the model never go back to it.
+// loss of focus, disabling, a move to another parameter and destruction close it. Changes from the model never go back to it.
 // Thread: message.
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
@@ -29,6 +29,8 @@ public:
     void NotifyEditFinished(bool validated) override;
     void NotifyTextChanged() override;
     void enablementChanged() override;
+    // A gesture open while the box moves to another parameter ends on the one it began on.
+    void OnParamIdChanging(std::size_t index) override;
 
     bool IsGestureOpen() const { return mGestureOpen; }
 

@@ -1,6 +1,6 @@
 // The product's GUI files built against the product's own controller: every file builds with strict
 // parameters at each of its resolutions, which follow the "GUI Size" items; every parameter a user sees
-// has its knob and value text; every image the files name exists for every skin and size.
+// has its controls; every image the files name exists for every skin and size.
 #include "GuiRender.h"
 
 #include "basictools/Resources.h"
@@ -31,9 +31,14 @@ const std::string kResources = VELQUIN_BUNDLE_RESOURCES;
 const std::vector<std::string> kGuiFiles = {"TESSARIN-Q_gui.xml", "gui_xml/gui-miniview-generated.xml",
                                             "gui_xml/gui-miniview-2-generated.xml",
                                             "gui_xml/gui-miniview-3-generated.xml"};
-// The host parameters a user sees (the macros' destinations are chosen elsewhere).
-const std::vector<std::string> kUserParameters = {"LFO_Rate", "LFO_Waveform", "Depth", "Mix", "Feedback",
-                                                  "Macro1", "Macro2"};
+// The parameters a user sees in the main view and the tags that show them, once each (the macros'
+// destinations are chosen elsewhere).
+const std::vector<std::pair<std::string, std::set<std::string>>> kUserParameters = {
+    {"LFO_Rate", {"knob", "paramtext"}},   {"LFO_Waveform", {"combobox", "circularbutton"}},
+    {"Depth", {"knob", "paramtext"}},      {"Mix", {"knob", "paramtext"}},
+    {"Feedback", {"knob", "paramtext"}},  {"Macro1", {"knob", "paramtext"}},
+    {"Macro2", {"knob", "paramtext"}},     {"Macro1_Name", {"textbox"}},
+    {"Macro2_Name", {"textbox"}}};
 
 // One controller for the suite: a second controller of the product in the same process refuses its actions
 // file (its reseter finds the source parameter continuous), which is the controller's business, not the GUI's.
@@ -128,7 +133,7 @@ TEST_F(ProductGuiTest, EveryFileBuildsAtEveryResolutionAndTheSizeParameterFollow
     }
 }
 
-TEST_F(ProductGuiTest, EveryNamedParameterExistsAndEachUserParameterHasAKnobAndItsValue)
+TEST_F(ProductGuiTest, EveryNamedParameterExistsAndEachUserParameterHasItsControls)
 {
     for (const std::string& file : kGuiFiles)
         for (const auto& [tag, attributes] : ElementsOf(kResources + "/" + file))
@@ -140,30 +145,33 @@ TEST_F(ProductGuiTest, EveryNamedParameterExistsAndEachUserParameterHasAKnobAndI
             }
         }
     const auto main = ElementsOf(kResources + "/TESSARIN-Q_gui.xml");
-    for (const std::string& name : kUserParameters)
+    for (const auto& [name, expected] : kUserParameters)
     {
         SCOPED_TRACE(name);
-        std::set<std::string> tags;
+        std::multiset<std::string> tags;
         for (const auto& [tag, attributes] : main)
         {
             const auto param = attributes.find("param");
             if (param != attributes.end() && param->second == name)
                 tags.insert(tag);
         }
-        EXPECT_EQ(tags.count("knob"), 1u);
-        EXPECT_EQ(tags.count("paramtext"), 1u);
+        for (const std::string& tag : expected)
+        {
+            EXPECT_EQ(tags.count(tag), 1u) << tag;
+        }
     }
 }
 
 TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
 {
-    // The names the shared constants give, with the skins of the look and feel and the resolution names.
-    const auto common = ElementsOf(kResources + "/gui_xml/tessarin-common.xml");
+    // The names the shared constants and the main view's own give, with the skins of the look and feel and
+    // the resolution names; a name ending in '_' is a button's four looks.
     std::vector<std::string> images;
-    for (const auto& [tag, attributes] : common)
-        if (tag == "string" && attributes.at("name").rfind("IMG_", 0) == 0)
-            images.push_back(attributes.at("value"));
-    ASSERT_EQ(images.size(), 4u);
+    for (const std::string file : {"gui_xml/tessarin-common.xml", "TESSARIN-Q_gui.xml"})
+        for (const auto& [tag, attributes] : ElementsOf(kResources + "/" + file))
+            if (tag == "string" && attributes.at("name").rfind("IMG_", 0) == 0)
+                images.push_back(attributes.at("value"));
+    ASSERT_EQ(images.size(), 6u);
     std::set<std::string> skins;
     for (const auto& [tag, attributes] : ElementsOf(kResources + "/TESSARIN-Q_gui.xml"))
         if (tag == "skin")
@@ -177,6 +185,12 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
             for (const std::string& image : images)
             {
                 std::string path = kResources + "/" + replace(replace(image, "__SKIN__", skin), "__SIZE__", size);
+                if (path.back() == '_')
+                {
+                    for (const std::string look : {"Off", "On", "HoverOff", "HoverOn"})
+                        EXPECT_TRUE(fs::exists(path + look + ".png")) << path << look;
+                    continue;
+                }
                 if (path.find("knob.png") == std::string::npos)
                 {
                     EXPECT_TRUE(fs::exists(path)) << path;

@@ -17,7 +17,8 @@
 #   "@ head <bytes> <from> <to>"  copies the first bytes of a file
 #   "@ readonly"                  makes the copy read-only (chmod -R a-w) and lists it, with times
 #   "@ unchanged"                 the copy's listing must equal the one "@ readonly" made
-#   "@ contains <file> <text>"    the file (under WORKDIR) must hold the text; "@ lacks" must not
+#   "@ contains <file> <text>"    the file (under WORKDIR) must hold the text (in a binary file, within one
+#                                 run of printable characters); "@ lacks" must not
 #   "@ copy <file> <to>"          copies a file under WORKDIR to another path there (the rest of the line)
 #   "@ remove <file>"             removes a file under WORKDIR (the rest of the line)
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
@@ -127,6 +128,11 @@ function(file_holds file text out_var)
     file(READ "${WORKDIR}/${file}" content)
     as_lines("${content}" content)
     string(FIND "${content}" "${text}" at)
+    # A binary file (a host state) is read to its first zero byte; its printable runs are read past them.
+    if(at EQUAL -1)
+      file(STRINGS "${WORKDIR}/${file}" runs)
+      string(FIND "${runs}" "${text}" at)
+    endif()
     if(NOT at EQUAL -1)
       set(holds YES)
     endif()

@@ -1,6 +1,7 @@
 // The parameter-bound text box: the factory's choice and refusals, the bytes a data parameter stores for
 // each data type (fixed sizes cut at whole characters, names whole), discrete indexes with their offset
-// and clamping, and the edit gesture: one per typed edit, closed on every road out of it.
+// and clamping, and the edit gesture: one per typed edit, closed on every road out of it (on the parameter
+// it began on).
 #include "WidgetTestSupport.h"
 
 #include "basictools/CException.h"
@@ -238,6 +239,8 @@ TEST_F(TextBoxControlledTest, AGestureOpenedByTypingClosesOnEveryRoad)
          }},
         {"disabled", [](TextBoxControlled& box) { box.setEnabled(false); }},
         {"made read-only", [](TextBoxControlled& box) { box.SetEditable(false); }},
+        // The gesture ends on the name it began on, not on the parameter the box shows next.
+        {"rebound to another parameter", [](TextBoxControlled& box) { box.SetParamIdForIndex(0, kFixed); }},
         {"rebuilt", [this](TextBoxControlled&) { ASSERT_TRUE(Build("")); }},
         {"editor closed",
          [this](TextBoxControlled&) {
