@@ -52,8 +52,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     // Text boxes: with "param" the factory binds them (TextBoxControlled).
     registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
     registry.AddComponent("data_message_textbox", WidgetRegistry::FromElement<TextBox, true>());
-    registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
-        return new MessagePopup(name);
+    registry.AddComponent("message-popup", [](XmlNode* node, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return MessagePopup::Create(node, name);
     });
     // In-editor popups and the cached OpenGL container.
     registry.AddComponent("opengl-smartcomponent", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
