@@ -17,6 +17,7 @@
 #include "jucevelquinlib/src/widgets/TextBox.h"
 // In-editor popups.
 #include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
+#include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include <cstdint>
@@ -61,6 +62,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     });
     registry.AddComponent("toplevel", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         return node != nullptr ? ATopLevelComponent::Create(node, name, builder.GetContext()) : nullptr;
+    });
+    registry.AddComponent("window", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? AWindow::Create(node, name, builder.GetContext()) : nullptr;
     });
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
