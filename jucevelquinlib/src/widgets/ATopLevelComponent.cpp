@@ -64,7 +64,22 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, bool closeOnClic
 
 ATopLevelComponent::~ATopLevelComponent()
 {
+    ListenToWindowKeys(false);
     mTransparentPanel.RemoveListener(this);
+}
+
+void ATopLevelComponent::ListenToWindowKeys(bool listen)
+{
+    if (mKeysSource != nullptr)
+        mKeysSource->removeKeyListener(&mWindowKeys);
+    mKeysSource = nullptr;
+    if (!listen || !mCloseOnEscape)
+        return;
+    juce::Component* top = getTopLevelComponent();
+    if (top == nullptr || top == this)
+        return;
+    top->addKeyListener(&mWindowKeys);
+    mKeysSource = top;
 }
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()
@@ -104,10 +119,12 @@ void ATopLevelComponent::Show(const std::string& text)
     setWantsKeyboardFocus(true);
     if (isShowing())
         grabKeyboardFocus();
+    ListenToWindowKeys(true);
 }
 
 void ATopLevelComponent::Hide(const std::string& text)
 {
+    ListenToWindowKeys(false);
     mTransparentPanel.setVisible(false);
     setAlwaysOnTop(false);
     OpenGLRenderedSmartComponent::Hide(text);

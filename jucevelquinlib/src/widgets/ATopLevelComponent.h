@@ -55,6 +55,16 @@ protected:
     void SetRatio(float ratio) { mRatio = ratio; }
 
 private:
+    // The keys of the editor's window while the popup is open: the host's window may keep the keyboard
+    // focus, so that no component of the editor has it and the keys reach the window's top component.
+    struct WindowKeys : juce::KeyListener
+    {
+        explicit WindowKeys(ATopLevelComponent& popup) : mPopup(popup) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return mPopup.keyPressed(key); }
+        ATopLevelComponent& mPopup;
+    };
+    void ListenToWindowKeys(bool listen);
+
     OpenGLRenderedSmartComponent mTransparentPanel;
     DeclarativeUI::SmartComponent* mParent = nullptr;
     bool mCloseOnClick;
@@ -63,6 +73,8 @@ private:
     float mRatio = 0.0f;
     bool mCenterOnOpening;
     bool mReshowing = false;
+    WindowKeys mWindowKeys{*this};
+    juce::Component::SafePointer<juce::Component> mKeysSource;
 };
 
 } // namespace Velquin::JuceVelquinLib

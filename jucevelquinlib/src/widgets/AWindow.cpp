@@ -81,6 +81,7 @@ AWindow::AWindow(const std::string& name, const Params& params)
     close->SetFont(ALookAndFeel::Instance().GetBrandFont());
     close->SetText(kCloseGlyph);
     close->SetAttribute("bg-color", params.titleBackgroundColour);
+    close->UpdateAfterChildrenLoading(); // this look is its plain ("off") look: a press keeps it
     close->setVisible(params.showCloseButton);
     addChildComponent(*close, -1);
     close->AddListener(this);
@@ -115,6 +116,8 @@ void AWindow::UpdateAfterChildrenLoading()
     const int gap = (mTitleHeight - mCloseButton->getHeight()) / 2;
     mCloseButton->setBounds(getWidth() - side - gap, gap, side, mCloseButton->getHeight());
     AddOwnedChild(mCloseButton);
+    // Above the content that the XML placed under the bar's end.
+    mCloseButton->toFront(false);
     if (getHeight() != 0)
         mTitleRatio = static_cast<float>(mTitleHeight) / static_cast<float>(getHeight());
 }

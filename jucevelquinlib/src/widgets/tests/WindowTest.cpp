@@ -28,7 +28,8 @@ class WindowTest : public WidgetFixture
 protected:
     AWindow* One(const std::string& attributes, const std::string& geometry = R"(x="0" y="0" w="200" h="100")")
     {
-        if (!Build("<window title=\"Win\" " + geometry + " hide=\"1\" " + attributes + "/>"))
+        if (!Build("<window title=\"Win\" " + geometry + " hide=\"1\" " + attributes +
+                   "><smartcomponent title=\"Cover\" x=\"100\" y=\"0\" w=\"100\" h=\"30\"/></window>"))
             return nullptr;
         return Find<AWindow>("Win");
     }
@@ -79,8 +80,16 @@ TEST_F(WindowTest, TheCloseGlyphAndTheSlotCloseAndShowIt)
     ASSERT_NE(window, nullptr) << Error();
     window->Show(std::string());
     ASSERT_TRUE(window->isVisible());
-    window->onSmartComponentClicked(window->GetCloseButton(), ClickOn(*window->GetCloseButton()));
+    // A press and release on the glyph, over content that the XML put under the bar's end.
+    JuceVelquinLib::Button& close = *window->GetCloseButton();
+    const juce::Point<int> glyph = window->getLocalPoint(&close, close.getLocalBounds().getCentre());
+    EXPECT_EQ(window->getComponentAt(glyph), &close);
+    close.SetForcedHover(true);
+    close.mouseDown(ClickOn(close));
+    close.mouseUp(ClickOn(close));
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(close.GetTextColour(), JuceVelquinLib::AColour::Instance().GetColour(JuceVelquinLib::kWindowTitleText))
+        << "the glyph keeps its colour after a press";
     window->Show(std::string());
     EXPECT_TRUE(window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(window->isVisible());
@@ -99,7 +108,7 @@ TEST_F(WindowTest, TheBarFollowsTheRecordedRatioAndTheSeparatorItsAlpha)
 {
     const std::string colours = R"(window-title="" title-bg-color="FF0000FF" title-text-color="00FFFFFF" )"
                                 R"(title-separator-color="FF00FF00" show-close-button="0")";
-    AWindow* window = One(colours, R"(x="0" y="0" w="100" h="50")");
+    AWindow* window = One(colours, R"(x="0" y="0" w="200" h="50")");
     ASSERT_NE(window, nullptr) << Error();
     const auto paint = [&] {
         return PaintImage(window->getWidth(), window->getHeight(), [&](juce::Graphics& g) { window->Draw(g); });
@@ -108,16 +117,16 @@ TEST_F(WindowTest, TheBarFollowsTheRecordedRatioAndTheSeparatorItsAlpha)
     EXPECT_EQ(image.getPixelAt(50, 10).getARGB(), 0xFF0000FFu) << "inside the 26-pixel bar";
     EXPECT_EQ(image.getPixelAt(50, 26).getARGB(), 0xFF00FF00u) << "the separator under it";
     EXPECT_NE(image.getPixelAt(5, 26).getARGB(), 0xFF00FF00u) << "16 pixels in from the sides";
-    window->setSize(100, 100);
+    window->setSize(200, 100);
     image = paint();
     EXPECT_EQ(image.getPixelAt(50, 45).getARGB(), 0xFF0000FFu) << "twice as high";
     EXPECT_EQ(image.getPixelAt(50, 52).getARGB(), 0xFF00FF00u);
 
     AWindow* noLine = One(R"(window-title="" title-separator-color="00000000" show-close-button="0")",
-                          R"(x="0" y="0" w="100" h="50")");
+                          R"(x="0" y="0" w="200" h="50")");
     ASSERT_NE(noLine, nullptr) << Error();
     const juce::Image plain =
-        PaintImage(100, 50, [&](juce::Graphics& g) { noLine->Draw(g); });
+        PaintImage(200, 50, [&](juce::Graphics& g) { noLine->Draw(g); });
     EXPECT_EQ(plain.getPixelAt(50, 26).getARGB(),
               JuceVelquinLib::AColour::Instance().GetColour(JuceVelquinLib::kWindowBg).getARGB());
 }
