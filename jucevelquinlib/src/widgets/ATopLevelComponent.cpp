@@ -116,9 +116,8 @@ void ATopLevelComponent::Show(const std::string& text)
     mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);
-    setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    // Escape comes through the editor window's keys: a popup holding the focus would keep a JUCE menu
+    // opened from it alive after the editor closes.
     ListenToWindowKeys(true);
 }
 

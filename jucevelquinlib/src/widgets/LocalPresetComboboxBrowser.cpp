@@ -108,6 +108,10 @@ LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name)
 
 LocalPresetComboboxBrowser::~LocalPresetComboboxBrowser()
 {
+    // The menu's window lives on its own and uses the look and feel, which may go before the window's own
+    // clean-up runs (an editor closed with the menu open).
+    if (mMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
     if (mOkButton != nullptr)
         mOkButton->RemoveListener(this);
     if (mCancelButton != nullptr)
@@ -338,9 +342,12 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent&)
     std::shared_ptr<LocalPresetPopupMenu> menu = MakeMenu();
     const MenuIds ids = BuildPopupMenu(*menu);
     juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
+    mMenuOpen = true;
     menu->menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, menu, ids](int result) {
         const bool deleteRequested = menu->deleteRequested;
         menu->deleteRequested = false;
+        if (self != nullptr)
+            self->mMenuOpen = false;
         if (self != nullptr)
             self->HandleMenuResult(result, deleteRequested, ids);
     });

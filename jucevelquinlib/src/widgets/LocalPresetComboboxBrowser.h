@@ -137,6 +137,7 @@ protected:
     MessagePopup* mMessagePopup = nullptr;
     int mPendingDeleteIndex = -1;
     bool mSaveAsPending = false;
+    bool mMenuOpen = false;
     std::unique_ptr<boost::signals2::signal<void()>> mCustomItemClicked;
 };
 
