@@ -1,8 +1,8 @@
 #pragma once
 // The base of the popups that live inside the editor window ("toplevel"): while open, a companion panel
 // spread over the popup's parent, below the popup, catches the clicks outside it and may darken the
-// editor; the popup can centre itself, lies in front (opaque, in the view's popup layer) and takes the
-// keyboard focus. A click on the panel and Escape close it when its settings say so.
+// editor; the popup can centre itself and lies in front (opaque, in the view's popup layer). A click on
+// the panel and Escape (heard on the editor window's keys) close it when its settings say so.
 // Thread: message.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
