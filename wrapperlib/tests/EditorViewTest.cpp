@@ -9,6 +9,7 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/MessageManager.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
@@ -535,6 +536,62 @@ TEST_F(EditorView, FiftyOpenCloseCycles)
         EXPECT_EQ(controller.mPlugView, nullptr);
         EXPECT_EQ(GuiVisible(controller), 0.0f);
     }
+}
+
+// Fifty cycles with popups open (the message popup, a window, a toplevel) while the view renders through
+// OpenGL: each editor closes with them, and no window of theirs stays on the display.
+TEST_F(EditorView, FiftyOpenCloseCyclesWithPopupsOpen)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <smartcomponent title="Panel" x="10" y="10" w="100" h="50"/>
+    <toplevel title="Plain" x="10" y="10" w="120" h="80" hide="1" darkening-parent="1"/>
+    <window title="Win" x="150" y="10" w="200" h="120" hide="1" window-title="Advanced" close-on-escape="1">
+      <smartcomponent title="Inside" x="10" y="40" w="50" h="30"/>
+    </window>
+    <message-popup title="MessagePopup" x="40" y="40" w="320" h="150" hide="1">
+      <button title="MessagePopup Title" x="10" y="8" w="300" h="24" text="Info"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="38" w="300" h="60"/>
+      <button title="MessagePopup Buttons 1" x="10" y="112" w="145" h="28" text="Ok"/>
+    </message-popup>
+  </components>
+</rootnode>)");
+    TestController& controller = CreateInitialized();
+    HostWindow window;
+    RecordingFrame frame;
+    int desktopWindows = 0;
+    {
+        const ScopedMessageThreadAccess access;
+        desktopWindows = juce::Desktop::getInstance().getNumComponents();
+    }
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        DarovBaseView* view = Open(controller);
+        ASSERT_NE(view, nullptr);
+        Attach(*view, window, frame);
+        {
+            const ScopedMessageThreadAccess access;
+            const auto& context = controller.GetSlot0Builder()->GetContext();
+            for (const char* name : {"Plain", "Win"})
+            {
+                auto* popup = dynamic_cast<JuceVelquinLib::ATopLevelComponent*>(context.FindComponent(name));
+                ASSERT_NE(popup, nullptr) << name;
+                popup->Show(std::string());
+            }
+            auto* message = dynamic_cast<JuceVelquinLib::MessagePopup*>(context.FindComponent("MessagePopup"));
+            ASSERT_NE(message, nullptr);
+            message->Reset();
+            message->SetMessage("An editor closed with its popups open.");
+            message->Show(std::string());
+            EXPECT_TRUE(message->isVisible());
+        }
+        if (cycle % 10 == 0)
+            WaitFor([] { return false; }, std::chrono::milliseconds(30));
+        Close(view);
+        EXPECT_EQ(controller.mPlugView, nullptr);
+    }
+    const ScopedMessageThreadAccess access;
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktopWindows);
 }
 
 // A tree in which nothing draws through OpenGL gets no context: no driver, no rendering thread, painted in

@@ -64,7 +64,22 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, bool closeOnClic
 
 ATopLevelComponent::~ATopLevelComponent()
 {
+    ListenToWindowKeys(false);
     mTransparentPanel.RemoveListener(this);
+}
+
+void ATopLevelComponent::ListenToWindowKeys(bool listen)
+{
+    if (mKeysSource != nullptr)
+        mKeysSource->removeKeyListener(&mWindowKeys);
+    mKeysSource = nullptr;
+    if (!listen || !mCloseOnEscape)
+        return;
+    juce::Component* top = getTopLevelComponent();
+    if (top == nullptr || top == this)
+        return;
+    top->addKeyListener(&mWindowKeys);
+    mKeysSource = top;
 }
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()
@@ -101,13 +116,14 @@ void ATopLevelComponent::Show(const std::string& text)
     mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);
-    setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    // Escape comes through the editor window's keys: a popup holding the focus would keep a JUCE menu
+    // opened from it alive after the editor closes.
+    ListenToWindowKeys(true);
 }
 
 void ATopLevelComponent::Hide(const std::string& text)
 {
+    ListenToWindowKeys(false);
     mTransparentPanel.setVisible(false);
     setAlwaysOnTop(false);
     OpenGLRenderedSmartComponent::Hide(text);

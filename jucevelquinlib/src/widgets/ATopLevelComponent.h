@@ -1,8 +1,8 @@
 #pragma once
 // The base of the popups that live inside the editor window ("toplevel"): while open, a companion panel
 // spread over the popup's parent, below the popup, catches the clicks outside it and may darken the
-// editor; the popup can centre itself, lies in front (opaque, in the view's popup layer) and takes the
-// keyboard focus. A click on the panel and Escape close it when its settings say so.
+// editor; the popup can centre itself and lies in front (opaque, in the view's popup layer). A click on
+// the panel and Escape (heard on the editor window's keys) close it when its settings say so.
 // Thread: message.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -55,6 +55,16 @@ protected:
     void SetRatio(float ratio) { mRatio = ratio; }
 
 private:
+    // The keys of the editor's window while the popup is open: the host's window may keep the keyboard
+    // focus, so that no component of the editor has it and the keys reach the window's top component.
+    struct WindowKeys : juce::KeyListener
+    {
+        explicit WindowKeys(ATopLevelComponent& popup) : mPopup(popup) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return mPopup.keyPressed(key); }
+        ATopLevelComponent& mPopup;
+    };
+    void ListenToWindowKeys(bool listen);
+
     OpenGLRenderedSmartComponent mTransparentPanel;
     DeclarativeUI::SmartComponent* mParent = nullptr;
     bool mCloseOnClick;
@@ -63,6 +73,8 @@ private:
     float mRatio = 0.0f;
     bool mCenterOnOpening;
     bool mReshowing = false;
+    WindowKeys mWindowKeys{*this};
+    juce::Component::SafePointer<juce::Component> mKeysSource;
 };
 
 } // namespace Velquin::JuceVelquinLib

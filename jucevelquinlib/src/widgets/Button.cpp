@@ -305,6 +305,17 @@ void Button::SetTextAttributes(const TextAttribute& attributes)
     SetAttribute("disable-color", juce::Colour(0x7FFFFFFFu));
 }
 
+bool Button::SetIconGlyph(const std::string& glyph)
+{
+    if (mIcon.iconFontName.empty())
+        return false;
+    mIcon.isIcon = true;
+    mIcon.iconText = glyph;
+    UpdateTextLayout();
+    repaint();
+    return true;
+}
+
 void Button::UpdateTextLayout()
 {
     const float width = static_cast<float>(getWidth());

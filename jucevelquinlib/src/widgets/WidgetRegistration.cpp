@@ -21,6 +21,7 @@
 #include "jucevelquinlib/src/widgets/TextBox.h"
 // In-editor popups.
 #include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
+#include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
 
@@ -57,8 +58,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     // Text boxes: with "param" the factory binds them (TextBoxControlled).
     registry.AddComponent("textbox", WidgetRegistry::FromElement<TextBox, true>());
     registry.AddComponent("data_message_textbox", WidgetRegistry::FromElement<TextBox, true>());
-    registry.AddComponent("message-popup", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
-        return new MessagePopup(name);
+    registry.AddComponent("message-popup", [](XmlNode* node, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return MessagePopup::Create(node, name);
     });
     // Status bars: bound when "param" names a parameter.
     registry.AddComponent("statusbar", WidgetRegistry::FromElement<StatusBar>());
@@ -76,6 +77,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     // Dialogs in desktop windows of their own.
     registry.AddComponent("dialog", WidgetRegistry::FromElement<VelquinDialog>());
     registry.AddComponent("okcanceldialog", WidgetRegistry::FromElement<OkCancelDialog>());
+    registry.AddComponent("window", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? AWindow::Create(node, name, builder.GetContext()) : nullptr;
+    });
     // The main view's only: other views, and a view without MIDI learn, get the placeholder.
     registry.AddComponent("toolbar_midiconfig",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {

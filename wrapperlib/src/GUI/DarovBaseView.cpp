@@ -245,7 +245,10 @@ tresult PLUGIN_API DarovBaseView::onKeyDown(char16 key, int16 keyCode, int16 mod
             // its parents to this view's keys.
             const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
             juce::ComponentPeer* peer = getPeer();
-            if (peer != nullptr && focused != nullptr && isParentOf(focused))
+            // With no focus at all they go to this view's window, whose key listeners (an open popup's)
+            // come first.
+            if (peer != nullptr && ((focused != nullptr && isParentOf(focused))
+                                    || (focused == nullptr && &peer->getComponent() == this)))
                 used = peer->handleKeyPress(press);
             else
                 used = keyPressed(press);

@@ -311,7 +311,8 @@ TEST_F(ToolbarMidiConfigTest, OpenPopupsLieOpaqueInFrontOfTheControlsIncludedAft
 
     // The message popup opened over it comes in front of both.
     Toolbar()->HandleMenuResult(VelquinToolbarMidiConfig::kDeleteId);
-    expectFront(Popup(), {350, 395},
+    // Centred in its owner on opening: a point of its body right of the buttons.
+    expectFront(Popup(), Popup()->getBounds().getBottomRight() - juce::Point<int>(40, 10),
                 JuceVelquinLib::AColour::Instance().GetColour(JuceVelquinLib::kWindowBg).withAlpha(1.0f));
     ClickPopupButton(1);
     EXPECT_EQ(Popup()->getParentComponent(), Find("Footer"));
