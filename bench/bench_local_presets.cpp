@@ -36,28 +36,7 @@ using Velquin::Testing::TestParamTable;
 constexpr int kUserPresets = 1000;
 constexpr int kTargetParams = 16;
 
-class Builder : public UI::UIBuilder
-{
-public:
-    Builder(UI::SmartComponent* root, TestParamTable& table) : UIBuilder(nullptr, nullptr, root, 0), mTable(table) {}
-    UI::IParameterController* CreateParameterController(std::int32_t id, juce::Component*,
-                                                        UI::IViewControlled* view) override
-    {
-        return new TestController(mTable, id, view);
-    }
-    void RebindParameterController(UI::IParameterController* controller, std::int32_t id) override
-    {
-        static_cast<TestController*>(controller)->Rebind(id);
-    }
-    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
-    {
-        internal = false;
-        return std::stoi(name.substr(1));
-    }
-
-private:
-    TestParamTable& mTable;
-};
+using Builder = Velquin::Testing::TableTestBuilder;
 
 void Write(const std::filesystem::path& path, const std::string& text)
 {

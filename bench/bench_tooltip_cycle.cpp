@@ -33,28 +33,7 @@ using Velquin::Testing::TestParamTable;
 
 constexpr int kRunMs = 10000;
 
-class Builder : public UI::UIBuilder
-{
-public:
-    Builder(UI::SmartComponent* root, TestParamTable& table) : UIBuilder(nullptr, nullptr, root, 0), mTable(table) {}
-    UI::IParameterController* CreateParameterController(std::int32_t id, juce::Component*,
-                                                        UI::IViewControlled* view) override
-    {
-        return new TestController(mTable, id, view);
-    }
-    void RebindParameterController(UI::IParameterController* controller, std::int32_t id) override
-    {
-        static_cast<TestController*>(controller)->Rebind(id);
-    }
-    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
-    {
-        internal = false;
-        return std::stoi(name.substr(1));
-    }
-
-private:
-    TestParamTable& mTable;
-};
+using Builder = Velquin::Testing::TableTestBuilder;
 
 // An editor of eight knobs and a message area along the bottom, in a window on the display.
 struct Fixture

@@ -353,4 +353,32 @@ public:
     std::map<std::string, std::int32_t> names;
 };
 
+// A builder over a table's test controllers, with no controller behind it: the component named "p<N>" (any
+// one-letter prefix) is bound to parameter N.
+class TableTestBuilder : public UI::UIBuilder
+{
+public:
+    TableTestBuilder(UI::SmartComponent* root, TestParamTable& table)
+        : UIBuilder(nullptr, nullptr, root, 0), mTable(table)
+    {
+    }
+    UI::IParameterController* CreateParameterController(std::int32_t id, juce::Component*,
+                                                        UI::IViewControlled* view) override
+    {
+        return new TestController(mTable, id, view);
+    }
+    void RebindParameterController(UI::IParameterController* controller, std::int32_t id) override
+    {
+        static_cast<TestController*>(controller)->Rebind(id);
+    }
+    std::int32_t FindParameterForComponent(const std::string&, const std::string& name, bool& internal) override
+    {
+        internal = false;
+        return std::stoi(name.substr(1));
+    }
+
+private:
+    TestParamTable& mTable;
+};
+
 } // namespace Velquin::Testing
