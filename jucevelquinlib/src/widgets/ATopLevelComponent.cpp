@@ -113,6 +113,8 @@ void ATopLevelComponent::Show(const std::string& text)
     OpenGLRenderedSmartComponent::Show(text);
     if (alive.shouldBailOut())
         return;
+    // Over the popups already open beside it (always on top themselves), then the popup over its panel.
+    mTransparentPanel.setAlwaysOnTop(true);
     mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);
@@ -125,6 +127,7 @@ void ATopLevelComponent::Hide(const std::string& text)
 {
     ListenToWindowKeys(false);
     mTransparentPanel.setVisible(false);
+    mTransparentPanel.setAlwaysOnTop(false);
     setAlwaysOnTop(false);
     OpenGLRenderedSmartComponent::Hide(text);
 }
