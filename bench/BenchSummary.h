@@ -23,6 +23,15 @@ inline double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// A figure for the printed tables without the process locale: printf's "%.Nf", or "%+.Nf" with `sign`.
+inline std::string Fixed(double value, int decimals, bool sign = false)
+{
+    std::string text = Velquin::FormatNumber(value, Velquin::NumberFormat::kFixed, decimals);
+    if (sign && text.front() != '-')
+        text.insert(0, "+");
+    return text;
+}
+
 // "lowest..highest" of the repetitions, in percent of their median.
 inline std::string Spread(const std::vector<double>& values)
 {
@@ -30,9 +39,7 @@ inline std::string Spread(const std::vector<double>& values)
     if (values.empty() || median == 0.0)
         return "-";
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    char text[96];
-    std::snprintf(text, sizeof(text), "%+.1f%%..%+.1f%%", 100.0 * (*low / median - 1.0), 100.0 * (*high / median - 1.0));
-    return text;
+    return Fixed(100.0 * (*low / median - 1.0), 1, true) + "%.." + Fixed(100.0 * (*high / median - 1.0), 1, true) + "%";
 }
 
 // The ratio of each repetition's pair, summed up as "median [lowest..highest]".
@@ -46,7 +53,8 @@ inline std::string Ratio(const std::vector<double>& mine, const std::vector<doub
         return "-";
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
     char text[96];
-    std::snprintf(text, sizeof(text), "%5.2f [%4.2f..%4.2f]", Median(ratios), *low, *high);
+    std::snprintf(text, sizeof(text), "%5s [%4s..%4s]", Fixed(Median(ratios), 2).c_str(), Fixed(*low, 2).c_str(),
+                  Fixed(*high, 2).c_str());
     return text;
 }
 
@@ -86,7 +94,7 @@ using Figures = std::map<std::string, std::vector<double>>;
 // One "key value" figure of a child run, on a line of its own, without the process locale.
 inline void PrintFigure(const char* key, double value, int decimals)
 {
-    std::printf("%s %s\n", key, Velquin::FormatNumber(value, Velquin::NumberFormat::kFixed, decimals).c_str());
+    std::printf("%s %s\n", key, Fixed(value, decimals).c_str());
 }
 
 // Runs `self` with `arguments` (already quoted) and adds each "key value" pair it prints to the figures;

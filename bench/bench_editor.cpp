@@ -46,6 +46,7 @@ namespace {
 using Velquin::Tools::EditorWindow;
 using Velquin::Tools::XSession;
 using VelquinBench::Figures;
+using VelquinBench::Fixed;
 using VelquinBench::Median;
 using VelquinBench::PrintFigure;
 using VelquinBench::Ratio;
@@ -185,8 +186,9 @@ void PrintRow(const std::string& label, const char* figure, const char* unit, co
 {
     if (mine.empty() || theirs.empty())
         return;
-    std::printf("  %-20s %-22s %10.2f %-16s %10.2f %-16s %s\n", label.c_str(), (std::string(figure) + unit).c_str(),
-                Median(mine), Spread(mine).c_str(), Median(theirs), Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
+    std::printf("  %-20s %-22s %10s %-16s %10s %-16s %s\n", label.c_str(), (std::string(figure) + unit).c_str(),
+                Fixed(Median(mine), 2).c_str(), Spread(mine).c_str(), Fixed(Median(theirs), 2).c_str(),
+                Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
 }
 
 } // namespace
@@ -297,7 +299,7 @@ int main(int argc, char** argv)
             PrintRow(withEditor[i]->label, caseName, " ms", gTimes[std::string(caseName) + "/" + withEditor[i]->label],
                      times);
         if (withEditor.size() == 1 && !times.empty())
-            std::printf("  %-20s %-22s %10.2f %-16s\n", reference.label.c_str(), caseName, Median(times),
+            std::printf("  %-20s %-22s %10s %-16s\n", reference.label.c_str(), caseName, Fixed(Median(times), 2).c_str(),
                         Spread(times).c_str());
     }
     for (Bundle& bundle : bundles)

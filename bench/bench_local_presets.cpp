@@ -4,6 +4,7 @@
 // Everything runs through the UI builder with a parameter table of the tests' own. Logging is off.
 #include "basictools/Resources.h"
 #include "basictools/tests/TestEnv.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/AFont.h"
@@ -49,7 +50,7 @@ std::string PresetText(int params, float value)
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n\t<protection flag=\"User\"/>\n"
                        "\t<size nb-params=\"" + std::to_string(params) + "\"/>\n";
     for (int i = 0; i < params; ++i)
-        text += "\t<param id=\"" + std::to_string(i) + "\" value=\"" + std::to_string(value) + "\"/>\n";
+        text += "\t<param id=\"" + std::to_string(i) + "\" value=\"" + Velquin::FormatNumber(value, Velquin::NumberFormat::kFixed, 6) + "\"/>\n";
     return text + "</rootnode>\n";
 }
 

@@ -71,6 +71,7 @@
 namespace {
 
 using VelquinBench::Figures;
+using VelquinBench::Fixed;
 using VelquinBench::Median;
 using VelquinBench::PrintFigure;
 using VelquinBench::ResidentKiB;
@@ -546,8 +547,11 @@ int MeasureInstances(Create create, const char* prefix)
         live.push_back(create());
     const double eight = ResidentKiB();
     live.clear();
-    std::printf("%sfirst %.1f %sfurther %.1f %slive8 %.1f %sextra %.1f\n", prefix, first, prefix, Median(further),
-                prefix, eight - base, prefix, (eight - one) / (kLive - 1));
+    const std::string key(prefix);
+    PrintFigure((key + "first").c_str(), first, 1);
+    PrintFigure((key + "further").c_str(), Median(further), 1);
+    PrintFigure((key + "live8").c_str(), eight - base, 1);
+    PrintFigure((key + "extra").c_str(), (eight - one) / (kLive - 1), 1);
     return 0;
 }
 
@@ -884,9 +888,9 @@ int main(int argc, char** argv)
                     const std::vector<double> mine = times(bundles[i], caseName);
                     if (mine.empty() || theirs.empty())
                         continue; // filtered out
-                    std::printf("  %-20s %-32s %10.3f %-16s %10.3f %-16s %s\n", bundles[i].label.c_str(),
-                                caseName.c_str(), Median(mine), Spread(mine).c_str(), Median(theirs),
-                                Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
+                    std::printf("  %-20s %-32s %10s %-16s %10s %-16s %s\n", bundles[i].label.c_str(),
+                                caseName.c_str(), Fixed(Median(mine), 3).c_str(), Spread(mine).c_str(),
+                                Fixed(Median(theirs), 3).c_str(), Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
                 }
             }
 
@@ -930,9 +934,9 @@ int main(int argc, char** argv)
             if (mine.empty() || theirs.empty())
                 continue;
             const std::string text = std::string(figure.text) + " (" + figure.unit + ")";
-            std::printf("  %-20s %-54s %10.2f %-16s %10.2f %-16s %s\n", bundles[i].label.c_str(), text.c_str(),
-                        Median(mine), Spread(mine).c_str(), Median(theirs), Spread(theirs).c_str(),
-                        Ratio(mine, theirs).c_str());
+            std::printf("  %-20s %-54s %10s %-16s %10s %-16s %s\n", bundles[i].label.c_str(), text.c_str(),
+                        Fixed(Median(mine), 2).c_str(), Spread(mine).c_str(), Fixed(Median(theirs), 2).c_str(),
+                        Spread(theirs).c_str(), Ratio(mine, theirs).c_str());
         }
     }
     benchmark::Shutdown();

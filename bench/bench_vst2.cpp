@@ -9,6 +9,7 @@
 // program-data folder holding the built engine.
 #include <benchmark/benchmark.h>
 
+#include "basictools/StringUtils.h"
 #include "platform/vst2/Vst2Interface.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -251,7 +252,8 @@ public:
             const double vst2 = mTimes["process/vst2/" + std::string(block)];
             const double vst3 = mTimes["process/vst3/" + std::string(block)];
             if (vst3 > 0.0)
-                std::printf("ratio vst2/vst3 block:%s: %.3f\n", block, vst2 / vst3);
+                std::printf("ratio vst2/vst3 block:%s: %s\n", block,
+                            Velquin::FormatNumber(vst2 / vst3, Velquin::NumberFormat::kFixed, 3).c_str());
         }
     }
 

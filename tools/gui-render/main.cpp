@@ -29,6 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Figures are printed without the process locale, as the tests that read them expect.
+std::string Fixed(double value, int decimals)
+{
+    return Velquin::FormatNumber(value, Velquin::NumberFormat::kFixed, decimals);
+}
 using namespace Velquin;
 
 struct Options
@@ -129,9 +135,9 @@ bool RenderResolutions(GuiRender::BuiltView& view, const Options& options, const
         const std::string png = (fs::path(options.out) / name).string();
         const bool written = GuiRender::WritePng(rendering.image, png);
         ok = ok && written;
-        std::printf("  resolution %s: %dx%d resolution.ms %.1f paint.ms %.1f -> %s%s\n", resolution.name.c_str(),
-                    rendering.image.getWidth(), rendering.image.getHeight(), rendering.resolutionMs,
-                    rendering.paintMs, png.c_str(), written ? "" : " (not written)");
+        std::printf("  resolution %s: %dx%d resolution.ms %s paint.ms %s -> %s%s\n", resolution.name.c_str(),
+                    rendering.image.getWidth(), rendering.image.getHeight(), Fixed(rendering.resolutionMs, 1).c_str(),
+                    Fixed(rendering.paintMs, 1).c_str(), png.c_str(), written ? "" : " (not written)");
         if (options.approved.empty())
             continue;
         const std::string approvedPath = (fs::path(options.approved) / name).string();
@@ -162,9 +168,9 @@ bool RenderResolutions(GuiRender::BuiltView& view, const Options& options, const
         const bool pass = share <= options.fraction;
         const std::string diff = (fs::path(options.out) / (prefix + FileSafe(resolution.name) + ".diff.png")).string();
         GuiRender::WritePng(comparison.difference, diff);
-        std::printf("    compare: %lld of %lld pixels differ (%.3f%%, max level %d) %s; difference %s\n",
+        std::printf("    compare: %lld of %lld pixels differ (%s%%, max level %d) %s; difference %s\n",
                     static_cast<long long>(comparison.differingPixels), static_cast<long long>(comparison.totalPixels),
-                    share * 100.0, comparison.maxDifference, pass ? "passed" : "FAILED", diff.c_str());
+                    Fixed(share * 100.0, 3).c_str(), comparison.maxDifference, pass ? "passed" : "FAILED", diff.c_str());
         ok = ok && pass;
     }
     return ok;
@@ -181,7 +187,7 @@ bool RenderFile(WrapperLib::BaseController& controller, const Options& options, 
     std::printf("  result: %s\n", view.built ? "built" : "failed");
     std::printf("  lastError: %s\n", view.lastError.c_str());
     std::printf("  components: %zu\n", GuiRender::CountComponents(view));
-    std::printf("  build.ms: %.1f\n", view.buildMs);
+    std::printf("  build.ms: %s\n", Fixed(view.buildMs, 1).c_str());
     bool ok = view.built;
     if (options.skins.empty())
         return RenderResolutions(view, options, stem + "-") && ok;
