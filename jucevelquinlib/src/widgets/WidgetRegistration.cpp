@@ -24,6 +24,10 @@
 #include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
+// Keyboards and the ribbon.
+#include "jucevelquinlib/src/widgets/Keyboard.h"
+#include "jucevelquinlib/src/widgets/Ribbon.h"
+#include "jucevelquinlib/src/widgets/SoftKeyboard.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +98,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
     });
+    // Keyboards (a parameter per key) and the ribbon.
+    registry.AddComponent("keyboard", WidgetRegistry::FromElement<Keyboard>());
+    registry.AddComponent("soft-keyboard", WidgetRegistry::FromElement<SoftKeyboard>());
+    registry.AddComponent("ribbon", WidgetRegistry::FromElement<Ribbon>());
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
