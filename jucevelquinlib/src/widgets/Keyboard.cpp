@@ -354,8 +354,9 @@ void Keyboard::LayoutKeys()
         const std::int32_t gap = info.pressedKeyX - (before->pressedKeyX + before->pressedWidth);
         if (gap == target)
             continue;
-        before->pressedWidth += gap - target;
-        before->releasedWidth += gap - target;
+        // A spacing wider than the key leaves it no width rather than a negative one.
+        before->pressedWidth = std::max(0, before->pressedWidth + gap - target);
+        before->releasedWidth = std::max(0, before->releasedWidth + gap - target);
         before->key->setBounds(before->releasedKeyX, 0, before->releasedWidth, before->releasedHeight);
     }
 }
@@ -433,6 +434,7 @@ void Keyboard::onSmartComponentClicked(SmartComponent* component, const juce::Mo
 void Keyboard::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
 {
     auto* key = dynamic_cast<KeyboardKey*>(component);
+    // A gesture already released (the keyboard was disabled meanwhile) has nothing left to end.
     if (key == nullptr || mMouseNotes.count(key->GetNote()) == 0)
         return;
     NoteOffMouse(key->GetNote());

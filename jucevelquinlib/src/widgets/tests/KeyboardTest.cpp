@@ -2,6 +2,8 @@
 // layout, velocities by height, drags from key to key, and notes released when the gesture is cut.
 #include "WidgetTestSupport.h"
 
+#include "basictools/tests/LogCapture.h"
+
 #include "jucevelquinlib/src/widgets/Keyboard.h"
 
 #include <string>
@@ -135,6 +137,27 @@ TEST_F(KeyboardTest, PositionsAreScaledAndMeasuredFromTheFirstKey)
     EXPECT_EQ(keyboard->GetKey(60)->getX(), 0);
     EXPECT_EQ(keyboard->GetKey(62)->getX(), 23);
     EXPECT_EQ(keyboard->GetKey(65)->getX(), 70);
+}
+
+TEST_F(KeyboardTest, TransparencyBringsTheLowerHalfForward)
+{
+    WriteFolder("keys", SixKeys());
+    for (const bool transparency : {false, true})
+    {
+        SCOPED_TRACE(transparency);
+        Keyboard* keyboard =
+            One(std::string(R"(img-path="keys" midi-first="60" nb-keys="6" transparency=")") + (transparency ? "1" : "0") +
+                "\"");
+        ASSERT_NE(keyboard, nullptr) << Error();
+        // Higher index: nearer the front. Without transparency each key goes behind the ones before it; with
+        // it the lower half comes forward, each in front of the one before it, over the upper half.
+        const auto z = [&](std::int32_t note) { return keyboard->getIndexOfChildComponent(keyboard->GetKey(note)); };
+        EXPECT_EQ(z(60) > z(61), !transparency);
+        EXPECT_EQ(z(61) > z(62), !transparency);
+        EXPECT_GT(z(62), z(63));
+        EXPECT_GT(z(63), z(64));
+        EXPECT_GT(z(64), z(65));
+    }
 }
 
 TEST_F(KeyboardTest, AdjustedSpacingEvensTheWhiteGapsByNarrowingTheLeftKey)
@@ -284,6 +307,26 @@ TEST_F(KeyboardTest, NotesHeldWhenTheKeyboardIsDisabledRebuiltOrClosedAreRelease
         EXPECT_EQ(Edits(62), Gesture(62, "0"));
         EXPECT_EQ(Value(62), 0.0f);
     }
+}
+
+TEST_F(KeyboardTest, ANoteWithoutAKeyIsLoggedAndNotPlayed)
+{
+    WriteFolder("keys", SixKeys());
+    Keyboard* keyboard = One();
+    ASSERT_NE(keyboard, nullptr) << Error();
+    LogCapture log("midi debug\ngui_event debug\n");
+    mTable.journal.clear();
+    keyboard->NoteOnMouse(72, 100, 60);
+    keyboard->NoteOffMouse(61);
+    EXPECT_TRUE(mTable.journal.empty());
+    EXPECT_TRUE(keyboard->GetSoundingNotes().empty());
+    EXPECT_TRUE(log.Contains("Midi Note sent not enabled on Keyboard"));
+    EXPECT_TRUE(log.Contains("[LOG] ## inKeyNum = 72"));
+    EXPECT_TRUE(log.Contains("[LOG] ## inParentKey = 61"));
+    keyboard->NoteOnMouse(64, 64, 60);
+    EXPECT_TRUE(log.Contains("Keyboard key clicked, param:Key64 velocity:0.503937"));
+    keyboard->NoteOffMouse(60);
+    EXPECT_EQ(Value(64), 0.0f);
 }
 
 TEST_F(KeyboardTest, AClickOnADisabledKeyboardPlaysNothing)
