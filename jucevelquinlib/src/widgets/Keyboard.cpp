@@ -149,7 +149,13 @@ Keyboard* Keyboard::Create(XmlNode* node, const std::string& name, XmlBuildConte
                          kSource, __LINE__);
     float scale = 1.0f;
     if (const XmlAttribute* a = node->first_attribute("scale-keys-pos-x"))
-        scale = static_cast<float>(ParseLeadingDouble(Text(a)));
+    {
+        const double value = ParseLeadingDouble(Text(a));
+        if (!FitsFloat(value))
+            throw CException("Keyboard " + name + ": scale-keys-pos-x out of range (" + Text(a) + ")", kSource,
+                             __LINE__);
+        scale = static_cast<float>(value);
+    }
     const auto flag = [&](const char* attribute) {
         const XmlAttribute* a = node->first_attribute(attribute);
         return a != nullptr && ParseLeadingInteger(Text(a)) > 0;

@@ -90,9 +90,20 @@ SoftKeyboard::~SoftKeyboard()
     ReleaseAllNotes();
 }
 
+std::int32_t SoftKeyboard::PitchClass(std::int32_t index) const
+{
+    // In 64 bits: a first note near the integer limits stays defined.
+    return static_cast<std::int32_t>(((static_cast<std::int64_t>(mFirstNote) + index) % 12 + 12) % 12);
+}
+
+bool SoftKeyboard::IsBlack(std::int32_t index) const
+{
+    return IsBlackNote(PitchClass(index));
+}
+
 bool SoftKeyboard::IsInactive(std::int32_t index) const
 {
-    return mFirstActiveNote > mFirstNote && mFirstNote + index < mFirstActiveNote;
+    return mFirstActiveNote > mFirstNote && static_cast<std::int64_t>(mFirstNote) + index < mFirstActiveNote;
 }
 
 IParameterController* SoftKeyboard::KeyController(std::int32_t index)
@@ -174,7 +185,7 @@ void SoftKeyboard::Layout()
         if (i == 0)
             continue;
         double factor = 0.0;
-        switch (((mFirstNote + index) % 12 + 12) % 12)
+        switch (PitchClass(index))
         {
         case 2:
         case 7:

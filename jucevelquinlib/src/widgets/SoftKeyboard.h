@@ -60,11 +60,12 @@ public:
     const std::vector<Span>& GetSpans() const { return mSpans; }
     std::int32_t GetBlackKeyHeight() const { return mBlackKeyHeight; }
     bool IsPressed(std::int32_t index) const { return mPressed[static_cast<std::size_t>(index)]; }
-    bool IsBlack(std::int32_t index) const { return IsBlackNote(mFirstNote + index); }
+    bool IsBlack(std::int32_t index) const;
     bool IsInactive(std::int32_t index) const;
     const std::map<std::int32_t, std::int32_t>& GetSoundingKeys() const { return mMouseNotes; }
 
 private:
+    std::int32_t PitchClass(std::int32_t index) const;
     void Layout();
     bool Playable(std::int32_t index) const;
     DeclarativeUI::IParameterController* KeyController(std::int32_t index);
