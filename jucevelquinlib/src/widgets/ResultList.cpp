@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -50,7 +51,10 @@ juce::Font GetResultListFont(const std::string& name)
     }
     catch (const std::exception& e)
     {
-        VLOG(LogChannel::kGui, CLog::kWarning, std::string("ResultList font: ") + e.what());
+        // Once per name: lists paint often.
+        static std::set<std::string> logged;
+        if (logged.insert(name).second)
+            VLOG(LogChannel::kGui, CLog::kWarning, std::string("ResultList font: ") + e.what());
         return juce::Font();
     }
 }
@@ -230,7 +234,9 @@ void ResultList::UpdateChildrenBounds()
 
 juce::Font ResultList::GetRowFont() const
 {
-    juce::Font font = GetResultListFont(mFont);
+    if (!mFontCache.has_value())
+        mFontCache = GetResultListFont(mFont);
+    juce::Font font = *mFontCache;
     const float points = static_cast<float>(getWidth()) * mFontSize;
     return points > 0.0f ? font.withPointHeight(points) : font;
 }

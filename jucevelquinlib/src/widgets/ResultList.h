@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,6 +264,7 @@ private:
     juce::Colour mHoverBackgroundColour;
     juce::Colour mActiveBackgroundColour;
     std::string mFont;
+    mutable std::optional<juce::Font> mFontCache; // mFont resolved once
     float mFontSize;
     float mRowHeight;
     float mPadding;

@@ -197,7 +197,12 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
 
 void ZoomableComponent::UpdateChildrenBounds()
 {
+    // The attached component lies in the viewport, not among the children that the base places: its zoom
+    // and scroll stay.
+    const juce::Rectangle<int> attached = mAttached != nullptr ? mAttached->getBounds() : juce::Rectangle<int>();
     SmartComponent::UpdateChildrenBounds();
+    if (mAttached != nullptr)
+        mAttached->setBounds(attached);
     const int W = getWidth();
     const int H = getHeight();
     mViewport->setBounds(0, 0, W, H);
@@ -308,6 +313,8 @@ void ZoomableComponent::mouseUp(const juce::MouseEvent&)
 {
     RunGuarded("mouseUp", [&] {
         EndZoomDrag();
+        // Back to idle: the next call in a band arms again.
+        mAutoScrollStep = 0;
         stopTimer(kAutoScrollTimer);
     });
 }
@@ -411,6 +418,8 @@ void ZoomableComponent::timerCallback(int timerId)
         mViewport->setViewPosition(before.x, before.y + mAutoScrollStep);
         if (mViewport->getViewPosition() != before)
             startTimer(kAutoScrollTimer, kAutoScrollMs);
+        else
+            mAutoScrollStep = 0;
     });
 }
 
