@@ -124,6 +124,16 @@ protected:
         list.mouseUp(MouseEventAt(list, 30.0f, static_cast<float>(row * 20 + 10), button));
     }
 
+    // How many times "ListDoubleClicked" is emitted from now on.
+    const int& CountDoubleClicks(ResultList& list)
+    {
+        mDoubleClicks = 0;
+        UI::SignalSlotEntry entry;
+        EXPECT_TRUE(list.GetSignal("ListDoubleClicked", entry));
+        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this] { ++mDoubleClicks; });
+        return mDoubleClicks;
+    }
+
     static void FireClick(ResultList& list)
     {
         if (list.isTimerRunning(ResultList::kClickTimer))
@@ -135,6 +145,7 @@ protected:
     std::int64_t mNow = mStart;
     juce::ModifierKeys mKeys;
     Recorder mHeard;
+    int mDoubleClicks = 0;
 };
 
 TEST_F(ResultListTest, AttributesComeFromTheElementThenItsStyleAndMissingOnesAreNamed)
@@ -268,10 +279,7 @@ TEST_F(ResultListTest, ClicksWaitForADoubleClickOrNot)
         SCOPED_TRACE(c.name);
         TestResultList* list = Make();
         ASSERT_NE(list, nullptr) << Error();
-        int doubles = 0;
-        UI::SignalSlotEntry entry;
-        ASSERT_TRUE(list->GetSignal("ListDoubleClicked", entry));
-        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&doubles] { ++doubles; });
+        const int& doubles = CountDoubleClicks(*list);
         list->SetWaitForDoubleClick(c.wait);
         list->SetSelection(c.selection, false);
         for (const Click& click : c.clicks)
@@ -297,10 +305,7 @@ TEST_F(ResultListTest, ADoubleClickOnARowWithoutTextOnlySignals)
     mRows.Rows()[3].name.clear();
     TestResultList* list = Make();
     ASSERT_NE(list, nullptr) << Error();
-    int doubles = 0;
-    UI::SignalSlotEntry entry;
-    ASSERT_TRUE(list->GetSignal("ListDoubleClicked", entry));
-    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&doubles] { ++doubles; });
+    const int& doubles = CountDoubleClicks(*list);
     list->SetSelection({1}, false);
     ClickAt(*list, 0, 3);
     ClickAt(*list, 100, 3);
