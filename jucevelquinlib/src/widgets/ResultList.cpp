@@ -361,7 +361,7 @@ void ResultList::StartDrag(juce::DragAndDropContainer*, const juce::Image&, juce
 
 // ---- Clicks ----
 
-void ResultList::mouseUp(const juce::MouseEvent& event)
+void ResultList::OnMouseUp(const juce::MouseEvent& event)
 {
     if (mDragging)
     {
@@ -451,7 +451,7 @@ void ResultList::HandleRowClick(int kind)
 
 // ---- Keys ----
 
-bool ResultList::keyPressed(const juce::KeyPress& key)
+bool ResultList::OnKeyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::deleteKey)
@@ -514,7 +514,7 @@ void ResultList::ResetScrollOffsets()
     std::fill(mScrollOffsets.begin(), mScrollOffsets.end(), 0);
 }
 
-void ResultList::mouseMove(const juce::MouseEvent& event)
+void ResultList::OnMouseMove(const juce::MouseEvent& event)
 {
     const int r = GetRowAt(event.y);
     const int hovered = std::clamp(r, 0, GetRowCount());
@@ -530,7 +530,7 @@ void ResultList::mouseMove(const juce::MouseEvent& event)
     NotifyHoveredRowChanged(r == GetRowCount() ? -1 : r);
 }
 
-void ResultList::mouseExit(const juce::MouseEvent&)
+void ResultList::OnMouseExit()
 {
     if (mHoveredRow < 0)
         return;
@@ -579,8 +579,7 @@ void ResultList::SetScrollOffsets(int row, int value)
 
 void ResultList::timerCallback(int timerId)
 {
-    try
-    {
+    Guarded("timer", [&] {
         if (timerId == kClickTimer)
         {
             DeliverClick();
@@ -594,16 +593,62 @@ void ResultList::timerCallback(int timerId)
         mScrollElapsed += mScrollTick;
         if (mScrollElapsed > 2.0f * mScrollPause + mScrollDuration)
             mScrollElapsed = 0.0f;
+    });
+}
+
+// ---- JUCE's callbacks: nothing thrown by a listener leaves them ----
+
+bool ResultList::Guarded(const char* what, const std::function<void()>& call)
+{
+    try
+    {
+        call();
+        return true;
     }
     catch (const std::exception& e)
     {
-        VLOG(LogChannel::kGui, CLog::kError, std::string("ResultList ") + getName().toStdString() + ": " + e.what());
+        VLOG(LogChannel::kGui, CLog::kError,
+             "ResultList " + getName().toStdString() + " " + what + ": " + e.what());
     }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "ResultList " + getName().toStdString() + " " + what + ": unknown error");
+    }
+    return false;
+}
+
+void ResultList::mouseUp(const juce::MouseEvent& event)
+{
+    Guarded("mouseUp", [&] { OnMouseUp(event); });
+}
+
+void ResultList::mouseMove(const juce::MouseEvent& event)
+{
+    Guarded("mouseMove", [&] { OnMouseMove(event); });
+}
+
+void ResultList::mouseExit(const juce::MouseEvent&)
+{
+    Guarded("mouseExit", [&] { OnMouseExit(); });
+}
+
+void ResultList::mouseDrag(const juce::MouseEvent& event)
+{
+    Guarded("mouseDrag", [&] { OnMouseDrag(event); });
+}
+
+bool ResultList::keyPressed(const juce::KeyPress& key)
+{
+    bool consumed = false;
+    // A key whose handling failed was still meant for the list.
+    if (!Guarded("keyPressed", [&] { consumed = OnKeyPressed(key); }))
+        return true;
+    return consumed;
 }
 
 // ---- Drag ----
 
-void ResultList::mouseDrag(const juce::MouseEvent& event)
+void ResultList::OnMouseDrag(const juce::MouseEvent& event)
 {
     if (!mDragEnabled || mDragging)
         return;

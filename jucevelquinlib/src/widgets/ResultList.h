@@ -241,6 +241,13 @@ protected:
     int mClickX = 0;
 
 private:
+    // Runs a callback's work; a throw is logged and the event dropped. False when it threw.
+    bool Guarded(const char* what, const std::function<void()>& call);
+    void OnMouseUp(const juce::MouseEvent& event);
+    void OnMouseMove(const juce::MouseEvent& event);
+    void OnMouseExit();
+    void OnMouseDrag(const juce::MouseEvent& event);
+    bool OnKeyPressed(const juce::KeyPress& key);
     bool CtrlDown() const;
     bool ShiftDown() const;
     void DeliverClick();

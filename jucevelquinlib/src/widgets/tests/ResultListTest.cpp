@@ -11,6 +11,7 @@
 
 #include <boost/any.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,37 @@ TEST_F(ResultListTest, ADoubleClickOnARowWithoutTextOnlySignals)
     EXPECT_TRUE(mHeard.Take().empty());
     EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
     EXPECT_EQ(doubles, 1);
+}
+
+// A listener whose every notice throws.
+struct ThrowingListener : ResultList::IListener
+{
+    void OnRowClicked(int, bool) override { throw std::runtime_error("row clicked"); }
+    void OnDeleteRequested(const std::vector<int>&) override { throw std::runtime_error("delete"); }
+    void OnHoveredRowChanged(int) override { throw std::runtime_error("hover"); }
+};
+
+TEST_F(ResultListTest, AThrowingListenerNeitherEscapesTheCallbacksNorStopsTheList)
+{
+    TestResultList* list = Make();
+    ASSERT_NE(list, nullptr) << Error();
+    ThrowingListener throwing;
+    list->AddListener(&throwing);
+    list->SetWaitForDoubleClick(false);
+    EXPECT_NO_THROW(ClickAt(*list, 0, 2));
+    EXPECT_NO_THROW(list->mouseMove(MouseEventAt(*list, 10, 65)));
+    EXPECT_NO_THROW(EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey))));
+    list->SetWaitForDoubleClick(true);
+    ClickAt(*list, 1000, 4);
+    EXPECT_NO_THROW(list->timerCallback(ResultList::kClickTimer));
+    // The recorder, after the thrower in the set or before it, still hears what it can.
+    list->RemoveListener(&throwing);
+    ClickAt(*list, 2000, 6);
+    FireClick(*list);
+    const Lines heard = mHeard.Take();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "click 6");
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{6});
 }
 
 TEST_F(ResultListTest, KeysMoveTheSelectionWrapAndAskForDeletion)
