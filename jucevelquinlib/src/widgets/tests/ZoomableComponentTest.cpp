@@ -142,7 +142,12 @@ TEST_F(ZoomableComponentTest, TheAttachedComponentMovesIntoTheViewportWithTheCho
         EXPECT_EQ(z->GetViewport().getParentComponent(), z);
         EXPECT_EQ(z->GetViewport().getBounds(), z->getLocalBounds());
         EXPECT_EQ(z->getIndexOfChildComponent(z->GetAttached()), -1);
+        EXPECT_TRUE(z->GetViewport().getWantsKeyboardFocus());
     }
+    // Without the keyboard the view leaves its keys to others.
+    ZoomableComponent* keyless = One(R"(use-keyboard="0")");
+    ASSERT_NE(keyless, nullptr) << Error();
+    EXPECT_FALSE(keyless->GetViewport().getWantsKeyboardFocus());
     // The zoom buttons lie in front of the viewport.
     ZoomableComponent* z =
         One(R"(show-scrollbar="0")", R"(<button title="h_zoom_in" x="150" y="0" w="20" h="20" text="+"/>)"
