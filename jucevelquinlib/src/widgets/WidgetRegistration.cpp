@@ -28,6 +28,8 @@
 #include "jucevelquinlib/src/widgets/Keyboard.h"
 #include "jucevelquinlib/src/widgets/Ribbon.h"
 #include "jucevelquinlib/src/widgets/SoftKeyboard.h"
+// Zoomable view.
+#include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +104,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("keyboard", WidgetRegistry::FromElement<Keyboard>());
     registry.AddComponent("soft-keyboard", WidgetRegistry::FromElement<SoftKeyboard>());
     registry.AddComponent("ribbon", WidgetRegistry::FromElement<Ribbon>());
+    // The zoomable view: a scrolling, zoomable window onto one of its children.
+    registry.AddComponent("zoomablecomponent", WidgetRegistry::FromElement<ZoomableComponent>());
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
