@@ -24,6 +24,10 @@
 #include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
+// Undo display and the designer's colour window.
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/widgets/ColorSelector.h"
+#include "jucevelquinlib/src/widgets/UndoSystemDisplay.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +38,17 @@ namespace Velquin::JuceVelquinLib {
 using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
+
+namespace {
+
+// The plug-in's edit history, through the builder's preset manager; null without one.
+IPresetManager::IUndoSystem* UndoSystemOf(UIBuilder& builder)
+{
+    IPresetManager* presets = builder.GetPresetManager();
+    return presets != nullptr ? presets->GetUndoSystem() : nullptr;
+}
+
+} // namespace
 
 void RegisterBasicWidgets(WidgetRegistry& registry)
 {
@@ -98,6 +113,13 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
         return MakeMessageArea(node, builder.GetContext());
+    });
+    // Undo display and the designer's colour window.
+    registry.AddComponent("undosystemdisplay", [](XmlNode*, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return new UndoSystemDisplay(name, UndoSystemOf(builder));
+    });
+    registry.AddSharedComponent("color_selector", [](UIBuilder& builder) -> std::unique_ptr<SmartComponent> {
+        return std::make_unique<ColorSelectorHolder>(builder.GetRootComponent());
     });
 }
 
