@@ -28,6 +28,8 @@
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/widgets/ColorSelector.h"
 #include "jucevelquinlib/src/widgets/UndoSystemDisplay.h"
+// Zoomable view.
+#include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +111,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
     });
+    // The zoomable view: a scrolling, zoomable window onto one of its children.
+    registry.AddComponent("zoomablecomponent", WidgetRegistry::FromElement<ZoomableComponent>());
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
