@@ -28,6 +28,7 @@
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/widgets/ColorSelector.h"
 #include "jucevelquinlib/src/widgets/UndoSystemDisplay.h"
+#include "jucevelquinlib/src/widgets/UndoSystemDisplayList.h"
 // Zoomable view.
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 
@@ -122,6 +123,7 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("undosystemdisplay", [](XmlNode*, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         return new UndoSystemDisplay(name, UndoSystemOf(builder));
     });
+    registry.AddComponent("undosystemdisplaylist", WidgetRegistry::FromElement<UndoSystemDisplayList>());
     registry.AddSharedComponent("color_selector", [](UIBuilder& builder) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<ColorSelectorHolder>(builder.GetRootComponent());
     });
