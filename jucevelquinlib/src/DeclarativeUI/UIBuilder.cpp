@@ -40,6 +40,16 @@ std::string CanonicalPath(const std::string& path)
     return error ? path : canonical.string();
 }
 
+void RemoveOwnedChildNamed(SmartComponent& parent, const std::string& name)
+{
+    for (std::size_t i = 0; i < parent.GetOwnedChildCount(); ++i)
+        if (parent.GetOwnedChild(i)->getName().toStdString() == name)
+        {
+            parent.RemoveOwnedChild(parent.GetOwnedChild(i));
+            return;
+        }
+}
+
 } // namespace
 
 const std::vector<std::string_view>& GetSharedComponentTags()
@@ -347,8 +357,17 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
         else if (tag == "text_tooltip" || tag == "messagemanager")
             CreateTooltipArrangement(child, tag);
         else if (tag == "color_selector")
-            // This service has no class yet: the view is built without it.
-            VLOG(LogChannel::kGui, CLog::kNotice, "[XML] shared component " + tag + " not available, skipped");
+        {
+            // A designer's window; the root keeps its holder (hidden, outside JUCE's child list), and a
+            // new one replaces the window of an earlier build.
+            RemoveOwnedChildNamed(*mRootComponent, tag);
+            const WidgetRegistry::SharedComponentCreator* creator =
+                WidgetRegistry::Instance().FindSharedComponent(TagHash(tag));
+            if (creator == nullptr)
+                LogUnavailableOnce("shared component", tag);
+            else
+                mRootComponent->AddOwnedChild((*creator)(*this).release());
+        }
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);
     }

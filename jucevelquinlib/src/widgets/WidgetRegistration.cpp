@@ -28,6 +28,11 @@
 #include "jucevelquinlib/src/widgets/Keyboard.h"
 #include "jucevelquinlib/src/widgets/Ribbon.h"
 #include "jucevelquinlib/src/widgets/SoftKeyboard.h"
+// Undo display and the designer's colour window.
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/widgets/ColorSelector.h"
+#include "jucevelquinlib/src/widgets/UndoSystemDisplay.h"
+#include "jucevelquinlib/src/widgets/UndoSystemDisplayList.h"
 // Zoomable view.
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 
@@ -40,6 +45,17 @@ namespace Velquin::JuceVelquinLib {
 using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
+
+namespace {
+
+// The plug-in's edit history, through the builder's preset manager; null without one.
+IPresetManager::IUndoSystem* UndoSystemOf(UIBuilder& builder)
+{
+    IPresetManager* presets = builder.GetPresetManager();
+    return presets != nullptr ? presets->GetUndoSystem() : nullptr;
+}
+
+} // namespace
 
 void RegisterBasicWidgets(WidgetRegistry& registry)
 {
@@ -110,6 +126,14 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
         return MakeMessageArea(node, builder.GetContext());
+    });
+    // Undo display and the designer's colour window.
+    registry.AddComponent("undosystemdisplay", [](XmlNode*, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return new UndoSystemDisplay(name, UndoSystemOf(builder));
+    });
+    registry.AddComponent("undosystemdisplaylist", WidgetRegistry::FromElement<UndoSystemDisplayList>());
+    registry.AddSharedComponent("color_selector", [](UIBuilder& builder) -> std::unique_ptr<SmartComponent> {
+        return std::make_unique<ColorSelectorHolder>(builder.GetRootComponent());
     });
 }
 

@@ -1,0 +1,83 @@
+#pragma once
+// Widget tests over a real edit history: the builder's preset manager gives an undo system on a clock the
+// test moves, and each recorded change sets a parameter of the table, so that undo and redo show there.
+#include "WidgetTestSupport.h"
+
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Preset/UndoSystem.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Velquin::Testing {
+
+class UndoPresets : public JuceVelquinLib::IPresetManager
+{
+public:
+    IUndoSystem* GetUndoSystem() override { return &undo; }
+
+    // Well past the quiet time that follows the history's creation.
+    std::int64_t nowNs = 60'000'000'000;
+    JuceVelquinLib::UndoSystem undo{[this] { return nowNs; }};
+};
+
+// The widget tests' builder with a preset manager.
+class HistoryBuilder : public WidgetBuilder
+{
+public:
+    HistoryBuilder(UI::SmartComponent* root, TestParamTable& table, WidgetParamExtras& extras,
+                   JuceVelquinLib::IPresetManager* presets)
+        : WidgetBuilder(root, table, extras), mPresets(presets)
+    {
+    }
+    JuceVelquinLib::IPresetManager* GetPresetManager() const override { return mPresets; }
+
+private:
+    JuceVelquinLib::IPresetManager* mPresets;
+};
+
+class UndoWidgetFixture : public WidgetFixture
+{
+protected:
+    static constexpr std::int32_t kDepth = 3;
+
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        AddParam(kDepth, "Depth", 0.0f);
+    }
+
+    // As Build, with `presets` as the builder's preset manager (the history's by default).
+    bool BuildWithHistory(const std::string& components, JuceVelquinLib::IPresetManager* presets)
+    {
+        const std::string path = mEnv.WriteFile(
+            "gui/main.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + components
+                                + "</components></rootnode>");
+        mBuilder.reset();
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mRoot->setSize(400, 300);
+        mBuilder = std::make_unique<HistoryBuilder>(mRoot.get(), mTable, mExtras, presets);
+        mBuilder->names = mNames;
+        return mBuilder->BuildUI(path, "", false);
+    }
+    bool BuildWithHistory(const std::string& components) { return BuildWithHistory(components, &mUndoPresets); }
+
+    // One transaction named `name` that moves Depth to `value`, a second after the previous one.
+    void Change(const std::string& name, float value)
+    {
+        mUndoPresets.nowNs += 1'000'000'000;
+        TestParamTable* table = &mTable;
+        const float before = mTable.Get(kDepth).value;
+        mTable.SetValue(0, kDepth, value);
+        History().AddLambdaChange([table, value] { table->SetValue(0, kDepth, value); return true; },
+                                  [table, before] { table->SetValue(0, kDepth, before); return true; }, name);
+        mUndoPresets.nowNs += 1'000'000'000;
+    }
+
+    JuceVelquinLib::UndoSystem& History() { return mUndoPresets.undo; }
+    float Depth() { return mTable.Get(kDepth).value; }
+
+    UndoPresets mUndoPresets;
+};
+
+} // namespace Velquin::Testing
