@@ -27,7 +27,9 @@ struct SBrowserRow
     std::uint32_t mFlags = 0;
 };
 
-class ResultList
+// The result list and its header as the controller reaches them (the widgets of the same plain names
+// are the generic list and header these are built on, so these ports carry the browser's prefix).
+class PresetBrowserResultList
 {
 public:
     // Events of the list, on the message thread.
@@ -43,14 +45,14 @@ public:
         virtual void OnReturnKey(std::int32_t row) {}
         virtual void OnFavoriteToggled(std::int32_t row, bool favorite) {}
     };
-    virtual ~ResultList() = default;
+    virtual ~PresetBrowserResultList() = default;
     virtual void SelectRow(std::int32_t row) = 0;
     virtual void ScrollToRow(std::int32_t row) = 0;
     // The list takes the keyboard focus.
     virtual void TakeKeyboardFocus() {}
 };
 
-class ResultListHeader
+class PresetBrowserResultListHeader
 {
 public:
     class IListener
@@ -61,23 +63,7 @@ public:
         virtual void OnSortRequested(std::int32_t column, std::int32_t entry, bool ascending) = 0;
         virtual void OnFavoritesFirstChanged(bool favoritesFirst) = 0;
     };
-    virtual ~ResultListHeader() = default;
-};
-
-class PresetBrowserResultList : public ResultList
-{
-public:
-    class IListener : public ResultList::IListener
-    {
-    };
-};
-
-class PresetBrowserResultListHeader : public ResultListHeader
-{
-public:
-    class IListener : public ResultListHeader::IListener
-    {
-    };
+    virtual ~PresetBrowserResultListHeader() = default;
     // Switches the favourites-first button off without telling the listener.
     virtual void SwitchOffFavorites() = 0;
 };
