@@ -321,8 +321,9 @@ void Keyboard::LayoutKeys()
     if (getHeight() <= 0)
         return;
     const float height = static_cast<float>(getHeight());
-    for (auto& [note, info] : mKeys)
+    for (auto& entry : mKeys)
     {
+        KeyInfo& info = entry.second;
         if (info.key == nullptr || info.key->getWidth() <= 0)
             continue;
         info.pressedKeyX = info.releasedKeyX = info.key->getX();
