@@ -24,6 +24,10 @@
 #include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
+// Lists, the file navigator and the log view.
+#include "jucevelquinlib/src/widgets/FileNavigator.h"
+#include "jucevelquinlib/src/widgets/LoggerOutputView.h"
+#include "jucevelquinlib/src/widgets/SCList.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +98,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
     });
+    // Lists, the file navigator and the log view.
+    registry.AddComponent("sclist", WidgetRegistry::FromElement<SCList>());
+    registry.AddComponent("file_navigator", WidgetRegistry::FromElement<FileNavigator>());
+    registry.AddComponent("logger_output", WidgetRegistry::FromElement<LoggerOutputView>());
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
