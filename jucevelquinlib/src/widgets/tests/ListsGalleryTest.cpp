@@ -1,4 +1,4 @@
-// The gallery of the lists (gallery/lists.xml): a selectable list with two items selected, the file
+// The gallery of the lists (gallery/lists.xml): a selectable list with three rows selected, the file
 // navigator showing a chosen file, and the log view with one line of each level in its colour; compared
 // with the approved PNG.
 #include "WidgetTestSupport.h"
@@ -11,6 +11,8 @@
 #include "platform/tests/MessageLoop.h"
 
 #include <chrono>
+#include <gmock/gmock.h>
+
 #include <fstream>
 #include <string>
 
@@ -25,21 +27,26 @@ protected:
 
 TEST_F(ListsGallery, LooksOfEveryPart)
 {
+    AddParam(1, "Variations").items = {"Stereo", "Mono"};
     mRoot = std::make_unique<UI::SmartComponent>("root");
     mRoot->setSize(480, 360);
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
+    mBuilder->names = mNames;
     const std::string gallery = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery/lists.xml";
     ASSERT_TRUE(mBuilder->BuildUI(gallery, "", false)) << mBuilder->GetLastError();
 
     auto* list = Find<JuceVelquinLib::SCList>("Presets");
     ASSERT_NE(list, nullptr);
+    // The combobox's item selects its row.
+    mTable.SetValue(0, 1, 0.75f);
+    EXPECT_EQ(list->GetLastActive(), 1);
     const auto click = [&](int index, juce::ModifierKeys mods) {
         UI::SmartComponent* item = list->GetItems()[static_cast<std::size_t>(index)].component;
         list->onSmartComponentClicked(item, MouseEventAt(*item, 1, 1, mods));
     };
-    click(1, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    click(0, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     click(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-    EXPECT_EQ(list->GetLastActive(), 3);
+    EXPECT_THAT(list->GetSelection(), ::testing::ElementsAre(1, 0, 3));
 
     auto* navigator = Find<JuceVelquinLib::FileNavigator>("Navigator");
     ASSERT_NE(navigator, nullptr);
