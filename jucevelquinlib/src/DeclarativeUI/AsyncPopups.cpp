@@ -243,17 +243,35 @@ void AsyncPopups::ShowWindow(juce::Component& owner, juce::TopLevelWindow& windo
                            false);
 }
 
+namespace {
+
+// The chooser lives in its own answer until it has answered.
+void LaunchChooser(juce::Component& owner, const std::string& title, const juce::File& start,
+                   const std::string& patterns, int flags, AsyncPopups::FileAnswer answer)
+{
+    auto chooser = std::make_shared<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), start,
+                                                       juce::String::fromUTF8(patterns.c_str()), false);
+    AsyncPopups::FileAnswer guarded = Guarded<const juce::File&>(owner, 0, std::move(answer));
+    chooser->launchAsync(flags, [chooser, guarded](const juce::FileChooser& done) { guarded(done.getResult()); });
+}
+
+} // namespace
+
 void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                              const std::string& patterns, bool save, FileAnswer answer)
 {
-    // The chooser lives in its own answer until it has answered.
-    auto chooser = std::make_shared<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), start,
-                                                       juce::String::fromUTF8(patterns.c_str()), false);
-    FileAnswer guarded = Guarded<const juce::File&>(owner, 0, std::move(answer));
     const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode)
                       | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync(flags, [chooser, guarded](const juce::FileChooser& done) { guarded(done.getResult()); });
+    LaunchChooser(owner, title, start, patterns, flags, std::move(answer));
+}
+
+void AsyncPopups::ChooseFolder(juce::Component& owner, const std::string& title, const juce::File& start,
+                               FileAnswer answer)
+{
+    LaunchChooser(owner, title, start, "*",
+                  juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                  std::move(answer));
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -57,6 +57,9 @@ public:
     // `patterns` as JUCE's ("*.wav;*.aif"); `save` asks for a file to write.
     static void ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                            const std::string& patterns, bool save, FileAnswer answer);
+    // A folder to open, as ChooseFile asks for a file.
+    static void ChooseFolder(juce::Component& owner, const std::string& title, const juce::File& start,
+                             FileAnswer answer);
 
     // Null puts JUCE's menu window back. Not owned.
     static void SetMenuPresenter(MenuPresenter* presenter);

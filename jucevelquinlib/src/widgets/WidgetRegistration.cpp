@@ -35,6 +35,10 @@
 #include "jucevelquinlib/src/widgets/UndoSystemDisplayList.h"
 // Zoomable view.
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
+// Lists, the file navigator and the log view.
+#include "jucevelquinlib/src/widgets/FileNavigator.h"
+#include "jucevelquinlib/src/widgets/LoggerOutputView.h"
+#include "jucevelquinlib/src/widgets/SCList.h"
 
 #include <cstdint>
 #include <memory>
@@ -122,6 +126,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("ribbon", WidgetRegistry::FromElement<Ribbon>());
     // The zoomable view: a scrolling, zoomable window onto one of its children.
     registry.AddComponent("zoomablecomponent", WidgetRegistry::FromElement<ZoomableComponent>());
+    // Lists, the file navigator and the log view.
+    registry.AddComponent("sclist", WidgetRegistry::FromElement<SCList>());
+    registry.AddComponent("file_navigator", WidgetRegistry::FromElement<FileNavigator>());
+    registry.AddComponent("logger_output", WidgetRegistry::FromElement<LoggerOutputView>());
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
