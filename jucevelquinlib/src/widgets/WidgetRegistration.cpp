@@ -24,6 +24,11 @@
 #include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
+// Double slider, drawbars, resize grip, web page.
+#include "jucevelquinlib/src/widgets/DoubleSlider.h"
+#include "jucevelquinlib/src/widgets/OndrelWaveDrawer.h"
+#include "jucevelquinlib/src/widgets/ResizableCornerComponent.h"
+#include "jucevelquinlib/src/widgets/WebBrowser.h"
 
 #include <cstdint>
 #include <memory>
@@ -98,6 +103,14 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {
         return MakeMessageArea(node, builder.GetContext());
+    });
+    // The double slider, the organ drawbars, the resize grip and the web page.
+    registry.AddComponent("double_knob", WidgetRegistry::FromElement<DoubleSlider>());
+    registry.AddComponent("double_fader", WidgetRegistry::FromElement<DoubleSlider>());
+    registry.AddComponent("ondrel-wavedrawer", WidgetRegistry::FromElement<OndrelWaveDrawer>());
+    registry.AddComponent("resizablecornercomponent", WidgetRegistry::FromElement<ResizableCornerComponent>());
+    registry.AddComponent("webbrowser", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new WebBrowser(name);
     });
 }
 
