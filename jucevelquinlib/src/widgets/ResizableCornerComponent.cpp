@@ -122,6 +122,11 @@ juce::Rectangle<int> ResizableCornerComponent::ScreenArea()
     return area;
 }
 
+std::int32_t ResizableCornerComponent::RoomBelow(std::int32_t screenTop, juce::Rectangle<int> screen)
+{
+    return screen.isEmpty() ? SizeLimits::kNoLimit : screen.getBottom() - screenTop;
+}
+
 SizeLimits ResizableCornerComponent::LimitsFor(float scale, std::int32_t room) const
 {
     // In doubles: the unlimited height times a scale above 1 is beyond an int.
@@ -141,7 +146,7 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
     if (parent == nullptr || !isEnabled())
         return;
     mStartBounds = parent->getBounds();
-    const std::int32_t room = ScreenArea().getBottom() - parent->getScreenPosition().y;
+    const std::int32_t room = RoomBelow(parent->getScreenPosition().y, ScreenArea());
     mLimits = LimitsFor(GetScale(), room);
     if (mMode == Mode::kUniform)
     {

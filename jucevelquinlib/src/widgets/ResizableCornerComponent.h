@@ -56,6 +56,9 @@ public:
     SizeLimits LimitsFor(float scale, std::int32_t room) const;
     // The union of the displays' user areas.
     static juce::Rectangle<int> ScreenArea();
+    // Pixels from a parent's screen top down to the lower edge of `screen`; no limit when no display is
+    // known (a headless run), which would otherwise squash the parent to nothing.
+    static std::int32_t RoomBelow(std::int32_t screenTop, juce::Rectangle<int> screen);
 
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;

@@ -153,8 +153,13 @@ TEST_F(ResizableCornerTest, ADragResizesTheParentAndTheGripFollowsItsCorner)
 
 TEST_F(ResizableCornerTest, TheScreenAreaCapsTheHeight)
 {
+    EXPECT_EQ(ResizableCornerComponent::RoomBelow(580, {0, 0, 1920, 1080}), 500);
+    EXPECT_EQ(ResizableCornerComponent::RoomBelow(1200, {0, 0, 1920, 1080}), -120);
+    EXPECT_EQ(ResizableCornerComponent::RoomBelow(580, {}), SizeLimits::kNoLimit); // no display known
+
     const juce::Rectangle<int> screen = ResizableCornerComponent::ScreenArea();
-    ASSERT_FALSE(screen.isEmpty());
+    if (screen.isEmpty())
+        GTEST_SKIP() << "no display";
     ResizableCornerComponent* grip = Grip("");
     ASSERT_NE(grip, nullptr) << Error();
     // The panel's top lies 500 pixels above the lower edge of the screen area.
