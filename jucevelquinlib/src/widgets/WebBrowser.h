@@ -3,6 +3,8 @@
 // visible on a window and deleted when it is hidden, pointed at the "url" attribute. Navigation is
 // reported through the signals "newurl" and "newurlfinished". Where the browser cannot run (no window to
 // embed into, or its child process refused or failed), the widget shows the address instead and logs it.
+// In a plug-in JUCE forks the host's process (without exec) for the browser's child; a child that dies by a
+// signal leaves JUCE waiting for it for good, so the child is only started where the host allows it.
 // Thread: message (the browser's callbacks arrive there too).
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
