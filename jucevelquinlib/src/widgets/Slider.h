@@ -139,6 +139,14 @@ public:
     bool GetTypeValue() const { return mTypeValue; }
     std::int32_t GetReferenceHeight() const { return mReferenceHeight; }
     juce::TextEditor* GetTextEditor() const { return mTextEditor.get(); }
+    std::int32_t GetDiscreteValueOffset() const { return mDiscreteValueOffset; }
+    bool GetFollowMouse() const { return mFollowMouse; }
+    bool GetFineTune() const { return mFineTune; }
+
+protected:
+    // For subclasses that change the current parameter or decide the drag sensitivity themselves.
+    void SetDiscreteCount(std::int32_t count) { mDiscreteCount = count; }
+    void SetFineTuneActive(bool active) { mFineTuneActive = active; }
 
 private:
     // Glides the value back to the default after a release, in steps of at most 10 ms.

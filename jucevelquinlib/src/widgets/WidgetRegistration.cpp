@@ -39,6 +39,11 @@
 #include "jucevelquinlib/src/widgets/FileNavigator.h"
 #include "jucevelquinlib/src/widgets/LoggerOutputView.h"
 #include "jucevelquinlib/src/widgets/SCList.h"
+// Double slider, drawbars, resize grip, web page.
+#include "jucevelquinlib/src/widgets/DoubleSlider.h"
+#include "jucevelquinlib/src/widgets/OndrelWaveDrawer.h"
+#include "jucevelquinlib/src/widgets/ResizableCornerComponent.h"
+#include "jucevelquinlib/src/widgets/WebBrowser.h"
 
 #include <cstdint>
 #include <memory>
@@ -142,6 +147,14 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("undosystemdisplaylist", WidgetRegistry::FromElement<UndoSystemDisplayList>());
     registry.AddSharedComponent("color_selector", [](UIBuilder& builder) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<ColorSelectorHolder>(builder.GetRootComponent());
+    });
+    // The double slider, the organ drawbars, the resize grip and the web page.
+    registry.AddComponent("double_knob", WidgetRegistry::FromElement<DoubleSlider>());
+    registry.AddComponent("double_fader", WidgetRegistry::FromElement<DoubleSlider>());
+    registry.AddComponent("ondrel-wavedrawer", WidgetRegistry::FromElement<OndrelWaveDrawer>());
+    registry.AddComponent("resizablecornercomponent", WidgetRegistry::FromElement<ResizableCornerComponent>());
+    registry.AddComponent("webbrowser", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new WebBrowser(name);
     });
 }
 

@@ -1,0 +1,95 @@
+// The web page widget: built off screen it shows its address and creates no browser; on a window where the
+// browser's child process is refused it shows the address and logs why, and hiding it brings back its
+// "Loading..." look.
+#include "WidgetTestSupport.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
+
+#include "basictools/tests/LogCapture.h"
+#include "jucevelquinlib/src/widgets/WebBrowser.h"
+
+#include <boost/any.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Velquin::Testing {
+namespace {
+
+using JuceVelquinLib::WebBrowser;
+
+// A host that refuses the browser's child process.
+class RefusedWebBrowser : public WebBrowser
+{
+public:
+    using WebBrowser::WebBrowser;
+
+protected:
+    bool ChildProcessAllowed() const override { return false; }
+};
+
+class WebBrowserTest : public WidgetFixture
+{
+protected:
+    // Records what the widget's two signals carry.
+    void Listen(WebBrowser& browser)
+    {
+        for (const char* name : {"newurl", "newurlfinished"})
+        {
+            UI::SignalSlotEntry entry;
+            ASSERT_TRUE(browser.GetSignal(name, entry)) << name;
+            auto* signal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value);
+            signal->connect([this, name = std::string(name)](const std::string& url) { mHeard.push_back(name + " " + url); });
+        }
+    }
+
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(WebBrowserTest, OffScreenItShowsItsAddressAndLoadsNothing)
+{
+    ASSERT_TRUE(Build(R"(<webbrowser title="Web" x="10" y="10" w="200" h="100" url="file:///tmp/page.html"/>
+                         <webbrowser title="Hidden" x="10" y="120" w="200" h="100" url="file:///tmp/page.html"
+                                     hide="1"/>)"))
+        << Error();
+    auto* web = Find<WebBrowser>("Web");
+    ASSERT_NE(web, nullptr);
+    Listen(*web);
+    EXPECT_EQ(web->GetBrowser(), nullptr);
+    EXPECT_TRUE(web->IsShowingPlaceholder());
+    EXPECT_EQ(web->GetText(), "file:///tmp/page.html");
+    EXPECT_EQ(web->GetURL(), "file:///tmp/page.html");
+
+    auto* hidden = Find<WebBrowser>("Hidden");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->GetBrowser(), nullptr);
+    EXPECT_EQ(hidden->GetText(), "Loading...");
+    EXPECT_TRUE(mHeard.empty());
+}
+
+TEST_F(WebBrowserTest, ARefusedChildProcessLeavesTheAddressShownAndLogged)
+{
+    LogCapture log("gui notice\n");
+    RefusedWebBrowser web("Web");
+    web.setBounds(0, 0, 200, 100);
+    web.SetURL("file:///tmp/refused.html");
+    Window window(web);
+    EXPECT_EQ(web.GetBrowser(), nullptr);
+    EXPECT_TRUE(web.IsShowingPlaceholder());
+    EXPECT_EQ(web.GetText(), "file:///tmp/refused.html");
+    EXPECT_TRUE(log.Contains("[WebBrowser] The host refuses the browser's child process: showing the address of Web"));
+    EXPECT_TRUE(log.Contains("file:///tmp/refused.html"));
+
+    // A new address is shown at once; hidden, the widget shows "Loading..." again.
+    web.SetURL("file:///tmp/other.html");
+    EXPECT_EQ(web.GetText(), "file:///tmp/other.html");
+    web.setVisible(false);
+    EXPECT_FALSE(web.IsShowingPlaceholder());
+    EXPECT_EQ(web.GetText(), "Loading...");
+    web.setVisible(true);
+    EXPECT_EQ(web.GetText(), "file:///tmp/other.html");
+    EXPECT_EQ(web.GetBrowser(), nullptr);
+}
+
+} // namespace
+} // namespace Velquin::Testing
