@@ -24,6 +24,10 @@
 #include "jucevelquinlib/src/widgets/AWindow.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
+// Meters and the about box.
+#include "jucevelquinlib/src/widgets/AboutPanel.h"
+#include "jucevelquinlib/src/widgets/CpuMeter.h"
+#include "jucevelquinlib/src/widgets/VuMeter.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +97,12 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
         return std::make_unique<ParamMidiAssignDialog>(
             manager, &builder,
             std::vector<std::int32_t>{manager->GetAssignmentChangedParamId(), manager->GetMidiLearnParamId()});
+    });
+    // Meters and the about box; a secondary view gets the about box's empty placeholder.
+    registry.AddComponent("vumeter", WidgetRegistry::FromElement<VuMeter>());
+    registry.AddComponent("cpumeter", WidgetRegistry::FromElement<CpuMeter>());
+    registry.AddComponent("aboutpanel", [](XmlNode*, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return builder.GetContext().mSlotIndex == 0 ? new AboutPanel(name) : nullptr;
     });
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
