@@ -3,90 +3,34 @@
 // painting what changed) against the same editor left idle for ten seconds, in one loop one after the
 // other (JUCE's loop runs once per process). The process's CPU time of each phase is what counts
 // (counters idle_cpu_ms, hovered_cpu_ms and their ratio). Needs an X display (scripts/xvfb-run.sh).
-#include "basictools/Resources.h"
-#include "basictools/tests/TestEnv.h"
-#include "jucevelquinlib/src/AColour.h"
-#include "jucevelquinlib/src/AFont.h"
-#include "jucevelquinlib/src/ALookAndFeel.h"
-#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
-#include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
-#include "jucevelquinlib/src/VelquinImageManager.h"
+#include "bench/BenchEditorWindow.h"
 #include "jucevelquinlib/src/widgets/MessageManager.h"
-#include "jucevelquinlib/src/widgets/WidgetRegistration.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 namespace {
 
 namespace UI = Velquin::JuceVelquinLib::DeclarativeUI;
 namespace LP = Velquin::JuceVelquinLib;
-using Velquin::Testing::TestController;
-using Velquin::Testing::TestParamTable;
+using Velquin::Bench::CpuMilliseconds;
 
 constexpr int kRunMs = 10000;
 
-using Builder = Velquin::Testing::TableTestBuilder;
-
 // An editor of eight knobs and a message area along the bottom, in a window on the display.
-struct Fixture
+struct Fixture : Velquin::Bench::BenchEditorWindow
 {
     Fixture()
     {
-        static const bool registered = [] {
-            LP::RegisterBasicWidgets(UI::WidgetRegistry::Instance());
-            return true;
-        }();
-        (void)registered;
-        const std::string resources = env.MakeDir("resources") + "/";
-        Velquin::Resources::Instance().AddNewResourcesPath(resources);
-        std::string knobs;
-        for (int id = 1; id <= 8; ++id)
-        {
-            table.Add(id, "P" + std::to_string(id), 0.5f);
-            knobs += "<knob title=\"K" + std::to_string(id) + "\" x=\"" + std::to_string(20 + 90 * (id - 1)) +
-                     "\" y=\"40\" w=\"80\" h=\"80\" param=\"P" + std::to_string(id) + "\" param-tooltip-popup=\"1\"/>";
-        }
-        std::ofstream(resources + "main.xml")
-            << "<rootnode><sharedcomponents><messagemanager x=\"20\" y=\"270\" w=\"760\" h=\"22\" fontsize=\"13\" "
-               "popup-active=\"1\"/></sharedcomponents><components x=\"0\" y=\"0\" w=\"800\" h=\"300\">"
-            << knobs << "</components></rootnode>";
-        root = std::make_unique<UI::SmartComponent>("root");
-        root->setSize(800, 300);
-        builder = std::make_unique<Builder>(root.get(), table);
-        if (!builder->BuildUI(resources + "main.xml", "", false))
-            throw std::runtime_error(builder->GetLastError());
-        root->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-        root->setVisible(true);
+        const std::string knobs = AddKnobRow("param-tooltip-popup=\"1\"");
+        Show("<rootnode><sharedcomponents><messagemanager x=\"20\" y=\"270\" w=\"760\" h=\"22\" fontsize=\"13\" "
+             "popup-active=\"1\"/></sharedcomponents><components x=\"0\" y=\"0\" w=\"800\" h=\"300\">" +
+                 knobs + "</components></rootnode>",
+             800, 300);
     }
-    ~Fixture()
-    {
-        builder.reset();
-        root.reset();
-        LP::ALookAndFeel::Destroy();
-        LP::VelquinImageManager::Destroy();
-        LP::AFont::Destroy();
-        LP::AColour::Destroy();
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    Velquin::Testing::TestEnv env;
-    TestParamTable table;
-    std::unique_ptr<UI::SmartComponent> root;
-    std::unique_ptr<Builder> builder;
 };
-
-double CpuMilliseconds()
-{
-    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
 
 // Settling (1 s), the idle phase, the hovered phase, then the loop stops.
 class Phases : public juce::Timer

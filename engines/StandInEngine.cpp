@@ -30,6 +30,7 @@ struct ParamEntry
 constexpr ParamEntry kParams[kParameterCount] = {
     {kRate, "Rate", 0},      {kDepth, "Depth", 0},   {kMix, "Mix", 0},          {kFeedback, "Feedback", 0},
     {kWaveform, "Waveform", kWaveformValues},        {kLfoOut, "LFO", 0},       {kReport, "Report", 0},
+    {kInputLevel, "InputLevel", 0},                   {kOutputLevel, "OutputLevel", 0},
 };
 
 float Clamp01(float v)
@@ -118,9 +119,11 @@ public:
             *value = p->load(std::memory_order_relaxed);
             return true;
         }
-        if (id == kLfoOut)
+        const std::atomic<float>* output =
+            id == kLfoOut ? &mLfoOut : (id == kInputLevel ? &mInputLevel : (id == kOutputLevel ? &mOutputLevel : nullptr));
+        if (output)
         {
-            *value = mLfoOut.load(std::memory_order_relaxed);
+            *value = output->load(std::memory_order_relaxed);
             return true;
         }
         return false;
@@ -311,6 +314,8 @@ private:
         float* stream = (d.mFeedbackStreams && d.mNumFeedbackStreams > 0) ? d.mFeedbackStreams[0] : nullptr;
 
         uint32_t nextEvent = 0;
+        float inputPeak = 0.f;
+        float outputPeak = 0.f;
         for (uint32_t i = 0; i < n; ++i)
         {
             for (; nextEvent < mPendingMidiCount; ++nextEvent)
@@ -338,6 +343,7 @@ private:
                 const float frac = static_cast<float>(readPos - floorPos);
                 const uint32_t i0 = static_cast<uint32_t>(static_cast<int64_t>(floorPos)) & kLineMask;
                 const uint32_t i1 = (i0 + 1) & kLineMask;
+                inputPeak = std::max(inputPeak, std::fabs(x));
                 mDry[c][mWrite] = x;
                 const float dry = mDry[c][(mWrite - kLatencySamples) & kLineMask];
                 const float wet = mWet[c][i0] + (mWet[c][i1] - mWet[c][i0]) * frac;
@@ -346,8 +352,10 @@ private:
                     fb = 0.f;
                 mWet[c][mWrite] = fb;
                 mLastWet[c] = wet;
+                const float out = (1.f - mix) * dry + mix * wet;
+                outputPeak = std::max(outputPeak, std::fabs(out));
                 if (c < outs && d.mOutputs[c])
-                    d.mOutputs[c][i] = (1.f - mix) * dry + mix * wet;
+                    d.mOutputs[c][i] = out;
                 if (c == 0 && stream)
                     stream[i] = static_cast<float>(0.5 + 0.5 * lfo);
             }
@@ -362,6 +370,15 @@ private:
         mLfoOut.store(lfoNow, std::memory_order_relaxed);
         mOutParams[0] = ProcessorParamChange{kLfoOut, 0, lfoNow};
         mOutParamCount = 1;
+        // The meters' levels; a block without samples (a host's flush) has none to tell.
+        if (n > 0)
+        {
+            mInputLevel.store(Clamp01(inputPeak), std::memory_order_relaxed);
+            mOutputLevel.store(Clamp01(outputPeak), std::memory_order_relaxed);
+            mOutParams[1] = ProcessorParamChange{kInputLevel, 0, Clamp01(inputPeak)};
+            mOutParams[2] = ProcessorParamChange{kOutputLevel, 0, Clamp01(outputPeak)};
+            mOutParamCount = kOutputParameterCount;
+        }
         if (mReportRequested)
         {
             mReportRequested = false;
@@ -383,6 +400,8 @@ private:
     std::atomic<float> mFeedback{kDefaultFeedback};
     std::atomic<float> mWaveform{kDefaultWaveform};
     std::atomic<float> mLfoOut{0.5f};
+    std::atomic<float> mInputLevel{0.f};
+    std::atomic<float> mOutputLevel{0.f};
     // "rate=0.710 depth=0.500 mix=0.500 feedback=0.000 wave=0": three decimals with a point whatever the
     // host's locale, written in place since this runs on the audio thread.
     void WriteReport(int shape)
@@ -419,7 +438,7 @@ private:
     uint32_t mPendingMidiCount = 0;
 
     bool mOutputsCollected = false;
-    ProcessorParamChange mOutParams[1];
+    ProcessorParamChange mOutParams[kOutputParameterCount];
     uint32_t mOutParamCount = 0;
     ProcessorParamData mOutMessages[1];
     uint32_t mOutMessageCount = 0;

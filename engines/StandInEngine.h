@@ -17,6 +17,8 @@
 //   104 "Waveform"  3 values    sine, triangle, square (x = value / 2)
 //   110 "LFO"       output      the LFO at the end of the last block (one output parameter per
 //                               collection)
+//   111 "InputLevel"  output    the last block's input peak, |sample| of either channel, 0..1
+//   112 "OutputLevel" output    the last block's output peak, the same way
 //   120 "Report"    data        setting it asks for a report: the next block answers with one output
 //                               message on the same id holding "rate=R depth=D mix=M feedback=F wave=W"
 // MIDI: every input event is echoed to the MIDI output (same offset in its block); a note-on with
@@ -34,12 +36,15 @@ constexpr uint32_t kMix = 102;
 constexpr uint32_t kFeedback = 103;
 constexpr uint32_t kWaveform = 104;
 constexpr uint32_t kLfoOut = 110;
+constexpr uint32_t kInputLevel = 111;
+constexpr uint32_t kOutputLevel = 112;
 constexpr uint32_t kReport = 120;
 
-constexpr uint32_t kParameterCount = 7;
+constexpr uint32_t kParameterCount = 9;
 constexpr uint32_t kWaveformValues = 3;
 constexpr uint32_t kLatencySamples = 16;
 constexpr uint32_t kMaxOutputEvents = 256;
+constexpr uint32_t kOutputParameterCount = 3; // LFO, input level, output level
 
 // Defaults (normalised).
 constexpr float kDefaultRate = 0.5f;

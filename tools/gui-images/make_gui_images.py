@@ -2,7 +2,7 @@
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
 the mini views, a knob ring, a numbered knob strip (knob1.png ... knobN.png, one frame per value step),
 the Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
-_HoverOff, _HoverOn).
+_HoverOff, _HoverOn), the level meters' bar (meter.png) and the about box (about.png).
 
     make_gui_images.py [--out resources/images]
 
@@ -260,6 +260,64 @@ def main():
                           render(step, step, step_shader(skin, step, scale, pressed, hovered)))
             print("%s/%s: background %dx%d, ring %d, knob %d x %d frames" % (skin_name, size_name, w, h, ring,
                                                                               knob, FRAMES))
+    write_meter_images(args.out)
+
+
+# ---- The level meters' bar and the about box (meter.png, about.png). ----
+METER_W, METER_H = 14, 150   # a level meter's bar at 125%
+ABOUT_W, ABOUT_H = 360, 200  # the about box at 125%
+
+
+def meter_rows(skin, width, height, scale):
+    """The lit bar of a level meter, green at the bottom through yellow to red at the top, in segments;
+    the meter cuts it to the level and its peak cursor shows the matching part."""
+    segment = max(3, int(round(6 * scale)))
+    gap = max(1, int(round(1.5 * scale)))
+    stops = ((0.0, (0x3C, 0xC8, 0x6E)), (0.7, (0xE8, 0xD2, 0x3C)), (1.0, (0xE8, 0x46, 0x3C)))
+    rows = []
+    for y in range(height):
+        t = 1.0 - (y + 0.5) / height
+        for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
+            if t <= t1:
+                k = (t - t0) / (t1 - t0)
+                colour = tuple(int(a + (b - a) * k + 0.5) for a, b in zip(c0, c1))
+                break
+        if (height - 1 - y) % segment >= segment - gap:
+            colour = skin["track"]
+        rows.append(bytearray(bytes(list(colour) + [255]) * width))
+    return rows
+
+
+def about_shader(skin, w, h, scale):
+    """The about box: a rounded panel with the header's colour along its top and a line under it."""
+    r = 8 * scale
+    band = 56 * scale
+    edge = max(1.0, 1.5 * scale)
+
+    def shade(x, y):
+        d = rounded_box(x, y, w, h, r)
+        if d > 0.0:
+            return (0.0, 0.0, 0.0, 0.0)
+        if d > -edge:
+            return skin["header_line"] + (1.0,)
+        if y < band:
+            return skin["header"] + (1.0,)
+        if y < band + max(1.0, 2 * scale):
+            return skin["header_line"] + (1.0,)
+        return skin["panel"] + (1.0,)
+
+    return shade
+
+
+def write_meter_images(out):
+    for skin_name, skin in SKINS.items():
+        for size_name, scale in SIZES.items():
+            folder = os.path.join(out, skin_name, size_name)
+            os.makedirs(folder, exist_ok=True)
+            mw, mh = int(round(METER_W * scale)), int(round(METER_H * scale))
+            write_png(os.path.join(folder, "meter.png"), mw, mh, meter_rows(skin, mw, mh, scale))
+            aw, ah = int(round(ABOUT_W * scale)), int(round(ABOUT_H * scale))
+            write_png(os.path.join(folder, "about.png"), aw, ah, render(aw, ah, about_shader(skin, aw, ah, scale)))
 
 
 if __name__ == "__main__":

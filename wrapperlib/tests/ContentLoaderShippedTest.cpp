@@ -301,6 +301,8 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  "CurrentMapAssignTargetParamId",
                                  // the name of the LFO's last local preset
                                  "LFO Preset Name",
+                                 // the engine's input and output levels for the meters
+                                 "InputLevel", "OutputLevel",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",

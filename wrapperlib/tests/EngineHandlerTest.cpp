@@ -178,6 +178,38 @@ TEST(EngineHandlerTest, StandInEngineGetsParameterChangesAtTheEngineBlockStarts)
     EXPECT_FLOAT_EQ(mix, 1.f);
 }
 
+TEST(EngineHandlerTest, StandInEngineSendsItsInputAndOutputPeaksForTheMeters)
+{
+    struct Case
+    {
+        float input;
+        float level; // of the input and, dry, of the output
+    };
+    const Case cases[] = {{0.5f, 0.5f}, {-0.25f, 0.25f}, {2.f, 1.f}, {0.f, 0.f}};
+    StandIn engine;
+    ASSERT_TRUE(engine.Start(48000.f));
+    ASSERT_TRUE(engine.handler->SetParameter(TessarinQEngine::kMix, 0.f));
+    for (const Case& c : cases)
+        // The second host block is past the latency: its output is the input.
+        for (int b = 0; b < 2; ++b)
+        {
+            HostBlock block(512);
+            for (uint32_t i = 0; i < 512; ++i)
+                block.in[1][i] = c.input;
+            ASSERT_TRUE(engine.handler->Process(&block.data));
+            if (b == 0)
+                continue;
+            ASSERT_EQ(block.data.mNumOutputParams, 3u) << c.input;
+            EXPECT_EQ(block.data.mOutputParams[1].mId, TessarinQEngine::kInputLevel);
+            EXPECT_FLOAT_EQ(block.data.mOutputParams[1].mValue, c.level) << c.input;
+            EXPECT_EQ(block.data.mOutputParams[2].mId, TessarinQEngine::kOutputLevel);
+            EXPECT_FLOAT_EQ(block.data.mOutputParams[2].mValue, c.level) << c.input;
+            float read = -1.f;
+            ASSERT_TRUE(engine.handler->GetParameterValue(TessarinQEngine::kOutputLevel, &read));
+            EXPECT_FLOAT_EQ(read, c.level) << c.input;
+        }
+}
+
 TEST(EngineHandlerTest, StandInEngineEchoesMidiAtItsEngineBlockOffsetAndReports)
 {
     StandIn engine;
@@ -193,8 +225,12 @@ TEST(EngineHandlerTest, StandInEngineEchoesMidiAtItsEngineBlockOffsetAndReports)
     EXPECT_EQ(block.data.mOutputMidiEvents[0].mOffset, 200 - 3 * 64);
     EXPECT_EQ(block.data.mOutputMidiEvents[0].Data1(), 60);
     EXPECT_EQ(block.data.mOutputMidiEvents[1].mOffset, 511 - 7 * 64);
-    ASSERT_EQ(block.data.mNumOutputParams, 1u);
+    // The LFO and the block's input and output peaks, silent here: the block carries MIDI only.
+    ASSERT_EQ(block.data.mNumOutputParams, 3u);
     EXPECT_EQ(block.data.mOutputParams[0].mId, TessarinQEngine::kLfoOut);
+    EXPECT_EQ(block.data.mOutputParams[1].mId, TessarinQEngine::kInputLevel);
+    EXPECT_EQ(block.data.mOutputParams[2].mId, TessarinQEngine::kOutputLevel);
+    EXPECT_EQ(block.data.mOutputParams[1].mValue, 0.f);
     ASSERT_EQ(block.data.mNumOutputMessages, 1u);
     const ProcessorParamData& message = block.data.mOutputMessages[0];
     EXPECT_EQ(message.mId, TessarinQEngine::kReport);

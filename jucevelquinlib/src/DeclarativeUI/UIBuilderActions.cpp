@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/IAboutPanel.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
@@ -200,7 +201,13 @@ void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
 
 void UIBuilder::OpenAboutBox()
 {
-    // No component class of this library is an about panel yet, so whatever bears the name is left alone.
+    // Only an about panel is opened: another component bearing the name is left alone.
+    SmartComponent* panel = mContext.FindComponent("AboutPanel");
+    if (panel != nullptr && dynamic_cast<IAboutPanel*>(panel) != nullptr)
+    {
+        panel->Show(std::string());
+        return;
+    }
     VLOG(LogChannel::kGui, CLog::kError, "No component called AboutPanel");
 }
 

@@ -44,6 +44,10 @@
 #include "jucevelquinlib/src/widgets/OndrelWaveDrawer.h"
 #include "jucevelquinlib/src/widgets/ResizableCornerComponent.h"
 #include "jucevelquinlib/src/widgets/WebBrowser.h"
+// Meters and the about box.
+#include "jucevelquinlib/src/widgets/AboutPanel.h"
+#include "jucevelquinlib/src/widgets/CpuMeter.h"
+#include "jucevelquinlib/src/widgets/VuMeter.h"
 
 #include <cstdint>
 #include <memory>
@@ -135,6 +139,12 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("sclist", WidgetRegistry::FromElement<SCList>());
     registry.AddComponent("file_navigator", WidgetRegistry::FromElement<FileNavigator>());
     registry.AddComponent("logger_output", WidgetRegistry::FromElement<LoggerOutputView>());
+    // Meters and the about box; a secondary view gets the about box's empty placeholder.
+    registry.AddComponent("vumeter", WidgetRegistry::FromElement<VuMeter>());
+    registry.AddComponent("cpumeter", WidgetRegistry::FromElement<CpuMeter>());
+    registry.AddComponent("aboutpanel", [](XmlNode*, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return builder.GetContext().mSlotIndex == 0 ? new AboutPanel(name) : nullptr;
+    });
     // Tooltips: the bubble, or the message area with its value popup.
     registry.AddTooltipArrangement("text_tooltip", [](XmlNode*, UIBuilder&) { return MakeBubbleTooltips(); });
     registry.AddTooltipArrangement("messagemanager", [](XmlNode* node, UIBuilder& builder) {

@@ -171,7 +171,7 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
         for (const auto& [tag, attributes] : ElementsOf(kResources + "/" + file))
             if (tag == "string" && attributes.at("name").rfind("IMG_", 0) == 0)
                 images.push_back(attributes.at("value"));
-    ASSERT_EQ(images.size(), 6u);
+    ASSERT_EQ(images.size(), 8u);
     std::set<std::string> skins;
     for (const auto& [tag, attributes] : ElementsOf(kResources + "/TESSARIN-Q_gui.xml"))
         if (tag == "skin")

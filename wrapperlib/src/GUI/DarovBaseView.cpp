@@ -434,7 +434,8 @@ bool DarovBaseView::IsWindowViewable(unsigned long window)
 
 void DarovBaseView::OpenAboutBox()
 {
-    VLOG(LogChannel::kGui, CLog::kNotice, "the about box is not available yet");
+    if (UI::UIBuilder* builder = GetBuilder())
+        builder->OpenAboutBox();
 }
 
 bool DarovBaseView::RebuildGui()

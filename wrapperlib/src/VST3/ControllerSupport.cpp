@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
 #include "basictools/Log.h"
+#include "basictools/ProductVersion.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -10,7 +11,7 @@
 namespace Velquin {
 namespace WrapperLib {
 
-const char* const kPluginVersion = "1.0.0.2146";
+const char* const kPluginVersion = kCurrentProductVersion;
 
 
 const char* const kSessionCategory = "Session";
