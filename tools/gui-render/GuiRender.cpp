@@ -42,6 +42,9 @@ BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& g
     const auto start = std::chrono::steady_clock::now();
     view.built = view.builder->BuildUI(guiFile, "", false);
     view.buildMs = MillisecondsSince(start);
+    // As an opening editor does: every view hears its parameter once, or displays that only draw after
+    // their first update (LEDs, meters, a combobox's selection) render blank.
+    controller.RefreshSlotParams(0, 0);
     view.lastError = view.builder->GetLastError();
     return view;
 }
