@@ -14,11 +14,11 @@ namespace WrapperLib {
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,
                              float defaultNormalized)
-    : mId(id)
-    , mName(&KeepText(name))
-    , mKind(kind)
+    : mName(&KeepText(name))
     , mItemNames(&KeepTexts(itemNames))
     , mUnit(&KeepText(unit))
+    , mId(id)
+    , mKind(kind)
     , mDefaultNormalized(defaultNormalized)
 {
 }
@@ -109,28 +109,26 @@ void BaseParameter::RemoveListenerForward(IParamListener* listener)
     RemoveListener(listener);
 }
 
-namespace {
-
 // A text of the parameter's own, changed in place once it has one; the kept text is never written.
-void SetOwnText(const std::string*& text, std::unique_ptr<std::string>& own, const std::string& value)
+std::string& BaseParameter::OwnText(std::string OwnTexts::*text)
 {
-    if (own)
-        *own = value;
-    else
-        own = std::make_unique<std::string>(value);
-    text = own.get();
+    if (!mOwnTexts)
+        mOwnTexts = std::make_unique<OwnTexts>();
+    return (*mOwnTexts).*text;
 }
-
-} // namespace
 
 void BaseParameter::SetName(const std::string& name)
 {
-    SetOwnText(mName, mOwnName, name);
+    std::string& own = OwnText(&OwnTexts::mName);
+    own = name;
+    mName = &own;
 }
 
 void BaseParameter::SetUnit(const std::string& unit)
 {
-    SetOwnText(mUnit, mOwnUnit, unit);
+    std::string& own = OwnText(&OwnTexts::mUnit);
+    own = unit;
+    mUnit = &own;
 }
 
 void BaseParameter::SetDefaultNormalized(float value)
