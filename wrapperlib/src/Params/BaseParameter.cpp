@@ -25,14 +25,18 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
-    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
-        mListeners.push_back(listener);
+    if (!mListeners)
+        mListeners = std::make_unique<std::vector<IParamListener*>>();
+    if (std::find(mListeners->begin(), mListeners->end(), listener) == mListeners->end())
+        mListeners->push_back(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    const auto found = listener ? std::find(mListeners.begin(), mListeners.end(), listener) : mListeners.end();
-    if (found == mListeners.end())
+    static std::vector<IParamListener*> none;
+    std::vector<IParamListener*>& listeners = mListeners ? *mListeners : none;
+    const auto found = listener ? std::find(listeners.begin(), listeners.end(), listener) : listeners.end();
+    if (found == listeners.end())
     {
         CLog::Log(LogChannel::kInternal, CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
         return false;
@@ -44,7 +48,7 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     }
     else
     {
-        mListeners.erase(found);
+        listeners.erase(found);
     }
     return true;
 }
@@ -52,6 +56,8 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
 template <typename Call>
 void BaseParameter::ForEachListener(Call call)
 {
+    if (!mListeners)
+        return;
     struct Depth
     {
         BaseParameter& param;
@@ -68,7 +74,7 @@ void BaseParameter::ForEachListener(Call call)
             param.mNotifying = false;
             if (param.mHasRemovedListeners)
             {
-                auto& listeners = param.mListeners;
+                auto& listeners = *param.mListeners;
                 listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
                 param.mHasRemovedListeners = false;
             }
@@ -76,10 +82,10 @@ void BaseParameter::ForEachListener(Call call)
     } depth(*this);
 
     // Listeners added meanwhile hear of the next change; removed ones are skipped.
-    const std::size_t count = mListeners.size();
+    const std::size_t count = mListeners->size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        IParamListener* listener = mListeners[i];
+        IParamListener* listener = (*mListeners)[i];
         if (listener)
             call(listener);
     }

@@ -63,9 +63,10 @@ protected:
 
     // Ordered for size: an instance holds thousands of parameters.
     const std::string* mName; // the kept text, or the own one after a rename
-    // In the order added. Removal while notifying leaves a null entry, swept when the outermost
-    // notification ends, so that the loops running meanwhile stay valid.
-    std::vector<IParamListener*> mListeners;
+    // In the order added, made with the first one: most parameters have none. Removal while notifying
+    // leaves a null entry, swept when the outermost notification ends, so that the loops running meanwhile
+    // stay valid.
+    std::unique_ptr<std::vector<IParamListener*>> mListeners;
     const std::vector<std::string>* mItemNames; // kept
     const std::string* mUnit;                   // the kept text, or the own one after a change
     ParamValue mValue;
