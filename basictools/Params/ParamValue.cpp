@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 
 #include <cstring>
+#include <new>
 
 namespace Velquin {
 
@@ -73,6 +74,9 @@ ParamValue& ParamValue::operator=(float value) noexcept
 
 void ParamValue::SetData(const void* data, std::size_t length)
 {
+    // Beyond what the size field holds, as an allocation that large would.
+    if (length > kMaxDataSize)
+        throw std::bad_alloc();
     if (length > kInlineCapacity)
     {
         std::uint8_t* block = nullptr;
@@ -105,7 +109,7 @@ void ParamValue::SetData(const void* data, std::size_t length)
         std::memcpy(mPayload.bytes, copy, kInlineCapacity);
         mKind = kInlineData;
     }
-    mSize = length;
+    mSize = static_cast<std::uint32_t>(length);
 }
 
 float ParamValue::GetFloat() const
@@ -144,7 +148,7 @@ bool ParamValue::SetDataSize(std::size_t length)
 {
     if (mKind == kFloat || length > GetStorageSize())
         return false;
-    mSize = length;
+    mSize = static_cast<std::uint32_t>(length);
     return true;
 }
 

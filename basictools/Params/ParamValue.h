@@ -17,6 +17,8 @@ public:
         kFloat = 2,
     };
     static constexpr std::size_t kInlineCapacity = 16;
+    // Longer data throws std::bad_alloc.
+    static constexpr std::size_t kMaxDataSize = 0xFFFFFFFFu;
 
     ParamValue() noexcept;
     explicit ParamValue(float value) noexcept;
@@ -71,8 +73,9 @@ private:
     void FreeHeap() noexcept;
     void BecomeFloat(float value) noexcept;
 
+    // 24 bytes in all: every parameter holds one.
     Payload mPayload;
-    std::uint64_t mSize;
+    std::uint32_t mSize;
     Kind mKind;
 };
 

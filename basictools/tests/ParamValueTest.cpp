@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 using Velquin::ParamValue;
@@ -146,6 +147,18 @@ TEST(ParamValueTest, NullSourceGivesZeroBytes)
         value.SetData(nullptr, size);
         EXPECT_TRUE(HoldsBytes(value, std::vector<std::uint8_t>(size, 0))) << size;
     }
+}
+
+// Data longer than the size field holds is refused before anything is read or changed.
+TEST(ParamValueTest, DataBeyondTheLargestSizeIsRefusedAndTheValueKept)
+{
+    ParamValue value = Data(40);
+    const ParamValue before = value;
+    const std::uint8_t byte = 1;
+    EXPECT_THROW(value.SetData(&byte, ParamValue::kMaxDataSize + 1), std::bad_alloc);
+    EXPECT_EQ(value, before);
+    EXPECT_TRUE(value.SetDataSize(8));
+    EXPECT_EQ(value.GetSize(), 8u);
 }
 
 TEST(ParamValueTest, FloatAssignmentReleasesHeapData)

@@ -571,6 +571,29 @@ TEST(VstParamTest, ContinuousConversionsGoThroughTheMapping)
     EXPECT_EQ(HostText(*param, 0.5), u"40.0");
 }
 
+// Parameters built with the same mapping share one copy of it; a mapping set later is the parameter's own.
+TEST(VstParamTest, AMappingSetLaterChangesOnlyItsOwnParameter)
+{
+    const MappingTools::Mapping squared(20.0f, 100.0f, MappingTools::PotardMappingUtils::GetMappingFromString("X(2)"));
+    const auto first = MakeVst({}, "Hz", squared);
+    const auto sibling = MakeVst({}, "Hz", MappingTools::Mapping(squared));
+    EXPECT_EQ(&first->GetMapping(), &sibling->GetMapping());
+    for (const float max : {200.0f, 60.0f})
+    {
+        first->SetMapping(MappingTools::Mapping(20.0f, max, squared.mCurve));
+        EXPECT_FLOAT_EQ(first->GetMapping().mMax, max);
+        EXPECT_NEAR(first->toPlain(0.5), 20.0 + 0.25 * (max - 20.0), 1e-3) << max;
+        EXPECT_FLOAT_EQ(sibling->GetMapping().mMax, 100.0f) << max;
+        EXPECT_NEAR(sibling->toPlain(0.5), 40.0, 1e-4) << max;
+    }
+    // A mapping differing in one value only is a copy of its own.
+    MappingTools::Mapping flipped = squared;
+    flipped.mFlipped = true;
+    const auto other = MakeVst({}, "Hz", flipped);
+    EXPECT_NE(&other->GetMapping(), &sibling->GetMapping());
+    EXPECT_TRUE(other->GetMapping().mFlipped);
+}
+
 // --- GuiParamController
 
 namespace {

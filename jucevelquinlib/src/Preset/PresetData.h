@@ -139,6 +139,12 @@ public:
     static bool ReadPresetFile(const std::string& path, PresetData& preset, bool checkAgainstFileSystem,
                                bool upgradeLegacyData);
     static bool ReadPresetIdFromFile(const std::string& path, PresetDataId& id);
+    // The file's bytes; false when it cannot be opened. The FromBytes reads are the file reads above on
+    // bytes already read from path (which the checks against the file system and the factory-edit file use).
+    static bool ReadPresetBytes(const std::string& path, std::string& bytes);
+    static bool ReadPresetFromBytes(const std::string& path, const std::string& bytes, PresetData& preset,
+                                    bool checkAgainstFileSystem, bool upgradeLegacyData);
+    static bool ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id);
     static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
     static bool WritePresetFile(const std::string& path, const PresetData& preset);
     bool SaveToFile(const std::string& productFolder) const;

@@ -259,21 +259,48 @@ std::string GetPresetsRootFolder()
 
 // ------------------------------------------------------------------------------------- preset files
 
+bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes)
+{
+    // A preset is a few hundred bytes: read without a stream's buffer, which costs more than the read.
+    bytes.clear();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    char chunk[4096];
+    for (;;)
+    {
+        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break; // an error leaves what was read, which the parse then refuses
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return true;
+}
+
 bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, bool checkAgainstFileSystem,
                                 bool upgradeLegacyData)
 {
+    std::string bytes;
+    if (!ReadPresetBytes(path, bytes))
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "Could not read preset. File not found: ", path);
+        return false;
+    }
+    return ReadPresetFromBytes(path, bytes, preset, checkAgainstFileSystem, upgradeLegacyData);
+}
+
+bool PresetData::ReadPresetFromBytes(const std::string& path, const std::string& bytes, PresetData& preset,
+                                     bool checkAgainstFileSystem, bool upgradeLegacyData)
+{
     try
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-        {
-            VLOG(LogChannel::kPreset, CLog::kError, "Could not read preset. File not found: ", path);
-            return false;
-        }
+        std::istringstream in(bytes);
         // Everything happens on a copy: the caller's preset changes only when the whole read succeeded.
         PresetData read = preset;
         ReadFromStream(read, in);
-        in.close();
         if (checkAgainstFileSystem)
             CheckPresetDataAgainstFileSystem(path, read.mId);
         if (read.mId.mIsFactory)
@@ -303,12 +330,17 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, boo
 
 bool PresetData::ReadPresetIdFromFile(const std::string& path, PresetDataId& id)
 {
+    std::string bytes;
+    return ReadPresetBytes(path, bytes) && ReadPresetIdFromBytes(path, bytes, id);
+}
+
+bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id)
+{
     try
     {
-        std::ifstream in(path, std::ios::binary);
+        std::istringstream in(bytes);
         PresetDataParseHelper helper;
         PresetDataParseHelper::ReadFromStream(helper, in);
-        in.close();
         CheckPresetDataAgainstFileSystem(path, helper.mId);
         if (helper.mId.mIsFactory)
             LoadFactoryEditInfo(path, helper.mId);
@@ -421,6 +453,35 @@ bool PresetData::SaveToFileFromFullPath(const std::string& path) const
 std::string PresetData::GetFactoryEditInfoPath(const std::string& presetPath)
 {
     // root / product / Factory / pack / name  ->  root / FactoryEdit / product / Factory / pack / name.info
+    // An absolute path without empty, "." or ".." parts, as a scan builds them, is cut at its last four
+    // separators: every factory preset of a scan asks, and the path's own parsing costs more than its look-up.
+    if (presetPath.size() > 1 && presetPath.front() == '/' && presetPath.back() != '/' &&
+        presetPath.find("//") == std::string::npos && presetPath.find("/./") == std::string::npos &&
+        presetPath.find("/../") == std::string::npos)
+    {
+        std::size_t cuts[4];
+        std::size_t end = presetPath.size();
+        bool whole = true;
+        for (std::size_t& cut : cuts)
+        {
+            cut = end == 0 ? std::string::npos : presetPath.rfind('/', end - 1);
+            if (cut == std::string::npos || cut == 0)
+            {
+                whole = false;
+                break;
+            }
+            const std::string part = presetPath.substr(cut + 1, end - cut - 1);
+            if (part == "." || part == "..")
+            {
+                whole = false;
+                break;
+            }
+            end = cut;
+        }
+        if (whole)
+            return presetPath.substr(0, cuts[3]) + "/" + kPresetFactoryEdit + presetPath.substr(cuts[3]) +
+                   kFactoryEditExtension;
+    }
     const fs::path file(presetPath);
     const fs::path pack = file.parent_path();
     const fs::path level = pack.parent_path();
@@ -441,9 +502,10 @@ bool PresetData::LoadFactoryEditInfo(const std::string& presetPath, PresetDataId
         const std::string path = GetFactoryEditInfoPath(presetPath);
         if (path.empty())
             return false;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::string bytes;
+        if (!ReadPresetBytes(path, bytes))
             return false;
+        std::istringstream in(bytes);
         PresetDataFactoryModified record;
         ReadFactoryModified(record, in);
         id.mIsFavorite = record.mIsFavorite;

@@ -442,9 +442,13 @@ private:
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
-    // over the presets that narrowing admits. The result code of the statement that decided.
+    // over the presets that narrowing admits; candidates, when given, selects the keys of those presets (a
+    // superset of the rows), whose ranks are then read in order. The result code of the statement that decided.
     int ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
-                        std::int64_t wanted, std::vector<PresetRow>& rows);
+                        std::int64_t wanted, std::vector<PresetRow>& rows, const SqlText& candidates = {});
+    // The ranks in the catalogue's order of the presets that candidates selects, ascending; false when
+    // they cannot be read.
+    bool ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks);
     // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
     // why the browser is empty), and the next success clears what a failure here set.
     void NoteQueryResult(int code);
@@ -507,6 +511,10 @@ private:
     {
         std::string mOrder;
         std::string mMark;
+        // The presets' keys, ascending, and each one's rank: read from the order when a narrowed page
+        // first needs them.
+        std::vector<std::int64_t> mKeys;
+        std::vector<std::int64_t> mRanks;
     } mResultOrder;
     bool mFavoritesFirst = false;
     std::int32_t mPrimarySortKind = 6;

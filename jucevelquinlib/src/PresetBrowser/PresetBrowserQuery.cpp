@@ -174,7 +174,9 @@ const char* const kLinkIndexes[][2] = {
 };
 
 // A screen's rows are looked for among the first ranks before the narrowed walk.
-constexpr std::int64_t kWindowRanks = 2000;
+constexpr std::int64_t kWindowRanks = 500;
+// Ranks read per statement when a narrowed page walks its candidates.
+constexpr std::size_t kRanksPerBatch = 64;
 // With a pack, type or variation selection, from one listed preset in this many of the catalogue the
 // styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
@@ -445,22 +447,33 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     }
     // The presets the panes and the search index admit, looked up per walked rank before its row is read
     // ("+" keeps the walk in rank order).
+    // The same presets as one statement selecting their keys (candidates).
+    SqlText candidates;
     auto narrowing = [&](const char* column) {
         SqlText narrowed;
+        candidates = {};
         if (!mListQuery.mPaneFilter.mText.empty())
-            narrowed = {" AND +r.key_id IN (SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText + ")",
-                        mListQuery.mPaneFilter.mValues};
+        {
+            candidates = {"SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText,
+                          mListQuery.mPaneFilter.mValues};
+            narrowed = {" AND +r.key_id IN (" + candidates.mText + ")", candidates.mValues};
+        }
         if (mListQuery.mSearchIndexed)
         {
-            const SqlText candidates = IndexCandidates(column, mListQuery.mSearchFolded);
-            narrowed.mText += " AND +r.key_id IN (" + candidates.mText + ")";
-            narrowed.mValues = Concat(narrowed.mValues, candidates.mValues);
+            const SqlText indexed = IndexCandidates(column, mListQuery.mSearchFolded);
+            narrowed.mText += " AND +r.key_id IN (" + indexed.mText + ")";
+            narrowed.mValues = Concat(narrowed.mValues, indexed.mValues);
+            candidates = candidates.mText.empty()
+                             ? indexed
+                             : SqlText{candidates.mText + " AND pi.key_id IN (" + indexed.mText + ")",
+                                       Concat(candidates.mValues, indexed.mValues)};
         }
         return narrowed;
     };
     if (!mListQuery.mRankLevels)
     {
-        NoteQueryResult(ReadRankedRows({}, narrowing("Preset_Search"), offset, count, rows));
+        const SqlText narrowed = narrowing("Preset_Search");
+        NoteQueryResult(ReadRankedRows({}, narrowed, offset, count, rows, candidates));
         return rows;
     }
     // Name matches, then comment matches, then tag matches, each in the catalogue's order; each rank's
@@ -491,7 +504,8 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
             skip -= levelCount;
             continue;
         }
-        const int code = ReadRankedRows(condition, narrowed, skip, count - static_cast<std::int64_t>(rows.size()), rows);
+        const int code =
+            ReadRankedRows(condition, narrowed, skip, count - static_cast<std::int64_t>(rows.size()), rows, candidates);
         if (code != kSqliteOk)
         {
             NoteQueryResult(code);
@@ -504,7 +518,8 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
 }
 
 int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
-                                            std::int64_t wanted, std::vector<PresetRow>& rows)
+                                            std::int64_t wanted, std::vector<PresetRow>& rows,
+                                            const SqlText& candidates)
 {
     Database& db = mModel.GetDatabase();
     const std::string select = mListQuery.mRankedSelect + condition.mText;
@@ -521,8 +536,81 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
             return code;
         }
     }
-    return db.execute(select + narrowing.mText + " ORDER BY r.rank LIMIT ? OFFSET ?",
-                      Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
+    // The candidates' ranks, read in order a few at a time: a walk of the whole order would visit every
+    // preset ranked before the screen's rows, which for a filter matching late in the order is most of them.
+    std::vector<std::int64_t> ranks;
+    if (candidates.mText.empty() || !ReadCandidateRanks(candidates, ranks))
+        return db.execute(select + narrowing.mText + " ORDER BY r.rank LIMIT ? OFFSET ?",
+                          Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
+    // One statement for every batch: a short last batch is filled with rank 0, which no preset has.
+    const std::string batchSelect =
+        select + " AND r.rank IN (" + Placeholders(kRanksPerBatch) + ") ORDER BY r.rank";
+    std::int64_t skip = offset;
+    std::int64_t taken = 0;
+    std::vector<PresetRow> found;
+    for (std::size_t first = 0; first < ranks.size() && taken < wanted; first += kRanksPerBatch)
+    {
+        SqlValues batch = values;
+        for (std::size_t i = first; i < first + kRanksPerBatch; ++i)
+            batch.emplace_back(i < ranks.size() ? ranks[i] : std::int64_t{0});
+        found.clear();
+        const int code = db.execute(batchSelect, batch, PresetRowCallback, &found);
+        if (code != kSqliteOk)
+            return code;
+        for (PresetRow& row : found)
+        {
+            if (skip > 0)
+            {
+                --skip;
+                continue;
+            }
+            if (taken == wanted)
+                break;
+            rows.push_back(std::move(row));
+            ++taken;
+        }
+    }
+    return kSqliteOk;
+}
+
+bool PresetBrowserController::ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks)
+{
+    Database& db = mModel.GetDatabase();
+    if (mResultOrder.mKeys.empty())
+    {
+        std::vector<std::pair<std::string, std::string>> order;
+        if (db.execute("SELECT key_id, rank FROM temp.Result_Order", {}, StringPairListCallback, &order) != kSqliteOk)
+            return false;
+        std::vector<std::pair<std::int64_t, std::int64_t>> byKey; // (key, rank)
+        byKey.reserve(order.size());
+        for (const auto& [key, rank] : order)
+            byKey.emplace_back(std::strtoll(key.c_str(), nullptr, 10), std::strtoll(rank.c_str(), nullptr, 10));
+        std::sort(byKey.begin(), byKey.end());
+        mResultOrder.mKeys.reserve(byKey.size());
+        mResultOrder.mRanks.reserve(byKey.size());
+        for (const auto& [key, rank] : byKey)
+        {
+            mResultOrder.mKeys.push_back(key);
+            mResultOrder.mRanks.push_back(rank);
+        }
+    }
+    std::vector<std::string> keys;
+    if (db.execute(candidates.mText, candidates.mValues, SingleColumnListCallback, &keys) != kSqliteOk)
+        return false;
+    const std::vector<std::int64_t>& sorted = mResultOrder.mKeys;
+    ranks.clear();
+    ranks.reserve(keys.size());
+    for (const std::string& text : keys)
+    {
+        const std::int64_t key = std::strtoll(text.c_str(), nullptr, 10);
+        const auto found = std::lower_bound(sorted.begin(), sorted.end(), key);
+        // A preset outside the order is not listed.
+        if (found != sorted.end() && *found == key)
+            ranks.push_back(mResultOrder.mRanks[static_cast<std::size_t>(found - sorted.begin())]);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    return true;
 }
 
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)

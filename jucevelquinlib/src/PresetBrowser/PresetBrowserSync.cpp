@@ -59,6 +59,45 @@ FileStamp StampOf(const std::string& path)
             static_cast<std::int64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// Whether the product of id has modes and its head names none of them: such a preset's variation comes
+// from its values.
+bool NeedsModeFromValues(const PresetDataId& id)
+{
+    const auto modes = ProductModes.find(static_cast<std::uint32_t>(id.mInstrument));
+    return modes != ProductModes.end() &&
+           (id.mModeIndex < 0 || static_cast<std::size_t>(id.mModeIndex) >= modes->second.mModeNames.size());
+}
+
+// The whole preset of path with its mode index computed from its values; false when it cannot be read.
+bool ReadPresetWithMode(const std::string& path, PresetData& preset)
+{
+    if (!PresetData::ReadPresetFile(path, preset, true, true))
+        return false;
+    preset.ComputeModeIndex();
+    return true;
+}
+
+// The identity of the preset file at path for the walk. A preset whose head names no mode is read whole
+// from the same bytes, so that its row gets its variation at once instead of the default one and a
+// second read of the file by the repair after the walk.
+bool ReadWalkedPreset(const std::string& path, PresetDataId& id)
+{
+    std::string bytes;
+    if (!PresetData::ReadPresetBytes(path, bytes) || !PresetData::ReadPresetIdFromBytes(path, bytes, id))
+        return false;
+    if (!NeedsModeFromValues(id))
+        return true;
+    PresetData whole;
+    // The head's read already set the file's names right.
+    if (!PresetData::ReadPresetFromBytes(path, bytes, whole, false, true) || whole.mId.mInstrument != id.mInstrument)
+        return true; // left to the repair
+    whole.ComputeModeIndex();
+    id.mModeIndex = whole.mId.mModeIndex;
+    if (id.mInstrument == 7)
+        id.mMulti = whole.mId.mMulti != 0 ? 1 : 0;
+    return true;
+}
+
 struct QueuedPreset
 {
     std::uint64_t mTime = 0;
@@ -386,7 +425,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         preset.mPath = path;
                         preset.mStamp = stamp;
                         preset.mKey = std::strtoll(stored->second.second.c_str(), nullptr, 10);
-                        if (PresetData::ReadPresetIdFromFile(path, preset.mId))
+                        if (ReadWalkedPreset(path, preset.mId))
                             names.Add(preset.mId);
                         changed.push_back(std::move(preset));
                     }
@@ -403,7 +442,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         storedFolder = NormalizePath(folder + "/" + level1->path().filename().string() + "/" + name2);
                     preset.mStoredPath = storedFolder + "/" + fileName;
                 }
-                if (PresetData::ReadPresetIdFromFile(path, preset.mId))
+                if (ReadWalkedPreset(path, preset.mId))
                 {
                     if (preset.mId.mDesigner.empty())
                         preset.mId.mDesigner = fileName;
@@ -417,8 +456,13 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     OnPresetFilesRead(folder);
     // New rows in path order: the index over the paths then grows at its end, and a transaction's rows
     // share their pages, instead of touching pages all over the index.
-    std::sort(added.begin(), added.end(),
-              [](const QueuedPreset& a, const QueuedPreset& b) { return a.mStoredPath < b.mStoredPath; });
+    // The queue is put in order through pointers: moving the presets themselves costs more than the sort.
+    std::vector<const QueuedPreset*> addedInOrder;
+    addedInOrder.reserve(added.size());
+    for (const QueuedPreset& preset : added)
+        addedInOrder.push_back(&preset);
+    std::sort(addedInOrder.begin(), addedInOrder.end(),
+              [](const QueuedPreset* a, const QueuedPreset* b) { return a->mStoredPath < b->mStoredPath; });
     WalkKeys keys;
     const WalkScope walkScope(keys);
     {
@@ -482,10 +526,11 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
             updatePresetFromFile(preset.mId, preset.mKey, preset.mTime, hidden);
         afterPreset();
     }
-    for (const QueuedPreset& preset : added)
+    for (const QueuedPreset* queued : addedInOrder)
     {
         if (mCancelUpdate.load())
             break;
+        const QueuedPreset& preset = *queued;
         if (unchanged(preset))
         {
             keys.mFilePath = preset.mPath;
@@ -600,9 +645,8 @@ void PresetBrowserController::DeleteOrphans(const std::string& table, const std:
 bool PresetBrowserController::RefreshPresetVariation(const std::string& path)
 {
     PresetData preset;
-    if (!PresetData::ReadPresetFile(path, preset, true, true))
+    if (!ReadPresetWithMode(path, preset))
         return false;
-    preset.ComputeModeIndex();
     const std::int64_t key = GetOrAddVariation(preset.mId.mModeIndex, preset.mId.mInstrument, false);
     Database& db = Db();
     db.execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?", {key, path});

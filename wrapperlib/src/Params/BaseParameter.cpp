@@ -14,25 +14,29 @@ namespace WrapperLib {
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,
                              float defaultNormalized)
-    : mId(id)
-    , mName(&KeepText(name))
-    , mKind(kind)
+    : mName(&KeepText(name))
     , mItemNames(&KeepTexts(itemNames))
     , mUnit(&KeepText(unit))
+    , mId(id)
+    , mKind(kind)
     , mDefaultNormalized(defaultNormalized)
 {
 }
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
-    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
-        mListeners.push_back(listener);
+    if (!mListeners)
+        mListeners = std::make_unique<std::vector<IParamListener*>>();
+    if (std::find(mListeners->begin(), mListeners->end(), listener) == mListeners->end())
+        mListeners->push_back(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    const auto found = listener ? std::find(mListeners.begin(), mListeners.end(), listener) : mListeners.end();
-    if (found == mListeners.end())
+    static std::vector<IParamListener*> none;
+    std::vector<IParamListener*>& listeners = mListeners ? *mListeners : none;
+    const auto found = listener ? std::find(listeners.begin(), listeners.end(), listener) : listeners.end();
+    if (found == listeners.end())
     {
         CLog::Log(LogChannel::kInternal, CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
         return false;
@@ -44,7 +48,7 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     }
     else
     {
-        mListeners.erase(found);
+        listeners.erase(found);
     }
     return true;
 }
@@ -52,6 +56,8 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
 template <typename Call>
 void BaseParameter::ForEachListener(Call call)
 {
+    if (!mListeners)
+        return;
     struct Depth
     {
         BaseParameter& param;
@@ -68,7 +74,7 @@ void BaseParameter::ForEachListener(Call call)
             param.mNotifying = false;
             if (param.mHasRemovedListeners)
             {
-                auto& listeners = param.mListeners;
+                auto& listeners = *param.mListeners;
                 listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
                 param.mHasRemovedListeners = false;
             }
@@ -76,10 +82,10 @@ void BaseParameter::ForEachListener(Call call)
     } depth(*this);
 
     // Listeners added meanwhile hear of the next change; removed ones are skipped.
-    const std::size_t count = mListeners.size();
+    const std::size_t count = mListeners->size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        IParamListener* listener = mListeners[i];
+        IParamListener* listener = (*mListeners)[i];
         if (listener)
             call(listener);
     }
@@ -109,28 +115,26 @@ void BaseParameter::RemoveListenerForward(IParamListener* listener)
     RemoveListener(listener);
 }
 
-namespace {
-
 // A text of the parameter's own, changed in place once it has one; the kept text is never written.
-void SetOwnText(const std::string*& text, std::unique_ptr<std::string>& own, const std::string& value)
+std::string& BaseParameter::OwnText(std::string OwnTexts::*text)
 {
-    if (own)
-        *own = value;
-    else
-        own = std::make_unique<std::string>(value);
-    text = own.get();
+    if (!mOwnTexts)
+        mOwnTexts = std::make_unique<OwnTexts>();
+    return (*mOwnTexts).*text;
 }
-
-} // namespace
 
 void BaseParameter::SetName(const std::string& name)
 {
-    SetOwnText(mName, mOwnName, name);
+    std::string& own = OwnText(&OwnTexts::mName);
+    own = name;
+    mName = &own;
 }
 
 void BaseParameter::SetUnit(const std::string& unit)
 {
-    SetOwnText(mUnit, mOwnUnit, unit);
+    std::string& own = OwnText(&OwnTexts::mUnit);
+    own = unit;
+    mUnit = &own;
 }
 
 void BaseParameter::SetDefaultNormalized(float value)

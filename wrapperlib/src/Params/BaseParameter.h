@@ -61,24 +61,33 @@ protected:
     template <typename Call>
     void ForEachListener(Call call);
 
-    std::uint32_t mId;
-    const std::string* mName; // the kept text, or mOwnName after a rename
-    std::int32_t mKind;
-    // In the order added. Removal while notifying leaves a null entry, swept when the outermost
-    // notification ends, so that the loops running meanwhile stay valid.
-    std::vector<IParamListener*> mListeners;
+    // Ordered for size: an instance holds thousands of parameters.
+    const std::string* mName; // the kept text, or the own one after a rename
+    // In the order added, made with the first one: most parameters have none. Removal while notifying
+    // leaves a null entry, swept when the outermost notification ends, so that the loops running meanwhile
+    // stay valid.
+    std::unique_ptr<std::vector<IParamListener*>> mListeners;
     const std::vector<std::string>* mItemNames; // kept
-    const std::string* mUnit;                   // the kept text, or mOwnUnit after a change
+    const std::string* mUnit;                   // the kept text, or the own one after a change
+    ParamValue mValue;
+    std::uint32_t mId;
+    std::int32_t mKind;
+    float mDefaultNormalized;
     bool mNotifying = false;
     bool mHasChanged = false;
-    ParamValue mValue;
-    float mDefaultNormalized;
 
 private:
-    std::unique_ptr<std::string> mOwnName;
-    std::unique_ptr<std::string> mOwnUnit;
-    int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
+    // A parameter's own name and unit, made on the first rename or change of unit.
+    struct OwnTexts
+    {
+        std::string mName;
+        std::string mUnit;
+    };
+    std::string& OwnText(std::string OwnTexts::*text);
+
     bool mHasRemovedListeners = false;
+    int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
+    std::unique_ptr<OwnTexts> mOwnTexts;
 };
 
 class InternalParam : public BaseParameter

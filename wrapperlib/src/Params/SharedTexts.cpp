@@ -1,5 +1,8 @@
 #include "wrapperlib/src/Params/SharedTexts.h"
 
+#include "basictools/math/mapping/Mapping.h"
+
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -20,12 +23,45 @@ struct ListHash
     }
 };
 
+// Mappings are the same when their values are, bit for bit (a NaN bound is kept as it is).
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct MappingEqual
+{
+    bool operator()(const MappingTools::Mapping& a, const MappingTools::Mapping& b) const
+    {
+        return SameBits(a.mMin, b.mMin) && SameBits(a.mMax, b.mMax) && a.mPrecision == b.mPrecision &&
+               a.mPrecisionFineTune == b.mPrecisionFineTune && a.mCurve == b.mCurve && a.mFlipped == b.mFlipped;
+    }
+};
+
+struct MappingHash
+{
+    std::size_t operator()(const MappingTools::Mapping& mapping) const
+    {
+        std::uint32_t min = 0;
+        std::uint32_t max = 0;
+        std::memcpy(&min, &mapping.mMin, sizeof min);
+        std::memcpy(&max, &mapping.mMax, sizeof max);
+        std::size_t hash = std::hash<const void*>()(mapping.mCurve);
+        for (const std::uint32_t part : {min, max, static_cast<std::uint32_t>(mapping.mPrecision),
+                                         static_cast<std::uint32_t>(mapping.mPrecisionFineTune),
+                                         static_cast<std::uint32_t>(mapping.mFlipped)})
+            hash = hash * 31u + part;
+        return hash;
+    }
+};
+
 // Node-based sets: an element keeps its address while others are added.
 struct Pool
 {
     std::mutex mMutex;
     std::unordered_set<std::string> mTexts;
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
+    std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
 };
 
 // Destroyed when the module is unloaded (or at exit): by then every instance has released its parameters,
@@ -57,6 +93,14 @@ const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts)
     Pool& pool = ThePool();
     const std::lock_guard<std::mutex> lock(pool.mMutex);
     return *pool.mLists.insert(texts).first;
+}
+
+const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
+{
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
+    // Inserted as a plain Mapping, whatever the argument's own type.
+    return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
 }
 
 } // namespace WrapperLib

@@ -1,5 +1,5 @@
 #pragma once
-// One copy per process of the texts that parameters are built with: every instance holds thousands of
+// One copy per process of the texts and mappings that parameters are built with: every instance holds thousands of
 // parameters whose names, units and item lists come from the same description files, so each text is kept
 // once and the parameters point at it. Kept texts are immutable and live until the module is unloaded; only
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
@@ -8,12 +8,17 @@
 #include <vector>
 
 namespace Velquin {
+namespace MappingTools {
+class Mapping;
+}
 namespace WrapperLib {
 
 // The process's copy of the text; the empty text without taking the lock.
 const std::string& KeepText(const std::string& text);
 // The process's copy of the list; the empty list without taking the lock.
 const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts);
+// The process's copy of the mapping's values (a plain Mapping: what a copy of it into a Mapping holds).
+const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping);
 
 } // namespace WrapperLib
 } // namespace Velquin

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/VstParam.h"
 
 #include "basictools/StringUtils.h"
+#include "wrapperlib/src/Params/SharedTexts.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -80,7 +81,7 @@ VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name,
                    float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
     : BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
-    , mMapping(mapping)
+    , mMapping(&KeepMapping(mapping))
     , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
     , mFlags(flags)
     , mUnitId(unitId)
@@ -104,6 +105,17 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
     const double clamped = value > 1.0 ? 1.0 : (value >= 0.0 ? value : 0.0);
     return mNormalized.exchange(clamped, std::memory_order_acq_rel) != clamped;
+}
+
+void VstParam::SetMapping(const MappingTools::Mapping& mapping)
+{
+    if (mOwnMapping)
+    {
+        *mOwnMapping = mapping;
+        return;
+    }
+    mOwnMapping = std::make_unique<MappingTools::Mapping>(mapping);
+    mMapping.store(mOwnMapping.get(), std::memory_order_release);
 }
 
 void VstParam::SetName(const std::string& name)
@@ -133,7 +145,7 @@ void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
 {
     if (!IsDiscrete())
-        return mMapping.NormalizedToValue(static_cast<float>(valueNormalized));
+        return GetMapping().NormalizedToValue(static_cast<float>(valueNormalized));
     const double count = static_cast<double>(mItemNames->size());
     if (count <= 0.0)
         return 0.0;
@@ -146,7 +158,7 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
 Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
 {
     if (!IsDiscrete())
-        return mMapping.ValueToNormalized(static_cast<float>(plainValue));
+        return GetMapping().ValueToNormalized(static_cast<float>(plainValue));
     const double last = static_cast<double>(mItemNames->size()) - 1.0;
     if (last <= 0.0)
         return 0.0;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,16 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const;
 
-    const MappingTools::Mapping& GetMapping() const { return mMapping; }
-    void SetMapping(const MappingTools::Mapping& mapping) { mMapping = mapping; }
+    const MappingTools::Mapping& GetMapping() const { return *mMapping.load(std::memory_order_acquire); }
+    void SetMapping(const MappingTools::Mapping& mapping);
 
 private:
     bool IsDiscrete() const { return mKind != 0; }
 
-    MappingTools::Mapping mMapping;
+    // The process's copy of the mapping built with (SharedTexts.h), or the own one once set; a reader on
+    // another thread keeps a valid mapping while it is replaced.
+    std::atomic<const MappingTools::Mapping*> mMapping;
+    std::unique_ptr<MappingTools::Mapping> mOwnMapping;
     std::atomic<double> mNormalized{0.0};
     std::int32_t mFlags;
     std::int32_t mUnitId;

@@ -347,6 +347,65 @@ TEST_F(PresetBrowserQueryTest, PagesCountsAndMatchingSetsAgreeWithTheList)
     EXPECT_TRUE(mController->GetResultPage(0, 0).empty());
 }
 
+// Past the first ranks a page walks the presets its filter admits: the matches all lie late in a catalogue
+// larger than that first stretch, and every filter's pages still give its list.
+TEST_F(PresetBrowserQueryTest, PagesOfFiltersMatchingLateInALargeCatalogueGiveTheirList)
+{
+    {
+        DatabaseTransaction transaction(mDb);
+        for (int n = 0; n < 2300; ++n)
+        {
+            const bool late = n % 9 == 0;
+            PresetDataId id("Factory", std::string(late ? "Zulu " : "Able ") + std::to_string(n), n % 2 ? "Lead" : "Bass",
+                            "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = true;
+            id.mCharacteristics = {late ? "Acid" : "Dark"};
+            id.mTags = {late && n % 2 ? "Nocturne" : "Plain"};
+            id.mComment = late ? "nocturne" : "day";
+            EXPECT_GT(mController->AddOrUpdatePreset(id, ProductFolder() + "/Factory/Factory/" + id.mName, 1, false), 0);
+        }
+        transaction.Commit();
+    }
+    mController->SetUpFilterPanes(false);
+    ASSERT_TRUE(mController->GetModel().mHasSearchIndex);
+    struct Case
+    {
+        const char* mSearch;
+        std::vector<std::string> mTypes;
+        std::vector<std::string> mStyles;
+    };
+    const Case cases[] = {
+        {"zulu", {}, {}},      {"nocturne", {}, {}}, {"", {"Lead"}, {"Acid"}},
+        {"", {}, {"Acid"}},    {"zul", {"Lead"}, {}}, {"noct", {"Bass"}, {"Acid"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string("'") + c.mSearch + "'";
+        mController->GetTypesController().SetSelectedItems(c.mTypes, false);
+        mController->GetCharacteristicsController().SetSelectedItems(c.mStyles, false);
+        mController->filterPresetList(c.mSearch, false, 6, false, 2, false);
+        std::vector<std::int64_t> full;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            full.push_back(row.mKeyId);
+        ASSERT_GT(full.size(), 100u) << label;
+        mController->filterPresetPages(c.mSearch, false, 6, false, 2, false);
+        for (const std::int32_t size : {50, 37})
+        {
+            std::vector<std::int64_t> paged;
+            for (std::int64_t offset = 0;; offset += size)
+            {
+                const std::vector<PresetRow> page = mController->GetResultPage(offset, size);
+                for (const PresetRow& row : page)
+                    paged.push_back(row.mKeyId);
+                if (page.size() < static_cast<std::size_t>(size))
+                    break;
+            }
+            EXPECT_EQ(paged, full) << label << " pages of " << size;
+        }
+    }
+}
+
 TEST_F(PresetBrowserQueryTest, SortKindsDirectionsAndFavouritesFirst)
 {
     struct Case

@@ -69,6 +69,50 @@ TEST_F(PresetBrowserSyncTest, AScanCataloguesEveryPresetFileWithItsNamesAndLinks
     EXPECT_EQ(info.mTags, std::vector<std::string>{"Warm"});
 }
 
+// A file whose head names no mode of its product is listed under the variation its values choose; one whose
+// head names one keeps it.
+TEST_F(PresetBrowserSyncTest, AScanGivesEachPresetTheVariationItsModeOrItsValuesChoose)
+{
+    const auto modes = ProductModes.find(static_cast<std::uint32_t>(GetCurrentProductIndex()));
+    ASSERT_NE(modes, ProductModes.end());
+    const std::size_t count = modes->second.mModeNames.size();
+    ASSERT_GE(count, 2u);
+    struct Case
+    {
+        const char* mName;
+        std::int32_t mHeadMode;
+        float mSelector;
+        std::size_t mExpected;
+    };
+    const std::int32_t last = static_cast<std::int32_t>(count - 1);
+    const Case cases[] = {
+        {"no mode, last by its values", -1, 1.0f, count - 1},
+        {"no mode, first by its values", -1, 0.0f, 0},
+        {"a mode out of range", last + 5, 1.0f, count - 1},
+        {"its own mode", 1, 0.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        PresetData preset;
+        preset.mId = MakeId("Modes", c.mName);
+        preset.mId.mModeIndex = c.mHeadMode;
+        preset.mValues[modes->second.mSelectorParam] = c.mSelector;
+        const std::string dir = ProductFolder() + "/Factory/Modes";
+        fs::create_directories(dir);
+        ASSERT_TRUE(PresetData::WritePresetFile(dir + "/" + c.mName, preset));
+    }
+    auto controller = MakeController();
+    controller->StartDatabaseUpdate(false);
+    Database& db = controller->GetModel().GetDatabase();
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(db,
+                        "SELECT v.variation_idx FROM Preset_Id pi INNER JOIN Variations v ON v.key_id = "
+                        "pi.instrument_variation_key_id WHERE pi.name = ?",
+                        {std::string(c.mName)}),
+                  std::to_string(c.mExpected))
+            << c.mName;
+}
+
 TEST_F(PresetBrowserSyncTest, ARescanRewritesChangedFilesUnderTheirKeyAddsNewOnesAndDropsDeletedOnes)
 {
     const std::string touched = WritePreset(MakeId("Pack", "Touched"));
