@@ -19,9 +19,11 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Velquin::Bench {
 
@@ -29,6 +31,52 @@ inline double CpuMilliseconds()
 {
     return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
+
+// One run of the message loop in three steps: settling (1 s), an idle phase, then an active phase begun by
+// `begin` and ended by `end`, each phase `phaseMs` long; the process's CPU time of each phase is kept.
+class IdleThenActive : public juce::Timer
+{
+public:
+    IdleThenActive(int phaseMs, std::function<void()> begin, std::function<void()> end)
+        : mPhaseMs(phaseMs), mBegin(std::move(begin)), mEnd(std::move(end))
+    {
+    }
+    void Run()
+    {
+        startTimer(1000);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+    void timerCallback() override
+    {
+        const double now = CpuMilliseconds();
+        switch (mStep++)
+        {
+        case 0:
+            mStart = now;
+            startTimer(mPhaseMs);
+            break;
+        case 1:
+            idle = now - mStart;
+            mBegin();
+            mStart = CpuMilliseconds();
+            break;
+        default:
+            active = now - mStart;
+            mEnd();
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    }
+    double idle = 0.0;
+    double active = 0.0;
+
+private:
+    int mPhaseMs;
+    std::function<void()> mBegin;
+    std::function<void()> mEnd;
+    int mStep = 0;
+    double mStart = 0.0;
+};
 
 struct BenchEditorWindow
 {

@@ -15,7 +15,6 @@ namespace {
 
 namespace UI = Velquin::JuceVelquinLib::DeclarativeUI;
 namespace LP = Velquin::JuceVelquinLib;
-using Velquin::Bench::CpuMilliseconds;
 
 constexpr int kRunMs = 10000;
 
@@ -32,67 +31,33 @@ struct Fixture : Velquin::Bench::BenchEditorWindow
     }
 };
 
-// Settling (1 s), the idle phase, the hovered phase, then the loop stops.
-class Phases : public juce::Timer
+// A mouse event on the knob, as the window would send it.
+juce::MouseEvent EventOn(UI::SmartComponent& knob)
 {
-public:
-    Phases(Fixture& f, UI::SmartComponent& knob) : mFixture(f), mKnob(knob) {}
-    void timerCallback() override
-    {
-        const double now = CpuMilliseconds();
-        switch (mStep++)
-        {
-        case 0:
-            mStart = now;
-            startTimer(kRunMs);
-            break;
-        case 1:
-            idle = now - mStart;
-            mKnob.mouseEnter(Event());
-            mStart = CpuMilliseconds();
-            break;
-        default:
-            hovered = now - mStart;
-            popupShown = dynamic_cast<LP::MessageManager&>(
-                             mFixture.builder->GetContext().mMessageManager->GetMessageComponent())
-                             .GetPopup()
-                             .isOnDesktop();
-            mKnob.mouseExit(Event());
-            stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
-    }
-    double idle = 0.0;
-    double hovered = 0.0;
-    bool popupShown = false;
-
-private:
-    juce::MouseEvent Event()
-    {
-        const juce::Time now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {40.0f, 40.0f}, {}, 0.0f, 0.0f,
-                                0.0f, 0.0f, 0.0f, &mKnob, &mKnob, now, {40.0f, 40.0f}, now, 0, false);
-    }
-    Fixture& mFixture;
-    UI::SmartComponent& mKnob;
-    int mStep = 0;
-    double mStart = 0.0;
-};
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {40.0f, 40.0f}, {}, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &knob, &knob, now, {40.0f, 40.0f}, now, 0, false);
+}
 
 void BM_HoveredKnobAgainstIdleEditor(benchmark::State& state)
 {
     Fixture f;
-    UI::SmartComponent* knob = f.builder->GetContext().FindComponent("K3");
-    Phases phases(f, *knob);
+    UI::SmartComponent& knob = *f.builder->GetContext().FindComponent("K3");
+    bool popupShown = false;
+    Velquin::Bench::IdleThenActive phases(
+        kRunMs, [&] { knob.mouseEnter(EventOn(knob)); },
+        [&] {
+            popupShown = dynamic_cast<LP::MessageManager&>(f.builder->GetContext().mMessageManager->GetMessageComponent())
+                             .GetPopup()
+                             .isOnDesktop();
+            knob.mouseExit(EventOn(knob));
+        });
     for (auto _ : state)
-    {
-        phases.startTimer(1000);
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
+        phases.Run();
     state.counters["idle_cpu_ms"] = phases.idle;
-    state.counters["hovered_cpu_ms"] = phases.hovered;
-    state.counters["ratio"] = phases.idle > 0.0 ? phases.hovered / phases.idle : 0.0;
-    state.counters["popup_shown"] = phases.popupShown ? 1.0 : 0.0;
+    state.counters["hovered_cpu_ms"] = phases.active;
+    state.counters["ratio"] = phases.idle > 0.0 ? phases.active / phases.idle : 0.0;
+    state.counters["popup_shown"] = popupShown ? 1.0 : 0.0;
 }
 
 BENCHMARK(BM_HoveredKnobAgainstIdleEditor)->Iterations(1)->Unit(benchmark::kMillisecond);

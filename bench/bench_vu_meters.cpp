@@ -13,7 +13,6 @@
 
 namespace {
 
-using Velquin::Bench::CpuMilliseconds;
 using Velquin::Testing::TestParamTable;
 
 constexpr int kRunMs = 5000;
@@ -60,54 +59,17 @@ private:
     int mTick = 0;
 };
 
-// Settling (1 s), the idle phase, the lit phase, then the loop stops.
-class Phases : public juce::Timer
-{
-public:
-    explicit Phases(Feeder& feeder) : mFeeder(feeder) {}
-    void timerCallback() override
-    {
-        const double now = CpuMilliseconds();
-        switch (mStep++)
-        {
-        case 0:
-            mStart = now;
-            startTimer(kRunMs);
-            break;
-        case 1:
-            idle = now - mStart;
-            mFeeder.startTimer(kFeedMs);
-            mStart = CpuMilliseconds();
-            break;
-        default:
-            lit = now - mStart;
-            mFeeder.stopTimer();
-            stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
-    }
-    double idle = 0.0;
-    double lit = 0.0;
-
-private:
-    Feeder& mFeeder;
-    int mStep = 0;
-    double mStart = 0.0;
-};
-
 void BM_LitMetersAgainstIdleEditor(benchmark::State& state)
 {
     Fixture f;
     Feeder feeder(f.table);
-    Phases phases(feeder);
+    Velquin::Bench::IdleThenActive phases(
+        kRunMs, [&] { feeder.startTimer(kFeedMs); }, [&] { feeder.stopTimer(); });
     for (auto _ : state)
-    {
-        phases.startTimer(1000);
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
+        phases.Run();
     state.counters["idle_cpu_ms"] = phases.idle;
-    state.counters["lit_cpu_ms"] = phases.lit;
-    state.counters["ratio"] = phases.idle > 0.0 ? phases.lit / phases.idle : 0.0;
+    state.counters["lit_cpu_ms"] = phases.active;
+    state.counters["ratio"] = phases.idle > 0.0 ? phases.active / phases.idle : 0.0;
     state.counters["level_updates"] = feeder.updates();
 }
 
