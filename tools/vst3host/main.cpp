@@ -42,10 +42,12 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
 
   --info                print the module's entry points and factory, the class, the plug-in's
                         buses, parameters, units, program lists and latency (the default when no
-                        --render or --state is given)
+                        --render, --input or --state is given)
   --render <out.wav>    render the input through the plug-in into a 32-bit float WAV file
   --input <in.wav>      the audio to render (default: a sine at rate/64 Hz, amplitude 0.5 on the
-                        first channel and 0.25 on the others)
+                        first channel and 0.25 on the others); given, it is played through the
+                        plug-in even without --render, as a host plays its track (with --editor, while
+                        the editor is open)
   --rate <hz>           sample rate of the generated input (default 48000; a WAV keeps its own)
   --seconds <s>         length of the generated input (default 1)
   --block <n>           block size (default 512)
@@ -470,9 +472,10 @@ int ParseOptions(int argc, char** argv, Options& options)
     if (!options.events.empty() && options.renderPath.isEmpty() && options.comparePath.isEmpty())
         return fail("MIDI input and automation steps need --render or --compare");
     SortEvents(options.events);
-    if (options.renderPath.isEmpty() && !options.state && !options.compareDelayedInput &&
-        options.comparePath.isEmpty() && options.saveStatePath.isEmpty() && options.loadStatePath.isEmpty() &&
-        options.restoreReads == 0 && !options.editor && options.editorCycles == 0 && !options.printMidiMapping)
+    if (options.renderPath.isEmpty() && options.inputPath.isEmpty() && !options.state &&
+        !options.compareDelayedInput && options.comparePath.isEmpty() && options.saveStatePath.isEmpty() &&
+        options.loadStatePath.isEmpty() && options.restoreReads == 0 && !options.editor && options.editorCycles == 0 &&
+        !options.printMidiMapping)
         options.info = true;
     return 0;
 }
@@ -1112,8 +1115,9 @@ private:
 
     bool Renders() const
     {
-        return mOptions.renderPath.isNotEmpty() || mOptions.state || mOptions.compareDelayedInput ||
-               mOptions.comparePath.isNotEmpty();
+        // An input is there to be heard: without it the plug-in would never process a block.
+        return mOptions.renderPath.isNotEmpty() || mOptions.inputPath.isNotEmpty() || mOptions.state ||
+               mOptions.compareDelayedInput || mOptions.comparePath.isNotEmpty();
     }
 
     bool Create(std::string& error)

@@ -28,6 +28,9 @@
 #                                 the PNG under WORKDIR must match the approved PNG of that name in APPROVED
 #                                 (IMAGECOMPARE's tolerance, or the one given; VELQUIN_UPDATE_APPROVED=1
 #                                 rewrites it instead)
+#   "@ unlike <png> <approved> [--levels n] [--fraction f]"
+#                                 the PNG must differ from the approved PNG beyond that tolerance (a state the
+#                                 editor must have left); the approved PNG is never rewritten
 # A JUCE assertion (unless the exit status is not 0), a leak report or a sanitizer report fails the test.
 cmake_minimum_required(VERSION 3.25)
 foreach(var HOST BUNDLE WORKDIR EXPECTED)
@@ -214,6 +217,17 @@ foreach(line IN LISTS expected)
     message("velquin-image-compare ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n${output}")
     if(NOT result EQUAL 0)
       string(APPEND failures "  (${run}) ${CMAKE_MATCH_1} does not match ${CMAKE_MATCH_2}\n")
+    endif()
+  elseif(line MATCHES "^@ unlike ([^ ]+) ([^ ]+)( .*)?$")
+    string(STRIP "${CMAKE_MATCH_3}" tolerance)
+    separate_arguments(tolerance UNIX_COMMAND "${tolerance}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VELQUIN_UPDATE_APPROVED "${IMAGECOMPARE}"
+                            "${WORKDIR}/${CMAKE_MATCH_1}" "${APPROVED}/${CMAKE_MATCH_2}" ${tolerance}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    message("velquin-image-compare ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} (must differ)\n${output}")
+    # A missing or unreadable PNG is no difference.
+    if(result EQUAL 0 OR NOT output MATCHES "image.differing:")
+      string(APPEND failures "  (${run}) ${CMAKE_MATCH_1} does not differ from ${CMAKE_MATCH_2}\n")
     endif()
   elseif(line MATCHES "^@ (contains|lacks) ([^ ]+) (.*)$")
     set(step ${CMAKE_MATCH_1})
