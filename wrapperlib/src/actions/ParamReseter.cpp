@@ -247,8 +247,13 @@ void ParamReseter::ParamChangedNotification(std::uint32_t id, const ParamValue& 
 void ParamReseter::Apply(const std::vector<ResetValue>& values, const std::vector<ResetData>& data)
 {
     IParamManager& params = mParamManager->GetActionParamManager();
+    // Each reset reaches the host as a gesture of its own parameter, not inside the source's.
     for (const ResetValue& reset : values)
+    {
+        params.BeginEdit(kOriginEdit, reset.mId);
         params.SetParamValue(kOriginEdit, reset.mId, ParamValue(reset.mValue));
+        params.EndEdit(kOriginEdit, reset.mId);
+    }
     for (const ResetData& reset : data)
         params.SetParamValue(kOriginEdit, reset.mId,
                              ParamValue(reset.mBytes.data(), reset.mBytes.size()));
