@@ -128,6 +128,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         Escape) where the keyboard focus is, as --type does; may be repeated
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
+  --settle <ms>         with --screenshot, let the editor run that long after the render before the
+                        picture, so that level meters lit by the input have fallen back (2000 after an
+                        --input, else 0); 0 shows them as the render left them
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
                         half a second, then show it again (what the plug-in makes of it is in its
                         log); implies --editor
@@ -186,6 +189,7 @@ struct Options
     int editorCycles = 0;
     std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
+    int settleMs = -1;
     std::vector<Drag> drags;
     std::vector<std::string> keys;
     std::vector<EditorAction> actions;
@@ -430,6 +434,11 @@ int ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ParseCount(text, options.instances, 1) || options.instances > 64)
                 return fail("--instances wants a count between 1 and 64");
+        }
+        else if (arg == "--settle" && value(text))
+        {
+            if (!ParseCount(text, options.settleMs, 0) || options.settleMs > 60000)
+                return fail("--settle wants milliseconds between 0 and 60000");
         }
         else if (arg == "--cycles" && value(text))
         {
@@ -1090,8 +1099,10 @@ private:
         bool ok = true;
         if (mOptions.screenshotPath.isNotEmpty())
         {
-            // What the render's edits changed is painted first.
-            PumpMessages(200);
+            // What the render's edits changed is painted first; meters the input lit fall back meanwhile,
+            // so that a picture doesn't depend on how fast the render ran.
+            const int settle = mOptions.settleMs >= 0 ? mOptions.settleMs : (mOptions.inputPath.isEmpty() ? 0 : 2000);
+            PumpMessages(200 + settle);
             const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
             XPixels pixels;
             ok = mEditors[0]->Grab(pixels) && mEditors[0]->WriteScreenshot(file, error);

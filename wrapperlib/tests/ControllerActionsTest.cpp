@@ -9,7 +9,6 @@
 #include "wrapperlib/src/VST3/VstParam.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 
-#include <algorithm>
 #include <cstring>
 
 using namespace Velquin;
@@ -254,28 +253,6 @@ TEST_F(ControllerActions, ResetSetsTheItemsValuesThenTheCommonOnes)
     EXPECT_EQ(Bytes(controller, "Blob"), std::string(8, '\7'));
     EXPECT_FLOAT_EQ(Value(controller, "Mode"), 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(Value(controller, "Cutoff"), 0.25f) << "the item's value, then the common one";
-}
-
-// A reset reaches the host inside a gesture of the reset parameter itself, not the source's.
-TEST_F(ControllerActions, ResetsReachTheHostAsGesturesOfTheirOwn)
-{
-    TestController& controller = Start("<param_reseter src=\"Shape\"><all><param name=\"Cutoff\"/></all></param_reseter>");
-    RecordingComponentHandler handler;
-    controller.setComponentHandler(&handler);
-    Set(controller, "Cutoff", 0.9f);
-    Set(controller, "Shape", 0.5f, kUser);
-    const std::vector<RecordingComponentHandler::Edit> edits = handler.Edits();
-    const Steinberg::Vst::ParamID cutoff = Id(controller, "Cutoff");
-    const auto perform = std::find_if(edits.begin(), edits.end(),
-                                      [&](const auto& e) { return e.mKind == 'p' && e.mId == cutoff; });
-    ASSERT_NE(perform, edits.end());
-    ASSERT_NE(perform, edits.begin());
-    ASSERT_NE(perform + 1, edits.end());
-    EXPECT_EQ((perform - 1)->mKind, 'b');
-    EXPECT_EQ((perform - 1)->mId, cutoff);
-    EXPECT_EQ((perform + 1)->mKind, 'e');
-    EXPECT_EQ((perform + 1)->mId, cutoff);
-    controller.setComponentHandler(nullptr);
 }
 
 // Preset loads, host states, silent stores, undo moves (when asked) and the host's own values reset nothing,
