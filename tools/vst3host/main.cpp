@@ -128,9 +128,10 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         Escape) where the keyboard focus is, as --type does; may be repeated
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
-  --settle <ms>         with --screenshot, let the editor run that long after the render before the
-                        picture, so that level meters lit by the input have fallen back (2000 after an
-                        --input, else 0); 0 shows them as the render left them
+  --settle <ms>         with --screenshot, play half a second of silence after the input, as a stopped
+                        host does, and let the editor run that long before the picture, so that level
+                        meters have fallen back (2000 after an --input, else 0); 0 shows them as the
+                        render left them
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
                         half a second, then show it again (what the plug-in makes of it is in its
                         log); implies --editor
@@ -1102,6 +1103,18 @@ private:
             // What the render's edits changed is painted first; meters the input lit fall back meanwhile,
             // so that a picture doesn't depend on how fast the render ran.
             const int settle = mOptions.settleMs >= 0 ? mOptions.settleMs : (mOptions.inputPath.isEmpty() ? 0 : 2000);
+            if (settle > 0 && Renders() && !mInstances.empty() && mInput.rate > 0.0)
+            {
+                // As a stopped host does, the plug-in goes on hearing silence: its meters read 0 then, not
+                // whichever level of the input's end reached the editor last.
+                Input silence;
+                silence.rate = mInput.rate;
+                silence.audio.setSize(std::max(1, mInput.audio.getNumChannels()), static_cast<int>(mInput.rate / 2.0));
+                silence.audio.clear();
+                juce::AudioBuffer<float> ignored;
+                std::string silenceError;
+                Render(*mInstances[0], silence, mOptions.block, {}, ignored, silenceError, true);
+            }
             PumpMessages(200 + settle);
             const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
             XPixels pixels;
