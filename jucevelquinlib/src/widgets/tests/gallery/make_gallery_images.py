@@ -1,25 +1,10 @@
 #!/usr/bin/env python3
 """Draws the button gallery's state images (images/sw_*.png) with the standard library only."""
 import os
-import struct
-import zlib
+from pngfile import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 W, H = 110, 30
-
-
-def write_png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
 
 
 def pill(fill, ring, lamp):

@@ -3,8 +3,8 @@
 key folder (one octave from C4, notched white keys so that each key takes clicks only where it shows),
 the soft keyboard's four key images and the ribbon's thumb."""
 import os
-import struct
-import zlib
+
+import pngfile
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "keyboards")
 
@@ -16,23 +16,8 @@ WHITE_W, BLACK_W, STEP, BASE_X = 30, 18, 32, 120
 
 
 def write_png(path, width, height, pixel):
-    rows = []
-    for y in range(height):
-        row = bytearray(b"\x00")
-        for x in range(width):
-            row += bytes(pixel(x, y))
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(b"".join(rows), 9)))
-        out.write(chunk(b"IEND", b""))
+    pngfile.write_png(path, [b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height)])
 
 
 def shade(colour, factor):

@@ -3,8 +3,8 @@
 horizontal lit bar (bar.png, hbar.png), an 8-frame segment series (seg1.png ... seg8.png: frame k lights
 k - 1 of 7 segments), its peak series (pk1.png ... pk7.png: one segment each) and a lamp (lamp.png)."""
 import os
-import struct
-import zlib
+
+import pngfile
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images", "meters")
 GREEN, YELLOW, RED = (0x3C, 0xC8, 0x6E), (0xE8, 0xD2, 0x3C), (0xE8, 0x46, 0x3C)
@@ -13,18 +13,8 @@ SEGMENTS, SEGMENT_H, WIDTH = 7, 17, 16
 
 
 def write_png(name, width, height, pixel):
-    rows = [bytes(b for x in range(width) for b in pixel(x, y)) for y in range(height)]
-    raw = b"".join(b"\x00" + row for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(os.path.join(HERE, name), "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
+    pngfile.write_png(os.path.join(HERE, name),
+                      [bytes(b for x in range(width) for b in pixel(x, y)) for y in range(height)])
 
 
 def ramp(t):
