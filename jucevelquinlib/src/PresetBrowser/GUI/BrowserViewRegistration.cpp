@@ -3,6 +3,9 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
+// The result list with its header, and the drop zones.
+#include "jucevelquinlib/src/PresetBrowser/GUI/DropPresetComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -28,6 +31,16 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               return SearchResultDialog::Create(node, name, builder.GetContext(),
                                                                 builder.GetPresetManager());
                           });
+    // The result list with its header, and the drop zones.
+    registry.AddComponent("presetbrowserresultlist",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetResultList::Create(node, name, builder.GetContext(),
+                                                              builder.GetPresetManager());
+                          });
+    registry.AddComponent("presetbrowserresultlistheader", WidgetRegistry::FromElement<PresetResultListHeader>());
+    registry.AddComponent("droppresetcomponent", WidgetRegistry::FromElement<DropPresetComponent>());
 }
 
 } // namespace Velquin::JuceVelquinLib
