@@ -291,7 +291,8 @@ bool PresetResultList::keyPressed(const juce::KeyPress& key)
         const bool plainOrShift = !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
         if (key.getKeyCode() == juce::KeyPress::tabKey && plainOrShift && mSearchBar != nullptr)
         {
-            mSearchBar->grabKeyboardFocus();
+            if (mSearchBar->isShowing())
+                mSearchBar->grabKeyboardFocus();
             consumed = true;
             return;
         }

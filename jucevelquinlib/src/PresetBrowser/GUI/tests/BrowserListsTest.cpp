@@ -176,6 +176,65 @@ TEST_F(BrowserListsTest, ColumnOptionsAreKeptAsPreferencesAndFavouritesComeFirst
     EXPECT_EQ(mView.mUpdates, updates) << "no listener is told";
 }
 
+TEST_F(BrowserListsTest, TabGoesToTheSearchBarAndPlaylistKeysComeFirst)
+{
+    ASSERT_TRUE(Build()) << Error();
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE(mList->keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0)))
+        << "Ctrl+Tab is not the list's";
+    // Without a current playlist entry Down moves the list's selection.
+    PrepareClicks();
+    mList->SetSelection({2}, false);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(mList->GetSelection(), std::vector<int>{3});
+}
+
+// The host instrument's similar-presets button: shown and used with exactly one selected row.
+TEST(PresetResultListSimilar, OnlyWithOneSelectedRowOfTheHostInstrument)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ResultListAttributes attributes;
+    attributes.rowHeight = 20.0f;
+    attributes.fontSize = 12.0f;
+    PresetResultList list("PRL Body", attributes, nullptr, -1, kHostInstrumentProduct);
+    list.setSize(300, 200);
+    list.UpdateAfterChildrenLoading();
+    std::vector<SBrowserRow> rows(3);
+    rows[0].mName = "One";
+    rows[1].mName = "Two";
+    rows[2].mName = "Three";
+    list.SetRows(rows);
+    std::int64_t ticks = 1'000'000'000;
+    list.SetClock([&] { return ticks += 100'000'000; });
+    list.SetWaitForDoubleClick(false);
+    int opened = 0;
+    std::vector<std::string> tooltips;
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(list.GetSignal("OpenRecommendation", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++opened; });
+    ASSERT_TRUE(list.CreateSignal("NewTooltipMessage") && list.GetSignal("NewTooltipMessage", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)
+        ->connect([&](const std::string& text) { tooltips.push_back(text); });
+    const int sx = list.GetSimilarX() + 10;
+    EXPECT_EQ(list.GetFavoriteX(), 280);
+    EXPECT_EQ(sx - 10, 264);
+
+    list.SetSelection({1}, false);
+    list.mouseMove(ClickAt(list, sx, 30));
+    list.mouseUp(ClickAt(list, sx, 30));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{1});
+    list.mouseMove(ClickAt(list, 20, 30));
+    EXPECT_EQ(tooltips, (std::vector<std::string>{"Discover similar preset", "", ""}));
+
+    // Two selected rows: the place is an ordinary click.
+    list.SetSelection({0, 1}, false);
+    list.mouseUp(ClickAt(list, sx, 50));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{2});
+}
+
 TEST(PresetResultListHeaderTexts, CountsAndSecondColumnOptions)
 {
     struct Count
