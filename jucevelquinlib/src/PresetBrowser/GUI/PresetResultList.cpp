@@ -386,7 +386,8 @@ void PresetResultList::itemDragMove(const SourceDetails& details)
     Guarded("itemDragMove", [&] {
         // No row is rewritten as a preview: a row shows and loads only its own preset.
         const int h = GetRowHeight();
-        const int hovered = std::clamp(GetRowAt(details.localPosition.y), 0, std::max(0, GetRowCount() - 1));
+        const int y = details.localPosition.y;
+        const int hovered = y < 0 ? 0 : std::clamp(y / h, 0, std::max(0, GetRowCount() - 1));
         if (hovered != mHoveredRow)
         {
             RepaintRowArea(mHoveredRow);

@@ -4,6 +4,7 @@
 // image.
 #include "BrowserListsTestSupport.h"
 
+#include "jucevelquinlib/src/DeclarativeUI/MouseGroups.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
@@ -323,6 +324,63 @@ TEST_F(BrowserListsTest, ADragFromARowFlashesTheZonesAndDropsIntoTheSlot)
     EXPECT_EQ(mList->GetDraggedPresets().size(), 1u);
     EXPECT_FALSE(mLog.Matching(gone + " could not be read").empty());
     mList->mouseUp(ClickAt(*mList, 40, h + 12));
+}
+
+TEST_F(BrowserListsTest, ZonesMarkTheirDropGroupsAndTheListFollowsPlaylistDrags)
+{
+    const std::string searchbar = "<label title=\"searchbar\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
+    ASSERT_TRUE(Build(searchbar +
+                      "<dropcomponentmousegroup title=\"Outer\" x=\"0\" y=\"20\" w=\"300\" h=\"200\">"
+                      "<dropcomponentmousegroup title=\"Inner\" x=\"10\" y=\"10\" w=\"200\" h=\"100\">"
+                      "<droppresetcomponent title=\"Zone\" predefined-style=\"zone\" x=\"10\" y=\"10\" slot=\"1\"/>"
+                      "</dropcomponentmousegroup></dropcomponentmousegroup>"))
+        << Error();
+    auto* zone = Find<DropPresetComponent>("Zone");
+    auto* outer = Find<DeclarativeUI::DropComponentMouseGroup>("Outer");
+    auto* inner = Find<DeclarativeUI::DropComponentMouseGroup>("Inner");
+    ASSERT_TRUE(zone != nullptr && outer != nullptr && inner != nullptr);
+    // A preset source of one preset: a list with one dragged row.
+    ResultListAttributes attributes;
+    attributes.rowHeight = 20.0f;
+    PresetResultList source("Source", attributes, mController, -1, 54);
+    const juce::DragAndDropTarget::SourceDetails over(juce::var("ROW_PRESET_DRAG"), &source, {5, 5});
+    EXPECT_FALSE(zone->isInterestedInDragSource(over)) << "no row dragged yet";
+    const juce::DragAndDropTarget::SourceDetails foreign(juce::var("ROW_PRESET_DRAG"), inner, {5, 5});
+    EXPECT_FALSE(zone->isInterestedInDragSource(foreign)) << "not a preset source";
+
+    mRootComponent->addAndMakeVisible(source);
+    source.setBounds(0, 300, 300, 60);
+    source.UpdateAfterChildrenLoading();
+    source.SetRows(std::vector<SBrowserRow>(2, SBrowserRow{"Row", "", 0}));
+    source.mouseDrag(EventAt(source, 40, 12, {40.0f, 2.0f}));
+    ASSERT_EQ(source.GetDraggedPresetCount(), 1);
+    zone->itemDragEnter(over);
+    EXPECT_TRUE(outer->IsItemOver() && inner->IsItemOver());
+    zone->itemDragExit({juce::var("ROW_PRESET_DRAG"), &source, {3, 3}});
+    EXPECT_TRUE(outer->IsItemOver()) << "a move onto a child is no exit of the groups";
+    zone->itemDragExit({juce::var("ROW_PRESET_DRAG"), &source, {0, 0}});
+    EXPECT_FALSE(outer->IsItemOver() || inner->IsItemOver());
+    source.mouseUp(ClickAt(source, 40, 12));
+
+    // Presets dragged from a playlist hover the list's rows; nothing of a row is rewritten.
+    ASSERT_TRUE(Build()) << Error();
+    const juce::DragAndDropTarget::SourceDetails playlist(juce::var("DRAG_PRESETS_FROM_PLAYLISTS"), mHeader, {10, 50});
+    EXPECT_TRUE(mList->isInterestedInDragSource(playlist));
+    EXPECT_FALSE(mList->isInterestedInDragSource({juce::var("ROW_PRESET_DRAG"), mHeader, {10, 50}}));
+    const std::vector<SBrowserRow> before = mList->GetBrowserRows();
+    mList->itemDragEnter(playlist);
+    EXPECT_TRUE(mList->IsDragOver());
+    mList->itemDragMove(playlist);
+    EXPECT_EQ(mList->GetHoveredRow(), 50 / mList->GetRowHeight());
+    mList->itemDragMove({juce::var("DRAG_PRESETS_FROM_PLAYLISTS"), mHeader, {10, 5000}});
+    EXPECT_EQ(mList->GetHoveredRow(), 9) << "below the rows: the last row";
+    mList->itemDragMove({juce::var("DRAG_PRESETS_FROM_PLAYLISTS"), mHeader, {10, -30}});
+    EXPECT_EQ(mList->GetHoveredRow(), 0);
+    mList->itemDropped(playlist);
+    EXPECT_FALSE(mList->IsDragOver());
+    EXPECT_EQ(ListedNames().size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(mList->GetBrowserRows()[i].mName, before[i].mName);
 }
 
 TEST(DropPresetSlot, ReadAsAnIntegerOrFailing)
