@@ -161,5 +161,36 @@ TEST_F(EditableButtonTest, HoverChildrenFollowTheGroupAndSitAtTheRight)
     EXPECT_TRUE(button.ChildrenHidden());
 }
 
+// A playlist row's expand button at the left pushes the text and the editor to its right.
+class LeftChildButton : public EditableButton
+{
+public:
+    LeftChildButton() : EditableButton("Row", true)
+    {
+        auto expand = std::make_unique<JuceVelquinLib::Button>("Row Expand", true);
+        mExpand = expand.get();
+        mLeftChild = std::move(expand);
+    }
+    JuceVelquinLib::Button* mExpand;
+};
+
+TEST_F(EditableButtonTest, ALeftChildMovesTheTextAndTheEditorAlong)
+{
+    LeftChildButton button;
+    button.SetupChildButton(button.mExpand, "+", "-");
+    EXPECT_TRUE(button.mExpand->isVisible());
+    EXPECT_EQ(button.mExpand->getParentComponent(), &button);
+    EXPECT_EQ(button.mExpand->GetText(), "+");
+    EXPECT_EQ(button.mExpand->GetTextOn(), "-") << "the text shown while it is on";
+    button.setSize(200, 40);
+    // d = 30, e = 5: the child at e / 2, the text from d + e.
+    EXPECT_EQ(button.mExpand->getBounds(), juce::Rectangle<int>(2, 5, 30, 30));
+    button.StartEditing();
+    ASSERT_NE(button.GetEditor(), nullptr);
+    EXPECT_EQ(button.GetEditor()->getBounds(), juce::Rectangle<int>(35, 0, 165, 40));
+    button.StopEditing();
+    EXPECT_FALSE(button.IsEditing());
+}
+
 } // namespace
 } // namespace Velquin::Testing
