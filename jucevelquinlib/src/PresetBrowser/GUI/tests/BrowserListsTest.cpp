@@ -106,6 +106,36 @@ TEST_F(BrowserListsTest, FavouriteSquareSetsTheCatalogueAndLeavesTheSelection)
     EXPECT_EQ(FavoriteColumn("Wide Spring"), "0");
 }
 
+TEST_F(BrowserListsTest, HostileNamesShowAndTakeTheirFavouriteClick)
+{
+    std::string longName;
+    for (int i = 0; i < 40; ++i)
+        longName += "\xC3\xA9";
+    const std::vector<std::string> names = {"Quote's, \"Comma\"", "Up..Down", longName + " Pad"};
+    for (const std::string& name : names)
+    {
+        PresetDataId id = MakeId("Factory", name, true);
+        id.mType = "/dev/zero";
+        ASSERT_GT(mController->AddOrUpdatePreset(id, WritePreset(id, "Factory"), 0, true), 0) << name;
+    }
+    ASSERT_TRUE(Build()) << Error();
+    EXPECT_EQ(ListedNames().size(), 13u);
+    PrepareClicks();
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const int row = RowOf(name);
+        EXPECT_EQ(mList->GetRows()->GetCell(row, 1), "/dev/zero");
+        ClickRow(row, FavoriteX());
+        EXPECT_EQ(FavoriteColumn(name), "1");
+    }
+    // Painting the long texts with their ellipsis and the marquee of a hovered long row runs clean.
+    mList->SetTextScrolling(true);
+    mList->mouseMove(ClickAt(*mList, 20, RowOf(longName + " Pad") * mList->GetRowHeight() + 5));
+    mList->timerCallback(ResultList::kMarqueeTimer);
+    Velquin::Testing::PaintImage(294, 400, [&](juce::Graphics& g) { mList->Draw(g); });
+}
+
 TEST_F(BrowserListsTest, ClicksOnRowsThatAreGoneOrListenersThatFailLeaveTheHandlersQuietly)
 {
     ASSERT_TRUE(Build()) << Error();
