@@ -16,6 +16,16 @@ namespace Velquin::JuceVelquinLib {
 
 // ---- SoftKnob and SoftBar: the vector-drawn knob and bar ----
 
+// The flags of DrawRange.
+enum DrawRangeFlags : std::int32_t
+{
+    kRangeEndTicks = 1, // ticks outside the ring at both ends (knobs below full radius)
+    kRangeGlow = 2,     // a glow band around the range
+};
+
+// The binding entry of a parameter, the first entry when none has it.
+DeclarativeUI::ParamControllerEntry& EntryOf(ISlider& slider, std::int32_t paramId);
+
 // A knob drawn with paths: a ring in the background colour, the value span over it in the foreground
 // colour, an optional centre disc with a radial value line and a drop shadow, end ticks, border, hover and
 // learn overlays. A knob with a centre splits the mouse area into the centre (zone 0, the main parameter)
@@ -24,7 +34,7 @@ namespace Velquin::JuceVelquinLib {
 class SoftKnob : public ISlider
 {
 public:
-    static constexpr const char* kViewName = "softknob";
+    static constexpr char kViewName[] = "softknob";
     static constexpr float kDefaultAngle = 2.6703539f; // 0.85 pi
     static constexpr std::uint32_t kDefaultShadow = 0x90000000u;
 
@@ -33,8 +43,8 @@ public:
     ~SoftKnob() override;
 
     // The "softknob" table: the slider's entries and the knob's own.
-    static const DeclarativeUI::AttributeRegistry& GetViewAttributeTable();
-    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override { return GetViewAttributeTable(); }
+    static const DeclarativeUI::AttributeRegistry& GetAttributeTable();
+    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override { return GetAttributeTable(); }
 
     // ---- JUCE ----
     void mouseMove(const juce::MouseEvent& event) override;
@@ -43,19 +53,19 @@ public:
 
     // ---- Slider view ----
     void Draw(juce::Graphics& g) override;
-    juce::Rectangle<float> GetThumbBounds(float value, int size) override;
+    juce::Rectangle<float> GetThumbBounds(float value, int size) const override;
     void DrawSpan(juce::Graphics& g, float from, float length, juce::Colour a, juce::Colour b,
                   bool twoSided) override;
     void DrawRange(juce::Graphics& g, float from, float to, juce::Colour a, juce::Colour b,
-                   std::pair<bool, bool> flags) override;
+                   std::int32_t flags) override;
     void DrawMarker(juce::Graphics& g, float value, juce::Colour a, juce::Colour b, std::int32_t paramId) override;
     void RepaintBetween(float a, float b) override;
-    void RepaintArea(std::pair<float, float> first, std::pair<float, float> second) override;
+    void RepaintArea(juce::Range<float> first, juce::Range<float> second) override;
     void DrawHighlightedRegion(juce::Graphics& g, const FeedbackStats& region, juce::Colour a, juce::Colour b,
                                std::int32_t paramId) override;
-    void ReadViewAttributes(const XmlNode* node, DeclarativeUI::XmlBuildContext& context) override;
+    void ReadViewAttributes(XmlNode* node, DeclarativeUI::XmlBuildContext& context) override;
     bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId) override;
-    bool FeaturesInterceptMouse() override;
+    bool FeaturesInterceptMouse(const juce::MouseEvent& event) override;
     bool IsHovered() const override;
 
     virtual void DrawBackgroundImage(juce::Graphics& g);
@@ -82,7 +92,7 @@ public:
     float GlowPixels(float glow) const;
     // What RepaintBetween repaints for one value, and what RepaintArea repaints for two ranges.
     juce::Rectangle<int> GetMarkerRepaintBounds(float value) const;
-    juce::Rectangle<int> GetRepaintAreaBounds(std::pair<float, float> first, std::pair<float, float> second) const;
+    juce::Rectangle<int> GetRepaintAreaBounds(juce::Range<float> first, juce::Range<float> second) const;
 
     // Read access for tests and derived views.
     float GetAngle() const { return mAngle; }
@@ -117,7 +127,7 @@ public:
 
 protected:
     // The learn overlay colour of the entry bound to the painted parameter (the first entry otherwise).
-    juce::Colour PaintedLearnOverlayColour() const;
+    juce::Colour PaintedLearnOverlayColour();
     void DrawCenterValue(juce::Graphics& g, float centerRadius, juce::Colour learnOverlay, bool enabled);
     void DrawSpanOutline(juce::Graphics& g, float start, float end, juce::Colour colour, float glow);
     juce::Path BuildMarkerPath(float value) const;
@@ -166,14 +176,14 @@ private:
 class SoftBar : public ISlider
 {
 public:
-    static constexpr const char* kViewName = "softbar";
+    static constexpr char kViewName[] = "softbar";
 
     SoftBar(const std::string& nodeName, const ISliderAttribute& attributes,
             DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::int32_t>& params);
     ~SoftBar() override;
 
-    static const DeclarativeUI::AttributeRegistry& GetViewAttributeTable();
-    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override { return GetViewAttributeTable(); }
+    static const DeclarativeUI::AttributeRegistry& GetAttributeTable();
+    const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override { return GetAttributeTable(); }
 
     // ---- JUCE ----
     void mouseMove(const juce::MouseEvent& event) override;
@@ -182,14 +192,14 @@ public:
     // ---- Slider view ----
     void UpdateAfterChildrenLoading() override;
     void Draw(juce::Graphics& g) override;
-    juce::Rectangle<float> GetThumbBounds(float value, int size) override;
+    juce::Rectangle<float> GetThumbBounds(float value, int size) const override;
     void DrawSpan(juce::Graphics& g, float from, float length, juce::Colour a, juce::Colour b,
                   bool twoSided) override;
     void DrawRange(juce::Graphics& g, float from, float to, juce::Colour a, juce::Colour b,
-                   std::pair<bool, bool> flags) override;
+                   std::int32_t flags) override;
     void DrawMarker(juce::Graphics& g, float value, juce::Colour a, juce::Colour b, std::int32_t paramId) override;
     void RepaintBetween(float a, float b) override;
-    void ReadViewAttributes(const XmlNode* node, DeclarativeUI::XmlBuildContext& context) override;
+    void ReadViewAttributes(XmlNode* node, DeclarativeUI::XmlBuildContext& context) override;
     bool IsHovered() const override;
 
     // ---- Geometry ----

@@ -44,13 +44,13 @@ AttributeRegistry SoftBar::BuildTable()
     return r;
 }
 
-const AttributeRegistry& SoftBar::GetViewAttributeTable()
+const AttributeRegistry& SoftBar::GetAttributeTable()
 {
     static const AttributeRegistry table = BuildTable();
     return table;
 }
 
-void SoftBar::ReadViewAttributes(const XmlNode* node, XmlBuildContext& context)
+void SoftBar::ReadViewAttributes(XmlNode* node, XmlBuildContext& context)
 {
     RegisterSlot<void(const std::string&)>("SetBorderHoverColor", [this](const std::string& text) {
         mBorderHoverColour = ParseHexColour(text);
@@ -221,7 +221,7 @@ juce::Rectangle<float> SoftBar::GetSpanBounds(float from, float length, float fa
     return {x + (w - band) / 2.0f, top, band, bottom - top};
 }
 
-juce::Rectangle<float> SoftBar::GetThumbBounds(float value, int size)
+juce::Rectangle<float> SoftBar::GetThumbBounds(float value, int size) const
 {
     const float s = static_cast<float>(size);
     if (mFullPosition)
@@ -329,7 +329,7 @@ void SoftBar::Draw(juce::Graphics& g)
     if (mFeatureBarThickness > 0.0f && !featureBar.isEmpty())
         border(2, featureBar);
 
-    if (PaintedEntry().midi.PaintLearnOverlay(g))
+    if (EntryOf(*this, GetPaintedParamId()).midi.PaintLearnOverlay(g))
         g.fillRect(bar);
 
     if (!isEnabled() && GetDisableColour() != kNoColour)
@@ -390,7 +390,7 @@ void SoftBar::DrawSpan(juce::Graphics& g, float from, float length, juce::Colour
 }
 
 void SoftBar::DrawRange(juce::Graphics& g, float from, float to, juce::Colour a, juce::Colour b,
-                        std::pair<bool, bool> /*flags*/)
+                        std::int32_t /*flags*/)
 {
     if (from > to)
         return;

@@ -31,6 +31,15 @@ juce::Rectangle<int> Enclosing(juce::Rectangle<float> area, float grow)
 
 } // namespace
 
+ParamControllerEntry& EntryOf(ISlider& slider, std::int32_t paramId)
+{
+    std::vector<ParamControllerEntry>& entries = slider.GetEntries();
+    for (ParamControllerEntry& entry : entries)
+        if (entry.paramId == paramId)
+            return entry;
+    return entries.front();
+}
+
 SoftKnob::SoftKnob(const std::string& nodeName, const ISliderAttribute& attributes,
                    IParameterControllerGenerator* generator, const std::vector<std::int32_t>& params)
     : ISlider(nodeName, attributes, generator, params)
@@ -82,7 +91,7 @@ AttributeRegistry SoftKnob::BuildTable()
     return r;
 }
 
-const AttributeRegistry& SoftKnob::GetViewAttributeTable()
+const AttributeRegistry& SoftKnob::GetAttributeTable()
 {
     static const AttributeRegistry table = BuildTable();
     return table;
@@ -93,7 +102,7 @@ void SoftKnob::UpdateHasCenter()
     mHasCenter = mCenterColour != kNoColour || mCenterHoverColour != kNoColour || mCenterValueColour != kNoColour;
 }
 
-void SoftKnob::ReadViewAttributes(const XmlNode* node, XmlBuildContext& context)
+void SoftKnob::ReadViewAttributes(XmlNode* node, XmlBuildContext& context)
 {
     RegisterSlot<void(const std::string&)>("SetBorderHoverColor", [this](const std::string& text) {
         mBorderHoverColour = ParseHexColour(text);
@@ -217,7 +226,7 @@ bool SoftKnob::IsFullCircle() const
 
 float SoftKnob::GlowPixels(float glow) const
 {
-    return glow * DesignScale();
+    return glow * GetDesignScale();
 }
 
 juce::Colour SoftKnob::EffectiveColour(juce::Colour a, juce::Colour b) const
@@ -279,9 +288,9 @@ void SoftKnob::DrawArc(juce::Graphics& g, float start, float length, juce::Colou
 
 // ---- Painting ----
 
-juce::Colour SoftKnob::PaintedLearnOverlayColour() const
+juce::Colour SoftKnob::PaintedLearnOverlayColour()
 {
-    return PaintedEntry().midi.GetLearnOverlayColour();
+    return EntryOf(*this, GetPaintedParamId()).midi.GetLearnOverlayColour();
 }
 
 void SoftKnob::DrawBackgroundImage(juce::Graphics& g)
@@ -400,11 +409,11 @@ void SoftKnob::mouseMove(const juce::MouseEvent& event)
     ISlider::mouseMove(event);
     if (!mHasCenter)
         return;
-    const std::int32_t p0 = CurrentParamId();
+    const std::int32_t p0 = GetCurrentParamId();
     std::int32_t id = p0;
     const std::int32_t previous = mMouseZone;
     mMouseZone = 2;
-    InterceptMouseEvent(kInterceptMove, event, id);
+    InterceptMouseEvent(kInterceptMouseMove, event, id);
     mMouseZone = previous;
 
     std::int32_t zone = 2;
@@ -460,11 +469,11 @@ void SoftKnob::mouseExit(const juce::MouseEvent& event)
 bool SoftKnob::InterceptMouseEvent(std::int32_t /*kind*/, const juce::MouseEvent& /*event*/, std::int32_t& paramId)
 {
     if (mHasCenter && mMouseZone == 0)
-        paramId = CurrentParamId();
+        paramId = GetCurrentParamId();
     return false;
 }
 
-bool SoftKnob::FeaturesInterceptMouse()
+bool SoftKnob::FeaturesInterceptMouse(const juce::MouseEvent& /*event*/)
 {
     return mFeaturesInterceptCenter || !mHasCenter || mMouseZone != 0;
 }
@@ -476,7 +485,7 @@ bool SoftKnob::IsHovered() const
 
 // ---- Drawing hooks ----
 
-juce::Rectangle<float> SoftKnob::GetThumbBounds(float value, int size)
+juce::Rectangle<float> SoftKnob::GetThumbBounds(float value, int size) const
 {
     const float v = juce::jlimit(0.0f, 1.0f, value);
     const juce::Point<float> p = PointAt(v, 0.8f * GetRadiusPixels());
@@ -535,25 +544,25 @@ void SoftKnob::DrawSpan(juce::Graphics& g, float from, float length, juce::Colou
 }
 
 void SoftKnob::DrawRange(juce::Graphics& g, float from, float to, juce::Colour a, juce::Colour b,
-                         std::pair<bool, bool> flags)
+                         std::int32_t flags)
 {
     if (from > to)
         return;
     const juce::Colour c = EffectiveColour(a, b);
     const float rt = GetCurrentRingThickness();
     const float r = GetRadiusPixels();
-    if (flags.second)
+    if ((flags & kRangeGlow) != 0)
     {
         const juce::Colour halved = c.withAlpha(static_cast<juce::uint8>(std::min(255, (c.getAlpha() + 1) / 2)));
         const float o = std::min(1.0f / GetCurrentRadius(), 2.0f * rt + 1.0f);
         const float i = 1.0f - 2.0f * rt;
-        const float scale = DesignScale();
+        const float scale = GetDesignScale();
         const float glowWidth = scale > 0.0f ? (o - i) * r / scale : 0.0f;
         DrawArc(g, from, to - from, halved, (i + o) / 2.0f, 0.0f, true, 0.0f, glowWidth, true);
     }
     const float t = mHasCenter ? (1.0f - rt - GetCurrentCenterSize()) / 2.0f : rt / 2.0f;
     DrawArc(g, from, to - from, c, 1.0f - rt - 0.02f, t, true, 1.0f, 0.0f, true);
-    if (flags.first && mRadius < 1.0f)
+    if ((flags & kRangeEndTicks) != 0 && mRadius < 1.0f)
     {
         DrawArc(g, from - 0.01f, 0.02f, c, 1.5f * t + 1.1f, 1.5f * t, true, 1.0f, 0.0f, false);
         DrawArc(g, to - 0.01f, 0.02f, c, 1.5f * t + 1.1f, 1.5f * t, true, 1.0f, 0.0f, false);
@@ -588,12 +597,13 @@ void SoftKnob::RepaintBetween(float a, float b)
     repaint(GetMarkerRepaintBounds(b));
 }
 
-juce::Rectangle<int> SoftKnob::GetRepaintAreaBounds(std::pair<float, float> first, std::pair<float, float> second) const
+juce::Rectangle<int> SoftKnob::GetRepaintAreaBounds(juce::Range<float> first, juce::Range<float> second) const
 {
     const float rt = GetCurrentRingThickness();
     const float r = (1.0f - rt / 2.0f) * GetRadiusPixels();
-    const auto box = [&](std::pair<float, float> range) {
-        const auto [from, to] = range;
+    const auto box = [&](juce::Range<float> range) {
+        const float from = range.getStart();
+        const float to = range.getEnd();
         juce::Rectangle<float> area(PointAt(from, r), PointAt(to, r));
         // The circle's leftmost, topmost and rightmost points inside the range widen the box.
         for (const float extreme :
@@ -609,7 +619,7 @@ juce::Rectangle<int> SoftKnob::GetRepaintAreaBounds(std::pair<float, float> firs
     return other.isEmpty() ? area : area.getUnion(other);
 }
 
-void SoftKnob::RepaintArea(std::pair<float, float> first, std::pair<float, float> second)
+void SoftKnob::RepaintArea(juce::Range<float> first, juce::Range<float> second)
 {
     repaint(GetRepaintAreaBounds(first, second));
 }
@@ -618,13 +628,13 @@ void SoftKnob::DrawHighlightedRegion(juce::Graphics& g, const FeedbackStats& reg
                                      std::int32_t paramId)
 {
     DrawMarker(g, region.mean, a, b, paramId);
-    if (region.max < region.min)
+    if (region.maximum < region.minimum)
         return;
-    const float ts = juce::jlimit(-mAngle, mAngle, AngleOf(region.min));
-    const float te = juce::jlimit(-mAngle, mAngle, AngleOf(region.max));
+    const float ts = juce::jlimit(-mAngle, mAngle, AngleOf(region.minimum));
+    const float te = juce::jlimit(-mAngle, mAngle, AngleOf(region.maximum));
     const float tm = juce::jlimit(-mAngle, mAngle, AngleOf(region.mean));
-    const juce::Colour cs = a.withAlpha(region.minPos);
-    const juce::Colour ce = a.withAlpha(region.maxPos);
+    const juce::Colour cs = a.withAlpha(region.minimumPosition);
+    const juce::Colour ce = a.withAlpha(region.maximumPosition);
 
     const int w = getWidth();
     const int h = getHeight();

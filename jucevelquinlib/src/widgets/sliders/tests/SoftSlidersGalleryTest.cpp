@@ -3,6 +3,7 @@
 // mode, the features' hooks are drawn on the others, and the picture is compared with the approved PNG.
 #include "jucevelquinlib/src/widgets/sliders/tests/SoftSlidersTestSupport.h"
 
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/tests/MidiTestUtils.h"
 
@@ -26,7 +27,7 @@ protected:
         AddParam(3, "Three", 0.5f).items = {"Off", "Half", "Full"};
         TestParam& forty = AddParam(4, "Forty", 0.6f);
         for (int i = 0; i < 40; ++i)
-            forty.items.push_back(std::to_string(i));
+            forty.items.push_back(FormatNumber(i, NumberFormat::kFixed, 0));
     }
 
     // Learn mode as the learn manager shows it on one control.
@@ -81,11 +82,11 @@ TEST_F(SoftSlidersGallery, LooksOfKnobsAndBars)
     const juce::Colour accent(0xFFF2C46Bu);
     const juce::Colour clear(0x00FFFFFFu);
     JuceVelquinLib::FeedbackStats region{};
-    region.min = 0.15f;
-    region.max = 0.85f;
+    region.minimum = 0.15f;
+    region.maximum = 0.85f;
     region.mean = 0.6f;
-    region.minPos = 0.1f;
-    region.maxPos = 1.0f;
+    region.minimumPosition = 0.1f;
+    region.maximumPosition = 1.0f;
     std::vector<std::pair<juce::Component*, std::function<void(juce::Graphics&)>>> hooks;
     const auto hook = [&](UI::SmartComponent* cell, std::function<void(juce::Graphics&)> draw) {
         ASSERT_NE(cell, nullptr);
@@ -96,7 +97,7 @@ TEST_F(SoftSlidersGallery, LooksOfKnobsAndBars)
     SoftKnob* twoSided = knob("Knob Two Sided");
     hook(twoSided, [=](juce::Graphics& g) { twoSided->DrawSpan(g, 0.5f, 0.25f, accent, clear, true); });
     SoftKnob* range = knob("Knob Range");
-    hook(range, [=](juce::Graphics& g) { range->DrawRange(g, 0.3f, 0.75f, accent, clear, {true, true}); });
+    hook(range, [=](juce::Graphics& g) { range->DrawRange(g, 0.3f, 0.75f, accent, clear, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
     SoftKnob* marker = knob("Knob Marker");
     hook(marker, [=](juce::Graphics& g) { marker->DrawMarker(g, 0.35f, accent, clear, 1); });
     SoftKnob* regionKnob = knob("Knob Region");
@@ -110,7 +111,7 @@ TEST_F(SoftSlidersGallery, LooksOfKnobsAndBars)
     });
     SoftBar* feature = bar("Bar Feature");
     hook(feature, [=](juce::Graphics& g) {
-        feature->DrawRange(g, 0.2f, 0.6f, accent, clear, {false, false});
+        feature->DrawRange(g, 0.2f, 0.6f, accent, clear, 0);
         feature->DrawMarker(g, 0.8f, accent, clear, 1);
     });
     SoftBar* barThumbs = bar("Bar Thumbs");

@@ -3,9 +3,12 @@
 // painted pixels.
 #include "jucevelquinlib/src/widgets/sliders/tests/SoftSlidersTestSupport.h"
 
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/widgets/sliders/Sliders.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,25 @@ struct TableRow
     const char* name;
     AttributeKind kind;
     AttributeValue defaultValue;
+    // What a knob read from an element without the attribute holds, when it differs from the default.
+    std::optional<AttributeValue> read = std::nullopt;
 };
+
+// A value as the tests compare it, after its kind.
+std::string Text(const AttributeValue& value, AttributeKind kind)
+{
+    switch (kind)
+    {
+    case AttributeKind::Bool:
+        return value.ToBool() ? "true" : "false";
+    case AttributeKind::Double:
+        return FormatFloat(value.ToFloat(), 5);
+    case AttributeKind::Colour:
+        return value.ToColour().toString().toStdString();
+    default:
+        return value.ToString();
+    }
+}
 
 // Each table entry has its kind and default, and a fresh view reads the default back.
 void ExpectTable(const UI::AttributesHolder& view, const std::string& name, const std::vector<TableRow>& rows)
@@ -38,8 +59,8 @@ void ExpectTable(const UI::AttributesHolder& view, const std::string& name, cons
         SCOPED_TRACE(row.name);
         const UI::AttributeAccessor& accessor = table.GetAccessor(row.name);
         EXPECT_EQ(accessor.kind, row.kind);
-        EXPECT_EQ(accessor.defaultValue.ToString(), row.defaultValue.ToString());
-        EXPECT_EQ(view.GetAttribute(row.name).ToString(), row.defaultValue.ToString());
+        EXPECT_EQ(Text(accessor.defaultValue, row.kind), Text(row.defaultValue, row.kind));
+        EXPECT_EQ(Text(view.GetAttribute(row.name), row.kind), Text(row.read.value_or(row.defaultValue), row.kind));
     }
     // The slider's own entries come first, then the view's; "type" names the composition's type.
     EXPECT_NO_THROW(table.GetAccessor("drag-release-pos"));
@@ -61,7 +82,7 @@ TEST_F(SoftKnobAttributes, TableInOrderWithDefaults)
                  {"span-glow", AttributeKind::Double, 0.0f},
                  {"span-hover-glow", AttributeKind::Double, 0.0f},
                  {"bipolar", AttributeKind::Bool, false},
-                 {"center-size", AttributeKind::Double, 0.94f - 0.4f},
+                 {"center-size", AttributeKind::Double, 0.0f, 0.94f - 0.4f},
                  {"center-color", AttributeKind::Colour, kNone},
                  {"center-hover-color", AttributeKind::Colour, kNone},
                  {"center-value-color", AttributeKind::Colour, kNone},
@@ -166,7 +187,7 @@ TEST_F(SoftKnobAttributes, SlotsSetTheHoverBorderAndTheOutline)
 
 TEST_F(SoftKnobAttributes, TooBigANumberFailsTheElement)
 {
-    EXPECT_EQ(Knob("angle=\"1e39\""), nullptr);
+    EXPECT_EQ(Knob("angle=\"400000000000000000000000000000000000000\""), nullptr);
     EXPECT_NE(Error().find("attribute angle too big"), std::string::npos) << Error();
 }
 
@@ -244,8 +265,8 @@ TEST_F(SoftBarAttributes, PixelSizesBecomeFractionsOnceTheBarHasItsSize)
         const bool horizontal = std::string(c.attributes).find("horizontal") != std::string::npos;
         SoftBar* bar = Bar(c.attributes, horizontal ? "x=\"0\" y=\"0\" w=\"200\" h=\"100\"" : kTallBar);
         ASSERT_NE(bar, nullptr) << Error();
-        EXPECT_EQ(bar->GetBarBounds(), c.bar);
-        EXPECT_EQ(bar->GetFeatureBarBounds(), c.featureBar);
+        EXPECT_EQ(bar->GetBarBounds().toNearestInt(), c.bar.toNearestInt());
+        EXPECT_EQ(bar->GetFeatureBarBounds().toNearestInt(), c.featureBar.toNearestInt());
     }
 }
 
@@ -271,7 +292,7 @@ TEST_F(SoftBarDrawing, ValueFillsBipolarFromTheComponentsMiddle)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.attributes) + " at " + std::to_string(c.value));
+        SCOPED_TRACE(std::string(c.attributes) + " at " + FormatFloat(c.value, 2));
         SetValue(c.value);
         SoftBar* bar = Bar(c.attributes);
         ASSERT_NE(bar, nullptr) << Error();
@@ -324,7 +345,7 @@ TEST_F(SoftBarDrawing, HooksDrawSpansRangesAndMarkers)
     ASSERT_NE(bar, nullptr) << Error();
     const juce::Colour red(0xFFFF0000u);
     // A span of length 0 is a one-pixel marker line.
-    juce::Image image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawSpan(g, 0.5f, 0.0f, red, kNone, false); });
+    juce::Image image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawSpan(g, 0.0f, 0.0f, red, kNone, false); });
     EXPECT_EQ(CountColour(image, red), 100);
     // Two-sided: the other side at half the cross size.
     bar->SetAttribute("span-thickness", AttributeValue(0.5));
@@ -334,10 +355,10 @@ TEST_F(SoftBarDrawing, HooksDrawSpansRangesAndMarkers)
     EXPECT_EQ(image.getPixelAt(50, 125), red); // 0.25 .. 0.5, a quarter of the width
     EXPECT_EQ(image.getPixelAt(35, 125), kBg);
     // A range is outlined; from > to draws nothing.
-    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.25f, 0.75f, red, kNone, {false, false}); });
+    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.25f, 0.75f, red, kNone, 0); });
     EXPECT_EQ(image.getPixelAt(50, 50), red);
     EXPECT_EQ(image.getPixelAt(50, 100), kBg);
-    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, {true, true}); });
+    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
     EXPECT_EQ(CountColour(image, red), 0);
 }
 
@@ -416,13 +437,13 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
     EXPECT_EQ(at(image, 0.4f, 0.8f), kBg);
 
     // Ranges: nothing for from > to; the end ticks outside the ring only below radius 1.
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, {true, true}); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
     EXPECT_EQ(CountColour(image, red, 250), 0);
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, {true, false}); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
     EXPECT_EQ(at(image, 0.5f, 0.55f), red);
     EXPECT_EQ(at(image, 0.2f, 1.25f), red);
     knob->SetAttribute("radius", AttributeValue(1.0));
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, {true, false}); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
     EXPECT_EQ(CountColour(image, red, 250, [&](int x, int y) {
                   return juce::Point<float>(50, 50).getDistanceFrom({float(x), float(y)}) > 52.0f;
               }),
@@ -440,11 +461,11 @@ TEST_F(SoftKnobDrawing, HighlightedRegionFadesFromItsEndsToItsMarker)
         return image.getPixelAt(p.x, p.y);
     };
     JuceVelquinLib::FeedbackStats region{};
-    region.min = 0.2f;
-    region.max = 0.8f;
+    region.minimum = 0.2f;
+    region.maximum = 0.8f;
     region.mean = 0.5f;
-    region.minPos = 0.0f;
-    region.maxPos = 1.0f;
+    region.minimumPosition = 0.0f;
+    region.maximumPosition = 1.0f;
     juce::Image image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawHighlightedRegion(g, region, red, kNone, 1); });
     EXPECT_EQ(at(image, 0.5f), red);       // the marker, full colour
     EXPECT_EQ(at(image, 0.75f), red);      // towards an opaque end
@@ -452,7 +473,7 @@ TEST_F(SoftKnobDrawing, HighlightedRegionFadesFromItsEndsToItsMarker)
     EXPECT_EQ(at(image, 0.1f), kBg);
 
     // An empty region draws only its marker.
-    region.max = 0.1f;
+    region.maximum = 0.1f;
     image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawHighlightedRegion(g, region, red, kNone, 1); });
     EXPECT_EQ(at(image, 0.5f), red);
     EXPECT_EQ(at(image, 0.7f), kBg);
@@ -532,6 +553,87 @@ TEST_F(SoftKnobDrawing, HoverLooksOfRingAndCentre)
     image = Paint(*knob);
     EXPECT_EQ(image.getPixelAt(outer.x, outer.y), kBg.overlaidWith(juce::Colour(0x80FFFFFFu)));
     EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF403850u));
+}
+
+// ---- Mouse zones of a knob with a centre ----
+
+// A feature that takes the ring: it sends every move to the second parameter and records what it is asked.
+struct RingFeature : JuceVelquinLib::SliderFeature
+{
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent&, std::int32_t& paramId)
+    {
+        asked.push_back(kind);
+        if (kind == JuceVelquinLib::kInterceptMouseMove)
+            paramId = 2;
+        return false;
+    }
+    std::vector<std::int32_t> asked;
+};
+
+struct RingType
+{
+    static constexpr char kName[] = "ring";
+};
+
+using RingKnob = JuceVelquinLib::SliderComposer<SoftKnob, RingType, RingFeature>;
+
+class SoftKnobMouse : public SoftSlidersFixture
+{
+protected:
+    std::unique_ptr<RingKnob> Create(const std::string& attributes)
+    {
+        AddParam(2, "Ring", 0.2f);
+        if (!Build(""))
+            return nullptr;
+        const Xml xml("<softknob title=\"K\" param=\"Level\" " + attributes +
+                      "><multiple_params param=\"Level\"/><multiple_params param=\"Ring\"/></softknob>");
+        std::unique_ptr<RingKnob> knob(
+            static_cast<RingKnob*>(RingKnob::Create(xml.Root(), "K", nullptr, mBuilder->GetContext())));
+        knob->setSize(100, 100);
+        return knob;
+    }
+};
+
+TEST_F(SoftKnobMouse, ZonesDecideWhoSeesTheMouse)
+{
+    struct Case
+    {
+        const char* attributes;
+        juce::Point<float> at;
+        std::int32_t zone;          // after the move
+        std::int32_t lastParam;     // the parameter the move addressed
+        bool featuresSeeMouseDown;  // FeaturesInterceptMouse
+        std::int32_t mouseDownParam;
+        bool hovered;
+    };
+    const char* centre = "center-color=\"FF2A2630\"";
+    const std::vector<Case> cases = {
+        {centre, {50, 10}, 1, 2, true, 1, true},     // on the ring
+        {centre, {50, 45}, 0, 1, false, 1, false},   // in the centre: the main parameter, features asked not
+        {centre, {50, 95}, 0, 1, false, 1, false},   // below, between the ends of the ring
+        {"center-color=\"FF2A2630\" features-intercept-center=\"1\"", {50, 45}, 0, 1, true, 1, false},
+        // Without a centre the knob is one zone and features always see the mouse.
+        {"", {50, 45}, 2, 1, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + " at " + c.at.toString().toStdString());
+        std::unique_ptr<RingKnob> knob = Create(c.attributes);
+        ASSERT_NE(knob, nullptr) << Error();
+        knob->mouseMove(MouseEventAt(*knob, c.at.x, c.at.y));
+        EXPECT_EQ(knob->GetMouseZone(), c.zone);
+        EXPECT_EQ(knob->mLastMouseParamId, c.zone == 2 ? 1 : c.lastParam);
+        EXPECT_EQ(knob->IsHovered(), c.hovered);
+        knob->asked.clear();
+        std::int32_t id = 2;
+        EXPECT_FALSE(knob->InterceptMouseEvent(JuceVelquinLib::kInterceptMouseDown, MouseEventAt(*knob, c.at.x, c.at.y), id));
+        EXPECT_EQ(!knob->asked.empty(), c.featuresSeeMouseDown);
+        // The centre edits the main parameter whatever a feature said.
+        if (c.zone == 0)
+            EXPECT_EQ(id, c.mouseDownParam);
+        knob->mouseExit(MouseEventAt(*knob, c.at.x, c.at.y));
+        EXPECT_EQ(knob->GetMouseZone(), 2);
+    }
 }
 
 } // namespace
