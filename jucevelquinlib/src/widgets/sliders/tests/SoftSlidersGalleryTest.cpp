@@ -25,7 +25,7 @@ protected:
         AddParam(1, "Cont", 0.7f);
         AddParam(2, "Bip", 0.3f);
         AddParam(3, "Three", 0.5f).items = {"Off", "Half", "Full"};
-        TestParam& forty = AddParam(4, "Forty", 0.6f);
+        TestParam& forty = AddParam(4, "Forty", 24.0f / 39.0f);
         for (int i = 0; i < 40; ++i)
             forty.items.push_back(FormatNumber(i, NumberFormat::kFixed, 0));
     }
