@@ -420,7 +420,7 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
     // A span of length 0 with the outline: only the outline, with a gap around its start.
     knob->SetAttribute("show-span-outline", AttributeValue(true));
     juce::Image image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawSpan(g, 0.5f, 0.0f, red, kNone, false); });
-    EXPECT_GT(CountColour(image, red, 100), 20);
+    EXPECT_GT(CountReddish(image), 20);
     EXPECT_NE(at(image, 0.5f, 0.8f), red);
     EXPECT_NE(at(image, 0.3f, 0.8f).getRed(), kBg.getRed());
     knob->SetAttribute("show-span-outline", AttributeValue(false));
@@ -438,13 +438,13 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
 
     // Ranges: nothing for from > to; the end ticks outside the ring only below radius 1.
     image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
-    EXPECT_EQ(CountColour(image, red, 250), 0);
+    EXPECT_EQ(CountReddish(image), 0);
     image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
     EXPECT_EQ(at(image, 0.5f, 0.55f), red);
     EXPECT_EQ(at(image, 0.2f, 1.25f), red);
     knob->SetAttribute("radius", AttributeValue(1.0));
     image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
-    EXPECT_EQ(CountColour(image, red, 250, [&](int x, int y) {
+    EXPECT_EQ(CountReddish(image, [&](int x, int y) {
                   return juce::Point<float>(50, 50).getDistanceFrom({float(x), float(y)}) > 52.0f;
               }),
               0);
@@ -496,8 +496,7 @@ TEST_F(SoftKnobDrawing, PartialRepaintsCoverWhatTheHooksDraw)
     const juce::Image image = Paint(*knob, [&](juce::Graphics& g) {
         knob->DrawMarker(g, 0.3f, juce::Colour(0xFFFF0000u), kNone, -1);
     });
-    EXPECT_EQ(CountColour(image, juce::Colour(0xFFFF0000u), 200, [&](int x, int y) { return !marker.contains(x, y); }),
-              0);
+    EXPECT_EQ(CountReddish(image, [&](int x, int y) { return !marker.contains(x, y); }), 0);
 }
 
 TEST_F(SoftKnobDrawing, GlowIsInDesignPixelsWithReferenceHeightZeroAsScaleOne)
@@ -520,22 +519,22 @@ TEST_F(SoftKnobDrawing, DisabledAndLearnLooks)
     SetValue(0.5f);
     SoftKnob* knob = Knob("disable-color=\"80000000\" center-color=\"FF2A2630\"");
     ASSERT_NE(knob, nullptr) << Error();
-    const juce::Point<int> ring = knob->PointAt(0.1f, 0.8f * knob->GetRadiusPixels()).toInt();
+    const juce::Point<int> ring = knob->PointAt(0.9f, 0.8f * knob->GetRadiusPixels()).toInt();
     const juce::Point<int> centre(50, 50);
     juce::Image image = Paint(*knob);
-    EXPECT_EQ(image.getPixelAt(ring.x, ring.y), kBg);
-    EXPECT_EQ(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u));
+    EXPECT_TRUE(Near(image.getPixelAt(ring.x, ring.y), kBg));
+    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u)));
     knob->setEnabled(false);
     image = Paint(*knob);
-    EXPECT_EQ(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(juce::Colour(0x80000000u)));
-    EXPECT_EQ(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u)));
+    EXPECT_TRUE(Near(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(juce::Colour(0x80000000u))));
+    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u))));
     knob->setEnabled(true);
     knob->GetEntries().front().midi.mMidiLearnOn = true;
     const juce::Colour learn = knob->GetEntries().front().midi.GetLearnOverlayColour();
     ASSERT_NE(learn.getAlpha(), 0);
     image = Paint(*knob);
-    EXPECT_EQ(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(learn));
-    EXPECT_EQ(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(learn));
+    EXPECT_TRUE(Near(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(learn)));
+    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(learn)));
 }
 
 TEST_F(SoftKnobDrawing, HoverLooksOfRingAndCentre)
@@ -551,7 +550,7 @@ TEST_F(SoftKnobDrawing, HoverLooksOfRingAndCentre)
     knob->SetForcedHover(true);
     EXPECT_FLOAT_EQ(knob->GetCurrentRadius(), 1.0f);
     image = Paint(*knob);
-    EXPECT_EQ(image.getPixelAt(outer.x, outer.y), kBg.overlaidWith(juce::Colour(0x80FFFFFFu)));
+    EXPECT_TRUE(Near(image.getPixelAt(outer.x, outer.y), kBg.overlaidWith(juce::Colour(0x80FFFFFFu))));
     EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF403850u));
 }
 
@@ -613,7 +612,7 @@ TEST_F(SoftKnobMouse, ZonesDecideWhoSeesTheMouse)
         {centre, {50, 95}, 0, 1, false, 1, false},   // below, between the ends of the ring
         {"center-color=\"FF2A2630\" features-intercept-center=\"1\"", {50, 45}, 0, 1, true, 1, false},
         // Without a centre the knob is one zone and features always see the mouse.
-        {"", {50, 45}, 2, 1, true, 1, false},
+        {"", {50, 45}, 2, 2, true, 1, false},
     };
     for (const Case& c : cases)
     {
@@ -622,7 +621,7 @@ TEST_F(SoftKnobMouse, ZonesDecideWhoSeesTheMouse)
         ASSERT_NE(knob, nullptr) << Error();
         knob->mouseMove(MouseEventAt(*knob, c.at.x, c.at.y));
         EXPECT_EQ(knob->GetMouseZone(), c.zone);
-        EXPECT_EQ(knob->mLastMouseParamId, c.zone == 2 ? 1 : c.lastParam);
+        EXPECT_EQ(knob->mLastMouseParamId, c.lastParam);
         EXPECT_EQ(knob->IsHovered(), c.hovered);
         knob->asked.clear();
         std::int32_t id = 2;

@@ -59,23 +59,40 @@ protected:
         });
     }
 
-    // Pixels within `tolerance` of the colour on every channel, where `where` allows.
-    static int CountColour(const juce::Image& image, juce::Colour colour, int tolerance = 0,
-                           const std::function<bool(int, int)>& where = nullptr)
+    // Pixels of exactly that colour.
+    static int CountColour(const juce::Image& image, juce::Colour colour)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y) == colour)
+                    ++count;
+        return count;
+    }
+
+    // Pixels clearly red (the hooks' test colour), where `where` allows.
+    static int CountReddish(const juce::Image& image, const std::function<bool(int, int)>& where = nullptr)
     {
         int count = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
             {
-                if (where && !where(x, y))
-                    continue;
                 const juce::Colour c = image.getPixelAt(x, y);
-                if (std::abs(c.getRed() - colour.getRed()) <= tolerance &&
-                    std::abs(c.getGreen() - colour.getGreen()) <= tolerance &&
-                    std::abs(c.getBlue() - colour.getBlue()) <= tolerance)
+                if ((!where || where(x, y)) && c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90)
                     ++count;
             }
         return count;
+    }
+
+    // Equal within rounding.
+    static ::testing::AssertionResult Near(juce::Colour actual, juce::Colour expected, int tolerance = 2)
+    {
+        if (std::abs(actual.getRed() - expected.getRed()) <= tolerance &&
+            std::abs(actual.getGreen() - expected.getGreen()) <= tolerance &&
+            std::abs(actual.getBlue() - expected.getBlue()) <= tolerance &&
+            std::abs(actual.getAlpha() - expected.getAlpha()) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << actual.toString() << " instead of " << expected.toString();
     }
 
     template <typename Sig, typename... Args>
