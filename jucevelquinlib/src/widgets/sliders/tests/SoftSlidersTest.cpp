@@ -211,6 +211,18 @@ TEST_F(SoftBarAttributes, TableInOrderWithDefaults)
                  {"is-feature-bar-first", AttributeKind::Bool, false}});
 }
 
+TEST_F(SoftBarAttributes, SlotsSetTheCentreLineAndTheHoverBorder)
+{
+    SoftBar* bar = Bar("center-color=\"FF102030\"");
+    ASSERT_NE(bar, nullptr) << Error();
+    CallSlot<void(const std::string&)>(*bar, "SetCenterColor", "FF00FF00");
+    EXPECT_EQ(bar->GetCenterColour(), juce::Colour(0xFF00FF00u));
+    CallSlot<void(const std::string&)>(*bar, "SetCenterColor", "no colour");
+    EXPECT_EQ(bar->GetCenterColour(), kNone);
+    CallSlot<void(const std::string&)>(*bar, "SetBorderHoverColor", "80FFFFFF");
+    EXPECT_EQ(bar->GetBorderHoverColour(), juce::Colour(0x80FFFFFFu));
+}
+
 struct BarError
 {
     const char* attributes;
@@ -448,6 +460,28 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
                   return juce::Point<float>(50, 50).getDistanceFrom({float(x), float(y)}) > 52.0f;
               }),
               0);
+}
+
+TEST_F(SoftKnobDrawing, WrappingSpansComeBackAtTheOtherEnd)
+{
+    SetValue(0.0f);
+    SoftKnob* knob = Knob("fg-color=\"00000000\" value-wrap=\"1\" angle=\"2.5\"");
+    ASSERT_NE(knob, nullptr) << Error();
+    const juce::Colour red(0xFFFF0000u);
+    const auto at = [&](const juce::Image& image, float value) {
+        const juce::Point<int> p = knob->PointAt(value, 0.8f * knob->GetRadiusPixels()).toInt();
+        return image.getPixelAt(p.x, p.y);
+    };
+    juce::Image image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawSpan(g, 0.9f, 0.3f, red, kNone, false); });
+    EXPECT_EQ(at(image, 0.95f), red);
+    EXPECT_EQ(at(image, 0.1f), red);
+    EXPECT_EQ(at(image, 0.5f), kBg);
+    EXPECT_EQ(image.getPixelAt(50, 92), juce::Colour(0xFFD8D8D8u)); // nothing across the gap
+    // Without wrap the span stops at the end of the range.
+    knob->SetAttribute("value-wrap", AttributeValue(false));
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawSpan(g, 0.9f, 0.3f, red, kNone, false); });
+    EXPECT_EQ(at(image, 0.95f), red);
+    EXPECT_EQ(at(image, 0.1f), kBg);
 }
 
 TEST_F(SoftKnobDrawing, HighlightedRegionFadesFromItsEndsToItsMarker)
