@@ -2,6 +2,8 @@
 // kind it records among the used names, and the exact error of a pair that names no composition.
 #include "jucevelquinlib/src/widgets/sliders/tests/SliderTestSupport.h"
 
+#include "jucevelquinlib/src/widgets/sliders/SliderViews.h"
+
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -54,6 +56,19 @@ TEST_F(SliderFactoryTest, TagViewAndTypeGiveTheCompositionOrTheError)
          "ISlider: slider unknown. view:'slider', type='Fader'"},
         {R"(<slider title="S" param="Depth" x="0" y="0" w="40" h="200" type="mapped-sensitivity"/>)", nullptr,
          "ISlider: slider unknown. view:'slider', type='mapped-sensitivity'"},
+        // softknob and softbar
+        {R"(<softknob title="S" param="Depth" x="0" y="0" w="40" h="40"/>)",
+         &typeid(SliderComposer<JuceVelquinLib::SoftKnob, NoFeature, WithNoFeature>), "softknob"},
+        {R"(<slider title="S" param="Depth" x="0" y="0" w="40" h="40" view="softknob"/>)",
+         &typeid(SliderComposer<JuceVelquinLib::SoftKnob, NoFeature, WithNoFeature>), "softknob"},
+        {R"(<softknob title="S" param="Depth" x="0" y="0" w="40" h="40" view="textslider"/>)",
+         &typeid(SliderComposer<JuceVelquinLib::SoftKnob, NoFeature, WithNoFeature>), "softknob"},
+        {R"(<softbar title="S" param="Depth" x="0" y="0" w="20" h="100" type="slider"/>)",
+         &typeid(SliderComposer<JuceVelquinLib::SoftBar, NoFeature, WithNoFeature>), "slider_softbar"},
+        {R"(<slider title="S" param="Depth" x="0" y="0" w="20" h="100" view="softbar"/>)",
+         &typeid(SliderComposer<JuceVelquinLib::SoftBar, NoFeature, WithNoFeature>), "softbar"},
+        {R"(<softknob title="S" param="Depth" x="0" y="0" w="40" h="40" type="Fader"/>)", nullptr,
+         "ISlider: slider unknown. view:'softknob', type='Fader'"},
     };
     for (const Row& row : rows)
     {
