@@ -17,6 +17,8 @@ namespace {
 
 using JuceVelquinLib::SoftBar;
 using JuceVelquinLib::SoftKnob;
+using JuceVelquinLib::kRangeEndTicks;
+using JuceVelquinLib::kRangeGlow;
 using UI::AttributeKind;
 using UI::AttributeValue;
 
@@ -370,7 +372,7 @@ TEST_F(SoftBarDrawing, HooksDrawSpansRangesAndMarkers)
     image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.25f, 0.75f, red, kNone, 0); });
     EXPECT_EQ(image.getPixelAt(50, 50), red);
     EXPECT_EQ(image.getPixelAt(50, 100), kBg);
-    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
+    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, kRangeGlow); });
     EXPECT_EQ(CountColour(image, red), 0);
 }
 
@@ -405,7 +407,9 @@ TEST_F(SoftKnobDrawing, RingSpanAndBipolarSpan)
             const bool fg = v > c.fgFrom + 0.02f && v < c.fgTo - 0.02f;
             const bool bg = v < c.fgFrom - 0.02f || v > c.fgTo + 0.02f;
             if (fg || bg)
+            {
                 EXPECT_EQ(image.getPixelAt(p.x, p.y), fg ? kFg : kBg);
+            }
         }
         // Nothing between the ends of the range, below the knob.
         EXPECT_EQ(image.getPixelAt(50, 95), juce::Colour(0xFFD8D8D8u));
@@ -449,13 +453,14 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
     EXPECT_EQ(at(image, 0.4f, 0.8f), kBg);
 
     // Ranges: nothing for from > to; the end ticks outside the ring only below radius 1.
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
+    const std::int32_t both = kRangeEndTicks | kRangeGlow;
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, both); });
     EXPECT_EQ(CountReddish(image), 0);
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, kRangeEndTicks); });
     EXPECT_EQ(at(image, 0.5f, 0.55f), red);
     EXPECT_EQ(at(image, 0.2f, 1.25f), red);
     knob->SetAttribute("radius", AttributeValue(1.0));
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, kRangeEndTicks); });
     EXPECT_EQ(CountReddish(image, [&](int x, int y) {
                   return juce::Point<float>(50, 50).getDistanceFrom({float(x), float(y)}) > 52.0f;
               }),
@@ -561,7 +566,8 @@ TEST_F(SoftKnobDrawing, DisabledAndLearnLooks)
     knob->setEnabled(false);
     image = Paint(*knob);
     EXPECT_TRUE(Near(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(juce::Colour(0x80000000u))));
-    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u))));
+    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y),
+                     juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u))));
     knob->setEnabled(true);
     knob->GetEntries().front().midi.mMidiLearnOn = true;
     const juce::Colour learn = knob->GetEntries().front().midi.GetLearnOverlayColour();
@@ -659,11 +665,14 @@ TEST_F(SoftKnobMouse, ZonesDecideWhoSeesTheMouse)
         EXPECT_EQ(knob->IsHovered(), c.hovered);
         knob->asked.clear();
         std::int32_t id = 2;
-        EXPECT_FALSE(knob->InterceptMouseEvent(JuceVelquinLib::kInterceptMouseDown, MouseEventAt(*knob, c.at.x, c.at.y), id));
+        const juce::MouseEvent down = MouseEventAt(*knob, c.at.x, c.at.y);
+        EXPECT_FALSE(knob->InterceptMouseEvent(JuceVelquinLib::kInterceptMouseDown, down, id));
         EXPECT_EQ(!knob->asked.empty(), c.featuresSeeMouseDown);
         // The centre edits the main parameter whatever a feature said.
         if (c.zone == 0)
+        {
             EXPECT_EQ(id, c.mouseDownParam);
+        }
         knob->mouseExit(MouseEventAt(*knob, c.at.x, c.at.y));
         EXPECT_EQ(knob->GetMouseZone(), 2);
     }
