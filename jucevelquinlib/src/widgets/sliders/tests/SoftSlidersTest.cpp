@@ -592,6 +592,16 @@ TEST_F(SoftKnobDrawing, HoverLooksOfRingAndCentre)
     image = Paint(*knob);
     EXPECT_TRUE(Near(image.getPixelAt(outer.x, outer.y), kBg.overlaidWith(juce::Colour(0x80FFFFFFu))));
     EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF403850u));
+
+    // With the hover fade the sizes follow its level, whatever the pointer does.
+    knob = Knob("hover-animation=\"1\" radius=\"0.8\" hover-radius=\"1\" ring-thickness=\"0.4\" "
+                "hover-ring-thickness=\"0.2\"");
+    ASSERT_NE(knob, nullptr) << Error();
+    knob->SetForcedHover(true);
+    EXPECT_FLOAT_EQ(knob->GetCurrentRadius(), 0.8f);
+    knob->mHoverAlpha = 0.5f;
+    EXPECT_FLOAT_EQ(knob->GetCurrentRadius(), 0.9f);
+    EXPECT_FLOAT_EQ(knob->GetCurrentRingThickness(), 0.3f);
 }
 
 // ---- Mouse zones of a knob with a centre ----
