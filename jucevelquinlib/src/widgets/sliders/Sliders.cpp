@@ -19,10 +19,11 @@
 // slidingknob:
 
 // imageslider:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
 // textslider:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"
 // imagetextslider:
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
 
 #include <array>
 #include <string_view>
@@ -75,11 +76,11 @@ using SliderViewList = ViewList<ISlider,
                                 // slidingknob:
                                 AbsentView<4>,
                                 // imageslider:
-                                AbsentView<5>,
+                                ImageSlider,
                                 // textslider:
-                                AbsentView<6>,
+                                TextSlider,
                                 // imagetextslider:
-                                AbsentView<7>>;
+                                ImageTextSlider>;
 
 // The types, the plain one first.
 using SliderTypeList = TypeList<NoFeature>;
