@@ -11,7 +11,7 @@
 
 // The views' headers, each replacing its comment line (see SliderViewList below).
 // softbar:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViews.h"
 // softknob:
 
 // softimageknob:
@@ -68,9 +68,9 @@ struct TypeList
 // (and includes its header on its line above).
 using SliderViewList = ViewList<ISlider,
                                 // softbar:
-                                AbsentView<1>,
+                                SoftBar,
                                 // softknob:
-                                AbsentView<2>,
+                                SoftKnob,
                                 // softimageknob:
                                 AbsentView<3>,
                                 // slidingknob:
