@@ -246,7 +246,8 @@ void ImageSlider::RepaintBetween(float, float)
 
 bool ImageSlider::hitTest(int x, int y)
 {
-    if (!GetAlphaHitTest())
+    // The smart component's flag is set while "alpha-hit-test" is off.
+    if (GetAlphaHitTest())
         return true;
     const juce::Image image = GetImageFromStrip(UI::kImageKey, static_cast<std::uint32_t>(mCurrentFrame));
     if (!image.isValid() || getWidth() <= 0 || getHeight() <= 0)

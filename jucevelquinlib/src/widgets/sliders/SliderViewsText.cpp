@@ -304,7 +304,8 @@ void TextSlider::SetEditing(bool show)
         if (show)
         {
             setWantsKeyboardFocus(false);
-            mEditor->grabKeyboardFocus();
+            if (mEditor->isShowing())
+                mEditor->grabKeyboardFocus();
         }
     }
     if (!show)
@@ -327,7 +328,8 @@ bool TextSlider::InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent&,
     if (mEditor != nullptr)
         mEditor->clear();
     setWantsKeyboardFocus(true);
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     mArmed = true;
     juce::Desktop::getInstance().addGlobalMouseListener(&mDesktopClicks);
     repaint();

@@ -15,8 +15,9 @@
 // softknob:
 
 // softimageknob:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 // slidingknob:
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 
 // imageslider:
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
@@ -72,9 +73,9 @@ using SliderViewList = ViewList<ISlider,
                                 // softknob:
                                 SoftKnob,
                                 // softimageknob:
-                                AbsentView<3>,
+                                SoftImageKnob,
                                 // slidingknob:
-                                AbsentView<4>,
+                                SlidingKnob,
                                 // imageslider:
                                 ImageSlider,
                                 // textslider:

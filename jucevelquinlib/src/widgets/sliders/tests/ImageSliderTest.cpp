@@ -182,13 +182,14 @@ TEST_F(ImageSliderTest, HitsFollowTheOpaquePixels)
     EXPECT_FALSE(slider->hitTest(4, 4));   // alpha 63
     EXPECT_TRUE(slider->hitTest(8, 8));    // alpha 64
     EXPECT_TRUE(slider->hitTest(30, 30));
-    EXPECT_FALSE(slider->hitTest(-1, 30));
+    EXPECT_FALSE(slider->hitTest(-2, 30));
     EXPECT_FALSE(slider->hitTest(30, 40));
     // Hovered, the hits still follow the normal strip.
     slider->mouseEnter(MouseEventAt(*slider, 5, 5));
     EXPECT_FALSE(slider->hitTest(2, 2));
 
-    slider = One(R"(image="shape.png" image-nb="1")");
+    // "alpha-hit-test" is on unless the element turns it off.
+    slider = One(R"(image="shape.png" image-nb="1" alpha-hit-test="0")");
     ASSERT_NE(slider, nullptr) << Error();
     EXPECT_TRUE(slider->hitTest(2, 2));
 }

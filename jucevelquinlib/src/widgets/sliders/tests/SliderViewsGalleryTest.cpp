@@ -1,8 +1,9 @@
-// The text and image views' gallery (gallery/sliders-views.xml) over its fixture parameters: continuous ones,
-// a 3-step and two 40-step ones. The cells named so are armed, hovered, disabled or put in learn mode, the
+// The text, image and image knob views' gallery (gallery/sliders-views.xml) over its fixture parameters:
+// continuous ones, a 3-step and two 40-step ones. The cells named so are armed, hovered, disabled or put in learn mode, the
 // features' hooks (value bars, markers) are drawn on the others, and the picture is compared with the
 // approved PNG.
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
 
@@ -16,6 +17,7 @@ namespace Velquin::Testing {
 namespace {
 
 using JuceVelquinLib::ImageSlider;
+using JuceVelquinLib::SoftImageKnob;
 using JuceVelquinLib::TextSlider;
 
 class SliderViewsGallery : public WidgetFixture
@@ -65,7 +67,7 @@ protected:
 TEST_F(SliderViewsGallery, LooksOfTextAndImageViews)
 {
     mRoot = std::make_unique<UI::SmartComponent>("root");
-    mRoot->setSize(440, 330);
+    mRoot->setSize(440, 400);
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
     mBuilder->names = mNames;
     const std::string folder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/sliders/tests/gallery";
@@ -83,6 +85,8 @@ TEST_F(SliderViewsGallery, LooksOfTextAndImageViews)
     Learn(Cell<ImageSlider>("ImageLearn"));
     ImageSlider& hover = Cell<ImageSlider>("ImageHover");
     hover.mouseEnter(MouseEventAt(hover, 5, 5));
+    // A dragged image knob shows its hover cap.
+    Cell<SoftImageKnob>("KnobDragged").mIsDragging = true;
 
     // What features draw: the marker text, value bars one- and two-sided, a marker strip frame.
     const auto over = [&](juce::Graphics& g, juce::Component& cell, const std::function<void(juce::Graphics&)>& draw) {
@@ -90,11 +94,11 @@ TEST_F(SliderViewsGallery, LooksOfTextAndImageViews)
         g.setOrigin(cell.getPosition());
         draw(g);
     };
-    const juce::Image image = PaintImage(440, 330, [&](juce::Graphics& g) {
+    const juce::Image image = PaintImage(440, 400, [&](juce::Graphics& g) {
         mRoot->paintEntireComponent(g, false);
         TextSlider& marker = Cell<TextSlider>("TextMarker");
         over(g, marker, [&](juce::Graphics& cg) {
-            marker.DrawMarker(cg, 0.25f, juce::Colour(0xFFF0B43Cu), juce::Colour(0x00FFFFFFu), 2);
+            marker.DrawMarker(cg, 0.25f, juce::Colour(0xFFF0B43Cu), juce::Colour(0x00FFFFFFu), -1);
         });
         TextSlider& span = Cell<TextSlider>("TextSpan");
         over(g, span, [&](juce::Graphics& cg) {

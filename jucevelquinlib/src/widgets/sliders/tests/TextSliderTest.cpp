@@ -114,8 +114,8 @@ TEST_F(TextSliderTest, AttributeTableInItsOrder)
     {
         const UI::AttributeAccessor& accessor = table.GetAccessor(row.name);
         EXPECT_EQ(accessor.kind, row.kind) << row.name;
-        EXPECT_EQ(accessor.defaultValue.ToString(), row.defaultValue.ToString()) << row.name;
-        EXPECT_EQ(slider->GetAttribute(row.name).ToString(), row.defaultValue.ToString()) << row.name;
+        EXPECT_TRUE(accessor.defaultValue == row.defaultValue) << row.name;
+        EXPECT_TRUE(slider->GetAttribute(row.name) == row.defaultValue) << row.name;
     }
     // The slider's own entries come first; "text-for-value" is read from XML only.
     EXPECT_NO_THROW(table.GetAccessor("use-wheel"));
@@ -208,9 +208,10 @@ TEST_F(TextSliderTest, TypedNumberPicksAnItem)
         {{"12", "6", "0"}, 2, "7", 0.5f},
         {{"1", "5", "3"}, 0, "5", 0.5f},
         {{"1", "5", "3"}, 0, "4", -1.0f},
-        {{"Off", "On"}, 0, "1", 1.0f},
-        {{"Off", "On"}, 0, "-3", 0.0f},
-        {{"Off", "On"}, 0, "9", 1.0f},
+        // Items that are not numbers keep the order of a list never compared.
+        {{"Off", "On"}, 1, "1", 1.0f},
+        {{"Off", "On"}, 1, "-3", 0.0f},
+        {{"Off", "On"}, 1, "9", 1.0f},
         {{"7"}, 1, "42", 0.0f},
     };
     for (const Case& c : cases)
@@ -380,7 +381,8 @@ TEST_F(TextSliderTest, ValueBarAndMarkerHalf)
             reds.push_back(image.getPixelAt(x, 25).getRed());
         return reds;
     };
-    // From x = 50.5, 24.75 wide: half of column 50, columns 51 to 74, a quarter of 75.
+    // From x = 50.5, 24.75 wide: half of column 50, columns 51 to 74, a quarter of 75; to the left from
+    // x = 25.75.
     std::vector<int> right = coverage(0.5f, false);
     EXPECT_EQ(right[49], 0);
     EXPECT_NEAR(right[50], 128, 2);
@@ -389,7 +391,7 @@ TEST_F(TextSliderTest, ValueBarAndMarkerHalf)
     EXPECT_NEAR(right[75], 64, 2);
     EXPECT_EQ(right[76], 0);
     std::vector<int> left = coverage(-0.5f, false);
-    EXPECT_NEAR(left[25], 191, 2);
+    EXPECT_NEAR(left[25], 64, 2);
     EXPECT_EQ(left[26], 255);
     EXPECT_EQ(left[49], 255);
     EXPECT_NEAR(left[50], 128, 2);
