@@ -271,12 +271,17 @@ void ImageSlider::SetSizeFromImage(const std::string& key)
 void ImageSlider::mouseEnter(const juce::MouseEvent& event)
 {
     mHovered = true;
+    // The hover strip shows as the mouse comes, not at whatever repaint comes next.
+    if (mHasHoverImage)
+        repaint();
     ISlider::mouseEnter(event);
 }
 
 void ImageSlider::mouseExit(const juce::MouseEvent& event)
 {
     mHovered = false;
+    if (mHasHoverImage)
+        repaint();
     ISlider::mouseExit(event);
 }
 
@@ -313,6 +318,12 @@ void ImageTextSlider::UpdateAfterChildrenLoading()
     const juce::Image blank = GetImageFromStrip(UI::kImageKey, kBlankGlyph);
     if (blank.isValid() && getHeight() > 0)
         mGlyphHeightRatio = static_cast<float>(blank.getHeight()) / static_cast<float>(getHeight());
+}
+
+bool ImageTextSlider::hitTest(int, int)
+{
+    // The glyph frames say nothing about where the read-out is: the whole component answers.
+    return true;
 }
 
 void ImageTextSlider::enablementChanged()

@@ -82,6 +82,7 @@ public:
 
     // ---- JUCE ----
     void enablementChanged() override;
+    bool hitTest(int x, int y) override;
 
     // ---- SmartComponent ----
     void UpdateAfterChildrenLoading() override;

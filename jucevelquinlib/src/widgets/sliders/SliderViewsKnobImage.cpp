@@ -110,8 +110,7 @@ void SoftImageKnob::ReadViewAttributes(XmlNode* node, UI::XmlBuildContext& conte
 
 void SoftImageKnob::UpdateAfterChildrenLoading()
 {
-    SoftKnob::UpdateAfterChildrenLoading();
-    mInitialHeight = getHeight();
+    SoftKnob::UpdateAfterChildrenLoading(); // records the reference height
     const juce::Image center = GetImage(kCenterImage);
     if (!center.isValid())
         return;

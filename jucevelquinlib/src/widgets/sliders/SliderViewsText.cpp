@@ -131,20 +131,21 @@ std::string TextSlider::RawValueText(float value) const
     return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, static_cast<int>(mPrecisionDisplayed));
 }
 
-std::string TextSlider::ValueText(std::int32_t paramId, float value, bool itemWithUnit)
+std::string TextSlider::ValueText(std::int32_t paramId, bool itemWithUnit)
 {
     UI::IParameterController* c = GetParameterController(paramId);
     std::string text;
     if (c->IsDiscrete() != 0)
     {
+        // A description with fewer items than steps shows nothing for the steps it lacks.
         const std::vector<std::string> items = c->GetItemList();
-        text = items.at(static_cast<std::size_t>(c->GetDiscreteIndex()));
+        const auto index = static_cast<std::size_t>(c->GetDiscreteIndex());
+        text = index < items.size() ? items[index] : std::string();
         if (!itemWithUnit)
             return text;
     }
     else
         text = GetParamValueAsString(paramId);
-    (void)value;
     if (mDisplayUnit && !c->GetUnit().empty())
         text += " " + c->GetUnit();
     return text;
@@ -163,7 +164,7 @@ void TextSlider::UpdateViewFromModel(std::int32_t paramId)
     if (mDisplayMapping)
     {
         const auto found = mTextForValue.find(x);
-        text = found != mTextForValue.end() ? found->second : ValueText(paramId, x, true);
+        text = found != mTextForValue.end() ? found->second : ValueText(paramId, true);
     }
     else
         text = RawValueText(x);
@@ -176,11 +177,6 @@ void TextSlider::SetParamIdxToPaint(std::size_t index)
     ISlider::SetParamIdxToPaint(index);
     AnalyseItemList();
     UpdateViewFromModel(GetPaintedParamId());
-}
-
-juce::Font TextSlider::ResizedFont() const
-{
-    return GetEffectiveFont();
 }
 
 void TextSlider::Draw(juce::Graphics& g)
@@ -250,10 +246,10 @@ void TextSlider::DrawMarker(juce::Graphics& g, float value, juce::Colour a, juce
 {
     if (!mValueMarker)
         return;
-    g.setFont(ResizedFont());
+    g.setFont(GetEffectiveFont());
     g.setColour(a.overlaidWith(b));
     const std::string text =
-        mDisplayMapping && paramId != -1 ? ValueText(paramId, value, false) : RawValueText(value);
+        mDisplayMapping && paramId != -1 ? ValueText(paramId, false) : RawValueText(value);
     const int half = getHeight() / 2;
     g.drawText(juce::String::fromUTF8(text.c_str()),
                juce::Rectangle<float>(0.0f, static_cast<float>(half), static_cast<float>(getWidth()),
@@ -356,7 +352,7 @@ void TextSlider::textEditorTextChanged(juce::TextEditor& editor)
     // Exactly over the drawable's text box.
     const juce::Rectangle<int> box = TextBox();
     editor.setBounds(box);
-    juce::Font font = ResizedFont();
+    juce::Font font = GetEffectiveFont();
     font.setHeight(std::min(font.getHeight(), static_cast<float>(box.getHeight() + 2)));
     editor.applyFontToAllText(font);
     SetEditing(true);
@@ -470,7 +466,7 @@ void TextSlider::UpdateAfterChildrenLoading()
     mEditor->setColour(juce::CaretComponent::caretColourId, text);
     mEditor->setColour(juce::TextEditor::outlineColourId, text);
     mEditor->setColour(juce::TextEditor::highlightedTextColourId, mBackgroundColour);
-    mEditor->applyFontToAllText(ResizedFont());
+    mEditor->applyFontToAllText(GetEffectiveFont());
     AnalyseItemList();
     if (mValueMarker)
     {

@@ -79,11 +79,9 @@ public:
     juce::TextEditor* GetEditor() const { return mEditor.get(); }
 
 private:
-    // The text of a value of a parameter: its item, or its mapped value with the unit when asked.
-    std::string ValueText(std::int32_t paramId, float value, bool itemWithUnit);
+    // The text of a parameter's value: its item (with the unit when asked), or its mapped value with the unit.
+    std::string ValueText(std::int32_t paramId, bool itemWithUnit);
     std::string RawValueText(float value) const;
-    // The drawable's font at the size the drawable would draw it.
-    juce::Font ResizedFont() const;
     // The value a typed number stands for on the painted parameter; false when it stands for none.
     bool TypedValue(float typed, float& value);
     // The event is the slider's own (the desktop's other events only cancel typing).

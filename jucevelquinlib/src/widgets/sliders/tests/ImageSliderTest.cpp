@@ -289,6 +289,9 @@ TEST_F(ImageSliderTest, GlyphReadOut)
     mTable.SetValue(0, kLevel, 1.0f);
     EXPECT_EQ(greys(), (std::vector<int>{21, 10, 15}));
 
+    // Glyph frames are no hit shape: the whole read-out takes the mouse.
+    EXPECT_TRUE(slider->hitTest(1, 1));
+
     // A continuous parameter shows nothing.
     mTable.Get(kLevel).items.clear();
     slider = One(R"(image="glyphs.png")", "imagetextslider", R"(x="0" y="0" w="100" h="20")");

@@ -95,6 +95,8 @@ TEST_F(TextSliderTest, AttributeTableInItsOrder)
     ASSERT_NE(slider, nullptr) << Error();
     const UI::AttributeRegistry& table = slider->GetAttributeRegistry();
     EXPECT_EQ(table.GetClassName(), "textslider");
+    // The reference height is recorded as every slider's: design pixels and the release position scale by it.
+    EXPECT_EQ(slider->mInitialHeight, 30);
     struct Row
     {
         const char* name;
