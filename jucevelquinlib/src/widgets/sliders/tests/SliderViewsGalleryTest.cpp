@@ -26,16 +26,16 @@ protected:
     void SetUp() override
     {
         WidgetFixture::SetUp();
-        AddParam(1, "Depth", 0.5f).unit = "%";
+        AddParam(1, "ViewsDepth", 0.5f).unit = "%";
         MappingTools::Mapping percent(0.0f, 100.0f);
         percent.mPrecision = 0;
         mExtras.mappings[1] = percent;
-        AddParam(2, "Mix", 0.25f);
-        AddParam(3, "Rate", 1.0f);
-        AddParam(4, "Zero", 0.0f);
-        AddParam(5, "Mode", 0.5f).items = {"-12", "0", "12"};
-        TestParam& gain = AddParam(6, "Gain", 0.0f);
-        TestParam& coarse = AddParam(7, "Coarse", 0.5f);
+        AddParam(2, "ViewsMix", 0.25f);
+        AddParam(3, "ViewsRate", 1.0f);
+        AddParam(4, "ViewsZero", 0.0f);
+        AddParam(5, "ViewsMode", 0.5f).items = {"-12", "0", "12"};
+        TestParam& gain = AddParam(6, "ViewsGain", 0.0f);
+        TestParam& coarse = AddParam(7, "ViewsCoarse", 0.5f);
         for (int i = -12; i < 28; ++i)
         {
             gain.items.push_back(std::to_string(i));
