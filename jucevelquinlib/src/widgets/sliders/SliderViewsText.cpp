@@ -1,6 +1,8 @@
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"
 
 #include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml_tools/StringAliases.h"
@@ -422,6 +424,11 @@ void TextSlider::textEditorReturnKeyPressed(juce::TextEditor& editor)
     catch (const std::invalid_argument&)
     {
         std::cout << "std::invalid_argument" << std::endl;
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing leaves the editor's callback: the typed value is dropped, the editor stays open.
+        VLOG(LogChannel::kGui, CLog::kError, std::string("TextSlider: typed value not set: ") + e.what());
     }
 }
 
