@@ -280,7 +280,7 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
 ISlider::~ISlider()
 {
     // A slider that goes mid-gesture (a rebuild, the editor closing) never sees the release.
-    CloseAllGestures();
+    Guarded("~ISlider", [this] { CloseAllGestures(); });
     mWheelTimer.stopTimer();
     mHoverTimer.stopTimer();
     mResetTimer.stopTimer();

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -184,7 +183,8 @@ juce::Rectangle<float> SoftBar::GetFeatureBarBounds() const
     if (IsHorizontal())
     {
         const float a = std::min(mFeatureBarThickness * height, bh);
-        return mIsFeatureBarFirst ? juce::Rectangle<float>(bx, by, bw, a) : juce::Rectangle<float>(bx, by + bh - a, bw, a);
+        return mIsFeatureBarFirst ? juce::Rectangle<float>(bx, by, bw, a)
+                                  : juce::Rectangle<float>(bx, by + bh - a, bw, a);
     }
     const float a = std::min(mFeatureBarThickness * width, bw);
     return mIsFeatureBarFirst ? juce::Rectangle<float>(bx, by, a, bh) : juce::Rectangle<float>(bx + bw - a, by, a, bh);
@@ -271,7 +271,8 @@ void SoftBar::Draw(juce::Graphics& g)
     // The smart component keeps the flag to itself: its attribute table reads it.
     if (GetAttribute("fg-gradient").ToBool())
     {
-        const juce::Point<float> end = horizontal ? juce::Point<float>(x + w * v, y) : juce::Point<float>(x, y + h - h * v);
+        const juce::Point<float> end =
+            horizontal ? juce::Point<float>(x + w * v, y) : juce::Point<float>(x, y + h - h * v);
         const juce::Point<float> start = horizontal ? juce::Point<float>(x, y) : juce::Point<float>(x, y + h);
         juce::ColourGradient gradient(fg, end, kNoColour, start, false);
         if (mGradientSize > 0.0f && mGradientSize < 1.0f)

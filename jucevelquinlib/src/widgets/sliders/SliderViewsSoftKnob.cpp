@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -609,7 +608,8 @@ juce::Rectangle<int> SoftKnob::GetRepaintAreaBounds(juce::Range<float> first, ju
         for (const float extreme :
              {(mAngle - kPi / 2.0f) / (2.0f * mAngle), 0.5f, (mAngle + kPi / 2.0f) / (2.0f * mAngle)})
             if (extreme > from && extreme < to)
-                area = area.getUnion(juce::Rectangle<float>(PointAt(extreme, r), PointAt(extreme, r)).withSize(1.0f, 1.0f));
+                area = area.getUnion(juce::Rectangle<float>(PointAt(extreme, r), PointAt(extreme, r)).withSize(1.0f,
+                                                                                                          1.0f));
         return Enclosing(area, rt * GetRadiusPixels() / 2.0f + 1.0f);
     };
     juce::Rectangle<int> area = box(first);

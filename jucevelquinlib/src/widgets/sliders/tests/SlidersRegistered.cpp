@@ -1,4 +1,4 @@
-// The basic widgets and the sliders for the sliders' tests, as the host glue registers them.
+// The basic widgets and the slider factory for the slider tests.
 #include "jucevelquinlib/src/widgets/tests/RegisteredWidgets.h"
 
 #include "jucevelquinlib/src/widgets/WidgetRegistration.h"

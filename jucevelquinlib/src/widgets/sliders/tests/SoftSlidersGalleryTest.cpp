@@ -16,6 +16,8 @@ namespace {
 using JuceVelquinLib::SoftBar;
 using JuceVelquinLib::SoftKnob;
 
+constexpr std::int32_t kEndTicksAndGlow = JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow;
+
 class SoftSlidersGallery : public WidgetFixture
 {
 protected:
@@ -97,7 +99,7 @@ TEST_F(SoftSlidersGallery, LooksOfKnobsAndBars)
     SoftKnob* twoSided = knob("Knob Two Sided");
     hook(twoSided, [=](juce::Graphics& g) { twoSided->DrawSpan(g, 0.5f, 0.25f, accent, clear, true); });
     SoftKnob* range = knob("Knob Range");
-    hook(range, [=](juce::Graphics& g) { range->DrawRange(g, 0.3f, 0.75f, accent, clear, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
+    hook(range, [=](juce::Graphics& g) { range->DrawRange(g, 0.3f, 0.75f, accent, clear, kEndTicksAndGlow); });
     SoftKnob* marker = knob("Knob Marker");
     hook(marker, [=](juce::Graphics& g) { marker->DrawMarker(g, 0.35f, accent, clear, 1); });
     SoftKnob* regionKnob = knob("Knob Region");

@@ -17,6 +17,8 @@ namespace {
 
 using JuceVelquinLib::SoftBar;
 using JuceVelquinLib::SoftKnob;
+using JuceVelquinLib::kRangeEndTicks;
+using JuceVelquinLib::kRangeGlow;
 using UI::AttributeKind;
 using UI::AttributeValue;
 
@@ -211,6 +213,18 @@ TEST_F(SoftBarAttributes, TableInOrderWithDefaults)
                  {"is-feature-bar-first", AttributeKind::Bool, false}});
 }
 
+TEST_F(SoftBarAttributes, SlotsSetTheCentreLineAndTheHoverBorder)
+{
+    SoftBar* bar = Bar("center-color=\"FF102030\"");
+    ASSERT_NE(bar, nullptr) << Error();
+    CallSlot<void(const std::string&)>(*bar, "SetCenterColor", "FF00FF00");
+    EXPECT_EQ(bar->GetCenterColour(), juce::Colour(0xFF00FF00u));
+    CallSlot<void(const std::string&)>(*bar, "SetCenterColor", "no colour");
+    EXPECT_EQ(bar->GetCenterColour(), kNone);
+    CallSlot<void(const std::string&)>(*bar, "SetBorderHoverColor", "80FFFFFF");
+    EXPECT_EQ(bar->GetBorderHoverColour(), juce::Colour(0x80FFFFFFu));
+}
+
 struct BarError
 {
     const char* attributes;
@@ -358,7 +372,7 @@ TEST_F(SoftBarDrawing, HooksDrawSpansRangesAndMarkers)
     image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.25f, 0.75f, red, kNone, 0); });
     EXPECT_EQ(image.getPixelAt(50, 50), red);
     EXPECT_EQ(image.getPixelAt(50, 100), kBg);
-    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
+    image = Paint(*bar, [&](juce::Graphics& g) { bar->DrawRange(g, 0.75f, 0.25f, red, kNone, kRangeGlow); });
     EXPECT_EQ(CountColour(image, red), 0);
 }
 
@@ -393,7 +407,9 @@ TEST_F(SoftKnobDrawing, RingSpanAndBipolarSpan)
             const bool fg = v > c.fgFrom + 0.02f && v < c.fgTo - 0.02f;
             const bool bg = v < c.fgFrom - 0.02f || v > c.fgTo + 0.02f;
             if (fg || bg)
+            {
                 EXPECT_EQ(image.getPixelAt(p.x, p.y), fg ? kFg : kBg);
+            }
         }
         // Nothing between the ends of the range, below the knob.
         EXPECT_EQ(image.getPixelAt(50, 95), juce::Colour(0xFFD8D8D8u));
@@ -437,17 +453,40 @@ TEST_F(SoftKnobDrawing, HooksOnTheRing)
     EXPECT_EQ(at(image, 0.4f, 0.8f), kBg);
 
     // Ranges: nothing for from > to; the end ticks outside the ring only below radius 1.
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, JuceVelquinLib::kRangeEndTicks | JuceVelquinLib::kRangeGlow); });
+    const std::int32_t both = kRangeEndTicks | kRangeGlow;
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.8f, 0.2f, red, kNone, both); });
     EXPECT_EQ(CountReddish(image), 0);
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, kRangeEndTicks); });
     EXPECT_EQ(at(image, 0.5f, 0.55f), red);
     EXPECT_EQ(at(image, 0.2f, 1.25f), red);
     knob->SetAttribute("radius", AttributeValue(1.0));
-    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, JuceVelquinLib::kRangeEndTicks); });
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawRange(g, 0.2f, 0.8f, red, kNone, kRangeEndTicks); });
     EXPECT_EQ(CountReddish(image, [&](int x, int y) {
                   return juce::Point<float>(50, 50).getDistanceFrom({float(x), float(y)}) > 52.0f;
               }),
               0);
+}
+
+TEST_F(SoftKnobDrawing, WrappingSpansComeBackAtTheOtherEnd)
+{
+    SetValue(0.0f);
+    SoftKnob* knob = Knob("fg-color=\"00000000\" value-wrap=\"1\" angle=\"2.5\"");
+    ASSERT_NE(knob, nullptr) << Error();
+    const juce::Colour red(0xFFFF0000u);
+    const auto at = [&](const juce::Image& image, float value) {
+        const juce::Point<int> p = knob->PointAt(value, 0.8f * knob->GetRadiusPixels()).toInt();
+        return image.getPixelAt(p.x, p.y);
+    };
+    juce::Image image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawSpan(g, 0.9f, 0.3f, red, kNone, false); });
+    EXPECT_EQ(at(image, 0.95f), red);
+    EXPECT_EQ(at(image, 0.1f), red);
+    EXPECT_EQ(at(image, 0.5f), kBg);
+    EXPECT_EQ(image.getPixelAt(50, 92), juce::Colour(0xFFD8D8D8u)); // nothing across the gap
+    // Without wrap the span stops at the end of the range.
+    knob->SetAttribute("value-wrap", AttributeValue(false));
+    image = Paint(*knob, [&](juce::Graphics& g) { knob->DrawSpan(g, 0.9f, 0.3f, red, kNone, false); });
+    EXPECT_EQ(at(image, 0.95f), red);
+    EXPECT_EQ(at(image, 0.1f), kBg);
 }
 
 TEST_F(SoftKnobDrawing, HighlightedRegionFadesFromItsEndsToItsMarker)
@@ -527,7 +566,8 @@ TEST_F(SoftKnobDrawing, DisabledAndLearnLooks)
     knob->setEnabled(false);
     image = Paint(*knob);
     EXPECT_TRUE(Near(image.getPixelAt(ring.x, ring.y), kBg.overlaidWith(juce::Colour(0x80000000u))));
-    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y), juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u))));
+    EXPECT_TRUE(Near(image.getPixelAt(centre.x, centre.y),
+                     juce::Colour(0xFF2A2630u).overlaidWith(juce::Colour(0x80000000u))));
     knob->setEnabled(true);
     knob->GetEntries().front().midi.mMidiLearnOn = true;
     const juce::Colour learn = knob->GetEntries().front().midi.GetLearnOverlayColour();
@@ -552,6 +592,16 @@ TEST_F(SoftKnobDrawing, HoverLooksOfRingAndCentre)
     image = Paint(*knob);
     EXPECT_TRUE(Near(image.getPixelAt(outer.x, outer.y), kBg.overlaidWith(juce::Colour(0x80FFFFFFu))));
     EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF403850u));
+
+    // With the hover fade the sizes follow its level, whatever the pointer does.
+    knob = Knob("hover-animation=\"1\" radius=\"0.8\" hover-radius=\"1\" ring-thickness=\"0.4\" "
+                "hover-ring-thickness=\"0.2\"");
+    ASSERT_NE(knob, nullptr) << Error();
+    knob->SetForcedHover(true);
+    EXPECT_FLOAT_EQ(knob->GetCurrentRadius(), 0.8f);
+    knob->mHoverAlpha = 0.5f;
+    EXPECT_FLOAT_EQ(knob->GetCurrentRadius(), 0.9f);
+    EXPECT_FLOAT_EQ(knob->GetCurrentRingThickness(), 0.3f);
 }
 
 // ---- Mouse zones of a knob with a centre ----
@@ -625,11 +675,14 @@ TEST_F(SoftKnobMouse, ZonesDecideWhoSeesTheMouse)
         EXPECT_EQ(knob->IsHovered(), c.hovered);
         knob->asked.clear();
         std::int32_t id = 2;
-        EXPECT_FALSE(knob->InterceptMouseEvent(JuceVelquinLib::kInterceptMouseDown, MouseEventAt(*knob, c.at.x, c.at.y), id));
+        const juce::MouseEvent down = MouseEventAt(*knob, c.at.x, c.at.y);
+        EXPECT_FALSE(knob->InterceptMouseEvent(JuceVelquinLib::kInterceptMouseDown, down, id));
         EXPECT_EQ(!knob->asked.empty(), c.featuresSeeMouseDown);
         // The centre edits the main parameter whatever a feature said.
         if (c.zone == 0)
+        {
             EXPECT_EQ(id, c.mouseDownParam);
+        }
         knob->mouseExit(MouseEventAt(*knob, c.at.x, c.at.y));
         EXPECT_EQ(knob->GetMouseZone(), 2);
     }

@@ -17,6 +17,8 @@ namespace Velquin::Testing {
 inline constexpr std::int32_t kSoftParam = 1;
 inline constexpr char kSquareKnob[] = "x=\"0\" y=\"0\" w=\"100\" h=\"100\"";
 inline constexpr char kTallBar[] = "x=\"0\" y=\"0\" w=\"100\" h=\"200\"";
+// The parameter, and ring and span (or bar and fill) in the colours the tests probe.
+inline constexpr char kColours[] = " param=\"Level\" bg-color=\"FF3A3D45\" fg-color=\"FFB07CE8\" ";
 
 class SoftSlidersFixture : public WidgetFixture
 {
@@ -29,21 +31,17 @@ protected:
 
     void SetValue(float value) { mTable.Get(kSoftParam).value = value; }
 
-    // Ring and span in the colours the tests probe.
     JuceVelquinLib::SoftKnob* Knob(const std::string& attributes, const std::string& sections = std::string(),
                                    const std::string& geometry = kSquareKnob)
     {
-        if (!Build("<softknob title=\"K\" " + geometry + " param=\"Level\" bg-color=\"FF3A3D45\" fg-color=\"FFB07CE8\" " +
-                       attributes + "/>",
-                   sections))
+        if (!Build("<softknob title=\"K\" " + geometry + kColours + attributes + "/>", sections))
             return nullptr;
         return Find<JuceVelquinLib::SoftKnob>("K");
     }
 
     JuceVelquinLib::SoftBar* Bar(const std::string& attributes, const std::string& geometry = kTallBar)
     {
-        if (!Build("<softbar title=\"B\" " + geometry + " param=\"Level\" bg-color=\"FF3A3D45\" fg-color=\"FFB07CE8\" " +
-                   attributes + "/>"))
+        if (!Build("<softbar title=\"B\" " + geometry + kColours + attributes + "/>"))
             return nullptr;
         return Find<JuceVelquinLib::SoftBar>("B");
     }
