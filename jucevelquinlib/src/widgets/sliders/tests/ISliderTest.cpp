@@ -151,6 +151,14 @@ TEST_F(ISliderTest, TextParsers)
         EXPECT_EQ(JuceVelquinLib::ParseMouseModifiers(text), mask) << text;
     EXPECT_EQ(ThrownMessage([] { JuceVelquinLib::ParseMouseModifiers("ctrl shift"); }),
               "unknown mouse modifier 'ctrl shift'");
+    mBuilder->GetContext().mStringConstants["$FINE"] = "ctrl+shift";
+    const Xml xml(R"(<g><slider a="$FINE" b="" c="alt"/><style c="left"/></g>)");
+    const XmlNode* element = xml.Root()->first_node("slider");
+    const XmlNode* style = xml.Root()->first_node("style");
+    for (const auto& [name, mask] : std::vector<std::pair<std::string, std::int32_t>>{{"a", 3}, {"b", 7}, {"c", 4},
+                                                                                       {"d", 7}})
+        EXPECT_EQ(JuceVelquinLib::GetMouseModifierAttribute(name, element, style, 7, mBuilder->GetContext()), mask)
+            << name;
     EXPECT_EQ(JuceVelquinLib::ParseDragReleasePos("value", "softknob"), 2);
     EXPECT_EQ(ThrownMessage([] { JuceVelquinLib::ParseDragReleasePos("Middle", "softknob"); }),
               "softknob: unknown drag-release-pos : 'Middle'");
