@@ -248,3 +248,8 @@ private:
 };
 
 } // namespace Velquin::JuceVelquinLib
+
+// ---- The image knobs, the text view and the image strip views, each in a header of its own ----
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"

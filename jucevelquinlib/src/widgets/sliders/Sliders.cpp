@@ -15,14 +15,16 @@
 // softknob:
 
 // softimageknob:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 // slidingknob:
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 
 // imageslider:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
 // textslider:
-
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"
 // imagetextslider:
+#include "jucevelquinlib/src/widgets/sliders/SliderViewsImage.h"
 
 #include <array>
 #include <string_view>
@@ -71,15 +73,15 @@ using SliderViewList = ViewList<ISlider,
                                 // softknob:
                                 SoftKnob,
                                 // softimageknob:
-                                AbsentView<3>,
+                                SoftImageKnob,
                                 // slidingknob:
-                                AbsentView<4>,
+                                SlidingKnob,
                                 // imageslider:
-                                AbsentView<5>,
+                                ImageSlider,
                                 // textslider:
-                                AbsentView<6>,
+                                TextSlider,
                                 // imagetextslider:
-                                AbsentView<7>>;
+                                ImageTextSlider>;
 
 // The types, the plain one first.
 using SliderTypeList = TypeList<NoFeature>;
