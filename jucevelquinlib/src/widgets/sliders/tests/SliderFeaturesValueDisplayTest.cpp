@@ -378,6 +378,13 @@ TEST_F(SliderFeaturesTest, FaderPaintsItsThumbAtTheValue)
     EXPECT_NE(covered.getARGB(), 0xff00ff00u);
     EXPECT_EQ(covered.getAlpha(), 255);
 
+    // A moustache box: the outer box of the external size around the thumb's bar.
+    std::unique_ptr<ISlider> moustache = Create<Fader>(R"(<slider title="S" param="Main" fader-size="10"
+        fader-moustache-box-external-size="30" fader-shape="moustache-box" fader-color="FF00FF00"/>)");
+    juce::Image boxed = Painted(*moustache);
+    EXPECT_EQ(boxed.getPixelAt(20, 136).getARGB(), 0xff00ff00u);
+    EXPECT_EQ(boxed.getPixelAt(20, 130).getAlpha(), 0);
+
     // An image stretched into the thumb.
     WriteImage("cap.png", 40, 20, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); });
     std::unique_ptr<ISlider> imaged = Create<Fader>(R"(<slider title="S" param="Main" fader-image="cap.png"/>)");
@@ -576,6 +583,15 @@ TEST_F(SliderFeaturesTest, FeedbackWindowsAndTheirErrors)
         EXPECT_EQ(FeatureOf<WithFeedback>(*slider).mDataSize, row.dataSize) << row.attributes;
         EXPECT_EQ(FeatureOf<WithFeedback>(*slider).mHistorySize, row.historySize) << row.attributes;
     }
+    // Byte samples are b / 255 each.
+    block.bytes = {0, 255, 51};
+    std::unique_ptr<ISlider> bytes = Create<Feedback>(open + R"(feedback-data-type="byte")" + close);
+    bytes->UpdateViewFromModel(kFeedback);
+    const std::vector<float>& history = FeatureOf<WithFeedback>(*bytes).mHistory;
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_FLOAT_EQ(history[1], 1.0f);
+    EXPECT_NEAR(history[2], 0.2f, 1e-6f);
+
     // Neither "feedback" nor "assigned": built, draws nothing.
     std::unique_ptr<ISlider> bare = Create<Feedback>(R"(<slider title="S" param="Main"/>)");
     EXPECT_TRUE(Drawn(*bare).empty());
