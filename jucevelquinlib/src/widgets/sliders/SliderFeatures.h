@@ -17,6 +17,10 @@
 // Thread: message.
 #include "jucevelquinlib/src/widgets/sliders/ISlider.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace Velquin::JuceVelquinLib {
 
 class SliderFeature
@@ -31,6 +35,138 @@ public:
 // The feature of the plain type: nothing at all.
 class WithNoFeature : public SliderFeature
 {
+};
+
+// ---- Fader thumb, ghost, secondary parameter and engine feedback ----
+
+namespace DeclarativeUI {
+class ParametersAttributes;
+class XmlBuildContext;
+struct TooltipEntry;
+} // namespace DeclarativeUI
+class MidiAssignable;
+
+// The source file the features' configuration errors name.
+inline constexpr char kSliderFeaturesSource[] = "jucevelquinlib/src/widgets/sliders/SliderFeatures";
+
+enum FaderShape : std::int32_t
+{
+    kFaderRectangle = 0,
+    kFaderCircle = 1,
+    kFaderMoustacheBox = 2, // also any other value
+};
+
+// A thumb at the value (an image stretched into it, or a shape in a colour), jump-to-mouse on a press
+// outside it, and a slower drag for stepped parameters on vertical sliders.
+class WithFader : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // "rectangle", "circle", "moustache-box" (exact); else CException "<node>: Fader shape <text> doesn't exists.".
+    static std::int32_t ParseFaderShape(const std::string& text, const std::string& nodeName);
+    // Throws CException for a missing thumb, an unknown image or shape, glow with an inner shadow.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void Paint(juce::Graphics& g);
+    // Never consumes; a plain press outside the thumb first moves the value under the pointer.
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    float GetSensitivity(const juce::MouseEvent& event, std::int32_t paramId);
+
+    std::int32_t mFaderShape = kFaderRectangle;
+    float mFaderSize = 0.0f;
+    float mFaderExternalBoxSize = 0.0f;
+    juce::Colour mFaderColour{0x00000000u};
+    bool mFaderGlow = false;
+    float mFaderGlowSize = 17.0f;
+    float mFaderInnerShadowRadius = 0.0f;
+    float mFaderCornersSize = 0.0f;
+    bool mJumpToMouse = true;
+    bool mFaderWithText = false;
+
+private:
+    // The thumb for the painted parameter's slider-space value at the scaled size.
+    juce::Rectangle<float> ThumbAt(float value, float designSize);
+    void DrawShape(juce::Graphics& g, juce::Rectangle<float> thumb, juce::Colour colour,
+                   const MidiAssignable& midi);
+};
+
+// A span from the value to the last value the binding reported for the slider (its ghost value).
+class WithGhost : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void Paint(juce::Graphics& g);
+    void UpdateViewFromModelValue(std::int32_t paramId, float value);
+
+    juce::Colour mGhostColour{0x3fffffffu};
+};
+
+// A second parameter (the entry titled "secondary"): Shift or right-button gestures edit it, shown during
+// the drag or, with "show-both-params", as a marker beside the main value.
+class WithSecondaryParam : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException when no entry is titled "secondary".
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void Paint(juce::Graphics& g);
+    // Never consumes; redirects a modified gesture to the secondary parameter.
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    float GetSensitivity(const juce::MouseEvent& event, std::int32_t paramId);
+    void AddTooltipEntries(std::vector<DeclarativeUI::TooltipEntry>& entries);
+    void UpdateViewFromModel(std::int32_t paramId);
+
+    juce::Colour mSecondaryColour{0xffffffffu};
+    bool mShowBoth = false;
+    bool mHideSecondaryTooltip = false;
+    std::int32_t mSecondaryIndex = 0;
+    bool mEditingSecondary = false;
+    float mShownSecondaryValue = -1.0f;
+
+private:
+    std::int32_t SecondaryId();
+    float SecondaryValue();
+};
+
+// A value the engine feeds back (the entry titled "feedback"): a marker at a plain parameter's value, or
+// the range and mean of a rolling history of a data parameter's samples. "assigned" switches it.
+class WithFeedback : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException for an unknown data type, a float window not of whole floats, a window outside the block.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void Paint(juce::Graphics& g);
+    void UpdateViewFromModel(std::int32_t paramId);
+    void SetFeedbackShown(bool shown);
+    // Minimum, maximum (the oldest sample left out), their positions (newest at 1) and the mean.
+    static FeedbackStats ComputeStats(const std::vector<float>& history, std::uint64_t capacity,
+                                      std::uint32_t smoothWindow, bool reverse);
+
+    bool mFeedbackReverse = false;
+    bool mHideMain = false;
+    std::uint32_t mSmoothWindow = 0;
+    bool mOverModulation = false;
+    std::int32_t mDataType = 0; // 0 float samples, 1 byte samples
+    std::uint64_t mConfiguredDataOffset = 0;
+    std::uint64_t mDataOffset = 0;
+    std::uint64_t mDataSize = 0;
+    std::uint64_t mHistorySize = 0; // 0: marker mode
+    juce::Colour mFeedbackColour{0xffff0000u};
+    bool mShown = true;
+    std::int32_t mFeedbackParamIdx = -1;
+    std::int32_t mAssignedParamIdx = -1;
+    FeedbackStats mStats;
+    std::vector<float> mHistory;
+
+private:
+    // The samples of the current window (the whole block when the window does not fit).
+    std::vector<float> ReadWindow();
+    float FeedbackMarkerValue();
 };
 
 } // namespace Velquin::JuceVelquinLib
