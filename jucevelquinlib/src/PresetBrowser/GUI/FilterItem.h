@@ -61,6 +61,11 @@ public:
     // The glyph beside the text, in the item's icon font; empty for none.
     void SetIconText(const std::string& glyph);
 
+    // The name a variant last decorated the item for.
+    void SetDecoration(const std::string& name) { mDecoration = name; }
+    const std::string& GetDecoration() const { return mDecoration; }
+    void SetTextShown(bool shown) { mTextDisplayed = shown; }
+
     void SetLook(const Look& look);
     const Look& GetLook() const { return mLook; }
     juce::Colour GetShownBackground() const { return mBackgroundColour; }
@@ -74,6 +79,7 @@ private:
     void ApplyLook();
 
     std::string mFullText;
+    std::string mDecoration;
     bool mEditable = false;
     Look mLook;
 };

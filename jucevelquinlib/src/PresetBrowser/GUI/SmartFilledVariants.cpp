@@ -128,15 +128,19 @@ std::string SmartFilledIcon::ResolveIconFile(const std::string& name, std::strin
         why = "larger than " + FormatNumber(static_cast<double>(kMaxImageBytes), NumberFormat::kFixed, 0) + " bytes";
         return {};
     }
-    return path.string();
+    // As the GUI XML names images: relative to the resources.
+    return (fs::path("images") / path.lexically_relative(images)).generic_string();
 }
 
 void SmartFilledIcon::DecorateItem(FilterItem& item, const std::string& name, bool, bool)
 {
-    if (item.GetImageName(kBgImageKey) == name)
+    if (item.GetDecoration() == name)
         return;
+    item.SetDecoration(name);
     std::string why;
     const std::string file = ResolveIconFile(name, why);
+    // The image stands for the name.
+    item.SetTextShown(file.empty());
     if (!file.empty() && item.AddImage(kBgImageKey, file, false))
         return;
     item.RemoveBackgroundImage();

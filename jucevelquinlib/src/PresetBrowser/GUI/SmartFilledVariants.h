@@ -34,8 +34,8 @@ public:
     // "smartfilledicon".
     static SmartFilledIcon* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
 
-    // The image file a name stands for: a regular file of at most kMaxImageBytes below the images folder
-    // of the resources; empty (and the reason in why) for anything else.
+    // The image a name stands for, relative to the resources ("images/..."): a regular file of at most
+    // kMaxImageBytes below the resources' images folder; empty (and the reason in why) for anything else.
     static std::string ResolveIconFile(const std::string& name, std::string& why);
 
 protected:

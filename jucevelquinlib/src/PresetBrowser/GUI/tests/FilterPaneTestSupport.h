@@ -131,6 +131,7 @@ protected:
         // The GUI's resources (images) lie in the test's own folder.
         fs::create_directories(mRoot.Path() + "/gui/images");
         ::Velquin::Resources::Instance().SetResourcesFolder(mRoot.Path() + "/gui/");
+        ::Velquin::Resources::Instance().AddNewResourcesPath(mRoot.Path() + "/gui/");
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         auto controller = std::make_unique<PresetBrowserController>(
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
