@@ -23,40 +23,31 @@ constexpr juce::uint32 kOutlineShade = 0xFF1E1E23u;
 } // namespace
 
 FilterItem::FilterItem(const std::string& name)
-    : Button(name, true)
+    : EditableButton(name, false)
 {
 }
 
 FilterItem* FilterItem::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
+                                                        context.mPredefinedStyles, context.mStringConstants);
     const ToggleAttribute attributes = GetToggleAttribute(node, context);
     auto item = std::make_unique<FilterItem>(name);
     SetToggleAttributes(item.get(), attributes);
     if (WantsIcon(node, context))
         item->SetTextAttributes(GetIconAttribute(node, context));
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    item->mEditable = UIBuilderUtils::GetBoolAttributeWithMax("editable", node, style, false, context);
-    item->mFullText = UIBuilderUtils::GetStringAttribute("text", node, style, "", context.mStringConstants);
+    item->SetEditable(UIBuilderUtils::GetBoolAttributeWithMax("editable", node, style, false, context));
+    item->SetRespectTextDisplay(
+        UIBuilderUtils::GetBoolAttributeWithMax("respect-text-display", node, style, false, context));
+    item->SetEditRestrictions(kNameMaxLength, kNameCharacters);
+    item->mBorderColour = juce::Colour(0x00FFFFFFu);
     return item.release();
-}
-
-std::string FilterItem::Shorten(const std::string& text, std::int32_t maxChars)
-{
-    const juce::String whole = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-    if (maxChars <= 0 || whole.length() <= maxChars)
-        return text;
-    const int head = maxChars > 4 ? maxChars - 4 : maxChars;
-    juce::String shown = whole.substring(0, head) + "...";
-    if (maxChars > 4)
-        shown += whole.substring(whole.length() - 4);
-    return shown.toStdString();
 }
 
 void FilterItem::SetFullText(const std::string& text, std::int32_t maxChars)
 {
-    mFullText = text;
-    SmartComponent::SetText(Shorten(text, maxChars));
+    SetMaxDisplayChars(maxChars);
+    SetText(text);
 }
 
 void FilterItem::SetIconText(const std::string& glyph)

@@ -1,9 +1,9 @@
 #pragma once
-// One value button of a filter pane: a toggle button that keeps its whole text while it shows a
-// shortened one, takes the look its pane decides (state colours, the cursor's colour, the obscured text
-// of a value that no longer matches) and draws its own shaded outline.
+// One value button of a filter pane: an editable button that takes the look its pane decides (state
+// colours, the cursor's colour, the obscured text of a value that no longer matches) and draws its own
+// shaded outline.
 // Thread: message.
-#include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/EditableButton.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ class XmlBuildContext;
 
 namespace BrowserViews {
 
-class FilterItem : public Button
+class FilterItem : public EditableButton
 {
 public:
     // The colours of the states; no colour (transparent white) leaves the drawable's own.
@@ -33,18 +33,13 @@ public:
 
     explicit FilterItem(const std::string& name);
 
-    // "filteritem": a button read as "button" reads it, with "editable" and "nb-char-before-ellipsize".
+    // "filteritem": an "editablebutton" (typed names of at most 32 characters of the name alphabet)
+    // without a border colour.
     static FilterItem* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);
 
-    // Shows a text longer than maxChars whole characters (0: never) as its first maxChars - 4 characters,
-    // "..." and its last 4; from 1 to 4 as its first maxChars characters and "...".
+    // The whole text, shown shortened to maxChars whole characters (0: never).
     void SetFullText(const std::string& text, std::int32_t maxChars);
-    const std::string& GetFullText() const { return mFullText; }
-    // The shown form of a text.
-    static std::string Shorten(const std::string& text, std::int32_t maxChars);
-
-    void SetEditable(bool editable) { mEditable = editable; }
-    bool IsEditable() const { return mEditable; }
+    const std::string& GetFullText() const { return GetText(); }
 
     // The pane's justification, corners and border.
     struct Shape
@@ -78,9 +73,7 @@ public:
 private:
     void ApplyLook();
 
-    std::string mFullText;
     std::string mDecoration;
-    bool mEditable = false;
     Look mLook;
 };
 

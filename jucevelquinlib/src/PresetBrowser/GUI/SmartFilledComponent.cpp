@@ -171,6 +171,8 @@ void SmartFilledComponent::ConfigureItem(FilterItem& item) const
         item.SetTextAttributes(mAttributes.icon);
     Button::SetToggleAttributes(&item, mAttributes.toggle);
     item.SetHoverColour(mAttributes.itemHover);
+    if (mNameMaxLength > 0)
+        item.SetEditRestrictions(mNameMaxLength, mNameCharacters);
 }
 
 void SmartFilledComponent::SetItemCount(std::int32_t count)
@@ -392,6 +394,8 @@ void SmartFilledComponent::SetEditRestrictions()
 {
     mNameCharacters = kNameAlphabet;
     mNameMaxLength = kEditedNameLength;
+    for (FilterItem* item : mItems)
+        item->SetEditRestrictions(mNameMaxLength, mNameCharacters);
 }
 
 juce::Colour SmartFilledComponent::GetTitleColour() const
@@ -544,10 +548,10 @@ std::int32_t SmartFilledComponent::LayoutFlow()
     {
         FilterItem& item = *mItems[static_cast<std::size_t>(i)];
         item.setSize(item.getWidth(), h);
-        if (item.GetText().empty())
+        if (item.GetStoredText().empty())
             continue;
         const juce::Font font = item.GetEffectiveFont();
-        int w = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(item.GetText().c_str())))) +
+        int w = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(item.GetStoredText().c_str())))) +
                 10;
         if (GetRoundedCornerSizePixels() > 0.0f)
             w += static_cast<int>(GetRoundedCornerSizePixels());

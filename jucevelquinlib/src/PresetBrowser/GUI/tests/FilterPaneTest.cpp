@@ -635,8 +635,8 @@ TEST_F(HostilePaneTest, HostileNamesShowInThePanesAndFilterWithoutBreakingAQuery
     // Long names are cut at whole characters: the first six, "...", the last four.
     FilterItem* longItem = ItemOf(*types, kLongName);
     ASSERT_NE(longItem, nullptr);
-    EXPECT_EQ(longItem->GetText(), "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 ...xx \xF0\x9F\x8E\xB9");
-    EXPECT_TRUE(juce::String::fromUTF8(longItem->GetText().c_str()).toStdString() == longItem->GetText());
+    EXPECT_EQ(longItem->GetStoredText(), "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 ...xx \xF0\x9F\x8E\xB9");
+    EXPECT_EQ(longItem->GetFullText(), kLongName);
     EXPECT_NE(ItemOf(*packs, "O'Brien"), nullptr);
     EXPECT_NE(ItemOf(*packs, ".."), nullptr);
 
