@@ -49,7 +49,7 @@ TEST_F(ShippedFonts, EachCodePointHasAnOutlineInTheFontItSelects)
 {
     // U+E900 to U+EAFF come from the brand font, U+F000 to U+F2FF from the icon font.
     const juce::juce_wchar brand[] = {0xE900, 0xE905, 0xE908, 0xE90E, 0xE90F, 0xE914, 0xE961, 0xE970, 0xE97D,
-                                      0xE982, 0xE9C7, 0xE9F5, 0xEA0D, 0xEA12, 0xEA1A, 0xEA1B, 0xEA1C};
+                                      0xE982, 0xE9C7, 0xE9F5, 0xEA0A, 0xEA0D, 0xEA12, 0xEA1A, 0xEA1B, 0xEA1C};
     const juce::juce_wchar icon[] = {0xF0D7, 0xF0D8, 0xF0DA};
     const juce::Font brandFont = ALookAndFeel::Instance().GetBrandFont();
     const juce::Font iconFont = ALookAndFeel::Instance().GetIconFont();

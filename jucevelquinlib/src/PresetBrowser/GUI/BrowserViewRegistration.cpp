@@ -1,6 +1,9 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserViewRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/FilterItem.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledVariants.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 // The result list with its header, and the drop zones.
@@ -31,6 +34,22 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               return SearchResultDialog::Create(node, name, builder.GetContext(),
                                                                 builder.GetPresetManager());
                           });
+
+    // The filter panes, their buttons and the browser's combobox.
+    registry.AddComponent("smartfilledcomponent", WidgetRegistry::FromElement<BrowserViews::SmartFilledComponent>());
+    registry.AddComponent("editablesmartfilledcomponent",
+                          WidgetRegistry::FromElement<BrowserViews::EditableSmartFilledComponent>());
+    registry.AddComponent("smartfilledicon", WidgetRegistry::FromElement<BrowserViews::SmartFilledIcon>());
+    registry.AddComponent("smartfilledbank", WidgetRegistry::FromElement<BrowserViews::SmartFilledBank>());
+    registry.AddComponent("filteritem", WidgetRegistry::FromElement<BrowserViews::FilterItem>());
+    registry.AddComponent("browsercombobox",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::BrowserCombobox::Create(node, name, builder.GetContext(),
+                                                                           builder.GetPresetManager());
+                          });
+
     // The result list with its header, and the drop zones.
     registry.AddComponent("presetbrowserresultlist",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {

@@ -1,0 +1,349 @@
+// The preset browser's filter panes over a generated catalogue of 10,000 presets in 40 banks and 25 types.
+//   PaneClick: a click on a type in its pane until the three panes (banks, types, styles) and the result
+//   list are painted again: the controller's filter query, the panes' refresh and the list's new rows.
+//   Floor: the same presets selected by one prepared statement (sqlite3) filling a juce::ListBox, painted.
+//   PackMenu: the bank menu built as the browser builds it, a query per bank and per type of each bank,
+//   against one grouped query filling the same juce::PopupMenu.
+// Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/ZoomableComponent.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace LP = Velquin::JuceVelquinLib;
+namespace BV = Velquin::JuceVelquinLib::BrowserViews;
+
+constexpr int kPresets = 10'000;
+constexpr int kBanks = 40;
+constexpr int kTypes = 25;
+constexpr int kListWidth = 420;
+constexpr int kListHeight = 560;
+
+std::string Two(int n)
+{
+    return (n < 10 ? "0" : "") + juce::String(n).toStdString();
+}
+
+// Written once into a temporary folder, removed at exit.
+struct Catalogue
+{
+    std::string folder;
+    Catalogue()
+    {
+        folder = (std::filesystem::temp_directory_path() / "velquin-bench-panes-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            std::abort();
+        LP::PresetBrowserController controller(File(), nullptr, {Velquin::kCurrentProductDisplayName});
+        controller.AddAllVariations();
+        LP::DatabaseTransaction transaction(controller.GetModel().GetDatabase());
+        for (int n = 0; n < kPresets; ++n)
+        {
+            LP::PresetDataId id("Bank " + Two(n % kBanks), "Preset " + juce::String(n).toStdString(),
+                                "Type " + Two((n / kBanks) % kTypes), "Designer");
+            id.mInstrument = Velquin::GetCurrentProductIndex();
+            id.mIsFactory = n % kBanks < 10;
+            id.mCharacteristics = {n % 3 ? "Bright" : "Dark", "Style " + Two(n % 12)};
+            id.mTags = {};
+            controller.AddOrUpdatePreset(id, folder + "/" + id.mPack + "/" + id.mName, 1, false);
+        }
+        transaction.Commit();
+    }
+    ~Catalogue()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string File() const { return folder + "/" + LP::kDatabaseFileName; }
+};
+
+const Catalogue& TheCatalogue()
+{
+    static const Catalogue catalogue;
+    return catalogue;
+}
+
+BV::SmartFilledComponent::SmartFilledAttributes PaneLook(int columns)
+{
+    BV::SmartFilledComponent::SmartFilledAttributes a;
+    a.elemByRow = columns;
+    a.padding = 2;
+    a.itemHeight = 20;
+    a.itemBackground = juce::Colour(0xFF2C2C36u);
+    a.itemActive = juce::Colour(0xFF3A66B0u);
+    a.textActive = juce::Colours::white;
+    return a;
+}
+
+// The browser view: the panes by name, and the result rows handed to the list.
+class BenchBrowser : public LP::PresetBrowser
+{
+public:
+    void SelectResultRow(std::int32_t, bool) override {}
+    void UpdateResultRows(const std::vector<LP::PresetRow>& rows) override
+    {
+        std::vector<LP::SBrowserRow> shown;
+        shown.reserve(rows.size());
+        for (const LP::PresetRow& row : rows)
+            shown.push_back({row.mId.mName, row.mId.mPack, 0});
+        mList->SetRows(std::move(shown));
+    }
+    void SelectCurrentPresetRow() override {}
+    void OnResultSelectionChanged(std::int32_t) override {}
+    LP::PresetBrowserResultList* GetResultList() override { return mList; }
+    LP::PresetBrowserResultListHeader* GetResultListHeader() override { return nullptr; }
+    LP::SearchBarView* GetSearchBar() override { return nullptr; }
+    LP::SmartFilledComponent* FindFilterPane(const std::string& name) override
+    {
+        for (BV::SmartFilledComponent* pane : mPanes)
+            if (pane->getName().toStdString() == name)
+                return pane;
+        return nullptr;
+    }
+    LP::PlaylistComponent* FindPlaylistsPane(const std::string&) override { return nullptr; }
+    bool GetFilterContentScreenY(std::int32_t&) const override { return false; }
+    void AutoScrollFilters(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+
+    LP::PresetResultList* mList = nullptr;
+    std::vector<BV::SmartFilledComponent*> mPanes;
+};
+
+void BM_PaneClick(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    LP::PresetBrowserController controller(TheCatalogue().File(), nullptr, {Velquin::kCurrentProductDisplayName});
+    controller.WaitForUpdateJob();
+    LP::DeclarativeUI::SmartComponent root("root");
+    root.setSize(760, kListHeight);
+    LP::MessagePopup popup("MessagePopup");
+    root.addChildComponent(popup);
+    BV::SmartFilledComponent packs("Packs Filter", PaneLook(4));
+    BV::SmartFilledComponent types("Types Filter", PaneLook(0));
+    BV::SmartFilledComponent styles("Characteristics Filter", PaneLook(0));
+    BenchBrowser browser;
+    int y = 0;
+    for (BV::SmartFilledComponent* pane : {&packs, &types, &styles})
+    {
+        pane->setBounds(0, y, 320, 60);
+        root.addAndMakeVisible(pane);
+        pane->InitAfterAllGUILoaded(&root);
+        browser.mPanes.push_back(pane);
+        y += 200;
+    }
+    LP::ResultListAttributes attributes;
+    attributes.fontSize = 13.0f;
+    attributes.rowHeight = 22.0f;
+    attributes.hoverBackgroundColour = juce::Colour(0xFF33304Au);
+    attributes.activeBackgroundColour = juce::Colour(0xFF6A3CA8u);
+    attributes.hoverTextColour = juce::Colours::white;
+    attributes.activeTextColour = juce::Colour(0xFFFFF4D0u);
+    attributes.greyTextColour = juce::Colour(0xFF9890A8u);
+    LP::ZoomableComponent view("View", LP::ZoomableComponent::Settings{"Results", "", false});
+    view.setBounds(330, 0, kListWidth, kListHeight);
+    auto* list = new LP::PresetResultList("Results", attributes, &controller, 0, Velquin::GetCurrentProductIndex());
+    list->setBounds(0, 0, kListWidth - 8, kListHeight);
+    view.addAndMakeVisible(list);
+    view.AddOwnedChild(list);
+    list->UpdateAfterChildrenLoading();
+    view.UpdateAfterChildrenLoading();
+    view.UpdateChildrenBounds();
+    root.addAndMakeVisible(view);
+    browser.mList = list;
+
+    controller.SetUpFilterPanes(true);
+    controller.SetPresetBrowser(&browser);
+    controller.GetPacksController().SetExpanded(true);
+    controller.UpdateSmartFilledControllers(false);
+    controller.UpdatePresetList(true, true);
+
+    juce::Image frame(juce::Image::ARGB, root.getWidth(), root.getHeight(), true, juce::SoftwareImageType());
+    int n = 0;
+    std::size_t rows = 0;
+    for (auto _ : state)
+    {
+        const std::string name = "Type " + Two(n++ % kTypes);
+        BV::FilterItem* item = nullptr;
+        for (std::size_t i = 0; i < types.GetPoolSize() && !item; ++i)
+            if (types.GetItem(i)->GetFullText() == name)
+                item = types.GetItem(i);
+        if (!item)
+        {
+            const std::string why = "no button " + name + " among " + juce::String(int(types.GetPoolSize())).toStdString() +
+                                    ", values " + juce::String(int(controller.GetTypesController().mValues.size())).toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        item->SetToggleState(!item->GetToggleState(), false);
+        types.onSmartComponentClicked(
+            item, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                   0.0f, item, item, juce::Time(), {}, juce::Time(), 1, false));
+        juce::Graphics g(frame);
+        root.paintEntireComponent(g, false);
+        rows += list->GetBrowserRows().size();
+    }
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+    controller.SetBrowserAttached(false);
+}
+
+class PlainModel : public juce::ListBoxModel
+{
+public:
+    int getNumRows() override { return static_cast<int>(mRows.size()); }
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool) override
+    {
+        if (row < 0 || row >= getNumRows())
+            return;
+        const auto& r = mRows[static_cast<std::size_t>(row)];
+        g.setFont(13.0f);
+        g.setColour(juce::Colour(0xFFE8E4F0u));
+        g.drawText(juce::String::fromUTF8(r.first.c_str()), 4, 0, width * 2 / 3, height,
+                   juce::Justification::centredLeft, true);
+        g.setColour(juce::Colour(0xFF9890A8u));
+        g.drawText(juce::String::fromUTF8(r.second.c_str()), width * 2 / 3, 0, width / 3 - 4, height,
+                   juce::Justification::centredRight, true);
+    }
+    std::vector<std::pair<std::string, std::string>> mRows;
+};
+
+void BM_PaneClickFloor(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    sqlite3* db = nullptr;
+    sqlite3_open(TheCatalogue().File().c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.type = "
+                       "(SELECT key_id FROM Types WHERE name = ?1) ORDER BY LOWER(pi.name)",
+                       -1, &select, nullptr);
+    PlainModel model;
+    juce::ListBox box("Plain", &model);
+    box.setRowHeight(22);
+    box.setBounds(0, 0, kListWidth, kListHeight);
+    juce::Image frame(juce::Image::ARGB, kListWidth, kListHeight, true, juce::SoftwareImageType());
+    int n = 0;
+    std::size_t rows = 0;
+    for (auto _ : state)
+    {
+        const std::string name = "Type " + Two(n++ % kTypes);
+        sqlite3_reset(select);
+        sqlite3_bind_text(select, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        model.mRows.clear();
+        while (sqlite3_step(select) == SQLITE_ROW)
+            model.mRows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                                     reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+        box.updateContent();
+        juce::Graphics g(frame);
+        box.paintEntireComponent(g, false);
+        rows += model.mRows.size();
+    }
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+// The bank menu: banks, their types, the presets of each, as the browser's queries give them.
+void BM_PackMenu(benchmark::State& state)
+{
+    LP::PresetBrowserController controller(TheCatalogue().File(), nullptr, {Velquin::kCurrentProductDisplayName});
+    controller.WaitForUpdateJob();
+    const std::int32_t any = LP::PresetBrowserController::kAnyInstrument;
+    int items = 0;
+    for (auto _ : state)
+    {
+        juce::PopupMenu menu;
+        int id = 1;
+        for (const std::string& pack : controller.GetPackNames(2))
+        {
+            juce::PopupMenu packMenu;
+            for (const std::string& type : controller.GetTypesOfPack(2, pack, 2, any))
+            {
+                juce::PopupMenu typeMenu;
+                for (const LP::PresetDataId& preset : controller.GetPresetsByPackAndType(2, pack, 2, type, any))
+                    typeMenu.addItem(id++, juce::String::fromUTF8(preset.mName.c_str()));
+                packMenu.addSubMenu(juce::String::fromUTF8(type.c_str()), typeMenu);
+            }
+            menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), packMenu);
+        }
+        items = id - 1;
+        benchmark::DoNotOptimize(menu.getNumItems());
+    }
+    state.counters["items"] = items;
+}
+
+void BM_PackMenuFloor(benchmark::State& state)
+{
+    TheCatalogue();
+    sqlite3* db = nullptr;
+    sqlite3_open(TheCatalogue().File().c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN "
+                       "Types t ON t.key_id = pi.type ORDER BY p.key_id, LOWER(t.name), LOWER(pi.name)",
+                       -1, &select, nullptr);
+    int items = 0;
+    for (auto _ : state)
+    {
+        sqlite3_reset(select);
+        juce::PopupMenu menu;
+        juce::PopupMenu packMenu;
+        juce::PopupMenu typeMenu;
+        std::string pack;
+        std::string type;
+        int id = 1;
+        const auto closeType = [&] {
+            if (!type.empty())
+                packMenu.addSubMenu(juce::String::fromUTF8(type.c_str()), typeMenu);
+            typeMenu = juce::PopupMenu();
+        };
+        const auto closePack = [&] {
+            closeType();
+            if (!pack.empty())
+                menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), packMenu);
+            packMenu = juce::PopupMenu();
+        };
+        while (sqlite3_step(select) == SQLITE_ROW)
+        {
+            const std::string p = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            const std::string t = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+            if (p != pack)
+            {
+                closePack();
+                pack = p;
+                type.clear();
+            }
+            if (t != type)
+            {
+                closeType();
+                type = t;
+            }
+            typeMenu.addItem(id++, juce::String::fromUTF8(reinterpret_cast<const char*>(sqlite3_column_text(select, 2))));
+        }
+        closePack();
+        items = id - 1;
+        benchmark::DoNotOptimize(menu.getNumItems());
+    }
+    state.counters["items"] = items;
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_PaneClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneClickFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackMenuFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
