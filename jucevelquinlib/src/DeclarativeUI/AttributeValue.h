@@ -184,6 +184,22 @@ public:
                           nullptr, 0});
     }
 
+    // An int member that may also be set from a keyword; `converter` turns the text (and the name of the
+    // element it came from) into the int and throws for a text it does not know.
+    template <typename C>
+    AttributeRegistry& AddIntMemberWithConverter(
+        const std::string& name, std::int32_t C::*member, std::int32_t defaultValue,
+        std::function<std::int32_t(const std::string& text, const std::string& owner)> converter)
+    {
+        return Set(name, {AttributeKind::Int, defaultValue,
+                          [member](const AttributesHolder& h) { return AttributeValue(Cast<C>(h).*member); },
+                          [member](AttributesHolder& h, const AttributeValue& v) { Cast<C>(h).*member = v.ToInt(); },
+                          [converter](const std::string& text, const std::string& owner) {
+                              return AttributeValue(converter(text, owner));
+                          },
+                          0});
+    }
+
     // The holder as the class that declares a member: a plain cast within the holder's own line of bases,
     // a checked one (std::bad_cast) for a class outside it.
     template <typename C>

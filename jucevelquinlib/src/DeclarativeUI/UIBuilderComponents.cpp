@@ -174,6 +174,13 @@ SmartComponent* UIBuilder::CreateComponent(XmlNode* node, const std::string& tag
 bool UIBuilder::CreateSliderComponent(SmartComponent*& result, XmlNode* node, const std::string& tag,
                                       const std::string& name)
 {
+    // The slider library's factory takes its tags; without it the slider names are placeholders.
+    if (const WidgetRegistry::SliderFactory* factory = WidgetRegistry::Instance().FindSliderFactory(tag))
+    {
+        SmartComponent* made = (*factory)(node, tag, name, *this);
+        result = made != nullptr ? made : CreatePlaceholder(tag, name);
+        return true;
+    }
     if (!NameIn(kSliderTags, tag))
         return false;
     const WidgetRegistry::ComponentCreator* creator = WidgetRegistry::Instance().FindComponent(TagHash(tag));

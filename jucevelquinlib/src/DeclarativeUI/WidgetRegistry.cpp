@@ -4,6 +4,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
@@ -61,6 +62,19 @@ void WidgetRegistry::AddTooltipArrangement(std::string_view tag, TooltipArrangem
 {
     static const std::vector<std::string_view> tags = {"text_tooltip", "messagemanager"};
     Add(mTooltipArrangements, tags, "tooltip arrangement", tag, std::move(creator));
+}
+
+void WidgetRegistry::SetSliderFactory(SliderTagTest takesTag, SliderFactory factory)
+{
+    if (mSliderFactory)
+        VTHROW("slider factory registered twice");
+    mSliderTags = std::move(takesTag);
+    mSliderFactory = std::move(factory);
+}
+
+const WidgetRegistry::SliderFactory* WidgetRegistry::FindSliderFactory(const std::string& tag) const
+{
+    return mSliderFactory && mSliderTags(tag) ? &mSliderFactory : nullptr;
 }
 
 const WidgetRegistry::ComponentCreator* WidgetRegistry::FindComponent(std::uint64_t hash) const

@@ -37,6 +37,12 @@ public:
     using TooltipArrangementCreator =
         std::function<std::unique_ptr<ITooltipArrangement>(XmlNode* node, UIBuilder& builder)>;
 
+    // The slider factory, for the tags it takes: a component for the element, or null (the placeholder then
+    // stands in). Ownership passes to the caller.
+    using SliderFactory = std::function<SmartComponent*(XmlNode* node, const std::string& tag,
+                                                        const std::string& name, UIBuilder& builder)>;
+    using SliderTagTest = std::function<bool(const std::string& tag)>;
+
     static WidgetRegistry& Instance();
 
     // The creator of a class whose static Create(element, name, build context) reads its element; without
@@ -58,6 +64,11 @@ public:
     void AddSharedComponent(std::string_view tag, SharedComponentCreator creator);
     void AddTooltipArrangement(std::string_view tag, TooltipArrangementCreator creator);
 
+    // The slider library's hook; throws CException when one is set already.
+    void SetSliderFactory(SliderTagTest takesTag, SliderFactory factory);
+    // Null without a factory or for a tag it does not take.
+    const SliderFactory* FindSliderFactory(const std::string& tag) const;
+
     // Null when nothing is registered for the tag hash.
     const ComponentCreator* FindComponent(std::uint64_t hash) const;
     const ActionCreator* FindAction(std::uint64_t hash) const;
@@ -69,6 +80,8 @@ private:
     std::map<std::uint64_t, ActionCreator> mActions;
     std::map<std::uint64_t, SharedComponentCreator> mSharedComponents;
     std::map<std::uint64_t, TooltipArrangementCreator> mTooltipArrangements;
+    SliderTagTest mSliderTags;
+    SliderFactory mSliderFactory;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -4,6 +4,7 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserViewRegistration.h"
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 #include "jucevelquinlib/src/widgets/WidgetRegistration.h"
+#include "jucevelquinlib/src/widgets/sliders/Sliders.h"
 
 #include <mutex>
 
@@ -17,6 +18,7 @@ void RegisterEditorWidgets()
         JuceVelquinLib::RegisterBasicWidgets(registry);
         JuceVelquinLib::RegisterBehaviours(registry);
         JuceVelquinLib::RegisterBrowserViews(registry);
+        JuceVelquinLib::RegisterSliders(registry);
     });
 }
 

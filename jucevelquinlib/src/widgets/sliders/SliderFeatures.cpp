@@ -1,0 +1,1 @@
+#include "jucevelquinlib/src/widgets/sliders/SliderFeatures.h"
