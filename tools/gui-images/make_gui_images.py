@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
-the mini views, a knob ring, a numbered knob strip (knob1.png ... knobN.png, one frame per value step),
-the Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
+the mini views, the scale of ticks around a knob (the knobs themselves are drawn by the editor), the
+Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
 _HoverOff, _HoverOn), the level meters' bar (meter.png) and the about box (about.png).
 
     make_gui_images.py [--out resources/images]
@@ -21,9 +21,7 @@ SIZES = {"80%": 0.64, "100%": 0.8, "125%": 1.0}
 # The window at 125%.
 WINDOW_W, WINDOW_H = 800, 500
 MINI_H = 170       # height of the mini views at 125%, drawn 4 pixels wide and stretched
-KNOB = 80          # knob strip frame at 125%
 RING = 110         # ring image at 125%
-FRAMES = 32
 COMBO_W, COMBO_H = 120, 30   # the Waveform menu's face at 125%
 STEP = 30                    # the Waveform step button at 125%
 CORNER = 5                   # corner radius of both at 125%
@@ -34,14 +32,14 @@ SKINS = {
     "dark": {
         "top": (0x24, 0x27, 0x2E), "bottom": (0x14, 0x16, 0x1A), "header": (0x30, 0x1E, 0x3C),
         "header_line": (0xB0, 0x7C, 0xE8), "panel": (0x1C, 0x1F, 0x25), "panel_line": (0x3A, 0x3F, 0x4A),
-        "body": (0x3A, 0x3E, 0x48), "body_edge": (0x55, 0x5B, 0x68), "pointer": (0xF2, 0xF2, 0xF2),
-        "arc": (0xB0, 0x7C, 0xE8), "track": (0x0C, 0x0D, 0x10), "tick": (0x7A, 0x80, 0x8E),
+        "pointer": (0xF2, 0xF2, 0xF2), "arc": (0xB0, 0x7C, 0xE8), "track": (0x0C, 0x0D, 0x10),
+        "tick": (0x7A, 0x80, 0x8E),
     },
     "light": {
         "top": (0xEE, 0xEC, 0xE6), "bottom": (0xD6, 0xD2, 0xC8), "header": (0xE2, 0xD4, 0xF0),
         "header_line": (0x6A, 0x3C, 0xA8), "panel": (0xE6, 0xE3, 0xDC), "panel_line": (0xB8, 0xB2, 0xA6),
-        "body": (0xF8, 0xF7, 0xF4), "body_edge": (0xA8, 0xA2, 0x96), "pointer": (0x2A, 0x26, 0x30),
-        "arc": (0x6A, 0x3C, 0xA8), "track": (0xC4, 0xBE, 0xB2), "tick": (0x8A, 0x84, 0x78),
+        "pointer": (0x2A, 0x26, 0x30), "arc": (0x6A, 0x3C, 0xA8), "track": (0xC4, 0xBE, 0xB2),
+        "tick": (0x8A, 0x84, 0x78),
     },
 }
 
@@ -104,37 +102,6 @@ def angle_of(dx, dy):
 
 def in_sweep(deg, start, sweep):
     return (deg - start) % 360.0 <= sweep
-
-
-def knob_shader(skin, size, value):
-    c = size / 2.0
-    body_r = size * 0.34
-    arc_r0, arc_r1 = size * 0.40, size * 0.47
-    pointer_deg = (START_DEG + SWEEP_DEG * value) % 360.0
-    px, py = math.sin(math.radians(pointer_deg)), -math.cos(math.radians(pointer_deg))
-    pointer_w = max(1.2, size * 0.035)
-
-    def shade(x, y):
-        dx, dy = x - c, y - c
-        d = math.hypot(dx, dy)
-        pixel = (0.0, 0.0, 0.0, 0.0)
-        if arc_r0 <= d <= arc_r1:
-            deg = angle_of(dx, dy)
-            if in_sweep(deg, START_DEG, SWEEP_DEG):
-                lit = in_sweep(deg, START_DEG, SWEEP_DEG * value) and value > 0.0
-                pixel = over(pixel, skin["arc"] if lit else skin["track"], 1.0)
-        if d <= body_r:
-            edge = d > body_r - max(1.0, size * 0.03)
-            light = 1.0 + 0.18 * (-(dy) / body_r)
-            colour = skin["body_edge"] if edge else tuple(min(255.0, v * light) for v in skin["body"])
-            pixel = over(pixel, colour, 1.0)
-            along = dx * px + dy * py
-            across = abs(dx * py - dy * px)
-            if body_r * 0.25 <= along <= body_r * 0.92 and across <= pointer_w:
-                pixel = over(pixel, skin["pointer"], 1.0)
-        return pixel
-
-    return shade
 
 
 def ring_shader(skin, size):
@@ -246,11 +213,6 @@ def main():
                       background_rows(skin, 4, mini_h, scale, header=False))
             ring = int(round(RING * scale))
             write_png(os.path.join(folder, "knob-ring.png"), ring, ring, render(ring, ring, ring_shader(skin, ring)))
-            knob = int(round(KNOB * scale))
-            for frame in range(1, FRAMES + 1):
-                value = (frame - 1) / (FRAMES - 1)
-                write_png(os.path.join(folder, "knob%d.png" % frame), knob, knob,
-                          render(knob, knob, knob_shader(skin, knob, value)))
             cw, ch = int(round(COMBO_W * scale)), int(round(COMBO_H * scale))
             write_png(os.path.join(folder, "combo.png"), cw, ch, render(cw, ch, face_shader(skin, cw, ch, scale)))
             step = int(round(STEP * scale))
@@ -258,8 +220,7 @@ def main():
                                            ("HoverOn", True, True)):
                 write_png(os.path.join(folder, "wave-step_%s.png" % name), step, step,
                           render(step, step, step_shader(skin, step, scale, pressed, hovered)))
-            print("%s/%s: background %dx%d, ring %d, knob %d x %d frames" % (skin_name, size_name, w, h, ring,
-                                                                              knob, FRAMES))
+            print("%s/%s: background %dx%d, ring %d" % (skin_name, size_name, w, h, ring))
     write_meter_images(args.out)
 
 

@@ -140,8 +140,23 @@ bool XSession::Grab(unsigned long window, XPixels& out)
     return true;
 }
 
-bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int steps,
-                    const std::function<void()>& pump)
+namespace {
+
+void Send(Display* display, const std::function<void()>& pump)
+{
+    XFlush(display);
+    XSync(display, False);
+    pump();
+}
+
+unsigned ButtonOf(const PointerModifiers& modifiers)
+{
+    return modifiers.right ? 3u : 1u;
+}
+
+} // namespace
+
+bool XSession::MoveTo(unsigned long window, int x, int y, const std::function<void()>& pump)
 {
     if (!mDisplay || !mXTest)
         return false;
@@ -150,27 +165,101 @@ bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int step
     int originY = 0;
     if (!Origin(window, originX, originY))
         return false;
-    const int screen = DefaultScreen(display);
-    auto send = [&] {
-        XFlush(display);
-        XSync(display, False);
-        pump();
-    };
-    // The pointer enters first, as a hand moves there before it presses.
-    XTestFakeMotionEvent(display, screen, originX + x, originY + y, CurrentTime);
-    send();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    send();
-    steps = std::max(1, steps);
-    for (int step = 1; step <= steps; ++step)
-    {
-        XTestFakeMotionEvent(display, screen, originX + x + dx * step / steps, originY + y + dy * step / steps,
-                             CurrentTime);
-        send();
-    }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    send();
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
+    Send(display, pump);
     return true;
+}
+
+void XSession::HoldModifiers(const PointerModifiers& modifiers, bool down, const std::function<void()>& pump)
+{
+    Display* display = AsDisplay(mDisplay);
+    for (const auto& [held, symbol] : {std::pair{modifiers.ctrl, XK_Control_L}, std::pair{modifiers.shift, XK_Shift_L}})
+        if (held)
+        {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, static_cast<KeySym>(symbol)), down ? True : False,
+                              CurrentTime);
+            Send(display, pump);
+        }
+}
+
+bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int steps,
+                    const std::function<void()>& pump, const PointerModifiers& modifiers)
+{
+    // The pointer enters first, as a hand moves there before it presses.
+    if (!MoveTo(window, x, y, pump))
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    HoldModifiers(modifiers, true, pump);
+    XTestFakeButtonEvent(display, ButtonOf(modifiers), True, CurrentTime);
+    Send(display, pump);
+    steps = std::max(1, steps);
+    bool moved = true;
+    for (int step = 1; step <= steps && moved; ++step)
+    {
+        // Each step goes on from where the pointer is: a plug-in that puts it back mid-drag (an unbounded
+        // drag near the screen's edge) still gets the whole distance, as from a hand. (XTest's relative
+        // moves would add the server's pointer acceleration.)
+        int atX = 0;
+        int atY = 0;
+        moved = Pointer(DefaultRootWindow(display), atX, atY);
+        atX += dx * step / steps - dx * (step - 1) / steps;
+        atY += dy * step / steps - dy * (step - 1) / steps;
+        XTestFakeMotionEvent(display, DefaultScreen(display), atX, atY, CurrentTime);
+        Send(display, pump);
+    }
+    // Released whatever happened: a button left down would hold the plug-in's gesture open.
+    XTestFakeButtonEvent(display, ButtonOf(modifiers), False, CurrentTime);
+    Send(display, pump);
+    HoldModifiers(modifiers, false, pump);
+    return moved;
+}
+
+bool XSession::DoubleClick(unsigned long window, int x, int y, const PointerModifiers& modifiers,
+                           const std::function<void()>& pump)
+{
+    if (!MoveTo(window, x, y, pump))
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    HoldModifiers(modifiers, true, pump);
+    for (int click = 0; click < 2; ++click)
+    {
+        XTestFakeButtonEvent(display, ButtonOf(modifiers), True, CurrentTime);
+        Send(display, pump);
+        XTestFakeButtonEvent(display, ButtonOf(modifiers), False, CurrentTime);
+        Send(display, pump);
+    }
+    HoldModifiers(modifiers, false, pump);
+    return true;
+}
+
+bool XSession::Wheel(unsigned long window, int x, int y, int notches, const PointerModifiers& modifiers,
+                     const std::function<void()>& pump)
+{
+    if (!MoveTo(window, x, y, pump))
+        return false;
+    Display* display = AsDisplay(mDisplay);
+    HoldModifiers(modifiers, true, pump);
+    const unsigned button = notches > 0 ? 4u : 5u;
+    for (int notch = 0; notch < std::abs(notches); ++notch)
+    {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        Send(display, pump);
+    }
+    HoldModifiers(modifiers, false, pump);
+    return true;
+}
+
+bool XSession::Pointer(unsigned long window, int& x, int& y)
+{
+    if (!mDisplay)
+        return false;
+    ::Window root = 0;
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    unsigned mask = 0;
+    return XQueryPointer(AsDisplay(mDisplay), window, &root, &child, &rootX, &rootY, &x, &y, &mask) == True;
 }
 
 bool XSession::KeyCodes(const std::string& keys, std::vector<unsigned char>& codes)
@@ -301,18 +390,7 @@ bool XSession::Press(const std::string& keys, const std::function<void()>& pump)
 
 bool XSession::Move(unsigned long window, int x, int y, const std::function<void()>& pump)
 {
-    if (!mDisplay || !mXTest)
-        return false;
-    Display* display = AsDisplay(mDisplay);
-    int originX = 0;
-    int originY = 0;
-    if (!Origin(window, originX, originY))
-        return false;
-    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
-    XFlush(display);
-    XSync(display, False);
-    pump();
-    return true;
+    return MoveTo(window, x, y, pump);
 }
 
 std::vector<unsigned long> XSession::ViewableTopLevel()
@@ -337,10 +415,11 @@ std::vector<unsigned long> XSession::ViewableTopLevel()
     return windows;
 }
 
-bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump)
+bool XSession::Click(unsigned long window, int x, int y, const std::function<void()>& pump,
+                     const PointerModifiers& modifiers)
 {
     // Held for a few pump rounds, as a hand does: a menu that polls the button must see it down.
-    return Drag(window, x, y, 0, 0, 5, pump);
+    return Drag(window, x, y, 0, 0, 5, pump, modifiers);
 }
 
 void XSession::CollectViewable(unsigned long window, std::vector<unsigned long>& out)

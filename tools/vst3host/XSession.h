@@ -12,6 +12,15 @@
 namespace Velquin {
 namespace Tools {
 
+// What a hand holds while it clicks, drags or turns the wheel: modifier keys, and the right button in
+// place of the first.
+struct PointerModifiers
+{
+    bool shift = false;
+    bool ctrl = false;
+    bool right = false;
+};
+
 // One grabbed image, 0xRRGGBB per pixel, row by row.
 struct XPixels
 {
@@ -44,8 +53,22 @@ public:
     bool Origin(unsigned long window, int& x, int& y);
 
     // Presses the first button at (x, y) of the window, moves by (dx, dy) in `steps` steps and releases it,
-    // each event sent through XTest; `pump` runs between the events so that the clients take them.
-    bool Drag(unsigned long window, int x, int y, int dx, int dy, int steps, const std::function<void()>& pump);
+    // each event sent through XTest; `pump` runs between the events so that the clients take them. The
+    // modifier keys are pressed before the button and released after it.
+    bool Drag(unsigned long window, int x, int y, int dx, int dy, int steps, const std::function<void()>& pump,
+              const PointerModifiers& modifiers = {});
+
+    // Two quick clicks at (x, y) of the window, well within a double-click's time, through XTest.
+    bool DoubleClick(unsigned long window, int x, int y, const PointerModifiers& modifiers,
+                     const std::function<void()>& pump);
+
+    // Turns the wheel by `notches` at (x, y) of the window, one notch per button event (X's buttons 4 and
+    // 5): positive away from the user (up), negative towards.
+    bool Wheel(unsigned long window, int x, int y, int notches, const PointerModifiers& modifiers,
+               const std::function<void()>& pump);
+
+    // Where the pointer is, in the window's pixels.
+    bool Pointer(unsigned long window, int& x, int& y);
 
     // Moves the pointer to the window's middle (without a window manager the keyboard goes where the
     // pointer is) and types `keys` there through XTest: key names of Xlib ("plus", "minus", "a", "F1")
@@ -66,7 +89,8 @@ public:
 
     // Presses and releases the first button at (x, y) of the window, which may lie outside it (a menu the
     // window opened), through XTest.
-    bool Click(unsigned long window, int x, int y, const std::function<void()>& pump);
+    bool Click(unsigned long window, int x, int y, const std::function<void()>& pump,
+               const PointerModifiers& modifiers = {});
 
     // Moves the pointer to (x, y) of the window through XTest, no button pressed.
     bool Move(unsigned long window, int x, int y, const std::function<void()>& pump);
@@ -90,6 +114,10 @@ private:
     // Presses the keys in order and releases them in reverse.
     void PressAndRelease(const std::vector<unsigned char>& codes, const std::function<void()>& pump);
     void CollectViewable(unsigned long window, std::vector<unsigned long>& out);
+    // Holds (or lets go of) the modifier keys a pointer input names.
+    void HoldModifiers(const PointerModifiers& modifiers, bool down, const std::function<void()>& pump);
+    // The pointer moved to (x, y) of the window, ready for buttons; false without XTest or the window.
+    bool MoveTo(unsigned long window, int x, int y, const std::function<void()>& pump);
     // A focus that went nowhere (its window gone) is handed to the pointer; any other is left alone.
     void KeepFocus();
 

@@ -106,26 +106,34 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         end; report the parameter edits the plug-in sends (begin, perform, end, with the
                         parameter's name; JUCE reports a value the plug-in changes outside a gesture
                         as a perform too). Needs an X display (scripts/xvfb-run.sh)
-  --drag <x>,<y>:<dx>,<dy>
-                        with the editor open and before rendering: press the first mouse button at
-                        (x, y) of the first instance's editor, move by (dx, dy) and release, as real X
-                        pointer events (XTest); may be repeated; implies --editor
-  --key <keys>          with the editor open, after the drags and before rendering: type keys into the
-                        first instance's editor as real X key events (XTest) with the pointer in its
+  --click <x>,<y>[+mods]
+                        with the editor open: press and release the first mouse button at (x, y) of the
+                        first instance's editor (a point outside it reaches a menu the editor opened), as
+                        real X pointer events (XTest). Modifiers follow with '+': shift and ctrl hold
+                        that key from before the press until after the release, right presses the
+                        right button instead (e.g. 120,80+ctrl+right). The pointer inputs, --type
+                        and --press run in the order given, before rendering; each may be repeated and
+                        implies --editor
+  --double-click <x>,<y>[+mods]
+                        two quick clicks at (x, y), as a double-click
+  --drag <x>,<y>:<dx>,<dy>[+mods]
+                        press at (x, y) inside the editor, move by (dx, dy) in ten steps and release,
+                        each step from where the pointer is (a plug-in may move it); report where the
+                        pointer is after the release ("drag.pointer")
+  --wheel <x>,<y>:<n>[+shift][+ctrl]
+                        turn the mouse wheel at (x, y) by n notches in quick succession: n > 0 away from
+                        the user (up), n < 0 towards
+  --hover <x>,<y>       move the pointer to (x, y) of the editor without pressing and leave it there for
+                        800 ms (long enough for a tooltip's value popup to open)
+  --type <text>         type the text (printable ASCII) where the keyboard focus is (a click on a text
+                        box gives it to the box's window), the pointer and the focus left where they are
+  --press <keys>        press keys (names as for --key, e.g. Return, Escape) where the keyboard focus
+                        is, as --type does
+  --key <keys>          with the editor open, after the pointer inputs and before rendering: type keys into
+                        the first instance's editor as real X key events (XTest) with the pointer in its
                         middle, Xlib's key names joined to modifiers by '+' (e.g. ctrl+plus,
                         ctrl+minus), and report the editor's size after; may be repeated; implies
                         --editor
-  --click <x>,<y>       with the editor open, after the drags and before the keys: press and release the
-                        first mouse button at (x, y) of the first instance's editor (a point outside it
-                        reaches a menu the editor opened); may be repeated, in turn with --type
-  --hover <x>,<y>       in turn with --click and --type: move the pointer to (x, y) of the first instance's
-                        editor without pressing, as a real X pointer event (XTest), and leave it there
-                        for 800 ms (long enough for a tooltip's value popup to open)
-  --type <text>         after the clicks before it: type the text (printable ASCII) where the keyboard
-                        focus is (a click on a text box gives it to the box's window), the pointer and
-                        the focus left where they are; may be repeated, in turn with --click
-  --press <keys>        in turn with --click and --type: press keys (names as for --key, e.g. Return,
-                        Escape) where the keyboard focus is, as --type does; may be repeated
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
   --settle <ms>         with --screenshot, play half a second of silence after the input, as a stopped
@@ -157,23 +165,28 @@ struct ParameterValue
     float to = 0.0f;
 };
 
-// "<x>,<y>:<dx>,<dy>" in the editor's pixels.
-struct Drag
+// A pointer input, typed text or pressed keys, sent to the editor in the order given.
+struct EditorAction
 {
+    enum class Kind
+    {
+        click,
+        doubleClick,
+        drag,
+        wheel,
+        hover,
+        type,
+        press // `text` names keys
+    };
+    Kind kind = Kind::click;
+    // In the editor's pixels.
     int x = 0;
     int y = 0;
     int dx = 0;
     int dy = 0;
-};
-
-// A click, a typed text or pressed keys, sent to the editor in the order given.
-struct EditorAction
-{
-    bool click = false;
-    bool hover = false;
-    bool press = false; // `text` names keys
-    int x = 0;
-    int y = 0;
+    int notches = 0;
+    PointerModifiers modifiers;
+    // The option's value as given: what the report echoes.
     std::string text;
 };
 
@@ -191,7 +204,6 @@ struct Options
     std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
     int settleMs = -1;
-    std::vector<Drag> drags;
     std::vector<std::string> keys;
     std::vector<EditorAction> actions;
     juce::String saveStatePath;
@@ -259,29 +271,64 @@ bool ParseParameter(const std::string& text, bool ramp, ParameterValue& result)
            ParseNormalised(values.substr(colon + 1), result.to);
 }
 
-// "<x>,<y>" of two whole numbers, neither negative.
-bool ParsePoint(const std::string& text, int& x, int& y)
+// A whole number between -1e6 and 1e6, not negative unless `signedNumber`.
+bool ParseWhole(std::string_view text, int& out, bool signedNumber)
 {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos)
+    const NumberPrefix<double> number = ParseNumberPrefix<double>(text);
+    if (text.empty() || number.length != text.size() || number.value < (signedNumber ? -1e6 : 0.0) ||
+        number.value > 1e6 || number.value != std::floor(number.value))
         return false;
-    const auto whole = [](std::string_view part, int& out) {
-        const Velquin::NumberPrefix<double> number = Velquin::ParseNumberPrefix<double>(part);
-        if (number.length != part.size() || part.empty() || number.value < 0.0 || number.value > 1e6 ||
-            number.value != std::floor(number.value))
-            return false;
-        out = static_cast<int>(number.value);
-        return true;
-    };
-    const std::string_view all(text);
-    return whole(all.substr(0, comma), x) && whole(all.substr(comma + 1), y);
+    out = static_cast<int>(number.value);
+    return true;
 }
 
-bool ParseDrag(const std::string& text, Drag& drag)
+// "<x>,<y>" of two whole numbers, signed only when `signedNumbers`.
+bool ParsePair(std::string_view text, int& x, int& y, bool signedNumbers = false)
 {
-    char rest = 0;
-    return std::sscanf(text.c_str(), "%d,%d:%d,%d%c", &drag.x, &drag.y, &drag.dx, &drag.dy, &rest) == 4 &&
-           drag.x >= 0 && drag.y >= 0;
+    const std::size_t comma = text.find(',');
+    return comma != std::string_view::npos && ParseWhole(text.substr(0, comma), x, signedNumbers) &&
+           ParseWhole(text.substr(comma + 1), y, signedNumbers);
+}
+
+bool ParsePoint(const std::string& text, int& x, int& y)
+{
+    return ParsePair(text, x, y);
+}
+
+// A pointer input of `kind`: "<x>,<y>" (not negative for a drag), then ":<dx>,<dy>" for a drag or ":<n>" for the wheel (n not 0),
+// then any of "+shift", "+ctrl" and "+right" (the right button; not for the wheel).
+bool ParsePointerInput(const std::string& text, EditorAction::Kind kind, EditorAction& action)
+{
+    action.kind = kind;
+    action.text = text;
+    std::string_view rest(text);
+    const std::size_t plus = rest.find('+');
+    std::string_view position = rest.substr(0, plus);
+    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus);
+    while (!rest.empty())
+    {
+        const std::size_t next = rest.find('+', 1);
+        const std::string_view name = rest.substr(1, next == std::string_view::npos ? next : next - 1);
+        bool& flag = name == "shift" ? action.modifiers.shift : name == "ctrl" ? action.modifiers.ctrl
+                                                                              : action.modifiers.right;
+        if ((name != "shift" && name != "ctrl" && name != "right") || flag ||
+            (name == "right" && kind == EditorAction::Kind::wheel))
+            return false;
+        flag = true;
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+    }
+    const std::size_t colon = position.find(':');
+    const bool hasMore = kind == EditorAction::Kind::drag || kind == EditorAction::Kind::wheel;
+    // A click may land outside the editor (on a menu it opened); a drag starts inside.
+    if ((colon != std::string_view::npos) != hasMore ||
+        !ParsePair(position.substr(0, colon), action.x, action.y, kind != EditorAction::Kind::drag))
+        return false;
+    if (kind == EditorAction::Kind::drag)
+        return ParsePair(position.substr(colon + 1), action.dx, action.dy, true);
+    if (kind == EditorAction::Kind::wheel)
+        return ParseWhole(position.substr(colon + 1), action.notches, true) && action.notches != 0 &&
+               std::abs(action.notches) <= 1000;
+    return true;
 }
 
 // 0 to go on, otherwise the exit status.
@@ -337,33 +384,32 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.screenshotPath = text;
             options.editor = true;
         }
-        else if (arg == "--drag" && value(text))
+        else if ((arg == "--click" || arg == "--double-click" || arg == "--drag" || arg == "--wheel" ||
+                  arg == "--cycle-click") &&
+                 value(text))
         {
-            Drag drag;
-            if (!ParseDrag(text, drag))
-                return fail("--drag wants <x>,<y>:<dx>,<dy> with x and y not negative");
-            options.drags.push_back(drag);
-            options.editor = true;
-        }
-        else if ((arg == "--click" || arg == "--cycle-click") && value(text))
-        {
-            EditorAction click;
-            char rest = 0;
-            click.click = true;
-            if (std::sscanf(text.c_str(), "%d,%d%c", &click.x, &click.y, &rest) != 2)
-                return fail(arg + " wants <x>,<y>");
+            const EditorAction::Kind kind = arg == "--double-click" ? EditorAction::Kind::doubleClick
+                                            : arg == "--drag"       ? EditorAction::Kind::drag
+                                            : arg == "--wheel"      ? EditorAction::Kind::wheel
+                                                                    : EditorAction::Kind::click;
+            EditorAction action;
+            if (!ParsePointerInput(text, kind, action) || (arg == "--cycle-click" && text.find('+') != std::string::npos))
+                return fail(arg + (arg == "--drag"    ? " wants <x>,<y>:<dx>,<dy>[+shift][+ctrl][+right], x and y not negative"
+                                   : arg == "--wheel" ? " wants <x>,<y>:<notches>[+shift][+ctrl], notches not 0"
+                                   : arg == "--cycle-click" ? " wants <x>,<y>"
+                                                            : " wants <x>,<y>[+shift][+ctrl][+right]"));
             if (arg == "--cycle-click")
-                options.cycleClicks.push_back(click);
+                options.cycleClicks.push_back(action);
             else
             {
-                options.actions.push_back(click);
+                options.actions.push_back(action);
                 options.editor = true;
             }
         }
         else if (arg == "--press" && value(text))
         {
             EditorAction press;
-            press.press = true;
+            press.kind = EditorAction::Kind::press;
             press.text = text;
             options.actions.push_back(press);
             options.editor = true;
@@ -371,7 +417,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--hover" && value(text))
         {
             EditorAction hover;
-            hover.hover = true;
+            hover.kind = EditorAction::Kind::hover;
             if (!ParsePoint(text, hover.x, hover.y))
                 return fail("--hover wants <x>,<y>");
             options.actions.push_back(hover);
@@ -380,6 +426,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--type" && value(text))
         {
             EditorAction typing;
+            typing.kind = EditorAction::Kind::type;
             typing.text = text;
             options.actions.push_back(typing);
             options.editor = true;
@@ -794,7 +841,7 @@ private:
 
     bool UsesEditor() const { return mOptions.editor || mOptions.editorCycles > 0; }
 
-    // Editor cycles, then the editors that stay open for the rest of the run, and the drags on the first.
+    // Editor cycles, then the editors that stay open for the rest of the run, and the inputs on the first.
     bool StartEditors(std::ostream& out, std::string& error)
     {
         mX = std::make_unique<XSession>();
@@ -818,7 +865,7 @@ private:
         for (std::size_t i = 0; i < mEditors.size(); ++i)
             out << "editor[" << i + 1 << "].size: " << mEditors[i]->Width() << 'x' << mEditors[i]->Height() << '\n';
         out << "editor.painted: " << painted << '\n';
-        return RunDrags(out, error) && (!mOptions.guiVisible || CheckGuiVisible(out, error));
+        return RunInputs(out, error) && (!mOptions.guiVisible || CheckGuiVisible(out, error));
     }
 
     // The first instance's window hidden (as a minimised host window), then shown again, each for long
@@ -986,8 +1033,8 @@ private:
         return ok;
     }
 
-    // Clicks and typed texts in the order given; each is given time to open what it opens (a menu waits
-    // a moment before it takes a click).
+    // The pointer inputs, typed texts and pressed keys in the order given; each is given time to open what
+    // it opens (a menu waits a moment before it takes a click).
     bool RunActions(std::ostream& out, std::string& error)
     {
         EditorWindow& editor = *mEditors[0];
@@ -995,64 +1042,92 @@ private:
         // check, a rebuild in place) is done by then, so no click lands in the middle of it.
         if (!mOptions.actions.empty())
             PumpMessages(1000);
+        const auto pump = [] { PumpMessages(20); };
         for (const EditorAction& action : mOptions.actions)
         {
-            const auto pump = [] { PumpMessages(20); };
-            if (action.hover)
-            {
-                if (!mX->Move(editor.NativeWindow(), action.x, action.y, pump))
-                {
-                    error = "cannot move the pointer into the editor (no XTest)";
-                    return false;
-                }
-                PumpMessages(800);
-                out << "hover: " << action.x << ',' << action.y << '\n';
-                continue;
-            }
-            const bool sent = action.click   ? mX->Click(editor.NativeWindow(), action.x, action.y, pump)
-                              : action.press ? mX->Press(action.text, pump)
-                                             : mX->TypeText(action.text, pump);
-            if (!sent)
-            {
-                error = action.click   ? "cannot click into the editor (no XTest)"
-                        : action.press ? "cannot press " + action.text + " (no XTest, or no such key)"
-                                       : "cannot type " + action.text + " (no XTest, or a character no key types)";
-                return false;
-            }
-            PumpMessages(400);
-            if (action.click)
-                out << "click: " << action.x << ',' << action.y << '\n';
-            else
-                out << (action.press ? "press: " : "type: ") << action.text << '\n';
-        }
-        return true;
-    }
-
-    // Each drag, then each click and typed text, then each key, goes to the first instance's editor as real X events; the message loop
-    // runs between them, so the plug-in takes them as a user's hand.
-    bool RunDrags(std::ostream& out, std::string& error)
-    {
-        EditorWindow& editor = *mEditors[0];
-        for (const Drag& drag : mOptions.drags)
-        {
-            if (!mX->HasXTest())
-            {
-                error = "the X server has no XTest extension for --drag";
-                return false;
-            }
-            if (drag.x >= editor.Width() || drag.y >= editor.Height())
+            using Kind = EditorAction::Kind;
+            const unsigned long window = editor.NativeWindow();
+            if (action.kind == Kind::drag && (action.x >= editor.Width() || action.y >= editor.Height()))
             {
                 error = "the drag starts outside the editor (" + std::to_string(editor.Width()) + "x" +
                         std::to_string(editor.Height()) + ")";
                 return false;
             }
-            if (!mX->Drag(editor.NativeWindow(), drag.x, drag.y, drag.dx, drag.dy, 10, [] { PumpMessages(20); }))
+            bool sent = false;
+            switch (action.kind)
             {
-                error = "cannot send the drag to the editor's window";
+            case Kind::click:
+                sent = mX->Click(window, action.x, action.y, pump, action.modifiers);
+                break;
+            case Kind::doubleClick:
+                sent = mX->DoubleClick(window, action.x, action.y, action.modifiers, pump);
+                break;
+            case Kind::drag:
+                sent = mX->Drag(window, action.x, action.y, action.dx, action.dy, 10, pump, action.modifiers);
+                break;
+            case Kind::wheel:
+                sent = mX->Wheel(window, action.x, action.y, action.notches, action.modifiers, pump);
+                break;
+            case Kind::hover:
+                sent = mX->Move(window, action.x, action.y, pump);
+                break;
+            case Kind::press:
+                sent = mX->Press(action.text, pump);
+                break;
+            case Kind::type:
+                sent = mX->TypeText(action.text, pump);
+                break;
+            }
+            if (!sent)
+            {
+                error = action.kind == Kind::press ? "cannot press " + action.text + " (no XTest, or no such key)"
+                        : action.kind == Kind::type
+                            ? "cannot type " + action.text + " (no XTest, or a character no key types)"
+                            : "cannot send pointer events to the editor's window (no XTest)";
                 return false;
             }
-            out << "drag: " << drag.x << ',' << drag.y << ':' << drag.dx << ',' << drag.dy << '\n';
+            // Long enough for a tooltip's value popup to open after a hover.
+            PumpMessages(action.kind == Kind::hover ? 800 : 400);
+            switch (action.kind)
+            {
+            case Kind::click:
+                out << "click: " << action.text << '\n';
+                break;
+            case Kind::doubleClick:
+                out << "double-click: " << action.text << '\n';
+                break;
+            case Kind::drag:
+            {
+                out << "drag: " << action.text << '\n';
+                // Where the plug-in left the pointer at the release (a knob may put it back on its value).
+                int x = 0;
+                int y = 0;
+                if (mX->Pointer(window, x, y))
+                    out << "drag.pointer: " << x << ',' << y << '\n';
+                break;
+            }
+            case Kind::wheel:
+                out << "wheel: " << action.text << '\n';
+                break;
+            case Kind::hover:
+                out << "hover: " << action.x << ',' << action.y << '\n';
+                break;
+            case Kind::press:
+                out << "press: " << action.text << '\n';
+                break;
+            case Kind::type:
+                out << "type: " << action.text << '\n';
+                break;
+            }
         }
+        return true;
+    }
+
+    // The pointer inputs and texts, then each key, go to the first instance's editor as real X events; the
+    // message loop runs between them, so the plug-in takes them as a user's hand.
+    bool RunInputs(std::ostream& out, std::string& error)
+    {
+        EditorWindow& editor = *mEditors[0];
         if (!RunActions(out, error))
             return false;
         for (const std::string& keys : mOptions.keys)

@@ -34,10 +34,10 @@ const std::vector<std::string> kGuiFiles = {"TESSARIN-Q_gui.xml", "gui_xml/gui-m
 // The parameters a user sees in the main view and the tags that show them, once each (the macros'
 // destinations are chosen elsewhere).
 const std::vector<std::pair<std::string, std::set<std::string>>> kUserParameters = {
-    {"LFO_Rate", {"knob", "paramtext"}},   {"LFO_Waveform", {"combobox", "circularbutton"}},
-    {"Depth", {"knob", "paramtext"}},      {"Mix", {"knob", "paramtext"}},
-    {"Feedback", {"knob", "paramtext"}},  {"Macro1", {"knob", "paramtext"}},
-    {"Macro2", {"knob", "paramtext"}},     {"Macro1_Name", {"textbox"}},
+    {"LFO_Rate", {"softknob", "textslider"}}, {"LFO_Waveform", {"combobox", "circularbutton"}},
+    {"Depth", {"softknob", "textslider"}},    {"Mix", {"softknob", "textslider"}},
+    {"Feedback", {"softbar", "textslider"}},  {"Macro1", {"softknob", "textslider"}},
+    {"Macro2", {"softknob", "textslider"}},   {"Macro1_Name", {"textbox"}},
     {"Macro2_Name", {"textbox"}}};
 
 // One controller for the suite: a second controller of the product in the same process refuses its actions
@@ -171,7 +171,7 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
         for (const auto& [tag, attributes] : ElementsOf(kResources + "/" + file))
             if (tag == "string" && attributes.at("name").rfind("IMG_", 0) == 0)
                 images.push_back(attributes.at("value"));
-    ASSERT_EQ(images.size(), 8u);
+    ASSERT_EQ(images.size(), 7u);
     std::set<std::string> skins;
     for (const auto& [tag, attributes] : ElementsOf(kResources + "/TESSARIN-Q_gui.xml"))
         if (tag == "skin")
@@ -191,16 +191,7 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
                         EXPECT_TRUE(fs::exists(path + look + ".png")) << path << look;
                     continue;
                 }
-                if (path.find("knob.png") == std::string::npos)
-                {
-                    EXPECT_TRUE(fs::exists(path)) << path;
-                    continue;
-                }
-                for (int frame = 1; frame <= 32; ++frame)
-                {
-                    EXPECT_TRUE(fs::exists(replace(path, "knob.png", "knob" + std::to_string(frame) + ".png")))
-                        << path << " frame " << frame;
-                }
+                EXPECT_TRUE(fs::exists(path)) << path;
             }
 }
 

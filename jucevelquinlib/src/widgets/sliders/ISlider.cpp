@@ -655,6 +655,8 @@ void ISlider::StartDrag(const juce::MouseEvent& event, std::int32_t paramId, flo
     const MappingTools::Mapping& mapping =
         mHasOwnMapping ? mMapping : GetParameterController(paramId)->GetMapping();
     mRoundingDelta = RoundingDelta(mapping, mapping.NormalizedToValue(value));
+    // The press makes the parameter the one MIDI learn assigns (the right button unselects it).
+    GetParameterController(paramId)->SelectForAssignment(event.mods.isRightButtonDown(), false);
     if (IsInLearnMode(paramId))
         return;
     mGuiOldValueNormalized = value;
