@@ -331,8 +331,8 @@ float ISlider::SetValueFromGui(float value, std::int32_t paramId, const MappingT
 {
     IParameterController* controller = GetParameterController(paramId);
     float p = mReverse ? 1.0f - value : value;
-    if (std::isnan(p))
-        p = 0.0f;
+    // A value from a feature or the XML may lie outside the range; the host only takes 0..1.
+    p = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
     const std::int32_t count = controller->GetNbDiscreteValues();
     if (count > 0)
     {
@@ -353,7 +353,7 @@ float ISlider::SetValueFromGui(float value, std::int32_t paramId, const MappingT
             if (mRoundingDelta != 0.0f)
                 x += mRoundingDelta;
         }
-        p = mapping.ValueToNormalized(x);
+        p = MappingTools::ClampNormalized(mapping.ValueToNormalized(x));
     }
     OpenGesture(paramId);
     SetParamValue(paramId, p, true);

@@ -15,6 +15,9 @@
 // A feature reaches its slider only through GetSlider and GetComponent, and opens edit gestures only
 // through the slider (StartDrag, OpenGesture, SetValueFromGui), so that the slider can close them.
 // Thread: message.
+#include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
+#include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/TooltipEntry.h"
 #include "jucevelquinlib/src/widgets/sliders/ISlider.h"
 
 #include <cstdint>
@@ -168,5 +171,154 @@ private:
     std::vector<float> ReadWindow();
     float FeedbackMarkerValue();
 };
+
+// ---- Value rules, magnets, cover, alpha and sensitivity features ----
+
+// Magnetic stretches: the travel is cut into "zone" children (from, to, val or val-from/val-to,
+// skip-at-drag-start, tooltip) that map travel onto values linearly or hold one value (a magnet).
+class WithMagnetism : public SliderFeature
+{
+public:
+    struct Zone
+    {
+        float travelFrom = 0.0f;
+        float travelTo = 0.0f;
+        float valFrom = 0.0f;
+        float valTo = 0.0f;
+        bool skipAtDragStart = false;
+        std::string tooltipText;
+    };
+
+    // Throws CException on a malformed or missing zone.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    ComputedValue ComputeNewValue(float value, float delta, std::int32_t paramId);
+    void AddTooltipEntries(std::vector<DeclarativeUI::TooltipEntry>& entries);
+
+    // Null only for an empty list.
+    const Zone* FindZoneForValue(float value) const;
+    const Zone* FindZoneForTravel(float position) const;
+    const std::vector<Zone>& GetZones() const { return mZones; }
+
+private:
+    std::vector<Zone> mZones;
+    bool mAtDragStart = false;
+    bool mJustLeftStart = false;
+    float mStartValue = -1.0f;
+    std::string mName;
+};
+
+// Covers the slider with "hidding-color" while the painted value sits at its default, unless pressed or typed into.
+class WithHideOnDefaultValue : public SliderFeature
+{
+public:
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    // The entries of both features of its type (AddHiddenAndVaryingAttributes).
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    void Paint(juce::Graphics& g);
+    // The colour Paint fills with now (transparent white: no cover).
+    juce::Colour GetCoverColour();
+
+    juce::Colour mCoverColor{0xFF555555u};
+};
+
+// The alpha of "bg-color" follows the painted value's distance from "alpha-origin".
+class WithVaryingColor : public SliderFeature
+{
+public:
+    // Throws CException for alphas or an origin outside 0..1.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void UpdateViewFromModel(std::int32_t paramId);
+
+    float mAlphaOrigin = 0.5f;
+    float mMinAlpha = 0.5f;
+    float mMaxAlpha = 1.0f;
+    float mAlphaRange = 1.0f;
+};
+
+// The table entries of the type that joins the cover and the varying alpha.
+void AddHiddenAndVaryingAttributes(DeclarativeUI::AttributeRegistry& registry);
+
+// The drag sensitivity follows the value (or its distance from the default) through a mapping curve.
+class WithMappedSensitivity : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException for sensitivities not above 0 or an unknown curve.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    float GetSensitivity(const juce::MouseEvent& event, std::int32_t paramId);
+
+    bool mBipolarSensitivity = false;
+    MappingTools::Mapping mSensitivityMapping;
+};
+
+// Keeps a dragged value below "constrain-upper" (minus a margin) and above "constrain-lower" (plus one).
+class WithParamConstrainer : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException when neither titled parameter exists.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void UpdateViewFromModel(std::int32_t paramId);
+    ComputedValue ComputeNewValue(float value, float delta, std::int32_t paramId);
+
+    float mUpperMargin = 0.0f;
+    float mLowerMargin = 0.0f;
+    std::int32_t mUpperParamIdx = -1;
+    std::int32_t mLowerParamIdx = -1;
+    float mUpperBound = 1.0f;
+    float mLowerBound = 0.0f;
+
+private:
+    std::int32_t IdAt(std::int32_t index);
+};
+
+// A double-click resets to "custom-reset-value" (slider orientation); the slot "UseCustomReset" toggles it.
+class WithCustomResetValue : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+
+    float mCustomResetValue = 0.5f;
+    bool mUseCustomReset = true;
+};
+
+// Drags snap to "steps" equally spaced real values of the parameter's mapping; slot "SetNbDiscretizationSteps".
+class WithDiscretization : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    ComputedValue ComputeNewValue(float value, float delta, std::int32_t paramId);
+
+    std::int32_t mNbDiscretizationSteps = -1;
+};
+
+// Copies the released value into the parameter titled "secondary" once per gesture; a double-click gives it
+// the edited parameter's default.
+class WithNotifyOnMouseUp : public SliderFeature
+{
+public:
+    // Throws CException without a "secondary" parameter.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+
+    std::int32_t mSecondaryParamIdx = 0;
+};
+
+// The entry index of the parameter titled so in the element's parameter list, -1 when absent.
+std::int32_t EntryOfParamTitle(const DeclarativeUI::ParametersAttributes& parameters, const std::string& title);
+
+// ---- end of the value rules block ----
 
 } // namespace Velquin::JuceVelquinLib
