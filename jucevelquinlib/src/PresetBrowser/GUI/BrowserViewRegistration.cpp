@@ -1,6 +1,8 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserViewRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 
@@ -27,6 +29,21 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return SearchResultDialog::Create(node, name, builder.GetContext(),
                                                                 builder.GetPresetManager());
+                          });
+
+    // The browser container and the preset loader. A secondary view keeps the factory's placeholder for
+    // the browser.
+    registry.AddComponent("presetbrowser",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr || builder.GetContext().mSlotIndex != 0)
+                                  return nullptr;
+                              return new PresetBrowserContainer(name, builder.GetPresetManager());
+                          });
+    registry.AddComponent("presetloader",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetLoaderComponent::Create(node, name, builder.GetPresetManager());
                           });
 }
 
