@@ -372,6 +372,8 @@ void PresetBrowserContainer::onSmartComponentClicked(SmartComponent* component, 
         mSearchBar->ClearText();
         mSearchBar->ClearProposals();
     }
+    // The list follows the emptied bar at once, not after the bar's own delayed notice.
+    mController->SetSearchText(std::string());
     mController->UpdatePresetList(true, true);
     if (PresetBrowserResultList* list = GetResultList())
         list->TakeKeyboardFocus();
