@@ -7,6 +7,8 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ResultList.h"
+#include "jucevelquinlib/src/widgets/ResultListHeader.h"
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 
 #include <functional>
@@ -111,9 +113,9 @@ void PresetBrowserContainer::Unbind()
         return;
     mBound = false;
     if (PresetBrowserResultList* list = GetResultList())
-        list->RemoveListener(mController);
+        list->RemoveBrowserListener(mController);
     if (PresetBrowserResultListHeader* header = GetResultListHeader())
-        header->RemoveListener(mController);
+        header->RemoveBrowserListener(mController);
     // Only the bound browser detaches: a second browser that bound nothing leaves the first one bound.
     if (mController->GetPresetBrowser() == this)
         mController->SetBrowserAttached(false);
@@ -152,12 +154,13 @@ void PresetBrowserContainer::UpdateAfterChildrenLoading()
     BindChildren();
     if (!mBound)
         return;
-    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+    if (auto* header = dynamic_cast<ResultListHeader*>(mResultHeaderComponent.getComponent()))
     {
-        header->SetColumnOption(0, ColumnOption(mController->GetPrimarySortKind()));
-        header->SetColumnOption(1, ColumnOption(mController->GetSecondarySortKind()));
-        header->SetFavoritesButtonOn(mController->IsFavoritesFirst());
+        header->SetColumnOption(0, static_cast<std::uint64_t>(ColumnOption(mController->GetPrimarySortKind())));
+        header->SetColumnOption(1, static_cast<std::uint64_t>(ColumnOption(mController->GetSecondarySortKind())));
     }
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetFavoritesOnly(mController->IsFavoritesFirst());
 }
 
 void PresetBrowserContainer::BindChildren()
@@ -192,8 +195,8 @@ void PresetBrowserContainer::BindChildren()
     mFilterViewport = FindDescendant<ZoomableComponent>("Filter Viewport");
     if (!mFilterViewport)
         VLOG(LogChannel::kBrowser, CLog::kWarning, "No ZoomableComponent named 'Filter Viewport' found");
-    mResultList->AddListener(mController);
-    mResultHeader->AddListener(mController);
+    mResultList->AddBrowserListener(mController);
+    mResultHeader->AddBrowserListener(mController);
     mBound = true;
     mController->SetBrowserAttached(true);
     mController->SetPresetBrowser(this);
@@ -278,13 +281,13 @@ void PresetBrowserContainer::UpdateResultListToCurrentPreset()
 
 void PresetBrowserContainer::SelectResultRow(std::int32_t row, bool scroll)
 {
-    std::vector<std::int32_t> selection;
+    std::vector<int> selection;
     if (row != -1)
         selection.push_back(row);
-    if (PresetBrowserResultList* list = GetResultList())
+    if (auto* list = dynamic_cast<ResultList*>(mResultListComponent.getComponent()))
         list->SetSelection(selection, scroll);
     if (PresetBrowserResultListHeader* header = GetResultListHeader())
-        header->SetCounts(static_cast<std::int32_t>(selection.size()), mRowCount);
+        header->SetCounts(static_cast<std::int64_t>(selection.size()), mRowCount);
     if (row != -1)
     {
         try
@@ -300,8 +303,11 @@ void PresetBrowserContainer::SelectResultRow(std::int32_t row, bool scroll)
 
 void PresetBrowserContainer::OnResultSelectionChanged(std::int32_t value)
 {
+    std::int64_t selected = value;
+    if (auto* list = dynamic_cast<ResultList*>(mResultListComponent.getComponent()))
+        selected = static_cast<std::int64_t>(list->GetSelection().size());
     if (PresetBrowserResultListHeader* header = GetResultListHeader())
-        header->SetCounts(value, mRowCount);
+        header->SetCounts(selected, mRowCount);
     EmitNewPresetToDisplay();
     mNotifying = true;
     struct Reset

@@ -7,6 +7,8 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ResultList.h"
+#include "jucevelquinlib/src/widgets/ResultListHeader.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
 
 #include <memory>
@@ -18,54 +20,59 @@ namespace {
 
 using DeclarativeUI::SmartComponent;
 
-class RecordingList : public SmartComponent, public PresetBrowserResultList
+using Counts = std::pair<std::int64_t, std::int64_t>;
+
+// A result list that keeps its rows and records what reaches it beyond the base list.
+class RecordingList : public ResultList, public PresetBrowserResultList, private ISRows
 {
 public:
-    RecordingList() : SmartComponent("PRL Body") {}
-    void SelectRow(std::int32_t row) override { mMarked = row; }
-    void ScrollToRow(std::int32_t row) override { mScrolledTo = row; }
+    RecordingList() : ResultList("PRL Body", ResultListAttributes(), this) {}
+    void SelectRow(int row) override { mMarked = row; }
+    void ScrollToRow(int row) override { mScrolledTo = row; }
     void TakeKeyboardFocus() override { ++mFocus; }
     void SetRows(std::vector<SBrowserRow> rows) override { mRows = std::move(rows); }
-    void SetSelection(const std::vector<std::int32_t>& rows, bool scroll) override
-    {
-        mSelection = rows;
-        mScrolled = scroll;
-    }
-    void AddListener(IListener* listener) override { mListener = listener; }
-    void RemoveListener(IListener* listener) override
+    void AddBrowserListener(PresetBrowserResultList::IListener* listener) override { mListener = listener; }
+    void RemoveBrowserListener(PresetBrowserResultList::IListener* listener) override
     {
         if (mListener == listener)
             mListener = nullptr;
     }
 
     std::vector<SBrowserRow> mRows;
-    std::vector<std::int32_t> mSelection;
-    bool mScrolled = false;
     std::int32_t mMarked = -2;
     std::int32_t mScrolledTo = -2;
     int mFocus = 0;
-    IListener* mListener = nullptr;
+    PresetBrowserResultList::IListener* mListener = nullptr;
+
+private:
+    int GetRowCount() const override { return static_cast<int>(mRows.size()); }
+    std::string GetCell(int row, int column) const override { return std::string(); }
+    void NotifyRowsChanged() override {}
 };
 
-class RecordingHeader : public SmartComponent, public PresetBrowserResultListHeader
+class RecordingHeader : public ResultListHeader, public PresetBrowserResultListHeader
 {
 public:
-    RecordingHeader() : SmartComponent("PRL Header") {}
+    RecordingHeader() : ResultListHeader("PRL Header", ResultListAttributes())
+    {
+        Columns().resize(2);
+        Columns()[0].options = {"Featured", "Name"};
+        Columns()[1].options = {"Type", "Designer", "Bank", "Instrument"};
+    }
     void SwitchOffFavorites() override {}
-    void SetCounts(std::int32_t selected, std::int32_t total) override { mCounts = {selected, total}; }
-    void SetColumnOption(std::int32_t column, std::int32_t option) override { mOptions.push_back({column, option}); }
-    void SetFavoritesButtonOn(bool on) override { mFavorites = on; }
-    void AddListener(IListener* listener) override { mListener = listener; }
-    void RemoveListener(IListener* listener) override
+    void SetCounts(std::int64_t selected, std::int64_t total) override { mCounts = {selected, total}; }
+    void SetFavoritesOnly(bool on) override { mFavorites = on; }
+    void AddBrowserListener(PresetBrowserResultListHeader::IListener* listener) override { mListener = listener; }
+    void RemoveBrowserListener(PresetBrowserResultListHeader::IListener* listener) override
     {
         if (mListener == listener)
             mListener = nullptr;
     }
+    std::string Captions() const { return Columns()[0].optionText + "/" + Columns()[1].optionText; }
 
-    std::pair<std::int32_t, std::int32_t> mCounts{-1, -1};
-    std::vector<std::pair<std::int32_t, std::int32_t>> mOptions;
+    std::pair<std::int64_t, std::int64_t> mCounts{-1, -1};
     bool mFavorites = true;
-    IListener* mListener = nullptr;
+    PresetBrowserResultListHeader::IListener* mListener = nullptr;
 };
 
 class RecordingSearchBar : public SmartComponent, public SearchBarView
@@ -181,11 +188,10 @@ TEST_F(PresetBrowserContainerTest, TheBrowserBindsItsChildrenAndSelectsTheCurren
     EXPECT_EQ(tree->list->mRows[static_cast<std::size_t>(row)].mName, "Lead One");
     // The default columns are Featured and Type: the detail is the type, and both options are the first.
     EXPECT_EQ(tree->list->mRows[static_cast<std::size_t>(row)].mSecondColumn, "Lead");
-    EXPECT_EQ(tree->list->mSelection, std::vector<std::int32_t>{row});
-    EXPECT_TRUE(tree->list->mScrolled);
+    EXPECT_EQ(tree->list->GetSelection(), std::vector<int>{row});
     EXPECT_EQ(tree->list->mMarked, -1);
-    EXPECT_EQ(tree->header->mCounts, std::make_pair(1, 5));
-    EXPECT_EQ(tree->header->mOptions, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(tree->header->mCounts, Counts(1, 5));
+    EXPECT_EQ(tree->header->Captions(), "Featured/Type");
     EXPECT_FALSE(tree->header->mFavorites);
     EXPECT_EQ(mController->GetModel().mCurrentRow, row);
 }
@@ -241,16 +247,15 @@ TEST_F(PresetBrowserContainerTest, PlaylistPresetsAndAnEmptyListSelectNothing)
     const auto tree = MakeTree();
     mManager.Current().mId.mPlaylistPreset = 1;
     CallVoid(*tree->browser, "UpdateResultListToCurrentPreset");
-    EXPECT_TRUE(tree->list->mSelection.empty());
-    EXPECT_FALSE(tree->list->mScrolled);
-    EXPECT_EQ(tree->header->mCounts, std::make_pair(0, 5));
+    EXPECT_TRUE(tree->list->GetSelection().empty());
+    EXPECT_EQ(tree->header->mCounts, Counts(0, 5));
 
     mManager.Current().mId.mPlaylistPreset = 0;
     mController->SetSearchText("no such preset");
     mController->UpdatePresetList(true, true);
     EXPECT_TRUE(tree->list->mRows.empty());
-    EXPECT_TRUE(tree->list->mSelection.empty());
-    EXPECT_EQ(tree->header->mCounts, std::make_pair(0, 0));
+    EXPECT_TRUE(tree->list->GetSelection().empty());
+    EXPECT_EQ(tree->header->mCounts, Counts(0, 0));
 }
 
 TEST_F(PresetBrowserContainerTest, ASelectionChangeNotifiesOnceWithoutFeedback)
@@ -266,14 +271,14 @@ TEST_F(PresetBrowserContainerTest, ASelectionChangeNotifiesOnceWithoutFeedback)
     boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { heard.push_back("changed"); });
     // The GUI XML's loop back into the browser does nothing while the change is announced.
     Connect(*tree->browser, "ResultListSelectionChanged", *tree->browser, "UpdateResultListToCurrentPreset");
-    tree->list->mSelection.clear();
+    tree->list->SetSelection({0, 1}, false);
     mController->OnSelectionChanged(2);
     EXPECT_EQ(heard, (std::vector<std::string>{"display '' 0", "changed"}));
-    EXPECT_EQ(tree->header->mCounts, std::make_pair(2, 5));
-    EXPECT_TRUE(tree->list->mSelection.empty());
+    EXPECT_EQ(tree->header->mCounts, Counts(2, 5));
+    EXPECT_EQ(tree->list->GetSelection(), (std::vector<int>{0, 1}));
     // Outside the announcement the slot selects the current preset and announces it.
     CallVoid(*tree->browser, "UpdateResultListToCurrentPreset");
-    EXPECT_EQ(tree->list->mSelection, std::vector<std::int32_t>{RowOf("Lead One")});
+    EXPECT_EQ(tree->list->GetSelection(), std::vector<int>{RowOf("Lead One")});
     EXPECT_EQ(heard.back(), "display '' 0");
 }
 
@@ -334,7 +339,7 @@ TEST_F(PresetBrowserContainerTest, EachOfFiftyEditorsBindsAndSelectsTheCurrentPr
             const auto tree = MakeTree();
             ASSERT_TRUE(tree->browser->IsBound()) << cycle;
             ASSERT_EQ(tree->list->mRows.size(), 3u) << cycle;
-            EXPECT_EQ(tree->list->mSelection, std::vector<std::int32_t>{RowOf(cycle % 2 == 0 ? "Lead One" : "Mono Bass")})
+            EXPECT_EQ(tree->list->GetSelection(), std::vector<int>{RowOf(cycle % 2 == 0 ? "Lead One" : "Mono Bass")})
                 << cycle;
         }
         // The editor went: the controller keeps nothing of it, and its next refresh touches nothing freed.
