@@ -178,4 +178,38 @@ TEST_F(PresetLoaderTest, MissingFileForASlotPreparesTheCurrentPresetWithoutThatS
     EXPECT_EQ(2, Loader().mSlot);
 }
 
+TEST_F(PresetLoaderTest, PathsThatAreNoFileAndSlotsThePresetLacksPrepareNothing)
+{
+    manager.Current().mId = MakeId("Pack", "Kept"); // a single preset: it has no slot to empty
+    const std::string good = WritePreset("Good", "1.0");
+    struct Case
+    {
+        const char* what;
+        std::int32_t slot;
+        std::string path;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"a device never ends", 0, "/dev/zero", PresetLoader::kFileNotOpened},
+        {"a folder", 0, dir, PresetLoader::kFileNotOpened},
+        {"a negative slot", -1, good, PresetLoader::kFileNotRead},
+        {"a third slot", 3, good, PresetLoader::kFileNotRead},
+        {"a missing file for a slot of a single preset", 2, dir + "/missing", PresetLoader::kFileNotRead},
+        {"a device for a slot of a single preset", 1, "/dev/zero", PresetLoader::kFileNotRead},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager.hooks.clear();
+        listener.heard.clear();
+        EXPECT_EQ(c.result, Loader().InitPresetToLoad(c.slot, c.path, kMajorOneProduct, true, false));
+        EXPECT_FALSE(Loader().HasPreparedPreset());
+        EXPECT_EQ("cancel undo", manager.hooks.back());
+        Loader().LoadPreparedPreset();
+        EXPECT_EQ("Kept", manager.Current().mId.mName);
+        EXPECT_FALSE(manager.IsModified());
+        EXPECT_EQ(Heard{}, listener.heard);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -11,9 +12,20 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-
 // Product indexes from here on have no row of their own: only presets without a major version load.
 constexpr std::int32_t kFirstUnknownProduct = 57;
+// The host instrument's multi presets have two slots.
+constexpr std::int32_t kLastSlot = 2;
+
+// Only a regular file can be a preset: a device or a pipe named by a catalogue row would never end or
+// block the read.
+bool OpensAsPresetFile(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
+        return false;
+    return static_cast<bool>(std::ifstream(path, std::ios::binary));
+}
 
 } // namespace
 
@@ -26,28 +38,27 @@ std::int32_t PresetLoader::InitPresetToLoad(std::int32_t slot, const std::string
     mMarkModified = markModified;
     mPresetManager->BeginPresetLoadUndo(slot);
 
-    const bool opens = static_cast<bool>(std::ifstream(path, std::ios::binary));
-    if (!opens)
+    // A slot the multi preset does not have would load the file over the whole preset.
+    if (slot < 0 || slot > kLastSlot)
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "No slot ", slot, " to load ", path, " into");
+        return Refuse(kFileNotRead);
+    }
+    if (!OpensAsPresetFile(path))
     {
         if (slot == 0)
-        {
-            // Nothing will load: the record opened above (and any a caller opened) is taken back.
-            mPresetManager->CancelPresetLoadUndo();
-            return kFileNotOpened;
-        }
-        // A slot without a file to read is emptied.
+            return Refuse(kFileNotOpened);
+        // A slot without a file to read is emptied; a preset without that slot has nothing to empty, and
+        // loading a copy of it would only drop the edits made since it was loaded.
         mPresetToLoad = mPresetManager->GetCurrentPreset();
-        mPresetToLoad.RemoveSlot(static_cast<std::uint32_t>(slot));
+        if (!mPresetToLoad.RemoveSlot(static_cast<std::uint32_t>(slot)))
+            return Refuse(kFileNotRead);
         ReportSlotModified();
         return kPrepared;
     }
     if (!PresetData::ReadPresetFile(path, mPresetToLoad, checkAgainstFileSystem, false) ||
         !IsVersionAccepted(mPresetToLoad.mId))
-    {
-        mPresetToLoad = PresetData();
-        mPresetManager->CancelPresetLoadUndo();
-        return kFileNotRead;
-    }
+        return Refuse(kFileNotRead);
     mPresetToLoad.UpgradeLegacyData();
 
     if (slot == 0)
@@ -60,6 +71,14 @@ std::int32_t PresetLoader::InitPresetToLoad(std::int32_t slot, const std::string
     mPresetToLoad.ConvertPresetToPelmiraSlot(static_cast<std::uint32_t>(slot), 1);
     ReportSlotModified();
     return kPrepared;
+}
+
+std::int32_t PresetLoader::Refuse(std::int32_t result)
+{
+    // Nothing will load: the record opened for the load (and any a caller opened) is taken back.
+    mPresetToLoad = PresetData();
+    mPresetManager->CancelPresetLoadUndo();
+    return result;
 }
 
 bool PresetLoader::IsVersionAccepted(const PresetDataId& id) const

@@ -39,7 +39,9 @@ public:
 
     // Prepares the file for the slot (0: the whole preset, n: slot n of a multi preset) and records the
     // state before the load for undo. A missing file for slot n prepares the current preset without slot
-    // n. For slot n the current preset is reported modified at once. Throws nothing.
+    // n. For slot n the current preset is reported modified at once. Only regular files are read; a slot
+    // outside 0..2, or a missing file for a slot the current preset does not have, prepares nothing
+    // (kFileNotRead). Throws nothing.
     std::int32_t InitPresetToLoad(std::int32_t slot, const std::string& path, std::int32_t productIndex,
                                   bool checkAgainstFileSystem, bool markModified);
     // Loads what InitPresetToLoad prepared through the preset manager, then resets; nothing after a
@@ -52,6 +54,8 @@ public:
 private:
     // The major version before the version text's first '.' is not above the product's.
     bool IsVersionAccepted(const PresetDataId& id) const;
+    // Drops the preparation and its undo record; answers the result.
+    std::int32_t Refuse(std::int32_t result);
     void ReportSlotModified();
 
 public:

@@ -21,11 +21,15 @@ struct SBrowserRow
         kFavorite = 1u << 0,
         kFeatured = 1u << 1,
         kCurrent = 1u << 2,
-        kTwoPart = 1u << 3, // a multi preset of the host instrument with both parts in use
+        kTwoPart = 1u << 3, // a multi preset with two parts
     };
     std::string mName;
     std::string mSecondColumn;
     std::uint32_t mFlags = 0;
+
+    // The list's cells: the name, then the detail in every other column.
+    std::string GetCell(int column) const { return column == 0 ? mName : mSecondColumn; }
+    bool Has(std::uint32_t flag) const { return (mFlags & flag) != 0; }
 };
 
 // The result list and its header as the controller reaches them (the widgets of the same plain names

@@ -133,6 +133,7 @@ public:
 
     juce::Colour GetTextColourOn() const { return mTextColourOn; }
     juce::Colour GetTextColourOff() const { return mTextColourOff; }
+    juce::Colour GetTextColourHover() const { return mTextColourHover; }
     juce::Colour GetBackgroundColourOn() const { return mBackgroundColourOn; }
     juce::Colour GetBackgroundColourOff() const { return mBackgroundColourOff; }
     juce::Colour GetBorderColourOn() const { return mBorderColourOn; }

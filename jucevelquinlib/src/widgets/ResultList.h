@@ -201,6 +201,8 @@ public:
     int GetScrollRow() const { return mScrollRow; }
     bool IsReady() const { return mReady; }
     juce::Font GetRowFont() const;
+    juce::Colour GetActiveTextColour() const { return mActiveTextColour; }
+    juce::Colour GetHoverTextColour() const { return mHoverTextColour; }
 
     // ---- Overridable behaviour ----
     virtual void HandleRowClick(int kind);

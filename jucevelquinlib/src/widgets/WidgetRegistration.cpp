@@ -48,6 +48,9 @@
 #include "jucevelquinlib/src/widgets/AboutPanel.h"
 #include "jucevelquinlib/src/widgets/CpuMeter.h"
 #include "jucevelquinlib/src/widgets/VuMeter.h"
+// The browser's editable button and the dynamic list.
+#include "jucevelquinlib/src/widgets/DynaList.h"
+#include "jucevelquinlib/src/widgets/EditableButton.h"
 
 #include <cstdint>
 #include <memory>
@@ -166,6 +169,9 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("webbrowser", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new WebBrowser(name);
     });
+    // The browser's editable button and the dynamic list of template copies.
+    registry.AddComponent("editablebutton", WidgetRegistry::FromElement<EditableButton>());
+    registry.AddComponent("dynalist", WidgetRegistry::FromElement<DynaList>());
 }
 
 } // namespace Velquin::JuceVelquinLib

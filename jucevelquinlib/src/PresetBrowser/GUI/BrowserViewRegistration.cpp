@@ -5,6 +5,9 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
+// The result list with its header, and the drop zones.
+#include "jucevelquinlib/src/PresetBrowser/GUI/DropPresetComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -45,6 +48,17 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return PresetLoaderComponent::Create(node, name, builder.GetPresetManager());
                           });
+
+    // The result list with its header, and the drop zones.
+    registry.AddComponent("presetbrowserresultlist",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetResultList::Create(node, name, builder.GetContext(),
+                                                              builder.GetPresetManager());
+                          });
+    registry.AddComponent("presetbrowserresultlistheader", WidgetRegistry::FromElement<PresetResultListHeader>());
+    registry.AddComponent("droppresetcomponent", WidgetRegistry::FromElement<DropPresetComponent>());
 }
 
 } // namespace Velquin::JuceVelquinLib
