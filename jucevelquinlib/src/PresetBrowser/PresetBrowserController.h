@@ -387,8 +387,8 @@ public:
     void SetFavorite(std::int64_t key, bool favorite);
     // The result list's favourite mark of a row, just flipped to favorite.
     void OnFavoriteToggled(std::int32_t row, bool favorite) override;
-    // False when the pack name is refused.
-    bool DeletePack(const std::string& pack, std::int32_t productIndex);
+    // False when the pack name is refused. factory: 0 the factory pack of that name, 1 the user pack, 2 both.
+    bool DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory = 2);
 
     PresetBrowserModel& GetModel() { return mModel; }
     bool IsUpdateInProgress() const { return mUpdateInProgress.load(); }

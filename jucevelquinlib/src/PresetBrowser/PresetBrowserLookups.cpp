@@ -214,7 +214,7 @@ void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
 
 // ------------------------------------------------------------------------------------- packs
 
-bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t productIndex)
+bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory)
 {
     // The pack name becomes a folder name below the presets root: an empty name or ".." would reach
     // folders that are not the pack's.
@@ -224,7 +224,7 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         return false;
     }
     std::set<std::string> products;
-    for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, 2, "", kAnyInstrument))
+    for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
     {
         if (id.mInstrument != productIndex && productIndex != 1)
             continue;
@@ -233,6 +233,9 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         if (!path.empty())
             DeletePresetByPath(path);
     }
+    // The folders and the pack's description belong to the factory pack.
+    if (factory == 1)
+        return true;
     const fs::path root = GetPresetsRoot();
     for (const std::string& product : products)
     {

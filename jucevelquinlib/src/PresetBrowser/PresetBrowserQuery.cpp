@@ -1037,15 +1037,7 @@ void PresetBrowserController::RefreshFilterPanes()
     for (SmartFilledController* pane :
          {static_cast<SmartFilledController*>(&mCharacteristicsController), &mTypesController,
           static_cast<SmartFilledController*>(&mVariationsController), static_cast<SmartFilledController*>(&mPacksController)})
-    {
-        SmartFilledComponent* view = pane->mView;
-        if (!view || !view->IsEnabled())
-            continue;
-        const bool selected = !pane->mSelected.empty();
-        view->OpenOrClose(pane->mExpanded);
-        view->SetVisible(pane->mExpanded || selected);
-        view->SetGreyedOut(!pane->mExpanded && selected);
-    }
+        pane->SetExpanded(pane->mExpanded);
     if (mPlaylistsPane && mPlaylistsPane->HasExpander())
     {
         const bool showing = mPlaylistsPane->IsListShowing();

@@ -113,6 +113,11 @@ public:
     // Creates the pane's items from values, marks the selected ones (none with null) and updates the title.
     virtual void SetContent(const std::vector<std::string>& values, const std::set<std::string>* selected,
                             bool keepScroll) = 0;
+    // Reports the title colour that follows the selection.
+    virtual void NotifyTitleColour() {}
+    // Redraws one value button after a change of the cursor or the selection; throws std::out_of_range
+    // for an index past the pane's buttons.
+    virtual void UpdateItem(std::int32_t index) {}
     virtual void SetGreyedOut(bool greyedOut) = 0;
     virtual bool IsEnabled() const = 0;
     // Shows or hides the pane's parent; nothing without one.

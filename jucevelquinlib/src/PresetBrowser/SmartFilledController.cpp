@@ -1,4 +1,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "basictools/ProductTable.h"
 
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
@@ -114,12 +117,63 @@ void SmartFilledController::RefreshValues(const std::string& query, const SqlVal
         return;
     mBrowser->GetModel().GetDatabase().execute(query, values, FilterValueListCallback, &mValues);
     SetMatching(mValues);
+    RefreshView();
     for (auto it = mSelected.begin(); it != mSelected.end();)
     {
         if (std::find(mValues.begin(), mValues.end(), *it) == mValues.end())
             it = mSelected.erase(it);
         else
             ++it;
+    }
+}
+
+void SmartFilledController::RefreshView()
+{
+    if (!mView)
+        return;
+    mView->SetContent(mValues, nullptr, true);
+    mView->NotifyTitleColour();
+}
+
+void SmartFilledController::SetMatching(const std::set<std::string>& names)
+{
+    mMatching = names;
+    RefreshView();
+}
+
+void SmartFilledController::SetMatching(const std::vector<std::string>& names)
+{
+    SetMatching(std::set<std::string>(names.begin(), names.end()));
+}
+
+void SmartFilledController::SetExpanded(bool expanded)
+{
+    mExpanded = expanded;
+    if (!mView || !mView->IsEnabled())
+        return;
+    const bool selected = !mSelected.empty();
+    mView->OpenOrClose(expanded);
+    mView->SetVisible(expanded || selected);
+    mView->SetGreyedOut(!expanded && selected);
+}
+
+void SmartFilledController::SetCurrentIndex(std::int32_t index)
+{
+    const std::int32_t previous = mCurrentIndex;
+    mCurrentIndex = index;
+    if (!mView)
+        return;
+    // Keys and timers move the cursor: a stale index must not end their handler.
+    try
+    {
+        if (previous >= 0)
+            mView->UpdateItem(previous);
+        if (index >= 0)
+            mView->UpdateItem(index);
+    }
+    catch (const std::out_of_range& e)
+    {
+        CLog::Log(LogChannel::kGui, CLog::kError, "Filter cursor ", index, " ignored: ", e.what());
     }
 }
 
@@ -164,6 +218,7 @@ void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers,
     {
         mSelected.erase(name);
     }
+    RefreshView();
     if (notify)
         NotifyFilterChanged();
     if (syncSearchBar && mBrowser)
@@ -173,14 +228,43 @@ void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers,
 void SmartFilledController::SetSelectedItems(const std::vector<std::string>& names, bool notify)
 {
     mSelected = {names.begin(), names.end()};
+    RefreshView();
     if (notify)
         NotifyFilterChanged();
 }
 
 void SmartFilledController::ToggleCurrent()
 {
-    if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mValues.size())
-        ToggleItem(mValues[static_cast<std::size_t>(mCurrentIndex)], false, false, true);
+    if (mCurrentIndex < 0 || static_cast<std::size_t>(mCurrentIndex) >= mValues.size())
+        return;
+    ToggleItem(mValues[static_cast<std::size_t>(mCurrentIndex)], false, false, true);
+    SetCurrentIndex(mCurrentIndex);
+}
+
+void PacksController::DeletePack(const std::string& name)
+{
+    if (name == "Factory" || !mBrowser)
+        return;
+    const std::vector<std::string> all = mBrowser->GetPackNames(2);
+    if (std::find(all.begin(), all.end(), name) == all.end())
+        return;
+    IPresetManager* manager = mBrowser->GetPresetManager();
+    const bool soundDesign = manager && manager->IsSoundDesignModeOn();
+    // A user bank may carry a factory bank's name: the user deletes only what is theirs.
+    const std::int32_t scope = !soundDesign && IsUserPack(name) ? 1 : 2;
+    if (!mBrowser->DeletePack(name, GetCurrentProductIndex(), scope))
+        return;
+    mBrowser->RemoveOrphanEntries(true);
+    mBrowser->UpdateSmartFilledControllers(true);
+    mBrowser->UpdatePresetList(true, true);
+}
+
+bool PacksController::IsUserPack(const std::string& name) const
+{
+    if (!mBrowser)
+        return false;
+    const std::vector<std::string> user = mBrowser->GetPackNames(1);
+    return std::find(user.begin(), user.end(), name) != user.end();
 }
 
 std::vector<std::int32_t> SmartFilledController::GetShownIndices() const

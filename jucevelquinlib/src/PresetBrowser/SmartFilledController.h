@@ -68,7 +68,8 @@ public:
         mTitle = descriptor.mTitle;
         mInUse = true;
     }
-    void SetExpanded(bool expanded) { mExpanded = expanded; }
+    // Opens or closes the pane; a closed pane with a selection stays shown, greyed out.
+    void SetExpanded(bool expanded);
     bool IsExpanded() const { return mExpanded; }
     const FilterPaneDescriptor& GetDescriptor() const { return mDescriptor; }
     std::vector<std::string> GetSelectedItems() const { return {mSelected.begin(), mSelected.end()}; }
@@ -95,9 +96,11 @@ public:
     void ToggleItem(const std::string& name, bool keepOthers, bool notify, bool syncSearchBar);
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);
     void ClearSelection(bool notify) { SetSelectedItems({}, notify); }
-    void SetMatching(const std::set<std::string>& names) { mMatching = names; }
-    void SetMatching(const std::vector<std::string>& names) { mMatching = {names.begin(), names.end()}; }
-    void SetCurrentIndex(std::int32_t index) { mCurrentIndex = index; }
+    void SetMatching(const std::set<std::string>& names);
+    void SetMatching(const std::vector<std::string>& names);
+    // Moves the cursor; the pane redraws the values it leaves and reaches. An index past the pane's
+    // buttons is logged and the pane left as it is.
+    void SetCurrentIndex(std::int32_t index);
     void ToggleCurrent();
     // Selected values, and matching ones while expanded, in list order.
     std::vector<std::int32_t> GetShownIndices() const;
@@ -118,6 +121,9 @@ public:
     std::string mTitle;
     SmartFilledComponent* mView = nullptr; // the pane's view while the browser views exist
 
+    // The pane shows the values and the selection again, then its title colour.
+    void RefreshView();
+
 protected:
     // The values whose key_id keys selects, with the descriptor's condition and order.
     std::string BuildKeyedValuesQuery(const std::string& keys, const std::string& alias) const;
@@ -125,6 +131,13 @@ protected:
 
 class PacksController : public SmartFilledController
 {
+public:
+    // Deletes the pack's presets and files, then refreshes the panes and the list; nothing for "Factory"
+    // or a name that is no pack. Outside sound-design mode a name that is also a user pack deletes only
+    // the user pack.
+    void DeletePack(const std::string& name);
+    // The name is among the user packs; false without a browser controller.
+    bool IsUserPack(const std::string& name) const;
 };
 
 // Values linked through a join table of their own; several may be selected at once.

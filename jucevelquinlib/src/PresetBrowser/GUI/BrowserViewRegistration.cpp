@@ -2,7 +2,10 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/FilterItem.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledVariants.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 // The result list with its header, and the drop zones.
@@ -47,6 +50,21 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               if (node == nullptr)
                                   return nullptr;
                               return PresetLoaderComponent::Create(node, name, builder.GetPresetManager());
+                          });
+
+    // The filter panes, their buttons and the browser's combobox.
+    registry.AddComponent("smartfilledcomponent", WidgetRegistry::FromElement<BrowserViews::SmartFilledComponent>());
+    registry.AddComponent("editablesmartfilledcomponent",
+                          WidgetRegistry::FromElement<BrowserViews::EditableSmartFilledComponent>());
+    registry.AddComponent("smartfilledicon", WidgetRegistry::FromElement<BrowserViews::SmartFilledIcon>());
+    registry.AddComponent("smartfilledbank", WidgetRegistry::FromElement<BrowserViews::SmartFilledBank>());
+    registry.AddComponent("filteritem", WidgetRegistry::FromElement<BrowserViews::FilterItem>());
+    registry.AddComponent("browsercombobox",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::BrowserCombobox::Create(node, name, builder.GetContext(),
+                                                                           builder.GetPresetManager());
                           });
 
     // The result list with its header, and the drop zones.

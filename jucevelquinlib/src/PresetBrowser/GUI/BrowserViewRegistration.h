@@ -1,6 +1,6 @@
 #pragma once
-// The preset browser's views (the search bar and its result dialog), registered with the builder's widget
-// registry.
+// The preset browser's views (the search bar and its result dialog, the filter panes and the combobox),
+// registered with the builder's widget registry.
 // Thread: called once at start-up by the host glue, after the basic widgets and before the first view.
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
