@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/widgets/ResultListHeader.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +352,29 @@ TEST_F(PresetBrowserContainerTest, EachOfFiftyEditorsBindsAndSelectsTheCurrentPr
         types.mSelected = {"Bass", "Lead"};
         mController->UpdatePresetList(true, true);
     }
+}
+
+TEST(PresetBrowserWithoutCatalogueTest, TheEditorStillOpensWithAnEmptyBrowser)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    Velquin::Testing::LogCapture log("browser error\n");
+    TempRoot folder;
+    const std::string path = folder.Path() + "/main.xml";
+    std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\" w=\"300\" h=\"200\">"
+                           "<presetbrowser title=\"Browser\" x=\"0\" y=\"0\" w=\"300\" h=\"200\">"
+                           "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>"
+                           "</presetbrowser><label title=\"After\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+                           "</components></rootnode>";
+    VelquinTest::TestPresetManager noBrowser;
+    DeclarativeUI::SmartComponent root("root");
+    CatalogueBuilder builder(&noBrowser, nullptr, &root, 0);
+    ASSERT_TRUE(builder.BuildUI(path, "", false)) << builder.GetLastError();
+    EXPECT_NE(builder.GetContext().FindComponent("After"), nullptr);
+    EXPECT_EQ(builder.GetContext().FindComponent("PRL Body"), nullptr);
+    EXPECT_EQ(dynamic_cast<PresetBrowserContainer*>(builder.GetContext().FindComponent("Browser")), nullptr);
+    EXPECT_TRUE(log.Contains("No preset catalogue: the preset browser Browser stays empty"));
+    ALookAndFeel::Destroy();
+    VelquinImageManager::Destroy();
 }
 
 } // namespace
