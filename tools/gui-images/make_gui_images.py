@@ -2,7 +2,8 @@
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
 the mini views, the scale of ticks around a knob (the knobs themselves are drawn by the editor), the
 Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
-_HoverOff, _HoverOn), the level meters' bar (meter.png) and the about box (about.png).
+_HoverOff, _HoverOn), the level meters' bar (meter.png), the about box (about.png) and the preset browser's
+panel (browser-panel.png).
 
     make_gui_images.py [--out resources/images]
 
@@ -222,6 +223,7 @@ def main():
                           render(step, step, step_shader(skin, step, scale, pressed, hovered)))
             print("%s/%s: background %dx%d, ring %d" % (skin_name, size_name, w, h, ring))
     write_meter_images(args.out)
+    write_browser_images(args.out)
 
 
 # ---- The level meters' bar and the about box (meter.png, about.png). ----
@@ -279,6 +281,46 @@ def write_meter_images(out):
             write_png(os.path.join(folder, "meter.png"), mw, mh, meter_rows(skin, mw, mh, scale))
             aw, ah = int(round(ABOUT_W * scale)), int(round(ABOUT_H * scale))
             write_png(os.path.join(folder, "about.png"), aw, ah, render(aw, ah, about_shader(skin, aw, ah, scale)))
+
+
+# ---- The preset browser's panel (browser-panel.png). ----
+BROWSER_W, BROWSER_H = 768, 404  # the panel at 125%
+BROWSER_BAR = 44                 # its search row at 125%
+
+
+def browser_panel_shader(skin, w, h, scale):
+    """The preset browser's panel: rounded, the header's colour behind the search row, a line under it and
+    a darker well behind the list on the right."""
+    r = 8 * scale
+    bar = BROWSER_BAR * scale
+    edge = max(1.0, 1.5 * scale)
+    well_x = 458 * scale
+
+    def shade(x, y):
+        d = rounded_box(x, y, w, h, r)
+        if d > 0.0:
+            return (0.0, 0.0, 0.0, 0.0)
+        if d > -edge:
+            return skin["panel_line"] + (1.0,)
+        if y < bar:
+            return skin["header"] + (1.0,)
+        if y < bar + max(1.0, 2 * scale):
+            return skin["header_line"] + (1.0,)
+        if x >= well_x:
+            return skin["bottom"] + (1.0,)
+        return skin["panel"] + (1.0,)
+
+    return shade
+
+
+def write_browser_images(out):
+    for skin_name, skin in SKINS.items():
+        for size_name, scale in SIZES.items():
+            folder = os.path.join(out, skin_name, size_name)
+            os.makedirs(folder, exist_ok=True)
+            bw, bh = int(round(BROWSER_W * scale)), int(round(BROWSER_H * scale))
+            write_png(os.path.join(folder, "browser-panel.png"), bw, bh,
+                      render(bw, bh, browser_panel_shader(skin, bw, bh, scale)))
 
 
 if __name__ == "__main__":

@@ -246,6 +246,7 @@ public:
     std::int32_t GetSecondarySortKind() const { return mSecondarySortKind; }
     bool IsPrimarySortDescending() const { return mPrimarySortDescending; }
     bool IsSecondarySortDescending() const { return mSecondarySortDescending; }
+    bool IsFavoritesFirst() const { return mFavoritesFirst; }
     PacksController& GetPacksController() { return mPacksController; }
     SmartFilledController& GetTypesController() { return mTypesController; }
     FilterCharacteristicsController& GetCharacteristicsController() { return mCharacteristicsController; }
@@ -325,6 +326,7 @@ public:
     std::string GetPresetCaption(std::int32_t product, const std::string& name);
     std::string GetDefaultPresetPath();
     void SetBrowserAttached(bool attached);
+    bool IsBrowserAttached() const { return mBrowserAttached; }
     void SetControllerButtonHeld(std::size_t button, bool held);
     bool IsControllerButtonHeld(std::size_t button) const;
 

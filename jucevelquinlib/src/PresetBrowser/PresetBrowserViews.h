@@ -55,6 +55,11 @@ public:
     virtual void ScrollToRow(std::int32_t row) = 0;
     // The list takes the keyboard focus.
     virtual void TakeKeyboardFocus() {}
+    // What the browser container hands the list: its rows (it lays itself out again) and the controller
+    // as listener (not owned).
+    virtual void SetRows(std::vector<SBrowserRow> rows) {}
+    virtual void AddBrowserListener(IListener* listener) {}
+    virtual void RemoveBrowserListener(IListener* listener) {}
 };
 
 class PresetBrowserResultListHeader
@@ -71,6 +76,12 @@ public:
     virtual ~PresetBrowserResultListHeader() = default;
     // Switches the favourites-first button off without telling the listener.
     virtual void SwitchOffFavorites() = 0;
+    // What the browser container sets: the count text of (selected, total) rows, the favourites-only
+    // button's state, and the controller as listener (not owned).
+    virtual void SetCounts(std::int64_t selected, std::int64_t total) {}
+    virtual void SetFavoritesOnly(bool on) {}
+    virtual void AddBrowserListener(IListener* listener) {}
+    virtual void RemoveBrowserListener(IListener* listener) {}
 };
 
 class FilterTokenList;

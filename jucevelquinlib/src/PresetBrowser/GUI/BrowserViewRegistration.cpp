@@ -1,8 +1,13 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserViewRegistration.h"
 
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/FilterItem.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledVariants.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
@@ -33,6 +38,30 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return SearchResultDialog::Create(node, name, builder.GetContext(),
                                                                 builder.GetPresetManager());
+                          });
+
+    // The browser container and the preset loader. A secondary view keeps the factory's placeholder for
+    // the browser. Without a catalogue (it could not be opened) the browser stays an empty component, so
+    // that the rest of the editor still opens: its children, which all need the catalogue, are not built.
+    registry.AddComponent("presetbrowser",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr || builder.GetContext().mSlotIndex != 0)
+                                  return nullptr;
+                              IPresetManager* manager = builder.GetPresetManager();
+                              if (manager == nullptr || !manager->HasPresetBrowserController())
+                              {
+                                  VLOG(LogChannel::kBrowser, CLog::kError,
+                                       "No preset catalogue: the preset browser ", name, " stays empty");
+                                  node->remove_all_nodes();
+                                  return new SmartComponent(name);
+                              }
+                              return new PresetBrowserContainer(name, manager);
+                          });
+    registry.AddComponent("presetloader",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetLoaderComponent::Create(node, name, builder.GetPresetManager());
                           });
 
     // The filter panes, their buttons and the browser's combobox.

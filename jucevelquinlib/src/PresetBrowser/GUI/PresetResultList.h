@@ -60,11 +60,17 @@ public:
     ~PresetResultList() override;
 
     // The browser view's listeners (the controller); not owned.
-    void AddBrowserListener(PresetBrowserResultList::IListener* listener) { mBrowserListeners.insert(listener); }
-    void RemoveBrowserListener(PresetBrowserResultList::IListener* listener) { mBrowserListeners.erase(listener); }
+    void AddBrowserListener(PresetBrowserResultList::IListener* listener) override
+    {
+        mBrowserListeners.insert(listener);
+    }
+    void RemoveBrowserListener(PresetBrowserResultList::IListener* listener) override
+    {
+        mBrowserListeners.erase(listener);
+    }
 
     // Takes new rows and lays the list out again (no scroll).
-    void SetRows(std::vector<SBrowserRow> rows);
+    void SetRows(std::vector<SBrowserRow> rows) override;
     const std::vector<SBrowserRow>& GetBrowserRows() const { return mRowSource.Rows(); }
 
     // ---- The controller's port ----
@@ -141,16 +147,19 @@ public:
     // "N preset(s)", and " ( k selected )" for more than one selected row.
     static std::string CountText(std::int64_t selected, std::int64_t total);
 
-    void AddBrowserListener(PresetBrowserResultListHeader::IListener* listener) { mBrowserListeners.insert(listener); }
-    void RemoveBrowserListener(PresetBrowserResultListHeader::IListener* listener)
+    void AddBrowserListener(PresetBrowserResultListHeader::IListener* listener) override
+    {
+        mBrowserListeners.insert(listener);
+    }
+    void RemoveBrowserListener(PresetBrowserResultListHeader::IListener* listener) override
     {
         mBrowserListeners.erase(listener);
     }
 
-    void SetCounts(std::int64_t selected, std::int64_t total);
+    void SetCounts(std::int64_t selected, std::int64_t total) override;
     // The favourites-only button; null before the children are built.
     Button* GetFavoritesButton() const { return mFavButton; }
-    void SetFavoritesOnly(bool on);
+    void SetFavoritesOnly(bool on) override;
 
     // ---- The controller's port ----
     void SwitchOffFavorites() override;

@@ -1,0 +1,388 @@
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
+
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/ResultList.h"
+#include "jucevelquinlib/src/widgets/ResultListHeader.h"
+#include "jucevelquinlib/src/widgets/ZoomableComponent.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace Velquin::JuceVelquinLib {
+
+using DeclarativeUI::SmartComponent;
+
+namespace {
+
+// Sort kinds of the header's columns.
+constexpr std::int32_t kSortType = 2;
+constexpr std::int32_t kSortDesigner = 3;
+constexpr std::int32_t kSortInstrument = 4;
+constexpr std::int32_t kSortPack = 5;
+
+// The header's option of a column for a sort kind.
+std::int32_t ColumnOption(std::int32_t kind)
+{
+    switch (kind)
+    {
+    case 1:
+    case kSortDesigner:
+        return 1;
+    case kSortPack:
+        return 2;
+    case kSortInstrument:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetManager* presetManager)
+    : SmartComponent(name)
+    , ISmartComponentListener(name + "_Listener")
+    , mPresetManager(presetManager)
+    , mController(presetManager && presetManager->HasPresetBrowserController()
+                      ? dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController())
+                      : nullptr)
+{
+    if (mController == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    RegisterSignal("NewPresetToDisplay", &mNewPresetToDisplaySignal);
+    RegisterSignal("ResultListSelectionChanged", &mSelectionChangedSignal);
+    RegisterSlot<void(const std::string&, int)>("SetSelectedPreset", [this](const std::string&, int row) {
+        mController->LoadPresetAtRow(row);
+    });
+    RegisterSlot<void()>("ClearAllFilters", [this] {
+        mController->ClearAllFilters(true);
+        if (PresetBrowserResultList* list = GetResultList())
+            list->ScrollToRow(0);
+        FoldPlaylistsPane();
+    });
+    RegisterSlot<void(int)>("ExpandFilterTypes", [this](int v) { ExpandFilter(mController->GetTypesController(), v); });
+    RegisterSlot<void(int)>("ExpandFilterCharacteristics",
+                            [this](int v) { ExpandFilter(mController->GetCharacteristicsController(), v); });
+    RegisterSlot<void(int)>("ExpandFilterVariations",
+                            [this](int v) { ExpandFilter(mController->GetVariationsController(), v); });
+    RegisterSlot<void(int)>("ExpandFilterPacks", [this](int v) { ExpandFilter(mController->GetPacksController(), v); });
+    RegisterSlot<void(int)>("ExpandFilterPlaylists", [this](int v) {
+        if (PlaylistComponent* pane = mBound ? FindPlaylistsPane("Playlists Filter") : nullptr)
+        {
+            pane->SetExpanderOpen(v > 0);
+            pane->SetListVisible(v > 0);
+        }
+    });
+    RegisterSlot<void()>("UpdateSearchBar", [this] {
+        mController->SetSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string());
+        mController->UpdatePresetList(true, true);
+        if (PresetBrowserResultList* list = GetResultList())
+            list->SelectRow(0);
+    });
+    RegisterSlot<void()>("UpdateResultListToCurrentPreset", [this] {
+        if (mNotifying)
+            return;
+        UpdateResultListToCurrentPreset();
+        EmitNewPresetToDisplay();
+    });
+    RegisterSlot<void()>("ScrollToCurrentPresetOnResultList",
+                         [this] { SelectResultRow(mController->GetModel().mCurrentRow, true); });
+    RegisterSlot<void(int)>("SetRandomPresetMode", [this](int v) {
+        mController->SetRandomOrder(v);
+        mController->UpdatePresetList(true, true);
+    });
+}
+
+PresetBrowserContainer::~PresetBrowserContainer()
+{
+    for (auto& component : mListened)
+        if (component != nullptr)
+            component->RemoveListener(this);
+    Unbind();
+}
+
+void PresetBrowserContainer::Unbind()
+{
+    if (!mBound)
+        return;
+    mBound = false;
+    if (PresetBrowserResultList* list = GetResultList())
+        list->RemoveBrowserListener(mController);
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->RemoveBrowserListener(mController);
+    // Only the bound browser detaches: a second browser that bound nothing leaves the first one bound.
+    if (mController->GetPresetBrowser() == this)
+        mController->SetBrowserAttached(false);
+    mResultList = nullptr;
+    mResultHeader = nullptr;
+    mSearchBar = nullptr;
+}
+
+juce::Component* PresetBrowserContainer::FindDescendantComponent(const juce::Component& parent,
+                                                                 const std::string& name) const
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (child->getName().toStdString() == name)
+            return child;
+        if (juce::Component* found = FindDescendantComponent(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* PresetBrowserContainer::FindDescendant(const std::string& name) const
+{
+    return dynamic_cast<T*>(FindDescendantComponent(*this, name));
+}
+
+void PresetBrowserContainer::UpdateAfterChildrenLoading()
+{
+    for (const char* name : {"filter_button", "sort_button"})
+        if (auto* button = FindDescendant<SmartComponent>(name))
+        {
+            button->AddListener(this);
+            mListened.emplace_back(button);
+        }
+    BindChildren();
+    if (!mBound)
+        return;
+    if (auto* header = dynamic_cast<ResultListHeader*>(mResultHeaderComponent.getComponent()))
+    {
+        header->SetColumnOption(0, static_cast<std::uint64_t>(ColumnOption(mController->GetPrimarySortKind())));
+        header->SetColumnOption(1, static_cast<std::uint64_t>(ColumnOption(mController->GetSecondarySortKind())));
+    }
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetFavoritesOnly(mController->IsFavoritesFirst());
+}
+
+void PresetBrowserContainer::BindChildren()
+{
+    if (mController->IsBrowserAttached())
+    {
+        VLOG(LogChannel::kBrowser, CLog::kWarning, "A preset browser is already bound; ", getName().toStdString(),
+             " shows nothing");
+        return;
+    }
+    mClearSearchButton = FindDescendant<Button>("clear_searchbar_button");
+    if (mClearSearchButton)
+    {
+        mClearSearchButton->AddListener(this);
+        mListened.emplace_back(mClearSearchButton);
+    }
+    mResultList = FindDescendant<PresetBrowserResultList>("PRL Body");
+    if (!mResultList)
+        throw std::runtime_error("Failed to load mandatory component PRL Body");
+    mResultHeader = FindDescendant<PresetBrowserResultListHeader>("PRL Header");
+    if (!mResultHeader)
+        throw std::runtime_error("Failed to load mandatory component PRL Header");
+    mResultListComponent = dynamic_cast<juce::Component*>(mResultList);
+    mResultHeaderComponent = dynamic_cast<juce::Component*>(mResultHeader);
+    mMessageButton = FindDescendant<Button>("PRL Message");
+    if (mMessageButton)
+    {
+        mMessageButton->AddListener(this);
+        mListened.emplace_back(mMessageButton);
+    }
+    mSearchBar = FindDescendant<SearchBarView>("searchbar");
+    mFilterViewport = FindDescendant<ZoomableComponent>("Filter Viewport");
+    if (!mFilterViewport)
+        VLOG(LogChannel::kBrowser, CLog::kWarning, "No ZoomableComponent named 'Filter Viewport' found");
+    mResultList->AddBrowserListener(mController);
+    mResultHeader->AddBrowserListener(mController);
+    mBound = true;
+    mController->SetBrowserAttached(true);
+    mController->SetPresetBrowser(this);
+    mController->UpdatePresetList(false, false);
+    UpdateResultListToCurrentPreset();
+    FoldPlaylistsPane();
+}
+
+void PresetBrowserContainer::InitAfterAllGUILoaded(juce::Component* root)
+{
+    mMessagePopup = root ? dynamic_cast<MessagePopup*>(FindDescendantComponent(*root, "MessagePopup")) : nullptr;
+    if (!mMessagePopup)
+        throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found  in PresetBrowser");
+}
+
+std::vector<SBrowserRow> PresetBrowserContainer::FillResultRows(const std::vector<PresetRow>& rows) const
+{
+    std::vector<SBrowserRow> result;
+    const std::int32_t first = mController->GetPrimarySortKind();
+    const std::int32_t second = mController->GetSecondarySortKind();
+    auto either = [&](std::int32_t kind) { return first == kind || second == kind; };
+    std::function<std::string(const PresetRow&)> detail;
+    if (either(kSortDesigner))
+        detail = [](const PresetRow& row) { return row.mId.mDesigner; };
+    else if (either(kSortType))
+        detail = [](const PresetRow& row) { return row.mId.mType; };
+    else if (either(kSortInstrument))
+        detail = [](const PresetRow& row) { return GetProductName(row.mId.mInstrument); };
+    else if (either(kSortPack))
+        detail = [](const PresetRow& row) { return row.mId.mPack; };
+    else
+        return result;
+    result.reserve(rows.size());
+    for (const PresetRow& row : rows)
+    {
+        SBrowserRow item;
+        item.mName = row.mId.mName;
+        item.mSecondColumn = detail(row);
+        const PresetDataId& id = row.mId;
+        if (id.mMulti == 1 && id.mInstrument == 1 && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0)
+            item.mFlags |= SBrowserRow::kTwoPart;
+        if (id.mIsFavorite)
+            item.mFlags |= SBrowserRow::kFavorite;
+        if (row.mFeatured)
+            item.mFlags |= SBrowserRow::kFeatured;
+        result.push_back(std::move(item));
+    }
+    return result;
+}
+
+void PresetBrowserContainer::UpdateResultRows(const std::vector<PresetRow>& rows)
+{
+    mRowCount = static_cast<std::int32_t>(rows.size());
+    if (PresetBrowserResultList* list = GetResultList())
+        list->SetRows(FillResultRows(rows));
+}
+
+void PresetBrowserContainer::UpdateResultListToCurrentPreset()
+{
+    const PresetDataId id = mController->GetCurrentPresetId();
+    const bool playlistPreset = id.mPlaylistPreset != 0;
+    const std::string path = playlistPreset ? std::string() : mController->FindPresetPath(id, true);
+    const std::vector<PresetRow>& rows = mController->GetModel().mRows;
+    std::int32_t row = -1;
+    if (!path.empty())
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mFilePath == path)
+            {
+                row = static_cast<std::int32_t>(i);
+                break;
+            }
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetCounts(0, mRowCount);
+    SelectResultRow(row, !playlistPreset);
+    if (PresetBrowserResultList* list = GetResultList())
+        list->SelectRow(-1);
+    if (row != -1 && id.mInstrument != 0)
+    {
+        mController->GetModel().SetSelectedPreset(id, path, row);
+    }
+}
+
+void PresetBrowserContainer::SelectResultRow(std::int32_t row, bool scroll)
+{
+    std::vector<int> selection;
+    if (row != -1)
+        selection.push_back(row);
+    if (auto* list = dynamic_cast<ResultList*>(mResultListComponent.getComponent()))
+        list->SetSelection(selection, scroll);
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetCounts(static_cast<std::int64_t>(selection.size()), mRowCount);
+    if (row != -1)
+    {
+        try
+        {
+            mController->GetPlaylistController().SelectEntry(-1, false, false);
+        }
+        catch (const std::exception&)
+        {
+            // No playlists yet: nothing is selected there.
+        }
+    }
+}
+
+void PresetBrowserContainer::OnResultSelectionChanged(std::int32_t value)
+{
+    std::int64_t selected = value;
+    if (auto* list = dynamic_cast<ResultList*>(mResultListComponent.getComponent()))
+        selected = static_cast<std::int64_t>(list->GetSelection().size());
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetCounts(selected, mRowCount);
+    EmitNewPresetToDisplay();
+    mNotifying = true;
+    struct Reset
+    {
+        bool& mFlag;
+        ~Reset() { mFlag = false; }
+    } reset{mNotifying};
+    mSelectionChangedSignal();
+}
+
+void PresetBrowserContainer::EmitNewPresetToDisplay()
+{
+    mNewPresetToDisplaySignal(std::string(), 0);
+}
+
+void PresetBrowserContainer::ExpandFilter(SmartFilledController& filter, int value)
+{
+    filter.SetExpanded(value > 0);
+}
+
+void PresetBrowserContainer::FoldPlaylistsPane()
+{
+    if (mBound)
+        mController->FoldPlaylistsPane();
+}
+
+SmartFilledComponent* PresetBrowserContainer::FindFilterPane(const std::string& name)
+{
+    return FindDescendant<SmartFilledComponent>(name);
+}
+
+PlaylistComponent* PresetBrowserContainer::FindPlaylistsPane(const std::string& name)
+{
+    return FindDescendant<PlaylistComponent>(name);
+}
+
+bool PresetBrowserContainer::GetFilterContentScreenY(std::int32_t& y) const
+{
+    if (!mFilterViewport)
+        return false;
+    juce::Component* content = mFilterViewport->GetViewport().getViewedComponent();
+    if (!content)
+        return false;
+    y = content->getScreenY();
+    return true;
+}
+
+void PresetBrowserContainer::AutoScrollFilters(std::int32_t x, std::int32_t y, std::int32_t activeBorder,
+                                               std::int32_t maximumSpeed)
+{
+    if (mFilterViewport)
+        mFilterViewport->GetViewport().autoScroll(x, y, activeBorder, maximumSpeed);
+}
+
+void PresetBrowserContainer::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (!mBound || component == nullptr)
+        return;
+    if (component->getName() == "filter_button" && component == FindDescendant<SmartComponent>("filter_button"))
+    {
+        mController->UpdatePresetList(true, true);
+        return;
+    }
+    if (component != mClearSearchButton)
+        return;
+    if (mSearchBar)
+    {
+        mSearchBar->ClearText();
+        mSearchBar->ClearProposals();
+    }
+    // The list follows the emptied bar at once, not after the bar's own delayed notice.
+    mController->SetSearchText(std::string());
+    mController->UpdatePresetList(true, true);
+    if (PresetBrowserResultList* list = GetResultList())
+        list->TakeKeyboardFocus();
+}
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,99 @@
+#pragma once
+// The frame of the preset browser ("presetbrowser"): it hands its named children (result list and header,
+// search bar, filter panes, playlists pane) to the browser controller, turns the controller's result rows
+// into the list's rows, keeps the list's selection on the current preset, and offers the slots and
+// signals through which the GUI XML drives filters, search and random order.
+// The controller outlives the browser; the bound browser detaches itself when it goes, so the controller
+// never keeps a freed browser or freed panes.
+// Thread: message.
+#include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+class Button;
+class IPresetManager;
+class MessagePopup;
+class PresetBrowserController;
+class ZoomableComponent;
+
+class PresetBrowserContainer : public DeclarativeUI::SmartComponent,
+                               public DeclarativeUI::ISmartComponentListener,
+                               public PresetBrowser
+{
+public:
+    // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
+    PresetBrowserContainer(const std::string& name, IPresetManager* presetManager);
+    ~PresetBrowserContainer() override;
+
+    // Finds the children and binds them (once per controller: nothing while another browser is bound).
+    // Throws std::runtime_error "Failed to load mandatory component PRL Body" (or "PRL Header").
+    void UpdateAfterChildrenLoading() override;
+    // Throws std::runtime_error "Mandatory component MessagePopup not found  in PresetBrowser".
+    void InitAfterAllGUILoaded(juce::Component* root) override;
+
+    // The list rows of the controller's result rows; none when neither column shows a detail.
+    std::vector<SBrowserRow> FillResultRows(const std::vector<PresetRow>& rows) const;
+    void UpdateResultListToCurrentPreset();
+    // True when this browser is the one its controller is bound to.
+    bool IsBound() const { return mBound; }
+
+    // --- PresetBrowser
+    void SelectResultRow(std::int32_t row, bool scroll) override;
+    void UpdateResultRows(const std::vector<PresetRow>& rows) override;
+    void SelectCurrentPresetRow() override { UpdateResultListToCurrentPreset(); }
+    void OnResultSelectionChanged(std::int32_t value) override;
+    // Null once the child went.
+    PresetBrowserResultList* GetResultList() override { return mResultListComponent ? mResultList : nullptr; }
+    PresetBrowserResultListHeader* GetResultListHeader() override
+    {
+        return mResultHeaderComponent ? mResultHeader : nullptr;
+    }
+    SearchBarView* GetSearchBar() override { return mSearchBar; }
+    SmartFilledComponent* FindFilterPane(const std::string& name) override;
+    PlaylistComponent* FindPlaylistsPane(const std::string& name) override;
+    bool GetFilterContentScreenY(std::int32_t& y) const override;
+    void AutoScrollFilters(std::int32_t x, std::int32_t y, std::int32_t activeBorder, std::int32_t maximumSpeed) override;
+
+    // --- ISmartComponentListener
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+
+private:
+    void BindChildren();
+    void Unbind();
+    void FoldPlaylistsPane();
+    void ExpandFilter(SmartFilledController& filter, int value);
+    void EmitNewPresetToDisplay();
+    // The named descendant of that class, depth first, first match of the name.
+    template <typename T>
+    T* FindDescendant(const std::string& name) const;
+    juce::Component* FindDescendantComponent(const juce::Component& parent, const std::string& name) const;
+
+    IPresetManager* mPresetManager;
+    PresetBrowserController* mController;
+    MessagePopup* mMessagePopup = nullptr;
+    Button* mMessageButton = nullptr;
+    PresetBrowserResultList* mResultList = nullptr;
+    PresetBrowserResultListHeader* mResultHeader = nullptr;
+    juce::Component::SafePointer<juce::Component> mResultListComponent;
+    juce::Component::SafePointer<juce::Component> mResultHeaderComponent;
+    Button* mClearSearchButton = nullptr;
+    SearchBarView* mSearchBar = nullptr;
+    ZoomableComponent* mFilterViewport = nullptr;
+    // The components listened to, kept to stop listening; the children may go first.
+    std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> mListened;
+    std::int32_t mRowCount = 0;
+    bool mBound = false;
+    bool mNotifying = false;
+    boost::signals2::signal<void(const std::string&, int)> mNewPresetToDisplaySignal;
+    boost::signals2::signal<void()> mSelectionChangedSignal;
+};
+
+} // namespace Velquin::JuceVelquinLib

@@ -1,0 +1,388 @@
+// The preset menus over a small catalogue (their layout, ids, ticks and the check of a late answer) and the
+// "presetloader" widget that opens them: its attributes, signals, text, hover texts, a missing browser
+// controller, and its gallery with the menus painted beside it, compared with an approved image.
+#include "BrowserCatalogueFixture.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
+#include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
+#include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
+#include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
+#include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+using DeclarativeUI::AsyncPopups;
+using DeclarativeUI::MenuRequest;
+
+// Keeps the last menu and its answer instead of showing JUCE's window.
+class MenuCatcher : public AsyncPopups::MenuPresenter
+{
+public:
+    MenuCatcher() { AsyncPopups::SetMenuPresenter(this); }
+    ~MenuCatcher() override { AsyncPopups::SetMenuPresenter(nullptr); }
+    void Present(const std::shared_ptr<MenuRequest>& shown, juce::Component&, AsyncPopups::Answer given) override
+    {
+        request = shown;
+        answer = std::move(given);
+        ++count;
+    }
+    std::shared_ptr<MenuRequest> request;
+    AsyncPopups::Answer answer;
+    int count = 0;
+};
+
+// A menu as one line: "id text" for an item, "text{...}" for a submenu, "-" for a separator; "*" marks a
+// tick, "~" a disabled row.
+std::string Outline(const juce::PopupMenu& menu)
+{
+    std::string text;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (!text.empty())
+            text += "|";
+        if (item.isSeparator)
+        {
+            text += "-";
+            continue;
+        }
+        if (item.subMenu == nullptr)
+            text += std::to_string(item.itemID) + " ";
+        text += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "~");
+        if (item.subMenu != nullptr)
+            text += "{" + Outline(*item.subMenu) + "}";
+    }
+    return text;
+}
+
+const juce::PopupMenu* SubMenu(const juce::PopupMenu& menu, const std::string& name)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().subMenu != nullptr && it.getItem().text.toStdString() == name)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+class PresetMenuTest : public BrowserCatalogueFixture
+{
+protected:
+    PresetMenuTest()
+    {
+        SetCurrent("Deep Bass");
+        // The browser lists the two basses, by name: they are the "FILTER" rows.
+        mController->SetSearchText("Bass");
+        mController->OnSortRequested(0, 1, true);
+    }
+};
+
+TEST_F(PresetMenuTest, MenusListPacksTypesAndPresetsWithIdsInEntryOrderAndTicks)
+{
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.mSelectedId = Id("Mono Bass");
+    const std::string filter = "FILTER{1 Deep Bass|2 Mono Bass*}";
+    const std::string allPacks = filter +
+                                 "|ALL TYPES{3 Deep Bass|4 Lead One|5 Mine|6 Mono Bass*|7 Warm Pad}|-|"
+                                 "Bass*{8 Deep Bass|9 Mono Bass*}|Lead{10 Lead One}|Pad{11 Mine|12 Warm Pad}";
+    EXPECT_EQ(Outline(menu.BuildMenu(PresetPopupMenu::kTypeMenu)), allPacks);
+    EXPECT_EQ(menu.GetEntries().size(), 12u);
+    EXPECT_EQ(menu.GetFirstAllTypesEntry(), 2);
+    EXPECT_EQ(menu.GetAllTypesEntryCount(), 5);
+
+    EXPECT_EQ(Outline(menu.BuildMenu(PresetPopupMenu::kPackMenu)),
+              "ALL PACKS{" + allPacks + "}|-|" +
+                  "Factory{FILTER{13 Deep Bass|14 Mono Bass*}|ALL TYPES{15 Deep Bass|16 Lead One|17 Warm Pad}|-|"
+                  "Bass*{18 Deep Bass}|Lead{19 Lead One}|Pad{20 Warm Pad}}|"
+                  "Mono*{FILTER{21 Deep Bass|22 Mono Bass*}|ALL TYPES{23 Mono Bass*}|-|Bass*{24 Mono Bass*}}|-|"
+                  "My Bank{FILTER{25 Deep Bass|26 Mono Bass*}|ALL TYPES{27 Mine}|-|Pad{28 Mine}}");
+    ASSERT_EQ(menu.GetEntries().size(), 28u);
+    EXPECT_EQ(menu.GetEntries()[23].mId.mName, "Mono Bass");
+    EXPECT_EQ(menu.GetFirstAllTypesEntry(), 26);
+    EXPECT_EQ(menu.GetAllTypesEntryCount(), 1);
+
+    // Without "FILTER" (the multi-slot loader's) the ids start with "ALL TYPES"; any other kind is empty.
+    menu.mShowFilterMenu = false;
+    EXPECT_EQ(Outline(*SubMenu(menu.BuildMenu(PresetPopupMenu::kPackMenu), "Mono")),
+              "ALL TYPES{17 Mono Bass*}|-|Bass*{18 Mono Bass*}");
+    EXPECT_EQ(Outline(menu.BuildMenu(7)), "");
+    EXPECT_TRUE(menu.GetEntries().empty());
+}
+
+TEST_F(PresetMenuTest, AnAnswerIsCheckedAgainstTheEntriesItNames)
+{
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.BuildMenu(PresetPopupMenu::kTypeMenu);
+    struct Case
+    {
+        int result;
+        int accepted;
+        std::string name;
+        int part;
+    };
+    const Case cases[] = {
+        {9, 9, "Mono Bass", 0},              // a type's preset
+        {1, 1, "Deep Bass", PresetPopupMenu::kFilterPart}, // a "FILTER" row
+        {0, 0, "Deep Bass", PresetPopupMenu::kFilterPart}, // dismissed: the selection stays
+        {13, 0, "Deep Bass", PresetPopupMenu::kFilterPart},
+        {-4, 0, "Deep Bass", PresetPopupMenu::kFilterPart},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(menu.AcceptResult(c.result), c.accepted) << c.result;
+        EXPECT_EQ(menu.mSelectedId.mName, c.name) << c.result;
+        EXPECT_EQ(menu.mSelectedPart, c.part) << c.result;
+    }
+    EXPECT_TRUE(mLog.Contains("could not find the preset from index 13"));
+    EXPECT_TRUE(mLog.Contains("presetselected on popupmenu : Name [ Mono Bass ] - Pack [ Mono ] - Idx [ 0 ]"));
+
+    // The preset manager changed while the menu was open: its ids name nothing any more.
+    mManager.NotifyPresetManagerChanged();
+    EXPECT_EQ(menu.AcceptResult(9), 0);
+    EXPECT_EQ(menu.mSelectedPart, PresetPopupMenu::kFilterPart);
+}
+
+TEST_F(PresetMenuTest, ACurrentPresetOfNoProductListsEveryProduct)
+{
+    mManager.Current().mId.mInstrument = 0;
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.BuildMenu(PresetPopupMenu::kTypeMenu);
+    EXPECT_EQ(menu.GetInstrument(), PresetBrowserController::kAnyInstrument);
+}
+
+TEST(PresetMenuWithoutBrowserTest, BuildingThrowsAndTheLoaderOpensNothing)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    Velquin::Testing::LogCapture log("gui error\n");
+    VelquinTest::TestPresetManager manager;
+    PresetPopupMenu menu(&manager, PresetPopupMenu::kAll, true);
+    try
+    {
+        menu.BuildMenu(PresetPopupMenu::kPackMenu);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+
+    MenuCatcher catcher;
+    PresetLoaderComponent loader("Loader", &manager, PresetPopupMenu::kAll, true);
+    loader.setSize(100, 20);
+    int changed = 0;
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(loader.GetSignal("ComponentChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string&) { ++changed; });
+    loader.mouseDown(Velquin::Testing::MouseEventAt(loader, 5, 5));
+    EXPECT_EQ(catcher.count, 0);
+    EXPECT_FALSE(loader.IsMenuOpen());
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(log.Contains("Loader: The preset Browser Controller hasn't been created yet"));
+}
+
+// "presetloader" elements built from GUI XML, with their signals recorded.
+class PresetLoaderWidgetTest : public PresetMenuTest
+{
+protected:
+    PresetLoaderComponent* BuildLoader(const std::string& attributes = std::string())
+    {
+        if (!Build("<presetloader title=\"Loader\" x=\"10\" y=\"10\" w=\"200\" h=\"24\" text-color=\"FFFFFFFF\"" +
+                   attributes + "/>"))
+        {
+            ADD_FAILURE() << Error();
+            return nullptr;
+        }
+        auto* loader = Find<PresetLoaderComponent>("Loader");
+        if (loader == nullptr)
+            return nullptr;
+        Record(*loader, "ComponentChanged", "changed ");
+        Record(*loader, "PresetLoader_OpenPopup", "open ");
+        Record(*loader, "CurrentPresetNameHovered", "hover ");
+        return loader;
+    }
+    void Record(DeclarativeUI::SmartComponent& component, const std::string& signal, const std::string& prefix)
+    {
+        DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(component.GetSignal(signal, entry)) << signal;
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+            [this, prefix](const std::string& value) { mHeard.push_back(prefix + value); });
+    }
+    void Press(PresetLoaderComponent& loader) { loader.mouseDown(Velquin::Testing::MouseEventAt(loader, 5, 5)); }
+    std::string Text(PresetLoaderComponent& loader) { return loader.GetText(); }
+
+    MenuCatcher mCatcher;
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(PresetLoaderWidgetTest, APickBecomesTheTextAndIsAnnouncedAndTheLoaderStaysOnUntilTheAnswer)
+{
+    PresetLoaderComponent* loader = BuildLoader();
+    ASSERT_NE(loader, nullptr);
+    Press(*loader);
+    ASSERT_EQ(mCatcher.count, 1);
+    EXPECT_TRUE(loader->IsMenuOpen());
+    EXPECT_EQ(mHeard, std::vector<std::string>{"open Loader"});
+    // A second press while the menu is open opens no second one.
+    Press(*loader);
+    EXPECT_EQ(mCatcher.count, 1);
+    // The pack menu's "ALL PACKS" type menu: "Mono Bass" under "Bass" is id 9.
+    mCatcher.answer(9);
+    EXPECT_FALSE(loader->IsMenuOpen());
+    EXPECT_EQ(Text(*loader), "Mono Bass");
+    EXPECT_EQ(mHeard, (std::vector<std::string>{"open Loader", "changed Loader"}));
+
+    // Dismissing changes nothing.
+    Press(*loader);
+    mCatcher.answer(0);
+    EXPECT_EQ(Text(*loader), "Mono Bass");
+    EXPECT_EQ(mHeard.back(), "open Loader");
+    EXPECT_FALSE(loader->IsMenuOpen());
+
+    // A disabled loader emits nothing and opens nothing.
+    loader->setEnabled(false);
+    Press(*loader);
+    EXPECT_EQ(mCatcher.count, 2);
+    EXPECT_EQ(loader->GetForegroundFill(), loader->GetDisableColour());
+    loader->setEnabled(true);
+    EXPECT_EQ(loader->GetForegroundFill(), juce::Colour(0x00FFFFFFu));
+}
+
+TEST_F(PresetLoaderWidgetTest, WithoutDisplayingTheNameAPickIsStillAnnounced)
+{
+    PresetLoaderComponent* loader = BuildLoader(" display-preset-name=\"0\" text=\"Slot A\"");
+    ASSERT_NE(loader, nullptr);
+    Press(*loader);
+    mCatcher.answer(3);
+    EXPECT_EQ(Text(*loader), "Slot A");
+    EXPECT_EQ(loader->GetPopupMenu().mSelectedId.mName, "Deep Bass");
+    EXPECT_EQ(mHeard.back(), "changed Loader");
+}
+
+TEST_F(PresetLoaderWidgetTest, AttributesAndTheirErrors)
+{
+    struct Case
+    {
+        std::string attributes;
+        bool built;
+        std::string error;
+    };
+    const Case cases[] = {
+        {" mode=\"Multi\"", true, ""}, // not a mode: "all"
+        {" display-preset-name=\"yes\"", false,
+         "Invalid argument for attribute display-preset-name in node Loader: required 0 or 1 instead of : yes"},
+        {" display-multi-child=\"2\"", false,
+         "Invalid argument for attribute display-multi-child in node Loader: required 0 or 1 instead of : 2"},
+    };
+    for (const Case& c : cases)
+    {
+        const bool built = Build("<presetloader title=\"Loader\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"" + c.attributes +
+                                 "/>");
+        EXPECT_EQ(built, c.built) << c.attributes;
+        if (!c.built)
+            EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
+    }
+}
+
+TEST_F(PresetLoaderWidgetTest, HoverTextsAndTheModifiedMarker)
+{
+    PresetLoaderComponent* loader = BuildLoader();
+    ASSERT_NE(loader, nullptr);
+    loader->SetPreset(Id("Warm Pad"), false);
+    const juce::MouseEvent event = Velquin::Testing::MouseEventAt(*loader, 5, 5);
+    loader->mouseEnter(event);
+    loader->mouseExit(event);
+    PresetDataId multi = Id("Warm Pad");
+    multi.mMulti = 1;
+    multi.mInstrument = 13;
+    loader->GetPopupMenu().mSelectedPart = 2;
+    loader->SetPreset(multi, false);
+    loader->mouseEnter(event);
+    EXPECT_EQ(mHeard, (std::vector<std::string>{"hover Warm Pad", "hover ", "hover Warm Pad Voice 3"}));
+
+    loader->SetPreset(Id("Warm Pad"), false);
+    mManager.SetModified(true);
+    loader->RefreshModifiedMarker();
+    loader->RefreshModifiedMarker();
+    EXPECT_EQ(Text(*loader), "Warm Pad*");
+    mManager.SetModified(false);
+    loader->RefreshModifiedMarker();
+    EXPECT_EQ(Text(*loader), "Warm Pad*");
+    loader->SetPreset(Id("Warm Pad"), false);
+    EXPECT_EQ(Text(*loader), "Warm Pad");
+}
+
+// The loader and its open menus painted in software, each level as JUCE's look and feel draws its rows, with
+// the opened row highlighted.
+juce::Image PaintMenu(juce::LookAndFeel& look, const juce::PopupMenu& menu, const std::string& opened, int width)
+{
+    std::vector<std::pair<const juce::PopupMenu::Item*, juce::Rectangle<int>>> rows;
+    int y = 4;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        int w = 0;
+        int h = 0;
+        look.getIdealPopupMenuItemSize(item.text, item.isSeparator, 0, w, h);
+        rows.emplace_back(&item, juce::Rectangle<int>(0, y, width, h));
+        y += h;
+    }
+    juce::Image image(juce::Image::ARGB, width, y + 4, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    look.drawPopupMenuBackground(g, width, y + 4);
+    for (const auto& [item, area] : rows)
+        look.drawPopupMenuItem(g, area, item->isSeparator, item->isEnabled,
+                               !item->isSeparator && item->text.toStdString() == opened, item->isTicked,
+                               item->subMenu != nullptr, item->text, {}, nullptr, nullptr);
+    return image;
+}
+
+TEST_F(PresetLoaderWidgetTest, TheGalleryShowsTheLoaderWithItsMenusOpen)
+{
+    const Velquin::Testing::ShippedFontsFolder fonts;
+    const std::string gallery = VELQUIN_TEST_DATA_DIR "/../../src/PresetBrowser/GUI/tests/gallery/browser-loader.xml";
+    ASSERT_TRUE(BuildFile(gallery, 640, 300)) << Error();
+    auto* loader = Find<PresetLoaderComponent>("Gallery Loader");
+    ASSERT_NE(loader, nullptr);
+    int changed = 0;
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(loader->GetSignal("ComponentChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string& name) { changed += name == "Gallery Loader" ? 1 : 100; });
+    // A first pick makes "Mono Bass" the loader's preset, then its menu opens again over it.
+    Press(*loader);
+    ASSERT_EQ(mCatcher.count, 1);
+    mCatcher.answer(9);
+    EXPECT_EQ(changed, 1);
+    Press(*loader);
+    ASSERT_EQ(mCatcher.count, 2);
+    const juce::PopupMenu& packs = mCatcher.request->menu;
+    const juce::PopupMenu* mono = SubMenu(packs, "Mono");
+    ASSERT_NE(mono, nullptr);
+    const juce::PopupMenu* bass = SubMenu(*mono, "Bass");
+    ASSERT_NE(bass, nullptr);
+
+    juce::LookAndFeel& look = loader->getLookAndFeel();
+    const juce::Image view = mRootComponent->createComponentSnapshot(mRootComponent->getLocalBounds(), true, 1.0f);
+    const juce::Image packMenu = PaintMenu(look, packs, "Mono", 150);
+    const juce::Image typeMenu = PaintMenu(look, *mono, "Bass", 150);
+    const juce::Image presetMenu = PaintMenu(look, *bass, "", 150);
+    const juce::Image image = Velquin::Testing::PaintImage(640, 300, [&](juce::Graphics& g) {
+        g.drawImageAt(view, 0, 0);
+        const juce::Rectangle<int> below = loader->getBoundsInParent();
+        g.drawImageAt(packMenu, below.getX(), below.getBottom());
+        g.drawImageAt(typeMenu, below.getX() + 150, below.getBottom() + 4 + 22 * 2);
+        g.drawImageAt(presetMenu, below.getX() + 300, below.getBottom() + 4 + 22 * 4 + 8);
+    });
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(image, "browser_loader_gallery", 12, 80));
+    mCatcher.answer(0);
+    EXPECT_EQ(changed, 1);
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing
