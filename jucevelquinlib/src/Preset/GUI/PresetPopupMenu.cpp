@@ -6,6 +6,8 @@
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -20,6 +22,23 @@ namespace {
 juce::String Text(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str());
+}
+
+// Whether a preset belongs to a pack (empty: any) of a side (0 factory, 1 user, 2 both) and a type (empty:
+// any), as the browser's pack and type conditions select.
+bool InPackAndType(const PresetDataId& preset, const std::string& pack, std::int32_t which, const std::string& type)
+{
+    return (pack.empty() || preset.mPack == pack) && (which == 2 || preset.mIsFactory == (which == 0)) &&
+           (type.empty() || preset.mType == type);
+}
+
+// SQLite's LOWER: ASCII letters only.
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 void AddSubMenuIfActive(juce::PopupMenu& menu, const std::string& name, juce::PopupMenu subMenu, bool ticked)
@@ -72,10 +91,17 @@ juce::PopupMenu PresetPopupMenu::BuildMenu(std::int32_t kind)
     mEntries.clear();
     ChooseInstrument();
     juce::PopupMenu menu;
+    if (kind != kPackMenu && kind != kTypeMenu)
+        return menu;
+    // One query for the whole menu: every submenu is a selection of these, in their order (a query per pack
+    // and type made the menu of a large catalogue take seconds).
+    mAllPresets = Controller().GetPresetsOfInstrument(mModeFilter, mInstrument);
     if (kind == kPackMenu)
         BuildPackMenu(menu);
-    else if (kind == kTypeMenu)
+    else
         menu = BuildTypeMenu(std::string(), 2);
+    mAllPresets.clear();
+    mAllPresets.shrink_to_fit();
     return menu;
 }
 
@@ -130,7 +156,14 @@ void PresetPopupMenu::BuildPackMenu(juce::PopupMenu& menu)
 juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const std::string& pack, std::int32_t which)
 {
     CTiming timing("Popup Menu : Types", CLog::kNotice, true);
-    const std::vector<std::string> types = Controller().GetTypesOfPack(mModeFilter, pack, which, mInstrument);
+    std::vector<std::string> types;
+    for (const PresetDataId& preset : mAllPresets)
+        if (InPackAndType(preset, pack, which, std::string()) &&
+            std::find(types.begin(), types.end(), preset.mType) == types.end())
+            types.push_back(preset.mType);
+    std::stable_sort(types.begin(), types.end(), [](const std::string& a, const std::string& b) {
+        return AsciiLower(a) < AsciiLower(b);
+    });
     juce::PopupMenu menu;
     if (mShowFilterMenu)
         AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
@@ -145,11 +178,10 @@ juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const std::string& pack, std::int
 
 juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const std::string& pack, std::int32_t which, const std::string& type)
 {
-    PresetBrowserController& controller = Controller();
-    std::vector<PresetDataId> presets = pack.empty() && type.empty() && which == 2
-                                            ? controller.GetPresetsOfInstrument(mModeFilter, mInstrument)
-                                            : controller.GetPresetsByPackAndType(mModeFilter, pack, which, type,
-                                                                                 mInstrument);
+    std::vector<PresetDataId> presets;
+    for (const PresetDataId& preset : mAllPresets)
+        if (InPackAndType(preset, pack, which, type))
+            presets.push_back(preset);
     juce::PopupMenu menu;
     for (PresetDataId& preset : presets)
     {

@@ -91,6 +91,7 @@ private:
     std::int32_t mInstrument = 1;
     std::int32_t mModeFilter = 2;
     std::vector<Entry> mEntries;
+    std::vector<PresetDataId> mAllPresets; // while a menu is built
     std::int32_t mFirstAllTypesEntry = 0;
     std::int32_t mAllTypesEntryCount = 0;
 };
