@@ -243,6 +243,12 @@ bool PlaylistController::SelectEntry(std::int32_t entry, bool skipAutosave, bool
     if (entry < -1 || entry >= static_cast<std::int32_t>(mEntries.size()) || mSelecting)
         return false;
     mSelecting = true;
+    // A load that throws must not leave every later selection refused.
+    struct ClearAtExit
+    {
+        bool& mFlag;
+        ~ClearAtExit() { mFlag = false; }
+    } clearAtExit{mSelecting};
     if (!IsPresetAutosaveBypassed() && entry != mCurrentEntryIndex && mCurrentEntryIndex != -1 && !skipAutosave)
         AutosaveCurrentPreset();
     if (entry == -1)
@@ -267,7 +273,6 @@ bool PlaylistController::SelectEntry(std::int32_t entry, bool skipAutosave, bool
         if (program != -1)
             mPresetManager->SetProgramChangeValue(static_cast<float>(program));
     }
-    mSelecting = false;
     return true;
 }
 
@@ -492,7 +497,16 @@ void PlaylistController::AutosaveCurrentPreset()
         return;
     // In place, as the toolbar's direct save does, so that it works with the editor closed too.
     preset.mId.mDate = GetCurrentTimeInSeconds();
-    if (!mPresetManager->SavePreset(preset, 0, false))
+    bool saved = false;
+    try
+    {
+        saved = mPresetManager->SavePreset(preset, 0, false);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kPreset, CLog::kError, e.what());
+    }
+    if (!saved)
         CLog::Log(LogChannel::kPreset, CLog::kError, "could not autosave the playlist preset ",
                   GetCurrentEntry().mFilePath);
 }

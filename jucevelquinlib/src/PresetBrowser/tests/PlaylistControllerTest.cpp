@@ -371,6 +371,26 @@ TEST_F(PlaylistControllerTest, AModifiedPlaylistPresetIsSavedInPlaceWhenLeftUnle
     EXPECT_FALSE(Playlists().IsPresetAutosaveBypassed());
 }
 
+TEST_F(PlaylistControllerTest, AFailedAutosaveIsLoggedAndLeavesLaterSelectionsPossible)
+{
+    PlaylistController& playlists = Playlists();
+    mManager.preferences["BypassPlaylistPresetAutosave"] = "0";
+    playlists.SelectEntry(1, false, false);
+    mManager.SetModified(true);
+    mManager.DropWrapper(); // neither the save nor the load can run
+    try
+    {
+        playlists.SelectEntry(2, false, false);
+    }
+    catch (const std::exception&)
+    {
+    }
+    EXPECT_TRUE(mLog.Contains("could not autosave the playlist preset " + PresetPath("A", "a1")));
+    mView.calls.clear();
+    EXPECT_TRUE(playlists.SelectEntry(-1, false, false));
+    EXPECT_EQ(mView.calls, Calls{"selected -1"});
+}
+
 TEST_F(PlaylistControllerTest, AReloadKeepsTheCurrentEntryByPathWithoutLoadingIt)
 {
     PlaylistController& playlists = Playlists();
