@@ -241,6 +241,8 @@ public:
     virtual void BeginPresetLoadUndo(std::int32_t slot) {}
     virtual void EndPresetLoadUndo() {}
     virtual void CancelPresetLoadUndo() {}
+    // The program (0-127) that selects the playlist entry just selected, for the host's program parameter.
+    virtual void SetProgramChangeValue(float program) {}
 
 protected:
     friend class IPresetManagerMessageListener;

@@ -161,7 +161,16 @@ IPlaylistController& PresetBrowserController::GetPlaylistController()
 void PresetBrowserController::CreatePlaylistController(IPresetManager& host)
 {
     mPlaylistController.reset();
-    mPlaylistController = std::make_unique<PlaylistController>(mDatabasePath, &host, this, mLibraryName);
+    try
+    {
+        mPlaylistController =
+            std::make_unique<PlaylistController>(mDatabasePath, &host, this, mLibraryName, mUserDataFolder);
+    }
+    catch (const std::exception& e)
+    {
+        // The browser works without playlists.
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "Cannot create the playlists: ", e.what());
+    }
 }
 
 void PresetBrowserController::WaitForUpdateJob()

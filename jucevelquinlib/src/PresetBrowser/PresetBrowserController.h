@@ -187,7 +187,10 @@ public:
     void OnPresetApplied(const PresetData& preset) override {}
     void OnPresetStored(PresetData& preset) override {}
     IPlaylistController& GetPlaylistController() override;
+    // Without a playlist controller (logged) when it cannot be made.
     void CreatePlaylistController(IPresetManager& host) override;
+    // The product's folder for what it writes, where the playlists go; empty: the user's data folder.
+    void SetUserDataFolder(const std::string& folder) { mUserDataFolder = folder; }
     void StartDatabaseUpdate(bool asynchronous) override;
 
     void timerCallback(int timerID) override;
@@ -526,6 +529,7 @@ private:
     std::unique_ptr<PlaylistController> mPlaylistController;
     std::string mDatabasePath;
     std::string mLibraryName;
+    std::string mUserDataFolder;
     bool mBrowserAttached = false;
     bool mRandomOrder = false;
     bool mUpdatingPresetList = false;

@@ -121,7 +121,9 @@ PresetTexts PresetBrowserController::StepPreset(std::int32_t step)
             mPlaylistController->SelectNextEntry();
         else if (step < 0)
             mPlaylistController->SelectPreviousEntry();
-        return {mPlaylistController->GetCurrentPlaylistName(), mPlaylistController->GetCurrentEntryText()};
+        // The hardware display shows the browsed entry: it follows the step.
+        mPlaylistController->SetBrowsedEntry(mPlaylistController->GetCurrentEntryIndex());
+        return {mPlaylistController->GetBrowsedPlaylistName(), mPlaylistController->GetBrowsedEntryText()};
     }
     bool dropped = false;
     std::int32_t current = mModel.FindPendingRow(dropped);
@@ -149,7 +151,7 @@ void PresetBrowserController::LoadPendingRow()
 {
     if (IsPlaylistNavigationActive())
     {
-        mPlaylistController->ReselectCurrentEntry();
+        mPlaylistController->SelectBrowsedEntry();
         return;
     }
     startTimer(kLoadTimer, kLoadDelayMs);
@@ -171,9 +173,17 @@ void PresetBrowserController::Step(bool forward, bool byPreset)
     if (IsPlaylistNavigationActive())
     {
         if (stepEntries)
-            forward ? mPlaylistController->SelectNextEntry() : mPlaylistController->SelectPreviousEntry();
+        {
+            if (forward)
+                mPlaylistController->SelectNextEntry();
+            else
+                mPlaylistController->SelectPreviousEntry();
+            mPlaylistController->SetBrowsedEntry(mPlaylistController->GetCurrentEntryIndex());
+        }
+        else if (forward)
+            mPlaylistController->BrowseNextPlaylist();
         else
-            forward ? mPlaylistController->SelectNextPlaylist() : mPlaylistController->SelectPreviousPlaylist();
+            mPlaylistController->BrowsePreviousPlaylist();
         return;
     }
     if (stepEntries)
@@ -225,7 +235,7 @@ NavigationTexts PresetBrowserController::GetNavigationTexts(const NavigationItem
 
 NavigationTexts PresetBrowserController::GetPlaylistTexts()
 {
-    return {mPlaylistController->GetCurrentEntryText(), mPlaylistController->GetCurrentPlaylistName(), false};
+    return {mPlaylistController->GetBrowsedEntryText(), mPlaylistController->GetBrowsedPlaylistName(), false};
 }
 
 NavigationTexts PresetBrowserController::StepCategoryValue(std::int32_t step)
@@ -233,9 +243,9 @@ NavigationTexts PresetBrowserController::StepCategoryValue(std::int32_t step)
     if (IsPlaylistNavigationActive())
     {
         if (step > 0)
-            mPlaylistController->SelectNextPlaylist();
+            mPlaylistController->BrowseNextPlaylist();
         else if (step < 0)
-            mPlaylistController->SelectPreviousPlaylist();
+            mPlaylistController->BrowsePreviousPlaylist();
         return GetPlaylistTexts();
     }
     std::vector<NavigationItem> list;
@@ -259,7 +269,7 @@ NavigationTexts PresetBrowserController::ApplyCategoryValue(bool apply)
 {
     if (IsPlaylistNavigationActive())
     {
-        mPlaylistController->ReselectCurrentEntry();
+        mPlaylistController->SelectBrowsedEntry();
         return GetPlaylistTexts();
     }
     // The list the arrows walk, so that the value under the cursor is the one applied, selected or not.
@@ -293,6 +303,7 @@ NavigationTexts PresetBrowserController::EnterCategoryNavigation()
     if (IsPlaylistNavigationActive())
     {
         mCategoryNavigation = true;
+        mPlaylistController->SetBrowsedEntry(mPlaylistController->GetCurrentEntryIndex());
         return GetPlaylistTexts();
     }
     if (mCategoryNavigation)

@@ -94,7 +94,7 @@ int PlaylistRowCallback(void* context, int columns, char** values, char**)
     if (columns >= 2)
     {
         Playlist playlist;
-        playlist.mKey = std::atoi(Text(values[0]).c_str());
+        playlist.mIdx = static_cast<std::int32_t>(std::strtol(Text(values[0]).c_str(), nullptr, 10));
         playlist.mName = Text(values[1]);
         static_cast<std::vector<Playlist>*>(context)->push_back(std::move(playlist));
     }

@@ -34,7 +34,7 @@ int NameValueMapCallback(void* context, int columns, char** values, char** names
 int FilterValueListCallback(void* context, int columns, char** values, char** names);
 // A one-column row appended to a std::vector<std::string>; any other width answers 1 (abort).
 int SingleColumnListCallback(void* context, int columns, char** values, char** names);
-// (key, name) appended to a std::vector<Playlist> with no entries.
+// (number, name) appended to a std::vector<Playlist> with no presets; narrower rows are skipped.
 int PlaylistRowCallback(void* context, int columns, char** values, char** names);
 
 // Context of KeyAndHiddenCallback.

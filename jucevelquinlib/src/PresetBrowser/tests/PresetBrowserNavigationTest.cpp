@@ -159,6 +159,7 @@ protected:
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         auto controller = std::make_unique<PresetBrowserController>(
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+        controller->SetUserDataFolder(UserDataFolder());
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         mController->AddAllVariations();

@@ -112,10 +112,13 @@ protected:
 
     std::unique_ptr<PresetBrowserController> MakeController()
     {
-        return std::make_unique<PresetBrowserController>(DbPath(), nullptr,
-                                                         std::vector<std::string>{kCurrentProductDisplayName},
-                                                         kSQLiteLibraryName, Clock());
+        auto controller = std::make_unique<PresetBrowserController>(
+            DbPath(), nullptr, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+        controller->SetUserDataFolder(UserDataFolder());
+        return controller;
     }
+    // Where the playlists go, never the user's own folder.
+    std::string UserDataFolder() const { return mRoot.Path() + "/UserData"; }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     Velquin::Testing::LogCapture mLog;

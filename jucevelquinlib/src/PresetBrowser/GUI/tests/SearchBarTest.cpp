@@ -113,6 +113,7 @@ protected:
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         auto controller = std::make_unique<PresetBrowserController>(
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+        controller->SetUserDataFolder(UserDataFolder());
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         // The catalogue's own update starts with the controller: finished first, it can't rewrite the
