@@ -2,16 +2,19 @@
 //   PaneClick: a click on a type in its pane until the three panes (banks, types, styles) and the result
 //   list are painted again: the controller's filter query, the panes' refresh and the list's new rows.
 //   Floor: the same presets selected by one prepared statement (sqlite3) filling a juce::ListBox, painted.
-//   PackMenu: the bank menu built as the browser builds it, a query per bank and per type of each bank,
-//   against one grouped query filling the same juce::PopupMenu.
+//   PackMenu: the bank menu built with a query per bank and per type of each bank,
+//   against one grouped query filling the same juce::PopupMenu; PackMenuOfTheLoader: the loader's own pack
+//   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
+#include "jucevelquinlib/tests/PresetManagerTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -284,6 +287,25 @@ void BM_PackMenu(benchmark::State& state)
     state.counters["items"] = items;
 }
 
+void BM_PackMenuOfTheLoader(benchmark::State& state)
+{
+    VelquinTest::TestPresetManager manager;
+    auto controller = std::make_unique<LP::PresetBrowserController>(
+        TheCatalogue().File(), nullptr, std::vector<std::string>{Velquin::kCurrentProductDisplayName});
+    controller->WaitForUpdateJob();
+    manager.SetPresetBrowserController(std::move(controller));
+    LP::PresetPopupMenu loaderMenu(&manager, LP::PresetPopupMenu::kAll, true);
+    loaderMenu.mShowFilterMenu = false;
+    int items = 0;
+    for (auto _ : state)
+    {
+        juce::PopupMenu menu = loaderMenu.BuildMenu(LP::PresetPopupMenu::kPackMenu);
+        items = static_cast<int>(loaderMenu.GetEntries().size());
+        benchmark::DoNotOptimize(menu.getNumItems());
+    }
+    state.counters["items"] = items;
+}
+
 void BM_PackMenuFloor(benchmark::State& state)
 {
     TheCatalogue();
@@ -344,6 +366,7 @@ void BM_PackMenuFloor(benchmark::State& state)
 BENCHMARK(BM_PaneClick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneClickFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackMenuOfTheLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackMenuFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
