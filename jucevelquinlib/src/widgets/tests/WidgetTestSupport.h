@@ -105,7 +105,9 @@ protected:
     }
 
     // Builds `components` (children of a 400 x 300 components section) with optional other sections.
-    bool Build(const std::string& components, const std::string& sections = std::string())
+    // `debugFlags` go to the builder (UIBuilder::kDebug...).
+    bool Build(const std::string& components, const std::string& sections = std::string(),
+               std::uint32_t debugFlags = 0)
     {
         const std::string text = "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + components +
                                  "</components>" + sections + "</rootnode>";
@@ -116,6 +118,8 @@ protected:
         mRoot->setSize(400, 300);
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
         mBuilder->names = mNames;
+        if (debugFlags != 0)
+            mBuilder->SetGuiDebugFlags(debugFlags);
         return mBuilder->BuildUI(path, "", false);
     }
 

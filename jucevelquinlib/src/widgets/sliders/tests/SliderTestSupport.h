@@ -21,16 +21,7 @@ protected:
     // Builds the components, recording the names the GUI uses.
     bool BuildRecording(const std::string& components, const std::string& sections = std::string())
     {
-        const std::string text = "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + components +
-                                 "</components>" + sections + "</rootnode>";
-        const std::string path = mEnv.WriteFile("gui/main.xml", text);
-        mBuilder.reset();
-        mRoot = std::make_unique<UI::SmartComponent>("root");
-        mRoot->setSize(400, 300);
-        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
-        mBuilder->names = mNames;
-        mBuilder->SetGuiDebugFlags(UI::UIBuilder::kDebugRecordUsedNames);
-        return mBuilder->BuildUI(path, "", false);
+        return Build(components, sections, UI::UIBuilder::kDebugRecordUsedNames);
     }
 
     // One slider element "S" built alone; null (and a failure) when the build fails.
