@@ -222,20 +222,18 @@ void EditableButton::textEditorReturnKeyPressed(juce::TextEditor& editor)
 
 void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    // A cancelled rename keeps the name: only the edit goes.
-    Guarded("Escape", [&] {
-        if (mStopping || !IsEditing())
-            return;
-        const juce::Component::BailOutChecker alive(this);
-        StopEditing();
-        if (!alive.shouldBailOut())
-            SetToggleState(false);
-    });
+    CancelEdit("Escape");
 }
 
 void EditableButton::textEditorFocusLost(juce::TextEditor&)
 {
-    Guarded("focus lost", [&] {
+    CancelEdit("focus lost");
+}
+
+// A cancelled rename keeps the name: only the edit goes.
+void EditableButton::CancelEdit(const char* why)
+{
+    Guarded(why, [&] {
         if (mStopping || !IsEditing())
             return;
         const juce::Component::BailOutChecker alive(this);

@@ -99,6 +99,8 @@ private:
     void ReapplyStateColours();
     // Runs the work of a JUCE callback; a throw is logged and the event dropped.
     void Guarded(const char* what, const std::function<void()>& call);
+    // Escape or focus lost while editing: the edit ends, the name stays.
+    void CancelEdit(const char* why);
 
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
