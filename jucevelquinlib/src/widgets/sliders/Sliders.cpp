@@ -1,6 +1,7 @@
 // The slider factory: the composition of an element's view and type, found by comparing names along the
 // list of views and, inside the matching view, the list of types.
 #include "jucevelquinlib/src/widgets/sliders/Sliders.h"
+#include "jucevelquinlib/src/widgets/sliders/SliderTypes.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools/StringAliases.h"
@@ -60,10 +61,6 @@ template <typename... Views>
 struct ViewList
 {
 };
-template <typename... Types>
-struct TypeList
-{
-};
 
 // The views in the order the factory tries them. A view takes its place by replacing its AbsentView line
 // (and includes its header on its line above).
@@ -83,36 +80,12 @@ using SliderViewList = ViewList<ISlider,
                                 // imagetextslider:
                                 ImageTextSlider>;
 
-// The types, the plain one first.
-using SliderTypeList = TypeList<NoFeature>;
-
-template <typename View, typename Type, typename... Rest>
-SliderCreator FindType(const std::string& type)
-{
-    if (type == Type::kName)
-        return &Type::template Composition<View>::Create;
-    if constexpr (sizeof...(Rest) > 0)
-        return FindType<View, Rest...>(type);
-    else
-        return nullptr;
-}
-
-// A named type: any but the plain one.
-template <typename View, typename... Rest>
-SliderCreator FindNamedType(const std::string& type, TypeList<NoFeature, Rest...>)
-{
-    if constexpr (sizeof...(Rest) > 0)
-        return FindType<View, Rest...>(type);
-    else
-        return nullptr;
-}
-
 template <typename View, typename... Rest>
 SliderCreator FindView(const std::string& view, const std::string& type, bool named)
 {
     if constexpr (!IsAbsentView<View>::value)
         if (view == View::kViewName)
-            return named ? FindNamedType<View>(type, SliderTypeList{})
+            return named ? FindNamedSliderType<View>(type)
                          : &NoFeature::template Composition<View>::Create;
     if constexpr (sizeof...(Rest) > 0)
         return FindView<Rest...>(view, type, named);

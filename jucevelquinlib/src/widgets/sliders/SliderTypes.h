@@ -1,0 +1,193 @@
+#pragma once
+// The slider types: one tag per composition kind, its name (the "type" attribute that selects it) and its
+// features in template order. Every view has every type, each composition being SliderComposer of the view,
+// the tag and the tag's features. The factory compares a named type with the names along SliderTypeList,
+// byte for byte; the compositions of each view are instantiated in the SliderCompositions*.cpp files, one
+// group of views per file, so that no single file builds all of them.
+// Thread: message.
+#include "jucevelquinlib/src/widgets/sliders/Sliders.h"
+
+#include <string>
+
+namespace Velquin::JuceVelquinLib {
+
+// A tag with its features: Composition<View> is the slider of that view and this type.
+template <const char* Name, typename Tag, typename... Features>
+struct SliderType
+{
+    static constexpr const char* kName = Name;
+    template <typename View>
+    using Composition = SliderComposer<View, Tag, Features...>;
+};
+
+namespace SliderTypeNames {
+inline constexpr char kFader[] = "fader";
+inline constexpr char kDouble[] = "double";
+inline constexpr char kFeedback[] = "feedback";
+inline constexpr char kGhost[] = "ghost";
+inline constexpr char kGhostFader[] = "ghostfader";
+inline constexpr char kMagnetic[] = "magnetic";
+inline constexpr char kDoubleMagnetic[] = "doublemagnetic";
+inline constexpr char kMagneticFader[] = "magneticfader";
+inline constexpr char kHiddenAndVarying[] = "hiddenandvarying";
+inline constexpr char kMappedSensitivity[] = "mapped_sensitivity";
+inline constexpr char kConstrained[] = "constrained";
+inline constexpr char kCustomReset[] = "customreset";
+inline constexpr char kDiscretized[] = "discretized";
+inline constexpr char kMouseUpNotifier[] = "mouseupnotifier";
+} // namespace SliderTypeNames
+
+struct Fader : SliderType<SliderTypeNames::kFader, Fader, WithFader>
+{
+};
+struct Double : SliderType<SliderTypeNames::kDouble, Double, WithSecondaryParam>
+{
+};
+struct Feedback : SliderType<SliderTypeNames::kFeedback, Feedback, WithFeedback>
+{
+};
+struct Ghost : SliderType<SliderTypeNames::kGhost, Ghost, WithGhost>
+{
+};
+struct GhostFader : SliderType<SliderTypeNames::kGhostFader, GhostFader, WithGhost, WithFader, WithDiscretization>
+{
+};
+struct Magnetic : SliderType<SliderTypeNames::kMagnetic, Magnetic, WithMagnetism>
+{
+};
+struct DoubleMagnetic
+    : SliderType<SliderTypeNames::kDoubleMagnetic, DoubleMagnetic, WithSecondaryParam, WithMagnetism>
+{
+};
+struct MagneticFader : SliderType<SliderTypeNames::kMagneticFader, MagneticFader, WithMagnetism, WithFader>
+{
+};
+struct HiddenAndVarying
+    : SliderType<SliderTypeNames::kHiddenAndVarying, HiddenAndVarying, WithHideOnDefaultValue, WithVaryingColor>
+{
+};
+struct MappedSensitivity
+    : SliderType<SliderTypeNames::kMappedSensitivity, MappedSensitivity, WithMappedSensitivity>
+{
+};
+struct Constrained : SliderType<SliderTypeNames::kConstrained, Constrained, WithParamConstrainer>
+{
+};
+struct CustomReset : SliderType<SliderTypeNames::kCustomReset, CustomReset, WithCustomResetValue>
+{
+};
+struct Discretized : SliderType<SliderTypeNames::kDiscretized, Discretized, WithDiscretization>
+{
+};
+struct MouseUpNotifier : SliderType<SliderTypeNames::kMouseUpNotifier, MouseUpNotifier, WithNotifyOnMouseUp>
+{
+};
+
+// Holds the place of a type whose features are not built yet; the factory passes over it.
+template <int N>
+struct AbsentType
+{
+};
+
+template <typename... Types>
+struct SliderTypes
+{
+};
+
+// The types in their fixed order, the plain one first. A type whose features are missing keeps its place
+// with an AbsentType until they exist.
+using SliderTypeList = SliderTypes<NoFeature,
+                                   Fader,
+                                   Double,
+                                   // modulation:
+                                   AbsentType<3>,
+                                   Feedback,
+                                   Ghost,
+                                   GhostFader,
+                                   Magnetic,
+                                   DoubleMagnetic,
+                                   MagneticFader,
+                                   // magneticmodulation:
+                                   AbsentType<10>,
+                                   HiddenAndVarying,
+                                   MappedSensitivity,
+                                   // doubleandmod:
+                                   AbsentType<13>,
+                                   // modfader:
+                                   AbsentType<14>,
+                                   // doublemodfader:
+                                   AbsentType<15>,
+                                   Constrained,
+                                   CustomReset,
+                                   // switch:
+                                   AbsentType<18>,
+                                   Discretized,
+                                   // highlight:
+                                   AbsentType<20>,
+                                   // modulationhighlight:
+                                   AbsentType<21>,
+                                   // magneticmodulationhighlight:
+                                   AbsentType<22>,
+                                   MouseUpNotifier,
+                                   // magneticswitch:
+                                   AbsentType<24>,
+                                   // magneticfaderswitch:
+                                   AbsentType<25>>;
+
+namespace SliderTypeSearch {
+
+template <typename T>
+struct IsAbsent : std::false_type
+{
+};
+template <int N>
+struct IsAbsent<AbsentType<N>> : std::true_type
+{
+};
+
+template <typename View, typename Type, typename... Rest>
+SliderCreator Find(const std::string& type)
+{
+    if constexpr (!IsAbsent<Type>::value)
+        if (type == Type::kName)
+            return &Type::template Composition<View>::Create;
+    if constexpr (sizeof...(Rest) > 0)
+        return Find<View, Rest...>(type);
+    else
+        return nullptr;
+}
+
+// A named type is any but the plain one.
+template <typename View, typename... Rest>
+SliderCreator FindNamed(const std::string& type, SliderTypes<NoFeature, Rest...>)
+{
+    return Find<View, Rest...>(type);
+}
+
+} // namespace SliderTypeSearch
+
+// The creator of the view's composition of the named type, null when no type has that name.
+template <typename View>
+SliderCreator FindNamedSliderType(const std::string& type)
+{
+    return SliderTypeSearch::FindNamed<View>(type, SliderTypeList{});
+}
+
+// Each view's compositions are built in one of the SliderCompositions*.cpp files.
+class SoftBar;
+class SoftKnob;
+class SoftImageKnob;
+class SlidingKnob;
+class ImageSlider;
+class ImageTextSlider;
+class TextSlider;
+extern template SliderCreator FindNamedSliderType<ISlider>(const std::string&);
+extern template SliderCreator FindNamedSliderType<SoftBar>(const std::string&);
+extern template SliderCreator FindNamedSliderType<SoftKnob>(const std::string&);
+extern template SliderCreator FindNamedSliderType<SoftImageKnob>(const std::string&);
+extern template SliderCreator FindNamedSliderType<SlidingKnob>(const std::string&);
+extern template SliderCreator FindNamedSliderType<ImageSlider>(const std::string&);
+extern template SliderCreator FindNamedSliderType<ImageTextSlider>(const std::string&);
+extern template SliderCreator FindNamedSliderType<TextSlider>(const std::string&);
+
+} // namespace Velquin::JuceVelquinLib
