@@ -20,7 +20,7 @@ VIEWS = ["slider", "softbar", "softknob", "softimageknob", "slidingknob", "image
          "textslider"]
 
 CELL_W, CELL_H = 44, 52
-LEFT, TOP = 92, 34
+LEFT, TOP = 92, 46
 
 # Each view's look; sizes fit a cell.
 VIEW_LOOK = {
@@ -80,7 +80,7 @@ def element(view, type_name, x, y):
 
 def main():
     types = [t for t in TYPES if t not in PENDING]
-    width = LEFT + CELL_W * len(types) + 8
+    width = LEFT + CELL_W * len(types) + CELL_W + 8
     height = TOP + CELL_H * len(VIEWS) + 8
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              "<!-- Written by make_compositions_gallery.py: one slider per view (rows) and type (columns) over",
@@ -93,11 +93,12 @@ def main():
              '  <components x="0" y="0" w="%d" h="%d">' % (width, height),
              '    <smartcomponent title="Background" x="0" y="0" w="%d" h="%d" bg-color="FF1B1A20"/>'
              % (width, height)]
+    # Captions on three staggered lines, each three cells wide.
     for column, type_name in enumerate(types):
-        lines.append('    <smartcomponent title="Type %s" x="%d" y="4" w="%d" h="26" text="%s" fontsize="8" '
+        lines.append('    <smartcomponent title="Type %s" x="%d" y="%d" w="%d" h="12" text="%s" fontsize="8" '
                      'text-color="FF9A9AA8" text-justify="c"/>'
-                     % (type_name or "plain", LEFT + CELL_W * column, CELL_W - 2,
-                        (type_name or "plain").replace("_", " ")))
+                     % (type_name or "plain", LEFT + CELL_W * column - CELL_W, 2 + 13 * (column % 3),
+                        3 * CELL_W - 2, type_name or "plain"))
     for row, view in enumerate(VIEWS):
         y = TOP + CELL_H * row
         lines.append('    <smartcomponent title="View %s" x="4" y="%d" w="%d" h="14" text="%s" fontsize="10" '
