@@ -18,6 +18,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/TooltipEntry.h"
+#include "jucevelquinlib/src/widgets/Highlightable.h"
+#include "jucevelquinlib/src/widgets/ModulationManagerDest.h"
 #include "jucevelquinlib/src/widgets/sliders/ISlider.h"
 
 #include <cstdint>
@@ -320,5 +322,156 @@ public:
 std::int32_t EntryOfParamTitle(const DeclarativeUI::ParametersAttributes& parameters, const std::string& title);
 
 // ---- end of the value rules block ----
+
+// ---- Modulation display, switch and highlighted region ----
+
+// The amount by which a modulation source moves the slider's parameter (the entry titled "mod-amount",
+// 0.5 = none): drawn as a span from the value, dragged instead of the value (chosen by modifiers) with dead
+// zones at no amount and where the modulated range meets an end, listed in the tooltip and announced on
+// "HasModulation". Keeps the engine feedback display of its base.
+class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException (the feedback's errors first) when no entry is titled "mod-amount".
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    void Paint(juce::Graphics& g);
+    // Never consumes; while assigned, redirects the gestures the modifiers give to the amount.
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    float GetSensitivity(const juce::MouseEvent& event, std::int32_t paramId);
+    // The dead zones of an amount drag; the flag asks the slider to restart the drag from the answer.
+    ComputedValue ComputeNewValue(float value, float delta, std::int32_t paramId);
+    void AddTooltipEntries(std::vector<DeclarativeUI::TooltipEntry>& entries);
+    void UpdateViewFromModel(std::int32_t paramId);
+
+    std::int32_t GetAmountParamIndex() override { return mAmountParamIdx; }
+    std::int32_t GetActivatedParamIndex() override { return mActivatedParamIdx; }
+    std::int32_t GetAssignedParamIndex() override { return mAssignedParamIdx; }
+    // With "use-dest-index-as-feedback-offset", the feedback window of that destination.
+    void SetDestinationIndex(std::uint64_t index) override;
+    float GetNeutralAmount() override { return 0.5f; }
+    void SetAssigned(bool assigned) override;
+
+    juce::Colour mModColour{0xffe88723u};
+    juce::Colour mInactiveColour{0xffa0a0a0u};
+    juce::Colour mNoAmountColour{0xffa0a0a0u};
+    juce::Colour mHoverColour{0x00ffffffu};
+    std::int32_t mAmountClickSet = 0;
+    std::int32_t mBaseClickSet = kModShift;
+    bool mAmountReverse = false;
+    bool mShowEmpty = false;
+    bool mDestIndexAsOffset = false;
+    float mRangeMultiplier = 1.0f;
+    float mDeadZone = 0.075f;
+    std::int32_t mAmountParamIdx = 0;
+    std::int32_t mActivatedParamIdx = 0;
+    bool mAssigned = false;
+    bool mBipolar = false;
+    bool mAlwaysOn = false;
+    boost::signals2::signal<void(int)> mHasModulationSignal;
+
+private:
+    std::int32_t AmountId();
+    float AmountValue();
+    bool IsActivated();
+    void UpdateDisplayState();
+    // The slots' colour: a hexadecimal AARRGGBB text, else logged and left as it was.
+    void SetColourFromText(juce::Colour& colour, const std::string& text, const char* slot);
+};
+
+// A switch at one end of the travel (the entry titled "Switch"): dragging or wheeling past that end turns
+// it on and shows "switch-img" in place of the view; dragging back, a click or a double-click turns it off.
+class WithSwitch : public SliderFeature
+{
+public:
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException for a missing image, both ends given, no "Switch" entry.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    // Consumes drags and the wheel steps that toggle; leaves gestures on the switch parameter alone.
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    void UpdateViewFromModel(std::int32_t paramId);
+    void Paint(juce::Graphics& g);
+    void AddTooltipEntries(std::vector<DeclarativeUI::TooltipEntry>& entries);
+    // The on value as a truth value (1 or 0), the off value the other.
+    void SetOnStateFromTable(double value);
+
+    bool mSwitchOn = false;
+    bool mSwitchOnMin = true;
+    float mSwitchOnState = 1.0f;
+    float mSwitchOffState = 0.0f;
+    std::string mTooltipOn;
+    std::string mTooltipOff;
+    float mSwitchSensitivity = 0.0f;
+    std::int32_t mSwitchParamIdx = -1;
+    float mDragAnchor = 0.0f;
+
+private:
+    std::int32_t SwitchId();
+    float SwitchEnd() const { return mSwitchOnMin ? 0.0f : 1.0f; }
+    // Turns the switch on or off by writing its parameter; the display state follows.
+    void Toggle(bool on, float position);
+};
+
+// A highlighted range of the travel kept in the 8-byte data entry titled "highlighted-region" (see
+// Highlightable), shown and edited with the mouse as "highlight-on", "highlight-edit" and "highlight-hover"
+// allow; "HasHighlight" tells whether there is one to act on.
+class WithHighlightedRegion : public SliderFeature, public Highlightable
+{
+public:
+    // What the data entry holds: two finite floats, else no range.
+    struct Region
+    {
+        float min = -1.0f;
+        float max = -1.0f;
+        bool IsSet() const { return !(min == -1.0f && max == -1.0f); }
+    };
+
+    static void AddAttributes(DeclarativeUI::AttributeRegistry& registry);
+    // Throws CException when the entry is missing or not 8 bytes of data.
+    void ReadAttributes(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
+                        const DeclarativeUI::ParametersAttributes& parameters);
+    // Consumes presses, drags and double-clicks on an editable range.
+    bool InterceptMouseEvent(std::int32_t kind, const juce::MouseEvent& event, std::int32_t& paramId);
+    void UpdateViewFromModel(std::int32_t paramId);
+    void Paint(juce::Graphics& g);
+
+    std::uint32_t GetHighlightParamId() override;
+    void AddHighlight() override;
+    void RemoveHighlight() override;
+
+    bool IsHighlightShown();
+    bool IsHighlightEditable();
+    // Writes the range (with notification) unless it is the one held already.
+    void SetRegion(float min, float max);
+    void UpdateHasHighlight();
+    // The entry's range; a block of another size or with a value that is not finite is no range, logged
+    // once per slider.
+    Region ReadRegion();
+
+    juce::Colour mHighlightColour{0xffffff00u};
+    bool mEditRange = true;
+    std::int32_t mRegionParamIdx = -1;
+    std::int32_t mHighlightOnIdx = -1;
+    std::int32_t mHighlightEditIdx = -1;
+    std::int32_t mHighlightHoverIdx = -1;
+    float mRegionMin = -1.0f;
+    float mRegionMax = -1.0f;
+    bool mEditingMin = false;
+    boost::signals2::signal<void(int)> mHasHighlightSignal;
+    bool mHasHighlight = false;
+
+private:
+    std::int32_t RegionId();
+    // A flag entry's slider-space value, -1 when the entry is absent.
+    float FlagValue(std::int32_t index);
+    bool IsHovered();
+
+    std::string mName;
+    bool mBadRegionLogged = false;
+};
+
+// ---- end of the modulation, switch and region block ----
 
 } // namespace Velquin::JuceVelquinLib
