@@ -35,6 +35,11 @@ inline constexpr char kConstrained[] = "constrained";
 inline constexpr char kCustomReset[] = "customreset";
 inline constexpr char kDiscretized[] = "discretized";
 inline constexpr char kMouseUpNotifier[] = "mouseupnotifier";
+inline constexpr char kModulation[] = "modulation";
+inline constexpr char kMagneticModulation[] = "magneticmodulation";
+inline constexpr char kDoubleAndModulation[] = "doubleandmod";
+inline constexpr char kModulationFader[] = "modfader";
+inline constexpr char kDoubleModulationFader[] = "doublemodfader";
 } // namespace SliderTypeNames
 
 struct Fader : SliderType<SliderTypeNames::kFader, Fader, WithFader>
@@ -83,6 +88,26 @@ struct MouseUpNotifier : SliderType<SliderTypeNames::kMouseUpNotifier, MouseUpNo
 {
 };
 
+struct Modulation : SliderType<SliderTypeNames::kModulation, Modulation, WithModulationDisplay>
+{
+};
+struct MagneticModulation
+    : SliderType<SliderTypeNames::kMagneticModulation, MagneticModulation, WithMagnetism, WithModulationDisplay>
+{
+};
+struct DoubleAndModulation : SliderType<SliderTypeNames::kDoubleAndModulation, DoubleAndModulation,
+                                        WithModulationDisplay, WithSecondaryParam>
+{
+};
+struct ModulationFader
+    : SliderType<SliderTypeNames::kModulationFader, ModulationFader, WithModulationDisplay, WithFader>
+{
+};
+struct DoubleModulationFader : SliderType<SliderTypeNames::kDoubleModulationFader, DoubleModulationFader,
+                                          WithModulationDisplay, WithFader, WithSecondaryParam>
+{
+};
+
 // Holds the place of a type whose features are not built yet; the factory passes over it.
 template <int N>
 struct AbsentType
@@ -99,24 +124,19 @@ struct SliderTypes
 using SliderTypeList = SliderTypes<NoFeature,
                                    Fader,
                                    Double,
-                                   // modulation:
-                                   AbsentType<3>,
+                                   Modulation,
                                    Feedback,
                                    Ghost,
                                    GhostFader,
                                    Magnetic,
                                    DoubleMagnetic,
                                    MagneticFader,
-                                   // magneticmodulation:
-                                   AbsentType<10>,
+                                   MagneticModulation,
                                    HiddenAndVarying,
                                    MappedSensitivity,
-                                   // doubleandmod:
-                                   AbsentType<13>,
-                                   // modfader:
-                                   AbsentType<14>,
-                                   // doublemodfader:
-                                   AbsentType<15>,
+                                   DoubleAndModulation,
+                                   ModulationFader,
+                                   DoubleModulationFader,
                                    Constrained,
                                    CustomReset,
                                    // switch:

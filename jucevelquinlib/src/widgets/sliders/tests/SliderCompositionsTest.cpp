@@ -48,6 +48,10 @@ const std::map<std::string, std::set<std::string>> kTypeEntries = {
     {"customreset", {"custom-reset-value"}},
     {"discretized", {"steps"}},
     {"mouseupnotifier", {}},
+    {"modulation",
+     {"mod-color", "mod-inactive-color", "mod-no-amount-color", "mod-hover-color", "mod-amount-click",
+      "mod-base-click", "mod-reverse", "mod-range-multiplier", "mod-dead-zone", "show-empty-amount",
+      "use-dest-index-as-feedback-offset", "mod-assign-always-on"}},
 };
 
 // A type's entries: those of its features.
@@ -57,6 +61,11 @@ std::set<std::string> EntriesOfType(const std::string& type)
         {"ghostfader", {"ghost", "fader", "discretized"}},
         {"doublemagnetic", {"double", "magnetic"}},
         {"magneticfader", {"magnetic", "fader"}},
+        {"modulation", {"feedback", "modulation"}},
+        {"magneticmodulation", {"magnetic", "feedback", "modulation"}},
+        {"doubleandmod", {"feedback", "modulation", "double"}},
+        {"modfader", {"feedback", "modulation", "fader"}},
+        {"doublemodfader", {"feedback", "modulation", "fader", "double"}},
     };
     const auto found = joined.find(type);
     if (found == joined.end())
@@ -133,6 +142,8 @@ protected:
         AddParam(3, "CompFeedback", 0.85f);
         AddParam(4, "CompUpper", 0.8f);
         AddParam(5, "CompLower", 0.2f);
+        AddParam(7, "CompAmount", 0.75f);
+        AddParam(8, "CompActivated", 1.0f);
         AddParam(6, "CompDigit", 7.0f / 9.0f).items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
         mFolder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/sliders/tests/gallery";
         Resources::Instance().AddNewResourcesPath(mFolder + "/");
@@ -174,7 +185,7 @@ TEST_F(SliderCompositionsTest, EveryPairOfTheGalleryIsTheCompositionOfItsViewAnd
         EXPECT_EQ(used.count(kind), 1u) << kind;
         EXPECT_EQ(&slider->GetAttributeRegistry(), pair.table) << title;
     }
-    EXPECT_EQ(used.count("magnetic_softknob"), 1u);
+    EXPECT_EQ(used.count("magneticmodulation_softknob"), 1u);
     EXPECT_EQ(used.count("mapped_sensitivity_textslider"), 1u);
 }
 
@@ -225,6 +236,13 @@ TEST_F(SliderCompositionsTest, TheFirstFaultInReadingOrderIsTheOneReported)
         {R"(<textslider title="S" param="CompValue" w="40" h="18" type="ghostfader" fader-size="8"
               steps="3000000000"/>)",
          "attribute steps too big: 3000000000 (max 2147483647)"},
+        // The modulation display first, its feedback part before its own amount.
+        {R"(<softbar title="S" param="CompValue" w="14" h="40" type="doublemodfader"/>)",
+         "(S) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+        {R"(<softknob title="S" param="CompValue" w="40" h="40" type="modfader" feedback-data-type="word"/>)",
+         "S: feedback-data-type unknown: word"},
+        {R"(<slider title="S" param="CompValue" w="14" h="40" type="magneticmodulation"/>)",
+         "(S) WithMagnetism: need at least one <zone>."},
         // The view's own attributes before any feature's.
         {R"(<softimageknob title="S" param="CompValue" w="40" h="40" type="double" center-image="none.png"/>)",
          "Can't find center-image none.png for component S"},

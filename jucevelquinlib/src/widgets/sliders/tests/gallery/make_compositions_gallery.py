@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes sliders-compositions.xml: one slider per pair of view (rows) and type (columns), each over the
-parameters of sliders-compositions-params.xml with what its type needs (a secondary, feedback or
-constraining parameter, magnet zones, a thumb). Run from anywhere; rewrites the file beside this script."""
+parameters of sliders-compositions-params.xml with what its type needs (a secondary, feedback,
+modulation or constraining parameter, magnet zones, a thumb). Run from anywhere; rewrites the file beside this script."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -12,8 +12,7 @@ TYPES = ["", "fader", "double", "modulation", "feedback", "ghost", "ghostfader",
          "modfader", "doublemodfader", "constrained", "customreset", "switch", "discretized", "highlight",
          "modulationhighlight", "magneticmodulationhighlight", "mouseupnotifier", "magneticswitch",
          "magneticfaderswitch"]
-PENDING = {"modulation", "magneticmodulation", "doubleandmod", "modfader", "doublemodfader", "switch",
-           "highlight", "modulationhighlight", "magneticmodulationhighlight", "magneticswitch",
+PENDING = {"switch", "highlight", "modulationhighlight", "magneticmodulationhighlight", "magneticswitch",
            "magneticfaderswitch"}
 
 VIEWS = ["slider", "softbar", "softknob", "softimageknob", "slidingknob", "imageslider", "imagetextslider",
@@ -41,6 +40,9 @@ ZONES = ('<zone from="0" to="0.45" val-from="0" val-to="0.5"/>'
          '<zone from="0.45" to="0.55" val="0.5" skip-at-drag-start="1"/>'
          '<zone from="0.55" to="1" val-from="0.5" val-to="1"/>')
 THUMB = 'fader-size="8" fader-color="FFF2ECFA"'
+MODULATION = ('<multiple_params param="CompAmount" title="mod-amount"/>'
+              '<multiple_params param="CompActivated" title="mod-activated"/>')
+ASSIGNED = 'mod-assign-always-on="1"'
 
 # Each type's attributes and children.
 TYPE_PARTS = {
@@ -60,6 +62,12 @@ TYPE_PARTS = {
     "customreset": ('custom-reset-value="0.2"', ""),
     "discretized": ('steps="5"', ""),
     "mouseupnotifier": ("", SECONDARY),
+    "modulation": (ASSIGNED, MODULATION),
+    "magneticmodulation": (ASSIGNED, ZONES + MODULATION),
+    "doubleandmod": (ASSIGNED + ' show-both-params="1" secondary-color="FFFFC04C"', MODULATION + SECONDARY),
+    "modfader": (ASSIGNED + " " + THUMB, MODULATION),
+    "doublemodfader": (ASSIGNED + " " + THUMB + ' show-both-params="1" secondary-color="FFFFC04C"',
+                       MODULATION + SECONDARY),
 }
 
 
