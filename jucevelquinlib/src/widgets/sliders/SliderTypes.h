@@ -40,6 +40,12 @@ inline constexpr char kMagneticModulation[] = "magneticmodulation";
 inline constexpr char kDoubleAndModulation[] = "doubleandmod";
 inline constexpr char kModulationFader[] = "modfader";
 inline constexpr char kDoubleModulationFader[] = "doublemodfader";
+inline constexpr char kSwitch[] = "switch";
+inline constexpr char kHighlight[] = "highlight";
+inline constexpr char kModulationHighlight[] = "modulationhighlight";
+inline constexpr char kMagneticModulationHighlight[] = "magneticmodulationhighlight";
+inline constexpr char kMagneticSwitch[] = "magneticswitch";
+inline constexpr char kMagneticFaderSwitch[] = "magneticfaderswitch";
 } // namespace SliderTypeNames
 
 struct Fader : SliderType<SliderTypeNames::kFader, Fader, WithFader>
@@ -108,9 +114,26 @@ struct DoubleModulationFader : SliderType<SliderTypeNames::kDoubleModulationFade
 {
 };
 
-// Holds the place of a type whose features are not built yet; the factory passes over it.
-template <int N>
-struct AbsentType
+struct Switch : SliderType<SliderTypeNames::kSwitch, Switch, WithSwitch>
+{
+};
+struct Highlight : SliderType<SliderTypeNames::kHighlight, Highlight, WithHighlightedRegion>
+{
+};
+struct ModulationHighlight : SliderType<SliderTypeNames::kModulationHighlight, ModulationHighlight,
+                                        WithModulationDisplay, WithHighlightedRegion>
+{
+};
+struct MagneticModulationHighlight
+    : SliderType<SliderTypeNames::kMagneticModulationHighlight, MagneticModulationHighlight, WithMagnetism,
+                 WithModulationDisplay, WithHighlightedRegion>
+{
+};
+struct MagneticSwitch : SliderType<SliderTypeNames::kMagneticSwitch, MagneticSwitch, WithMagnetism, WithSwitch>
+{
+};
+struct MagneticFaderSwitch : SliderType<SliderTypeNames::kMagneticFaderSwitch, MagneticFaderSwitch, WithMagnetism,
+                                        WithFader, WithSwitch>
 {
 };
 
@@ -119,8 +142,7 @@ struct SliderTypes
 {
 };
 
-// The types in their fixed order, the plain one first. A type whose features are missing keeps its place
-// with an AbsentType until they exist.
+// The types in their fixed order, the plain one first.
 using SliderTypeList = SliderTypes<NoFeature,
                                    Fader,
                                    Double,
@@ -139,38 +161,22 @@ using SliderTypeList = SliderTypes<NoFeature,
                                    DoubleModulationFader,
                                    Constrained,
                                    CustomReset,
-                                   // switch:
-                                   AbsentType<18>,
+                                   Switch,
                                    Discretized,
-                                   // highlight:
-                                   AbsentType<20>,
-                                   // modulationhighlight:
-                                   AbsentType<21>,
-                                   // magneticmodulationhighlight:
-                                   AbsentType<22>,
+                                   Highlight,
+                                   ModulationHighlight,
+                                   MagneticModulationHighlight,
                                    MouseUpNotifier,
-                                   // magneticswitch:
-                                   AbsentType<24>,
-                                   // magneticfaderswitch:
-                                   AbsentType<25>>;
+                                   MagneticSwitch,
+                                   MagneticFaderSwitch>;
 
 namespace SliderTypeSearch {
-
-template <typename T>
-struct IsAbsent : std::false_type
-{
-};
-template <int N>
-struct IsAbsent<AbsentType<N>> : std::true_type
-{
-};
 
 template <typename View, typename Type, typename... Rest>
 SliderCreator Find(const std::string& type)
 {
-    if constexpr (!IsAbsent<Type>::value)
-        if (type == Type::kName)
-            return &Type::template Composition<View>::Create;
+    if (type == Type::kName)
+        return &Type::template Composition<View>::Create;
     if constexpr (sizeof...(Rest) > 0)
         return Find<View, Rest...>(type);
     else

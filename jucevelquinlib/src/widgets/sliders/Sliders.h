@@ -14,7 +14,7 @@
 // Adding a view (Sliders.cpp): include the view's header on its line in the include block and put the class
 // on its line of SliderViewList (replacing the AbsentView that holds its place). Every type then exists on
 // the view; the view class takes ISlider's constructor arguments and declares kViewName.
-// Adding a type: a struct with kName and the Composition alias, appended to SliderTypeList.
+// The types and their order are SliderTypes.h's.
 // Thread: message (registries under a static's guard).
 #include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"

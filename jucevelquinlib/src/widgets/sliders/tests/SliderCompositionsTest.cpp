@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsKnobImage.h"
 #include "jucevelquinlib/src/widgets/sliders/SliderViewsText.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -52,6 +53,8 @@ const std::map<std::string, std::set<std::string>> kTypeEntries = {
      {"mod-color", "mod-inactive-color", "mod-no-amount-color", "mod-hover-color", "mod-amount-click",
       "mod-base-click", "mod-reverse", "mod-range-multiplier", "mod-dead-zone", "show-empty-amount",
       "use-dest-index-as-feedback-offset", "mod-assign-always-on"}},
+    {"switch", {"switch-img", "switch-sensitivity", "switch-on-min", "switch-on-state", "tooltip-on", "tooltip-off"}},
+    {"highlight", {"highlight-color", "highlight-edit-range"}},
 };
 
 // A type's entries: those of its features.
@@ -66,6 +69,10 @@ std::set<std::string> EntriesOfType(const std::string& type)
         {"doubleandmod", {"feedback", "modulation", "double"}},
         {"modfader", {"feedback", "modulation", "fader"}},
         {"doublemodfader", {"feedback", "modulation", "fader", "double"}},
+        {"modulationhighlight", {"feedback", "modulation", "highlight"}},
+        {"magneticmodulationhighlight", {"magnetic", "feedback", "modulation", "highlight"}},
+        {"magneticswitch", {"magnetic", "switch"}},
+        {"magneticfaderswitch", {"magnetic", "fader", "switch"}},
     };
     const auto found = joined.find(type);
     if (found == joined.end())
@@ -110,15 +117,10 @@ void AddPairs(std::vector<Pair>& pairs, std::vector<std::string>& names, Lib::Sl
 {
     const auto add = [&](auto tag) {
         using Type = decltype(tag);
-        if constexpr (Lib::SliderTypeSearch::IsAbsent<Type>::value)
-            names.push_back("(absent)");
-        else
-        {
-            using Composition = typename Type::template Composition<View>;
-            names.push_back(Type::kName);
-            pairs.push_back({View::kViewName, Type::kName, &typeid(Composition), &Composition::GetCompositionRegistry(),
-                             &ViewTable<View>()});
-        }
+        using Composition = typename Type::template Composition<View>;
+        names.push_back(Type::kName);
+        pairs.push_back({View::kViewName, Type::kName, &typeid(Composition), &Composition::GetCompositionRegistry(),
+                         &ViewTable<View>()});
     };
     (add(Types{}), ...);
 }
@@ -144,6 +146,12 @@ protected:
         AddParam(5, "CompLower", 0.2f);
         AddParam(7, "CompAmount", 0.75f);
         AddParam(8, "CompActivated", 1.0f);
+        AddParam(9, "CompSwitch", 0.0f);
+        TestParam& region = AddParam(10, "CompRegion");
+        region.data = true;
+        const float edges[2] = {0.3f, 0.6f};
+        region.bytes.resize(sizeof(edges));
+        std::memcpy(region.bytes.data(), edges, sizeof(edges));
         AddParam(6, "CompDigit", 7.0f / 9.0f).items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
         mFolder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/sliders/tests/gallery";
         Resources::Instance().AddNewResourcesPath(mFolder + "/");
@@ -157,11 +165,10 @@ TEST_F(SliderCompositionsTest, EveryPairOfTheGalleryIsTheCompositionOfItsViewAnd
     std::vector<std::string> listed;
     const std::vector<Pair> pairs = AllPairs<ISlider, Lib::SoftBar, Lib::SoftKnob, Lib::SoftImageKnob, Lib::SlidingKnob,
                                              Lib::ImageSlider, Lib::ImageTextSlider, Lib::TextSlider>(listed);
-    // Every view lists the 26 names in their order (a type still without its features holds its place).
+    // Every view lists the 26 names in their order.
     ASSERT_EQ(listed.size(), 8 * kTypeNames.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
-        if (listed[i] != "(absent)")
-            EXPECT_EQ(listed[i], kTypeNames[i % kTypeNames.size()]) << i;
+        EXPECT_EQ(listed[i], kTypeNames[i % kTypeNames.size()]) << i;
 
     mRoot = std::make_unique<UI::SmartComponent>("root");
     mRoot->setSize(800, 460);
@@ -243,6 +250,19 @@ TEST_F(SliderCompositionsTest, TheFirstFaultInReadingOrderIsTheOneReported)
          "S: feedback-data-type unknown: word"},
         {R"(<slider title="S" param="CompValue" w="14" h="40" type="magneticmodulation"/>)",
          "(S) WithMagnetism: need at least one <zone>."},
+        // The magnets, the thumb, then the switch.
+        {R"(<softknob title="S" param="CompValue" w="40" h="40" type="magneticfaderswitch"><zone from="0" to="1"
+              val-from="0" val-to="1"/></softknob>)",
+         "Fader S needs a fader-image or a fader-size"},
+        {R"(<softknob title="S" param="CompValue" w="40" h="40" type="magneticfaderswitch" fader-size="6"><zone
+              from="0" to="1" val-from="0" val-to="1"/></softknob>)",
+         "Can't find switch parameter for component S"},
+        // The modulation display before the region.
+        {R"(<textslider title="S" param="CompValue" w="40" h="18" type="modulationhighlight"/>)",
+         "(S) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+        {R"(<textslider title="S" param="CompValue" w="40" h="18" type="modulationhighlight">
+              <multiple_params param="CompAmount" title="mod-amount"/></textslider>)",
+         "WithHighlightedRegion: Can't find highlighted-region parameter for component S"},
         // The view's own attributes before any feature's.
         {R"(<softimageknob title="S" param="CompValue" w="40" h="40" type="double" center-image="none.png"/>)",
          "Can't find center-image none.png for component S"},

@@ -6,14 +6,12 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# The types in the factory's order; the ones whose features are not built yet stay out of the gallery.
+# The types in the factory's order.
 TYPES = ["", "fader", "double", "modulation", "feedback", "ghost", "ghostfader", "magnetic", "doublemagnetic",
          "magneticfader", "magneticmodulation", "hiddenandvarying", "mapped_sensitivity", "doubleandmod",
          "modfader", "doublemodfader", "constrained", "customreset", "switch", "discretized", "highlight",
          "modulationhighlight", "magneticmodulationhighlight", "mouseupnotifier", "magneticswitch",
          "magneticfaderswitch"]
-PENDING = {"switch", "highlight", "modulationhighlight", "magneticmodulationhighlight", "magneticswitch",
-           "magneticfaderswitch"}
 
 VIEWS = ["slider", "softbar", "softknob", "softimageknob", "slidingknob", "imageslider", "imagetextslider",
          "textslider"]
@@ -43,6 +41,9 @@ THUMB = 'fader-size="8" fader-color="FFF2ECFA"'
 MODULATION = ('<multiple_params param="CompAmount" title="mod-amount"/>'
               '<multiple_params param="CompActivated" title="mod-activated"/>')
 ASSIGNED = 'mod-assign-always-on="1"'
+SWITCH = '<multiple_params param="CompSwitch" title="Switch"/>'
+REGION = '<multiple_params param="CompRegion" title="highlighted-region"/>'
+HIGHLIGHT = 'highlight-color="FFFFE060"'
 
 # Each type's attributes and children.
 TYPE_PARTS = {
@@ -68,6 +69,12 @@ TYPE_PARTS = {
     "modfader": (ASSIGNED + " " + THUMB, MODULATION),
     "doublemodfader": (ASSIGNED + " " + THUMB + ' show-both-params="1" secondary-color="FFFFC04C"',
                        MODULATION + SECONDARY),
+    "switch": ("", SWITCH),
+    "highlight": (HIGHLIGHT, REGION),
+    "modulationhighlight": (ASSIGNED + " " + HIGHLIGHT, MODULATION + REGION),
+    "magneticmodulationhighlight": (ASSIGNED + " " + HIGHLIGHT, ZONES + MODULATION + REGION),
+    "magneticswitch": ("", ZONES + SWITCH),
+    "magneticfaderswitch": (THUMB, ZONES + SWITCH),
 }
 
 
@@ -87,7 +94,7 @@ def element(view, type_name, x, y):
 
 
 def main():
-    types = [t for t in TYPES if t not in PENDING]
+    types = TYPES
     width = LEFT + CELL_W * len(types) + CELL_W + 8
     height = TOP + CELL_H * len(VIEWS) + 8
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
