@@ -5,13 +5,19 @@
 // with the repaint of that knob. Painting goes into an image in software, as the window's would: the X
 // server's copy of it is left out, the same for both. Teardown is outside the timing. Run in one process on
 // one Xvfb display (scripts/xvfb-run.sh); the ratios of the pairs are the figures. Logging is off.
+// The compositions' gallery (one slider per view and type, 208) is built and first painted against as many
+// juce::Sliders, rotary and linear in turn; and one repaint of a softknob whose engine feedback keeps a
+// history (its region drawn from the statistics of the samples) after a new block of samples, as the
+// controller hands engine outputs on every 20 ms, against a plain juce::Slider's repaint after a new value.
 #include "bench/BenchEditorWindow.h"
 #include "jucevelquinlib/src/widgets/sliders/Sliders.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +90,16 @@ std::string SliderGui(bool withOthers)
     return text + "</components></rootnode>";
 }
 
+// The factory joins the builder's registry once per process.
+void RegisterSlidersOnce()
+{
+    static const bool registered = [] {
+        LP::RegisterSliders(UI::WidgetRegistry::Instance());
+        return true;
+    }();
+    (void)registered;
+}
+
 // What the window's repaint of an area draws, into an image.
 void PaintArea(juce::Component& root, juce::Rectangle<int> area)
 {
@@ -98,11 +114,7 @@ struct SliderWindow : Velquin::Bench::BenchEditorWindow
 {
     explicit SliderWindow(bool withOthers) : gui(SliderGui(withOthers))
     {
-        static const bool registered = [] {
-            LP::RegisterSliders(UI::WidgetRegistry::Instance());
-            return true;
-        }();
-        (void)registered;
+        RegisterSlidersOnce();
         Velquin::Resources::Instance().AddNewResourcesPath(std::string(BENCH_SLIDER_IMAGES) + "/");
         for (int id = 1; id <= kKnobs + kOtherCount * kEach; ++id)
             table.Add(id, "P" + Number(id), 0.5f).defaultValue = 0.5f;
@@ -259,6 +271,164 @@ void BM_PlainSlidersDragRepaint(benchmark::State& state)
     OnBuilt(state, PlainWindow(), DragRepaint<PlainWindow>);
 }
 
+
+// ---- The compositions' gallery and a feedback history ----
+
+// The gallery's parameters by the test builder's names (P<id>); the region and feedback blocks are data.
+const std::pair<const char*, const char*> kGalleryParams[] = {
+    {"CompValue", "P1"},      {"CompSecond", "P2"},    {"CompFeedback", "P3"}, {"CompUpper", "P4"},
+    {"CompLower", "P5"},      {"CompDigit", "P6"},     {"CompAmount", "P7"},   {"CompActivated", "P8"},
+    {"CompSwitch", "P9"},     {"CompRegion", "P10"},
+};
+constexpr int kGalleryWidth = 1288;
+constexpr int kGalleryHeight = 470;
+constexpr int kGalleryCells = 208;
+
+std::string GalleryGui()
+{
+    std::ifstream file(std::string(BENCH_SLIDER_IMAGES) + "/sliders-compositions.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string gui = text.str();
+    for (const auto& [name, id] : kGalleryParams)
+    {
+        const std::string from = std::string("param=\"") + name + "\"";
+        const std::string to = std::string("param=\"") + id + "\"";
+        for (std::size_t at = gui.find(from); at != std::string::npos; at = gui.find(from, at + to.size()))
+            gui.replace(at, from.size(), to);
+    }
+    return gui;
+}
+
+struct GalleryWindow : Velquin::Bench::BenchEditorWindow
+{
+    GalleryWindow() : gui(GalleryGui())
+    {
+        RegisterSlidersOnce();
+        Velquin::Resources::Instance().AddNewResourcesPath(std::string(BENCH_SLIDER_IMAGES) + "/");
+        const float values[] = {0.65f, 0.3f, 0.85f, 0.8f, 0.2f, 7.0f / 9.0f, 0.75f, 1.0f, 0.0f, 0.0f};
+        for (int id = 1; id <= 10; ++id)
+            table.Add(id, "P" + Number(id), values[id - 1]);
+        table.Get(6).items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        table.Get(10).data = true;
+        table.Get(10).bytes.assign(8, 0);
+    }
+    void Build()
+    {
+        Show(gui, kGalleryWidth, kGalleryHeight);
+        Paint();
+    }
+    void Paint() { PaintArea(*root, root->getLocalBounds()); }
+    void TearDown()
+    {
+        builder.reset();
+        root.reset();
+    }
+
+    std::string gui;
+};
+
+// As many sliders in plain JUCE code, in the gallery's grid.
+struct PlainGalleryWindow
+{
+    void Build()
+    {
+        root = std::make_unique<juce::Component>();
+        root->setSize(kGalleryWidth, kGalleryHeight);
+        for (int i = 0; i < kGalleryCells; ++i)
+        {
+            const bool rotary = i % 2 == 0;
+            auto slider = std::make_unique<juce::Slider>(
+                rotary ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical,
+                juce::Slider::NoTextBox);
+            slider->setRange(0.0, 1.0);
+            slider->setValue(0.65, juce::dontSendNotification);
+            slider->setBounds(92 + (i % 26) * 44, 46 + (i / 26) * 52, rotary ? 40 : 14, 40);
+            root->addAndMakeVisible(*slider);
+            sliders.push_back(std::move(slider));
+        }
+        root->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        root->setVisible(true);
+        Paint();
+    }
+    void Paint() { PaintArea(*root, root->getLocalBounds()); }
+    void TearDown()
+    {
+        root.reset();
+        sliders.clear();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<std::unique_ptr<juce::Slider>> sliders;
+    std::unique_ptr<juce::Component> root;
+};
+
+void BM_CompositionsGalleryBuildAndFirstPaint(benchmark::State& state)
+{
+    GalleryWindow window;
+    BuildAndFirstPaint(state, window);
+    window.Build();
+    state.counters["sliders"] = CountSliders(*window.root);
+    window.TearDown();
+}
+
+void BM_PlainGallerySlidersBuildAndFirstPaint(benchmark::State& state)
+{
+    PlainGalleryWindow window;
+    BuildAndFirstPaint(state, window);
+}
+
+// A softknob whose feedback keeps 64 blocks of 16 float samples; each iteration hands it the next block, as
+// the controller does, and repaints the knob.
+constexpr int kHistorySamples = 16;
+
+void BM_FeedbackHistoryRepaint(benchmark::State& state)
+{
+    Velquin::Bench::BenchEditorWindow window;
+    RegisterSlidersOnce();
+    window.table.Add(1, "P1", 0.5f);
+    auto& block = window.table.Add(2, "P2");
+    block.data = true;
+    block.bytes.assign(kHistorySamples * sizeof(float), 0);
+    window.Show(R"(<rootnode><components x="0" y="0" w="80" h="80"><softknob title="S1" x="4" y="4" w="72" h="72"
+        param="P1" type="feedback" bg-color="303440" fg-color="B07CE8" feedback-history-size="64"
+        feedback-color="80FF5050"><multiple_params param="P2" title="feedback"/></softknob></components></rootnode>)",
+                80, 80);
+    juce::Component& knob = *window.builder->GetContext().FindComponent("S1");
+    const juce::Rectangle<int> area = window.root->getLocalArea(&knob, knob.getLocalBounds());
+    std::vector<float> samples(kHistorySamples);
+    int tick = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kHistorySamples; ++i)
+            samples[static_cast<std::size_t>(i)] = 0.5f + 0.4f * std::sin(0.05f * static_cast<float>(tick * kHistorySamples + i));
+        window.table.SetData(0, 2, samples.data(), samples.size() * sizeof(float));
+        PaintArea(*window.root, area);
+        ++tick;
+    }
+    window.builder.reset();
+    window.root.reset();
+}
+
+void BM_PlainSliderValueRepaint(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::Component root;
+    root.setSize(80, 80);
+    juce::Slider slider(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setRange(0.0, 1.0);
+    slider.setBounds(4, 4, 72, 72);
+    root.addAndMakeVisible(slider);
+    root.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    root.setVisible(true);
+    int tick = 0;
+    for (auto _ : state)
+    {
+        slider.setValue(0.5 + 0.4 * std::sin(0.05 * tick++), juce::dontSendNotification);
+        PaintArea(root, slider.getBounds());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SliderXmlBuildAndFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -267,3 +437,7 @@ BENCHMARK(BM_SliderXmlFullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_PlainSlidersFullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SliderXmlDragRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSlidersDragRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompositionsGalleryBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGallerySlidersBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedbackHistoryRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSliderValueRepaint)->Unit(benchmark::kMicrosecond);
