@@ -10,6 +10,7 @@
 // history (its region drawn from the statistics of the samples) after a new block of samples, as the
 // controller hands engine outputs on every 20 ms, against a plain juce::Slider's repaint after a new value.
 #include "bench/BenchEditorWindow.h"
+#include "jucevelquinlib/src/widgets/sliders/SliderFeatures.h"
 #include "jucevelquinlib/src/widgets/sliders/Sliders.h"
 
 #include <benchmark/benchmark.h>
@@ -378,7 +379,7 @@ void BM_PlainGallerySlidersBuildAndFirstPaint(benchmark::State& state)
     BuildAndFirstPaint(state, window);
 }
 
-// A softknob whose feedback keeps 64 blocks of 16 float samples; each iteration hands it the next block, as
+// A softknob whose feedback keeps a history of 64 float samples; each iteration hands it the next block of 16, as
 // the controller does, and repaints the knob.
 constexpr int kHistorySamples = 16;
 
@@ -406,6 +407,9 @@ void BM_FeedbackHistoryRepaint(benchmark::State& state)
         PaintArea(*window.root, area);
         ++tick;
     }
+    // The samples the history holds: a knob that never received a block would have none.
+    if (const auto* feedback = dynamic_cast<const LP::WithFeedback*>(&knob))
+        state.counters["history"] = static_cast<double>(feedback->mHistory.size());
     window.builder.reset();
     window.root.reset();
 }
