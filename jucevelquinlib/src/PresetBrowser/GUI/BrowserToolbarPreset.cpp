@@ -181,7 +181,8 @@ void BrowserToolbarPreset::RegisterSignalsAndSlots()
     RegisterSlot<void(const std::string&)>("ExportPack", [this](const std::string& pack) {
         LogAbsent("Export of the pack " + pack);
     });
-    none("Save", [this] { SavePreset(false); });
+    // Takes the settings menu's "Save" (an int) straight, so that the product connects the two.
+    RegisterSlot<void(int)>("Save", [this](int) { Safely("slot", [this] { SavePreset(false); }); });
     none("SaveAs", [this] { SavePreset(true); });
     none("ConvertSingleToMulti", [this] { mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(true); });
     none("ConvertSingleToMultiWithoutDuplicatingChild",
@@ -782,11 +783,22 @@ PresetData BrowserToolbarPreset::BuildPresetToSave(const PresetDataId& chosen, c
 
 std::unique_ptr<juce::Drawable> BrowserToolbarPreset::Icon(std::size_t index) const
 {
+    auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel());
+    if (!lookAndFeel)
+        return nullptr;
+    // A font without the glyph would draw an empty box: the item goes without its icon then.
+    // The menu glyphs are the product's own, in its brand font.
+    const juce::Font font = lookAndFeel->GetBrandFont();
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    if (juce::Typeface* typeface = font.getTypefacePtr().get())
+        typeface->getGlyphPositions(mIcons[index], glyphs, offsets);
+    if (glyphs.isEmpty() || glyphs.getFirst() <= 0)
+        return nullptr;
     auto icon = std::make_unique<juce::DrawableText>();
     icon->setText(mIcons[index]);
     icon->setJustification(juce::Justification::centred);
-    if (auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel()))
-        icon->setFont(lookAndFeel->GetIconFont(), true);
+    icon->setFont(font, true);
     icon->setColour(juce::Colours::white);
     return icon;
 }
