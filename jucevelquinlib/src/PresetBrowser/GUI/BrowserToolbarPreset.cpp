@@ -214,7 +214,8 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::str
 
 PresetBrowserController* BrowserToolbarPreset::FindController() const
 {
-    if (mPresetManager && !mPresetManager->IsPresetBrowserDeferred() && mPresetManager->HasPresetBrowserController())
+    // A deferred browser opens here: the bar needs it from its first build on.
+    if (mPresetManager && mPresetManager->HasPresetBrowserController())
         if (auto* controller = dynamic_cast<PresetBrowserController*>(&mPresetManager->GetPresetBrowserController()))
             return controller;
     VLOG(LogChannel::kPreset, CLog::kError, kNoController);
