@@ -83,6 +83,9 @@ PlaylistController::PlaylistController(const std::string& databasePath, IPresetM
     CreateLevel(user);
     CreateLevel(playlists);
     mPlaylistFolder = playlists.generic_u8string();
+    // Program changes select from the playlists with the editor closed too: read them now, not when a view
+    // first shows them.
+    ReloadPlaylists();
 }
 
 PlaylistController::~PlaylistController()

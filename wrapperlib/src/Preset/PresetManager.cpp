@@ -193,6 +193,21 @@ void PresetManager::SetMapFilterMode(float value)
     SetControllerParam(0, kMapFilterMode, value);
 }
 
+void PresetManager::SetProgramChangeValue(float program)
+{
+    if (!mController || !(program >= 0.0f && program <= 127.0f))
+        return;
+    const auto* found = std::find_if(kReservedVstParamNames.begin(), kReservedVstParamNames.end(),
+                                     [](const char* name) { return std::string(name) == "VST_ProgramChange_0"; });
+    const std::int32_t id = mController->GetParamTables().GetReservedVstParamId(
+        0, static_cast<std::uint32_t>(found - kReservedVstParamNames.begin()));
+    if (id == -1)
+        return;
+    // Program n is n / 127, as a program change from the host reads it back.
+    mController->GetParamManager().SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id),
+                                                 ParamValue(std::round(program) / 127.0f));
+}
+
 void PresetManager::SetOmniModeOnItem(float item)
 {
     if (!mController)

@@ -38,6 +38,8 @@ public:
     bool HasSoundDesignModeFile() const override { return mHasSoundDesignFile; }
     void SetMapFilterMode(float value) override;
     void SetOmniModeOnItem(float item) override;
+    // The host's program parameter (channel 1's) shows the program of the playlist entry just selected.
+    void SetProgramChangeValue(float program) override;
     bool IsApplyingHostState() const override;
     bool IsPresetLoading() const override;
     void SetPresetLoading(bool loading, std::int32_t slot) override;

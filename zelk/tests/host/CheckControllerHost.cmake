@@ -21,6 +21,7 @@
 #                                 run of printable characters); "@ lacks" must not
 #   "@ copy <file> <to>"          copies a file under WORKDIR to another path there (the rest of the line)
 #   "@ remove <file>"             removes a file under WORKDIR (the rest of the line)
+#   "@ sqlite <db> <sql>"         runs the SQL on a database file under WORKDIR with sqlite3
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
 #   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
 #                                 with ENGINE installed there
@@ -201,6 +202,16 @@ foreach(line IN LISTS expected)
     get_filename_component(to "${WORKDIR}/${CMAKE_MATCH_2}" DIRECTORY)
     file(MAKE_DIRECTORY "${to}")
     file(COPY_FILE "${WORKDIR}/${CMAKE_MATCH_1}" "${WORKDIR}/${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^@ sqlite ([^ ]+) (.+)$")
+    # The statements go through a file: their semicolons would split a command line here.
+    set(db "${CMAKE_MATCH_1}")
+    string(REPLACE "<semicolon>" ";" sql "${CMAKE_MATCH_2}")
+    file(WRITE "${WORKDIR}/statements.sql" "${sql}")
+    execute_process(COMMAND sqlite3 "${WORKDIR}/${db}" INPUT_FILE "${WORKDIR}/statements.sql" RESULT_VARIABLE result
+                    ERROR_VARIABLE error)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "sqlite3 on ${db} failed: ${error}")
+    endif()
   elseif(line MATCHES "^@ remove (.+)$")
     file(REMOVE "${WORKDIR}/${CMAKE_MATCH_1}")
   elseif(line MATCHES "^@ env ([^ ]+) (.+)$")
