@@ -14,6 +14,8 @@
 // The result list with its header, and the drop zones.
 #include "jucevelquinlib/src/PresetBrowser/GUI/DropPresetComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
+// The save popup, the simple toolbar and the multi-slot loader.
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -89,6 +91,17 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                           });
     registry.AddComponent("presetbrowserresultlistheader", WidgetRegistry::FromElement<PresetResultListHeader>());
     registry.AddComponent("droppresetcomponent", WidgetRegistry::FromElement<DropPresetComponent>());
+
+    // The save popup, the simple toolbar and the multi-slot loader. "Tavik"'s secondary views keep the
+    // factory's plain component for the popup.
+    registry.AddComponent("preset-save-popup",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr
+                                  || (builder.GetContext().mSlotIndex != 0 && builder.GetProductName() == "Tavik"))
+                                  return nullptr;
+                              return PresetSavePopup::Create(node, name, builder.GetContext(),
+                                                             builder.GetPresetManager());
+                          });
 }
 
 } // namespace Velquin::JuceVelquinLib
