@@ -15,6 +15,7 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/DropPresetComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
 // The save popup, the simple toolbar and the multi-slot loader.
+#include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 
 namespace Velquin::JuceVelquinLib {
@@ -101,6 +102,13 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return PresetSavePopup::Create(node, name, builder.GetContext(),
                                                              builder.GetPresetManager());
+                          });
+    registry.AddComponent("presetmultiloader",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetMultiLoaderComponent::Create(node, name, builder.GetContext(),
+                                                                        builder.GetPresetManager());
                           });
 }
 
