@@ -2,6 +2,7 @@
 // of a multi preset, a pick loaded into a whole group, the assignment menu and its renames, group
 // stepping, the reset question, and saving a voice through the save popup.
 #include "BrowserCatalogueFixture.h"
+#include "MenuTestSupport.h"
 #include "SavePopupTestSupport.h"
 
 #include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
@@ -9,6 +10,8 @@
 #include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
 
@@ -409,6 +412,57 @@ TEST_F(PresetMultiLoaderTest, SaveOpensThePopupTitledWithThePartAndSavesThatVoic
     saved.mName = "Voice Two";
     EXPECT_FALSE(mController->FindPresetPath(saved, true).empty());
     EXPECT_EQ(PartNames(), "Deep Bass|Voice Two|Mine");
+}
+
+TEST_F(PresetMultiLoaderTest, TheGalleryShowsAGroupPickTheAssignMenuAndTheResetQuestion)
+{
+    const Velquin::Testing::ShippedFontsFolder fonts;
+    MenuCatcher catcher;
+    SetParts({"Deep Bass", "Deep Bass", "Lead One"});
+    mManager.Current().mChildren[2].mInstrument = 13; // a product whose parts are voices
+    const std::string gallery = VELQUIN_TEST_DATA_DIR "/../../src/PresetBrowser/GUI/tests/gallery/browser-save-multi.xml";
+    ASSERT_TRUE(BuildFile(gallery, 660, 400)) << Error();
+    mLoader = Find<PresetMultiLoaderComponent>("Gallery Multi");
+    ASSERT_NE(mLoader, nullptr);
+    for (const MultiLoaderVoice& voice : mLoader->GetVoices())
+        voice.mSingleButton->SetToggleState(true, false);
+    const auto snapshot = [&] { return mRootComponent->createComponentSnapshot(mRootComponent->getLocalBounds(), true, 1.0f); };
+
+    // A pick in voice 2 loads the group of voices 1 and 2 in one step.
+    Pick(1, "Mono Bass");
+    EXPECT_EQ(PartNames(), "Mono Bass|Mono Bass|Lead One");
+    EXPECT_EQ(mUndo.calls, (std::vector<std::string>{"begin Group 1 Load : Mono Bass", "end"}));
+
+    // Voice 2's group display opens "Assign To", painted open beside it.
+    const MultiLoaderVoice& second = mLoader->GetVoices()[1];
+    Click(*mLoader, *second.mGroupComponent);
+    ASSERT_EQ(catcher.count, 1);
+    EXPECT_EQ(Outline(catcher.request->menu), "0 Assign To|1 G1: Mono Bass|2 G2: Lead One|-|3 Create New group");
+    juce::LookAndFeel& look = mLoader->getLookAndFeel();
+    const juce::Image assign = PaintMenu(look, catcher.request->menu, "Create New group", 170);
+    const juce::Rectangle<int> display = second.mGroupComponent->getScreenBounds() - mRootComponent->getScreenPosition();
+    const juce::Image view = snapshot();
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(Velquin::Testing::PaintImage(660, 400, [&](juce::Graphics& g) {
+        g.drawImageAt(view, 0, 0);
+        g.drawImageAt(assign, display.getX(), display.getBottom());
+    }), "browser_save_multi_assign", 12, 80));
+    catcher.answer(3);
+    EXPECT_EQ(Groups(), "021");
+    EXPECT_EQ(PartNames(), "Mono Bass|Mono Bass (2)|Lead One");
+
+    // Reset's question.
+    auto* message = Find<MessagePopup>("MessagePopup");
+    Click(*mLoader, *mLoader->GetVoices()[2].mResetButton);
+    EXPECT_EQ(message->GetMessage()->GetText(), "Are you sure you want to reset this voice ?");
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(snapshot(), "browser_save_multi_reset", 12, 80));
+    Click(*message, *message->GetButton(1));
+
+    // Save, titled with the part's name.
+    auto* popup = Find<PresetSavePopup>("PresetSavePopup");
+    Click(*mLoader, *mLoader->GetVoices()[2].mSaveButton);
+    EXPECT_EQ(popup->GetTitle()->GetText(), "Save As (Voice 3)");
+    EXPECT_TRUE(popup->isVisible());
+    Click(*popup, *Find<Button>("Save Buttons Cancel"));
 }
 
 } // namespace
