@@ -2,8 +2,8 @@
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
 the mini views, the scale of ticks around a knob (the knobs themselves are drawn by the editor), the
 Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
-_HoverOff, _HoverOn), the level meters' bar (meter.png), the about box (about.png) and the preset browser's
-panel (browser-panel.png).
+_HoverOff, _HoverOn), the level meters' bar (meter.png), the about box (about.png), the preset browser's
+panel (browser-panel.png) and the preset bar's well (preset-bar.png).
 
     make_gui_images.py [--out resources/images]
 
@@ -224,6 +224,7 @@ def main():
             print("%s/%s: background %dx%d, ring %d" % (skin_name, size_name, w, h, ring))
     write_meter_images(args.out)
     write_browser_images(args.out)
+    write_preset_bar_images(args.out)
 
 
 # ---- The level meters' bar and the about box (meter.png, about.png). ----
@@ -321,6 +322,40 @@ def write_browser_images(out):
             bw, bh = int(round(BROWSER_W * scale)), int(round(BROWSER_H * scale))
             write_png(os.path.join(folder, "browser-panel.png"), bw, bh,
                       render(bw, bh, browser_panel_shader(skin, bw, bh, scale)))
+
+
+# ---- The preset bar under the header (preset-bar.png). ----
+PRESET_BAR_W, PRESET_BAR_H = 752, 22  # the bar at 125%
+PRESET_NAME_X, PRESET_NAME_W = 28, 240  # the name's field inside it, between previous and next
+
+
+def preset_bar_shader(skin, w, h, scale):
+    """The preset bar: a rounded well in the panel's colour with a thin edge, the name's field darker."""
+    r = 5 * scale
+    edge = max(1.0, 1.0 * scale)
+    name_x, name_w = PRESET_NAME_X * scale, PRESET_NAME_W * scale
+
+    def shade(x, y):
+        d = rounded_box(x, y, w, h, r)
+        if d > 0.0:
+            return (0.0, 0.0, 0.0, 0.0)
+        if d > -edge:
+            return skin["panel_line"] + (1.0,)
+        if name_x <= x < name_x + name_w:
+            return skin["bottom"] + (1.0,)
+        return skin["panel"] + (1.0,)
+
+    return shade
+
+
+def write_preset_bar_images(out):
+    for skin_name, skin in SKINS.items():
+        for size_name, scale in SIZES.items():
+            folder = os.path.join(out, skin_name, size_name)
+            os.makedirs(folder, exist_ok=True)
+            bw, bh = int(round(PRESET_BAR_W * scale)), int(round(PRESET_BAR_H * scale))
+            write_png(os.path.join(folder, "preset-bar.png"), bw, bh,
+                      render(bw, bh, preset_bar_shader(skin, bw, bh, scale)))
 
 
 if __name__ == "__main__":

@@ -371,6 +371,12 @@ void PresetBrowserController::SetToolbar(BrowserToolbarPreset* toolbar)
     mToolbar = toolbar;
 }
 
+void PresetBrowserController::DetachToolbar(BrowserToolbarPreset* toolbar)
+{
+    if (mToolbar == toolbar)
+        mToolbar = nullptr;
+}
+
 void PresetBrowserController::SetPresetBrowser(PresetBrowser* browser)
 {
     if (!browser)
@@ -514,6 +520,7 @@ void PresetBrowserController::SetBrowserAttached(bool attached)
     if (attached)
         return;
     mPresetBrowser = nullptr;
+    mToolbar = nullptr;
     for (SmartFilledController* pane :
          {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
           static_cast<SmartFilledController*>(&mCharacteristicsController), &mVariationsController,

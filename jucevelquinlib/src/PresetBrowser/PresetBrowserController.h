@@ -296,6 +296,8 @@ public:
     // --- Views.
     // Throw std::runtime_error for null.
     virtual void SetToolbar(BrowserToolbarPreset* toolbar);
+    // The toolbar goes: load results no longer reach it. Another toolbar stays attached.
+    void DetachToolbar(BrowserToolbarPreset* toolbar);
     virtual void SetPresetBrowser(PresetBrowser* browser);
     PresetBrowser* GetPresetBrowser() { return mPresetBrowser; }
     BrowserToolbarPreset* GetToolbar() { return mToolbar; }
@@ -328,6 +330,7 @@ public:
     std::string GetCurrentPresetCaption();
     std::string GetPresetCaption(std::int32_t product, const std::string& name);
     std::string GetDefaultPresetPath();
+    // Detaching forgets every view, the toolbar too.
     void SetBrowserAttached(bool attached);
     bool IsBrowserAttached() const { return mBrowserAttached; }
     void SetControllerButtonHeld(std::size_t button, bool held);

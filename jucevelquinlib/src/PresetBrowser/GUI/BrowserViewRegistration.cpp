@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/BrowserToolbarPreset.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/FilterItem.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetBrowserContainer.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledVariants.h"
@@ -90,6 +91,14 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               return PresetResultList::Create(node, name, builder.GetContext(),
                                                               builder.GetPresetManager());
                           });
+    // The preset bar; a slot's bar only shows and loads its slot.
+    registry.AddComponent("browser_toolbar_preset",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::BrowserToolbarPreset::Create(node, name, builder);
+                          });
+
     registry.AddComponent("presetbrowserresultlistheader", WidgetRegistry::FromElement<PresetResultListHeader>());
     registry.AddComponent("droppresetcomponent", WidgetRegistry::FromElement<DropPresetComponent>());
 
