@@ -18,6 +18,7 @@
 // The save popup, the simple toolbar and the multi-slot loader.
 #include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SimpleBrowserToolbarPreset.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -111,6 +112,12 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return PresetSavePopup::Create(node, name, builder.GetContext(),
                                                              builder.GetPresetManager());
+                          });
+    registry.AddComponent("simple_browser_toolbar_preset",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::SimpleBrowserToolbarPreset::Create(node, name, builder);
                           });
     registry.AddComponent("presetmultiloader",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
