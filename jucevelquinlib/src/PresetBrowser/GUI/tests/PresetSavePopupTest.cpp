@@ -4,6 +4,7 @@
 #include "SavePopupTestSupport.h"
 
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/BrowserToolbarPreset.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledComponent.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
@@ -274,6 +275,48 @@ TEST_F(PresetSavePopupTest, MissingPartsStopTheBuild)
     }
     EXPECT_FALSE(Build(SavePopupXml()));
     EXPECT_NE(Error().find("Mandatory component MessagePopup not found"), std::string::npos) << Error();
+}
+
+TEST_F(PresetSavePopupTest, ThePresetBarsSaveAsGoesThroughThePopupAndWritesThePreset)
+{
+    const std::string toolbar = R"(
+      <browser_toolbar_preset title="Toolbar" x="0" y="360" w="400" h="30">
+        <button title="Toolbar_Preset_Preset" x="0" y="0" w="150" h="30" monostable="0"/>
+        <button title="Toolbar_Preset_Previous" x="150" y="0" w="30" h="30" monostable="1"/>
+        <button title="Toolbar_Preset_Next" x="180" y="0" w="30" h="30" monostable="1"/>
+        <button title="Toolbar_Preset_Type" x="210" y="0" w="100" h="30" monostable="0"/>
+        <button title="Toolbar_Settings_Button" x="310" y="0" w="30" h="30" monostable="0"/>
+      </browser_toolbar_preset>)";
+    SetCurrent("Deep Bass");
+    mManager.SetModified(true);
+    mManager.SetPresetsFolder(Root());
+    ASSERT_TRUE(Build(toolbar + SavePopupXml() + MessagePopupXml(), 420, 400)) << Error();
+    auto* bar = Find<BrowserViews::BrowserToolbarPreset>("Toolbar");
+    mPopup = Find<PresetSavePopup>("PresetSavePopup");
+    mMessage = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(bar, nullptr);
+    bar->SavePreset(true);
+    ASSERT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetListener(), bar);
+    EXPECT_EQ(Bank(), "User"); // a factory preset is saved as a user one
+
+    Type("My Chorus", "Me", "Live", "Pad");
+    mPopup->Save();
+    EXPECT_FALSE(mPopup->isVisible());
+    PresetDataId saved = Id("Mine");
+    saved.mName = "My Chorus";
+    saved.mPack = "Live";
+    const std::string path = mController->FindPresetPath(saved, true);
+    EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(path.rfind(Root(), 0), 0u) << path;
+    EXPECT_NE(path.find("/User/Live/My Chorus"), std::string::npos) << path;
+    EXPECT_EQ(bar->GetPresetButton()->GetText(), "My Chorus");
+
+    // Saving again asks first.
+    bar->SavePreset(true);
+    Type("My Chorus", "Me", "Live", "Pad");
+    mPopup->Save();
+    EXPECT_EQ(MessageTitle(), "Overwrite existing file ?");
 }
 
 } // namespace
