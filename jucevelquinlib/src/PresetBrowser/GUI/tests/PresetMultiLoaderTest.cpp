@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SimpleBrowserToolbarPreset.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
@@ -414,7 +415,7 @@ TEST_F(PresetMultiLoaderTest, SaveOpensThePopupTitledWithThePartAndSavesThatVoic
     EXPECT_EQ(PartNames(), "Deep Bass|Voice Two|Mine");
 }
 
-TEST_F(PresetMultiLoaderTest, TheGalleryShowsAGroupPickTheAssignMenuAndTheResetQuestion)
+TEST_F(PresetMultiLoaderTest, TheGalleryShowsAGroupPickTheAssignMenuTheResetQuestionAndTheFilterMenu)
 {
     const Velquin::Testing::ShippedFontsFolder fonts;
     MenuCatcher catcher;
@@ -463,6 +464,24 @@ TEST_F(PresetMultiLoaderTest, TheGalleryShowsAGroupPickTheAssignMenuAndTheResetQ
     EXPECT_EQ(popup->GetTitle()->GetText(), "Save As (Voice 3)");
     EXPECT_TRUE(popup->isVisible());
     Click(*popup, *Find<Button>("Save Buttons Cancel"));
+
+    // The simple toolbar's filter menu, its banks painted open beside it.
+    auto* toolbar = Find<BrowserViews::SimpleBrowserToolbarPreset>("Gallery Simple Toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->ShowTypeMenu();
+    ASSERT_EQ(catcher.count, 2);
+    const juce::PopupMenu& filters = catcher.request->menu;
+    EXPECT_EQ(Outline(filters), "1 ALL*|-|Banks{2 Factory|3 Mono|4 My Bank}|Types{5 Bass|6 Lead|7 Pad}");
+    const juce::Image filterMenu = PaintMenu(look, filters, "Banks", 120);
+    const juce::Image bankMenu = PaintMenu(look, *SubMenu(filters, "Banks"), "", 120);
+    const juce::Rectangle<int> type = toolbar->GetTypeButton()->getScreenBounds() - mRootComponent->getScreenPosition();
+    const juce::Image bar = snapshot();
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(Velquin::Testing::PaintImage(660, 400, [&](juce::Graphics& g) {
+        g.drawImageAt(bar, 0, 0);
+        g.drawImageAt(filterMenu, type.getX(), type.getBottom());
+        g.drawImageAt(bankMenu, type.getX() + 120, type.getBottom() + 30);
+    }), "browser_save_multi_toolbar", 12, 80));
+    catcher.answer(0);
 }
 
 } // namespace
