@@ -375,6 +375,14 @@ std::vector<PresetDataId>& IPresetManager::GetCurrentPartsList()
     return mCurrentPreset.mChildren;
 }
 
+void IPresetManager::SetCurrentPartIds(const std::vector<PresetDataId>& ids)
+{
+    std::vector<PresetDataId>& parts = GetCurrentPartsList(); // locks by itself when it grows the lists
+    auto lock = LockCurrentPreset();
+    for (std::size_t i = 0; i < parts.size() && i < ids.size(); ++i)
+        parts[i] = ids[i];
+}
+
 PresetDataId& IPresetManager::GetEditedPresetId()
 {
     const std::int32_t slot = mCurrentSlot.load();

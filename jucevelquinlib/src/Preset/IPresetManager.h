@@ -156,6 +156,8 @@ public:
     void SetCurrentPresetId(const PresetDataId& id, std::int32_t productIndex);
     // The part list of the slot being edited in a host-instrument preset, else the top-level children.
     std::vector<PresetDataId>& GetCurrentPartsList();
+    // Copies ids[i] into entry i of GetCurrentPartsList for every i both have, under the lock.
+    void SetCurrentPartIds(const std::vector<PresetDataId>& ids);
     const PresetDataId& GetDisplayedId() const { return mDisplayedId; }
     std::int32_t GetDisplayedSlot() const { return mDisplayedSlot; }
     std::int32_t GetDisplayedPart() const { return mDisplayedPart; }

@@ -69,6 +69,7 @@ public:
     std::int32_t GetFirstAllTypesEntry() const { return mFirstAllTypesEntry; }
     std::int32_t GetAllTypesEntryCount() const { return mAllTypesEntryCount; }
     std::int32_t GetInstrument() const { return mInstrument; }
+    std::int32_t GetMode() const { return mMode; }
 
     PresetDataId mSelectedId;
     std::int32_t mSelectedPart = 0;

@@ -194,20 +194,26 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::str
                                                    DeclarativeUI::UIBuilder& builder)
 {
     DeclarativeUI::XmlBuildContext& context = builder.GetContext();
-    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(node->first_attribute("predefined-style"),
-                                                                       context.mPredefinedStyles,
-                                                                       context.mStringConstants);
     const std::string extension =
         DeclarativeUI::UIBuilderUtils::GetStringAttribute("extension", node, nullptr, "", context.mStringConstants);
     auto toolbar = std::make_unique<BrowserToolbarPreset>(name, builder.GetPresetManager(), extension, false,
                                                           static_cast<std::int32_t>(context.mSlotIndex));
-    if (const XmlAttribute* inlineDelete = node->first_attribute("inline-delete"))
-        toolbar->mInlineDelete = std::string(inlineDelete->value(), inlineDelete->value_size()) == "1";
-    toolbar->mShowPlaylistIO = ReadBool("show-playlist-io", node, nullptr, true, context);
-    toolbar->mEnableSave = ReadBool("enable-save", node, style, true, context);
-    toolbar->mSelectAfterImport = ReadBool("select-after-import", node, style, true, context);
-    toolbar->mUIBuilder = &builder;
+    ReadAttributes(*toolbar, node, builder);
     return toolbar.release();
+}
+
+void BrowserToolbarPreset::ReadAttributes(BrowserToolbarPreset& toolbar, XmlNode* node, DeclarativeUI::UIBuilder& builder)
+{
+    DeclarativeUI::XmlBuildContext& context = builder.GetContext();
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(node->first_attribute("predefined-style"),
+                                                                       context.mPredefinedStyles,
+                                                                       context.mStringConstants);
+    if (const XmlAttribute* inlineDelete = node->first_attribute("inline-delete"))
+        toolbar.mInlineDelete = std::string(inlineDelete->value(), inlineDelete->value_size()) == "1";
+    toolbar.mShowPlaylistIO = ReadBool("show-playlist-io", node, nullptr, true, context);
+    toolbar.mEnableSave = ReadBool("enable-save", node, style, true, context);
+    toolbar.mSelectAfterImport = ReadBool("select-after-import", node, style, true, context);
+    toolbar.mUIBuilder = &builder;
 }
 
 // ------------------------------------------------------------------------------------- building
@@ -709,8 +715,15 @@ void BrowserToolbarPreset::SavePreset(bool saveAs)
 
 bool BrowserToolbarPreset::OpenSavePopup(const PresetDataId& id)
 {
-    LogAbsent("The save popup for " + id.mName);
-    return false;
+    auto* popup = dynamic_cast<PresetSavePopup*>(mSavePopup);
+    if (!popup)
+    {
+        LogAbsent("The save popup for " + id.mName);
+        return false;
+    }
+    popup->Open(id, this, 0);
+    popup->Show(std::string());
+    return true;
 }
 
 void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& chosen)

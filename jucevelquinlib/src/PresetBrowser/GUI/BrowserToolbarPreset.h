@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
 
 #include <boost/signals2/signal.hpp>
@@ -54,6 +55,7 @@ class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public DeclarativeUI::ISmartComponentListener,
                              public IPresetManager::IListener,
                              public JuceVelquinLib::BrowserToolbarPreset,
+                             public SavePopupListener,
                              public juce::MultiTimer
 {
 public:
@@ -88,6 +90,9 @@ public:
     ~BrowserToolbarPreset() override;
 
     static BrowserToolbarPreset* Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder);
+    // The attributes every preset toolbar reads ("inline-delete", "show-playlist-io", "enable-save",
+    // "select-after-import").
+    static void ReadAttributes(BrowserToolbarPreset& toolbar, XmlNode* node, DeclarativeUI::UIBuilder& builder);
 
     // Throws CException "Missing at least one mandatory button" without the name, settings, next or
     // previous button.
@@ -110,8 +115,8 @@ public:
 
     // --- Saving. The save popup's answers (its listener).
     void SavePreset(bool saveAs);
-    void PopupSaveOk(const PresetDataId& chosen);
-    void PopupSaveCancel();
+    void PopupSaveOk(const PresetDataId& chosen) override;
+    void PopupSaveCancel() override;
     static PresetData BuildPresetToSave(const PresetDataId& chosen, const PresetData& current, std::int32_t slot,
                                         std::int32_t productIndex);
 

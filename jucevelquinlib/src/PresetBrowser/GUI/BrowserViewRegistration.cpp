@@ -15,6 +15,10 @@
 // The result list with its header, and the drop zones.
 #include "jucevelquinlib/src/PresetBrowser/GUI/DropPresetComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
+// The save popup, the simple toolbar and the multi-slot loader.
+#include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SimpleBrowserToolbarPreset.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -98,6 +102,30 @@ void RegisterBrowserViews(WidgetRegistry& registry)
 
     registry.AddComponent("presetbrowserresultlistheader", WidgetRegistry::FromElement<PresetResultListHeader>());
     registry.AddComponent("droppresetcomponent", WidgetRegistry::FromElement<DropPresetComponent>());
+
+    // The save popup, the simple toolbar and the multi-slot loader. "Tavik"'s secondary views keep the
+    // factory's plain component for the popup.
+    registry.AddComponent("preset-save-popup",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr
+                                  || (builder.GetContext().mSlotIndex != 0 && builder.GetProductName() == "Tavik"))
+                                  return nullptr;
+                              return PresetSavePopup::Create(node, name, builder.GetContext(),
+                                                             builder.GetPresetManager());
+                          });
+    registry.AddComponent("simple_browser_toolbar_preset",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::SimpleBrowserToolbarPreset::Create(node, name, builder);
+                          });
+    registry.AddComponent("presetmultiloader",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return PresetMultiLoaderComponent::Create(node, name, builder.GetContext(),
+                                                                        builder.GetPresetManager());
+                          });
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -2,6 +2,7 @@
 // "presetloader" widget that opens them: its attributes, signals, text, hover texts, a missing browser
 // controller, and its gallery with the menus painted beside it, compared with an approved image.
 #include "BrowserCatalogueFixture.h"
+#include "MenuTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetLoaderComponent.h"
@@ -20,55 +21,6 @@ namespace {
 
 using DeclarativeUI::AsyncPopups;
 using DeclarativeUI::MenuRequest;
-
-// Keeps the last menu and its answer instead of showing JUCE's window.
-class MenuCatcher : public AsyncPopups::MenuPresenter
-{
-public:
-    MenuCatcher() { AsyncPopups::SetMenuPresenter(this); }
-    ~MenuCatcher() override { AsyncPopups::SetMenuPresenter(nullptr); }
-    void Present(const std::shared_ptr<MenuRequest>& shown, juce::Component&, AsyncPopups::Answer given) override
-    {
-        request = shown;
-        answer = std::move(given);
-        ++count;
-    }
-    std::shared_ptr<MenuRequest> request;
-    AsyncPopups::Answer answer;
-    int count = 0;
-};
-
-// A menu as one line: "id text" for an item, "text{...}" for a submenu, "-" for a separator; "*" marks a
-// tick, "~" a disabled row.
-std::string Outline(const juce::PopupMenu& menu)
-{
-    std::string text;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        const juce::PopupMenu::Item& item = it.getItem();
-        if (!text.empty())
-            text += "|";
-        if (item.isSeparator)
-        {
-            text += "-";
-            continue;
-        }
-        if (item.subMenu == nullptr)
-            text += std::to_string(item.itemID) + " ";
-        text += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "~");
-        if (item.subMenu != nullptr)
-            text += "{" + Outline(*item.subMenu) + "}";
-    }
-    return text;
-}
-
-const juce::PopupMenu* SubMenu(const juce::PopupMenu& menu, const std::string& name)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().subMenu != nullptr && it.getItem().text.toStdString() == name)
-            return it.getItem().subMenu.get();
-    return nullptr;
-}
 
 class PresetMenuTest : public BrowserCatalogueFixture
 {
@@ -315,31 +267,6 @@ TEST_F(PresetLoaderWidgetTest, HoverTextsAndTheModifiedMarker)
     EXPECT_EQ(Text(*loader), "Warm Pad*");
     loader->SetPreset(Id("Warm Pad"), false);
     EXPECT_EQ(Text(*loader), "Warm Pad");
-}
-
-// The loader and its open menus painted in software, each level as JUCE's look and feel draws its rows, with
-// the opened row highlighted.
-juce::Image PaintMenu(juce::LookAndFeel& look, const juce::PopupMenu& menu, const std::string& opened, int width)
-{
-    std::vector<std::pair<const juce::PopupMenu::Item*, juce::Rectangle<int>>> rows;
-    int y = 4;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        const juce::PopupMenu::Item& item = it.getItem();
-        int w = 0;
-        int h = 0;
-        look.getIdealPopupMenuItemSize(item.text, item.isSeparator, 0, w, h);
-        rows.emplace_back(&item, juce::Rectangle<int>(0, y, width, h));
-        y += h;
-    }
-    juce::Image image(juce::Image::ARGB, width, y + 4, true, juce::SoftwareImageType());
-    juce::Graphics g(image);
-    look.drawPopupMenuBackground(g, width, y + 4);
-    for (const auto& [item, area] : rows)
-        look.drawPopupMenuItem(g, area, item->isSeparator, item->isEnabled,
-                               !item->isSeparator && item->text.toStdString() == opened, item->isTicked,
-                               item->subMenu != nullptr, item->text, {}, nullptr, nullptr);
-    return image;
 }
 
 TEST_F(PresetLoaderWidgetTest, TheGalleryShowsTheLoaderWithItsMenusOpen)
