@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,12 @@ struct Catalogue
             id.mIsFactory = n % kBanks < 10;
             id.mCharacteristics = {n % 3 ? "Bright" : "Dark", "Style " + Two(n % 12)};
             id.mTags = {};
-            controller.AddOrUpdatePreset(id, folder + "/" + id.mPack + "/" + id.mName, 1, false);
+            const std::string path = folder + "/" + id.mPack + "/" + id.mName;
+            controller.AddOrUpdatePreset(id, path, 1, false);
+            // Each controller's start-up drops the rows whose file is gone: every row gets one (its
+            // contents are never read, and the scan of the banks' folders looks one level deeper).
+            std::filesystem::create_directories(folder + "/" + id.mPack);
+            std::ofstream(path).put('\n');
         }
         transaction.Commit();
     }

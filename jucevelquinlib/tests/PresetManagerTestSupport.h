@@ -203,6 +203,7 @@ public:
     void BeginPresetLoadUndo(std::int32_t slot) override { hooks.push_back("begin undo " + std::to_string(slot)); }
     void EndPresetLoadUndo() override { hooks.push_back("end undo"); }
     void CancelPresetLoadUndo() override { hooks.push_back("cancel undo"); }
+    void SetBrowseFeedback(float value) override { hooks.push_back("browse " + std::to_string(value)); }
     void AddPresetSamplesToExport(PresetData& preset, std::vector<FileToExport>& files) override
     {
         hooks.push_back("samples " + preset.mId.mName);

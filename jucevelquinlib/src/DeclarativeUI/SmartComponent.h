@@ -97,6 +97,8 @@ public:
     void AddDrawable(IDrawable* drawable);
     std::size_t GetExtraDrawableCount() const { return mExtraDrawables.size(); }
     IDrawable* GetExtraDrawable(std::size_t index) const { return mExtraDrawables[index].get(); }
+    // Hands the drawables over; the component paints none of them any more.
+    std::vector<std::unique_ptr<IDrawable>> TakeExtraDrawables() { return std::exchange(mExtraDrawables, {}); }
 
     // ---- Relative placement ----
     void SetChildRelativeBounds(SmartComponent* child, int x, int y, int width, int height);

@@ -245,6 +245,9 @@ public:
     virtual void CancelPresetLoadUndo() {}
     // The program (0-127) that selects the playlist entry just selected, for the host's program parameter.
     virtual void SetProgramChangeValue(float program) {}
+    // Sets the internal parameter that tells the product the browser is open, when the product defines one;
+    // nothing otherwise.
+    virtual void SetBrowseFeedback(float value) {}
 
 protected:
     friend class IPresetManagerMessageListener;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -42,6 +43,12 @@ FilterToken MakeFilterToken(FilterType type, const std::string& name, PresetBrow
     return token;
 }
 
+bool IsTokenValueSelected(const FilterToken& token)
+{
+    return token.mBrowserController &&
+           PaneOf(token.mType, *token.mBrowserController).mSelected.count(token.mName) != 0;
+}
+
 bool FilterTokenList::AddOrToggle(const FilterToken& token)
 {
     const auto found = std::find(mTokens.begin(), mTokens.end(), token);
@@ -49,11 +56,24 @@ bool FilterTokenList::AddOrToggle(const FilterToken& token)
     {
         mTokens.push_back(token);
         mActive.push_back(true);
+        NotifyChanged();
         return true;
     }
     const auto index = static_cast<std::size_t>(found - mTokens.begin());
     mActive[index] = !mActive[index];
+    NotifyChanged();
     return false;
+}
+
+void FilterTokenList::NotifyChanged()
+{
+    if (mSyncing)
+    {
+        mChangedWhileSyncing = true;
+        return;
+    }
+    if (mChanged)
+        mChanged();
 }
 
 void FilterTokenList::RemoveAt(std::size_t index)
@@ -62,12 +82,14 @@ void FilterTokenList::RemoveAt(std::size_t index)
     {
         mTokens.clear();
         mActive.clear();
+        NotifyChanged();
         return;
     }
     if (index >= mTokens.size())
         return;
     mTokens.erase(mTokens.begin() + static_cast<std::ptrdiff_t>(index));
     mActive.erase(mActive.begin() + static_cast<std::ptrdiff_t>(index));
+    NotifyChanged();
 }
 
 bool FilterTokenList::IsActive(FilterType type, const std::string& name) const
@@ -82,9 +104,31 @@ void FilterTokenList::SyncWithPane(SmartFilledComponent* pane, FilterType type)
 {
     if (pane == nullptr)
         return;
-    const SmartFilledController* controller = pane->GetFilterController();
-    const std::vector<std::string> values = controller ? controller->mValues : pane->GetButtonTexts();
-    const std::vector<std::string> selectedNames = pane->GetSelectedNames();
+    // The toggles below may reach a list synchronised from elsewhere: the outermost call notifies.
+    if (mSyncing)
+    {
+        SyncTokens(*pane, type);
+        return;
+    }
+    struct Syncing
+    {
+        bool& flag;
+        explicit Syncing(bool& f) : flag(f) { flag = true; }
+        ~Syncing() { flag = false; }
+    };
+    {
+        const Syncing syncing(mSyncing);
+        SyncTokens(*pane, type);
+    }
+    if (std::exchange(mChangedWhileSyncing, false))
+        NotifyChanged();
+}
+
+void FilterTokenList::SyncTokens(SmartFilledComponent& pane, FilterType type)
+{
+    const SmartFilledController* controller = pane.GetFilterController();
+    const std::vector<std::string> values = controller ? controller->mValues : pane.GetButtonTexts();
+    const std::vector<std::string> selectedNames = pane.GetSelectedNames();
     auto isSelected = [&](const std::string& name) {
         return controller ? controller->mSelected.count(name) != 0
                           : std::find(selectedNames.begin(), selectedNames.end(), name) != selectedNames.end();
@@ -98,7 +142,7 @@ void FilterTokenList::SyncWithPane(SmartFilledComponent* pane, FilterType type)
             continue;
         if (!isSelected(token.mName))
             remove[i] = true;
-        else if (pane->IsValueButtonDisabled(token.mName))
+        else if (pane.IsValueButtonDisabled(token.mName))
             toggled.push_back(token);
     }
     for (std::size_t i = mTokens.size(); i-- > 0;)

@@ -30,6 +30,9 @@ struct FilterToken
 FilterToken MakeFilterToken(FilterType type, const std::string& name, PresetBrowserController* controller,
                             void* ownerData = nullptr);
 
+// The token's value is selected in its category's controller.
+bool IsTokenValueSelected(const FilterToken& token);
+
 class FilterTokenList
 {
 public:
@@ -47,11 +50,22 @@ public:
     // without a token gets one, and a selected value whose button is disabled is switched off in the pane.
     // Tokens of values the pane does not list stay. Nothing for a null pane.
     void SyncWithPane(SmartFilledComponent* pane, FilterType type);
+    // Called once after each operation that changed the tokens or their flags (the view redraws).
+    void SetChangedCallback(std::function<void()> callback) { mChanged = std::move(callback); }
 
     std::vector<FilterToken> mTokens;
     std::vector<bool> mActive;
     PresetBrowserController* mBrowserController;
     void* mOwnerData;
+
+private:
+    void SyncTokens(SmartFilledComponent& pane, FilterType type);
+    void NotifyChanged();
+
+    std::function<void()> mChanged;
+    // Inside SyncWithPane: one notification at its end.
+    bool mSyncing = false;
+    bool mChangedWhileSyncing = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -353,6 +353,8 @@ void PresetBrowserController::ClearAllFilters(bool refilter)
             bar->ClearText();
             bar->ClearProposals();
         }
+        // The bar's tokens follow the emptied panes.
+        SyncSearchBarTokens();
         if (PresetBrowserResultListHeader* header = mPresetBrowser->GetResultListHeader())
             header->SwitchOffFavorites();
     }

@@ -440,7 +440,10 @@ void TextBox::SetEditable(bool editable)
 
 void TextBox::enablementChanged()
 {
-    if (IsEditable())
+    // A box that paints its own "bg-color" does so with its corners, under a see-through editor.
+    if (IsEditable() && PaintsOwnBackground())
+        mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    else if (IsEditable())
         mEditor.removeColour(juce::TextEditor::backgroundColourId);
     else
         mEditor.setColour(juce::TextEditor::backgroundColourId, GetDisableColour());
@@ -717,6 +720,19 @@ void TextBox::Draw(juce::Graphics& g)
     // The editor draws the box; a hidden one leaves the drawable's background, border and text.
     if (!mEditor.isVisible())
         SmartComponent::Draw(g);
+    else if (IsEditable() && PaintsOwnBackground())
+        DrawBackground(g, false, false, kUnsetColour, false);
+}
+
+bool TextBox::PaintsOwnBackground() const
+{
+    return mOwnBackground && mBackgroundColour != kUnsetColour && mBackgroundColour.getAlpha() > 0;
+}
+
+void TextBox::SetOwnBackground(bool own)
+{
+    mOwnBackground = own;
+    enablementChanged();
 }
 
 // ----------------------------------------------------------------------------------------------- registry

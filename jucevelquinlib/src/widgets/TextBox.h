@@ -114,6 +114,8 @@ public:
     TextBoxDataType GetDataType() const { return mDataType; }
     // Replaces the input filter: at most maxLength characters (0: any), only those of allowed (empty: any).
     void SetInputRestrictions(int maxLength, const std::string& allowed);
+    // The box paints its "bg-color" (when set) under the editor instead of the editor's own background.
+    void SetOwnBackground(bool own);
     // The canonical form of a whole text: string types pass the editor's filter as if typed into an empty
     // editor; "dec" and "hex" are read as 32-bit integers and printed again (empty when not a number).
     std::string FilterInputText(const std::string& text, TextBoxDataType type) const;
@@ -190,6 +192,7 @@ private:
     bool EditorHasFocus() const;
     void ClearSelection();
     void ApplyTextColour();
+    bool PaintsOwnBackground() const;
 
     TextBoxDataType mDataType = TextBoxDataType::String;
     juce::TextEditor mEditor;
@@ -197,6 +200,7 @@ private:
     bool mEditable = true;
     bool mImmediateTextUpdate = true;
     bool mEditing = false;
+    bool mOwnBackground = false;
     bool mDontEditOnSimpleClick = false;
     bool mClickedOutside = false;
     bool mUserChange = true;

@@ -25,6 +25,9 @@ constexpr juce::uint32 kOutlineShade = 0xFF1E1E23u;
 FilterItem::FilterItem(const std::string& name)
     : EditableButton(name, false)
 {
+    // The pane's look says how a disabled value reads (its text at reduced alpha, "item-disable-color"):
+    // the widgets' grey disable tint on top would all but erase it.
+    SetAttribute("disable-color", juce::Colour(0x00FFFFFFu));
 }
 
 FilterItem* FilterItem::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)

@@ -210,6 +210,8 @@ void PresetBrowserContainer::InitAfterAllGUILoaded(juce::Component* root)
     mMessagePopup = root ? dynamic_cast<MessagePopup*>(FindDescendantComponent(*root, "MessagePopup")) : nullptr;
     if (!mMessagePopup)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found  in PresetBrowser");
+    if (mPresetManager)
+        mPresetManager->SetBrowseFeedback(1.0f);
 }
 
 std::vector<SBrowserRow> PresetBrowserContainer::FillResultRows(const std::vector<PresetRow>& rows) const

@@ -184,6 +184,8 @@ void SmartFilledComponent::SetItemCount(std::int32_t count)
         item->SetShape({mJustification, mRoundedCornerSize, mCornerFlags, mBorderOn, mBorderColour,
                         mBorderThickness});
         ConfigureItem(*item);
+        for (const std::unique_ptr<IDrawable>& drawable : mItemDrawables)
+            item->AddDrawable(CopyDrawable(drawable.get()));
         item->UpdateAfterChildrenLoading();
         item->AddListener(this);
         addChildComponent(*item);
@@ -241,11 +243,16 @@ void SmartFilledComponent::SetContent(const std::vector<std::string>& names, boo
 }
 
 void SmartFilledComponent::SetContent(const std::vector<std::string>& values, const std::set<std::string>* selected,
-                                      bool)
+                                      bool keepScroll)
 {
+    // A refresh leaves a scrolled pane where the user left it; new content starts at the top.
+    juce::Viewport* viewport = findParentComponentOfClass<juce::Viewport>();
+    const juce::Point<int> position = viewport ? viewport->getViewPosition() : juce::Point<int>();
     SetContent(values, false, true);
     if (selected && !mController)
         SetSelectedNames({selected->begin(), selected->end()}, false);
+    if (viewport)
+        viewport->setViewPosition(keepScroll ? position : juce::Point<int>());
 }
 
 bool SmartFilledComponent::IsSelected(const std::string& name) const
@@ -602,6 +609,32 @@ void SmartFilledComponent::UpdateChildrenBounds()
 void SmartFilledComponent::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
+    // The drawables declared inside the pane decorate each button; in a grid, their geometry was written for
+    // one cell.
+    mItemDrawables = TakeExtraDrawables();
+    if (mAttributes.elemByRow < 1 || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const float columns = static_cast<float>(mAttributes.elemByRow);
+    const int cellWidth = static_cast<int>(
+        (static_cast<float>(getWidth()) - (columns - 1.0f) * static_cast<float>(mAttributes.padding) * mScale) / columns);
+    const int cellHeight = mAttributes.itemHeight;
+    if (cellWidth <= 0 || cellHeight <= 0)
+        return;
+    const float paneWidth = static_cast<float>(getWidth());
+    const float paneHeight = static_cast<float>(getHeight());
+    for (const std::unique_ptr<IDrawable>& drawable : mItemDrawables)
+    {
+        auto* placed = dynamic_cast<ADrawable*>(drawable.get());
+        if (!placed)
+            continue;
+        const auto pixels = [](float relative, float size) { return static_cast<std::int32_t>(std::lround(relative * size)); };
+        const std::int32_t x = pixels(placed->GetRelX(), paneWidth);
+        const std::int32_t y = pixels(placed->GetRelY(), paneHeight);
+        const std::int32_t w = placed->GetRelWidth() == 1.0f ? cellWidth : pixels(placed->GetRelWidth(), paneWidth);
+        const std::int32_t h = placed->GetRelHeight() == 1.0f ? cellHeight : pixels(placed->GetRelHeight(), paneHeight);
+        placed->SetParentSize(cellWidth, cellHeight);
+        placed->SetRelBounds(x, y, w, h);
+    }
 }
 
 void SmartFilledComponent::InitAfterAllGUILoaded(juce::Component* root)

@@ -18,6 +18,8 @@ SmartSearchBar::SmartSearchBar(const std::string& name, const TextBoxAttributes&
     });
     GetEditor().addKeyListener(this);
     SetInputRestrictions(kMaxLength, kLimitedCharacters);
+    // The field takes its skin's colour and corners, not the editor's black.
+    SetOwnBackground(true);
 }
 
 SmartSearchBar::~SmartSearchBar()

@@ -7,6 +7,8 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace Velquin::JuceVelquinLib {
@@ -26,6 +28,20 @@ SearchResultDialog* FindDialog(juce::Component& parent)
             return found;
     }
     return nullptr;
+}
+
+// The removal mark drawn at a token's right end (U+00D7).
+constexpr char kCross[] = "\xC3\x97";
+
+bool IsBank(FilterType type)
+{
+    return type == FilterType::Bank || type == FilterType::UserBank;
+}
+
+// The same value of a bank under the other bank type.
+bool AreBankTwins(const FilterToken& a, const FilterToken& b)
+{
+    return IsBank(a.mType) && IsBank(b.mType) && a.mName == b.mName;
 }
 
 bool NoModifier(const juce::KeyPress& key)
@@ -74,6 +90,7 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(juce::Component* root)
     if (mRoot == nullptr)
         mRoot = root;
     mFilters = std::make_unique<FilterTokenList>(&mController, this);
+    mFilters->SetChangedCallback([this] { LayoutTokens(); });
     mDialog = mRoot ? FindDialog(*mRoot) : nullptr;
     if (mDialog == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + kDialogName + " not found.");
@@ -118,6 +135,12 @@ void SmartSearchBarPresetBrowser::ClearProposals()
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
 {
+    for (std::size_t i = 0; i < mDrawnTokens.size(); ++i)
+        if (mDrawnTokens[i].mBounds.contains(event.getPosition()))
+        {
+            RemoveDrawnToken(i);
+            return;
+        }
     mController.FoldPlaylistsPane();
     if (mDialog != nullptr && !TextBox::GetText().empty())
         ShowResultsForText();
@@ -147,6 +170,15 @@ void SmartSearchBarPresetBrowser::BackToEditing()
 
 bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    // The tokens are the bar's own: Backspace reaches them whatever else is missing.
+    if (key.getKeyCode() == juce::KeyPress::backspaceKey && NoModifier(key))
+    {
+        juce::TextEditor& editor = GetEditor();
+        if (mDrawnTokens.empty() || editor.getCaretPosition() != 0 || !editor.getHighlightedRegion().isEmpty())
+            return false;
+        RemoveDrawnToken(mDrawnTokens.size() - 1);
+        return true;
+    }
     PresetBrowser* browser = mController.GetPresetBrowser();
     PresetBrowserResultList* list = browser ? browser->GetResultList() : nullptr;
     if (browser == nullptr || mDialog == nullptr || list == nullptr)
@@ -240,6 +272,104 @@ void SmartSearchBarPresetBrowser::ApplyResult(SearchResultComponent& item)
         mFilters->AddOrToggle(filter);
     SetTextAndResetCaret(std::string());
     timerCallback();
+}
+
+// ------------------------------------------------------------------------------------- tokens
+
+juce::Font SmartSearchBarPresetBrowser::TokenFont() const
+{
+    const juce::Font font = GetEffectiveFont();
+    return font.withHeight(font.getHeight() * 0.85f);
+}
+
+void SmartSearchBarPresetBrowser::LayoutTokens()
+{
+    mDrawnTokens.clear();
+    juce::TextEditor& editor = GetEditor();
+    if (mEditorLeftIndent < 0)
+        mEditorLeftIndent = editor.getLeftIndent();
+    int x = mEditorLeftIndent;
+    if (mFilters)
+    {
+        const int height = getHeight();
+        const int margin = std::max(2, height / 7);
+        const int pad = std::max(3, height / 4);
+        const juce::Font font = TokenFont();
+        const int crossWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(kCross))));
+        const int limit = getWidth() * 2 / 3;
+        const std::vector<FilterToken>& tokens = mFilters->mTokens;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+        {
+            const auto twin = [&](const FilterToken& earlier) { return AreBankTwins(earlier, tokens[i]); };
+            if (std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i), twin))
+                continue;
+            const int textWidth = static_cast<int>(
+                std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(tokens[i].mName.c_str()))));
+            const int width = pad + textWidth + pad / 2 + crossWidth + pad;
+            if (x + width > limit)
+                break;
+            mDrawnTokens.push_back({i, {x, margin, width, height - 2 * margin}});
+            x += width + margin;
+        }
+    }
+    editor.setIndents(x, editor.getTopIndent());
+    repaint();
+}
+
+void SmartSearchBarPresetBrowser::resized()
+{
+    SmartSearchBar::resized();
+    LayoutTokens();
+}
+
+void SmartSearchBarPresetBrowser::paintOverChildren(juce::Graphics& g)
+{
+    SmartSearchBar::paintOverChildren(g);
+    if (!mFilters || mDrawnTokens.empty())
+        return;
+    const juce::Font font = TokenFont();
+    const juce::Colour text = GetTextColour().withAlpha(1.0f);
+    g.setFont(font);
+    for (const DrawnToken& drawn : mDrawnTokens)
+    {
+        if (drawn.mIndex >= mFilters->mTokens.size())
+            continue;
+        // A token switched off through the suggestions stays listed, dimmed.
+        const float alpha = mFilters->mActive[drawn.mIndex] ? 1.0f : 0.4f;
+        const juce::Rectangle<float> area = drawn.mBounds.toFloat();
+        g.setColour(text.withMultipliedAlpha(0.16f * alpha));
+        g.fillRoundedRectangle(area, area.getHeight() / 2.0f);
+        const int pad = std::max(3, getHeight() / 4);
+        juce::Rectangle<int> inner = drawn.mBounds.withTrimmedLeft(pad).withTrimmedRight(pad);
+        const int crossWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(kCross))));
+        const juce::Rectangle<int> cross = inner.removeFromRight(crossWidth);
+        g.setColour(text.withMultipliedAlpha(alpha));
+        g.drawText(juce::String::fromUTF8(mFilters->mTokens[drawn.mIndex].mName.c_str()), inner,
+                   juce::Justification::centredLeft, true);
+        g.setColour(text.withMultipliedAlpha(0.6f * alpha));
+        g.drawText(juce::String::fromUTF8(kCross), cross, juce::Justification::centred, false);
+    }
+}
+
+void SmartSearchBarPresetBrowser::RemoveDrawnToken(std::size_t drawnIndex)
+{
+    if (!mFilters || drawnIndex >= mDrawnTokens.size() || mDrawnTokens[drawnIndex].mIndex >= mFilters->mTokens.size())
+        return;
+    const FilterToken token = mFilters->mTokens[mDrawnTokens[drawnIndex].mIndex];
+    try
+    {
+        for (std::size_t i = mFilters->mTokens.size(); i-- > 0;)
+            if (mFilters->mTokens[i] == token || AreBankTwins(mFilters->mTokens[i], token))
+                mFilters->RemoveAt(i);
+        // The pane's value goes too, and the list is filtered again.
+        if (token.mToggle && IsTokenValueSelected(token))
+            token.mToggle(token.mName, token.mBrowserController);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, getName().toStdString(), ": removing the token ", token.mName,
+             " failed: ", e.what());
+    }
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -56,6 +57,22 @@ public:
 
     SearchResultDialog* GetDialog() const { return mDialog.getComponent(); }
 
+    // A token as drawn at the bar's left, before the text: its index in the list and its bounds. A bank
+    // selected in the packs pane has a token of both bank types; it is drawn once. Tokens that leave less
+    // than a third of the bar for the text are not drawn.
+    struct DrawnToken
+    {
+        std::size_t mIndex = 0;
+        juce::Rectangle<int> mBounds;
+    };
+    const std::vector<DrawnToken>& GetDrawnTokens() const { return mDrawnTokens; }
+    // A click on a drawn token, or Backspace at the start of the text (the last token): the token goes,
+    // with its bank twin, and its value is switched off in its pane when still selected there.
+    void RemoveDrawnToken(std::size_t drawnIndex);
+
+    void resized() override;
+    void paintOverChildren(juce::Graphics& g) override;
+
 protected:
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
@@ -64,12 +81,17 @@ private:
     void ShowResultsForText();
     // Fold the playlists pane, edit mode, caret at the end.
     void BackToEditing();
+    void LayoutTokens();
+    juce::Font TokenFont() const;
 
     // The GUI tree owns the dialog and may destroy it first.
     juce::Component::SafePointer<SearchResultDialog> mDialog;
     juce::Component* mRoot;
     std::unique_ptr<FilterTokenList> mFilters;
     PresetBrowserController& mController;
+    std::vector<DrawnToken> mDrawnTokens;
+    // The editor's own left indent; the tokens push the text right of them.
+    int mEditorLeftIndent = -1;
 };
 
 } // namespace Velquin::JuceVelquinLib

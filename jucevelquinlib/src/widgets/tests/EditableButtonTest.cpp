@@ -92,13 +92,20 @@ TEST_F(EditableButtonTest, ReturnRenamesEscapeAndLostFocusKeepTheName)
     EXPECT_FALSE(button->IsEditing());
     EXPECT_FALSE(button->GetToggleState()) << "Return leaves the button off";
     EXPECT_EQ(button->GetEditor()->GetText(), "") << "the editor is emptied";
+    EXPECT_EQ(editor.getCaretPosition(), 0);
 
+    // The next edit starts empty with the caret at the start: what is typed is the whole new name.
     startEditing();
+    EXPECT_EQ(editor.getText(), "");
+    EXPECT_EQ(editor.getCaretPosition(), 0);
+    EXPECT_TRUE(editor.getHighlightedRegion().isEmpty());
     button->GetEditor()->GetEditor().insertTextAtCaret("Dropped");
     button->GetEditor()->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     VelquinTest::DispatchUntil([&] { return !button->IsEditing(); }, 3s);
     EXPECT_EQ(button->GetText(), "Deep Sub") << "a cancelled rename keeps the name";
     EXPECT_FALSE(button->IsEditing());
+    EXPECT_EQ(editor.getText(), "");
+    EXPECT_EQ(editor.getCaretPosition(), 0);
 
     startEditing();
     button->GetEditor()->GetEditor().insertTextAtCaret("Lost");

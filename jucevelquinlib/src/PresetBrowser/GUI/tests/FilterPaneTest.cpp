@@ -3,6 +3,7 @@
 // controller drives, the bank menu with its question, the combobox's menu, the variants, the build errors,
 // and a hostile catalogue.
 #include "FilterPaneTestSupport.h"
+#include "SearchDialogXml.h"
 
 #include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
@@ -83,7 +84,13 @@ TEST_F(FilterPaneTest, AClickFiltersTheListAndTheOtherPanesShowObscureOrHideWhat
                 enabled.push_back(name);
         EXPECT_EQ(enabled, c.packsEnabled);
         if (c.mode == "obscure")
-            EXPECT_EQ(ItemOf(*packs, "Stereo")->GetTextColour().getAlpha(), 0x66);
+        {
+            FilterItem* stereo = ItemOf(*packs, "Stereo");
+            EXPECT_EQ(stereo->GetTextColour().getAlpha(), 0x66);
+            // Its background stays the pane's item colour: no disable tint over the dimmed text.
+            const juce::Image shot = stereo->createComponentSnapshot(stereo->getLocalBounds());
+            EXPECT_EQ(shot.getPixelAt(2, 2), juce::Colour(0xFF30303Au));
+        }
 
         // A second type replaces the first; clicking it again deselects it.
         Click(*types, "Pad");
@@ -147,7 +154,125 @@ TEST_F(FilterPaneTest, SearchBarTokensFollowTheRealPanes)
     EXPECT_EQ(mController->GetPacksController().mSelected.count("Factory"), 0u);
 }
 
+// The search bar over the panes: what its tokens draw, and a click on one or Backspace at the start of the
+// text switching its value off.
+TEST_F(FilterPaneTest, TheSearchBarDrawsTheSelectedValuesAsTokensThatRemoveTheirValue)
+{
+    Attach(Panes("obscure") +
+           "<smartsearchbarpresetbrowser title=\"searchbar\" x=\"10\" y=\"260\" w=\"400\" h=\"28\" editable=\"1\""
+           " fontsize=\"13\" bg-color=\"30000000\" text-color=\"FFF0F0F0\"/>" +
+           SearchDialogXml());
+    auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mBrowser.GetSearchBar());
+    ASSERT_NE(bar, nullptr);
+    SmartFilledComponent* types = Find("Types Filter");
+    SmartFilledComponent* styles = Find("Characteristics Filter");
+    SmartFilledBank* packs = Find<SmartFilledBank>("Packs Filter");
+    const auto drawn = [&] {
+        Names names;
+        for (const auto& token : bar->GetDrawnTokens())
+            names.push_back(bar->GetFilterTokens()->mTokens.at(token.mIndex).mName);
+        return names;
+    };
+    const int indent = bar->GetEditor().getLeftIndent();
+    EXPECT_TRUE(drawn().empty());
+
+    // A bank has a token of each bank type, drawn once; tokens sit side by side and the text starts after them.
+    Click(*types, "Lead");
+    Click(*packs, "Mono");
+    Click(*styles, "Dark");
+    EXPECT_EQ(drawn(), (Names{"Lead", "Mono", "Dark"}));
+    EXPECT_EQ(bar->GetFilterTokens()->mTokens.size(), 4u);
+    const auto& tokens = bar->GetDrawnTokens();
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+        EXPECT_GT(tokens[i].mBounds.getX(), tokens[i - 1].mBounds.getRight());
+    EXPECT_EQ(bar->GetEditor().getLeftIndent(), tokens.back().mBounds.getRight() + tokens.back().mBounds.getY());
+    const juce::Image painted = bar->createComponentSnapshot(bar->getLocalBounds());
+    const juce::Point<int> inside = tokens[0].mBounds.getCentre().withX(tokens[0].mBounds.getX() + 2);
+    EXPECT_NE(painted.getPixelAt(inside.x, inside.y), painted.getPixelAt(bar->getWidth() - 3, inside.y))
+        << "a token is painted over the field";
+
+    // A click on the bank's token deselects the bank and removes both of its tokens.
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(),
+                                 tokens[1].mBounds.getCentre().toFloat(), juce::ModifierKeys::leftButtonModifier, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, bar, bar, juce::Time::getCurrentTime(),
+                                 tokens[1].mBounds.getCentre().toFloat(), juce::Time::getCurrentTime(), 1, false);
+    bar->mouseDown(click);
+    EXPECT_EQ(drawn(), (Names{"Lead", "Dark"}));
+    EXPECT_EQ(bar->GetFilterTokens()->mTokens.size(), 2u);
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(Listed(), Names{"Mono Lead"});
+
+    // Backspace removes the last token only with the caret at the start of the text.
+    bar->SetEditMode(true);
+    bar->SetTextAndResetCaret("Mo");
+    bar->GetEditor().setCaretPosition(2);
+    const juce::KeyPress backspace(juce::KeyPress::backspaceKey);
+    EXPECT_FALSE(bar->keyPressed(backspace, &bar->GetEditor()));
+    EXPECT_EQ(drawn().size(), 2u);
+    bar->GetEditor().setCaretPosition(0);
+    EXPECT_TRUE(bar->keyPressed(backspace, &bar->GetEditor()));
+    EXPECT_EQ(drawn(), Names{"Lead"});
+    EXPECT_TRUE(styles->GetSelectedNames().empty());
+
+    // Clearing every filter takes the remaining tokens with it, and the text goes back to the start.
+    mController->ClearAllFilters(true);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_TRUE(bar->GetFilterTokens()->mTokens.empty());
+    EXPECT_EQ(bar->GetEditor().getLeftIndent(), indent);
+    EXPECT_EQ(Listed().size(), kPaneEntries.size());
+}
+
 // ------------------------------------------------------------------------------------- look and layout
+
+// The drawables declared in a pane decorate every button, laid out for one grid cell; the bank pane scrolls in
+// its viewport, a refresh leaves it where the user scrolled it and a browser attached anew starts at the top.
+TEST_F(FilterPaneTest, PaneDrawablesDecorateEachButtonAndAScrolledPaneKeepsItsPlace)
+{
+    Attach("<zoomablecomponent title=\"Filter Viewport\" x=\"10\" y=\"10\" w=\"214\" h=\"30\""
+           " attached_comp=\"Packs Filter\" show-scrollbar=\"vertical\" zooming=\"0\" scroll-x-on-drag=\"0\""
+           " scrollbar-width=\"6\">"
+           "<smartfilledbank title=\"Packs Filter\" x=\"0\" y=\"0\" w=\"206\" h=\"22\" item-h=\"22\" padding=\"3\""
+           " elem-by-row=\"2\" item-bg-color=\"FF30303A\" text-color=\"FFC8C8C8\">"
+           "<graphics><drawable title=\"Mark\" x=\"0\" y=\"0\" w=\"4\" h=\"22\" bg-color=\"FFB07CE8\"/></graphics>"
+           "</smartfilledbank></zoomablecomponent>" +
+           PaneXml("smartfilledcomponent", "Types Filter", 90));
+    SmartFilledBank* packs = Find<SmartFilledBank>("Packs Filter");
+    SmartFilledComponent* types = Find("Types Filter");
+    ASSERT_TRUE(packs && types);
+    mController->GetPacksController().SetExpanded(true);
+    ASSERT_EQ(Shown(*packs), (Names{"Factory", "Mono", "Stereo"}));
+
+    // The pane paints no drawable of its own; each button has a copy, 4 of its 101 pixels wide.
+    EXPECT_EQ(packs->GetExtraDrawableCount(), 0u);
+    for (std::size_t i = 0; i < packs->GetPoolSize(); ++i)
+    {
+        FilterItem* item = packs->GetItem(i);
+        ASSERT_EQ(item->GetExtraDrawableCount(), 1u) << i;
+        auto* mark = dynamic_cast<ADrawable*>(item->GetExtraDrawable(0));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_NEAR(mark->GetRelWidth(), 4.0f / 101.0f, 1e-4f);
+        EXPECT_EQ(mark->GetRelHeight(), 1.0f);
+    }
+    FilterItem* mono = ItemOf(*packs, "Mono");
+    EXPECT_EQ(mono->getWidth(), 101);
+    const juce::Image button = mono->createComponentSnapshot(mono->getLocalBounds());
+    EXPECT_EQ(button.getPixelAt(1, mono->getHeight() / 2), juce::Colour(0xFFB07CE8u));
+    EXPECT_NE(button.getPixelAt(10, mono->getHeight() / 2), juce::Colour(0xFFB07CE8u));
+
+    // Two rows (53 pixels) in a 30-pixel view: scrolled to the second row, a click elsewhere keeps it there.
+    auto* viewport = packs->findParentComponentOfClass<juce::Viewport>();
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(packs->getHeight(), 53);
+    viewport->setViewPosition(0, 20);
+    ASSERT_EQ(viewport->getViewPositionY(), 20);
+    Click(*types, "Lead");
+    EXPECT_EQ(viewport->getViewPositionY(), 20);
+    Click(*types, "Lead");
+    EXPECT_EQ(viewport->getViewPositionY(), 20);
+    mController->SetPresetBrowser(&mBrowser);
+    EXPECT_EQ(viewport->getViewPositionY(), 0);
+}
+
 
 TEST_F(FilterPaneTest, LayoutsPlaceButtonsInAGridOrInWrappedRows)
 {

@@ -11,6 +11,8 @@
 
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledVariants.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SearchResultDialog.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBarPresetBrowser.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/tests/PresetManagerTestSupport.h"
@@ -65,7 +67,8 @@ public:
     void OnResultSelectionChanged(std::int32_t) override {}
     PresetBrowserResultList* GetResultList() override { return nullptr; }
     PresetBrowserResultListHeader* GetResultListHeader() override { return nullptr; }
-    SearchBarView* GetSearchBar() override { return nullptr; }
+    // The GUI's "searchbar", when it has one; the bar may go before the browser.
+    SearchBarView* GetSearchBar() override { return mBar.getComponent(); }
     JuceVelquinLib::SmartFilledComponent* FindFilterPane(const std::string& name) override
     {
         return mContext ? dynamic_cast<BrowserViews::SmartFilledComponent*>(mContext->FindComponent(name)) : nullptr;
@@ -74,7 +77,14 @@ public:
     bool GetFilterContentScreenY(std::int32_t&) const override { return false; }
     void AutoScrollFilters(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 
+    void Bind(DeclarativeUI::XmlBuildContext& context)
+    {
+        mContext = &context;
+        mBar = dynamic_cast<SmartSearchBarPresetBrowser*>(context.FindComponent("searchbar"));
+    }
+
     DeclarativeUI::XmlBuildContext* mContext = nullptr;
+    juce::Component::SafePointer<SmartSearchBarPresetBrowser> mBar;
 };
 
 class PaneBuilder : public Velquin::Testing::NamedTestBuilder
@@ -177,7 +187,7 @@ protected:
     void Attach(const std::string& components)
     {
         ASSERT_TRUE(Build(components)) << Error();
-        mBrowser.mContext = &mBuilder->GetContext();
+        mBrowser.Bind(mBuilder->GetContext());
         mController->SetPresetBrowser(&mBrowser);
         mController->UpdateSmartFilledControllers(false);
         mController->UpdatePresetList(true, true);

@@ -67,7 +67,7 @@ TEST_F(PanesGalleryTest, TheGalleryMatchesItsApprovedImage)
     mBuilder = std::make_unique<PaneBuilder>(&mManager, nullptr, mRootComponent.get(), 0);
     ASSERT_TRUE(mBuilder->BuildUI(gallery, "", false))
         << Velquin::Testing::BuildErrorText(mBuilder->GetLastError(), "browser-panes.xml");
-    mBrowser.mContext = &mBuilder->GetContext();
+    mBrowser.Bind(mBuilder->GetContext());
     mController->SetPresetBrowser(&mBrowser);
     mController->UpdateSmartFilledControllers(false);
     mController->UpdatePresetList(true, true);

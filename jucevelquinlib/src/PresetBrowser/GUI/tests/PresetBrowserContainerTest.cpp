@@ -195,6 +195,8 @@ TEST_F(PresetBrowserContainerTest, TheBrowserBindsItsChildrenAndSelectsTheCurren
     EXPECT_EQ(tree->header->Captions(), "Featured/Type");
     EXPECT_FALSE(tree->header->mFavorites);
     EXPECT_EQ(mController->GetModel().mCurrentRow, row);
+    // Once built, the browser tells the product it is open.
+    EXPECT_EQ(std::count(mManager.hooks.begin(), mManager.hooks.end(), "browse 1.000000"), 1);
 }
 
 TEST_F(PresetBrowserContainerTest, BindingErrorsNameTheMissingComponent)

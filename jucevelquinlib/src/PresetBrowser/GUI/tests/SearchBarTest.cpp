@@ -2,6 +2,7 @@
 // signals after typing, the dialog's zones and size, keyboard walks, results applied as pane filters and
 // tokens, the build errors, and the dialog's look compared with an approved image.
 #include "../../tests/PresetBrowserTestSupport.h"
+#include "SearchDialogXml.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
 #include "jucevelquinlib/src/DeclarativeUI/tests/UiTestSupport.h"
@@ -80,26 +81,6 @@ const std::vector<Entry> kEntries = {
     {"U2", "My Bank", false, "Pad", {}},
 };
 
-std::string Zone(int index, const std::string& prefix, int y)
-{
-    return "<smartcomponent title=\"" + prefix + " Filter Zone\" x=\"0\" y=\"" + std::to_string(y) +
-           "\" w=\"300\" h=\"64\" bg-color=\"FF2A2A30\">"
-           "<smartcomponent title=\"" +
-           prefix + " Filter Result\" x=\"0\" y=\"0\" w=\"300\" h=\"64\" bg-color=\"FF0000FF\" fontsize=\"13\"/>"
-           "</smartcomponent>";
-}
-
-std::string Dialog(bool withZones = true)
-{
-    std::string zones;
-    if (withZones)
-        zones = Zone(0, "Instrument", 10) + Zone(1, "Type", 94) + Zone(2, "Style", 178) + Zone(3, "Banks", 262);
-    return "<search-result-dialog title=\"SearchResultDialog\" x=\"0\" y=\"0\" w=\"300\" h=\"336\" hide=\"1\""
-           " bg-color=\"FF18181C\" hover-color=\"FF3060A0\" item-bg-color=\"FF404048\" item-text-color=\"FFC8C8C8\""
-           " item-text-color-active=\"FFFFA020\">" +
-           zones + "</search-result-dialog>";
-}
-
 const std::string kBar = "<smartcomponent title=\"Browser Top\" x=\"20\" y=\"10\" w=\"360\" h=\"40\">"
                          "<smartsearchbarpresetbrowser title=\"Search Bar\" x=\"10\" y=\"5\" w=\"300\" h=\"30\""
                          " editable=\"1\" bg-color=\"FF202020\" text-color=\"FFFFFFFF\"/></smartcomponent>";
@@ -157,7 +138,7 @@ protected:
     // The bar, the dialog and the browser view, with the signals recorded.
     void BuildBrowser()
     {
-        ASSERT_TRUE(Build(kBar + Dialog())) << Error();
+        ASSERT_TRUE(Build(kBar + SearchDialogXml())) << Error();
         mBar = dynamic_cast<SmartSearchBarPresetBrowser*>(mBuilder->GetContext().FindComponent("Search Bar"));
         ASSERT_NE(mBar, nullptr);
         mDialog = mBar->GetDialog();
@@ -410,7 +391,7 @@ TEST_F(SearchBarTest, UpFromTheFirstZoneEscapeAndTabGiveTheKeyboardBack)
 
 TEST_F(SearchBarTest, KeysWithoutTheBrowserViewAreLoggedAndLeftToTheEditor)
 {
-    ASSERT_TRUE(Build(kBar + Dialog())) << Error();
+    ASSERT_TRUE(Build(kBar + SearchDialogXml())) << Error();
     auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mBuilder->GetContext().FindComponent("Search Bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress(juce::KeyPress::downKey), &bar->GetEditor()));
@@ -427,10 +408,10 @@ TEST_F(SearchBarTest, BuildErrors)
         std::string mError;
     };
     const Case cases[] = {
-        {kBar + Dialog(), &without, "The preset Browser Controller hasn't been created yet"},
-        {Dialog(), &without, "The preset Browser Controller hasn't been created yet"},
+        {kBar + SearchDialogXml(), &without, "The preset Browser Controller hasn't been created yet"},
+        {SearchDialogXml(), &without, "The preset Browser Controller hasn't been created yet"},
         {kBar, nullptr, "Mandatory component SearchResultDialog not found."},
-        {Dialog(false), nullptr, "SearchResultDialog not all mandatory Results component have been found."},
+        {SearchDialogXml(false), nullptr, "SearchResultDialog not all mandatory Results component have been found."},
     };
     for (const Case& c : cases)
     {
