@@ -9,10 +9,12 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/VuMeterViews.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -32,17 +34,6 @@ float Clamp01(float value)
 std::string Text(const XmlAttribute* attribute)
 {
     return std::string(attribute->value(), attribute->value_size());
-}
-
-// "bar.png" and 10 give "bar10.png".
-std::string NumberedName(const std::string& name, std::int32_t number)
-{
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.rfind('/');
-    const std::string text = FormatNumber(number, NumberFormat::kFixed, 0);
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return name + text;
-    return name.substr(0, dot) + text + name.substr(dot);
 }
 
 } // namespace
@@ -114,50 +105,8 @@ VuMeter::~VuMeter()
 void VuMeter::SetupImages(const std::string& foreground, std::int32_t imageCount, std::string peak,
                           std::int32_t overlap)
 {
-    const std::string name = getName().toStdString();
     mImageCount = imageCount;
-    if (!foreground.empty())
-    {
-        if (imageCount > 1)
-        {
-            if (!SetImage(kForegroundKey, foreground))
-                VTHROW("Can't find image strip " + foreground + " for vumeter " + name);
-        }
-        else if (!AddImage(kForegroundKey, foreground, true))
-            VTHROW("Can't find image " + foreground + " for vumeter " + name);
-    }
-    // Without a peak image of its own the series' last frame (or the single image) marks the peak.
-    if (peak.empty())
-        peak = imageCount > 1 ? NumberedName(foreground, imageCount) : foreground;
-    if (peak.empty())
-        return;
-    if (AddImage(kPeakKey, peak, true))
-    {
-        mPeakFrames.clear();
-        return;
-    }
-    if (imageCount <= 1 || !SetImage(kPeakKey, peak))
-        VTHROW("Can't find image " + peak + " for vumeter " + name);
-    // The highest frame first along the bar, each next one overlapping the one before by `overlap`.
-    mPeakFrames.assign(static_cast<std::size_t>(imageCount - 1), PeakFrame());
-    float sum = 0.0f;
-    for (std::int32_t j = imageCount - 2; j >= 0; --j)
-    {
-        PeakFrame& frame = mPeakFrames[static_cast<std::size_t>(j)];
-        frame.image = GetImageFromStrip(kPeakKey, static_cast<std::uint32_t>(j + 1));
-        frame.start = sum;
-        if (frame.image.isValid())
-            frame.size = static_cast<float>(mVertical ? frame.image.getHeight() : frame.image.getWidth());
-        sum += frame.size;
-        if (j > 0)
-            sum -= static_cast<float>(overlap);
-    }
-    if (sum != 0.0f)
-        for (PeakFrame& frame : mPeakFrames)
-        {
-            frame.start /= sum;
-            frame.size /= sum;
-        }
+    mPeakFrames = LoadVuMeterImages(*this, foreground, imageCount, std::move(peak), overlap, mVertical);
 }
 
 void VuMeter::UpdateAfterChildrenLoading()
@@ -340,19 +289,7 @@ void VuMeter::DecayPeak()
 void VuMeter::DrawPart(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
                        bool atLeastOnePixel) const
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int iw = image.getWidth();
-    const int ih = image.getHeight();
-    int sw = iw * area.getWidth() / w;
-    int sh = ih * area.getHeight() / h;
-    if (atLeastOnePixel)
-    {
-        sw = std::max(1, sw);
-        sh = std::max(1, sh);
-    }
-    g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), iw * area.getX() / w,
-                ih * area.getY() / h, sw, sh);
+    DrawVuMeterImagePart(g, image, area, getWidth(), getHeight(), atLeastOnePixel);
 }
 
 void VuMeter::Draw(juce::Graphics& g)

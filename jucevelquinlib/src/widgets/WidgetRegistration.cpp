@@ -48,6 +48,9 @@
 #include "jucevelquinlib/src/widgets/AboutPanel.h"
 #include "jucevelquinlib/src/widgets/CpuMeter.h"
 #include "jucevelquinlib/src/widgets/VuMeter.h"
+#include "jucevelquinlib/src/widgets/VuMeterClip.h"
+#include "jucevelquinlib/src/widgets/VuMeterPeakDisplay.h"
+#include "jucevelquinlib/src/widgets/VuMeterViews.h"
 // The browser's editable button and the dynamic list.
 #include "jucevelquinlib/src/widgets/DynaList.h"
 #include "jucevelquinlib/src/widgets/EditableButton.h"
@@ -172,6 +175,15 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     // The browser's editable button and the dynamic list of template copies.
     registry.AddComponent("editablebutton", WidgetRegistry::FromElement<EditableButton>());
     registry.AddComponent("dynalist", WidgetRegistry::FromElement<DynaList>());
+    // The level meters with their peak text and clip light; the factory builds the meters itself.
+    registry.AddComponent("softvumeter", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? IVuMeter::Build<SoftVuMeter>(node, name, builder.GetContext()) : nullptr;
+    });
+    registry.AddComponent("imagevumeter", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? IVuMeter::Build<ImageVuMeter>(node, name, builder.GetContext()) : nullptr;
+    });
+    registry.AddComponent("vumeterpeak", WidgetRegistry::FromElement<VuMeterPeakDisplay>());
+    registry.AddComponent("vumeterclip", WidgetRegistry::FromElement<VuMeterClip>());
 }
 
 } // namespace Velquin::JuceVelquinLib
