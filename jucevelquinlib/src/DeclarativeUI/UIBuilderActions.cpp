@@ -125,7 +125,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
     case TagHash("discrete_signal_converter"):
     case TagHash("discrete_param_converter"):
         return CreateDiscreteConverter(node, tag, name, hash == TagHash("discrete_param_converter"));
-    case TagHash("animation"):
     case TagHash("knob-mover"):
         // The animated component must exist even while the animation itself has no effect.
         GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
@@ -134,7 +133,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
     case TagHash("view_linked"):
         ParametersAttributes(node, name, mContext);
         break;
-    case TagHash("tabbed_group"):
     case TagHash("resizable_tabbed_group"):
         if (XmlNode* start = node->first_node("default"); start != nullptr && start->first_attribute("param") != nullptr)
             ParametersAttributes(start, name, mContext);
@@ -177,6 +175,16 @@ ISmartComponentListener* UIBuilder::CreateDiscreteConverter(XmlNode* node, const
         VTHROW("Connector dest (" + aliased("dest") + ") not found on component or listener");
     // Without the converter classes the ends are checked but not connected.
     return CreateInertAction(tag);
+}
+
+void UIBuilder::AddTabbedGroupItem(XmlNode* controller, const std::string& groupName,
+                                   const TabbedGroupItemAdder& add)
+{
+    SmartComponent* control = GetComponentFromAttribute(controller->first_attribute("control"), "control", groupName, false);
+    SmartComponent* page = GetComponentFromAttribute(controller->first_attribute("component"), "component", groupName, false);
+    SmartComponent* off =
+        GetComponentFromAttribute(controller->first_attribute("component_off"), "component_off", groupName, false);
+    add(control, page, off);
 }
 
 void UIBuilder::SetViewComponent(SmartComponent* root)

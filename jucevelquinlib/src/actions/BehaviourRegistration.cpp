@@ -2,6 +2,7 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -20,6 +21,12 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return std::unique_ptr<ISmartComponentListener>(
                                LocalPresetManager::Create(node, name, builder.GetContext()));
+                       });
+    // Tabbed groups, animation and flashing.
+    registry.AddAction("tabbed_group",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return TabbedGroup::Create(node, name, builder);
                        });
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
