@@ -1,6 +1,8 @@
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/Animation.h"
+#include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -27,6 +29,18 @@ void RegisterBehaviours(WidgetRegistry& registry)
                        [](XmlNode* node, const std::string& name,
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return TabbedGroup::Create(node, name, builder);
+                       });
+    registry.AddAction("animation",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           SmartComponent* component = builder.GetComponentFromAttribute(
+                               node->first_attribute("component"), "component", name, true);
+                           return Animation::Create(node, name, component, builder.GetContext());
+                       });
+    registry.AddAction("component-flasher",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return ComponentFlasher::Create(node, name, builder.GetContext());
                        });
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
