@@ -125,10 +125,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
     case TagHash("discrete_signal_converter"):
     case TagHash("discrete_param_converter"):
         return CreateDiscreteConverter(node, tag, name, hash == TagHash("discrete_param_converter"));
-    case TagHash("knob-mover"):
-        // The animated component must exist even while the animation itself has no effect.
-        GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
-        break;
     case TagHash("function-generator"):
     case TagHash("view_linked"):
         ParametersAttributes(node, name, mContext);

@@ -3,6 +3,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/actions/Animation.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
+#include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -36,6 +37,13 @@ void RegisterBehaviours(WidgetRegistry& registry)
                            SmartComponent* component = builder.GetComponentFromAttribute(
                                node->first_attribute("component"), "component", name, true);
                            return Animation::Create(node, name, component, builder.GetContext());
+                       });
+    registry.AddAction("knob-mover",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           SmartComponent* container = builder.GetComponentFromAttribute(
+                               node->first_attribute("component"), "component", name, true);
+                           return KnobMover::Create(node, name, container, builder.GetContext());
                        });
     registry.AddAction("component-flasher",
                        [](XmlNode* node, const std::string& name,
