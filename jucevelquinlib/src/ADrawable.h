@@ -99,9 +99,6 @@ public:
     float GetRelHeight() const { return mRelHeight; }
     float GetRelativeFontSize() const { return mRelativeFontSize; }
     juce::Colour GetTextColour() const { return mTextColour; }
-    // The background fill as set, for actions that blend it (transparent white: none).
-    juce::Colour GetDrawableBackgroundColour() const { return mBackgroundColour; }
-    void SetDrawableBackgroundColour(juce::Colour colour) { mBackgroundColour = colour; }
     bool GetBottomBorder() const { return mBottomBorder; }
     const std::string& GetTooltipText() const { return mTooltipText; }
     void SetTooltipText(const std::string& text) { mTooltipText = text; }

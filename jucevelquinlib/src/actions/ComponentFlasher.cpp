@@ -16,6 +16,9 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
+// The drawable's background, through its attribute table.
+constexpr char kBackgroundAttribute[] = "bg-color";
+
 std::uint32_t Opaque(std::uint32_t colour)
 {
     return colour | 0xFF000000u;
@@ -101,7 +104,7 @@ std::uint32_t ComponentFlasher::ReadColour(SmartComponent& component, std::int32
 {
     switch (type)
     {
-    case kBackground: return component.GetDrawableBackgroundColour().getARGB();
+    case kBackground: return component.GetAttribute(kBackgroundAttribute).ToColour().getARGB();
     case kForeground: return component.GetForegroundFill().getARGB();
     case kText: return component.GetTextColour().getARGB();
     default: return kNoColour;
@@ -141,7 +144,7 @@ void ComponentFlasher::Write(SmartComponent& component, std::int32_t type, std::
     const juce::Colour colour(argb);
     switch (type)
     {
-    case kBackground: component.SetDrawableBackgroundColour(colour); break;
+    case kBackground: component.SetAttribute(kBackgroundAttribute, colour); break;
     case kForeground: component.SetForegroundFill(colour); break;
     case kText: component.ADrawable::SetForegroundColour(colour); break;
     default: return;

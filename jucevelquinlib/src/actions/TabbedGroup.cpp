@@ -32,13 +32,8 @@ TabbedGroup::TabbedGroup(const std::string& name) : ISmartComponentListener(name
     RegisterSignal<void()>("ChangeFinished", &mChangeFinished);
     RegisterSignal<void(int)>("ChangeFinishedForComponent", &mChangeFinishedForComponent);
     RegisterSlot<void()>("AllVisible", [this] {
-        for (const Tab& tab : mTabs)
-        {
-            if (tab.button != nullptr)
-                tab.button->Show(kNoText);
-            if (tab.page != nullptr)
-                tab.page->Show(kNoText);
-        }
+        for (std::size_t i = 0; i < mTabs.size(); ++i)
+            ShowOrHidePage(static_cast<int>(i), true);
     });
     RegisterSlot<void(int)>("SetActive", [this](int index) { SetActive(index, false); });
     RegisterSlot<void(int)>("HidePage", [this](int index) { HidePage(index); });
@@ -91,7 +86,7 @@ bool TabbedGroup::CheckIndex(int index) const
     return false;
 }
 
-void TabbedGroup::ShowPage(int index)
+void TabbedGroup::ShowOrHidePage(int index, bool show)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= mTabs.size())
     {
@@ -100,25 +95,19 @@ void TabbedGroup::ShowPage(int index)
         return;
     }
     const Tab tab = mTabs[static_cast<std::size_t>(index)];
-    if (tab.button != nullptr)
-        tab.button->Show(kNoText);
-    if (tab.page != nullptr)
-        tab.page->Show(kNoText);
+    for (SmartComponent* component : {static_cast<SmartComponent*>(tab.button), tab.page})
+        if (component != nullptr)
+            show ? component->Show(kNoText) : component->Hide(kNoText);
+}
+
+void TabbedGroup::ShowPage(int index)
+{
+    ShowOrHidePage(index, true);
 }
 
 void TabbedGroup::HidePage(int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= mTabs.size())
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "Inavlid index for TabbedGroup::HidePage ", VLOG_NAMED("inIdx", index),
-             VLOG_NAMED("mName", mName));
-        return;
-    }
-    const Tab tab = mTabs[static_cast<std::size_t>(index)];
-    if (tab.button != nullptr)
-        tab.button->Hide(kNoText);
-    if (tab.page != nullptr)
-        tab.page->Hide(kNoText);
+    ShowOrHidePage(index, false);
 }
 
 void TabbedGroup::SetActive(int index, bool byClick)

@@ -79,6 +79,8 @@ protected:
     // False (logged, or thrown while building) for an index that names no tab of a group of two or more.
     bool CheckIndex(int index) const;
     void RegisterPageSlots(std::size_t index);
+    // Logs an index that names no tab.
+    void ShowOrHidePage(int index, bool show);
 
     boost::signals2::signal<void(int)> mSwitchVisible;
     boost::signals2::signal<void(int)> mSwitchVisibleByClick;

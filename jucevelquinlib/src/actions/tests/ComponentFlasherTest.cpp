@@ -32,7 +32,7 @@ public:
         return dynamic_cast<ComponentFlasher*>(mBuilder->GetContext().FindAction("Flash"));
     }
     UI::SmartComponent* C(const char* name) const { return Find<UI::SmartComponent>(name); }
-    std::uint32_t Bg(const char* name) const { return C(name)->GetDrawableBackgroundColour().getARGB(); }
+    std::uint32_t Bg(const char* name) const { return C(name)->GetAttribute("bg-color").ToColour().getARGB(); }
     std::uint32_t Text(const char* name) const { return C(name)->GetTextColour().getARGB(); }
     // Black moved k/256 of the way to white, as JUCE tweens.
     static std::uint32_t Grey(int k)
@@ -86,7 +86,7 @@ TEST_F(ComponentFlasherTest, AColourChangedByAnotherIsLeftAloneAndOthersCarryOn)
     ASSERT_TRUE(BuildFlasher(R"(fade-out="200")")) << Error();
     Flasher()->FlashAll();
     EXPECT_EQ(Bg("A"), 0xFFFFFFFFu);
-    C("A")->SetDrawableBackgroundColour(juce::Colour(0xFF112233u));
+    C("A")->SetAttribute("bg-color", juce::Colour(0xFF112233u));
     Flasher()->timerCallback();
     EXPECT_EQ(Bg("A"), 0xFF112233u);
     EXPECT_NE(Text("B"), 0xFF404040u);
