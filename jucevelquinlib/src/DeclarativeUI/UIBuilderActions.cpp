@@ -125,10 +125,16 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
     case TagHash("discrete_signal_converter"):
     case TagHash("discrete_param_converter"):
         return CreateDiscreteConverter(node, tag, name, hash == TagHash("discrete_param_converter"));
+    case TagHash("animation"):
+    case TagHash("knob-mover"):
+        // The animated component must exist even while the animation itself has no effect.
+        GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
+        break;
     case TagHash("function-generator"):
     case TagHash("view_linked"):
         ParametersAttributes(node, name, mContext);
         break;
+    case TagHash("tabbed_group"):
     case TagHash("resizable_tabbed_group"):
         if (XmlNode* start = node->first_node("default"); start != nullptr && start->first_attribute("param") != nullptr)
             ParametersAttributes(start, name, mContext);

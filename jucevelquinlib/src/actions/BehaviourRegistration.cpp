@@ -17,6 +17,21 @@ using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
 
+namespace {
+
+// An action that works on the component its required "component" attribute names.
+template <typename Action>
+WidgetRegistry::ActionCreator OnNamedComponent()
+{
+    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+        SmartComponent* component =
+            builder.GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
+        return Action::Create(node, name, component, builder.GetContext());
+    };
+}
+
+} // namespace
+
 void RegisterBehaviours(WidgetRegistry& registry)
 {
     registry.AddAction("localpresetmanager",
@@ -31,20 +46,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return TabbedGroup::Create(node, name, builder);
                        });
-    registry.AddAction("animation",
-                       [](XmlNode* node, const std::string& name,
-                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
-                           SmartComponent* component = builder.GetComponentFromAttribute(
-                               node->first_attribute("component"), "component", name, true);
-                           return Animation::Create(node, name, component, builder.GetContext());
-                       });
-    registry.AddAction("knob-mover",
-                       [](XmlNode* node, const std::string& name,
-                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
-                           SmartComponent* container = builder.GetComponentFromAttribute(
-                               node->first_attribute("component"), "component", name, true);
-                           return KnobMover::Create(node, name, container, builder.GetContext());
-                       });
+    registry.AddAction("animation", OnNamedComponent<Animation>());
+    registry.AddAction("knob-mover", OnNamedComponent<KnobMover>());
     registry.AddAction("component-flasher",
                        [](XmlNode* node, const std::string& name,
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {

@@ -100,6 +100,21 @@ TEST_F(AnimationTest, ReverseNumbersTheFilesBackwards)
     EXPECT_EQ(Shown(), FrameColour(3));
 }
 
+TEST_F(AnimationTest, RealTimeFramesFollowTheClockNotTheTicks)
+{
+    SteppedClock clock;
+    ASSERT_TRUE(BuildAnimation(std::string(kShow) + R"( real-time="1" trig-even-on-first-time="1")")) << Error();
+    Logo()->Show("");
+    EXPECT_EQ(Shown(), FrameColour(1));
+    // A late tick skips the frames whose time has passed: 160 ms of 300 is frame int(4 × 160 / 300) = 2.
+    clock.AdvanceMs(160);
+    Anim()->timerCallback();
+    EXPECT_EQ(Shown(), FrameColour(3));
+    clock.AdvanceMs(140);
+    Anim()->timerCallback();
+    EXPECT_EQ(Anim()->GetFrame(), -1); // 300 ms: past the last frame, ended
+}
+
 TEST_F(AnimationTest, AHideFadesOutAndHidesAtTheEnd)
 {
     ASSERT_TRUE(BuildAnimation(R"(time-ms="300" nb-step="4" type="hide" alpha-fading="1")", false)) << Error();
