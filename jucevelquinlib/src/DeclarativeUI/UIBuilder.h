@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ public:
     static constexpr std::uint32_t kDebugComponents = 1u << 0;
     static constexpr std::uint32_t kDebugStrictParameters = 1u << 1;
     static constexpr std::uint32_t kDebugRecordUsedNames = 1u << 2;
+    // Tabbed groups check their parameter's item count against their tabs once their items are added.
+    static constexpr std::uint32_t kCheckTabbedGroupParams = 1u << 3;
 
     // Throws CException when the MIDI assignment manager's controller table does not have the host's size.
     UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager, SmartComponent* root,
@@ -124,6 +127,11 @@ public:
     // Plays every tutorial once; false (with the last error) at the first that fails.
     bool CheckTutorialsAreValid();
     bool BuildConnect(XmlNode* element);
+    // One "controller" child of a tabbed group: the components its "control", "component" and
+    // "component_off" name (null when absent) go to `add`. A name that names no component throws.
+    using TabbedGroupItemAdder =
+        std::function<void(SmartComponent* control, SmartComponent* page, SmartComponent* off)>;
+    void AddTabbedGroupItem(XmlNode* controller, const std::string& groupName, const TabbedGroupItemAdder& add);
     bool BuildMultiConnect(XmlNode* element);
 
     // Designer's debug tool: rewrites the position attributes of the component's element in the GUI XML

@@ -179,6 +179,16 @@ ISmartComponentListener* UIBuilder::CreateDiscreteConverter(XmlNode* node, const
     return CreateInertAction(tag);
 }
 
+void UIBuilder::AddTabbedGroupItem(XmlNode* controller, const std::string& groupName,
+                                   const TabbedGroupItemAdder& add)
+{
+    SmartComponent* control = GetComponentFromAttribute(controller->first_attribute("control"), "control", groupName, false);
+    SmartComponent* page = GetComponentFromAttribute(controller->first_attribute("component"), "component", groupName, false);
+    SmartComponent* off =
+        GetComponentFromAttribute(controller->first_attribute("component_off"), "component_off", groupName, false);
+    add(control, page, off);
+}
+
 void UIBuilder::SetViewComponent(SmartComponent* root)
 {
     mContext.mComponents[kViewComponentName] = root;

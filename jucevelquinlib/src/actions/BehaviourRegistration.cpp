@@ -1,7 +1,11 @@
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/Animation.h"
+#include "jucevelquinlib/src/actions/ComponentFlasher.h"
+#include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -13,6 +17,21 @@ using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
 
+namespace {
+
+// An action that works on the component its required "component" attribute names.
+template <typename Action>
+WidgetRegistry::ActionCreator OnNamedComponent()
+{
+    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+        SmartComponent* component =
+            builder.GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
+        return Action::Create(node, name, component, builder.GetContext());
+    };
+}
+
+} // namespace
+
 void RegisterBehaviours(WidgetRegistry& registry)
 {
     registry.AddAction("localpresetmanager",
@@ -20,6 +39,19 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return std::unique_ptr<ISmartComponentListener>(
                                LocalPresetManager::Create(node, name, builder.GetContext()));
+                       });
+    // Tabbed groups, animation and flashing.
+    registry.AddAction("tabbed_group",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return TabbedGroup::Create(node, name, builder);
+                       });
+    registry.AddAction("animation", OnNamedComponent<Animation>());
+    registry.AddAction("knob-mover", OnNamedComponent<KnobMover>());
+    registry.AddAction("component-flasher",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return ComponentFlasher::Create(node, name, builder.GetContext());
                        });
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
