@@ -259,13 +259,17 @@ std::string GetPresetsRootFolder()
 
 // ------------------------------------------------------------------------------------- preset files
 
-bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes)
+bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes, struct stat* info)
 {
     // A preset is a few hundred bytes: read without a stream's buffer, which costs more than the read.
     bytes.clear();
+    if (info)
+        *info = {};
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
+    if (info && ::fstat(descriptor, info) != 0)
+        *info = {};
     char chunk[4096];
     for (;;)
     {
@@ -334,7 +338,8 @@ bool PresetData::ReadPresetIdFromFile(const std::string& path, PresetDataId& id)
     return ReadPresetBytes(path, bytes) && ReadPresetIdFromBytes(path, bytes, id);
 }
 
-bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id)
+bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id,
+                                       bool withFactoryEdit)
 {
     try
     {
@@ -342,7 +347,7 @@ bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::strin
         PresetDataParseHelper helper;
         PresetDataParseHelper::ReadFromStream(helper, in);
         CheckPresetDataAgainstFileSystem(path, helper.mId);
-        if (helper.mId.mIsFactory)
+        if (helper.mId.mIsFactory && withFactoryEdit)
             LoadFactoryEditInfo(path, helper.mId);
         helper.mId.UpgradeLegacyInstrumentName();
         id = std::move(helper.mId);
