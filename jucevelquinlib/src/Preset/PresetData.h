@@ -145,6 +145,8 @@ public:
     // bytes already read from path (which the checks against the file system and the factory-edit file use).
     // info: when given, the status of the file read (fstat of its descriptor), all zero when unknown.
     static bool ReadPresetBytes(const std::string& path, std::string& bytes, struct stat* info = nullptr);
+    // The same of the file name in the folder open as descriptor folder (openat's arguments).
+    static bool ReadPresetBytesAt(int folder, const char* name, std::string& bytes, struct stat* info = nullptr);
     static bool ReadPresetFromBytes(const std::string& path, const std::string& bytes, PresetData& preset,
                                     bool checkAgainstFileSystem, bool upgradeLegacyData);
     // withFactoryEdit false: the caller knows there is no factory-edit file for path.

@@ -261,11 +261,16 @@ std::string GetPresetsRootFolder()
 
 bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes, struct stat* info)
 {
+    return ReadPresetBytesAt(AT_FDCWD, path.c_str(), bytes, info);
+}
+
+bool PresetData::ReadPresetBytesAt(int folder, const char* name, std::string& bytes, struct stat* info)
+{
     // A preset is a few hundred bytes: read without a stream's buffer, which costs more than the read.
     bytes.clear();
     if (info)
         *info = {};
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     if (info && ::fstat(descriptor, info) != 0)

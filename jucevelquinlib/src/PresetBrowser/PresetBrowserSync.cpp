@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +63,49 @@ FileStamp StampOf(const std::string& path)
     return StampOf(info);
 }
 
+// Stamps files through their folder's descriptor, kept while the files come folder by folder: a name
+// looked up in its folder costs a fraction of a whole path's walk.
+class FolderStamper
+{
+public:
+    FolderStamper() = default;
+    FolderStamper(const FolderStamper&) = delete;
+    FolderStamper& operator=(const FolderStamper&) = delete;
+    ~FolderStamper() { Close(); }
+
+    FileStamp Stamp(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return StampOf(path);
+        if (mFolder.size() != slash || path.compare(0, slash, mFolder) != 0)
+        {
+            Close();
+            mFolder = path.substr(0, slash);
+            mDescriptor = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (mDescriptor < 0)
+            return StampOf(path);
+        struct stat info
+        {
+        };
+        if (::fstatat(mDescriptor, path.c_str() + slash + 1, &info, 0) != 0)
+            return {};
+        return StampOf(info);
+    }
+
+private:
+    void Close()
+    {
+        if (mDescriptor >= 0)
+            ::close(mDescriptor);
+        mDescriptor = -1;
+    }
+
+    std::string mFolder;
+    int mDescriptor = -1;
+};
+
 // Whether the product of id has modes and its head names none of them: such a preset's variation comes
 // from its values.
 bool NeedsModeFromValues(const PresetDataId& id)
@@ -82,14 +127,17 @@ bool ReadPresetWithMode(const std::string& path, PresetData& preset)
 // The identity of the preset file at path for the walk, and the stamp of the file as it was read.
 // A preset whose head names no mode is read whole from the same bytes, so that its row gets its
 // variation at once instead of the default one and a second read of the file by the repair after the
-// walk. factoryEdit: whether the folder of its pack's factory-edit files exists.
-bool ReadWalkedPreset(const std::string& path, bool factoryEdit, PresetDataId& id, FileStamp& stamp)
+// walk. The file is opened by its name in folder when that is open (a descriptor), else by its path.
+// factoryEdit: whether the folder of its pack's factory-edit files exists.
+bool ReadWalkedPreset(const std::string& path, int folder, const std::string& name, bool factoryEdit,
+                      PresetDataId& id, FileStamp& stamp)
 {
     std::string bytes;
     struct stat info
     {
     };
-    const bool opened = PresetData::ReadPresetBytes(path, bytes, &info);
+    const bool opened = folder >= 0 ? PresetData::ReadPresetBytesAt(folder, name.c_str(), bytes, &info)
+                                    : PresetData::ReadPresetBytes(path, bytes, &info);
     stamp = S_ISREG(info.st_mode) ? StampOf(info) : StampOf(path);
     if (!opened || !PresetData::ReadPresetIdFromBytes(path, bytes, id, factoryEdit))
         return false;
@@ -404,6 +452,16 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                 continue;
             // Resolved once per folder: a file that is no link lies where its folder resolves to.
             std::string storedFolder;
+            // Files are opened by name in their folder, a fraction of a whole path's walk.
+            struct FolderDescriptor
+            {
+                int mValue;
+                ~FolderDescriptor()
+                {
+                    if (mValue >= 0)
+                        ::close(mValue);
+                }
+            } const folderDescriptor{::open(level2->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
             // Asked once per folder: without the folder of its factory-edit files, none of its presets has one.
             int factoryEditFolder = -1;
             const auto hasFactoryEdit = [&](const std::string& path) {
@@ -449,7 +507,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         preset.mStamp = stamp;
                         preset.mKey = std::strtoll(stored->second.second.c_str(), nullptr, 10);
                         FileStamp read;
-                        if (ReadWalkedPreset(path, hasFactoryEdit(path), preset.mId, read))
+                        if (ReadWalkedPreset(path, folderDescriptor.mValue, fileName, hasFactoryEdit(path), preset.mId, read))
                             names.Add(preset.mId);
                         changed.push_back(std::move(preset));
                     }
@@ -465,7 +523,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         storedFolder = NormalizePath(folder + "/" + level1->path().filename().string() + "/" + name2);
                     preset.mStoredPath = storedFolder + "/" + fileName;
                 }
-                const bool read = ReadWalkedPreset(path, hasFactoryEdit(path), preset.mId, preset.mStamp);
+                const bool read = ReadWalkedPreset(path, folderDescriptor.mValue, fileName, hasFactoryEdit(path), preset.mId, preset.mStamp);
                 preset.mTime = timeOf(preset.mStamp);
                 if (read)
                 {
@@ -538,8 +596,9 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     // A file rewritten since it was read is left to its writer, which writes its row after the file, or
     // to the next scan: what was read is older than the file. Checked while this holds the write lock.
     std::size_t skipped = 0;
+    FolderStamper stamper;
     const auto unchanged = [&](const QueuedPreset& preset) {
-        const bool same = StampOf(preset.mPath) == preset.mStamp;
+        const bool same = stamper.Stamp(preset.mPath) == preset.mStamp;
         skipped += same ? 0 : 1;
         return same;
     };

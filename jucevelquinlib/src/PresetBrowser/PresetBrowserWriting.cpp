@@ -88,6 +88,12 @@ void ExecuteRows(Database& db, const std::string& head, std::size_t width, const
 {
     const std::size_t perStatement = kMaxBoundValues / width * width;
     const std::string tuple = "(" + Placeholders(width) + ")";
+    if (values.size() <= perStatement)
+    {
+        if (!values.empty())
+            db.execute(head + Placeholders(values.size() / width, tuple.c_str()), values);
+        return;
+    }
     for (std::size_t start = 0; start < values.size(); start += perStatement)
     {
         const std::size_t count = std::min(perStatement, values.size() - start);
