@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace Velquin::JuceVelquinLib {
 
 class PresetDataId
@@ -141,10 +143,15 @@ public:
     static bool ReadPresetIdFromFile(const std::string& path, PresetDataId& id);
     // The file's bytes; false when it cannot be opened. The FromBytes reads are the file reads above on
     // bytes already read from path (which the checks against the file system and the factory-edit file use).
-    static bool ReadPresetBytes(const std::string& path, std::string& bytes);
+    // info: when given, the status of the file read (fstat of its descriptor), all zero when unknown.
+    static bool ReadPresetBytes(const std::string& path, std::string& bytes, struct stat* info = nullptr);
+    // The same of the file name in the folder open as descriptor folder (openat's arguments).
+    static bool ReadPresetBytesAt(int folder, const char* name, std::string& bytes, struct stat* info = nullptr);
     static bool ReadPresetFromBytes(const std::string& path, const std::string& bytes, PresetData& preset,
                                     bool checkAgainstFileSystem, bool upgradeLegacyData);
-    static bool ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id);
+    // withFactoryEdit false: the caller knows there is no factory-edit file for path.
+    static bool ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id,
+                                      bool withFactoryEdit = true);
     static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
     static bool WritePresetFile(const std::string& path, const PresetData& preset);
     bool SaveToFile(const std::string& productFolder) const;

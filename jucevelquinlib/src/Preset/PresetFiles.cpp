@@ -259,13 +259,22 @@ std::string GetPresetsRootFolder()
 
 // ------------------------------------------------------------------------------------- preset files
 
-bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes)
+bool PresetData::ReadPresetBytes(const std::string& path, std::string& bytes, struct stat* info)
+{
+    return ReadPresetBytesAt(AT_FDCWD, path.c_str(), bytes, info);
+}
+
+bool PresetData::ReadPresetBytesAt(int folder, const char* name, std::string& bytes, struct stat* info)
 {
     // A preset is a few hundred bytes: read without a stream's buffer, which costs more than the read.
     bytes.clear();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (info)
+        *info = {};
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
+    if (info && ::fstat(descriptor, info) != 0)
+        *info = {};
     char chunk[4096];
     for (;;)
     {
@@ -334,7 +343,8 @@ bool PresetData::ReadPresetIdFromFile(const std::string& path, PresetDataId& id)
     return ReadPresetBytes(path, bytes) && ReadPresetIdFromBytes(path, bytes, id);
 }
 
-bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id)
+bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::string& bytes, PresetDataId& id,
+                                       bool withFactoryEdit)
 {
     try
     {
@@ -342,7 +352,7 @@ bool PresetData::ReadPresetIdFromBytes(const std::string& path, const std::strin
         PresetDataParseHelper helper;
         PresetDataParseHelper::ReadFromStream(helper, in);
         CheckPresetDataAgainstFileSystem(path, helper.mId);
-        if (helper.mId.mIsFactory)
+        if (helper.mId.mIsFactory && withFactoryEdit)
             LoadFactoryEditInfo(path, helper.mId);
         helper.mId.UpgradeLegacyInstrumentName();
         id = std::move(helper.mId);

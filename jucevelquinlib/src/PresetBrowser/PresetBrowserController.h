@@ -158,6 +158,15 @@ struct WalkKeys
     std::string mStoredPath; // its path as file_path stores it
 };
 
+// A file a walk found with no row, read and still as it was read.
+struct WalkedPreset
+{
+    const PresetDataId* mId = nullptr;
+    const std::string* mPath = nullptr;
+    const std::string* mStoredPath = nullptr; // empty when the path is to be normalised
+    std::uint64_t mTime = 0;
+};
+
 class PresetBrowserController : public juce::MultiTimer,
                                 public PresetBrowserResultList::IListener,
                                 public PresetBrowserResultListHeader::IListener,
@@ -166,6 +175,9 @@ class PresetBrowserController : public juce::MultiTimer,
 public:
     // An instance that finds the update claimed waits this long before it takes the claim over.
     static constexpr std::uint64_t kUpdateClaimLifetime = 121;
+    // Presets a walk writes per transaction: a commit writes every page the transaction touched again,
+    // and a few milliseconds of writes keep another writer's wait short.
+    static constexpr int kPresetsPerTransaction = 248;
     static constexpr std::int32_t kAnyInstrument = 57;
 
     // Throws DatabaseError when the catalogue cannot be opened.
@@ -483,6 +495,10 @@ private:
                          std::int64_t pack, std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
                          std::uint64_t time, bool hidden, const std::string& storedPath, bool fromFile);
     void WriteLinks(const PresetDataId& id, std::int64_t key);
+    // Adds a walk's new presets a few statements per many rows; rows the same as addPresetFromFile's, one
+    // by one in this order. A preset whose path has a row already, or whose names the walk's keys lack,
+    // goes through addPresetFromFile after the others.
+    void AddWalkedPresets(const std::vector<WalkedPreset>& presets, bool hidden);
     void LinkNames(const std::vector<std::string>& names, std::int64_t key, bool withTransaction, bool tags);
     void InsertNames(const char* table, const std::vector<std::string>& names);
 

@@ -15,16 +15,15 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace Velquin::JuceVelquinLib {
 
 namespace {
-
-// Presets written per transaction of a walk.
-constexpr int kPresetsPerTransaction = 31;
 
 bool IsPresetFileName(const std::string& name)
 {
@@ -48,6 +47,12 @@ struct FileStamp
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
+FileStamp StampOf(const struct stat& info)
+{
+    return {true, static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 FileStamp StampOf(const std::string& path)
 {
     struct stat info
@@ -55,9 +60,51 @@ FileStamp StampOf(const std::string& path)
     };
     if (::stat(path.c_str(), &info) != 0)
         return {};
-    return {true, static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
-            static_cast<std::int64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino)};
+    return StampOf(info);
 }
+
+// Stamps files through their folder's descriptor, kept while the files come folder by folder: a name
+// looked up in its folder costs a fraction of a whole path's walk.
+class FolderStamper
+{
+public:
+    FolderStamper() = default;
+    FolderStamper(const FolderStamper&) = delete;
+    FolderStamper& operator=(const FolderStamper&) = delete;
+    ~FolderStamper() { Close(); }
+
+    FileStamp Stamp(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return StampOf(path);
+        if (mFolder.size() != slash || path.compare(0, slash, mFolder) != 0)
+        {
+            Close();
+            mFolder = path.substr(0, slash);
+            mDescriptor = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (mDescriptor < 0)
+            return StampOf(path);
+        struct stat info
+        {
+        };
+        if (::fstatat(mDescriptor, path.c_str() + slash + 1, &info, 0) != 0)
+            return {};
+        return StampOf(info);
+    }
+
+private:
+    void Close()
+    {
+        if (mDescriptor >= 0)
+            ::close(mDescriptor);
+        mDescriptor = -1;
+    }
+
+    std::string mFolder;
+    int mDescriptor = -1;
+};
 
 // Whether the product of id has modes and its head names none of them: such a preset's variation comes
 // from its values.
@@ -77,19 +124,30 @@ bool ReadPresetWithMode(const std::string& path, PresetData& preset)
     return true;
 }
 
-// The identity of the preset file at path for the walk. A preset whose head names no mode is read whole
-// from the same bytes, so that its row gets its variation at once instead of the default one and a
-// second read of the file by the repair after the walk.
-bool ReadWalkedPreset(const std::string& path, PresetDataId& id)
+// The identity of the preset file at path for the walk, and the stamp of the file as it was read.
+// A preset whose head names no mode is read whole from the same bytes, so that its row gets its
+// variation at once instead of the default one and a second read of the file by the repair after the
+// walk. The file is opened by its name in folder when that is open (a descriptor), else by its path.
+// factoryEdit: whether the folder of its pack's factory-edit files exists.
+bool ReadWalkedPreset(const std::string& path, int folder, const std::string& name, bool factoryEdit,
+                      PresetDataId& id, FileStamp& stamp)
 {
     std::string bytes;
-    if (!PresetData::ReadPresetBytes(path, bytes) || !PresetData::ReadPresetIdFromBytes(path, bytes, id))
+    struct stat info
+    {
+    };
+    const bool opened = folder >= 0 ? PresetData::ReadPresetBytesAt(folder, name.c_str(), bytes, &info)
+                                    : PresetData::ReadPresetBytes(path, bytes, &info);
+    stamp = S_ISREG(info.st_mode) ? StampOf(info) : StampOf(path);
+    if (!opened || !PresetData::ReadPresetIdFromBytes(path, bytes, id, factoryEdit))
         return false;
     if (!NeedsModeFromValues(id))
         return true;
     PresetData whole;
-    // The head's read already set the file's names right.
-    if (!PresetData::ReadPresetFromBytes(path, bytes, whole, false, true) || whole.mId.mInstrument != id.mInstrument)
+    // The head's read already set the file's names right and read its favourite; without a path this
+    // read does not look for the factory-edit file a second time.
+    if (!PresetData::ReadPresetFromBytes(std::string(), bytes, whole, false, true) ||
+        whole.mId.mInstrument != id.mInstrument)
         return true; // left to the repair
     whole.ComputeModeIndex();
     id.mModeIndex = whole.mId.mModeIndex;
@@ -394,6 +452,27 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                 continue;
             // Resolved once per folder: a file that is no link lies where its folder resolves to.
             std::string storedFolder;
+            // Files are opened by name in their folder, a fraction of a whole path's walk.
+            struct FolderDescriptor
+            {
+                int mValue;
+                ~FolderDescriptor()
+                {
+                    if (mValue >= 0)
+                        ::close(mValue);
+                }
+            } const folderDescriptor{::open(level2->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+            // Asked once per folder: without the folder of its factory-edit files, none of its presets has one.
+            int factoryEditFolder = -1;
+            const auto hasFactoryEdit = [&](const std::string& path) {
+                if (factoryEditFolder < 0)
+                {
+                    const std::string info = PresetData::GetFactoryEditInfoPath(path);
+                    std::error_code e;
+                    factoryEditFolder = !info.empty() && fs::is_directory(fs::path(info).parent_path(), e) ? 1 : 0;
+                }
+                return factoryEditFolder == 1;
+            };
             for (fs::directory_iterator file(level2->path(), e2); !e2 && file != end; file.increment(e2))
             {
                 std::error_code e3;
@@ -407,12 +486,14 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                     continue;
                 const std::string path =
                     folder + "/" + level1->path().filename().string() + "/" + name2 + "/" + fileName;
-                const FileStamp stamp = StampOf(path);
-                const std::uint64_t time =
-                    stamp.mValid && stamp.mSeconds >= 0 ? static_cast<std::uint64_t>(stamp.mSeconds) : now;
+                const auto timeOf = [now](const FileStamp& stamp) {
+                    return stamp.mValid && stamp.mSeconds >= 0 ? static_cast<std::uint64_t>(stamp.mSeconds) : now;
+                };
                 const auto stored = rows.find(path);
                 if (stored != rows.end())
                 {
+                    const FileStamp stamp = StampOf(path);
+                    const std::uint64_t time = timeOf(stamp);
                     char* endText = nullptr;
                     const std::string& storedTime = stored->second.first;
                     const unsigned long long storedValue = std::strtoull(storedTime.c_str(), &endText, 10);
@@ -425,24 +506,26 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         preset.mPath = path;
                         preset.mStamp = stamp;
                         preset.mKey = std::strtoll(stored->second.second.c_str(), nullptr, 10);
-                        if (ReadWalkedPreset(path, preset.mId))
+                        FileStamp read;
+                        if (ReadWalkedPreset(path, folderDescriptor.mValue, fileName, hasFactoryEdit(path), preset.mId, read))
                             names.Add(preset.mId);
                         changed.push_back(std::move(preset));
                     }
                     rows.erase(stored);
                     continue;
                 }
+                // A new file is stamped as it is read.
                 QueuedPreset preset;
-                preset.mTime = time;
                 preset.mPath = path;
-                preset.mStamp = stamp;
                 if (!file->is_symlink(e3))
                 {
                     if (storedFolder.empty())
                         storedFolder = NormalizePath(folder + "/" + level1->path().filename().string() + "/" + name2);
                     preset.mStoredPath = storedFolder + "/" + fileName;
                 }
-                if (ReadWalkedPreset(path, preset.mId))
+                const bool read = ReadWalkedPreset(path, folderDescriptor.mValue, fileName, hasFactoryEdit(path), preset.mId, preset.mStamp);
+                preset.mTime = timeOf(preset.mStamp);
+                if (read)
                 {
                     if (preset.mId.mDesigner.empty())
                         preset.mId.mDesigner = fileName;
@@ -513,8 +596,9 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     // A file rewritten since it was read is left to its writer, which writes its row after the file, or
     // to the next scan: what was read is older than the file. Checked while this holds the write lock.
     std::size_t skipped = 0;
+    FolderStamper stamper;
     const auto unchanged = [&](const QueuedPreset& preset) {
-        const bool same = StampOf(preset.mPath) == preset.mStamp;
+        const bool same = stamper.Stamp(preset.mPath) == preset.mStamp;
         skipped += same ? 0 : 1;
         return same;
     };
@@ -526,18 +610,25 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
             updatePresetFromFile(preset.mId, preset.mKey, preset.mTime, hidden);
         afterPreset();
     }
-    for (const QueuedPreset* queued : addedInOrder)
+    // New presets a transaction's worth at a time, written in a few statements.
+    std::vector<WalkedPreset> batch;
+    for (std::size_t start = 0; start < addedInOrder.size() && !mCancelUpdate.load();
+         start += kPresetsPerTransaction)
     {
-        if (mCancelUpdate.load())
-            break;
-        const QueuedPreset& preset = *queued;
-        if (unchanged(preset))
+        const std::size_t end = std::min(addedInOrder.size(), start + kPresetsPerTransaction);
+        batch.clear();
+        for (std::size_t i = start; i < end; ++i)
         {
-            keys.mFilePath = preset.mPath;
-            keys.mStoredPath = preset.mStoredPath;
-            addPresetFromFile(preset.mId, preset.mPath, preset.mTime, false, hidden);
+            const QueuedPreset& preset = *addedInOrder[i];
+            if (unchanged(preset))
+                batch.push_back({&preset.mId, &preset.mPath, &preset.mStoredPath, preset.mTime});
         }
-        afterPreset();
+        AddWalkedPresets(batch, hidden);
+        if (end < addedInOrder.size())
+        {
+            counter = kPresetsPerTransaction - 1;
+            afterPreset();
+        }
     }
     if (skipped != 0)
         CLog::Log(LogChannel::kDatabase, CLog::kNotice, skipped, " preset files changed while they were scanned in ",

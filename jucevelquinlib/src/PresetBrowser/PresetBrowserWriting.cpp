@@ -3,6 +3,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
+#include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
 #include <algorithm>
@@ -76,6 +77,53 @@ const char* const kPresetColumns =
     "name, type, instrument_key, sound_designer, pack, instrument_variation_key_id, file_path, time_last_save, "
     "comment, mode, instrument_key_part1, instrument_key_part2, instrument_variation_part1_key_id, "
     "instrument_variation_part2_key_id, favorite, hide_in_browser";
+
+// Bound values per statement: the bound older SQLite libraries keep.
+constexpr std::size_t kMaxBoundValues = 999;
+// New presets per statement of a walk's batch: 16 values each.
+constexpr std::size_t kPresetsPerStatement = kMaxBoundValues / 16;
+
+// Runs head followed by rows of width values each, as few statements as the bound allows.
+void ExecuteRows(Database& db, const std::string& head, std::size_t width, const SqlValues& values)
+{
+    const std::size_t perStatement = kMaxBoundValues / width * width;
+    const std::string tuple = "(" + Placeholders(width) + ")";
+    if (values.size() <= perStatement)
+    {
+        if (!values.empty())
+            db.execute(head + Placeholders(values.size() / width, tuple.c_str()), values);
+        return;
+    }
+    for (std::size_t start = 0; start < values.size(); start += perStatement)
+    {
+        const std::size_t count = std::min(perStatement, values.size() - start);
+        db.execute(head + Placeholders(count / width, tuple.c_str()),
+                   SqlValues(values.begin() + static_cast<std::ptrdiff_t>(start),
+                             values.begin() + static_cast<std::ptrdiff_t>(start + count)));
+    }
+}
+
+int PathKeyCallback(void* context, int columns, char** values, char**)
+{
+    if (columns == 2 && values[0] && values[1])
+        (*static_cast<std::map<std::string, std::int64_t>*>(context))[values[1]] = std::strtoll(values[0], nullptr, 10);
+    return 0;
+}
+
+// The walk's keys of names, in their first order, once each; false when one is not among them.
+bool WalkNameKeys(const std::vector<std::string>& names, const std::map<std::string, std::int64_t>& known,
+                  std::vector<std::int64_t>& keys)
+{
+    keys.clear();
+    for (const std::string& name : UniqueNames(names))
+    {
+        const auto found = known.find(name);
+        if (found == known.end())
+            return false;
+        keys.push_back(found->second);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -471,6 +519,115 @@ std::int32_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, 
     {
         CLog::Log(LogChannel::kDatabase, CLog::kError, "Error on addPresetFromFile ", id.ToString());
         return -1;
+    }
+}
+
+void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& presets, bool hidden)
+{
+    WalkKeys* walk = Walk();
+    if (!walk)
+        return;
+    Database& db = Db();
+    std::vector<const WalkedPreset*> single;
+    std::vector<std::string> storedPaths;
+    std::vector<std::uint64_t> times;
+    for (std::size_t start = 0; start < presets.size(); start += kPresetsPerStatement)
+    {
+        const std::size_t end = std::min(presets.size(), start + kPresetsPerStatement);
+        storedPaths.clear();
+        times.clear();
+        for (std::size_t i = start; i < end; ++i)
+        {
+            const WalkedPreset& preset = presets[i];
+            storedPaths.push_back(preset.mStoredPath && !preset.mStoredPath->empty() ? *preset.mStoredPath
+                                                                                      : NormalizePath(*preset.mPath));
+            times.push_back(preset.mTime != 0 ? preset.mTime : GetFileTimeInSeconds(*preset.mPath, mModel.Now()));
+        }
+        // A path with a row already, or twice in the batch, is updated as addPresetFromFile does.
+        std::map<std::string, std::int64_t> existing;
+        db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(storedPaths.size()) +
+                       ")",
+                   SqlValues(storedPaths.begin(), storedPaths.end()), PathKeyCallback, &existing);
+        std::vector<std::size_t> inserted;
+        std::set<std::string> seen;
+        SqlValues values;
+        SqlValues paths;
+        for (std::size_t i = start; i < end; ++i)
+        {
+            const std::string& storedPath = storedPaths[i - start];
+            if (existing.count(storedPath) != 0 || !seen.insert(storedPath).second)
+            {
+                single.push_back(&presets[i]);
+                continue;
+            }
+            const PresetDataId& id = *presets[i].mId;
+            values.insert(values.end(),
+                          {id.mName, NameKey("Types", id.mType), std::int64_t{id.mInstrument},
+                           NameKey("Sound_Designers", id.mDesigner), PackKey(id.mPack, id.mIsFactory),
+                           GetOrAddVariation(id.mModeIndex, id.mInstrument, false), storedPath,
+                           FormatNumber(static_cast<double>(times[i - start]), NumberFormat::kFixed, 0), id.mComment, std::int64_t{id.mMulti},
+                           std::int64_t{id.mInstrumentPart1}, std::int64_t{id.mInstrumentPart2},
+                           GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
+                           GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false),
+                           std::int64_t{id.mIsFavorite ? 1 : 0}, std::int64_t{hidden ? 1 : 0}});
+            paths.emplace_back(storedPath);
+            inserted.push_back(i);
+        }
+        if (inserted.empty())
+            continue;
+        ExecuteRows(db, std::string("INSERT OR IGNORE INTO Preset_Id (") + kPresetColumns + ") VALUES ", 16, values);
+        std::map<std::string, std::int64_t> keys;
+        db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) + ")",
+                   paths, PathKeyCallback, &keys);
+
+        // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first.
+        SqlValues removed;
+        SqlValues metadata;
+        SqlValues characteristics;
+        SqlValues tags;
+        std::vector<std::int64_t> names;
+        std::vector<std::int64_t> tagKeys;
+        for (std::size_t i : inserted)
+        {
+            const auto found = keys.find(storedPaths[i - start]);
+            const PresetDataId& id = *presets[i].mId;
+            if (found == keys.end())
+            {
+                CLog::Log(LogChannel::kDatabase, CLog::kError, "Error on addPresetFromFile ", id.ToString());
+                continue;
+            }
+            const std::int64_t key = found->second;
+            if (!WalkNameKeys(id.mCharacteristics, walk->mCharacteristics, names) ||
+                !WalkNameKeys(id.mTags, walk->mTags, tagKeys))
+            {
+                WritePresetMetadata(key, id.GetUpdatedExtraInfo());
+                WriteLinks(id, key);
+                continue;
+            }
+            removed.emplace_back(key);
+            for (const auto& [name, value] : id.GetUpdatedExtraInfo())
+                metadata.insert(metadata.end(), {key, name, value});
+            for (std::int64_t name : names)
+                characteristics.insert(characteristics.end(), {key, name});
+            for (std::int64_t tag : tagKeys)
+                tags.insert(tags.end(), {key, tag});
+        }
+        if (removed.empty())
+            continue;
+        for (const char* table : {"Preset_Metadata", "Preset_Characteristics", "Preset_Tags"})
+            db.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + Placeholders(removed.size()) +
+                           ")",
+                       removed);
+        ExecuteRows(db, "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES ", 3, metadata);
+        ExecuteRows(db, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES ", 2,
+                    characteristics);
+        ExecuteRows(db, "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) VALUES ", 2, tags);
+    }
+    for (const WalkedPreset* preset : single)
+    {
+        walk->mFilePath = *preset->mPath;
+        walk->mStoredPath = preset->mStoredPath ? *preset->mStoredPath : std::string();
+        addPresetFromFile(*preset->mId, *preset->mPath, preset->mTime, false, hidden);
     }
 }
 

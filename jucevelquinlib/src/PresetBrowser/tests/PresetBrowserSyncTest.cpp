@@ -3,6 +3,7 @@
 
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -218,6 +219,126 @@ TEST_F(PresetBrowserSyncTest, ARemovedFileLosesItsRowAndCharacteristicLinksButKe
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Tags WHERE preset_key = ?", {key}), "1");
 }
 
+// Every column of every row of the preset tables, and the metadata without its own keys (a rewrite renews
+// them).
+int JoinedRowCallback(void* context, int columns, char** values, char**)
+{
+    std::string row;
+    for (int i = 0; i < columns; ++i)
+        row += std::string(i == 0 ? "" : "|") + (values[i] ? values[i] : "NULL");
+    static_cast<std::vector<std::string>*>(context)->push_back(row);
+    return 0;
+}
+
+std::vector<std::string> PresetRows(Database& db)
+{
+    std::vector<std::string> rows;
+    for (const char* query : {"SELECT * FROM Preset_Id ORDER BY key_id",
+                              "SELECT * FROM Preset_Characteristics ORDER BY key_id",
+                              "SELECT * FROM Preset_Tags ORDER BY key_id",
+                              "SELECT preset_key, name, value FROM Preset_Metadata ORDER BY preset_key, name"})
+    {
+        rows.emplace_back(query);
+        db.execute(query, JoinedRowCallback, &rows);
+    }
+    return rows;
+}
+
+// A scan writes its new files many rows per statement; a scan that reads every file again writes each
+// preset's rows on their own. Both leave the same rows.
+TEST_F(PresetBrowserSyncTest, NewFilesWrittenTogetherGiveTheRowsEachFileWrittenAloneGives)
+{
+    const auto idWith = [](const std::string& pack, const std::string& name, std::vector<std::string> characteristics,
+                           std::vector<std::string> tags) {
+        PresetDataId id = MakeId(pack, name);
+        id.mCharacteristics = std::move(characteristics);
+        id.mTags = std::move(tags);
+        return id;
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mSetUp;
+        std::function<void(Database&)> mCheck;
+    };
+    const std::vector<Case> cases = {
+        {"more presets than one statement holds, names repeated or missing",
+         [&] {
+             for (int i = 0; i < 130; ++i)
+                 WritePreset(idWith("Pack " + std::to_string(i % 3), "P" + std::to_string(1000 - i),
+                                    i % 4 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"Dark", "Acid", "Dark"},
+                                    i % 5 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"Warm", "Cold"}));
+         },
+         [&](Database& db) {
+             // Keys follow the stored paths' order, as when each file was added on its own.
+             const std::vector<std::string> paths = Column(db, "SELECT file_path FROM Preset_Id ORDER BY key_id");
+             EXPECT_EQ(paths.size(), 130u);
+             EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+             EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Characteristics"), std::to_string(2 * (130 - 33)));
+             EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Tags"), std::to_string(2 * (130 - 26)));
+         }},
+        {"a factory favourite kept beside its pack",
+         [&] {
+             const PresetDataId favourite = MakeId("Loved", "Fav");
+             const std::string path = WritePreset(favourite);
+             WritePreset(MakeId("Loved", "Plain"));
+             WritePreset(MakeId("Other", "Fav"));
+             PresetDataId flagged = favourite;
+             flagged.mIsFavorite = true;
+             ASSERT_TRUE(PresetData::SaveFactoryEditInfo(path, flagged));
+         },
+         [&](Database& db) {
+             EXPECT_EQ(Column(db, "SELECT pi.name || '/' || p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = "
+                                  "pi.pack WHERE pi.favorite = 1"),
+                       std::vector<std::string>{"Fav/Loved"});
+         }},
+        {"a link to a file another folder holds",
+         [&] {
+             const std::string target = WritePreset(MakeId("Pack", "Linked"));
+             WritePreset(MakeId("Pack", "Real"));
+             fs::create_directories(ProductFolder() + "/User/Pack");
+             fs::create_symlink(target, ProductFolder() + "/User/Pack/Linked");
+         },
+         [&](Database& db) {
+             EXPECT_EQ(Column(db, "SELECT file_path FROM Preset_Id ORDER BY file_path"),
+                       (std::vector<std::string>{ProductFolder() + "/Factory/Pack/Linked",
+                                                 ProductFolder() + "/Factory/Pack/Real"}));
+         }},
+        {"a new preset on the key of a removed one, whose tag links stayed",
+         [&] {
+             WritePreset(MakeId("Pack", "A"));
+             const std::string removed = WritePreset(MakeId("Pack", "B"));
+             MakeController()->StartDatabaseUpdate(false);
+             fs::remove(removed);
+             WritePreset(idWith("Pack", "C", {"Acid"}, {"Cold"}));
+         },
+         [&](Database& db) {
+             EXPECT_EQ(Value(db, "SELECT key_id FROM Preset_Id WHERE name = 'C'"), "2");
+             EXPECT_EQ(Column(db, "SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
+                                  "pt.preset_key = 2"),
+                       std::vector<std::string>{"Cold"});
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        fs::remove_all(Root());
+        fs::create_directories(Root());
+        test.mSetUp();
+        std::vector<std::string> together;
+        {
+            auto controller = MakeController();
+            controller->StartDatabaseUpdate(false);
+            together = PresetRows(controller->GetModel().GetDatabase());
+            test.mCheck(controller->GetModel().GetDatabase());
+        }
+        auto controller = MakeController();
+        controller->GetModel().SetStatus(PresetBrowserModel::kStatusRereadFiles, "1");
+        controller->StartDatabaseUpdate(false);
+        EXPECT_EQ(PresetRows(controller->GetModel().GetDatabase()), together);
+    }
+}
+
 TEST_F(PresetBrowserSyncTest, OrphanNamesGoButThePackUserStays)
 {
     auto controller = MakeController();
@@ -288,13 +409,13 @@ TEST_F(PresetBrowserSyncTest, AClaimLeftByAStoppedScannerIsTakenOverOnlyAfter121
 
 TEST_F(PresetBrowserSyncTest, ALongScanRenewsItsClaimAtEveryCommit)
 {
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < PresetBrowserController::kPresetsPerTransaction + 9; ++i)
         WritePreset(MakeId("Pack", "P" + std::to_string(i)));
     auto controller = MakeController();
     Velquin::Testing::LogCapture log("database notice\n");
     controller->StartDatabaseUpdate(false);
-    // The claim, the counter after the removal, the claim renewed after the 31st preset and after the
-    // last, the counter after the walk, then "DBUpdate" and "UpdateCounter" released.
+    // The claim, the counter after the removal, the claim renewed after the first transaction's presets
+    // and after the last, the counter after the walk, then "DBUpdate" and "UpdateCounter" released.
     EXPECT_EQ(log.Matching("INSERT OR REPLACE INTO Status").size(), 7u);
 }
 
