@@ -300,20 +300,9 @@ void VuMeter::Draw(juce::Graphics& g)
         return;
     const std::int32_t n = mImageCount;
     const float level = Clamp01(mLevel);
-    juce::Rectangle<int> bar(0, 0, w, h);
-    if (n <= 1)
-    {
-        if (mVertical)
-        {
-            const int length = static_cast<int>(static_cast<float>(h) * level);
-            bar = {0, mInvert ? 0 : h - length, w, length};
-        }
-        else
-        {
-            const int length = static_cast<int>(static_cast<float>(w) * level);
-            bar = {mInvert ? w - length : 0, 0, length, h};
-        }
-    }
+    // A strip's frame shows the level itself; a single image is cut at it.
+    const juce::Rectangle<int> bar =
+        n <= 1 ? VuMeterBarArea(w, h, level, mVertical, mInvert) : juce::Rectangle<int>(0, 0, w, h);
     const juce::Image foreground =
         n > 1 ? GetImageFromStrip(kForegroundKey, static_cast<std::uint32_t>(mCurrentFrame)) : GetImage(kForegroundKey);
     if (foreground.isValid())
@@ -338,12 +327,7 @@ void VuMeter::Draw(juce::Graphics& g)
         const PeakFrame& frame = mPeakFrames[static_cast<std::size_t>(mPeakFrameIndex)];
         if (!frame.image.isValid())
             return;
-        const juce::Rectangle<int> area =
-            mVertical ? juce::Rectangle<int>(0, static_cast<int>(static_cast<float>(h) * frame.start), w,
-                                             static_cast<int>(std::ceil(static_cast<float>(h) * frame.size)))
-                      : juce::Rectangle<int>(static_cast<int>(static_cast<float>(w) * frame.start), 0,
-                                             static_cast<int>(std::ceil(static_cast<float>(w) * frame.size)), h);
-        g.drawImage(frame.image, area.toFloat());
+        g.drawImage(frame.image, VuMeterSegmentArea(w, h, frame.start, frame.size, mVertical).toFloat());
         return;
     }
     juce::Rectangle<int> cursor;

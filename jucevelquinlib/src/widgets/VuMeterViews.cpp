@@ -112,6 +112,25 @@ std::vector<VuMeter::PeakFrame> LoadVuMeterImages(SmartComponent& meter, const s
     return segments;
 }
 
+juce::Rectangle<int> VuMeterBarArea(int width, int height, float level, bool vertical, bool invert)
+{
+    if (vertical)
+    {
+        const int length = static_cast<int>(static_cast<float>(height) * level);
+        return {0, invert ? 0 : height - length, width, length};
+    }
+    const int length = static_cast<int>(static_cast<float>(width) * level);
+    return {invert ? width - length : 0, 0, length, height};
+}
+
+juce::Rectangle<int> VuMeterSegmentArea(int width, int height, float start, float size, bool vertical)
+{
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    return vertical ? juce::Rectangle<int>(0, static_cast<int>(h * start), width, static_cast<int>(std::ceil(h * size)))
+                    : juce::Rectangle<int>(static_cast<int>(w * start), 0, static_cast<int>(std::ceil(w * size)), height);
+}
+
 void DrawVuMeterImagePart(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, int width,
                           int height, bool atLeastOnePixel)
 {
@@ -350,20 +369,9 @@ void ImageVuMeter::Draw(juce::Graphics& g)
         return;
     const std::int32_t n = mFrameCount;
     const float level = Clamp01(mDisplayedPosition);
-    juce::Rectangle<int> bar(0, 0, w, h);
-    if (n <= 1)
-    {
-        if (mVertical)
-        {
-            const int length = static_cast<int>(static_cast<float>(h) * level);
-            bar = {0, mInvert ? 0 : h - length, w, length};
-        }
-        else
-        {
-            const int length = static_cast<int>(static_cast<float>(w) * level);
-            bar = {mInvert ? w - length : 0, 0, length, h};
-        }
-    }
+    // A strip's frame shows the level itself; a single image is cut at it.
+    const juce::Rectangle<int> bar =
+        n <= 1 ? VuMeterBarArea(w, h, level, mVertical, mInvert) : juce::Rectangle<int>(0, 0, w, h);
     const juce::Image foreground = n > 1 ? GetImageFromStrip(kForegroundKey, static_cast<std::uint32_t>(mLevelFrame))
                                          : GetImage(kForegroundKey);
     if (foreground.isValid())
@@ -383,14 +391,7 @@ void ImageVuMeter::Draw(juce::Graphics& g)
         const VuMeter::PeakFrame& segment = mPeakSegments[static_cast<std::size_t>(mPeakFrame)];
         if (!segment.image.isValid())
             return;
-        const float fw = static_cast<float>(w);
-        const float fh = static_cast<float>(h);
-        const juce::Rectangle<int> area =
-            mVertical ? juce::Rectangle<int>(0, static_cast<int>(fh * segment.start), w,
-                                             static_cast<int>(std::ceil(fh * segment.size)))
-                      : juce::Rectangle<int>(static_cast<int>(fw * segment.start), 0,
-                                             static_cast<int>(std::ceil(fw * segment.size)), h);
-        g.drawImage(segment.image, area.toFloat());
+        g.drawImage(segment.image, VuMeterSegmentArea(w, h, segment.start, segment.size, mVertical).toFloat());
         return;
     }
     if (n > 1 && !(mPeakFrame + 2 > mLevelFrame))

@@ -23,6 +23,10 @@ namespace Velquin::JuceVelquinLib {
 std::vector<VuMeter::PeakFrame> LoadVuMeterImages(DeclarativeUI::SmartComponent& meter, const std::string& foreground,
                                                   std::int32_t frameCount, std::string peak, std::int32_t overlap,
                                                   bool vertical);
+// The lit part of a meter of that size at `level` (0..1), from the bottom (left), or the top (right) inverted.
+juce::Rectangle<int> VuMeterBarArea(int width, int height, float level, bool vertical, bool invert);
+// A peak segment's place; `start` and `size` are fractions of the meter's length.
+juce::Rectangle<int> VuMeterSegmentArea(int width, int height, float start, float size, bool vertical);
 // The part of `image` under `area` of a component of that size, scaled to the image.
 void DrawVuMeterImagePart(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, int width,
                           int height, bool atLeastOnePixel);

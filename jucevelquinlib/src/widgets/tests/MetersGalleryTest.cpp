@@ -1,10 +1,9 @@
 // The meters' widget gallery (gallery/meters.xml) over fixture parameters named as the product's: each
 // meter driven to a maximum and down again, a few 40 ms ticks later, so that the peaks hold above the
 // falling bars; the LED at half and the CPU meter at 0.5 (six bars); compared with the approved PNG.
-#include "WidgetTestSupport.h"
+#include "MeterGallerySupport.h"
 
 #include "jucevelquinlib/src/tests/ImageCheck.h"
-#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/VuMeter.h"
 
 #include <string>
@@ -14,32 +13,16 @@ namespace {
 
 using JuceVelquinLib::VuMeter;
 
-class MetersGallery : public WidgetFixture
+class MetersGallery : public MeterGalleryFixture
 {
-protected:
-    ShippedFontsFolder mFonts;
 };
 
 TEST_F(MetersGallery, PeaksHoldAboveFallingBars)
 {
-    AddParam(1, "Depth");
-    AddParam(2, "Mix");
-    AddParam(3, "LFO_Rate");
-    AddParam(4, "Feedback");
-    mRoot = std::make_unique<UI::SmartComponent>("root");
-    mRoot->setSize(420, 240);
-    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
-    mBuilder->names = mNames;
-    const std::string folder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
-    Resources::Instance().AddNewResourcesPath(folder + "/");
-    ASSERT_TRUE(mBuilder->BuildUI(folder + "/meters.xml", "", false)) << mBuilder->GetLastError();
+    BuildGallery("meters.xml");
+    if (HasFatalFailure())
+        return;
 
-    struct Drive
-    {
-        std::int32_t id;
-        float maximum;
-        float after;
-    };
     const Drive drives[] = {{1, 1.0f, 0.05f}, {2, 0.9f, 0.1f}, {3, 0.6f, 0.02f}, {4, 0.5f, 0.03f}};
     for (const Drive& d : drives)
         mTable.SetValue(0, d.id, d.maximum);

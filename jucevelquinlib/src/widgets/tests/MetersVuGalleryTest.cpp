@@ -1,10 +1,9 @@
 // The soft and image meters' gallery (gallery/meters-vu.xml) over fixture parameters named as the
 // product's: each meter driven to a maximum and down again, a few 40 ms steps later, so that the peaks
 // hold above the falling bars; the clip light lit, the peak text refreshed; compared with the approved PNG.
-#include "WidgetTestSupport.h"
+#include "MeterGallerySupport.h"
 
 #include "jucevelquinlib/src/tests/ImageCheck.h"
-#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/VuMeterClip.h"
 #include "jucevelquinlib/src/widgets/VuMeterPeakDisplay.h"
 #include "jucevelquinlib/src/widgets/VuMeterViews.h"
@@ -18,32 +17,16 @@ using JuceVelquinLib::IVuMeter;
 using JuceVelquinLib::VuMeterClip;
 using JuceVelquinLib::VuMeterPeakDisplay;
 
-class MetersVuGallery : public WidgetFixture
+class MetersVuGallery : public MeterGalleryFixture
 {
-protected:
-    ShippedFontsFolder mFonts;
 };
 
 TEST_F(MetersVuGallery, SegmentsImagesClipAndPeak)
 {
-    AddParam(1, "Depth");
-    AddParam(2, "Mix");
-    AddParam(3, "LFO_Rate");
-    AddParam(4, "Feedback");
-    mRoot = std::make_unique<UI::SmartComponent>("root");
-    mRoot->setSize(420, 240);
-    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
-    mBuilder->names = mNames;
-    const std::string folder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
-    Resources::Instance().AddNewResourcesPath(folder + "/");
-    ASSERT_TRUE(mBuilder->BuildUI(folder + "/meters-vu.xml", "", false)) << mBuilder->GetLastError();
+    BuildGallery("meters-vu.xml");
+    if (HasFatalFailure())
+        return;
 
-    struct Drive
-    {
-        std::int32_t id;
-        float maximum;
-        float after;
-    };
     // Mix peaks at -1 dB and falls to -9 dB; Depth clips; LFO_Rate and Feedback peak lower.
     const Drive drives[] = {{1, 1.0f, 0.3f}, {2, 0.89f, 0.35f}, {3, 0.6f, 0.05f}, {4, 0.7f, 0.06f}};
     for (const Drive& d : drives)

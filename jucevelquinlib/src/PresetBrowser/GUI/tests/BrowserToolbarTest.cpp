@@ -2,6 +2,7 @@
 // signals, stepping with its delayed load, load results, the menus (settings, names, types) answered
 // later, saving with its refusals, and a toolbar without a browser controller.
 #include "BrowserCatalogueFixture.h"
+#include "MenuTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserToolbarPreset.h"
@@ -43,40 +44,12 @@ std::string ToolbarXml(const std::string& attributes = std::string())
     return xml;
 }
 
-// Keeps the last menu and its answer instead of JUCE's window.
-struct MenuStandIn : AsyncPopups::MenuPresenter
-{
-    MenuStandIn() { AsyncPopups::SetMenuPresenter(this); }
-    ~MenuStandIn() override { AsyncPopups::SetMenuPresenter(nullptr); }
-    void Present(const std::shared_ptr<MenuRequest>& shown, juce::Component&, AsyncPopups::Answer given) override
-    {
-        request = shown;
-        answer = std::move(given);
-        ++count;
-    }
-    std::shared_ptr<MenuRequest> request;
-    AsyncPopups::Answer answer;
-    int count = 0;
-};
+using MenuStandIn = MenuCatcher;
 
 // Items as "id text", submenus as "text{...}", "*" ticked, "~" disabled; separators left out.
 std::string Items(const juce::PopupMenu& menu)
 {
-    std::string text;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        const juce::PopupMenu::Item& item = it.getItem();
-        if (item.isSeparator)
-            continue;
-        if (!text.empty())
-            text += "|";
-        if (item.subMenu == nullptr)
-            text += std::to_string(item.itemID) + " ";
-        text += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "~");
-        if (item.subMenu != nullptr)
-            text += "{" + Items(*item.subMenu) + "}";
-    }
-    return text;
+    return Outline(menu, false);
 }
 
 // A toolbar whose save popup the test stands in for.

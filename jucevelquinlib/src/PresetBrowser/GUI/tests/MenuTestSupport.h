@@ -32,14 +32,16 @@ public:
     int count = 0;
 };
 
-// A menu as one line: "id text" for an item, "text{...}" for a submenu, "-" for a separator; "*" marks a
-// tick, "~" a disabled row.
-inline std::string Outline(const juce::PopupMenu& menu)
+// A menu as one line: "id text" for an item, "text{...}" for a submenu, "-" for a separator (or nothing,
+// without separators); "*" marks a tick, "~" a disabled row.
+inline std::string Outline(const juce::PopupMenu& menu, bool withSeparators = true)
 {
     std::string text;
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator && !withSeparators)
+            continue;
         if (!text.empty())
             text += "|";
         if (item.isSeparator)
@@ -51,7 +53,7 @@ inline std::string Outline(const juce::PopupMenu& menu)
             text += std::to_string(item.itemID) + " ";
         text += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "~");
         if (item.subMenu != nullptr)
-            text += "{" + Outline(*item.subMenu) + "}";
+            text += "{" + Outline(*item.subMenu, withSeparators) + "}";
     }
     return text;
 }
