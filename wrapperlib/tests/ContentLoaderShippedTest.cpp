@@ -303,6 +303,8 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  "LFO Preset Name",
                                  // the engine's input and output levels for the meters
                                  "InputLevel", "OutputLevel",
+                                 // how the meters' peak texts and clip lights reset
+                                 "Peak Reset Mode", "Clip Reset Mode",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
@@ -325,6 +327,13 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_TRUE(Saved(variations, true, true));
     EXPECT_FALSE(variations.mTransmittedToProcessor);
     EXPECT_EQ(variations.mVstFlags, 0);
+
+    for (const char* name : {"Peak Reset Mode", "Clip Reset Mode"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Items(Named(name)), (std::vector<std::string>{"Fast", "Hold", "1.5 s", "3 s"}));
+        EXPECT_FALSE(Named(name).mTransmittedToProcessor);
+    }
 
     const ParamDescriptor& guiSize = Named("GUI Size");
     EXPECT_EQ(Items(guiSize), (std::vector<std::string>{"80%", "100%", "125%"}));
