@@ -22,15 +22,6 @@ using namespace DeclarativeUI;
 
 namespace {
 
-constexpr char kForegroundKey[] = "fg-image";
-constexpr char kPeakKey[] = "peak-image";
-constexpr float kVisibleChange = 1e-5f;
-
-float Clamp01(float value)
-{
-    return std::min(1.0f, std::max(0.0f, value));
-}
-
 std::string Text(const XmlAttribute* attribute)
 {
     return std::string(attribute->value(), attribute->value_size());
@@ -119,7 +110,7 @@ void VuMeter::UpdateAfterChildrenLoading()
 void VuMeter::UpdateChildrenBounds()
 {
     for (std::size_t i = 0; i < mPeakFrames.size(); ++i)
-        mPeakFrames[i].image = GetImageFromStrip(kPeakKey, static_cast<std::uint32_t>(i + 1));
+        mPeakFrames[i].image = GetImageFromStrip(kVuMeterPeakKey, static_cast<std::uint32_t>(i + 1));
 }
 
 void VuMeter::UpdateViewFromModel(std::int32_t)
@@ -207,13 +198,13 @@ void VuMeter::Step()
             Refresh();
         }
     }
-    else if (std::fabs(old - mLevel) > kVisibleChange)
+    else if (std::fabs(old - mLevel) > kVuMeterVisibleChange)
         Refresh();
     if (mShowPeak)
     {
         if (mLevel > mPeakLevel)
         {
-            mPeakLevel = Clamp01(mLevel);
+            mPeakLevel = VuMeterClamp01(mLevel);
             mPeakFrameIndex = mImageCount > 0 ? Frame(mPeakLevel) - 1 : -1;
             mPeakCountdown = mPeakHoldTicks + mTicksToZero;
         }
@@ -253,7 +244,7 @@ void VuMeter::ReadLevel()
         }
     }
     // A series shows the level's frame, which the next step takes.
-    if (mImageCount <= 1 && std::fabs(old - mLevel) > kVisibleChange)
+    if (mImageCount <= 1 && std::fabs(old - mLevel) > kVuMeterVisibleChange)
         Refresh();
 }
 
@@ -282,7 +273,7 @@ void VuMeter::DecayPeak()
         mPeakFrameIndex = index;
         Refresh();
     }
-    else if (std::fabs(old - mPeakLevel) > kVisibleChange)
+    else if (std::fabs(old - mPeakLevel) > kVuMeterVisibleChange)
         Refresh();
 }
 
@@ -299,12 +290,12 @@ void VuMeter::Draw(juce::Graphics& g)
     if (w <= 0 || h <= 0)
         return;
     const std::int32_t n = mImageCount;
-    const float level = Clamp01(mLevel);
+    const float level = VuMeterClamp01(mLevel);
     // A strip's frame shows the level itself; a single image is cut at it.
     const juce::Rectangle<int> bar =
         n <= 1 ? VuMeterBarArea(w, h, level, mVertical, mInvert) : juce::Rectangle<int>(0, 0, w, h);
     const juce::Image foreground =
-        n > 1 ? GetImageFromStrip(kForegroundKey, static_cast<std::uint32_t>(mCurrentFrame)) : GetImage(kForegroundKey);
+        n > 1 ? GetImageFromStrip(kVuMeterForegroundKey, static_cast<std::uint32_t>(mCurrentFrame)) : GetImage(kVuMeterForegroundKey);
     if (foreground.isValid())
     {
         SmartComponent::Draw(g);
@@ -316,7 +307,7 @@ void VuMeter::Draw(juce::Graphics& g)
         g.fillRect(bar);
     }
 
-    const float peak = Clamp01(mPeakLevel);
+    const float peak = VuMeterClamp01(mPeakLevel);
     if (!mShowPeak || !(peak > mLevel))
         return;
     if (!mPeakFrames.empty())
@@ -355,7 +346,7 @@ void VuMeter::Draw(juce::Graphics& g)
         cursor = {static_cast<int>(fw * peak - fw * mPeakCursorFraction), 0,
                   static_cast<int>(fw * mPeakCursorFraction), h};
     }
-    const juce::Image peakImage = GetImage(kPeakKey);
+    const juce::Image peakImage = GetImage(kVuMeterPeakKey);
     if (peakImage.isValid())
         DrawPart(g, peakImage, cursor, true);
     else

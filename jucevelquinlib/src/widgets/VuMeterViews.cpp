@@ -15,15 +15,6 @@ using namespace DeclarativeUI;
 
 namespace {
 
-constexpr char kForegroundKey[] = "fg-image";
-constexpr char kPeakKey[] = "peak-image";
-constexpr float kVisibleChange = 1e-5f;
-
-float Clamp01(float value)
-{
-    return std::min(1.0f, std::max(0.0f, value));
-}
-
 // "bar.png" and 10 give "bar10.png".
 std::string NumberedName(const std::string& name, std::int32_t number)
 {
@@ -77,25 +68,25 @@ std::vector<VuMeter::PeakFrame> LoadVuMeterImages(SmartComponent& meter, const s
     {
         if (frameCount > 1)
         {
-            if (!meter.SetImage(kForegroundKey, foreground))
+            if (!meter.SetImage(kVuMeterForegroundKey, foreground))
                 VTHROW("Can't find image strip " + foreground + " for vumeter " + name);
         }
-        else if (!meter.AddImage(kForegroundKey, foreground, true))
+        else if (!meter.AddImage(kVuMeterForegroundKey, foreground, true))
             VTHROW("Can't find image " + foreground + " for vumeter " + name);
     }
     if (peak.empty())
         peak = frameCount > 1 ? NumberedName(foreground, frameCount) : foreground;
     std::vector<VuMeter::PeakFrame> segments;
-    if (peak.empty() || meter.AddImage(kPeakKey, peak, true))
+    if (peak.empty() || meter.AddImage(kVuMeterPeakKey, peak, true))
         return segments;
-    if (frameCount <= 1 || !meter.SetImage(kPeakKey, peak))
+    if (frameCount <= 1 || !meter.SetImage(kVuMeterPeakKey, peak))
         VTHROW("Can't find image " + peak + " for vumeter " + name);
     segments.assign(static_cast<std::size_t>(frameCount - 1), VuMeter::PeakFrame());
     float sum = 0.0f;
     for (std::int32_t j = frameCount - 2; j >= 0; --j)
     {
         VuMeter::PeakFrame& segment = segments[static_cast<std::size_t>(j)];
-        segment.image = meter.GetImageFromStrip(kPeakKey, static_cast<std::uint32_t>(j + 1));
+        segment.image = meter.GetImageFromStrip(kVuMeterPeakKey, static_cast<std::uint32_t>(j + 1));
         segment.start = sum;
         if (segment.image.isValid())
             segment.size = static_cast<float>(vertical ? segment.image.getHeight() : segment.image.getWidth());
@@ -176,7 +167,7 @@ bool SoftVuMeter::NeedsRepaint(float oldPosition, float newPosition, bool) const
 {
     const float h = static_cast<float>(getHeight());
     return std::trunc(h * oldPosition) != std::trunc(h * newPosition) &&
-           std::fabs(oldPosition - newPosition) > kVisibleChange;
+           std::fabs(oldPosition - newPosition) > kVuMeterVisibleChange;
 }
 
 std::pair<int, int> SoftVuMeter::Track() const
@@ -253,9 +244,9 @@ void SoftVuMeter::Draw(juce::Graphics& g)
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    const float peak = Clamp01(mPeakPosition);
+    const float peak = VuMeterClamp01(mPeakPosition);
     const bool clipping = peak >= mClippingPosition && mClippingColour != kNoColour;
-    const float level = Clamp01(mDisplayedPosition);
+    const float level = VuMeterClamp01(mDisplayedPosition);
     const juce::Colour base = clipping ? mClippingColour : GetForegroundFill();
 
     const bool stopsFirst = mThresholds.empty() || level <= mThresholds.front().position;
@@ -309,7 +300,7 @@ void ImageVuMeter::LoadImages(const std::string& foreground, std::int32_t frameC
 void ImageVuMeter::UpdateChildrenBounds()
 {
     for (std::size_t i = 0; i < mPeakSegments.size(); ++i)
-        mPeakSegments[i].image = GetImageFromStrip(kPeakKey, static_cast<std::uint32_t>(i + 1));
+        mPeakSegments[i].image = GetImageFromStrip(kVuMeterPeakKey, static_cast<std::uint32_t>(i + 1));
 }
 
 std::int32_t ImageVuMeter::FrameOf(float position) const
@@ -324,7 +315,7 @@ bool ImageVuMeter::NeedsRepaint(float oldPosition, float newPosition, bool) cons
 {
     if (mFrameCount > 1)
         return FrameOf(oldPosition) != FrameOf(newPosition);
-    return std::fabs(oldPosition - newPosition) > kVisibleChange;
+    return std::fabs(oldPosition - newPosition) > kVuMeterVisibleChange;
 }
 
 void ImageVuMeter::OnLevelChanged()
@@ -368,19 +359,19 @@ void ImageVuMeter::Draw(juce::Graphics& g)
     if (w <= 0 || h <= 0)
         return;
     const std::int32_t n = mFrameCount;
-    const float level = Clamp01(mDisplayedPosition);
+    const float level = VuMeterClamp01(mDisplayedPosition);
     // A strip's frame shows the level itself; a single image is cut at it.
     const juce::Rectangle<int> bar =
         n <= 1 ? VuMeterBarArea(w, h, level, mVertical, mInvert) : juce::Rectangle<int>(0, 0, w, h);
-    const juce::Image foreground = n > 1 ? GetImageFromStrip(kForegroundKey, static_cast<std::uint32_t>(mLevelFrame))
-                                         : GetImage(kForegroundKey);
+    const juce::Image foreground = n > 1 ? GetImageFromStrip(kVuMeterForegroundKey, static_cast<std::uint32_t>(mLevelFrame))
+                                         : GetImage(kVuMeterForegroundKey);
     if (foreground.isValid())
     {
         SmartComponent::Draw(g);
         DrawVuMeterImagePart(g, foreground, bar, w, h, false);
     }
 
-    const float peak = Clamp01(mPeakPosition);
+    const float peak = VuMeterClamp01(mPeakPosition);
     if (!mPeakEnabled || !(peak > mDisplayedPosition))
         return;
     if (!mPeakSegments.empty())
@@ -396,7 +387,7 @@ void ImageVuMeter::Draw(juce::Graphics& g)
     }
     if (n > 1 && !(mPeakFrame + 2 > mLevelFrame))
         return;
-    const juce::Image peakImage = GetImage(kPeakKey);
+    const juce::Image peakImage = GetImage(kVuMeterPeakKey);
     const juce::Rectangle<int> cursor = PeakCursor(peak);
     if (peakImage.isValid() && !cursor.isEmpty())
         DrawVuMeterImagePart(g, peakImage, cursor, w, h, true);

@@ -12,9 +12,22 @@
 
 #include <cstdint>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
+
+// The keys the image meters keep their bar and peak images under.
+inline constexpr char kVuMeterForegroundKey[] = "fg-image";
+inline constexpr char kVuMeterPeakKey[] = "peak-image";
+// A level change smaller than this repaints nothing.
+inline constexpr float kVuMeterVisibleChange = 1e-5f;
+
+// A level or position kept to 0..1; NaN gives 0.
+inline float VuMeterClamp01(float value)
+{
+    return std::min(1.0f, std::max(0.0f, value));
+}
 
 // Registers a meter's bar image (a strip with more than one frame) under "fg-image" and its peak image
 // under "peak-image"; without a peak image the strip's last frame (or the bar image) marks the peak. A
