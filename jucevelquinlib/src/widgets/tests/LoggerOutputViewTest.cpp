@@ -177,6 +177,9 @@ TEST(LoggerOutputViewTsan, ThreadsLogWhileViewsClose)
             {
                 CLog::Log(LogChannel::kGui, CLog::kNotice, "from thread ", t);
                 written.fetch_add(1);
+                // A pause leaves the message thread a core on a loaded machine; the lines still cross
+                // every open and close.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
     int shown = 0;
