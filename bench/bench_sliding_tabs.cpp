@@ -2,7 +2,8 @@
 // timer steps (pages moved, blur flags set, the blurable pages' snapshots taken when asked, the window
 // repainted) against the same two pages moved with setTopLeftPosition and repainted in plain JUCE code, step
 // for step. Each step's time is measured; painting goes into an image in software, as the window's would.
-// Counters: mean and slowest step of each, their ratio, and the steps over the 50 ms timer period. Run in one
+// Counters: mean and slowest step of each, their ratio, the group's first calls (the snapshots) apart, and
+// the steps over the 50 ms timer period. Run in one
 // process on one Xvfb display (scripts/xvfb-run.sh).
 #include "bench/BenchEditorWindow.h"
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
@@ -108,6 +109,15 @@ struct StepTimes
             total += m;
         return ms.empty() ? 0.0 : total / static_cast<double>(ms.size());
     }
+    // The steps of each slide's first call (call 0 of every `calls`) apart from the others.
+    StepTimes Calls(int calls, bool first) const
+    {
+        StepTimes picked;
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            if ((i % static_cast<std::size_t>(calls) == 0) == first)
+                picked.ms.push_back(ms[i]);
+        return picked;
+    }
     double Max() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
     int Over(double limit) const
     {
@@ -183,6 +193,11 @@ void BM_SlideStepAgainstPlainMoves(benchmark::State& state)
     state.counters["plain_step_max_ms"] = plain.Max();
     state.counters["ratio_mean"] = plain.Mean() > 0.0 ? group.Mean() / plain.Mean() : 0.0;
     state.counters["group_steps"] = static_cast<double>(group.ms.size());
+    // The first call of a slide takes the pages' snapshots.
+    state.counters["group_first_step_mean_ms"] = group.Calls(kSteps + 1, true).Mean();
+    state.counters["group_first_step_max_ms"] = group.Calls(kSteps + 1, true).Max();
+    state.counters["group_other_steps_mean_ms"] = group.Calls(kSteps + 1, false).Mean();
+    state.counters["group_other_steps_max_ms"] = group.Calls(kSteps + 1, false).Max();
     state.counters["group_steps_over_50ms"] = group.Over(50.0);
     state.counters["plain_steps_over_50ms"] = plain.Over(50.0);
 }
