@@ -112,14 +112,17 @@ void SlidingTabbedGroupControlled::SetActive(int, bool)
         startTimer(kInterval);
         return;
     }
-    // The first placement, or a slide too short to animate: at once.
+    // The first placement, or a slide too short to animate (which ends as a slide does): at once.
     ShowOnly(mToIndex);
-    if (SmartComponent* page = PageAt(mToIndex))
-        page->setTopLeftPosition(0, 0);
     const bool announce = mStarted;
     mStarted = true;
-    if (announce && !EmitSlideEnd(mFromIndex))
-        return;
+    if (announce)
+    {
+        if (SmartComponent* page = PageAt(mToIndex))
+            page->setTopLeftPosition(0, 0);
+        if (!EmitSlideEnd(mFromIndex))
+            return;
+    }
     mFromIndex = mToIndex;
     if (announce)
         mChangeFinished();

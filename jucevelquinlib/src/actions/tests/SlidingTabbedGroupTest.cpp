@@ -4,6 +4,7 @@
 #include "ActionTestSupport.h"
 
 #include "basictools/tests/LogCapture.h"
+#include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/actions/SlidingTabbedGroup.h"
 #include "jucevelquinlib/src/widgets/BlurableComponent.h"
 #include "jucevelquinlib/src/widgets/Button.h"
@@ -38,7 +39,7 @@ protected:
                        "\" y=\"0\" w=\"40\" h=\"20\" monostable=\"0\"/>";
             if (i == 1)
                 pages += "<blurable-component title=\"P1\" x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
-                         "<smartcomponent title=\"Knob\" x=\"10\" y=\"10\" w=\"20\" h=\"20\"/>"
+                         "<smartcomponent title=\"Knob\" x=\"10\" y=\"10\" w=\"20\" h=\"20\" bg-color=\"FFFF0000\"/>"
                          "<smartcomponent title=\"Hint\" x=\"40\" y=\"10\" w=\"20\" h=\"20\" hide=\"1\"/>"
                          "</blurable-component>";
             else
@@ -248,7 +249,10 @@ TEST_F(SlidingTabbedGroupTest, ABlurablePageBlursWhileItMovesAndComesBackWhole)
             EXPECT_FALSE(self || children);
             page->UpdateNow();
             EXPECT_TRUE(page->IsSnapshotTaken());
-            EXPECT_TRUE(page->GetBlurSnapshot().isValid());
+            // The hidden knob is still seen, in the snapshot.
+            const juce::Image painted =
+                PaintImage(100, 100, [page](juce::Graphics& g) { page->paintEntireComponent(g, false); });
+            EXPECT_EQ(painted.getPixelAt(20, 20).getRed(), 0xFF);
         }
         EXPECT_EQ(page->GetBlurMode(), rows[i].mode) << i;
         EXPECT_NEAR(page->GetBlurAmount(), rows[i].amount, 1e-4) << i;
@@ -393,6 +397,43 @@ TEST_F(SlidingTabbedGroupTest, PagesOrTheGroupGoingMidSlideLeaveNothingRunning)
     mRoot->DeleteOwnedChildren();
     EXPECT_FALSE(Group()->isTimerRunning());
     mBuilder.reset();
+}
+
+TEST_F(SlidingTabbedGroupTest, AnEditorWithBothGroupsClosesMidSlideInEitherOrder)
+{
+    AddParam(8, "Mode").items = {"a", "b"};
+    const auto build = [this] {
+        return BuildGroup(4, R"(time-ms="300")") &&
+               Build(Components(4) + "<smartcomponent title=\"Frame\" x=\"200\" y=\"0\" w=\"50\" h=\"50\"/>"
+                                     "<smartcomponent title=\"M0\" x=\"200\" y=\"60\" w=\"30\" h=\"30\"/>"
+                                     "<smartcomponent title=\"M1\" x=\"200\" y=\"60\" w=\"40\" h=\"20\"/>",
+                     R"(<actions><sliding_tabbed_group title="Pages" time-ms="300"><default param="Page"/>
+                        <controller control="B0" component="P0"/><controller control="B1" component="P1"/>
+                        <controller control="B2" component="P2"/><controller control="B3" component="P3"/>
+                        </sliding_tabbed_group><resizable_tabbed_group title="Modes" base-component="Frame">
+                        <default param="Mode"/><controller component="M0"/><controller component="M1"/>
+                        </resizable_tabbed_group></actions>)");
+    };
+    for (bool builderFirst : {true, false})
+    {
+        ASSERT_TRUE(build()) << Error();
+        SetTab(1);
+        Group()->timerCallback();
+        Blurable()->UpdateNow();
+        mTable.SetValue(0, 8, 1.0f);
+        EXPECT_EQ(Find<UI::SmartComponent>("Frame")->getHeight(), 20);
+        if (builderFirst)
+        {
+            mBuilder.reset();
+            mRoot.reset();
+        }
+        else
+        {
+            mRoot->DeleteOwnedChildren();
+            EXPECT_FALSE(Group()->isTimerRunning());
+            mBuilder.reset();
+        }
+    }
 }
 
 } // namespace
