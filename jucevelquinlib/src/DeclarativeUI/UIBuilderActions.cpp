@@ -135,7 +135,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
         ParametersAttributes(node, name, mContext);
         break;
     case TagHash("tabbed_group"):
-    case TagHash("resizable_tabbed_group"):
         if (XmlNode* start = node->first_node("default"); start != nullptr && start->first_attribute("param") != nullptr)
             ParametersAttributes(start, name, mContext);
         break;

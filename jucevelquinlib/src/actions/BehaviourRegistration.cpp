@@ -5,6 +5,8 @@
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/actions/ResizableTabbedGroup.h"
+#include "jucevelquinlib/src/actions/SlidingTabbedGroup.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
@@ -52,6 +54,17 @@ void RegisterBehaviours(WidgetRegistry& registry)
                        [](XmlNode* node, const std::string& name,
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return ComponentFlasher::Create(node, name, builder.GetContext());
+                       });
+    // Resizable and sliding tabbed groups.
+    registry.AddAction("resizable_tabbed_group",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return ResizableTabbedGroup::Create(node, name, builder);
+                       });
+    registry.AddAction("sliding_tabbed_group",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return SlidingTabbedGroupControlled::Create(node, name, builder);
                        });
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {

@@ -86,6 +86,11 @@ bool TabbedGroup::CheckIndex(int index) const
     return false;
 }
 
+SmartComponent* TabbedGroup::PageAt(int index) const
+{
+    return IsValidIndex(index) ? mTabs[static_cast<std::size_t>(index)].page : nullptr;
+}
+
 void TabbedGroup::ShowOrHidePage(int index, bool show)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= mTabs.size())
@@ -209,21 +214,20 @@ void TabbedGroup::ReadAttributes(XmlNode* node, const std::string& name, Declara
         mAllOffIdx = ActionXml::LeadingInt(std::string(allOff->value(), allOff->value_size()));
 }
 
-std::unique_ptr<TabbedGroup> TabbedGroup::Create(XmlNode* node, const std::string& name,
-                                                 DeclarativeUI::UIBuilder& builder)
+std::optional<std::int32_t> TabbedGroup::BoundParameter(XmlNode* node, const std::string& name,
+                                                        DeclarativeUI::XmlBuildContext& context)
+{
+    XmlNode* start = node->first_node("default");
+    if (start == nullptr || start->first_attribute("param") == nullptr)
+        return std::nullopt;
+    return DeclarativeUI::ParametersAttributes(start, name, context).id;
+}
+
+void TabbedGroup::AddItemsAndSelect(TabbedGroup& group, XmlNode* node, const std::string& name,
+                                    DeclarativeUI::UIBuilder& builder)
 {
     DeclarativeUI::XmlBuildContext& context = builder.GetContext();
     XmlNode* start = node->first_node("default");
-    std::unique_ptr<TabbedGroup> group;
-    if (start != nullptr && start->first_attribute("param") != nullptr)
-    {
-        const DeclarativeUI::ParametersAttributes parameters(start, name, context);
-        group = std::make_unique<TabbedGroupControlled>(name, &builder, parameters.id);
-    }
-    else
-        group = std::make_unique<TabbedGroup>(name);
-    group->ReadAttributes(node, name, context);
-
     DeclarativeUI::UIBuilderUtils::ForEachExpandedChild(
         node, context, "controller",
         [&](XmlNode* controller) {
@@ -233,7 +237,7 @@ std::unique_ptr<TabbedGroup> TabbedGroup::Create(XmlNode* node, const std::strin
                     if (control != nullptr && button == nullptr)
                         VTHROW("Controller (" + control->getName().toStdString() + ") on group " + name
                                + " should be a toggle button");
-                    group->AddTab(button, page, off);
+                    group.AddTab(button, page, off);
                 });
         },
         0);
@@ -243,23 +247,36 @@ std::unique_ptr<TabbedGroup> TabbedGroup::Create(XmlNode* node, const std::strin
         if (const XmlAttribute* named = start->first_attribute("component"))
         {
             SmartComponent* chosen = builder.GetComponentFromAttribute(named, "component", name, true);
-            if (group->mTabs.size() == 1)
-                group->SetToggleTab(chosen != group->mOffComponent);
-            else if (group->mSetActiveOnShow)
-                for (std::size_t i = 0; i < group->mTabs.size(); ++i)
-                    if (group->mTabs[i].page == chosen)
-                        group->TabbedGroup::SetActive(static_cast<int>(i), false);
+            if (group.mTabs.size() == 1)
+                group.SetToggleTab(chosen != group.mOffComponent);
+            else if (group.mSetActiveOnShow)
+                for (std::size_t i = 0; i < group.mTabs.size(); ++i)
+                    if (group.mTabs[i].page == chosen)
+                        group.TabbedGroup::SetActive(static_cast<int>(i), false);
         }
         else if (const XmlAttribute* idx = start->first_attribute("idx"))
         {
-            if (group->mSetActiveOnShow)
-                group->SetActive(ActionXml::LeadingInt(std::string(idx->value(), idx->value_size())), false);
+            if (group.mSetActiveOnShow)
+                group.SetActive(ActionXml::LeadingInt(std::string(idx->value(), idx->value_size())), false);
         }
-        else if (group->mSetActiveOnShow)
-            group->SetActive(-1, false);
+        else if (group.mSetActiveOnShow)
+            group.SetActive(-1, false);
     }
     if ((builder.GetDebugOptions() & DeclarativeUI::UIBuilder::kCheckTabbedGroupParams) != 0)
-        group->CheckParamIds();
+        group.CheckParamIds();
+}
+
+std::unique_ptr<TabbedGroup> TabbedGroup::Create(XmlNode* node, const std::string& name,
+                                                 DeclarativeUI::UIBuilder& builder)
+{
+    DeclarativeUI::XmlBuildContext& context = builder.GetContext();
+    std::unique_ptr<TabbedGroup> group;
+    if (const std::optional<std::int32_t> parameter = BoundParameter(node, name, context))
+        group = std::make_unique<TabbedGroupControlled>(name, &builder, *parameter);
+    else
+        group = std::make_unique<TabbedGroup>(name);
+    group->ReadAttributes(node, name, context);
+    AddItemsAndSelect(*group, node, name, builder);
     group->SetBuilt();
     return group;
 }
@@ -299,7 +316,16 @@ void TabbedGroupControlled::WriteValue(float value)
 {
     DeclarativeUI::IParameterController* controller = GetParameterController(-1);
     controller->BeginEdit();
-    SetValueOnActive(value, true);
+    try
+    {
+        SetValueOnActive(value, true);
+    }
+    catch (...)
+    {
+        // A listener threw: the gesture still ends.
+        controller->EndEdit();
+        throw;
+    }
     controller->EndEdit();
 }
 

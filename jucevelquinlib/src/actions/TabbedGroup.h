@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,17 @@ public:
     bool GetSetActiveOnShow() const { return mSetActiveOnShow; }
 
 protected:
+    // The build's steps after the class and its attributes: the "controller" children, the default
+    // selection and the parameter check. Throws CException.
+    // The parameter of the node's first "default" child, when it names one ("param").
+    static std::optional<std::int32_t> BoundParameter(XmlNode* node, const std::string& name,
+                                                      DeclarativeUI::XmlBuildContext& context);
+    static void AddItemsAndSelect(TabbedGroup& group, XmlNode* node, const std::string& name,
+                                  DeclarativeUI::UIBuilder& builder);
+    // The page of a tab; null for an index that names no tab.
+    DeclarativeUI::SmartComponent* PageAt(int index) const;
+    bool IsValidIndex(int index) const { return index >= 0 && static_cast<std::size_t>(index) < mTabs.size(); }
+    bool IsListening(DeclarativeUI::SmartComponent* component) const { return mListening.IsListening(component); }
     // False (logged, or thrown while building) for an index that names no tab of a group of two or more.
     bool CheckIndex(int index) const;
     void RegisterPageSlots(std::size_t index);
@@ -121,8 +133,10 @@ public:
     using IViewControlled::CreateSignal;
     using IViewControlled::CreateSlot;
 
-private:
+protected:
     bool Frozen() const { return mInitialised && mNoChangeAfterInit; }
+
+private:
     // One gesture: index / (n − 1) on the active entry, notified.
     void WriteIndex(int index);
     void WriteValue(float value);

@@ -54,6 +54,8 @@
 // The browser's editable button and the dynamic list.
 #include "jucevelquinlib/src/widgets/DynaList.h"
 #include "jucevelquinlib/src/widgets/EditableButton.h"
+// Pages that sliding tabbed groups blur.
+#include "jucevelquinlib/src/widgets/BlurableComponent.h"
 
 #include <cstdint>
 #include <memory>
@@ -184,6 +186,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     });
     registry.AddComponent("vumeterpeak", WidgetRegistry::FromElement<VuMeterPeakDisplay>());
     registry.AddComponent("vumeterclip", WidgetRegistry::FromElement<VuMeterClip>());
+    // A page that a sliding tabbed group blurs while it moves.
+    registry.AddComponent("blurable-component", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new BlurableComponent(name);
+    });
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,21 @@ TEST_F(TabbedGroupTest, ParameterSlotsWriteOneGestureEach)
         if (row.items > 1)
             EXPECT_EQ(States(row.items), row.states);
     }
+}
+
+TEST_F(TabbedGroupTest, AThrowingListenerStillEndsTheGesture)
+{
+    PageParam(3);
+    ASSERT_TRUE(BuildGroup(3, "", "<default param=\"Page\"/>")) << Error();
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(Group()->GetSignal("SwitchVisible", entry));
+    const boost::signals2::scoped_connection thrower =
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([](int) {
+            throw std::runtime_error("listener failed");
+        });
+    mTable.journal.clear();
+    EXPECT_THROW(CallSlot<void(int)>(*Group(), "ActivateParameter", 2), std::runtime_error);
+    EXPECT_EQ(mTable.journal, (Lines{"begin 7", "set 7 1 notify", "end 7"}));
 }
 
 TEST_F(TabbedGroupTest, NoChangeAfterInitFreezesThePageButNotClicks)
