@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
+#include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
 #include "jucevelquinlib/src/widgets/Histogram.h"
 #include "jucevelquinlib/src/widgets/OpenGLSlider.h"
 
@@ -26,6 +27,7 @@
 namespace Velquin::Testing {
 namespace {
 
+using JuceVelquinLib::CircularBandsViewer;
 using JuceVelquinLib::Histogram;
 using JuceVelquinLib::OpenGLSlider;
 using namespace juce::gl;
@@ -147,6 +149,8 @@ TEST_F(DisplaysGallery, EveryDisplayInItsLooks)
     // The OpenGL pass drew: the unipolar knob's value arc above its centre (y growing downwards).
     EXPECT_NE(image.getPixelAt(272, 138).getARGB(), image.getPixelAt(232, 150).getARGB());
     EXPECT_TRUE(MatchesApproved(image, "displays_gallery", 16, 400));
+    // The bands' curve was rebuilt in the OpenGL pass and waits for the next change.
+    EXPECT_FALSE(Find<CircularBandsViewer>("Bands")->NeedsRebuild());
 }
 
 } // namespace
