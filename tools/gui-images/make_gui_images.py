@@ -2,8 +2,8 @@
 """Draws the images of the product's GUI: per skin and per GUI size, the backgrounds of the main and
 the mini views, the scale of ticks around a knob (the knobs themselves are drawn by the editor), the
 Waveform menu's face (combo.png) and its step button in its four looks (wave-step_Off.png, _On,
-_HoverOff, _HoverOn), the level meters' bar (meter.png), the about box (about.png), the preset browser's
-panel (browser-panel.png) and the preset bar's well (preset-bar.png).
+_HoverOff, _HoverOn), the about box (about.png), the preset browser's panel (browser-panel.png) and the
+preset bar's well (preset-bar.png).
 
     make_gui_images.py [--out resources/images]
 
@@ -222,34 +222,13 @@ def main():
                 write_png(os.path.join(folder, "wave-step_%s.png" % name), step, step,
                           render(step, step, step_shader(skin, step, scale, pressed, hovered)))
             print("%s/%s: background %dx%d, ring %d" % (skin_name, size_name, w, h, ring))
-    write_meter_images(args.out)
+    write_about_images(args.out)
     write_browser_images(args.out)
     write_preset_bar_images(args.out)
 
 
-# ---- The level meters' bar and the about box (meter.png, about.png). ----
-METER_W, METER_H = 14, 150   # a level meter's bar at 125%
+# ---- The about box (about.png). ----
 ABOUT_W, ABOUT_H = 360, 200  # the about box at 125%
-
-
-def meter_rows(skin, width, height, scale):
-    """The lit bar of a level meter, green at the bottom through yellow to red at the top, in segments;
-    the meter cuts it to the level and its peak cursor shows the matching part."""
-    segment = max(3, int(round(6 * scale)))
-    gap = max(1, int(round(1.5 * scale)))
-    stops = ((0.0, (0x3C, 0xC8, 0x6E)), (0.7, (0xE8, 0xD2, 0x3C)), (1.0, (0xE8, 0x46, 0x3C)))
-    rows = []
-    for y in range(height):
-        t = 1.0 - (y + 0.5) / height
-        for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
-            if t <= t1:
-                k = (t - t0) / (t1 - t0)
-                colour = tuple(int(a + (b - a) * k + 0.5) for a, b in zip(c0, c1))
-                break
-        if (height - 1 - y) % segment >= segment - gap:
-            colour = skin["track"]
-        rows.append(bytearray(bytes(list(colour) + [255]) * width))
-    return rows
 
 
 def about_shader(skin, w, h, scale):
@@ -273,13 +252,11 @@ def about_shader(skin, w, h, scale):
     return shade
 
 
-def write_meter_images(out):
+def write_about_images(out):
     for skin_name, skin in SKINS.items():
         for size_name, scale in SIZES.items():
             folder = os.path.join(out, skin_name, size_name)
             os.makedirs(folder, exist_ok=True)
-            mw, mh = int(round(METER_W * scale)), int(round(METER_H * scale))
-            write_png(os.path.join(folder, "meter.png"), mw, mh, meter_rows(skin, mw, mh, scale))
             aw, ah = int(round(ABOUT_W * scale)), int(round(ABOUT_H * scale))
             write_png(os.path.join(folder, "about.png"), aw, ah, render(aw, ah, about_shader(skin, aw, ah, scale)))
 

@@ -140,6 +140,11 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         host does, and let the editor run that long before the picture, so that level
                         meters have fallen back (2000 after an --input, else 0); 0 shows them as the
                         render left them
+  --hold <ms>           with --screenshot, let the editor run that much longer before the picture, the
+                        plug-in hearing nothing more (levels stay where the input and --settle left them;
+                        a text refreshed on a timer has refreshed)
+  --after-input         run the pointer inputs, texts and keys once the input has played (a click on
+                        what the input lit), not before it
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
                         half a second, then show it again (what the plug-in makes of it is in its
                         log); implies --editor
@@ -204,6 +209,8 @@ struct Options
     std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
     int settleMs = -1;
+    int holdMs = 0;
+    bool afterInput = false;
     std::vector<std::string> keys;
     std::vector<EditorAction> actions;
     juce::String saveStatePath;
@@ -488,6 +495,13 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!ParseCount(text, options.settleMs, 0) || options.settleMs > 60000)
                 return fail("--settle wants milliseconds between 0 and 60000");
         }
+        else if (arg == "--hold" && value(text))
+        {
+            if (!ParseCount(text, options.holdMs, 0) || options.holdMs > 60000)
+                return fail("--hold wants milliseconds between 0 and 60000");
+        }
+        else if (arg == "--after-input")
+            options.afterInput = true;
         else if (arg == "--cycles" && value(text))
         {
             if (!ParseCount(text, options.cycles, 1) || options.cycles > 64)
@@ -833,6 +847,8 @@ public:
                         (mOptions.saveStatePath.isEmpty() || SaveState(out, error));
         if (!ok)
             return false;
+        if (!mEditors.empty() && mOptions.afterInput && !RunInputs(out, error))
+            return false;
         return mEditors.empty() || FinishEditors(out, error);
     }
 
@@ -865,7 +881,7 @@ private:
         for (std::size_t i = 0; i < mEditors.size(); ++i)
             out << "editor[" << i + 1 << "].size: " << mEditors[i]->Width() << 'x' << mEditors[i]->Height() << '\n';
         out << "editor.painted: " << painted << '\n';
-        return RunInputs(out, error) && (!mOptions.guiVisible || CheckGuiVisible(out, error));
+        return (mOptions.afterInput || RunInputs(out, error)) && (!mOptions.guiVisible || CheckGuiVisible(out, error));
     }
 
     // The first instance's window hidden (as a minimised host window), then shown again, each for long
@@ -1190,7 +1206,7 @@ private:
                 std::string silenceError;
                 Render(*mInstances[0], silence, mOptions.block, {}, ignored, silenceError, true);
             }
-            PumpMessages(200 + settle);
+            PumpMessages(200 + settle + mOptions.holdMs);
             const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
             XPixels pixels;
             ok = mEditors[0]->Grab(pixels) && mEditors[0]->WriteScreenshot(file, error);

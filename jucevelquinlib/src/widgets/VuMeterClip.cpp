@@ -116,6 +116,11 @@ void VuMeterClip::mouseDown(const juce::MouseEvent&)
     GoOut();
 }
 
+void VuMeterClip::mouseUp(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseUp(event);
+}
+
 void VuMeterClip::Draw(juce::Graphics& g)
 {
     const int w = getWidth();

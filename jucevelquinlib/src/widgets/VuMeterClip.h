@@ -31,6 +31,8 @@ public:
 
     void Draw(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
+    // The press is the reset: the release toggles nothing back on.
+    void mouseUp(const juce::MouseEvent& event) override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void timerCallback() override;
 

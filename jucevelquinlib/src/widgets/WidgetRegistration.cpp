@@ -56,6 +56,13 @@
 #include "jucevelquinlib/src/widgets/EditableButton.h"
 // Pages that sliding tabbed groups blur.
 #include "jucevelquinlib/src/widgets/BlurableComponent.h"
+// Displays: the histogram, the effect screens, the waveform, the OpenGL knob and the bands viewer.
+#include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
+#include "jucevelquinlib/src/widgets/EffectScreens.h"
+#include "jucevelquinlib/src/widgets/Histogram.h"
+#include "jucevelquinlib/src/widgets/OpenGLSlider.h"
+#include "jucevelquinlib/src/widgets/WaveformDisplay.h"
 
 #include <cstdint>
 #include <memory>
@@ -190,6 +197,19 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("blurable-component", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new BlurableComponent(name);
     });
+    // Displays; the factory builds the distortion screen itself from its one parameter.
+    registry.AddComponent("histogram", WidgetRegistry::FromElement<Histogram>());
+    registry.AddComponent("distortion-screen",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              const DeclarativeUI::ParametersAttributes parameters(node, name, builder.GetContext());
+                              return new DistortionScreen(name, &builder, parameters.id);
+                          });
+    registry.AddComponent("reverb-screen", WidgetRegistry::FromElement<ReverbScreen>());
+    registry.AddComponent("waveformdisplay", WidgetRegistry::FromElement<WaveformDisplay>());
+    registry.AddComponent("opengl_knob", WidgetRegistry::FromElement<OpenGLSlider>());
+    registry.AddComponent("circular-bands-view", WidgetRegistry::FromElement<CircularBandsViewer>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -213,10 +213,14 @@ TEST_F(VuMeterPeakClipTest, ClipResetModesAndTheClick)
     Set(kLeft, 0.1f);
     EXPECT_FALSE(clip->isTimerRunning());
     EXPECT_TRUE(clip->IsLit());
+    // A whole click over the light, release included (a toggle button's release would turn it on again).
+    clip->SetForcedHover(true);
     clip->mouseDown(MouseEventAt(*clip, 5.0f, 5.0f));
+    clip->mouseUp(MouseEventAt(*clip, 5.0f, 5.0f));
     EXPECT_FALSE(clip->IsLit());
     EXPECT_FALSE(clip->GetToggleState());
     clip->mouseDown(MouseEventAt(*clip, 5.0f, 5.0f));
+    clip->mouseUp(MouseEventAt(*clip, 5.0f, 5.0f));
     EXPECT_FALSE(clip->GetToggleState()) << "a click never lights it";
 }
 

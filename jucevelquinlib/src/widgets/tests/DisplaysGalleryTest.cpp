@@ -1,0 +1,157 @@
+// The displays' gallery (gallery/displays.xml) over fixture parameters: histograms (unsigned with a sawtooth
+// spectrum, signed, restricted to octaves, feedback mode), both effect screens, the five waveform shapes,
+// and the OpenGL knobs and bands viewer drawn in a real OpenGL pass under Xvfb; the whole capture compared
+// with the approved PNG.
+#include "WidgetTestSupport.h"
+#include "platform/tests/MessageLoop.h"
+
+#include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/tests/GLTestSupport.h"
+#include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
+#include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
+#include "jucevelquinlib/src/widgets/Histogram.h"
+#include "jucevelquinlib/src/widgets/OpenGLSlider.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace Velquin::Testing {
+namespace {
+
+using JuceVelquinLib::CircularBandsViewer;
+using JuceVelquinLib::Histogram;
+using JuceVelquinLib::OpenGLSlider;
+using namespace juce::gl;
+
+// The OpenGL pass of the tree, and a capture taken in a frame that repaints the components.
+class GalleryRenderer : public juce::OpenGLRenderer
+{
+public:
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override {}
+    void renderOpenGL() override
+    {
+        if (!juce::MessageManager::existsAndIsLockedByCurrentThread() || !mWanted.exchange(false))
+            return;
+        mCapture = mRoot->RenderToImage();
+        mCaptured.store(true);
+    }
+
+    UI::SmartComponent* mRoot = nullptr;
+    std::atomic<bool> mWanted{false};
+    std::atomic<bool> mCaptured{false};
+    juce::Image mCapture;
+};
+
+class DisplaysGallery : public WidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (mOpenGL.isAttached())
+        {
+            KeepGraphicsDriversLoaded();
+            mOpenGL.detach();
+        }
+        if (mRoot)
+            mRoot->removeFromDesktop();
+        WidgetFixture::TearDown();
+    }
+
+    void BuildGallery()
+    {
+        for (std::int32_t i = 0; i < 16; ++i)
+        {
+            AddParam(100 + i, "Bar" + std::to_string(i), 1.0f / static_cast<float>(i + 1));
+            AddParam(200 + i, "Signed" + std::to_string(i), 0.5f + 0.45f * std::sin(static_cast<float>(i) * 0.8f));
+        }
+        AddParam(1, "Drive", 0.5f);
+        AddParam(2, "RoomSize", 0.5f);
+        AddParam(3, "Amount", 0.6f);
+        AddParam(4, "Phase", 0.0f);
+        AddParam(5, "KnobA", 0.6f);
+        AddParam(6, "KnobB", 0.3f);
+        for (std::int32_t i = 0; i < 5; ++i)
+            AddParam(10 + i, "Shape" + std::to_string(i), 0.25f * static_cast<float>(i));
+        const float bands[] = {0.9f, 0.7f, 0.4f, 0.55f, 0.3f, 0.2f, 0.45f, 0.8f};
+        for (std::int32_t i = 0; i < 8; ++i)
+            AddParam(20 + i, "Band" + std::to_string(i), bands[i]);
+
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mRoot->setSize(520, 290);
+        mRoot->SetRenderContext(&mContext);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
+        mBuilder->names = mNames;
+        const std::string folder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
+        ASSERT_TRUE(mBuilder->BuildUI(folder + "/displays.xml", "", false)) << mBuilder->GetLastError();
+    }
+
+    juce::Image Capture()
+    {
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        mOpenGL.setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 8));
+        mRenderer.mRoot = mRoot.get();
+        mOpenGL.setRenderer(&mRenderer);
+        mOpenGL.setContinuousRepainting(false);
+        mContext.Attach(mRoot.get(), &mOpenGL);
+        mContext.EnsureCachedImage();
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
+#endif
+            mOpenGL.attachTo(*mRoot);
+        }
+        mRenderer.mWanted.store(true);
+        const auto done = [this] { return mRenderer.mCaptured.load(); };
+        for (int attempt = 0; attempt < 200 && !done(); ++attempt)
+        {
+            mRoot->repaint();
+            mOpenGL.triggerRepaint();
+            VelquinTest::DispatchUntil(done, std::chrono::milliseconds(50));
+        }
+        return done() ? mRenderer.mCapture : juce::Image();
+    }
+
+    ShippedFontsFolder mFonts;
+    UI::OpenGLRenderContext mContext;
+    GalleryRenderer mRenderer;
+    juce::OpenGLContext mOpenGL;
+};
+
+TEST_F(DisplaysGallery, EveryDisplayInItsLooks)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (the test command runs under Xvfb)";
+    BuildGallery();
+    if (HasFatalFailure())
+        return;
+    Find<Histogram>("Restricted")->SetRestriction(3);
+    // The bipolar knob selected for MIDI learn: tinted, with its outline.
+    auto* learning = Find<OpenGLSlider>("KnobBi");
+    ASSERT_NE(learning, nullptr);
+    learning->GetEntries()[0].midi.mMidiLearnOn = true;
+    learning->GetEntries()[0].midi.mIsSelected = true;
+    learning->UpdateViewFromModel(6);
+    ASSERT_TRUE(learning->HasLearnOutline());
+
+    const juce::Image image = Capture();
+    ASSERT_TRUE(image.isValid()) << "no frame was rendered";
+    // The OpenGL pass drew: the unipolar knob's value arc above its centre (y growing downwards).
+    EXPECT_NE(image.getPixelAt(272, 138).getARGB(), image.getPixelAt(232, 150).getARGB());
+    EXPECT_TRUE(MatchesApproved(image, "displays_gallery", 16, 400));
+    // The bands' curve was rebuilt in the OpenGL pass and waits for the next change.
+    EXPECT_FALSE(Find<CircularBandsViewer>("Bands")->NeedsRebuild());
+}
+
+} // namespace
+} // namespace Velquin::Testing
