@@ -591,9 +591,14 @@ FeedbackStats WithFeedback::ComputeStats(const std::vector<float>& history, std:
     stats.mean = static_cast<float>(sum / static_cast<double>(count));
     if (reverse)
     {
-        stats.minimum = 1.0f - stats.minimum;
-        stats.maximum = 1.0f - stats.maximum;
-        stats.mean = 1.0f - stats.mean;
+        // Flipped, the highest sample becomes the start of the range: the ends swap with their positions,
+        // so that the views (which draw nothing from a start above the end) still show the range.
+        const FeedbackStats plain = stats;
+        stats.minimum = 1.0f - plain.maximum;
+        stats.maximum = 1.0f - plain.minimum;
+        stats.minimumPosition = plain.maximumPosition;
+        stats.maximumPosition = plain.minimumPosition;
+        stats.mean = 1.0f - plain.mean;
     }
     return stats;
 }
@@ -680,10 +685,11 @@ void WithFeedback::Paint(juce::Graphics& g)
         float value = slider.ToSliderSpace(slider.GetParameterController(id)->GetValue());
         slider.DrawMarker(g, mFeedbackReverse ? 1.0f - value : value, mFeedbackColour, overlay, id);
     }
+    // A history's marker shows its samples, not the block parameter's value: no id for the text views.
     else if (mStats.mean != -1.0f)
-        slider.DrawHighlightedRegion(g, mStats, mFeedbackColour, overlay, id);
+        slider.DrawHighlightedRegion(g, mStats, mFeedbackColour, overlay, -1);
     else
-        slider.DrawMarker(g, FeedbackMarkerValue(), mFeedbackColour, overlay, id);
+        slider.DrawMarker(g, FeedbackMarkerValue(), mFeedbackColour, overlay, -1);
 }
 
 } // namespace Velquin::JuceVelquinLib
