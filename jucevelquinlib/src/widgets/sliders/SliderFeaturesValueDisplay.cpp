@@ -354,7 +354,7 @@ void WithSecondaryParam::ReadAttributes(XmlNode* node, const std::string& name, 
                                         const ParametersAttributes& parameters)
 {
     const XmlNode* style = ViewStyleNode(node, context);
-    mSecondaryIndex = parameters.IndexOfParamName(kSecondaryTitle);
+    mSecondaryIndex = EntryOfParamTitle(parameters, kSecondaryTitle);
     if (mSecondaryIndex == -1)
         throw CException("(" + name + ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
                          kSliderFeaturesSource, __LINE__);
@@ -475,8 +475,8 @@ void WithFeedback::ReadAttributes(XmlNode* node, const std::string& name, XmlBui
     ReadBool(kFeedbackOverModulation, node, style, name, context, mOverModulation);
     ReadBool(kFeedbackReverse, node, style, name, context, mFeedbackReverse);
     ReadBool(kFeedbackHideMain, node, style, name, context, mHideMain);
-    mFeedbackParamIdx = parameters.IndexOfParamName(kFeedbackTitle);
-    mAssignedParamIdx = parameters.IndexOfParamName(kAssignedTitle);
+    mFeedbackParamIdx = EntryOfParamTitle(parameters, kFeedbackTitle);
+    mAssignedParamIdx = EntryOfParamTitle(parameters, kAssignedTitle);
 
     const DeclarativeUI::NumberResult window = Utils::GetNumberAttribute(kFeedbackSmoothWindow, node, style, context);
     if (window.found)
@@ -656,7 +656,7 @@ void WithFeedback::SetFeedbackShown(bool shown)
         mStats.mean = -1.0f;
     }
     if (mHideMain)
-        GetSlider().mDisplayState = shown ? 2 : 0;
+        GetSlider().mDisplayState = shown || MainHiddenWithoutFeedback() ? 2 : 0;
     GetComponent().repaint();
 }
 

@@ -675,5 +675,28 @@ TEST_F(SliderFeaturesTest, FeedbackMarkerFollowsAPlainParameter)
     EXPECT_EQ(slider->mDisplayState, 2);
 }
 
+// Untitled children take entries too: a title finds its own entry, not its place among the titles.
+TEST_F(SecondaryTest, TitledEntriesBehindAnUntitledOne)
+{
+    const std::string untitled = R"(<multiple_params param="Stepped"/>)";
+    std::unique_ptr<ISlider> both = Create<Double>(
+        R"(<slider title="S" param="Main" show-both-params="1" secondary-color="FF0000FF">)" + untitled +
+        R"(<multiple_params param="Second" title="secondary"/></slider>)");
+    EXPECT_EQ(Drawn(*both), (std::vector<std::string>{"marker 0.5 FF0000FF 00FFFFFF 2"}));
+    // A shift-drag edits the secondary parameter alone.
+    Gesture(*both, {20.0f, 100.0f}, {{20.0f, 80.0f}}, Shift());
+    EXPECT_GT(Value(kSecondary), 0.5f);
+    EXPECT_EQ(Value(kStepped), 0.0f);
+    EXPECT_EQ(Value(kMain), 0.25f);
+
+    mTable.Get(kAssigned).value = 0.0f;
+    std::unique_ptr<ISlider> feedback = Create<Feedback>(
+        R"(<slider title="S" param="Main">)" + untitled +
+        R"(<multiple_params param="Fb" title="feedback"/><multiple_params param="Assigned" title="assigned"/></slider>)");
+    EXPECT_EQ(Drawn(*feedback), (std::vector<std::string>{"marker 0.75 FFFF0000 00FFFFFF 3"}));
+    feedback->UpdateViewFromModel(kAssigned);
+    EXPECT_FALSE(FeatureOf<WithFeedback>(*feedback).mShown);
+}
+
 } // namespace
 } // namespace Velquin::Testing
