@@ -520,6 +520,12 @@ void WithFeedback::ReadAttributes(XmlNode* node, const std::string& name, XmlBui
         SetFeedbackShown(shown > 0);
         GetComponent().repaint();
     });
+    // Shown or hidden as the assigned parameter stands when the editor opens (the creator's first model
+    // update is the main parameter's); hiding the main value holds from the start too.
+    if (mAssignedParamIdx != -1)
+        mShown = slider.GetSliderValue(slider.GetParamIdFromIdx(mAssignedParamIdx)) > 0.5f;
+    if (mHideMain && mShown)
+        slider.mDisplayState = 2;
 }
 
 std::vector<float> WithFeedback::ReadWindow()

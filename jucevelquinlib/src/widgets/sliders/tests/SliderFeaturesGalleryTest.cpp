@@ -177,7 +177,8 @@ TEST_F(SliderFeaturesGallery, FeaturesWithValuesSet)
     EXPECT_EQ(Cell<Lib::WithFeedback>("History Knob").mHistory.size(), 48u);
     EXPECT_EQ(JournalFault(), "");
 
-    const juce::Image image = PaintImage(kWidth, kHeight, [&](juce::Graphics& g) { mRoot->paintEntireComponent(g, false); });
+    const juce::Image image =
+        PaintImage(kWidth, kHeight, [&](juce::Graphics& g) { mRoot->paintEntireComponent(g, false); });
     EXPECT_TRUE(MatchesApproved(image, "sliders_features_gallery", 12, 150));
 }
 

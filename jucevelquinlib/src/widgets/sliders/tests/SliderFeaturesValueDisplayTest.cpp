@@ -689,13 +689,27 @@ TEST_F(SecondaryTest, TitledEntriesBehindAnUntitledOne)
     EXPECT_EQ(Value(kStepped), 0.0f);
     EXPECT_EQ(Value(kMain), 0.25f);
 
-    mTable.Get(kAssigned).value = 0.0f;
     std::unique_ptr<ISlider> feedback = Create<Feedback>(
-        R"(<slider title="S" param="Main">)" + untitled +
-        R"(<multiple_params param="Fb" title="feedback"/><multiple_params param="Assigned" title="assigned"/></slider>)");
+        R"(<slider title="S" param="Main">)" + untitled + R"(<multiple_params param="Fb" title="feedback"/>)" +
+        R"(<multiple_params param="Assigned" title="assigned"/></slider>)");
     EXPECT_EQ(Drawn(*feedback), (std::vector<std::string>{"marker 0.75 FFFF0000 00FFFFFF 3"}));
-    feedback->UpdateViewFromModel(kAssigned);
+    mTable.SetValue(0, kAssigned, 0.0f);
     EXPECT_FALSE(FeatureOf<WithFeedback>(*feedback).mShown);
+}
+
+// The editor opening: the assigned parameter and "feedback-hide-main-param" hold from the start.
+TEST_F(SliderFeaturesTest, FeedbackShownAsItsAssignedParameterStandsWhenBuilt)
+{
+    const std::string element = R"(<slider title="S" param="Main" feedback-hide-main-param="1">
+        <multiple_params param="Fb" title="feedback"/><multiple_params param="Assigned" title="assigned"/></slider>)";
+    for (const float assigned : {0.0f, 1.0f})
+    {
+        mTable.Get(kAssigned).value = assigned;
+        std::unique_ptr<ISlider> slider = Create<Feedback>(element);
+        EXPECT_EQ(FeatureOf<WithFeedback>(*slider).mShown, assigned > 0.5f);
+        EXPECT_EQ(slider->mDisplayState, assigned > 0.5f ? 2 : 0);
+        EXPECT_EQ(Drawn(*slider).size(), assigned > 0.5f ? 1u : 0u) << assigned;
+    }
 }
 
 } // namespace
