@@ -172,6 +172,10 @@ private:
     // The samples of the current window (the whole block when the window does not fit).
     std::vector<float> ReadWindow();
     float FeedbackMarkerValue();
+
+protected:
+    // Whether the main value stays hidden when the feedback is not shown (a modulation span drawn instead).
+    virtual bool MainHiddenWithoutFeedback() { return false; }
 };
 
 // ---- Value rules, magnets, cover, alpha and sensitivity features ----
@@ -370,6 +374,9 @@ public:
     bool mBipolar = false;
     bool mAlwaysOn = false;
     boost::signals2::signal<void(int)> mHasModulationSignal;
+
+protected:
+    bool MainHiddenWithoutFeedback() override { return mAssigned; }
 
 private:
     std::int32_t AmountId();

@@ -73,6 +73,11 @@ void WithHighlightedRegion::ReadAttributes(XmlNode* node, const std::string& nam
 
     slider.RegisterSignal("HasHighlight", &mHasHighlightSignal);
     slider.RegisterSlot<void()>("RemoveHighlight", [this] { RemoveHighlight(); });
+    // A range a preset or the host left shows when the editor opens (the creator's first model update is
+    // the main parameter's); "HasHighlight" waits for a model update, when listeners are connected.
+    const Region stored = ReadRegion();
+    mRegionMin = stored.min;
+    mRegionMax = stored.max;
 }
 
 std::int32_t WithHighlightedRegion::RegionId()

@@ -96,6 +96,14 @@ void WithSwitch::ReadAttributes(XmlNode* node, const std::string& name, XmlBuild
         mTooltipOn = Utils::GetStringAttribute(kTooltipOn, node, style, "", context.mStringConstants);
     if (Utils::GetAttribute(kTooltipOff, node, style) != nullptr)
         mTooltipOff = Utils::GetStringAttribute(kTooltipOff, node, style, "", context.mStringConstants);
+
+    // A switch a preset or the host left on shows so when the editor opens; the creator's first model
+    // update is the main parameter's. Nothing is written while building.
+    if (slider.GetSliderValue(SwitchId()) == mSwitchOnState)
+    {
+        mSwitchOn = true;
+        slider.mDisplayState = 1;
+    }
 }
 
 std::int32_t WithSwitch::SwitchId()

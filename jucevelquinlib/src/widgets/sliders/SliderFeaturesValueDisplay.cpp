@@ -354,7 +354,7 @@ void WithSecondaryParam::ReadAttributes(XmlNode* node, const std::string& name, 
                                         const ParametersAttributes& parameters)
 {
     const XmlNode* style = ViewStyleNode(node, context);
-    mSecondaryIndex = parameters.IndexOfParamName(kSecondaryTitle);
+    mSecondaryIndex = EntryOfParamTitle(parameters, kSecondaryTitle);
     if (mSecondaryIndex == -1)
         throw CException("(" + name + ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
                          kSliderFeaturesSource, __LINE__);
@@ -475,8 +475,8 @@ void WithFeedback::ReadAttributes(XmlNode* node, const std::string& name, XmlBui
     ReadBool(kFeedbackOverModulation, node, style, name, context, mOverModulation);
     ReadBool(kFeedbackReverse, node, style, name, context, mFeedbackReverse);
     ReadBool(kFeedbackHideMain, node, style, name, context, mHideMain);
-    mFeedbackParamIdx = parameters.IndexOfParamName(kFeedbackTitle);
-    mAssignedParamIdx = parameters.IndexOfParamName(kAssignedTitle);
+    mFeedbackParamIdx = EntryOfParamTitle(parameters, kFeedbackTitle);
+    mAssignedParamIdx = EntryOfParamTitle(parameters, kAssignedTitle);
 
     const DeclarativeUI::NumberResult window = Utils::GetNumberAttribute(kFeedbackSmoothWindow, node, style, context);
     if (window.found)
@@ -520,6 +520,12 @@ void WithFeedback::ReadAttributes(XmlNode* node, const std::string& name, XmlBui
         SetFeedbackShown(shown > 0);
         GetComponent().repaint();
     });
+    // Shown or hidden as the assigned parameter stands when the editor opens (the creator's first model
+    // update is the main parameter's); hiding the main value holds from the start too.
+    if (mAssignedParamIdx != -1)
+        mShown = slider.GetSliderValue(slider.GetParamIdFromIdx(mAssignedParamIdx)) > 0.5f;
+    if (mHideMain && mShown)
+        slider.mDisplayState = 2;
 }
 
 std::vector<float> WithFeedback::ReadWindow()
@@ -591,9 +597,14 @@ FeedbackStats WithFeedback::ComputeStats(const std::vector<float>& history, std:
     stats.mean = static_cast<float>(sum / static_cast<double>(count));
     if (reverse)
     {
-        stats.minimum = 1.0f - stats.minimum;
-        stats.maximum = 1.0f - stats.maximum;
-        stats.mean = 1.0f - stats.mean;
+        // Flipped, the highest sample becomes the start of the range: the ends swap with their positions,
+        // so that the views (which draw nothing from a start above the end) still show the range.
+        const FeedbackStats plain = stats;
+        stats.minimum = 1.0f - plain.maximum;
+        stats.maximum = 1.0f - plain.minimum;
+        stats.minimumPosition = plain.maximumPosition;
+        stats.maximumPosition = plain.minimumPosition;
+        stats.mean = 1.0f - plain.mean;
     }
     return stats;
 }
@@ -651,7 +662,7 @@ void WithFeedback::SetFeedbackShown(bool shown)
         mStats.mean = -1.0f;
     }
     if (mHideMain)
-        GetSlider().mDisplayState = shown ? 2 : 0;
+        GetSlider().mDisplayState = shown || MainHiddenWithoutFeedback() ? 2 : 0;
     GetComponent().repaint();
 }
 
@@ -680,10 +691,11 @@ void WithFeedback::Paint(juce::Graphics& g)
         float value = slider.ToSliderSpace(slider.GetParameterController(id)->GetValue());
         slider.DrawMarker(g, mFeedbackReverse ? 1.0f - value : value, mFeedbackColour, overlay, id);
     }
+    // A history's marker shows its samples, not the block parameter's value: no id for the text views.
     else if (mStats.mean != -1.0f)
-        slider.DrawHighlightedRegion(g, mStats, mFeedbackColour, overlay, id);
+        slider.DrawHighlightedRegion(g, mStats, mFeedbackColour, overlay, -1);
     else
-        slider.DrawMarker(g, FeedbackMarkerValue(), mFeedbackColour, overlay, id);
+        slider.DrawMarker(g, FeedbackMarkerValue(), mFeedbackColour, overlay, -1);
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -433,6 +433,26 @@ TEST_F(ModulationTest, RoutingRebindsTheAmountAssignsAndHearsHasModulation)
     EXPECT_TRUE(heard->empty());
 }
 
+// With "feedback-hide-main-param", hiding the feedback (by its slot or its assigned parameter) gives the view
+// its main span back only while no modulation span is drawn in its place.
+TEST_F(ModulationTest, HiddenFeedbackKeepsTheMainValueHiddenWhileAssigned)
+{
+    std::unique_ptr<ISlider> slider = CreateModulation(
+        R"(feedback-hide-main-param="1")", R"(<multiple_params param="Fb" title="feedback"/>
+                                              <multiple_params param="Assigned" title="assigned"/>)");
+    WithModulationDisplay& feature = FeatureOf<WithModulationDisplay>(*slider);
+    feature.SetAssigned(true);
+    CallSlot<void(int)>(*slider, "ShowHideFeedback", 0);
+    EXPECT_FALSE(feature.mShown);
+    EXPECT_EQ(slider->mDisplayState, 2);
+    feature.SetAssigned(false);
+    EXPECT_EQ(slider->mDisplayState, 0);
+    CallSlot<void(int)>(*slider, "ShowHideFeedback", 1);
+    EXPECT_EQ(slider->mDisplayState, 2);
+    mTable.SetValue(0, kAssigned, 0.0f);
+    EXPECT_EQ(slider->mDisplayState, 0);
+}
+
 TEST_F(ModulationTest, DestinationIndexMovesTheFeedbackWindowWhenAsked)
 {
     TestParam& block = mTable.Get(kFeedback);

@@ -216,6 +216,7 @@ TEST_F(RegionTest, DoubleClickAndAddHighlightPlaceARangeAtTheValue)
     }
 
     // The stored pair again writes nothing.
+    SetRecord(-1.0f, -1.0f);
     std::unique_ptr<ISlider> slider = CreateHighlight();
     mTable.journal.clear();
     FeatureOf<WithHighlightedRegion>(*slider).SetRegion(-1.0f, -1.0f);
@@ -292,6 +293,18 @@ TEST_F(RegionTest, FlagsShowAllowEditingAndAnnounceTheRange)
     mTable.SetValue(0, kMain, 0.3f);
     EXPECT_EQ(*heard, (std::vector<int>{1, 0}));
     EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"view"}));
+}
+
+// The editor opening on a state that holds a range draws it before any report; "HasHighlight" is announced
+// at the first report, once listeners are connected.
+TEST_F(RegionTest, AStoredRangeShowsFromTheStart)
+{
+    SetRecord(0.2f, 0.6f);
+    std::unique_ptr<ISlider> slider = CreateHighlight();
+    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"view", "range 0.2 0.6 FFFFFF00 00FFFFFF flags 1"}));
+    const std::shared_ptr<std::vector<int>> heard = Listen(*slider, "HasHighlight");
+    slider->UpdateViewFromModel(kEdit);
+    EXPECT_EQ(*heard, (std::vector<int>{1}));
 }
 
 TEST_F(RegionTest, BlocksThatAreNotTwoFiniteFloatsAreNoRange)

@@ -150,9 +150,9 @@ TEST_F(SwitchTest, OverdragPastTheEndSwitchesOnAndDraggingBackOff)
 
     // At the maximum end, mirrored.
     slider.reset();
-    std::unique_ptr<ISlider> top = CreateSwitch(R"(switch-on-max="1")");
     mTable.Get(kMain).value = 1.0f;
     mTable.Get(kSwitch).value = 0.0f;
+    std::unique_ptr<ISlider> top = CreateSwitch(R"(switch-on-max="1")");
     VerticalDrag(*top, 100.0f, {62.0f});
     EXPECT_EQ(Value(kSwitch), 1.0f);
     EXPECT_EQ(JournalFault(), "");
@@ -269,6 +269,23 @@ TEST_F(SwitchTest, ReportsOfTheSwitchSetTheStateAndHoldTheValueAtTheEnd)
         EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"view"}));
         mTable.Get(kSwitch).value = 0.0f;
     }
+}
+
+// The editor opening on a state whose switch is on: on from the start, the view left out, nothing written.
+TEST_F(SwitchTest, ASwitchOnWhenBuiltShowsOnAtOnce)
+{
+    mTable.Get(kSwitch).value = 1.0f;
+    mTable.Get(kMain).value = 0.3f;
+    std::unique_ptr<ISlider> slider = CreateSwitch();
+    EXPECT_TRUE(FeatureOf<WithSwitch>(*slider).mSwitchOn);
+    EXPECT_EQ(slider->mDisplayState, 1);
+    EXPECT_TRUE(Drawn(*slider).empty());
+    EXPECT_TRUE(mTable.journal.empty());
+    // Off when built: the view.
+    mTable.Get(kSwitch).value = 0.0f;
+    std::unique_ptr<ISlider> off = CreateSwitch();
+    EXPECT_EQ(off->mDisplayState, 0);
+    EXPECT_EQ(Drawn(*off), (std::vector<std::string>{"view"}));
 }
 
 TEST_F(SwitchTest, TooltipTextsReplaceTheLastLine)

@@ -537,7 +537,9 @@ TEST_F(SliderFeaturesTest, FeedbackStatistics)
         {{0.4f}, 4, 0, false, {1.0f, 0.0f, 0.4f, 1.0f, 1.0f}},
         {{0.1f, 0.3f}, 4, 0, false, {0.3f, 0.3f, 0.2f, 1.0f, 1.0f}},
         {{0.9f, 0.2f, 0.5f, 0.3f}, 4, 2, false, {0.2f, 0.5f, 0.4f, 0.5f, 0.75f}},
-        {{0.9f, 0.2f, 0.5f}, 3, 4, true, {0.8f, 0.5f, 1.0f - 1.6f / 3.0f, 2.0f / 3.0f, 1.0f}},
+        // Reversed: the ends swap with their positions, the range stays from low to high.
+        {{0.9f, 0.2f, 0.5f}, 3, 4, true, {0.5f, 0.8f, 1.0f - 1.6f / 3.0f, 1.0f, 2.0f / 3.0f}},
+        {{0.4f}, 4, 0, true, {1.0f, 0.0f, 0.6f, 1.0f, 1.0f}},
     };
     for (const Row& row : rows)
     {
@@ -606,8 +608,9 @@ TEST_F(SliderFeaturesTest, FeedbackHistoryFollowsBlocksAndHidesWithItsSwitch)
         R"(<slider title="S" param="Main" feedback-history-size="4" feedback-color="FF00FF00">
              <multiple_params param="Fb" title="feedback"/><multiple_params param="Assigned" title="assigned"/></slider>)");
     WithFeedback& feedback = FeatureOf<WithFeedback>(*slider);
-    // Before any statistics: a marker at the newest sample.
-    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"marker 0.6 FF00FF00 00FFFFFF 3"}));
+    // Before any statistics: a marker at the newest sample, with no parameter id (the block's value is not
+    // what it shows, which a text view would write).
+    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"marker 0.6 FF00FF00 00FFFFFF -1"}));
 
     slider->UpdateViewFromModel(kFeedback);
     EXPECT_EQ(feedback.mHistory, (std::vector<float>{0.5f, 0.6f}));
@@ -619,7 +622,7 @@ TEST_F(SliderFeaturesTest, FeedbackHistoryFollowsBlocksAndHidesWithItsSwitch)
     slider->UpdateViewFromModel(kFeedback);
     EXPECT_EQ(feedback.mHistory, (std::vector<float>{0.2f, 0.9f, 0.3f, 0.4f}));
     EXPECT_EQ(gDrawn, (std::vector<std::string>{"area 0.2 0.9 0.3 0.9"}));
-    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"region 0.3 0.9 0.45 3"}));
+    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"region 0.3 0.9 0.45 -1"}));
 
     // The window is the block's size at creation: a longer block gives only its first samples.
     SetBytes(kFeedback, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
@@ -633,7 +636,7 @@ TEST_F(SliderFeaturesTest, FeedbackHistoryFollowsBlocksAndHidesWithItsSwitch)
     EXPECT_TRUE(feedback.mHistory.empty());
     EXPECT_TRUE(Drawn(*slider).empty());
     boost::any_cast<std::function<void(int)>>(entry.value)(1);
-    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"marker 0.2 FF00FF00 00FFFFFF 3"}));
+    EXPECT_EQ(Drawn(*slider), (std::vector<std::string>{"marker 0.2 FF00FF00 00FFFFFF -1"}));
 
     // The assigned parameter at exactly one half hides it; above shows it.
     mTable.Get(kAssigned).value = 0.5f;
@@ -670,6 +673,43 @@ TEST_F(SliderFeaturesTest, FeedbackMarkerFollowsAPlainParameter)
     EXPECT_EQ(slider->mDisplayState, 0);
     feedback.SetFeedbackShown(true);
     EXPECT_EQ(slider->mDisplayState, 2);
+}
+
+// Untitled children take entries too: a title finds its own entry, not its place among the titles.
+TEST_F(SecondaryTest, TitledEntriesBehindAnUntitledOne)
+{
+    const std::string untitled = R"(<multiple_params param="Stepped"/>)";
+    std::unique_ptr<ISlider> both = Create<Double>(
+        R"(<slider title="S" param="Main" show-both-params="1" secondary-color="FF0000FF">)" + untitled +
+        R"(<multiple_params param="Second" title="secondary"/></slider>)");
+    EXPECT_EQ(Drawn(*both), (std::vector<std::string>{"marker 0.5 FF0000FF 00FFFFFF 2"}));
+    // A shift-drag edits the secondary parameter alone.
+    Gesture(*both, {20.0f, 100.0f}, {{20.0f, 80.0f}}, Shift());
+    EXPECT_GT(Value(kSecondary), 0.5f);
+    EXPECT_EQ(Value(kStepped), 0.0f);
+    EXPECT_EQ(Value(kMain), 0.25f);
+
+    std::unique_ptr<ISlider> feedback = Create<Feedback>(
+        R"(<slider title="S" param="Main">)" + untitled + R"(<multiple_params param="Fb" title="feedback"/>)" +
+        R"(<multiple_params param="Assigned" title="assigned"/></slider>)");
+    EXPECT_EQ(Drawn(*feedback), (std::vector<std::string>{"marker 0.75 FFFF0000 00FFFFFF 3"}));
+    mTable.SetValue(0, kAssigned, 0.0f);
+    EXPECT_FALSE(FeatureOf<WithFeedback>(*feedback).mShown);
+}
+
+// The editor opening: the assigned parameter and "feedback-hide-main-param" hold from the start.
+TEST_F(SliderFeaturesTest, FeedbackShownAsItsAssignedParameterStandsWhenBuilt)
+{
+    const std::string element = R"(<slider title="S" param="Main" feedback-hide-main-param="1">
+        <multiple_params param="Fb" title="feedback"/><multiple_params param="Assigned" title="assigned"/></slider>)";
+    for (const float assigned : {0.0f, 1.0f})
+    {
+        mTable.Get(kAssigned).value = assigned;
+        std::unique_ptr<ISlider> slider = Create<Feedback>(element);
+        EXPECT_EQ(FeatureOf<WithFeedback>(*slider).mShown, assigned > 0.5f);
+        EXPECT_EQ(slider->mDisplayState, assigned > 0.5f ? 2 : 0);
+        EXPECT_EQ(Drawn(*slider).size(), assigned > 0.5f ? 1u : 0u) << assigned;
+    }
 }
 
 } // namespace
