@@ -262,7 +262,7 @@ def write_about_images(out):
 
 
 # ---- The preset browser's panel (browser-panel.png). ----
-BROWSER_W, BROWSER_H = 768, 404  # the panel at 125%
+BROWSER_W, BROWSER_H = 768, 376  # the panel at 125%, below the preset bar
 BROWSER_BAR = 44                 # its search row at 125%
 
 

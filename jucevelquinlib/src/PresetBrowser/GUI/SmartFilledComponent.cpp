@@ -164,8 +164,7 @@ void SmartFilledComponent::ConfigureItem(FilterItem& item) const
 {
     const int height = static_cast<int>(ScaledItemHeight());
     item.setSize(std::max(height, 1), std::max(height, 1));
-    juce::Font font = GetEffectiveFont();
-    item.SetFont(font);
+    item.SetFont(ItemFont());
     item.SetForegroundColour(mTextColour);
     if (mAttributes.hasIcon)
         item.SetTextAttributes(mAttributes.icon);
@@ -173,6 +172,13 @@ void SmartFilledComponent::ConfigureItem(FilterItem& item) const
     item.SetHoverColour(mAttributes.itemHover);
     if (mNameMaxLength > 0)
         item.SetEditRestrictions(mNameMaxLength, mNameCharacters);
+}
+
+juce::Font SmartFilledComponent::ItemFont() const
+{
+    if (mReferenceFontHeight <= 0.0f)
+        return GetEffectiveFont();
+    return GetEffectiveFont().withHeight(mReferenceFontHeight * mScale);
 }
 
 void SmartFilledComponent::SetItemCount(std::int32_t count)
@@ -535,7 +541,7 @@ std::int32_t SmartFilledComponent::LayoutGrid(std::int32_t columns)
         item.setBounds(static_cast<int>((static_cast<float>(width) + spacing) * static_cast<float>(c)),
                        static_cast<int>(static_cast<float>(r) * height + static_cast<float>(r) * spacing), width,
                        static_cast<int>(height));
-        item.SetFont(item.GetFont().withHeight(GetEffectiveFont().getHeight()));
+        item.SetFont(item.GetFont().withHeight(ItemFont().getHeight()));
         PlaceItemHook(i);
         ++placed;
     }
@@ -580,7 +586,7 @@ std::int32_t SmartFilledComponent::LayoutFlow()
         }
         item.setBounds(static_cast<int>(x), static_cast<int>((static_cast<float>(h) + gap) * static_cast<float>(row)),
                        width, h);
-        item.SetFont(item.GetFont().withHeight(GetEffectiveFont().getHeight()));
+        item.SetFont(item.GetFont().withHeight(ItemFont().getHeight()));
         PlaceItemHook(i);
         x += static_cast<float>(static_cast<int>(static_cast<float>(width) + gap));
         anyInRow = true;
@@ -660,6 +666,8 @@ void SmartFilledComponent::InitAfterAllGUILoaded(juce::Component* root)
     if (!mMessagePopup)
         throw std::runtime_error("Mandatory component MessagePopup not found");
     mReferenceWidth = static_cast<float>(getWidth());
+    if (mReferenceFontHeight <= 0.0f)
+        mReferenceFontHeight = GetEffectiveFont().getHeight();
     mInitialised = true;
     if (!mAttributes.defaultSelected.empty() && mController)
         mController->SetSelectedItems({mAttributes.defaultSelected}, true);

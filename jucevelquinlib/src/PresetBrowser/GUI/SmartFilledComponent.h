@@ -156,6 +156,9 @@ private:
     std::int32_t LayoutGrid(std::int32_t columns);
     std::int32_t LayoutFlow();
     float ScaledItemHeight() const { return static_cast<float>(mAttributes.itemHeight) * mScale; }
+    // The pane's font at its written size, scaled with its width: the pane's own height follows its rows
+    // (one pixel while empty), and a font taken from it would shrink with it.
+    juce::Font ItemFont() const;
     bool IsSelected(const std::string& name) const;
     bool IsMatching(const std::string& name) const;
     std::string JoinedSelection() const;
@@ -171,6 +174,7 @@ private:
     std::string mNameCharacters;
     std::int32_t mNameMaxLength = 0;
     float mReferenceWidth = 0.0f;
+    float mReferenceFontHeight = 0.0f;
     float mScale = 1.0f;
     bool mInitialised = false;
     bool mLayingOut = false;

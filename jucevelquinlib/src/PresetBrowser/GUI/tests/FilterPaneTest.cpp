@@ -335,6 +335,27 @@ TEST_F(FilterPaneTest, LayoutsPlaceButtonsInAGridOrInWrappedRows)
     EXPECT_EQ(Shown(*flow), (Names{"X", "Y"}));
 }
 
+TEST_F(FilterPaneTest, ButtonsFilledIntoAnEmptyPaneTakeThePanesFont)
+{
+    // Built empty, the pane lays itself out one pixel high; what fills it later still reads at the
+    // written size, however often it is refilled.
+    for (const std::string& attributes : {std::string(), std::string("elem-by-row=\"2\"")})
+    {
+        SCOPED_TRACE(attributes);
+        ASSERT_TRUE(Build(PaneXml("smartfilledcomponent", "Pane", 10, attributes))) << Error();
+        SmartFilledComponent* pane = Find("Pane");
+        ASSERT_EQ(pane->getHeight(), 1);
+        for (int round = 0; round < 2; ++round)
+        {
+            pane->SetContent({"A rather long style name", "B"}, false, true);
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_NEAR(pane->GetItem(i)->GetEffectiveFont().getHeightInPoints(), 12.0f, 0.01f) << round << " " << i;
+        }
+        if (attributes.empty())
+            EXPECT_GT(pane->GetItem(0)->getWidth(), 100);
+    }
+}
+
 TEST_F(FilterPaneTest, TitleColourFollowsTheSelection)
 {
     struct Case

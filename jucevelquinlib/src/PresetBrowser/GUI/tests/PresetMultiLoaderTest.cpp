@@ -463,6 +463,7 @@ TEST_F(PresetMultiLoaderTest, TheGalleryShowsAGroupPickTheAssignMenuTheResetQues
     Click(*mLoader, *mLoader->GetVoices()[2].mSaveButton);
     EXPECT_EQ(popup->GetTitle()->GetText(), "Save As (Voice 3)");
     EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(snapshot(), "browser_save_multi_popup", 12, 80));
     Click(*popup, *Find<Button>("Save Buttons Cancel"));
 
     // The simple toolbar's filter menu, its banks painted open beside it.
