@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
@@ -27,6 +28,15 @@ WidgetRegistry::ActionCreator OnNamedComponent()
         SmartComponent* component =
             builder.GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
         return Action::Create(node, name, component, builder.GetContext());
+    };
+}
+
+// An action whose Create reads its element through the build context.
+template <typename Action>
+WidgetRegistry::ActionCreator FromContext()
+{
+    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+        return Action::Create(node, name, builder.GetContext());
     };
 }
 
@@ -53,6 +63,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return ComponentFlasher::Create(node, name, builder.GetContext());
                        });
+    // Signal and data routing, converters, copiers, linking, exclusive comboboxes, groups and positioners.
+    registry.AddAction("signal_dispatcher", FromContext<SignalDispatcher>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
