@@ -3,6 +3,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/actions/Animation.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
+#include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
@@ -65,6 +66,7 @@ void RegisterBehaviours(WidgetRegistry& registry)
                        });
     // Signal and data routing, converters, copiers, linking, exclusive comboboxes, groups and positioners.
     registry.AddAction("signal_dispatcher", FromContext<SignalDispatcher>());
+    registry.AddAction("data_dispatcher", FromContext<DataDispatcher>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
