@@ -6,6 +6,8 @@
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
+#include "jucevelquinlib/src/actions/MouseDispatcher.h"
+#include "jucevelquinlib/src/actions/MultiComponentListener.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -67,6 +69,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
     // Signal and data routing, converters, copiers, linking, exclusive comboboxes, groups and positioners.
     registry.AddAction("signal_dispatcher", FromContext<SignalDispatcher>());
     registry.AddAction("data_dispatcher", FromContext<DataDispatcher>());
+    registry.AddAction("mouse_dispatcher", FromContext<MouseDispatcher>());
+    registry.AddAction("multicomponentlistener", FromContext<MultiComponentListener>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
