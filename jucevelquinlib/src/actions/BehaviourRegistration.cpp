@@ -4,6 +4,7 @@
 #include "jucevelquinlib/src/actions/Animation.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
+#include "jucevelquinlib/src/actions/DiscreteConverters.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/MouseDispatcher.h"
@@ -71,6 +72,10 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("data_dispatcher", FromContext<DataDispatcher>());
     registry.AddAction("mouse_dispatcher", FromContext<MouseDispatcher>());
     registry.AddAction("multicomponentlistener", FromContext<MultiComponentListener>());
+    // The builder wires the converters it gets from these.
+    registry.AddAction("discrete_signal_converter", FromContext<DiscreteSignalConverter>());
+    registry.AddAction("discrete_constant_converter", FromContext<DiscreteSignalConverter>());
+    registry.AddAction("discrete_param_converter", FromContext<DiscreteParamConverter>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
