@@ -46,6 +46,22 @@ bool FlagWithConstants(const XmlNode* node, const char* name, const std::string&
     return attribute == nullptr ? fallback : GetBoolAttributeWithConstants(attribute, label, context.mNumberConstants);
 }
 
+// A style of the skin being built names a colour per skin; anything else is a colour expression.
+juce::Colour ChildColour(const XmlAttribute* attribute, const DeclarativeUI::XmlBuildContext& context)
+{
+    const std::string text(attribute->value(), attribute->value_size());
+    if (!context.mCurrentSkin.empty())
+        try
+        {
+            return AColour::Instance().GetSkinColour(context.mCurrentSkin, text);
+        }
+        catch (const std::exception&)
+        {
+            // Not a style of this skin.
+        }
+    return AColour::GetColourFromAttribute(attribute, context);
+}
+
 // The index of a normalised value among n items.
 std::int32_t ItemIndex(float value, std::int32_t n)
 {
@@ -97,7 +113,7 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(XmlNode* node, const std::s
             const XmlAttribute* colour = ActionXml::Find(child, "color");
             if (colour == nullptr)
                 VTHROW("Attribute (color) required not defined");
-            entry.colour = juce::String::toHexString(AColour::GetColourFromAttribute(colour, context).getARGB())
+            entry.colour = juce::String::toHexString(ChildColour(colour, context).getARGB())
                                .paddedLeft('0', 8)
                                .toUpperCase()
                                .toStdString();

@@ -104,6 +104,24 @@ TEST_F(DiscreteConvertersTest, AnIndexGivesTheValueOfItsTypeAndNothingOutsideThe
     EXPECT_EQ(recorder.Take(), Lines{});
 }
 
+TEST_F(DiscreteConvertersTest, AColourNamingAStyleOfTheSkinTakesThatSkinsColour)
+{
+    for (const char* skin : {"dark", "light"})
+    {
+        ASSERT_TRUE(Build(R"(<smartcomponent title="Label" x="0" y="0" w="10" h="10"/>)",
+                          std::string(R"(<lookandfeel><skin name="dark"><style name="wave" color="112233"/></skin>
+                                         <skin name="light"><style name="wave" color="AABBCC"/></skin></lookandfeel>
+                                         <constants><string name="__SKIN__" value=")") + skin + R"("/></constants>
+                                         <actions><discrete_signal_converter title="X" type="color">
+                                           <child color="wave"/><child color="FF010203"/>
+                                         </discrete_signal_converter></actions>)"))
+            << Error();
+        const auto& table = Action<DiscreteSignalConverter>("X")->GetTable();
+        EXPECT_EQ(table[0].colour, std::string(skin) == "dark" ? "FF112233" : "FFAABBCC");
+        EXPECT_EQ(table[1].colour, "FF010203");
+    }
+}
+
 TEST_F(DiscreteConvertersTest, ChangeChildValueEditsTheTableSilentlyAndIgnoresAnIndexOutsideIt)
 {
     LogCapture log("gui debug\n");
