@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/DiscreteConverters.h"
+#include "jucevelquinlib/src/actions/ExclusiveComboboxValue.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/MouseDispatcher.h"
@@ -76,6 +77,7 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("discrete_signal_converter", FromContext<DiscreteSignalConverter>());
     registry.AddAction("discrete_constant_converter", FromContext<DiscreteSignalConverter>());
     registry.AddAction("discrete_param_converter", FromContext<DiscreteParamConverter>());
+    registry.AddAction("exclusive_combobox", FromContext<ExclusiveComboboxValue>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);

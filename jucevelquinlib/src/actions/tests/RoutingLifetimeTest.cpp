@@ -29,6 +29,8 @@ protected:
         AddParam(20, "Level");
         AddParam(21, "Follower");
         AddParam(5, "Wave").items = {"Sine", "Saw", "Square"};
+        for (std::int32_t id : {30, 31, 32})
+            AddParam(id, "Slot" + std::to_string(id - 29)).items = {"a", "b", "c", "d", "e"};
     }
     // Pokes every slot and parameter the fixtures route, whatever is left of them.
     void Poke()
@@ -60,7 +62,7 @@ protected:
 TEST_F(RoutingLifetimeTest, EveryFixtureGoesInEitherOrderAndRebuildsCleanly)
 {
     for (const char* file : {"signal_dispatcher.xml", "data_dispatcher.xml", "mouse_dispatcher.xml",
-                             "discrete_converters.xml"})
+                             "discrete_converters.xml", "exclusive_combobox.xml"})
     {
         // Rebuilt over itself: the first build's actions go with their builder.
         ASSERT_TRUE(BuildFixture(file)) << file << ": " << Error();
