@@ -10,6 +10,8 @@
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/MouseDispatcher.h"
 #include "jucevelquinlib/src/actions/MultiComponentListener.h"
+#include "jucevelquinlib/src/actions/Positionner.h"
+#include "jucevelquinlib/src/actions/RelativePositionner.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -78,6 +80,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("discrete_constant_converter", FromContext<DiscreteSignalConverter>());
     registry.AddAction("discrete_param_converter", FromContext<DiscreteParamConverter>());
     registry.AddAction("exclusive_combobox", FromContext<ExclusiveComboboxValue>());
+    registry.AddAction("positionner", FromContext<Positionner>());
+    registry.AddAction("relative-positionner", FromContext<RelativePositionner>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);

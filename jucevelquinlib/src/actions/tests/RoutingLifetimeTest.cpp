@@ -29,6 +29,7 @@ protected:
         AddParam(20, "Level");
         AddParam(21, "Follower");
         AddParam(5, "Wave").items = {"Sine", "Saw", "Square"};
+        AddParam(40, "Layout").items = {"a", "b", "c"};
         for (std::int32_t id : {30, 31, 32})
             AddParam(id, "Slot" + std::to_string(id - 29)).items = {"a", "b", "c", "d", "e"};
     }
@@ -62,7 +63,7 @@ protected:
 TEST_F(RoutingLifetimeTest, EveryFixtureGoesInEitherOrderAndRebuildsCleanly)
 {
     for (const char* file : {"signal_dispatcher.xml", "data_dispatcher.xml", "mouse_dispatcher.xml",
-                             "discrete_converters.xml", "exclusive_combobox.xml"})
+                             "discrete_converters.xml", "exclusive_combobox.xml", "positionners.xml"})
     {
         // Rebuilt over itself: the first build's actions go with their builder.
         ASSERT_TRUE(BuildFixture(file)) << file << ": " << Error();
