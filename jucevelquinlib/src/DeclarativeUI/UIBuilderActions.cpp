@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/IAboutPanel.h"
+#include "jucevelquinlib/src/DeclarativeUI/IDiscreteConverter.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
@@ -113,6 +114,10 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
                                                     [hash](std::string_view t) { return TagHash(t) == hash; });
     if (!known)
         return CreateProductAction(node, name);
+    // The converters' creator makes them; the builder wires them.
+    if (hash == TagHash("discrete_constant_converter") || hash == TagHash("discrete_signal_converter")
+        || hash == TagHash("discrete_param_converter"))
+        return CreateDiscreteConverter(node, tag, name, hash == TagHash("discrete_param_converter"));
     if (const WidgetRegistry::ActionCreator* creator = WidgetRegistry::Instance().FindAction(hash))
         if (std::unique_ptr<ISmartComponentListener> made = (*creator)(node, name, *this))
         {
@@ -154,28 +159,59 @@ ISmartComponentListener* UIBuilder::CreateInertAction(const std::string& tag)
 ISmartComponentListener* UIBuilder::CreateDiscreteConverter(XmlNode* node, const std::string& tag,
                                                             const std::string& name, bool parameterConverter)
 {
-    if (!parameterConverter && tag == "discrete_constant_converter")
+    // The behaviours make the converter; without them the ends are checked but not connected.
+    const WidgetRegistry::ActionCreator* creator = WidgetRegistry::Instance().FindAction(TagHash(tag));
+    std::unique_ptr<ISmartComponentListener> made;
+    IDiscreteConverter* converter = nullptr;
+    if (creator != nullptr)
+    {
+        made = (*creator)(node, name, *this);
+        if (made == nullptr)
+            return nullptr;
+        converter = dynamic_cast<IDiscreteConverter*>(made.get());
+        if (converter == nullptr)
+            VTHROW("[discrete converter] " + name + " is no converter");
+    }
+    else if (!parameterConverter && tag == "discrete_constant_converter")
     {
         if (node->first_attribute("constant") == nullptr)
             VTHROW("Attribute (constant) required not defined");
         UIBuilderUtils::GetRequiredUInt64Attribute("constant", node, nullptr, mContext, name);
     }
     const auto aliased = [&](const char* attribute) {
-        const XmlAttribute* found = node->first_attribute(attribute);
-        return found == nullptr ? std::string() : ApplyStringAliases(ValueOf(found), mContext.mStringConstants);
+        return ApplyStringAliases(ValueOf(node->first_attribute(attribute)), mContext.mStringConstants);
     };
     const bool hasSource = node->first_attribute("src") != nullptr;
     if (hasSource != (node->first_attribute("signal") != nullptr))
         VTHROW("[discrete converter] can't have attribute src without attribute signal.");
-    if (hasSource && FindSignalSource(aliased("src")) == nullptr)
-        VTHROW("Connector src (" + aliased("src") + ") not found on component or listener");
+    if (hasSource)
+    {
+        const std::string src = aliased("src");
+        const std::string signal = aliased("signal");
+        Signals* source = FindSignalSource(src);
+        if (source == nullptr)
+            VTHROW("Connector src (" + src + ") not found on component or listener");
+        if (converter != nullptr && !converter->ConnectInputSignal(source, signal))
+            VTHROW("Cannot connect signal " + signal + " from component  (" + src + ") to discrete converter (" + name
+                   + ")");
+    }
     const bool hasDestination = node->first_attribute("dest") != nullptr;
     if (hasDestination != (node->first_attribute("slot") != nullptr))
         VTHROW("[discrete converter] can't have attribute dest without attribute slot.");
-    if (hasDestination && FindSlotDestination(aliased("dest")) == nullptr)
-        VTHROW("Connector dest (" + aliased("dest") + ") not found on component or listener");
-    // Without the converter classes the ends are checked but not connected.
-    return CreateInertAction(tag);
+    if (hasDestination)
+    {
+        const std::string dest = aliased("dest");
+        const std::string slot = aliased("slot");
+        Slots* destination = FindSlotDestination(dest);
+        if (destination == nullptr)
+            VTHROW("Connector dest (" + dest + ") not found on component or listener");
+        if (converter != nullptr && !converter->ConnectOutputSignal(destination, slot))
+            VTHROW("Cannot connect discrete converter (" + name + ") to slot " + slot + " for component (" + dest + ")");
+    }
+    if (made == nullptr)
+        return CreateInertAction(tag);
+    mOwnedActions.push_back(std::move(made));
+    return mOwnedActions.back().get();
 }
 
 void UIBuilder::AddTabbedGroupItem(XmlNode* controller, const std::string& groupName,

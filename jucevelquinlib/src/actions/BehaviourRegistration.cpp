@@ -3,10 +3,18 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/actions/Animation.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
+#include "jucevelquinlib/src/actions/DataDispatcher.h"
+#include "jucevelquinlib/src/actions/DiscreteConverters.h"
+#include "jucevelquinlib/src/actions/ExclusiveComboboxValue.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/ResizableTabbedGroup.h"
 #include "jucevelquinlib/src/actions/SlidingTabbedGroup.h"
+#include "jucevelquinlib/src/actions/MouseDispatcher.h"
+#include "jucevelquinlib/src/actions/MultiComponentListener.h"
+#include "jucevelquinlib/src/actions/Positionner.h"
+#include "jucevelquinlib/src/actions/RelativePositionner.h"
+#include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
@@ -29,6 +37,15 @@ WidgetRegistry::ActionCreator OnNamedComponent()
         SmartComponent* component =
             builder.GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
         return Action::Create(node, name, component, builder.GetContext());
+    };
+}
+
+// An action whose Create reads its element through the build context.
+template <typename Action>
+WidgetRegistry::ActionCreator FromContext()
+{
+    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+        return Action::Create(node, name, builder.GetContext());
     };
 }
 
@@ -66,6 +83,18 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return SlidingTabbedGroupControlled::Create(node, name, builder);
                        });
+    // Signal and data routing, converters, copiers, linking, exclusive comboboxes, groups and positioners.
+    registry.AddAction("signal_dispatcher", FromContext<SignalDispatcher>());
+    registry.AddAction("data_dispatcher", FromContext<DataDispatcher>());
+    registry.AddAction("mouse_dispatcher", FromContext<MouseDispatcher>());
+    registry.AddAction("multicomponentlistener", FromContext<MultiComponentListener>());
+    // The builder wires the converters it gets from these.
+    registry.AddAction("discrete_signal_converter", FromContext<DiscreteSignalConverter>());
+    registry.AddAction("discrete_constant_converter", FromContext<DiscreteSignalConverter>());
+    registry.AddAction("discrete_param_converter", FromContext<DiscreteParamConverter>());
+    registry.AddAction("exclusive_combobox", FromContext<ExclusiveComboboxValue>());
+    registry.AddAction("positionner", FromContext<Positionner>());
+    registry.AddAction("relative-positionner", FromContext<RelativePositionner>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);

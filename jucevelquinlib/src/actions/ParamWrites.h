@@ -1,0 +1,59 @@
+#pragma once
+// Host writes of the actions, each as one gesture: begin, set, end on the binding entry of that parameter,
+// so that the host sees a complete edit and the undo system records it. An id the binding does not hold, or
+// one without a controller, is refused (false) and logged: it would reach another entry's parameter.
+// Thread: message.
+#include "basictools/CException.h"
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Velquin::JuceVelquinLib::ParamWrites {
+
+inline DeclarativeUI::IParameterController* BoundController(DeclarativeUI::IViewControlled& view, std::int32_t id)
+{
+    if (id < 0 || view.GetParamIdxFromId(id) < 0)
+    {
+        VLOG(LogChannel::kParameters, CLog::kError, "Refused write of a parameter the action is not bound to: ", id);
+        return nullptr;
+    }
+    try
+    {
+        return view.GetParameterController(id);
+    }
+    catch (const CException& e)
+    {
+        VLOG_EXCEPTION(e);
+        return nullptr;
+    }
+}
+
+inline bool WriteValue(DeclarativeUI::IViewControlled& view, std::int32_t id, float value, bool notify)
+{
+    DeclarativeUI::IParameterController* controller = BoundController(view, id);
+    if (controller == nullptr)
+        return false;
+    controller->BeginEdit();
+    controller->SetValue(value, notify);
+    controller->EndEdit();
+    return true;
+}
+
+inline bool WriteData(DeclarativeUI::IViewControlled& view, std::int32_t id, const void* data, std::size_t size,
+                      bool notify)
+{
+    DeclarativeUI::IParameterController* controller = BoundController(view, id);
+    if (controller == nullptr)
+        return false;
+    controller->BeginEdit();
+    controller->SetData(data, size, notify);
+    controller->EndEdit();
+    return true;
+}
+
+} // namespace Velquin::JuceVelquinLib::ParamWrites
