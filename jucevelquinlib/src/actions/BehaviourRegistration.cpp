@@ -1,7 +1,13 @@
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/AnimatedLayout.h"
 #include "jucevelquinlib/src/actions/Animation.h"
+#include "jucevelquinlib/src/actions/ComponentAnimator.h"
+#include "jucevelquinlib/src/actions/EnvelopePanelManager.h"
+#include "jucevelquinlib/src/actions/EnvelopeTabbedGroup.h"
+#include "jucevelquinlib/src/actions/MsegPanelManager.h"
+#include "jucevelquinlib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
@@ -30,6 +36,15 @@ WidgetRegistry::ActionCreator OnNamedComponent()
     };
 }
 
+// An action made by its class's Create (node, name, build context).
+template <typename Action>
+WidgetRegistry::ActionCreator FromContext()
+{
+    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+        return Action::Create(node, name, builder.GetContext());
+    };
+}
+
 } // namespace
 
 void RegisterBehaviours(WidgetRegistry& registry)
@@ -53,6 +68,18 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
                            return ComponentFlasher::Create(node, name, builder.GetContext());
                        });
+    // Layouts, component animators and panel managers.
+    registry.AddAction("layout",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return std::make_unique<Layout>(name, Layout::GetLayoutAttribute(node, builder.GetContext()));
+                       });
+    registry.AddAction("animated-layout", FromContext<AnimatedLayout>());
+    registry.AddAction("component-animator", FromContext<ComponentAnimator>());
+    registry.AddAction("ms-component-animator", FromContext<MultipleStepComponentAnimator>());
+    registry.AddAction("envelopepanelmanager", FromContext<EnvelopePanelManager>());
+    registry.AddAction("msegpanelmanager", FromContext<MsegPanelManager>());
+    registry.AddAction("env_tabbed_group", FromContext<EnvelopeTabbedGroup>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
