@@ -32,27 +32,37 @@ std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(XmlNode* node, const std:
                                                        DeclarativeUI::XmlBuildContext& context)
 {
     auto layout = std::make_unique<AnimatedLayout>(name, GetLayoutAttribute(node, context));
+    layout->ReadItemTimings(node, context, "animated-layout", "[LAYOUT] Unknown node ");
+    return layout;
+}
+
+void AnimatedLayout::ReadItemTimings(XmlNode* node, DeclarativeUI::XmlBuildContext& context, const std::string& tag,
+                                     const std::string& unknownNode,
+                                     const std::function<void(XmlNode*, const std::string&)>& each)
+{
     DeclarativeUI::UIBuilderUtils::ForEachChild(
         node, context,
         [&](XmlNode* child) {
-            const std::string tag(child->name(), child->name_size());
-            if (tag == "group" || tag == "replace")
+            const std::string element(child->name(), child->name_size());
+            if (element == "group" || element == "replace")
                 return;
-            if (tag != "smartcomponent")
-                VTHROW("[LAYOUT] Unknown node " + tag);
+            if (element != "smartcomponent")
+                VTHROW(unknownNode + element);
             const XmlAttribute* title = child->first_attribute("title");
             const XmlAttribute* timeMs = child->first_attribute("time-ms");
             const XmlAttribute* nbStep = child->first_attribute("nb-step");
             if (title == nullptr || timeMs == nullptr || nbStep == nullptr)
                 return;
             const std::string item = ApplyStringAliases(title->value(), context.mStringConstants);
-            for (const LayoutItem& entry : layout->GetItems())
+            for (const LayoutItem& entry : mItems)
                 if (entry.component->getName().toStdString() == item)
-                    layout->SetTiming(ActionXml::LeadingInt(timeMs->value()), ActionXml::LeadingInt(nbStep->value()),
-                                      "animated-layout");
+                {
+                    SetTiming(ActionXml::LeadingInt(timeMs->value()), ActionXml::LeadingInt(nbStep->value()), tag);
+                    if (each)
+                        each(child, item);
+                }
         },
         0);
-    return layout;
 }
 
 AnimatedLayout::AnimatedLayout(const std::string& name, const LayoutConfig& config) : Layout(name, config) {}

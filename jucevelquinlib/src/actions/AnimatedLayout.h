@@ -52,6 +52,12 @@ public:
 protected:
     // The node's "time-ms" and "nb-step", each at least 1.
     void SetTiming(int timeMs, int nbStep, const std::string& tag);
+    // The "smartcomponent" children that give "title", "time-ms" and "nb-step" for an item: the timing
+    // becomes the layout's (the last one wins), then `each` gets the child and the item's name. Any other
+    // element throws `unknownNode` + its name.
+    void ReadItemTimings(XmlNode* node, DeclarativeUI::XmlBuildContext& context, const std::string& tag,
+                         const std::string& unknownNode,
+                         const std::function<void(XmlNode*, const std::string&)>& each = {});
     void Forget() override;
     // Appends the move and ticks as soon as possible.
     void StartMove(const ItemMove& move);

@@ -1,12 +1,8 @@
 #include "jucevelquinlib/src/actions/ComponentAnimator.h"
 
-#include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
-#include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
-#include "jucevelquinlib/src/actions/ActionXml.h"
 
 #include <cstdlib>
 
@@ -32,32 +28,13 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(XmlNode* node, cons
                                                              DeclarativeUI::XmlBuildContext& context)
 {
     auto animator = std::make_unique<ComponentAnimator>(name, GetLayoutAttribute(node, context));
-    DeclarativeUI::UIBuilderUtils::ForEachChild(
-        node, context,
-        [&](XmlNode* child) {
-            const std::string tag(child->name(), child->name_size());
-            if (tag == "group" || tag == "replace")
-                return;
-            if (tag != "smartcomponent")
-                VTHROW("[ComponentAnimator] Unknown node " + tag);
-            const XmlAttribute* title = child->first_attribute("title");
-            const XmlAttribute* timeMs = child->first_attribute("time-ms");
-            const XmlAttribute* nbStep = child->first_attribute("nb-step");
-            if (title == nullptr || timeMs == nullptr || nbStep == nullptr)
-                return;
-            const std::string item = ApplyStringAliases(title->value(), context.mStringConstants);
-            for (const LayoutItem& entry : animator->GetItems())
-                if (entry.component->getName().toStdString() == item)
-                {
-                    animator->SetTiming(ActionXml::LeadingInt(timeMs->value()),
-                                        ActionXml::LeadingInt(nbStep->value()), "component-animator");
-                    animator->mPositions[item] = {Fraction(child, "initial-pos-x", context),
-                                                  Fraction(child, "initial-pos-y", context),
-                                                  Fraction(child, "final-pos-x", context),
-                                                  Fraction(child, "final-pos-y", context)};
-                }
-        },
-        0);
+    animator->ReadItemTimings(node, context, "component-animator", "[ComponentAnimator] Unknown node ",
+                              [&](XmlNode* child, const std::string& item) {
+                                  animator->mPositions[item] = {Fraction(child, "initial-pos-x", context),
+                                                                Fraction(child, "initial-pos-y", context),
+                                                                Fraction(child, "final-pos-x", context),
+                                                                Fraction(child, "final-pos-y", context)};
+                              });
     return animator;
 }
 
