@@ -206,30 +206,32 @@ void AnimatedLayout::ApplyPendingSize()
     mLayoutComponent->setBounds(mLayoutComponent->getX(), mLayoutComponent->getY(), w, h);
 }
 
-bool AnimatedLayout::Advance(ItemMove& move, std::int64_t now)
+bool AnimatedLayout::Advance(std::size_t index, std::int64_t now)
 {
-    const auto finish = [&move] { move = ItemMove(); };
+    ItemMove& move = mMoves[index];
     if (move.itemIndex < 0 || static_cast<std::size_t>(move.itemIndex) >= mItems.size()
         || (move.fromX == move.toX && move.fromY == move.toY))
     {
-        finish();
+        move = ItemMove();
         return false;
     }
     move.elapsed += static_cast<double>((now - move.lastTick) / 1000000);
     move.lastTick = now;
     const double t = move.elapsed / mTimeMs;
+    const int x = Towards(move.fromX, move.toX, t);
+    const int y = Towards(move.fromY, move.toY, t);
     SmartComponent& component = *mItems[static_cast<std::size_t>(move.itemIndex)].component;
-    component.setBounds(Towards(move.fromX, move.toX, t), Towards(move.fromY, move.toY, t), component.getWidth(),
-                        component.getHeight());
-    component.repaint();
-    if (move.elapsed <= mTimeMs)
-    {
+    const bool running = move.elapsed <= mTimeMs;
+    if (running)
         ++move.steps;
-        return true;
-    }
-    ApplyPendingSize();
-    finish();
-    return false;
+    else
+        move = ItemMove();
+    // The notices of what follows may start other moves: `move` is not touched again.
+    component.setBounds(x, y, component.getWidth(), component.getHeight());
+    component.repaint();
+    if (!running)
+        ApplyPendingSize();
+    return running;
 }
 
 void AnimatedLayout::FinishMoves()
@@ -252,12 +254,11 @@ void AnimatedLayout::timerCallback()
     bool running = false;
     for (std::size_t i = 0; i < mMoves.size(); ++i)
     {
-        ItemMove& move = mMoves[i];
-        if (move.steps == -1)
+        if (mMoves[i].steps == -1)
             continue;
-        if (move.lastTick == 0)
-            move.lastTick = now;
-        running = Advance(move, now) || running;
+        if (mMoves[i].lastTick == 0)
+            mMoves[i].lastTick = now;
+        running = Advance(i, now) || running;
         if (mLayoutComponent == nullptr)
             return; // a notice of the move took the components away
     }

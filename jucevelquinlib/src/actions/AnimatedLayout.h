@@ -71,8 +71,8 @@ protected:
     std::vector<ItemMove> mMoves;
 
 private:
-    // False when the move is finished.
-    bool Advance(ItemMove& move, std::int64_t now);
+    // False when the move at that index is finished.
+    bool Advance(std::size_t index, std::int64_t now);
     void ApplyPendingSize();
     // Every move is over: the items take their wanted visibility.
     void FinishMoves();

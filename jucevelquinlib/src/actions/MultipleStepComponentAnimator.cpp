@@ -81,7 +81,10 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
     const DeclarativeUI::ParametersAttributes parameters(node, name, context);
     std::int32_t disableId = parameters.id;
     std::int32_t positionId = -1;
-    std::vector<std::int32_t> ids{parameters.id};
+    // Without any parameter the binding refuses the node.
+    std::vector<std::int32_t> ids;
+    if (node->first_attribute(DeclarativeUI::kParamAttribute) != nullptr)
+        ids.push_back(parameters.id);
     if (!parameters.ids.empty())
     {
         // Each bound parameter is told apart by its title.

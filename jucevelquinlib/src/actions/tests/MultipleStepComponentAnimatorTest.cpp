@@ -187,6 +187,8 @@ TEST_F(MultipleStepComponentAnimatorTest, BadNodesAreRefused)
     EXPECT_FALSE(Build("", R"(<actions><ms-component-animator title="Anim" param="Dis"><smartcomponent/>
                               </ms-component-animator></actions>)"));
     EXPECT_EQ(Error(), "Attribute (title) required not defined");
+    EXPECT_FALSE(BuildAnimator(""));
+    EXPECT_EQ(Error(), "Init failed, no param id defined for component");
 }
 
 TEST_F(MultipleStepComponentAnimatorTest, ComponentsOrTheGuiGoingMidAnimationAreForgotten)
