@@ -1,7 +1,13 @@
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/actions/AnimatedLayout.h"
 #include "jucevelquinlib/src/actions/Animation.h"
+#include "jucevelquinlib/src/actions/ComponentAnimator.h"
+#include "jucevelquinlib/src/actions/EnvelopePanelManager.h"
+#include "jucevelquinlib/src/actions/EnvelopeTabbedGroup.h"
+#include "jucevelquinlib/src/actions/MsegPanelManager.h"
+#include "jucevelquinlib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucevelquinlib/src/actions/ComponentFlasher.h"
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/DiscreteConverters.h"
@@ -95,6 +101,18 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("exclusive_combobox", FromContext<ExclusiveComboboxValue>());
     registry.AddAction("positionner", FromContext<Positionner>());
     registry.AddAction("relative-positionner", FromContext<RelativePositionner>());
+    // Layouts, component animators and panel managers.
+    registry.AddAction("layout",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return std::make_unique<Layout>(name, Layout::GetLayoutAttribute(node, builder.GetContext()));
+                       });
+    registry.AddAction("animated-layout", FromContext<AnimatedLayout>());
+    registry.AddAction("component-animator", FromContext<ComponentAnimator>());
+    registry.AddAction("ms-component-animator", FromContext<MultipleStepComponentAnimator>());
+    registry.AddAction("envelopepanelmanager", FromContext<EnvelopePanelManager>());
+    registry.AddAction("msegpanelmanager", FromContext<MsegPanelManager>());
+    registry.AddAction("env_tabbed_group", FromContext<EnvelopeTabbedGroup>());
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);
