@@ -54,6 +54,10 @@
 // The browser's editable button and the dynamic list.
 #include "jucevelquinlib/src/widgets/DynaList.h"
 #include "jucevelquinlib/src/widgets/EditableButton.h"
+// The scopes and the tracers of the engine's feedback.
+#include "jucevelquinlib/src/widgets/FeedbackTracer.h"
+#include "jucevelquinlib/src/widgets/Oscilloscope.h"
+#include "jucevelquinlib/src/widgets/StreamFeedbackTracer.h"
 
 #include <cstdint>
 #include <memory>
@@ -184,6 +188,17 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     });
     registry.AddComponent("vumeterpeak", WidgetRegistry::FromElement<VuMeterPeakDisplay>());
     registry.AddComponent("vumeterclip", WidgetRegistry::FromElement<VuMeterClip>());
+    // The scopes and the tracers of the engine's feedback.
+    registry.AddComponent("oscilloscope", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? Oscilloscope::Create(node, name, builder.GetContext(), false) : nullptr;
+    });
+    registry.AddComponent("opengl_oscilloscope",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              return node != nullptr ? Oscilloscope::Create(node, name, builder.GetContext(), true)
+                                                     : nullptr;
+                          });
+    registry.AddComponent("streamfeedbacktracer", WidgetRegistry::FromElement<StreamFeedbackTracer>());
+    registry.AddComponent("feedbacktracer", WidgetRegistry::FromElement<FeedbackTracer>());
 }
 
 } // namespace Velquin::JuceVelquinLib
