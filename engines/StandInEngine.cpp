@@ -312,12 +312,12 @@ private:
         const double baseDelay = std::min(maxDelay, kLatencySamples + kBaseDelaySeconds * sr);
         const double sweep = kSweepSeconds * sr * depth;
         // A host that gives fewer streams gets only those; the displays read the left channel.
-        const auto feedback = [&d](uint32_t index) -> float* {
+        const auto streamAt = [&d](uint32_t index) -> float* {
             return d.mFeedbackStreams && index < d.mNumFeedbackStreams ? d.mFeedbackStreams[index] : nullptr;
         };
-        float* stream = feedback(kLfoStream);
-        float* outputStream = feedback(kOutputStream);
-        float* inputStream = feedback(kInputStream);
+        float* stream = streamAt(kLfoStream);
+        float* outputStream = streamAt(kOutputStream);
+        float* inputStream = streamAt(kInputStream);
 
         uint32_t nextEvent = 0;
         float inputPeak = 0.f;

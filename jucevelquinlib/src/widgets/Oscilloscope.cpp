@@ -9,7 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/GLDraw.h"
-#include "jucevelquinlib/src/widgets/StreamAddress.h"
+#include "jucevelquinlib/src/widgets/StreamSamples.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -141,7 +141,7 @@ void Oscilloscope::UpdateViewFromModel(std::int32_t paramId)
         const ParamDataBlock block = GetParameterController(paramId)->GetData();
         // Only the stream the parameter names now is read: a null or missing address forgets the old one,
         // which the plug-in is about to free.
-        IFeedbackStream* stream = StreamAddress::Read(block.data, block.size);
+        IFeedbackStream* stream = StreamSamples::ReadAddress(block.data, block.size);
         if (stream != mStream)
             Forget();
         mStream = stream;
@@ -346,16 +346,7 @@ void Oscilloscope::BuildDisplay(float start)
     {
         const std::int64_t i = static_cast<std::int64_t>(std::floor(p));
         const float t = p - static_cast<float>(i);
-        const float y0 = at(i - 1);
-        const float y1 = at(i);
-        const float y2 = at(i + 1);
-        const float y3 = at(i + 2);
-        const float a = y2 - y1;
-        const float e = y3 - y0;
-        mDisplay[static_cast<std::size_t>(j)] =
-            y1 + t * ((y2 - y0) * 0.5f +
-                      t * ((y0 + y2) * 0.5f - y1 +
-                           t * (a * 4.5f - e * 1.5f + t * (e * 2.5f - a * 7.5f + t * (a * 3.0f + y0 - y3)))));
+        mDisplay[static_cast<std::size_t>(j)] = StreamSamples::Interpolate(at(i - 1), at(i), at(i + 1), at(i + 2), t);
     }
 }
 
@@ -395,6 +386,7 @@ OpenGLOscilloscope::OpenGLOscilloscope(const std::string& name, IParameterContro
 void OpenGLOscilloscope::Draw(juce::Graphics& g)
 {
     SmartComponent::Draw(g);
+    mCapture.Paint(g, getLocalBounds());
 }
 
 void OpenGLOscilloscope::PrepareOpenGL()
@@ -412,6 +404,7 @@ void OpenGLOscilloscope::PrepareOpenGL()
     const int group = std::max(1, width / 15);
     const float gain = GetGain();
 
+    GLFrameCapture::Clear(mBackgroundColour);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, width, 0.0, height, -10.0, 10.0);
@@ -473,6 +466,8 @@ void OpenGLOscilloscope::PrepareOpenGL()
     GLDraw::DrawPolylineBand(lowerGlow, alpha(0), curve, alpha(0x33));
     GLDraw::DrawPolylineBand(upperEdge, alpha(0x0C), curve, alpha(0xFF));
     GLDraw::DrawPolylineBand(lowerEdge, alpha(0x0C), curve, alpha(0xFF));
+    if (mCapture.Capture())
+        repaint();
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -12,6 +12,7 @@
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/widgets/GLFrameCapture.h"
 
 #include <juce_events/juce_events.h>
 
@@ -133,8 +134,12 @@ public:
     OpenGLOscilloscope(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                        const std::vector<std::int32_t>& ids);
 
+    // The SmartComponent drawing and, once the OpenGL pass drew, its picture.
     void Draw(juce::Graphics& g) override;
     void PrepareOpenGL() override;
+
+private:
+    GLFrameCapture mCapture;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -11,7 +11,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
-#include "jucevelquinlib/src/widgets/StreamAddress.h"
+#include "jucevelquinlib/src/widgets/StreamSamples.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -116,7 +116,9 @@ void StreamFeedbackTracer::UpdateAfterChildrenLoading()
 {
     for (const std::int32_t id : GetRoleIds())
         UpdateViewFromModel(id);
-    startTimer(kInitPollMs);
+    // Streams already published keep the 20 ms refresh their update started.
+    if (!isTimerRunning())
+        startTimer(kInitPollMs);
 }
 
 std::uint64_t StreamFeedbackTracer::HistoryCapacity(float rate) const
@@ -135,7 +137,7 @@ void StreamFeedbackTracer::UpdateViewFromModel(std::int32_t paramId)
     const std::size_t k = static_cast<std::size_t>(role - roles.begin());
     const ParamDataBlock block = GetParameterController(paramId)->GetData();
     // Only the stream the parameter names now is read: the old one may be freed right after.
-    mRecords[k] = StreamAddress::Read(block.data, block.size);
+    mRecords[k] = StreamSamples::ReadAddress(block.data, block.size);
     if (mRecords[k] == nullptr)
         return;
     const float rate = mRecords[k]->GetSampleRate();
@@ -270,13 +272,7 @@ void StreamFeedbackTracer::BuildStreamGeometry(std::size_t stream, bool audio)
         {
             const std::int64_t j = static_cast<std::int64_t>(std::floor(p));
             const float f = p - static_cast<float>(j);
-            const float y0 = at(j - 1), y1 = at(j), y2 = at(j + 1), y3 = at(j + 2);
-            const float alpha = y2 - y1;
-            const float delta = y3 - y0;
-            value = y1 + f * ((y2 - y0) * 0.5f +
-                              f * ((y0 + y2) * 0.5f - y1 +
-                                   f * (alpha * 4.5f - delta * 1.5f +
-                                        f * (delta * 2.5f - alpha * 7.5f + f * (alpha * 3.0f + y0 - y3)))));
+            value = StreamSamples::Interpolate(at(j - 1), at(j), at(j + 1), at(j + 2), f);
             top = std::max(value, 0.0f);
             bottom = std::min(value, 0.0f);
         }
@@ -360,6 +356,7 @@ void StreamFeedbackTracer::PrepareOpenGL()
     if (GetRenderContext() == nullptr || GetRenderContext()->GetOpenGLContext() == nullptr)
         return;
     BuildGeometry();
+    GLFrameCapture::Clear(mBackgroundColour);
     const int width = getWidth();
     const int height = getHeight();
     glMatrixMode(GL_PROJECTION);
@@ -398,6 +395,14 @@ void StreamFeedbackTracer::PrepareOpenGL()
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(geometry.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
     }
+    if (mCapture.Capture())
+        repaint();
+}
+
+void StreamFeedbackTracer::Draw(juce::Graphics& g)
+{
+    SmartComponent::Draw(g);
+    mCapture.Paint(g, getLocalBounds());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -12,6 +12,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/GLDraw.h"
+#include "jucevelquinlib/src/widgets/GLFrameCapture.h"
 
 #include <boost/circular_buffer.hpp>
 #include <juce_events/juce_events.h>
@@ -47,6 +48,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
     void PrepareOpenGL() override;
+    // The SmartComponent drawing and, once the OpenGL pass drew, its picture.
+    void Draw(juce::Graphics& g) override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     // Exceptions end in the log here: this is JUCE's callback.
     void timerCallback() override;
@@ -90,6 +93,7 @@ private:
     std::vector<GLDraw::PointList> mPoints;
     float mDrawableHeight = 0.0f;
     std::vector<float> mReadBuffer;
+    GLFrameCapture mCapture;
 };
 
 } // namespace Velquin::JuceVelquinLib
