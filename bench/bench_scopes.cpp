@@ -1,4 +1,4 @@
-// An editor with the product's pair of feedback displays, an oscilloscope of one stream and a stream tracer
+// An editor with the product's pair of feedback displays, an OpenGL oscilloscope of one stream and a stream tracer
 // of an audio and a value stream, while a feeder plays a 48 kHz sine and an LFO into the streams every 20 ms,
 // as the audio thread would: ten seconds with the scope and tracer hidden, then ten with them shown, in one
 // loop one after the other. The process's CPU time of each phase is what counts (counters hidden_cpu_ms,
@@ -54,8 +54,8 @@ struct Fixture : Velquin::Bench::BenchEditorWindow
     Fixture()
     {
         std::string components = AddKnobRow();
-        for (const auto& [id, name, size] : {std::tuple{100, "Output Stream", 8}, std::tuple{101, "Scope Frequencies", 16},
-                                             std::tuple{102, "Input Stream", 8}, std::tuple{103, "LFO Stream", 8}})
+        for (const auto& [id, name, size] : {std::tuple{100, "S100", 8}, std::tuple{101, "S101", 16},
+                                             std::tuple{102, "S102", 8}, std::tuple{103, "S103", 8}})
         {
             Velquin::Testing::TestParam& param = table.Add(id, name);
             param.data = true;
@@ -63,17 +63,15 @@ struct Fixture : Velquin::Bench::BenchEditorWindow
         }
         components +=
             R"(<smartcomponent title="Displays" x="20" y="140" w="760" h="150">)"
-            R"(<opengl_oscilloscope title="Scope" x="0" y="0" w="370" h="150" param="Output Stream">)"
-            R"(<multiple_params param="Output Stream"/><multiple_params param="Scope Frequencies"/>)"
+            R"(<opengl_oscilloscope title="Scope" x="0" y="0" w="370" h="150" param="S100">)"
+            R"(<multiple_params param="S100"/><multiple_params param="S101"/>)"
             R"(</opengl_oscilloscope>)"
-            R"(<oscilloscope title="SoftScope" x="380" y="0" w="180" h="70" param="Output Stream">)"
-            R"(<multiple_params param="Output Stream"/><multiple_params param="Scope Frequencies"/></oscilloscope>)"
-            R"(<streamfeedbacktracer title="Tracer" x="380" y="80" w="380" h="70" nb-audio-streams="1")"
-            R"( nb-val-streams="1" bipolar="1"><multiple_params param="Input Stream" title="AudioStream0"/>)"
-            R"(<multiple_params param="LFO Stream" title="ValStream0"/></streamfeedbacktracer></smartcomponent>)";
+            R"(<streamfeedbacktracer title="Tracer" x="380" y="0" w="380" h="150" nb-audio-streams="1")"
+            R"( nb-val-streams="1" bipolar="1"><multiple_params param="S102" title="AudioStream0"/>)"
+            R"(<multiple_params param="S103" title="ValStream0"/></streamfeedbacktracer></smartcomponent>)";
         Show("<rootnode><components x=\"0\" y=\"0\" w=\"800\" h=\"300\">" + components + "</components></rootnode>",
              800, 300);
-        // Each stream one reader: the software scope reads a stream of its own.
+        // Parameters S100 .. S103 as the product's output stream, scope frequencies, input and LFO streams.
         for (auto& [id, stream] : {std::pair{100, &output}, std::pair{102, &input}, std::pair{103, &lfo}})
         {
             const std::vector<std::uint8_t> address = stream->Address();
