@@ -46,7 +46,7 @@ public:
         mInfo.mParameterNumber = kParameterCount;
         mInfo.mOutputChannels = 2;
         mInfo.mInputChannels = 2;
-        mInfo.mFeedbackStreams = 1;
+        mInfo.mFeedbackStreams = kFeedbackStreamCount;
         mInfo.mBlockSize = BlockSizeForRate(44100.f);
         mInfo.mInterfaceVersion = 4;
         mInfo.mSideChainChannels = 0;
@@ -311,7 +311,13 @@ private:
         const double maxDelay = static_cast<double>(kLineSize - 2);
         const double baseDelay = std::min(maxDelay, kLatencySamples + kBaseDelaySeconds * sr);
         const double sweep = kSweepSeconds * sr * depth;
-        float* stream = (d.mFeedbackStreams && d.mNumFeedbackStreams > 0) ? d.mFeedbackStreams[0] : nullptr;
+        // A host that gives fewer streams gets only those; the displays read the left channel.
+        const auto streamAt = [&d](uint32_t index) -> float* {
+            return d.mFeedbackStreams && index < d.mNumFeedbackStreams ? d.mFeedbackStreams[index] : nullptr;
+        };
+        float* stream = streamAt(kLfoStream);
+        float* outputStream = streamAt(kOutputStream);
+        float* inputStream = streamAt(kInputStream);
 
         uint32_t nextEvent = 0;
         float inputPeak = 0.f;
@@ -356,8 +362,15 @@ private:
                 outputPeak = std::max(outputPeak, std::fabs(out));
                 if (c < outs && d.mOutputs[c])
                     d.mOutputs[c][i] = out;
-                if (c == 0 && stream)
-                    stream[i] = static_cast<float>(0.5 + 0.5 * lfo);
+                if (c == 0)
+                {
+                    if (stream)
+                        stream[i] = static_cast<float>(0.5 + 0.5 * lfo);
+                    if (outputStream)
+                        outputStream[i] = out;
+                    if (inputStream)
+                        inputStream[i] = x;
+                }
             }
             mWrite = (mWrite + 1) & kLineMask;
             mPhase += increment;

@@ -3,8 +3,9 @@
 // restarts on every note-on. It is a separate shared object that the plug-in loads by name at run
 // time; this header only names its parameters for the description XML and the tests.
 //
-// Interface version 4, 2 inputs, 2 outputs, no side-chain, 1 feedback stream (the LFO, one value
-// per sample in 0..1). Block size 64 samples up to 50 kHz, 128 up to 100 kHz, 256 above.
+// Interface version 4, 2 inputs, 2 outputs, no side-chain, 3 feedback streams, one value per sample:
+// 0 the LFO in 0..1, 1 the left output, 2 the left input (for the scope and the tracer).
+// Block size 64 samples up to 50 kHz, 128 up to 100 kHz, 256 above.
 // Latency: kLatencySamples inside the engine (the dry path is tapped from the same delay line as the
 // wet path, at its shortest delay, so dry and wet stay aligned), plus one block for the plug-in's
 // rebuffering; GetLatencySamples answers both together.
@@ -39,6 +40,11 @@ constexpr uint32_t kLfoOut = 110;
 constexpr uint32_t kInputLevel = 111;
 constexpr uint32_t kOutputLevel = 112;
 constexpr uint32_t kReport = 120;
+
+constexpr uint32_t kLfoStream = 0;
+constexpr uint32_t kOutputStream = 1;
+constexpr uint32_t kInputStream = 2;
+constexpr uint32_t kFeedbackStreamCount = 3;
 
 constexpr uint32_t kParameterCount = 9;
 constexpr uint32_t kWaveformValues = 3;

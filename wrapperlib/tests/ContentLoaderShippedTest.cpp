@@ -4,6 +4,7 @@
 #include "basictools/SysPaths.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -293,7 +294,7 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
 {
     const InstrumentParamDesc& instrument = Instrument();
     const char* const names[] = {"Variations", "GUI Size", "Mono", "MonoInput", "MonoOutput", "LatencyUpdated",
-                                 "LFO", "LFO Stream",
+                                 "LFO", "LFO Stream", "Output Stream", "Input Stream", "Scope Frequencies",
                                  // the macros' mappings and the mapping manager's controls
                                  "Macro1_Dest1", "Macro1_Dest2", "Macro2_Dest1", "Macro2_Dest2", "Macro1_Amount1",
                                  "Macro1_Amount2", "Macro2_Amount1", "Macro2_Amount2", "Macro1_Name", "Macro2_Name",
@@ -357,11 +358,23 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_TRUE(lfo.mCanLoseMessageFromProcessor);
     EXPECT_TRUE(lfo.mFlags.test(kIgnoreOnLoad));
 
-    const ParamDescriptor& stream = Named("LFO Stream");
-    EXPECT_TRUE(stream.mIsStream);
-    EXPECT_EQ(stream.mStreamIndex, 0u);
-    EXPECT_EQ(stream.mDefaultValue.GetSize(), 8u);
-    EXPECT_TRUE(Saved(stream, false, false));
+    // The engine's LFO, left output and left input, each an address that is never kept.
+    const std::pair<const char*, std::uint32_t> streams[] = {
+        {"LFO Stream", 0u}, {"Output Stream", 1u}, {"Input Stream", 2u}};
+    for (const auto& [name, index] : streams)
+    {
+        const ParamDescriptor& stream = Named(name);
+        EXPECT_TRUE(stream.mIsStream) << name;
+        EXPECT_EQ(stream.mStreamIndex, index) << name;
+        EXPECT_EQ(stream.mDefaultValue.GetSize(), 8u) << name;
+        EXPECT_TRUE(Saved(stream, false, false)) << name;
+    }
+    const ParamDescriptor& frequencies = Named("Scope Frequencies");
+    EXPECT_FALSE(frequencies.mIsStream);
+    ASSERT_EQ(frequencies.mDefaultValue.GetSize(), 16u);
+    const std::uint8_t* bytes = frequencies.mDefaultValue.GetData();
+    EXPECT_TRUE(std::all_of(bytes, bytes + 16, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(Saved(frequencies, false, false));
 
     const ParamDescriptor& presetName = Named("LFO Preset Name");
     EXPECT_EQ(presetName.mDefaultValue.GetSize(), 64u);

@@ -356,33 +356,67 @@ TEST_F(ControllerProcess, EngineOutputsReachTheirParametersOnTheMessageThreadsTi
     EXPECT_GT(value, 0.f) << "the engine's LFO output came back to its parameter";
 }
 
-TEST_F(ControllerProcess, TheFeedbackStreamIsPublishedAndKeptOutOfStates)
+TEST_F(ControllerProcess, TheFeedbackStreamsArePublishedRetiredAndKeptOutOfStates)
 {
     TestController& controller = Ready();
     ASSERT_TRUE(FlushMessageThread());
-    const auto streamParam = static_cast<std::uint32_t>(IdOf(controller, "LFO Stream"));
-    WrapperLib::FeedbackStream* stream = controller.GetProcessDataManager()->GetFeedbackStream(0, 0);
-    ASSERT_NE(stream, nullptr);
+    const auto addressOf = [&](const char* name) {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        controller.GetParamValueRaw(static_cast<std::uint32_t>(IdOf(controller, name)), size, data);
+        std::uint64_t address = 0;
+        EXPECT_EQ(size, sizeof(address)) << name;
+        if (size == sizeof(address))
+            std::memcpy(&address, data, sizeof(address));
+        return address;
+    };
+    // The LFO, the left output and the left input, each through its own parameter.
+    const char* const names[] = {"LFO Stream", "Output Stream", "Input Stream"};
+    WrapperLib::FeedbackStream* streams[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        streams[i] = controller.GetProcessDataManager()->GetFeedbackStream(0, i);
+        ASSERT_NE(streams[i], nullptr) << names[i];
+        EXPECT_EQ(addressOf(names[i]), reinterpret_cast<std::uintptr_t>(static_cast<IFeedbackStream*>(streams[i])))
+            << names[i];
+    }
 
-    std::uint32_t size = 0;
-    const void* data = nullptr;
-    controller.GetParamValueRaw(streamParam, size, data);
-    ASSERT_EQ(size, sizeof(std::uint64_t));
-    std::uint64_t address = 0;
-    std::memcpy(&address, data, sizeof(address));
-    EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream));
-
-    // The engine's LFO flows into it while audio runs.
+    // They fill while audio runs: the input is the host's sine; the output its dry half past the latency.
     MixerTest::HostBlock block(512);
     for (int i = 0; i < 4; ++i)
+    {
+        FillSine(block, static_cast<std::size_t>(i) * 512);
         controller.process(block.data);
-    std::array<float, 256> lfo{};
-    EXPECT_GT(stream->Read(lfo.data(), lfo.size()), 0u);
+    }
+    std::array<float, 1024> values{};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        const std::size_t read = streams[i]->Read(values.data(), values.size());
+        ASSERT_GT(read, 0u) << names[i];
+        EXPECT_GT(*std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(read)), 0.1f)
+            << names[i];
+    }
 
-    // No state carries the address.
+    // No state carries an address.
     TestStream saved;
     ASSERT_EQ(controller.getState(&saved), kResultOk);
-    EXPECT_EQ(saved.Bytes().find("LFO Stream"), std::string::npos);
+    for (const char* name : names)
+        EXPECT_EQ(saved.Bytes().find(name), std::string::npos) << name;
+
+    // Before streams go, every parameter names none: a widget forgets its stream before it is freed.
+    controller.PublishFeedbackStreams(0, true);
+    ASSERT_TRUE(FlushMessageThread());
+    for (const char* name : names)
+        EXPECT_EQ(addressOf(name), 0u) << name;
+    controller.PublishFeedbackStreams(0);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(addressOf("Input Stream"), reinterpret_cast<std::uintptr_t>(static_cast<IFeedbackStream*>(streams[2])));
+
+    // A smaller engine's streams: the ones it drops stay readable, empty, for a reader that has not heard yet.
+    controller.GetProcessDataManager()->ResizeFeedbackStreams(0, 1, 48000.f);
+    EXPECT_EQ(streams[2]->Read(values.data(), values.size()), 0u);
+    EXPECT_EQ(streams[2]->GetWaiting(), 0u);
+    EXPECT_EQ(streams[2]->GetSampleRate(), 0.f);
 }
 
 // The audio thread processes while the message thread applies edits, engine values and the engine
@@ -404,12 +438,20 @@ TEST_F(ControllerProcess, ProcessTsanRunsBesideTheMessageThread)
             controller.process(block.data);
         }
     });
+    // The scope and the tracer read the streams here while the audio thread writes them.
+    WrapperLib::ProcessDataManager* data = controller.GetProcessDataManager();
+    std::array<float, 512> values{};
+    std::size_t streamed = 0;
     for (int i = 0; i < 100; ++i)
     {
         controller.SetParamValue(WrapperLib::kOriginEdit, guiSize, ParamValue((i % 3) / 2.f));
         controller.setParamNormalized(mixId, (i % 10) / 10.0);
+        for (std::uint32_t s = 0; s < data->GetFeedbackStreamCount(0); ++s)
+            if (IFeedbackStream* stream = data->GetFeedbackStream(0, s))
+                streamed += stream->GetWaiting() > 0 ? stream->Read(values.data(), values.size()) : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    EXPECT_GT(streamed, 0u);
     ASSERT_TRUE(FlushMessageThread());
     stop.store(true);
     audio.join();

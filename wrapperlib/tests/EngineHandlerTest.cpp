@@ -101,9 +101,9 @@ TEST(EngineHandlerTest, StandInEngineInitialisesWithItsParametersAndBlockSize)
     EXPECT_EQ(info->mInterfaceVersion, 4u);
     EXPECT_EQ(info->mInputChannels, 2u);
     EXPECT_EQ(info->mOutputChannels, 2u);
-    EXPECT_EQ(info->mFeedbackStreams, 1u);
+    EXPECT_EQ(info->mFeedbackStreams, TessarinQEngine::kFeedbackStreamCount);
     EXPECT_EQ(info->mBlockSize, 64u);
-    EXPECT_EQ(engine.handler->GetFeedbackStreamCount(), 1u);
+    EXPECT_EQ(engine.handler->GetFeedbackStreamCount(), TessarinQEngine::kFeedbackStreamCount);
 
     const auto& byName = engine.handler->GetParamIdByName();
     ASSERT_EQ(byName.size(), TessarinQEngine::kParameterCount);
@@ -138,7 +138,7 @@ TEST(EngineHandlerTest, StandInEngineLatencyShowsExactlyForEveryHostBlockSize)
         const uint32_t total = std::max<uint32_t>(8 * hostBlock, 2048);
         for (uint32_t done = 0; done < total; done += hostBlock)
         {
-            HostBlock block(hostBlock);
+            HostBlock block(hostBlock, 2, 2, TessarinQEngine::kFeedbackStreamCount);
             for (uint32_t i = 0; i < hostBlock; ++i)
                 block.in[0][i] = block.in[1][i] = noise(random);
             ASSERT_TRUE(engine.handler->Process(&block.data));
@@ -162,7 +162,7 @@ TEST(EngineHandlerTest, StandInEngineGetsParameterChangesAtTheEngineBlockStarts)
     std::vector<float> output;
     for (int b = 0; b < 3; ++b)
     {
-        HostBlock block(512);
+        HostBlock block(512, 2, 2, TessarinQEngine::kFeedbackStreamCount);
         for (uint32_t i = 0; i < 512; i += 64)
             block.in[0][i] = 1.f;
         if (b == 0)
@@ -193,7 +193,7 @@ TEST(EngineHandlerTest, StandInEngineSendsItsInputAndOutputPeaksForTheMeters)
         // The second host block is past the latency: its output is the input.
         for (int b = 0; b < 2; ++b)
         {
-            HostBlock block(512);
+            HostBlock block(512, 2, 2, TessarinQEngine::kFeedbackStreamCount);
             for (uint32_t i = 0; i < 512; ++i)
                 block.in[1][i] = c.input;
             ASSERT_TRUE(engine.handler->Process(&block.data));
@@ -214,7 +214,7 @@ TEST(EngineHandlerTest, StandInEngineEchoesMidiAtItsEngineBlockOffsetAndReports)
 {
     StandIn engine;
     ASSERT_TRUE(engine.Start(48000.f));
-    HostBlock block(512);
+    HostBlock block(512, 2, 2, TessarinQEngine::kFeedbackStreamCount);
     block.SetMidi({Midi(0x90, 60, 100, 200), Midi(0x80, 60, 0, 511)});
     ProcessorParamData ask;
     ask.mId = TessarinQEngine::kReport;

@@ -91,7 +91,7 @@ void ExpectSteadyBlocksAllocateNothing(std::initializer_list<uint32_t> sizes)
         std::vector<std::unique_ptr<HostBlock>> blocks;
         for (uint32_t n : sizes)
         {
-            auto block = std::make_unique<HostBlock>(n);
+            auto block = std::make_unique<HostBlock>(n, 2, 2, TessarinQEngine::kFeedbackStreamCount);
             for (uint32_t i = 0; i < n; ++i)
                 block->in[0][i] = block->in[1][i] = (i % 50) / 50.f - 0.5f;
             block->SetChanges({{TessarinQEngine::kMix, 0, 0.2f},

@@ -398,7 +398,7 @@ TEST_F(MidiRoutingTest, StandInEngineReceivesFilteredTransposedAndSlicedMidi)
         manager.AddHostMidiEvents(&host, record, 1);
         ASSERT_EQ(record.mNumMidiEvents, 2u);
 
-        HostBlock block(512);
+        HostBlock block(512, 2, 2, TessarinQEngine::kFeedbackStreamCount);
         block.data.mMidiEvents = record.mMidiEvents;
         block.data.mNumMidiEvents = record.mNumMidiEvents;
         block.data.mOutputMidiEvents = record.mOutputMidiEvents;

@@ -63,6 +63,10 @@
 #include "jucevelquinlib/src/widgets/Histogram.h"
 #include "jucevelquinlib/src/widgets/OpenGLSlider.h"
 #include "jucevelquinlib/src/widgets/WaveformDisplay.h"
+// The scopes and the tracers of the engine's feedback.
+#include "jucevelquinlib/src/widgets/FeedbackTracer.h"
+#include "jucevelquinlib/src/widgets/Oscilloscope.h"
+#include "jucevelquinlib/src/widgets/StreamFeedbackTracer.h"
 
 #include <cstdint>
 #include <memory>
@@ -210,6 +214,17 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("waveformdisplay", WidgetRegistry::FromElement<WaveformDisplay>());
     registry.AddComponent("opengl_knob", WidgetRegistry::FromElement<OpenGLSlider>());
     registry.AddComponent("circular-bands-view", WidgetRegistry::FromElement<CircularBandsViewer>());
+    // The scopes and the tracers of the engine's feedback.
+    registry.AddComponent("oscilloscope", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+        return node != nullptr ? Oscilloscope::Create(node, name, builder.GetContext(), false) : nullptr;
+    });
+    registry.AddComponent("opengl_oscilloscope",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              return node != nullptr ? Oscilloscope::Create(node, name, builder.GetContext(), true)
+                                                     : nullptr;
+                          });
+    registry.AddComponent("streamfeedbacktracer", WidgetRegistry::FromElement<StreamFeedbackTracer>());
+    registry.AddComponent("feedbacktracer", WidgetRegistry::FromElement<FeedbackTracer>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -141,7 +141,9 @@ public:
 
     // --- Engine values back to the parameters. Thread: message.
     // Hands every slot's feedback streams to the parameters that name them (display widgets read them).
-    void PublishFeedbackStreams(std::int32_t slot);
+    // With `retire`, every one of them gets a null address instead: called before the slot's streams go,
+    // so that a widget forgets its stream before the stream is freed.
+    void PublishFeedbackStreams(std::int32_t slot, bool retire = false);
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
     PlugInsMixer* GetMixerContext() const { return mMixerContext.get(); }
 

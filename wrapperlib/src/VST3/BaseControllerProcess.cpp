@@ -320,6 +320,8 @@ bool BaseController::InitProcessing()
 
 void BaseController::ReleaseProcessing()
 {
+    for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
+        PublishFeedbackStreams(static_cast<std::int32_t>(slot), true);
     mProcessDataManager.reset();
     mMixerContext.reset();
     if (mPlugInsManager)
@@ -349,7 +351,7 @@ bool BaseController::RebindSlotParameters(std::int32_t slot)
     return true;
 }
 
-void BaseController::PublishFeedbackStreams(std::int32_t slot)
+void BaseController::PublishFeedbackStreams(std::int32_t slot, bool retire)
 {
     if (!mProcessDataManager || slot < 0 || static_cast<std::uint32_t>(slot) >= kNbSlots)
         return;
@@ -369,10 +371,10 @@ void BaseController::PublishFeedbackStreams(std::int32_t slot)
                       " doesn't exist in slot ", slot);
             return;
         }
-        if (desc.mStreamIndex >= mProcessDataManager->GetFeedbackStreamCount(s))
+        if (!retire && desc.mStreamIndex >= mProcessDataManager->GetFeedbackStreamCount(s))
             continue;
         // The parameter carries the stream's address; display widgets read the stream through it.
-        const FeedbackStream* stream = mProcessDataManager->GetFeedbackStream(s, desc.mStreamIndex);
+        const IFeedbackStream* stream = retire ? nullptr : mProcessDataManager->GetFeedbackStream(s, desc.mStreamIndex);
         unsigned char address[sizeof(std::uint64_t)] = {};
         const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(stream);
         std::memcpy(address, &bits, sizeof(bits));

@@ -58,6 +58,8 @@ void BaseController::LoadEngineForSlot(std::int32_t slot, std::int32_t productIn
         const std::int32_t processorId = productIndex != 0 ? FindProcessorOfProduct(name) : -1;
         if (mPlugInsManager && mProcessDataManager)
         {
+            // Widgets forget the old engine's streams before a resize may free them.
+            PublishFeedbackStreams(slot, true);
             mProcessDataManager->ClearSlotQueues(s);
             mPlugInsManager->SetPlugInOnSlot(-1, s, 0);
         }

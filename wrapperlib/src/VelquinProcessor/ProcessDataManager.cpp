@@ -223,10 +223,14 @@ void ProcessDataManager::ResizeFeedbackStreams(uint32_t slot, uint32_t count, fl
 {
     if (slot >= ProcessDataSizes::kQueueSets)
         return;
-    auto resize = [count, sampleRate](QueueSet& queues) {
+    auto resize = [this, count, sampleRate](QueueSet& queues) {
         auto& streams = queues.mFeedbackStreams;
         while (streams.size() > count)
+        {
+            streams.back()->SetSampleRate(0.f);
+            mRetiredStreams.push_back(std::move(streams.back()));
             streams.pop_back();
+        }
         while (streams.size() < count)
             streams.push_back(std::make_unique<FeedbackStream>());
         for (auto& stream : streams)

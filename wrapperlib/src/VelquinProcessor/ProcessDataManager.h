@@ -258,6 +258,9 @@ private:
     // Bit per key whose note-off went out in this block: its entry still maps the note back to its key
     // for the keyboard mirror, and is retired at the block's tear-down.
     std::array<std::array<uint64_t, 2>, ProcessDataSizes::kQueueSets> mNoteReleased{};
+    // Streams a smaller engine no longer uses: kept, their rings freed, until the manager goes, since a
+    // display may still hold one until the null address published before reaches it.
+    std::vector<std::unique_ptr<FeedbackStream>> mRetiredStreams;
 };
 
 } // namespace WrapperLib

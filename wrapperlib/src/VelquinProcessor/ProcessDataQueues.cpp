@@ -113,6 +113,14 @@ size_t FeedbackStream::Read(float* values, size_t count)
     return taken;
 }
 
+size_t FeedbackStream::GetWaiting()
+{
+    Acquire();
+    const size_t waiting = mQueue ? mQueue->read_available() : 0;
+    ReleaseFlag();
+    return waiting;
+}
+
 void FeedbackStream::Acquire()
 {
     while (mBusy.exchange(1, std::memory_order_acquire) != 0)

@@ -3,6 +3,7 @@
 // per slot, every queue a single-producer single-consumer lock-free queue of fixed capacity, plus
 // the byte pool of the engine's output messages and the feedback streams that display widgets read.
 // Thread: each queue has one producer thread and one consumer thread at a time (see each member).
+#include "basictools/IFeedbackStream.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/UninitStorage.h"
 
@@ -99,7 +100,7 @@ private:
 // One engine feedback stream: 200 ms of values for the display widgets.
 // Thread: SetSampleRate on the controller's or message thread while no block runs for the slot;
 // Write on the audio thread (without the busy flag); Read by the display widgets (message thread).
-class FeedbackStream
+class FeedbackStream final : public IFeedbackStream
 {
 public:
     using Queue = boost::lockfree::spsc_queue<float>;
@@ -110,7 +111,7 @@ public:
 
     // A new queue of int(rate * 0.2) values; the same rate keeps the queue (so 0 creates none).
     void SetSampleRate(float rate);
-    float GetSampleRate() const { return mSampleRate; }
+    float GetSampleRate() const override { return mSampleRate; }
     Queue* GetQueue() const { return mQueue.get(); }
     size_t GetCapacity() const { return mCapacity; }
 
@@ -122,7 +123,8 @@ public:
         return queue && values ? queue->push(values, count) : 0;
     }
     // Takes the busy flag, pops up to `count` values in one bulk pop, gives the flag back.
-    size_t Read(float* values, size_t count);
+    size_t Read(float* values, size_t count) override;
+    size_t GetWaiting() override;
 
 private:
     void Acquire();
