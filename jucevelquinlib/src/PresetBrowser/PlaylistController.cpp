@@ -154,7 +154,9 @@ void PlaylistController::ReloadPlaylists()
         }
         mPlaylists.push_back(std::move(playlist));
     }
-    SaveToFile();
+    // Until the start has read the file, the rows may lag behind it: the file is left as it is.
+    if (mInitializedFromFile)
+        SaveToFile();
     ForEachView([](IView& view) { view.OnPlaylistsReloaded(); });
     // Select-only: reloading the preset from its file would lose its unsaved changes, and an edit of the
     // playlists is no preset load to undo.

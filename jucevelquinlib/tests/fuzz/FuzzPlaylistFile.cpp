@@ -36,6 +36,12 @@ struct Setup
                                                          kSQLiteLibraryName, user);
         playlists->SetArchiveLimits(64, 1 << 20);
     }
+    ~Setup()
+    {
+        playlists.reset();
+        browser.reset();
+        juce::MessageManager::deleteInstance();
+    }
     Velquin::Testing::TestEnv env;
     std::string presets, user, outside;
     std::unique_ptr<PresetBrowserController> browser;
