@@ -1,6 +1,7 @@
 // Preset export and import: one store-only zip archive, one entry per preset holding the preset's text
 // archive followed by an archive of its additional files. Imported files are written only inside the
 // destination root, whatever the archive or the import callback name.
+#include "jucevelquinlib/src/Preset/ImportedFiles.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/Preset/PresetInternal.h"
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
@@ -60,8 +61,8 @@ void TrimTrailingBlanks(std::string& text)
     text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-// Writes the additional files of one entry below the root. Every path is checked, links inside the root
-// resolved, before any folder or file is created, so a hostile entry creates nothing at all.
+} // namespace
+
 void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
 {
     for (const FileToImport& file : files)
@@ -91,7 +92,6 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
     }
 }
 
-} // namespace
 
 std::string ReadStreamToString(std::istream& stream)
 {

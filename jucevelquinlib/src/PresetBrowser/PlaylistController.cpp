@@ -22,14 +22,6 @@ namespace {
 constexpr char kAutosavePreference[] = "BypassPlaylistPresetAutosave";
 constexpr std::int32_t kLastProgram = 127;
 
-int KeyPairCallback(void* context, int columns, char** values, char**)
-{
-    if (columns == 2 && values[0] && values[1])
-        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
-            std::strtoll(values[0], nullptr, 10), std::strtoll(values[1], nullptr, 10));
-    return 0;
-}
-
 int ItemCallback(void* context, int columns, char** values, char**)
 {
     if (columns >= 3)
@@ -67,6 +59,7 @@ PlaylistController::PlaylistController(const std::string& databasePath, IPresetM
     , mBrowserController(browser)
     , mDatabase(databasePath, libraryName, false)
     , mInstrumentId(Decimal(GetCurrentProductIndex()))
+    , mInstrumentNumber(GetCurrentProductIndex())
 {
     if (!mBrowserController)
         throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
@@ -83,6 +76,7 @@ PlaylistController::PlaylistController(const std::string& databasePath, IPresetM
     CreateLevel(user);
     CreateLevel(playlists);
     mPlaylistFolder = playlists.generic_u8string();
+    mPlaylistXmlFilePath = (playlists / "plugin.concert.xml").generic_u8string();
     // Program changes select from the playlists with the editor closed too: read them now, not when a view
     // first shows them.
     ReloadPlaylists();
@@ -91,6 +85,14 @@ PlaylistController::PlaylistController(const std::string& databasePath, IPresetM
 PlaylistController::~PlaylistController()
 {
     ForEachView([](IView& view) { view.OnControllerDeleted(); });
+    try
+    {
+        WaitForRenameJob();
+    }
+    catch (const std::exception& e)
+    {
+        VLOG_EXCEPTION(e);
+    }
 }
 
 // ------------------------------------------------------------------------------------- views
@@ -152,6 +154,9 @@ void PlaylistController::ReloadPlaylists()
         }
         mPlaylists.push_back(std::move(playlist));
     }
+    // Until the start has read the file, the rows may lag behind it: the file is left as it is.
+    if (mInitializedFromFile)
+        SaveToFile();
     ForEachView([](IView& view) { view.OnPlaylistsReloaded(); });
     // Select-only: reloading the preset from its file would lose its unsaved changes, and an edit of the
     // playlists is no preset load to undo.
@@ -513,49 +518,6 @@ void PlaylistController::AutosaveCurrentPreset()
         CLog::Log(LogChannel::kPreset, CLog::kError, "could not autosave the playlist preset ",
                   GetCurrentEntry().mFilePath);
 }
-// ------------------------------------------------------------------------------------- removal
-
-void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string>& paths)
-{
-    for (const std::string& path : paths)
-    {
-        DatabaseTransaction transaction(mDatabase);
-        // (preset key, playlist entry) of every entry that holds the preset.
-        std::vector<std::pair<std::int64_t, std::int64_t>> entries;
-        mDatabase.execute("SELECT pi.key_id, pp.key_id FROM Preset_Id pi INNER JOIN Preset_Playlists pp ON "
-                          "pp.preset_key = pi.key_id WHERE pi.file_path = ?",
-                          {path}, KeyPairCallback, &entries);
-        std::string keyText;
-        mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, keyText);
-        if (keyText.empty())
-        {
-            CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed remove preset ", path,
-                      " from playlists : not in the database");
-            continue;
-        }
-        const std::int64_t key = std::strtoll(keyText.c_str(), nullptr, 10);
-        bool failed = false;
-        for (const auto& entry : entries)
-        {
-            std::vector<std::pair<std::int64_t, std::int64_t>> place;
-            mDatabase.execute("SELECT playlist_key, idx FROM Preset_Playlists WHERE key_id = ?", {entry.second},
-                              KeyPairCallback, &place);
-            failed |= mDatabase.execute("DELETE FROM Preset_Playlists WHERE key_id = ?", {entry.second}) != kSqliteOk;
-            if (!place.empty())
-                failed |= mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE playlist_key = ? AND idx > ?",
-                                            {place[0].first, place[0].second}) != kSqliteOk;
-        }
-        failed |= mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key}) != kSqliteOk;
-        failed |= mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {key}) != kSqliteOk;
-        if (failed)
-        {
-            CLog::Log(LogChannel::kDatabase, CLog::kError, "Failed remove preset ", path, " from playlists : a statement failed");
-            continue;
-        }
-        transaction.Commit();
-    }
-}
-
 bool PlaylistController::ImportPlaylistLegacy()
 {
     CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Not in this build: legacy playlist files; skipped: importing them");

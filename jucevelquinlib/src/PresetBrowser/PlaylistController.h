@@ -2,11 +2,18 @@
 // The playlists of the current product: rows of the preset database (Playlists, Preset_Playlists), read
 // on a connection of its own to the same file, flattened into one entry list of playlist headers and
 // presets. It selects entries (loading their presets through the browser controller), steps and browses
-// through them, answers MIDI program changes, and autosaves a modified playlist preset it moves off.
-// Thread: message (program changes arrive under message-thread access).
+// through them, answers MIDI program changes, and autosaves a modified playlist preset it moves off. It
+// edits the playlists (each preset a copy in a folder <playlist folder>/<playlist>/<random>), mirrors them
+// in the playlist file and exports and imports them as archives.
+// Thread: message (program changes arrive under message-thread access); the job that removes a renamed
+// preset's old file runs on a thread of its own and touches only that file.
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +22,11 @@ namespace Velquin::JuceVelquinLib {
 
 class IPresetManager;
 class PresetBrowserController;
+class PresetData;
+
+// A name that may become a playlist's folder: a valid file name, one safe path part and none of the
+// names the playlist folder uses for itself ("tmp", the playlist file and its backups).
+bool IsValidPlaylistName(const std::string& name);
 
 // A preset of a playlist: its stored number (0 for the first), file path and name.
 using PlaylistItem = PlaylistEntry;
@@ -136,9 +148,56 @@ public:
     // Saves the current preset in place when it is a modified playlist preset of the current entry.
     void AutosaveCurrentPreset();
 
-    // For each path: its playlist entry goes, the later entries of that playlist move up by one, and
-    // the preset's characteristic links and catalogue row go.
+    // --- Editing. Every operation that changes something ends with a reload.
+    // position beyond the end appends; makeUnique gives a taken name a " (n)" suffix.
+    bool CreatePlaylist(const std::string& name, std::int32_t position, bool makeUnique);
+    virtual bool CreateNewPlaylist();
+    // Empty when the name is not valid.
+    std::string MakeUniquePlaylistName(const std::string& name);
+    // The folder is renamed in one step, then the name and the presets' paths in one transaction; on
+    // failure nothing changes.
+    bool RenamePlaylist(std::int32_t playlist, const std::string& name);
+    void DeletePlaylists(std::vector<std::int32_t> playlists);
+    // playlist -1: the last one; position -1: the end. A batch beyond the preset cap is refused whole.
+    void AddPresetsToPlaylist(const std::vector<PresetData>& presets, std::int32_t playlist, std::int32_t position);
+    void DropInConcert(const std::vector<std::string>& paths, std::int32_t playlist, std::int32_t position);
+    void MovePlaylistPreset(std::int32_t sourcePlaylist, std::int32_t sourcePosition, std::int32_t targetPlaylist,
+                            std::int32_t targetPosition);
+    void MovePlaylist(std::int32_t from, std::int32_t to);
+
+    // --- Single playlist presets.
+    bool RenamePresetInPlaylists(std::int32_t playlist, std::int32_t position, const std::string& name);
+    // Stops at the first path it cannot resolve; the ones before stay removed and nothing is reloaded.
     void RemovePresetFromPlaylists(const std::vector<std::string>& paths);
+    // Waits for the job that removes a renamed preset's old file.
+    void WaitForRenameJob();
+    // The rename job's pause between attempts (tests make it instant).
+    void SetRetryPause(std::function<void(std::chrono::milliseconds)> pause) { mRetryPause = std::move(pause); }
+
+    // --- The playlist file, the durable record of the playlists.
+    // Once per start: rebuilds the product's playlists in the database from the file.
+    void InitFromFile();
+    bool ParseFromFile(std::vector<Playlist>& playlists, const std::string& path);
+    void PurgePlaylistsFromDB(const std::vector<Playlist>& playlists);
+    void LoadFromFileIntoDB(const std::vector<Playlist>& playlists);
+    // Written through a temporary file renamed over the old one.
+    bool SaveToFile();
+    static void BackupFile(const std::string& path);
+    const std::string& GetPlaylistFilePath() const { return mPlaylistXmlFilePath; }
+    bool IsInitializedFromFile() const { return mInitializedFromFile; }
+
+    // --- Archives (".pelplaylist"): a zip of a staged copy of the playlist folder.
+    bool ExportAllPlaylists(const std::string& target);
+    bool ExportPlaylists(const std::string& target, const std::vector<std::string>& names);
+    // True when every playlist and preset came in. The archive is checked whole before anything is
+    // written.
+    bool ImportPlaylists(const std::string& archive);
+    std::string GetExportFolder() const;
+    void PrepareForExport(const std::string& folder);
+    void PrepareForImport(const std::string& folder);
+    // Bounds of an imported archive: its entries and its unpacked bytes.
+    void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
+
     // Legacy playlist files are not read yet.
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }
@@ -148,6 +207,17 @@ public:
 
 private:
     bool IsPresetEntry(std::int32_t entry) const;
+    // The product's index as the playlist rows store it.
+    SqlValue Instrument() const { return std::int64_t{mInstrumentNumber}; }
+    // The key of playlist n of the product; empty when none.
+    std::string PlaylistKey(std::int32_t playlist);
+    std::string RandomFolderName();
+    // The preset's own folder, <playlist folder>/<playlist>/<random>, links resolved; empty (logged) for
+    // a path that does not lie in such a folder.
+    std::string PresetFolderOf(const std::string& path) const;
+    bool WriteArchive(const std::string& target, const std::string& staging);
+    bool StageArchive(const std::string& archive, const std::string& staging, std::string& top);
+    bool IsInstrumentAccepted(std::int32_t instrument) const;
     std::int32_t FindHeader(std::int32_t playlist) const;
     template <typename Call>
     void ForEachView(Call call)
@@ -167,11 +237,19 @@ private:
     std::int32_t mBrowsedEntryIndex = -1;
     std::int32_t mProgramChangePlaylist = -1;
     bool mSelecting = false;
+    bool mInitializedFromFile = false;
     bool mReloadSuspended = false;
+    std::future<void> mRenameJob;
+    std::function<void(std::chrono::milliseconds)> mRetryPause;
+    std::size_t mMaxArchiveEntries = 20000;
+    std::uint64_t mMaxArchiveBytes = std::uint64_t{2} << 30;
+    std::mt19937 mRandom{std::random_device{}()};
     Database mDatabase;
     std::string mPlaylistFolder;
+    std::string mPlaylistXmlFilePath;
     Playlist mEmptyPlaylist;
     std::string mInstrumentId;
+    std::int32_t mInstrumentNumber = 0;
 };
 
 } // namespace Velquin::JuceVelquinLib

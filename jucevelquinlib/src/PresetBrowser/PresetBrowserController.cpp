@@ -161,6 +161,7 @@ IPlaylistController& PresetBrowserController::GetPlaylistController()
 void PresetBrowserController::CreatePlaylistController(IPresetManager& host)
 {
     mPlaylistController.reset();
+    mPlaylistFileRead = false;
     try
     {
         mPlaylistController =
@@ -436,6 +437,12 @@ void PresetBrowserController::LoadLegacyPlaylists()
         return;
     if (!mPlaylistController->ImportPlaylistLegacy())
         OnLegacyPlaylistLoadFailed();
+    // Once per start, after the legacy import: the playlist file rebuilds the product's playlists.
+    if (!mPlaylistFileRead)
+    {
+        mPlaylistFileRead = true;
+        mPlaylistController->InitFromFile();
+    }
 }
 
 // ------------------------------------------------------------------------------------- fixed conditions

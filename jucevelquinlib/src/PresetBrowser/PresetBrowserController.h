@@ -546,6 +546,7 @@ private:
     std::int32_t mSecondarySortKind = 2;
     bool mSecondarySortDescending = false;
     std::unique_ptr<PlaylistController> mPlaylistController;
+    bool mPlaylistFileRead = false;
     std::string mDatabasePath;
     std::string mLibraryName;
     std::string mUserDataFolder;

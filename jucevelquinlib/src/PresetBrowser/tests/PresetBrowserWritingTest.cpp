@@ -206,7 +206,7 @@ TEST_F(PresetBrowserWritingTest, APresetOfAPlaylistIsRemovedThroughThePlaylistsA
     const std::string path = WritePreset(id);
     const std::int64_t key = mController->AddOrUpdatePreset(id, path, 0, true);
     const std::int64_t other = mController->AddOrUpdatePreset(MakeId("Pack", "Other"), WritePreset(MakeId("Pack", "Other")), 0, true);
-    mDb.execute("INSERT INTO Playlists (name) VALUES ('List')");
+    mDb.execute("INSERT INTO Playlists (name, instrument_id) VALUES ('List', ?)", {std::int64_t{GetCurrentProductIndex()}});
     mDb.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0), (?, 1, 1)",
                 {key, other});
     IPresetManager manager;

@@ -1,0 +1,218 @@
+// Playlist archives: what an export holds, the side files of presets that need samples, imports beside
+// existing playlists, and hostile archives that must write nothing outside the staging folder.
+#include "PlaylistTestSupport.h"
+
+#include <Poco/Checksum.h>
+#include <Poco/Zip/ZipArchive.h>
+
+#include <regex>
+#include <tuple>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+// Writes a stored (uncompressed) zip byte by byte, so that a test can say anything an attacker can.
+class RawZip
+{
+public:
+    // unixMode: the entry's Unix file mode (0120777 for a link); declared: the size claimed, when not the real one.
+    void Add(const std::string& name, const std::string& data, std::uint32_t unixMode = 0100644,
+             std::int64_t declared = -1)
+    {
+        Poco::Checksum crc(Poco::Checksum::TYPE_CRC32);
+        crc.update(data.data(), static_cast<unsigned>(data.size()));
+        const auto size = static_cast<std::uint32_t>(declared < 0 ? data.size() : declared);
+        const std::uint32_t offset = static_cast<std::uint32_t>(mLocal.size());
+        std::string header;
+        Put(header, 0x04034b50, 4), Put(header, 20, 2), Put(header, 0, 2), Put(header, 0, 2), Put(header, 0, 4);
+        Put(header, crc.checksum(), 4), Put(header, static_cast<std::uint32_t>(data.size()), 4), Put(header, size, 4);
+        Put(header, static_cast<std::uint32_t>(name.size()), 2), Put(header, 0, 2);
+        mLocal += header + name + data;
+        std::string central;
+        Put(central, 0x02014b50, 4), Put(central, 0x031e, 2), Put(central, 20, 2), Put(central, 0, 2);
+        Put(central, 0, 2), Put(central, 0, 4), Put(central, crc.checksum(), 4);
+        Put(central, static_cast<std::uint32_t>(data.size()), 4), Put(central, size, 4);
+        Put(central, static_cast<std::uint32_t>(name.size()), 2), Put(central, 0, 2), Put(central, 0, 2);
+        Put(central, 0, 2), Put(central, 0, 2), Put(central, unixMode << 16, 4), Put(central, offset, 4);
+        mCentral += central + name;
+        ++mCount;
+    }
+    void Write(const std::string& path) const
+    {
+        std::string end;
+        Put(end, 0x06054b50, 4), Put(end, 0, 2), Put(end, 0, 2), Put(end, mCount, 2), Put(end, mCount, 2);
+        Put(end, static_cast<std::uint32_t>(mCentral.size()), 4), Put(end, static_cast<std::uint32_t>(mLocal.size()), 4);
+        Put(end, 0, 2);
+        std::ofstream(path, std::ios::binary) << mLocal << mCentral << end;
+    }
+
+private:
+    static void Put(std::string& out, std::uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    std::string mLocal;
+    std::string mCentral;
+    std::uint32_t mCount = 0;
+};
+
+class PlaylistArchiveTest : public PlaylistFixture
+{
+protected:
+    PlaylistArchiveTest()
+    {
+        Playlists().InitFromFile();
+        fs::create_directories(Exports());
+    }
+    std::string Exports() const { return mRoot.Path() + "/Exports"; }
+    // (name, deflated) of every entry.
+    std::vector<std::pair<std::string, bool>> Entries(const std::string& archive)
+    {
+        std::ifstream in(archive, std::ios::binary);
+        Poco::Zip::ZipArchive zip(in);
+        std::vector<std::pair<std::string, bool>> entries;
+        for (auto it = zip.fileInfoBegin(); it != zip.fileInfoEnd(); ++it)
+            entries.emplace_back(it->first, it->second.getCompressionMethod() == Poco::Zip::ZipCommon::CM_DEFLATE);
+        return entries;
+    }
+    // Every file outside the playlist and staging folders, with its content.
+    std::map<std::string, std::string> Outside()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(mRoot.Path()))
+        {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && path.rfind(Folder(), 0) != 0 && path.find("/db.db3") == std::string::npos)
+                files[path] = ReadText(path);
+        }
+        return files;
+    }
+};
+
+TEST_F(PlaylistArchiveTest, AnExportHoldsOnlyDeflatedEntriesBelowItsNameAndTheChosenPlaylists)
+{
+    MakePlaylist("A", {"a"});
+    MakePlaylist("B", {"b"});
+    MakePlaylist("C", {"c1", "c2"});
+    const std::string target = Exports() + "/two.pelplaylist";
+    ASSERT_TRUE(Playlists().ExportPlaylists(target, {"C", "A"}));
+    Names files;
+    for (const auto& [name, deflated] : Entries(target))
+    {
+        EXPECT_EQ(name.rfind("two.pelplaylist/", 0), 0u) << name;
+        if (name.back() != '/')
+        {
+            EXPECT_TRUE(deflated) << name;
+            files.push_back(std::regex_replace(name, std::regex("[0-9a-f]{10}"), "R"));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Names{"two.pelplaylist/A/R/User/Pack/a", "two.pelplaylist/C/R/User/Pack/c1",
+                            "two.pelplaylist/C/R/User/Pack/c2", "two.pelplaylist/plugin.concert.xml"}));
+    EXPECT_FALSE(fs::exists(Playlists().GetExportFolder()));
+
+    // A leftover staging folder: the whole export refuses, the chosen one clears it first.
+    fs::create_directories(Playlists().GetExportFolder());
+    EXPECT_FALSE(Playlists().ExportAllPlaylists(Exports() + "/all.pelplaylist"));
+    EXPECT_TRUE(mLog.Contains("Failed to Export playlists: "));
+    EXPECT_TRUE(Playlists().ExportPlaylists(Exports() + "/all.pelplaylist", {"B"}));
+    fs::remove_all(Playlists().GetExportFolder());
+    EXPECT_TRUE(Playlists().ExportAllPlaylists(Exports() + "/all.pelplaylist"));
+    // The top folder, the playlist file, and per playlist its folder and three folders and a file per preset.
+    EXPECT_EQ(Entries(Exports() + "/all.pelplaylist").size(), 21u);
+}
+
+TEST_F(PlaylistArchiveTest, ImportsComeAfterTheExistingPlaylistsWithTheirSamples)
+{
+    mManager.sample = Root() + "/Samples/s.wav";
+    fs::create_directories(Root() + "/Samples");
+    std::ofstream(mManager.sample) << "RIFF sample";
+    MakePlaylist("Live", {"plain", "sampled"});
+    const std::string target = Exports() + "/live.pelplaylist";
+    ASSERT_TRUE(Playlists().ExportPlaylists(target, {"Live"}));
+    bool sideFile = false;
+    for (const auto& entry : Entries(target))
+        sideFile |= std::regex_match(entry.first, std::regex(".*/User/Pack/sampled\\.SampleExport"));
+    EXPECT_TRUE(sideFile);
+
+    fs::remove(mManager.sample);
+    EXPECT_TRUE(Playlists().ImportPlaylists(target));
+    EXPECT_EQ(PlaylistNames(), (Names{"Live", "Live (1)"}));
+    EXPECT_EQ(PresetNames(1), (Names{"plain", "sampled"}));
+    EXPECT_EQ(ReadText(mManager.sample), "RIFF sample");
+    EXPECT_EQ(mManager.restored, Names{"sampled"});
+    EXPECT_FALSE(fs::exists(Folder() + "/tmp"));
+    EXPECT_EQ(ReadText(Playlists().GetPlaylistFilePath()).find("samples"), std::string::npos);
+
+    // Renamed after the export, it still unpacks to its one top folder.
+    fs::rename(target, Exports() + "/renamed.pelplaylist");
+    EXPECT_TRUE(Playlists().ImportPlaylists(Exports() + "/renamed.pelplaylist"));
+    EXPECT_EQ(PlaylistNames().back(), "Live (2)");
+
+    // A preset of another product is left out and the import answers false.
+    PresetDataId foreign = MakeId("Pack", "foreign", false);
+    foreign.mInstrument = GetCurrentProductIndex() == 2 ? 3 : 2;
+    PresetData foreignPreset;
+    foreignPreset.mId = foreign;
+    Playlists().AddPresetsToPlaylist({foreignPreset}, 0, -1);
+    ASSERT_TRUE(Playlists().ExportPlaylists(target, {"Live"}));
+    EXPECT_FALSE(Playlists().ImportPlaylists(target));
+    EXPECT_EQ(PresetNames(3), (Names{"plain", "sampled"}));
+    EXPECT_TRUE(mLog.Contains(": preset foreign made with "));
+}
+
+TEST_F(PlaylistArchiveTest, HostileArchivesWriteNothingOutsideTheStagingFolder)
+{
+    MakePlaylist("Live", {"a"});
+    const std::string honest = Exports() + "/x.pelplaylist";
+    ASSERT_TRUE(Playlists().ExportPlaylists(honest, {"Live"}));
+    const std::string file = "<?xml version=\"1.0\"?><rootnode><playlist name=\"P\"/></rootnode>";
+    struct Case
+    {
+        std::string what;
+        std::vector<std::tuple<std::string, std::string, std::uint32_t, std::int64_t>> entries;
+    };
+    const std::vector<Case> hostile = {
+        {"zip-slip", {{"A/plugin.concert.xml", file, 0100644, -1}, {"A/../../../../evil", "x", 0100644, -1}}},
+        {"x/../../y", {{"x/plugin.concert.xml", file, 0100644, -1}, {"x/../../y", "x", 0100644, -1}}},
+        {"absolute", {{"/tmp/evil-absolute", "x", 0100644, -1}}},
+        {"backslash", {{"A\\..\\..\\evil", "x", 0100644, -1}}},
+        {"link", {{"A/plugin.concert.xml", file, 0100644, -1}, {"A/P", Exports(), 0120777, -1}}},
+        {"two tops", {{"A/plugin.concert.xml", file, 0100644, -1}, {"B/evil", "x", 0100644, -1}}},
+        {"size bomb", {{"A/plugin.concert.xml", file, 0100644, -1}, {"A/big", "x", 0100644, 0xFFFFFFF0}}},
+        {"not a zip", {}},
+    };
+    const auto before = Outside();
+    const Names playlists = PlaylistNames();
+    for (const Case& test : hostile)
+    {
+        RawZip zip;
+        for (const auto& [name, data, mode, declared] : test.entries)
+            zip.Add(name, data, mode, declared);
+        const std::string archive = Exports() + "/hostile.pelplaylist";
+        zip.Write(archive);
+        if (test.entries.empty())
+            std::ofstream(archive) << "PK no zip";
+        EXPECT_FALSE(Playlists().ImportPlaylists(archive)) << test.what;
+        fs::remove(archive);
+        EXPECT_EQ(Outside(), before) << test.what;
+        EXPECT_EQ(PlaylistNames(), playlists) << test.what;
+        EXPECT_FALSE(fs::exists(Folder() + "/tmp")) << test.what;
+        EXPECT_FALSE(fs::exists("/tmp/evil-absolute")) << test.what;
+    }
+
+    // Bounds on entries and unpacked bytes, whatever the archive declares.
+    Playlists().SetArchiveLimits(3, 1u << 20);
+    EXPECT_FALSE(Playlists().ImportPlaylists(honest));
+    Playlists().SetArchiveLimits(100, 200);
+    EXPECT_FALSE(Playlists().ImportPlaylists(honest));
+    EXPECT_EQ(PlaylistNames(), playlists);
+    Playlists().SetArchiveLimits(100, 1u << 20);
+    fs::create_directories(Folder() + "/tmp/leftover");
+    EXPECT_TRUE(Playlists().ImportPlaylists(honest));
+    EXPECT_FALSE(fs::exists(Folder() + "/tmp"));
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing

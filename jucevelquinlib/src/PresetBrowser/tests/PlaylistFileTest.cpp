@@ -1,0 +1,148 @@
+// The playlist file: its format, the rebuild of the database from it at start, backups of a file that
+// could not be read whole, and names and paths in it that would lead outside the playlist folder.
+#include "PlaylistTestSupport.h"
+
+#include <regex>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+class PlaylistFileTest : public PlaylistFixture
+{
+protected:
+    std::string File() const { return Folder() + "/plugin.concert.xml"; }
+    void WriteFile(const std::string& body)
+    {
+        std::ofstream(File(), std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n" << body << "</rootnode>\n";
+    }
+    Names Backups() const
+    {
+        Names names;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            if (entry.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // A preset copy on disk, below the playlist's folder, not known to the database.
+    std::string CopyOnDisk(const std::string& playlist, const std::string& random, const std::string& name)
+    {
+        PresetDataId id = MakeId("Pack", name, false);
+        id.mPlaylistPreset = 1;
+        return WritePreset(id, "User", Folder() + "/" + playlist + "/" + random);
+    }
+};
+
+TEST_F(PlaylistFileTest, TheFileMirrorsThePlaylistsInOrder)
+{
+    EXPECT_FALSE(Playlists().SaveToFile());
+    EXPECT_TRUE(mLog.Contains("Cannot save playlist to file because playlist have not been initialized from file."));
+    Playlists().InitFromFile();
+    EXPECT_TRUE(mLog.Contains("could not be found ! Presets might have been lost."));
+    EXPECT_NE(ReadText(File()).find("<rootnode"), std::string::npos);
+
+    MakePlaylist("Live", {"a", "b"});
+    MakePlaylist("Zoë", {});
+    const std::string text = ReadText(File());
+    const std::regex format("<\\?xml version=\"1.0\" encoding=\"utf-8\"\\?>\n<rootnode>\n"
+                            "\t<playlist name=\"Live\">\n"
+                            "\t\t<preset name=\"a\" path=\"[0-9a-f]{10}/User/Pack/a\"/>\n"
+                            "\t\t<preset name=\"b\" path=\"[0-9a-f]{10}/User/Pack/b\"/>\n"
+                            "\t</playlist>\n"
+                            "\t<playlist name=\"Zo&#x[eE][bB];\"/>\n"
+                            "</rootnode>\n+");
+    EXPECT_TRUE(std::regex_match(text, format)) << text;
+    // No temporary file stays beside it.
+    EXPECT_EQ(FilesBelow(Folder()).size(), 3u);
+}
+
+TEST_F(PlaylistFileTest, AStartWithoutTheDatabaseRestoresThePlaylistsFromTheFile)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Live", {"a", "b"});
+    MakePlaylist("Set", {"c"});
+    const std::string before = ReadText(File());
+    mManager.SetPresetBrowserController(nullptr);
+    mDb.execute("DELETE FROM Preset_Playlists");
+    mDb.execute("DELETE FROM Playlists");
+    mDb.execute("DELETE FROM Preset_Id");
+
+    mBrowser = AttachBrowser();
+    EXPECT_TRUE(Playlists().GetPlaylists().empty());
+    EXPECT_EQ(ReadText(File()), before);
+    Playlists().InitFromFile();
+    EXPECT_EQ(PlaylistNames(), (Names{"Live", "Set"}));
+    EXPECT_EQ(StoredPresets("Live"), (Names{"a:0", "b:1"}));
+    EXPECT_EQ(StoredPresets("Set"), (Names{"c:0"}));
+    EXPECT_EQ(ReadText(File()), before);
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(PlaylistFileTest, WhatCannotBeReadIsSkippedLoggedAndTheFileBackedUp)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Kept", {"k"});
+    const std::string victim = UserDataFolder() + "/Victim";
+    fs::create_directories(victim);
+    std::ofstream(victim + "/keep") << "keep";
+    const std::string product = GetProductName(kHostInstrumentProduct);
+    CopyOnDisk("One", "aaaaaaaaaa", "named");
+    CopyOnDisk("One", "bbbbbbbbbb", "unnamed");
+    CopyOnDisk("One", "cccccccccc", product + " 3");
+
+    struct Case
+    {
+        std::string what, body;
+    };
+    const std::vector<Case> hostile = {
+        {"a name that climbs", "<playlist name=\"x/../../Victim\"><preset path=\"r/User/Pack/keep\"/></playlist>"},
+        {"a path that climbs", "<playlist name=\"Two\"><preset path=\"../../../Victim/keep\"/></playlist>"},
+        {"a path with ..", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/User/../named\"/></playlist>"},
+        {"three components", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/Pack/named\"/></playlist>"},
+        {"an absolute path", "<playlist name=\"Two\"><preset path=\"/aaaaaaaaaa/User/Pack/named\"/></playlist>"},
+    };
+    for (const Case& test : hostile)
+    {
+        WriteFile(test.body);
+        Playlists().InitFromFile();
+        EXPECT_EQ(PlaylistNames().size(), test.what == "a name that climbs" ? 0u : 1u) << test.what;
+        EXPECT_TRUE(Playlists().GetPlaylists().empty() || Playlists().GetPlaylist(0).mItems.empty()) << test.what;
+        EXPECT_EQ(FilesBelow(victim), Names{"keep"}) << test.what;
+        EXPECT_FALSE(Backups().empty()) << test.what;
+    }
+
+    // A nameless playlist: the file is backed up and the database keeps its playlists.
+    Playlists().DeletePlaylists({0});
+    MakePlaylist("Kept", {"k"});
+    for (const std::string& backup : Backups())
+        fs::remove(Folder() + "/" + backup);
+    WriteFile("<playlist><preset path=\"r/User/Pack/k\"/></playlist>");
+    Playlists().InitFromFile();
+    EXPECT_TRUE(mLog.Contains("Attribute (name) required not defined"));
+    EXPECT_EQ(PlaylistNames(), Names{"Kept"});
+    ASSERT_EQ(Backups().size(), 1u);
+    EXPECT_TRUE(std::regex_match(Backups()[0], std::regex("plugin\\.concert\\.xml\\.bck_\\d{4}_\\d\\d_\\d\\d-\\d\\dh\\d\\d_\\d\\d")));
+    fs::remove(Folder() + "/" + Backups()[0]);
+
+    // A missing copy is skipped without a gap; a preset without a name takes its file's; the renamed
+    // product's old number is read as the new one; stale playlist rows go, listed ones keep their keys.
+    const std::string keptKey = Value(mDb, "SELECT preset_key FROM Preset_Playlists");
+    const std::string keptPath = Playlists().GetPlaylistItem(0, 0).mFilePath;
+    const std::string keptRelative = keptPath.substr(Folder().size() + 6);
+    MakePlaylist("Extra", {"e"});
+    WriteFile("<playlist name=\"Kept\"><preset name=\"k\" path=\"" + keptRelative + "\"/></playlist>"
+              "<playlist name=\"One\"><preset name=\"named\" path=\"aaaaaaaaaa/User/Pack/named\"/>"
+              "<preset name=\"gone\" path=\"dddddddddd/User/Pack/gone\"/>"
+              "<preset path=\"bbbbbbbbbb/User/Pack/unnamed\"/>"
+              "<preset name=\"old\" path=\"cccccccccc/User/Pack/" + product + " 2\"/></playlist>");
+    Playlists().InitFromFile();
+    EXPECT_EQ(PlaylistNames(), (Names{"Kept", "One"}));
+    EXPECT_EQ(Value(mDb, "SELECT key_id FROM Preset_Id WHERE file_path = ?", {keptPath}), keptKey);
+    EXPECT_EQ(StoredPresets("One"), (Names{"named:0", "unnamed:1", product + " 3:2"}));
+    EXPECT_TRUE(mLog.Contains("dddddddddd/User/Pack/gone not found or couldn't be read."));
+    EXPECT_EQ(Value(mDb, "SELECT COUNT(*) FROM Preset_Id WHERE name = 'e'"), "0");
+    EXPECT_EQ(Backups().size(), 1u);
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing
