@@ -175,30 +175,6 @@ TEST_F(ControllerUndo, EditsOfASavedParameterRecordThePresetsValueThenTheEditBef
     EXPECT_NEAR(snapshot.GetFloat(), 0.2f, 1e-6);
 }
 
-TEST_F(ControllerUndo, TheModifiedFlagFollowsUndoBackToTheLoadedPreset)
-{
-    LoadFile("Stereo", "Init");
-    NextStep();
-    Edit(mMix, 0.3f);
-    NextStep();
-    Edit(mDepth, 0.1f);
-    ASSERT_EQ(Undo().GetNbTransactions(), 3u);
-    ASSERT_TRUE(mManager->IsModified());
-    // Each step: undo or redo, then the flag it leaves.
-    const std::vector<std::pair<bool, bool>> steps = {{true, true}, {true, false}, {false, true}, {true, false}};
-    ScopedMessageThreadAccess access;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        if (steps[i].first)
-            Undo().Undo();
-        else
-            Undo().Redo();
-        EXPECT_EQ(mManager->IsModified(), steps[i].second);
-        EXPECT_EQ(mManager->GetModifiedMarker(), steps[i].second ? "*" : "");
-    }
-}
-
 TEST_F(ControllerUndo, AHostStateEmptiesTheHistory)
 {
     LoadFile("Stereo", "Init");

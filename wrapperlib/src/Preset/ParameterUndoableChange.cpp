@@ -20,28 +20,17 @@ ParameterUndoableChange::ParameterUndoableChange(std::uint32_t globalId, const P
     , mAfter(after)
     , mController(controller)
 {
-    // Recorded before the new value marks the preset modified.
-    if (const JuceVelquinLib::IPresetManager* manager = mController->GetPresetManager())
-        mModifiedBefore = manager->IsModified();
     BuildDescription();
 }
 
-bool ParameterUndoableChange::Apply(const ParamValue& value, bool modified)
+bool ParameterUndoableChange::Apply(const ParamValue& value)
 {
     IParamManager& params = mController->GetParamManager();
     params.BeginEdit(kOriginEdit, mId);
     params.SetParamValue(kOriginEdit, mId, value);
     params.EndEdit(kOriginEdit, mId);
     if (JuceVelquinLib::IPresetManager* manager = mController->GetPresetManager())
-    {
         manager->ReportCurrentPresetModified();
-        if (!modified)
-        {
-            // Back where the preset was unmodified: the mark goes too.
-            manager->SetModified(false);
-            manager->NotifyListeners(JuceVelquinLib::IPresetManager::kNotifyPresetModified);
-        }
-    }
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The undo record of one parameter going from one value to another. Later changes of the same
 // parameter merge into it; the history shows "<name> : <before> --> <after>" in the parameter's own
-// texts. Undo and redo set the value with the edit origin, which the controller does not record again;
-// redo marks the current preset modified, undo gives it back the modified flag it had before the change.
+// texts. Undo and redo set the value with the edit origin, which the controller does not record again,
+// and mark the current preset modified.
 // Thread: message.
 #include "basictools/Params/ParamValue.h"
 #include "jucevelquinlib/src/Preset/UndoableChange.h"
@@ -22,8 +22,8 @@ public:
     ParameterUndoableChange(std::uint32_t globalId, const ParamValue& before, const ParamValue& after,
                             IPresetController* controller);
 
-    bool Redo() override { return Apply(mAfter, true); }
-    bool Undo() override { return Apply(mBefore, mModifiedBefore); }
+    bool Redo() override { return Apply(mAfter); }
+    bool Undo() override { return Apply(mBefore); }
     // A later change of the same parameter: its value becomes this change's result.
     bool MergeWith(const JuceVelquinLib::UndoableChange& later) override;
     bool IsNoOp() const override { return mBefore == mAfter; }
@@ -34,14 +34,13 @@ public:
     const ParamValue& GetAfter() const { return mAfter; }
 
 private:
-    bool Apply(const ParamValue& value, bool modified);
+    bool Apply(const ParamValue& value);
     std::string ValueText(const ParamValue& value) const;
 
     std::uint32_t mId;
     ParamValue mBefore;
     ParamValue mAfter;
     IPresetController* mController; // not owned
-    bool mModifiedBefore = true;
 };
 
 } // namespace WrapperLib

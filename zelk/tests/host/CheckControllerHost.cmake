@@ -23,6 +23,7 @@
 #   "@ remove <file>"             removes a file under WORKDIR (the rest of the line)
 #   "@ sqlite <db> <sql>"         runs the SQL on a database file under WORKDIR with sqlite3
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
+#                                 (ASAN_OPTIONS keeps the given suppressions; unsetting it restores the given options)
 #   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
 #                                 with ENGINE installed there
 #   "@ image <png> <approved> [--levels n] [--fraction f]"
@@ -34,6 +35,10 @@
 #                                 editor must have left); the approved PNG is never rewritten
 # A JUCE assertion (unless the exit status is not 0), a leak report or a sanitizer report fails the test.
 cmake_minimum_required(VERSION 3.25)
+# The sanitizer's suppressions the test command gives (faults inside JUCE) stay with every run, whatever
+# options a step sets; "@ env ASAN_OPTIONS" alone goes back to the options the test was given.
+set(inherited_asan_options "$ENV{ASAN_OPTIONS}")
+string(REGEX MATCH "suppressions=[^:]*" asan_suppressions "${inherited_asan_options}")
 foreach(var HOST BUNDLE WORKDIR EXPECTED)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "CheckControllerHost: ${var} is not set")
@@ -215,9 +220,18 @@ foreach(line IN LISTS expected)
   elseif(line MATCHES "^@ remove (.+)$")
     file(REMOVE "${WORKDIR}/${CMAKE_MATCH_1}")
   elseif(line MATCHES "^@ env ([^ ]+) (.+)$")
-    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    if(name STREQUAL "ASAN_OPTIONS" AND asan_suppressions)
+      string(APPEND value ":${asan_suppressions}")
+    endif()
+    set(ENV{${name}} "${value}")
   elseif(line MATCHES "^@ env ([^ ]+)$")
-    unset(ENV{${CMAKE_MATCH_1}})
+    if(CMAKE_MATCH_1 STREQUAL "ASAN_OPTIONS" AND inherited_asan_options)
+      set(ENV{ASAN_OPTIONS} "${inherited_asan_options}")
+    else()
+      unset(ENV{${CMAKE_MATCH_1}})
+    endif()
   elseif(line MATCHES "^@ home ([^ ]+)$")
     use_home("${CMAKE_MATCH_1}")
   elseif(line MATCHES "^@ image ([^ ]+) ([^ ]+)( .*)?$")

@@ -1,36 +1,9 @@
 // The playlists as rows of the catalogue: the flattened entry list, selecting and loading entries,
 // stepping, program changes, browsing, titles and the autosave of a modified playlist preset.
-#include "PresetBrowserTestSupport.h"
-
-#include "basictools/StringUtils.h"
-#include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
-#include "jucevelquinlib/tests/PresetManagerTestSupport.h"
-
-#include <map>
+#include "PlaylistTestSupport.h"
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
-
-class PlaylistManager : public VelquinTest::TestPresetManager
-{
-public:
-    bool GetPreferenceText(const std::string& key, std::string& value) override
-    {
-        const auto it = preferences.find(key);
-        if (it == preferences.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    void SetPreferenceFloat(const std::string& key, float value, bool) override
-    {
-        preferences[key] = FormatFloat(value, 1);
-    }
-    void SetProgramChangeValue(float program) override { programs.push_back(program); }
-
-    std::map<std::string, std::string> preferences;
-    std::vector<float> programs;
-};
 
 // Records what the controller tells it as short texts.
 class RecordingView : public PlaylistController::IView
