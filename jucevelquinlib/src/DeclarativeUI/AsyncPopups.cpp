@@ -20,6 +20,7 @@ namespace Velquin::JuceVelquinLib::DeclarativeUI {
 namespace {
 
 AsyncPopups::MenuPresenter* gMenuPresenter = nullptr;
+AsyncPopups::ChooserPresenter* gChooserPresenter = nullptr;
 
 // The answer as the popup calls it: only while the owner lives, never throwing into JUCE.
 template <typename Value, typename Keep>
@@ -257,9 +258,19 @@ void LaunchChooser(juce::Component& owner, const std::string& title, const juce:
 
 } // namespace
 
+void AsyncPopups::SetChooserPresenter(ChooserPresenter* presenter)
+{
+    gChooserPresenter = presenter;
+}
+
 void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                              const std::string& patterns, bool save, FileAnswer answer)
 {
+    if (gChooserPresenter != nullptr)
+    {
+        gChooserPresenter->Present(title, start, patterns, save, Guarded<const juce::File&>(owner, 0, std::move(answer)));
+        return;
+    }
     const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode)
                       | juce::FileBrowserComponent::canSelectFiles;

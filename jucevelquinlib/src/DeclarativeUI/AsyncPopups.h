@@ -39,6 +39,16 @@ public:
         virtual void Present(const std::shared_ptr<MenuRequest>& request, juce::Component& owner, Answer answer) = 0;
     };
 
+    // What answers the file choosers: JUCE's chooser unless a stand-in is set (tests, headless tools). It
+    // gets an answer that already checks the owner.
+    class ChooserPresenter
+    {
+    public:
+        virtual ~ChooserPresenter() = default;
+        virtual void Present(const std::string& title, const juce::File& start, const std::string& patterns,
+                             bool save, FileAnswer answer) = 0;
+    };
+
     static void ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> request, Answer answer);
     // A menu a widget builds with JUCE's own options: shown at once, closed (answer 0) when the owner goes or
     // stops showing, as ShowMenu's are. The answer is called as JUCE calls it, also after the owner went.
@@ -63,6 +73,8 @@ public:
 
     // Null puts JUCE's menu window back. Not owned.
     static void SetMenuPresenter(MenuPresenter* presenter);
+    // Null puts JUCE's chooser back. Not owned.
+    static void SetChooserPresenter(ChooserPresenter* presenter);
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI
