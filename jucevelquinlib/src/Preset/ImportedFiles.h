@@ -12,5 +12,7 @@ namespace Velquin::JuceVelquinLib {
 // root resolved, before any folder or file is created: a hostile record throws std::runtime_error and
 // creates nothing at all.
 void WriteImportedFiles(const std::vector<FileToImport>& files, const std::filesystem::path& root);
+// WriteImportedFiles' check alone: throws std::runtime_error when a record would lead outside its root.
+void CheckImportedFiles(const std::vector<FileToImport>& files, const std::filesystem::path& root);
 
 } // namespace Velquin::JuceVelquinLib

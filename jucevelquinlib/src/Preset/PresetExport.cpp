@@ -21,6 +21,8 @@ using namespace PresetInternal;
 namespace {
 
 constexpr std::size_t kReadChunk = 8192;
+// The whole archive is read into memory: larger files are refused unread.
+constexpr std::uintmax_t kMaxImportArchiveBytes = 512ull * 1024 * 1024;
 
 // Splits at both separators, so that a name written on another system is judged the same way.
 std::vector<std::string> PathParts(const std::string& path)
@@ -63,7 +65,7 @@ void TrimTrailingBlanks(std::string& text)
 
 } // namespace
 
-void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
+void CheckImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
 {
     for (const FileToImport& file : files)
     {
@@ -76,6 +78,11 @@ void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& 
         if (!IsInside(fs::weakly_canonical(target.parent_path()) / target.filename(), fs::weakly_canonical(fileRoot)))
             throw std::runtime_error("Additional file: " + file.mPath.string() + " leads outside " + fileRoot.string());
     }
+}
+
+void WriteImportedFiles(const std::vector<FileToImport>& files, const fs::path& root)
+{
+    CheckImportedFiles(files, root);
     for (const FileToImport& file : files)
     {
         if (file.mPath.parent_path().empty())
@@ -206,13 +213,27 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
         VLOG(LogChannel::kPreset, CLog::kError, "can only import regular files : ", archivePath);
         return false;
     }
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(archivePath, sizeError);
+    if (sizeError || size > kMaxImportArchiveBytes)
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "The archive is larger than an import may be: ", archivePath);
+        return false;
+    }
     zip::ZipFile container;
     {
         std::ifstream in(archivePath, std::ios::binary);
         container.Read(in); // every entry is bounded by the archive's length
     }
 
-    std::vector<PresetData> result = presets;
+    // Every entry is read and checked before any file is written.
+    struct Accepted
+    {
+        std::string entryName;
+        PresetData preset;
+        std::vector<FileToImport> files;
+    };
+    std::vector<Accepted> accepted;
     for (const auto& [entryName, data] : container.GetDatas())
     {
         try
@@ -246,8 +267,8 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
             }
             if (callback)
                 callback(preset, files);
-            WriteImportedFiles(files, destinationRoot);
-            result.push_back(std::move(preset));
+            CheckImportedFiles(files, destinationRoot);
+            accepted.push_back({entryName, std::move(preset), std::move(files)});
         }
         catch (const std::exception& e)
         {
@@ -256,6 +277,20 @@ bool Import(const std::string& archivePath, std::vector<PresetData>& presets, Im
         catch (...)
         {
             VLOG(LogChannel::kPreset, CLog::kError, "Couldn't import file: ", entryName);
+        }
+    }
+    std::vector<PresetData> result = presets;
+    for (Accepted& entry : accepted)
+    {
+        try
+        {
+            WriteImportedFiles(entry.files, destinationRoot);
+            result.push_back(std::move(entry.preset));
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kPreset, CLog::kError, "Couldn't import file: ", entry.entryName,
+                 VLOG_NAMED("error", e.what()));
         }
     }
     presets = std::move(result);
