@@ -30,6 +30,7 @@ inline constexpr char kCommon[] = "common";         // the zip container
 inline constexpr char kPreferences[] = "Preferences "; // bad preference entries; the blank is part of it
 inline constexpr char kLocalPresets[] = "Local Preset Manager"; // the local presets of the editor
 inline constexpr char kBrowser[] = "browser";                  // the preset browser's views
+inline constexpr char kPlaylist[] = "playlist";                // playlist archives the toolbar imports
 
 } // namespace LogChannel
 } // namespace Velquin

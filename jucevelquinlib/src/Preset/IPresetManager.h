@@ -220,6 +220,8 @@ public:
                                     const std::string& packName)
     {
     }
+    // Whether the product converts SysEx files into presets (ImportSysExPresets does something).
+    virtual bool HasSysExConverter() const { return false; }
     virtual bool CanImportSysEx(const std::string& file, std::vector<PresetData>& presets,
                                 const std::string& packName)
     {

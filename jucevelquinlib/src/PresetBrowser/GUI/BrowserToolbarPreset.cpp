@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
+#include "basictools/SysPaths.h"
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
@@ -76,10 +77,17 @@ bool IsEffectProduct(std::int32_t index)
     return std::find(std::begin(kEffectProducts), std::end(kEffectProducts), index) != std::end(kEffectProducts);
 }
 
+// Never the host's working folder: a chooser given no folder would start there.
 juce::File DocumentsFolder()
 {
-    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    return documents.isDirectory() ? documents : juce::File();
+    std::string path;
+    if (GetKnownFolderPath(KnownFolder::Documents, path))
+    {
+        const juce::File documents(juce::String::fromUTF8(path.c_str()));
+        if (documents.isDirectory())
+            return documents;
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 bool ReadBool(const std::string& name, const XmlNode* node, const XmlNode* style, bool fallback,
@@ -179,7 +187,7 @@ void BrowserToolbarPreset::RegisterSignalsAndSlots()
         });
     });
     RegisterSlot<void(const std::string&)>("ExportPack", [this](const std::string& pack) {
-        LogAbsent("Export of the pack " + pack);
+        Safely("slot", [&] { ExportBank(pack); });
     });
     // Takes the settings menu's "Save" (an int) straight, so that the product connects the two.
     RegisterSlot<void(int)>("Save", [this](int) { Safely("slot", [this] { SavePreset(false); }); });
@@ -566,7 +574,7 @@ void BrowserToolbarPreset::HandlePresetListItem(int id)
         return;
     if (id == kDeleteCurrentId)
     {
-        LogAbsent("Deleting the current preset");
+        AskDeleteDisplayedPreset();
         return;
     }
     PresetBrowserController* controller = FindController();
@@ -934,13 +942,13 @@ void BrowserToolbarPreset::HandleSettingsMenuItem(int id, const SettingsMenu& sh
         }
         return;
     case kImportId:
-        LogAbsent("Import");
+        Import(mPresetFilter);
         return;
     case kExportPresetId:
-        LogAbsent("Export of the current preset");
+        ExportPreset();
         return;
     case kExportPlaylistsId:
-        LogAbsent("Export of the playlists");
+        ExportPlaylists();
         return;
     case kAudioSettingsId:
         mOpenAudioSettings();
@@ -967,7 +975,7 @@ void BrowserToolbarPreset::HandleSettingsMenuItem(int id, const SettingsMenu& sh
     const auto sizes = static_cast<int>(shown.resolutions.size());
     const auto tutorials = static_cast<int>(shown.tutorials.size());
     if (id >= kFirstPackId && id < kFirstPackId + packs)
-        LogAbsent("Export of the pack " + shown.packs[static_cast<std::size_t>(id - kFirstPackId)]);
+        ExportBank(shown.packs[static_cast<std::size_t>(id - kFirstPackId)]);
     else if (id >= shown.firstResolutionId && id < shown.firstResolutionId + sizes && mUIBuilder)
     {
         const std::string& name = shown.resolutions[static_cast<std::size_t>(id - shown.firstResolutionId)];

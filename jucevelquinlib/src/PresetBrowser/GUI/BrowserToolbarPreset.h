@@ -133,6 +133,23 @@ public:
     // Shows the browser's selected preset at once and loads it when the reload timer fires.
     void ShowSelectedPreset();
 
+    // --- File operations: a chooser answers later (nothing when the toolbar went), the message popup
+    // reports. The dialogs start in the last folder, the user's documents at first.
+    void ExportPreset();
+    void ExportBank(const std::string& pack);
+    void ExportPlaylists();
+    void Import(const std::string& presetFilter);
+    // The chosen file of Import, by its extension; public for the host's own import.
+    void ImportFile(const juce::File& file);
+    // Asks before deleting the displayed preset; the answer deletes the one it named.
+    void AskDeleteDisplayedPreset();
+    // "%Y%m%d_%Hh%M" of the local time.
+    static std::string MakeTimestamp();
+    std::string DefaultPresetFileName(const PresetData& current) const;
+    static std::string DefaultPackFileName(const std::string& pack);
+    // The presets of the pack to export; those that can't be read are left out, logged.
+    std::vector<PresetData> ReadPackPresets(PresetBrowserController& controller, const std::string& pack);
+
     // --- Hooks of derived toolbars.
     virtual void AddCustomMenuItems(int firstFreeId, juce::PopupMenu& menu) {}
     virtual void HandleCustomMenuItem(int firstFreeId, int chosenId) {}
@@ -176,6 +193,14 @@ private:
     void EmitLoadSignals();
     void OpenWebPage(const std::string& url);
     void LogAbsent(const std::string& what) const;
+    void ShowWaitMessage(const std::string& title, const std::string& message);
+    void HideMessage();
+    void ShowResult(const std::string& title, const std::string& message);
+    void ExportTo(const juce::File& file, std::vector<PresetData> presets, const std::string& usage,
+                  const std::string& failure);
+    void DeleteNamedPreset(const PresetDataId& id);
+    // The browser controller or std::runtime_error.
+    PresetBrowserController& RequireController() const;
     std::unique_ptr<juce::Drawable> Icon(std::size_t index) const;
     void RegisterSignalsAndSlots();
 
