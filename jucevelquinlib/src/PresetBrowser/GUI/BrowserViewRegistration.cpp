@@ -19,6 +19,8 @@
 #include "jucevelquinlib/src/Preset/GUI/PresetMultiLoaderComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetSavePopup.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SimpleBrowserToolbarPreset.h"
+// The info panel.
+#include "jucevelquinlib/src/PresetBrowser/GUI/PresetInfoViewer.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -125,6 +127,15 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return PresetMultiLoaderComponent::Create(node, name, builder.GetContext(),
                                                                         builder.GetPresetManager());
+                          });
+
+    // The info panel; a secondary view keeps the factory's placeholder.
+    registry.AddComponent("preset-viewer",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr || builder.GetContext().mSlotIndex != 0)
+                                  return nullptr;
+                              return BrowserViews::PresetInfoViewer::Create(node, name, builder.GetContext(),
+                                                                            builder.GetPresetManager());
                           });
 }
 
