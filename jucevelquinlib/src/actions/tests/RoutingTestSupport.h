@@ -17,13 +17,18 @@ class RoutingFixture : public WidgetFixture
 protected:
     using WidgetFixture::Build;
 
-    // Builds the fixture file fixtures/<file> as it stands.
-    bool BuildFixture(const std::string& file)
+    static std::string ReadFixture(const std::string& file)
     {
         std::ifstream in(std::string(VELQUIN_SOURCE_DIR) + "/jucevelquinlib/src/actions/tests/fixtures/" + file);
         std::stringstream text;
         text << in.rdbuf();
-        const std::string path = mEnv.WriteFile("gui/main.xml", text.str());
+        return text.str();
+    }
+
+    // Builds the fixture file fixtures/<file> as it stands.
+    bool BuildFixture(const std::string& file)
+    {
+        const std::string path = mEnv.WriteFile("gui/main.xml", ReadFixture(file));
         mBuilder.reset();
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(400, 300);
