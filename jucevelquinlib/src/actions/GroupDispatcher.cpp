@@ -238,10 +238,11 @@ void GroupDispatcher::RefreshEmptyness()
 {
     for (std::int32_t group = 1; group < LinkGroups::kCount; ++group)
         mCounts[static_cast<std::size_t>(group)] = 0;
+    // Group 0's counter is the clicks' alone: it is never recounted, nor lowered.
     for (const GroupNode& node : mNodes)
     {
         const std::int32_t group = GroupOf(node);
-        if (LinkGroups::Valid(group))
+        if (group >= 1 && LinkGroups::Valid(group))
             ++mCounts[static_cast<std::size_t>(group)];
     }
     for (std::int32_t group = 1; group < LinkGroups::kCount; ++group)

@@ -218,10 +218,14 @@ void ViewLinked::ToggleLinkedViewActive(std::int32_t value)
         break;
     }
     case kReset:
+    {
+        // The link's own sets: each parameter ends at its own default.
+        const BusyScope busy(mBusy);
         for (std::size_t i = 0; i < mLinkedIds.size(); ++i)
             if (IParameterController* controller = GetEntries()[i].controller.get())
                 Write(GetEntries()[i].paramId, controller->GetDefaultValue(), true);
         break;
+    }
     case kNone:
         for (std::int32_t id : mLinkedIds)
             UpdateViewFromModel(id);

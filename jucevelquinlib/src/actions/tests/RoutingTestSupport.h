@@ -6,6 +6,7 @@
 #include "basictools/tests/LogCapture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,29 @@ protected:
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
         mBuilder->names = mNames;
         return mBuilder->BuildUI(path, "", false);
+    }
+
+    // Builds `file` twice over itself, pokes it, takes the components down first and pokes what is left,
+    // then builds it again and takes the actions down first: every component left knows no listener.
+    void CheckTakedowns(const std::string& file, const std::function<bool(const std::string&)>& build,
+                        const std::function<void()>& poke)
+    {
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        poke();
+        mRoot->DeleteOwnedChildren();
+        poke();
+        mBuilder.reset();
+        mRoot.reset();
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        std::vector<UI::SmartComponent*> left;
+        for (const auto& [name, component] : mBuilder->GetContext().mComponents)
+            if (component != nullptr && component != mRoot.get())
+                left.push_back(component);
+        mBuilder.reset();
+        for (UI::SmartComponent* component : left)
+            EXPECT_TRUE(component->GetListeners().empty()) << file << " " << component->getName();
+        mRoot.reset();
     }
 
     template <typename T>
