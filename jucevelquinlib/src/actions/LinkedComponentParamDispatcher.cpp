@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/actions/ActionXml.h"
+#include "jucevelquinlib/src/actions/BusyScope.h"
 #include "jucevelquinlib/src/actions/ParamWrites.h"
 
 #include <algorithm>
@@ -102,12 +103,7 @@ void LinkedComponentParamDispatcher::OnMasterChanged(std::int32_t paramId, float
     if (mLinked.empty())
         return;
     const float delta = old == -1.0f ? 0.0f : value - old;
-    struct Busy
-    {
-        bool& busy;
-        ~Busy() { busy = false; }
-    } busy{mBusy};
-    mBusy = true;
+    const BusyScope busy(mBusy);
     // A copy: a slot on the signal may change the membership.
     const auto linked = mLinked;
     for (const auto& [member, offset] : linked)

@@ -203,10 +203,21 @@ void ParamCopier::PasteAtIndex(std::int32_t first, bool emitVoid)
         {
             const auto entry = static_cast<std::size_t>(source * n + j);
             const std::int32_t target = BlockParam(i, j);
+            IParameterController* controller = ParamWrites::BoundController(*this, target);
+            if (controller == nullptr)
+                continue;
+            // A parameter that holds the pasted value already gets no gesture: "PasteLast" pastes again.
             if (mOptions.isData)
-                ParamWrites::WriteData(*this, target, mData[entry].data(), mData[entry].size(), true);
-            else
+            {
+                const std::vector<std::uint8_t>& bytes = mData[entry];
+                const DeclarativeUI::ParamDataBlock held = controller->GetData();
+                if (held.size != bytes.size() || (held.size != 0 && std::memcmp(held.data, bytes.data(), held.size) != 0))
+                    ParamWrites::WriteData(*this, target, bytes.data(), bytes.size(), true);
+            }
+            else if (controller->GetValue() != mValues[entry])
+            {
                 ParamWrites::WriteValue(*this, target, mValues[entry], true);
+            }
         }
         mPasteSignal(i);
     }

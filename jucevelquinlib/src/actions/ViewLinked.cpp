@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/actions/ActionXml.h"
+#include "jucevelquinlib/src/actions/BusyScope.h"
 #include "jucevelquinlib/src/actions/ParamWrites.h"
 
 #include <algorithm>
@@ -27,13 +28,6 @@ std::vector<std::int32_t> ListedIds(const DeclarativeUI::ParametersAttributes& p
         return params.ids;
     return params.id == -1 ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{params.id};
 }
-
-struct BusyScope
-{
-    explicit BusyScope(bool& busy) : mBusy(busy) { mBusy = true; }
-    ~BusyScope() { mBusy = false; }
-    bool& mBusy;
-};
 
 } // namespace
 

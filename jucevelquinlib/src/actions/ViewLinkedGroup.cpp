@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/actions/ActionXml.h"
+#include "jucevelquinlib/src/actions/BusyScope.h"
 #include "jucevelquinlib/src/actions/GroupDispatcher.h"
 #include "jucevelquinlib/src/actions/ParamWrites.h"
 
@@ -86,12 +87,7 @@ void ViewLinkedGroup::UpdateViewFromModel(std::int32_t paramId)
                                       [paramId](const Member& m) { return m.paramId == paramId; });
     if (source == mMembers.end())
         return;
-    struct Busy
-    {
-        bool& busy;
-        ~Busy() { busy = false; }
-    } busy{mBusy};
-    mBusy = true;
+    const BusyScope busy(mBusy);
     const std::int32_t group = source->group;
     const float value = ValueOf(paramId);
     float e = value;

@@ -68,9 +68,9 @@ TEST_F(ParamCopierTest, TwoSelectedBlocksPasteIntoConsecutiveBlocksAsOneNamedUnd
     EXPECT_EQ(Block(2), second);
     EXPECT_EQ(mSignals.Take(), (Lines{"PasteSignal(1)", "PasteSignal(2)", "PasteSignalVoid", "PasteSignal(1)",
                                       "PasteSignal(2)", "PasteSignalVoid"}));
-    // Each write one gesture of its own parameter.
+    // Each write one gesture of its own parameter; the second paste finds every value in place.
     const Lines journal = TakeJournal();
-    ASSERT_EQ(journal.size(), 2u * 6u * 3u);
+    ASSERT_EQ(journal.size(), 6u * 3u);
     EXPECT_EQ(Lines(journal.begin(), journal.begin() + 3),
               (Lines{"begin 110", "set 110 " + TestController::Short(first[0]) + " notify", "end 110"}));
     // One undo step, named from transaction_name with the block number.
