@@ -217,6 +217,35 @@ TEST_F(UndoSystemTest, UndoOrderOfATransaction)
     EXPECT_EQ(CallLog({"redo a", "redo b", "redo c", "redo d"}), mLog);
 }
 
+TEST_F(UndoSystemTest, TheTransactionFlagIsTheUndoOrderOfTheOpenOrLastTransaction)
+{
+    // Open, before and after its first change, even right after an undo step.
+    Add("x");
+    mUndo.Undo();
+    mUndo.BeginTransaction("open", true);
+    mUndo.SetTransactionFlag(false);
+    Add("a", 200);
+    Add("b", 0);
+    mUndo.SetTransactionFlag(false);
+    mUndo.EndTransaction(false);
+    // None open: the last transaction, unless a change now would be dropped.
+    Add("c");
+    Add("d", 50);
+    mUndo.Undo();
+    mUndo.Redo();
+    mUndo.SetTransactionFlag(false); // within the merge window after a step: dropped
+    Wait(200);
+    mLog.clear();
+    mUndo.GoToTransaction(0);
+    EXPECT_EQ(CallLog({"undo d", "undo c", "undo a", "undo b"}), mLog);
+    mUndo.GoToTransaction(2);
+    Wait(200);
+    mUndo.SetTransactionFlag(false);
+    mLog.clear();
+    mUndo.GoToTransaction(0);
+    EXPECT_EQ(CallLog({"undo c", "undo d", "undo a", "undo b"}), mLog);
+}
+
 TEST_F(UndoSystemTest, GoingBackOverAPresetLoadSkipsTheUndoOfEverythingAfterIt)
 {
     Add("a");

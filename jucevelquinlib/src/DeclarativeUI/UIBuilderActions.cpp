@@ -136,7 +136,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
         GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
         break;
     case TagHash("function-generator"):
-    case TagHash("view_linked"):
         ParametersAttributes(node, name, mContext);
         break;
     case TagHash("tabbed_group"):

@@ -50,6 +50,9 @@ public:
     virtual bool HasPendingTransactionName() const = 0;
     virtual bool NextChangeStartsTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool undoInReverseOrder) = 0;
+    // The flag stored with a transaction is its undo order: the open transaction takes it; with none open,
+    // the last one, when a change arriving now would still be recorded.
+    virtual void SetTransactionFlag(bool flag) { SetTransactionUndoOrder(flag); }
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -427,6 +427,17 @@ void UndoSystem::SetTransactionUndoOrder(bool undoInReverseOrder)
         mTransactions.back()->mUndoInReverseOrder = undoInReverseOrder;
 }
 
+void UndoSystem::SetTransactionFlag(bool flag)
+{
+    // An open transaction takes it whatever the time; its first change may not have come yet.
+    if (!mTransactionOpen)
+        SetTransactionUndoOrder(flag);
+    else if (mNewTransactionRequested || mTransactions.empty())
+        mNextUndoOrder = flag;
+    else
+        mTransactions.back()->mUndoInReverseOrder = flag;
+}
+
 void UndoSystem::BeginParameterEdit(std::int32_t globalId)
 {
     if (mParamsInEdit.empty())

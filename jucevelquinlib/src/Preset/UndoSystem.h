@@ -71,6 +71,7 @@ public:
     bool HasPendingTransactionName() const override;
     bool NextChangeStartsTransaction() const override;
     void SetTransactionUndoOrder(bool undoInReverseOrder) override;
+    void SetTransactionFlag(bool flag) override;
 
     // Records one change; the system owns it from here on (a discarded or merged change is deleted).
     void AddChange(std::unique_ptr<UndoableChange> change);

@@ -22,6 +22,12 @@
 #include "jucevelquinlib/src/actions/RelativePositionner.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
+// Copiers, view links and groups.
+#include "jucevelquinlib/src/actions/GroupDispatcher.h"
+#include "jucevelquinlib/src/actions/LinkedComponentParamDispatcher.h"
+#include "jucevelquinlib/src/actions/ParamCopier.h"
+#include "jucevelquinlib/src/actions/ViewLinked.h"
+#include "jucevelquinlib/src/actions/ViewLinkedGroup.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -101,6 +107,13 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("exclusive_combobox", FromContext<ExclusiveComboboxValue>());
     registry.AddAction("positionner", FromContext<Positionner>());
     registry.AddAction("relative-positionner", FromContext<RelativePositionner>());
+    // Parameter copies, linked members, view links and link groups.
+    registry.AddAction("param_copier", FromContext<ParamCopier>());
+    registry.AddAction("linkedcompparamdispatcher", FromContext<LinkedComponentParamDispatcher>());
+    registry.AddAction("view_linked", FromContext<ViewLinked>());
+    registry.AddAction("view_linked_controlled", FromContext<ViewLinkedControlled>());
+    registry.AddAction("group_dispatcher", FromContext<GroupDispatcher>());
+    registry.AddAction("view_linked_group", FromContext<ViewLinkedGroup>());
     // Layouts, component animators and panel managers.
     registry.AddAction("layout",
                        [](XmlNode* node, const std::string& name,

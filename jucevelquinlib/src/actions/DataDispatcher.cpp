@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/actions/ActionXml.h"
+#include "jucevelquinlib/src/actions/BusyScope.h"
 #include "jucevelquinlib/src/actions/ParamWrites.h"
 
 #include <algorithm>
@@ -120,12 +121,7 @@ void DataDispatcher::UpdateViewFromModel(std::int32_t paramId)
 {
     if (mBusy)
         return;
-    mBusy = true;
-    struct Clear
-    {
-        bool& busy;
-        ~Clear() { busy = false; }
-    } clear{mBusy};
+    const BusyScope busy(mBusy);
     if (paramId != mSourceId)
         UpdateViewWhenChildrenChange(paramId);
     else if (mBlockMode)

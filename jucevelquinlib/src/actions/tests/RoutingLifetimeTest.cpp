@@ -65,25 +65,8 @@ TEST_F(RoutingLifetimeTest, EveryFixtureGoesInEitherOrderAndRebuildsCleanly)
     for (const char* file : {"signal_dispatcher.xml", "data_dispatcher.xml", "mouse_dispatcher.xml",
                              "discrete_converters.xml", "exclusive_combobox.xml", "positionners.xml"})
     {
-        // Rebuilt over itself: the first build's actions go with their builder.
-        ASSERT_TRUE(BuildFixture(file)) << file << ": " << Error();
-        ASSERT_TRUE(BuildFixture(file)) << file << ": " << Error();
-        Poke();
-        // The components first, the actions called after their targets went, then the actions.
-        mRoot->DeleteOwnedChildren();
-        Poke();
-        mBuilder.reset();
-        mRoot.reset();
-        // The actions first (the editor closing), the components after.
-        ASSERT_TRUE(BuildFixture(file)) << file << ": " << Error();
-        std::vector<UI::SmartComponent*> left;
-        for (const auto& [name, component] : mBuilder->GetContext().mComponents)
-            if (component != nullptr && component != mRoot.get())
-                left.push_back(component);
-        mBuilder.reset();
-        for (UI::SmartComponent* component : left)
-            EXPECT_TRUE(component->GetListeners().empty()) << file << " " << component->getName();
-        mRoot.reset();
+        // Rebuilt over itself (the first build's actions go with their builder), then taken down in either order.
+        CheckTakedowns(file, [this](const std::string& f) { return BuildFixture(f); }, [this] { Poke(); });
     }
 }
 

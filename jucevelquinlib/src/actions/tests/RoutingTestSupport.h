@@ -6,6 +6,7 @@
 #include "basictools/tests/LogCapture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,19 +18,47 @@ class RoutingFixture : public WidgetFixture
 protected:
     using WidgetFixture::Build;
 
-    // Builds the fixture file fixtures/<file> as it stands.
-    bool BuildFixture(const std::string& file)
+    static std::string ReadFixture(const std::string& file)
     {
         std::ifstream in(std::string(VELQUIN_SOURCE_DIR) + "/jucevelquinlib/src/actions/tests/fixtures/" + file);
         std::stringstream text;
         text << in.rdbuf();
-        const std::string path = mEnv.WriteFile("gui/main.xml", text.str());
+        return text.str();
+    }
+
+    // Builds the fixture file fixtures/<file> as it stands.
+    bool BuildFixture(const std::string& file)
+    {
+        const std::string path = mEnv.WriteFile("gui/main.xml", ReadFixture(file));
         mBuilder.reset();
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(400, 300);
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
         mBuilder->names = mNames;
         return mBuilder->BuildUI(path, "", false);
+    }
+
+    // Builds `file` twice over itself, pokes it, takes the components down first and pokes what is left,
+    // then builds it again and takes the actions down first: every component left knows no listener.
+    void CheckTakedowns(const std::string& file, const std::function<bool(const std::string&)>& build,
+                        const std::function<void()>& poke)
+    {
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        poke();
+        mRoot->DeleteOwnedChildren();
+        poke();
+        mBuilder.reset();
+        mRoot.reset();
+        ASSERT_TRUE(build(file)) << file << ": " << Error();
+        std::vector<UI::SmartComponent*> left;
+        for (const auto& [name, component] : mBuilder->GetContext().mComponents)
+            if (component != nullptr && component != mRoot.get())
+                left.push_back(component);
+        mBuilder.reset();
+        for (UI::SmartComponent* component : left)
+            EXPECT_TRUE(component->GetListeners().empty()) << file << " " << component->getName();
+        mRoot.reset();
     }
 
     template <typename T>
