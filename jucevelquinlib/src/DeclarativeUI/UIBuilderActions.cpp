@@ -135,7 +135,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
         // The animated component must exist even while the animation itself has no effect.
         GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
         break;
-    case TagHash("function-generator"):
     case TagHash("view_linked"):
         ParametersAttributes(node, name, mContext);
         break;

@@ -12,6 +12,7 @@
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/DiscreteConverters.h"
 #include "jucevelquinlib/src/actions/ExclusiveComboboxValue.h"
+#include "jucevelquinlib/src/actions/FunctionGenerator.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/ResizableTabbedGroup.h"
@@ -22,6 +23,7 @@
 #include "jucevelquinlib/src/actions/RelativePositionner.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
+#include "jucevelquinlib/src/actions/UnisonPolyConstrainer.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -121,6 +123,9 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           });
     registry.AddComponent("localpresetcombobrowser_controlled",
                           WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
+    // Voice constraints and generated values.
+    registry.AddAction("unisonpolyconstrainer", FromContext<UnisonPolyConstrainer>());
+    registry.AddAction("function-generator", FromContext<FunctionGenerator>());
 }
 
 } // namespace Velquin::JuceVelquinLib
