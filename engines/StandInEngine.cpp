@@ -11,10 +11,18 @@
 #include <cstring>
 #include <new>
 
+// The benchmark's build without the audio streams publishes the LFO alone.
+#ifndef TESSARINQ_FEEDBACK_STREAMS
+#define TESSARINQ_FEEDBACK_STREAMS 3
+#endif
+
 using namespace Velquin::Processor;
 
 namespace TessarinQEngine {
 namespace {
+
+constexpr uint32_t kPublishedFeedbackStreams = TESSARINQ_FEEDBACK_STREAMS;
+static_assert(kPublishedFeedbackStreams >= 1 && kPublishedFeedbackStreams <= kFeedbackStreamCount);
 
 constexpr uint32_t kLineSize = 4096; // power of two; holds the longest delay up to 192 kHz
 constexpr uint32_t kLineMask = kLineSize - 1;
@@ -46,7 +54,7 @@ public:
         mInfo.mParameterNumber = kParameterCount;
         mInfo.mOutputChannels = 2;
         mInfo.mInputChannels = 2;
-        mInfo.mFeedbackStreams = kFeedbackStreamCount;
+        mInfo.mFeedbackStreams = kPublishedFeedbackStreams;
         mInfo.mBlockSize = BlockSizeForRate(44100.f);
         mInfo.mInterfaceVersion = 4;
         mInfo.mSideChainChannels = 0;

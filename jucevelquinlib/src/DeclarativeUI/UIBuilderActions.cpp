@@ -135,9 +135,6 @@ ISmartComponentListener* UIBuilder::CreateAction(XmlNode* node, const std::strin
         // The animated component must exist even while the animation itself has no effect.
         GetComponentFromAttribute(node->first_attribute("component"), "component", name, true);
         break;
-    case TagHash("function-generator"):
-        ParametersAttributes(node, name, mContext);
-        break;
     case TagHash("tabbed_group"):
         if (XmlNode* start = node->first_node("default"); start != nullptr && start->first_attribute("param") != nullptr)
             ParametersAttributes(start, name, mContext);

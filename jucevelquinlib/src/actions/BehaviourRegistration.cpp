@@ -12,6 +12,7 @@
 #include "jucevelquinlib/src/actions/DataDispatcher.h"
 #include "jucevelquinlib/src/actions/DiscreteConverters.h"
 #include "jucevelquinlib/src/actions/ExclusiveComboboxValue.h"
+#include "jucevelquinlib/src/actions/FunctionGenerator.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/ResizableTabbedGroup.h"
@@ -28,6 +29,7 @@
 #include "jucevelquinlib/src/actions/ParamCopier.h"
 #include "jucevelquinlib/src/actions/ViewLinked.h"
 #include "jucevelquinlib/src/actions/ViewLinkedGroup.h"
+#include "jucevelquinlib/src/actions/UnisonPolyConstrainer.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -134,6 +136,9 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           });
     registry.AddComponent("localpresetcombobrowser_controlled",
                           WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
+    // Voice constraints and generated values.
+    registry.AddAction("unisonpolyconstrainer", FromContext<UnisonPolyConstrainer>());
+    registry.AddAction("function-generator", FromContext<FunctionGenerator>());
 }
 
 } // namespace Velquin::JuceVelquinLib

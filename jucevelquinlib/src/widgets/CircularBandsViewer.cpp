@@ -186,6 +186,7 @@ void CircularBandsViewer::PrepareOpenGL()
     }
     const float radius = std::min(w, h) * 0.5f;
     glOrtho(0.0, static_cast<double>(w), 0.0, static_cast<double>(h), -1.0, 1.0);
+    GLFrameCapture::ClearTransparent();
     const float eased = Eased(mLevel);
     const juce::Colour rim = mCurveColour.withAlpha(eased * 0.8f);
     const juce::Colour middle = mCurveColour.withAlpha(eased * 0.1f);
@@ -196,12 +197,21 @@ void CircularBandsViewer::PrepareOpenGL()
     const juce::Colour line = mCurveColour.withAlpha(mLevel);
     glColor4f(mCurveColour.getFloatRed(), mCurveColour.getFloatGreen(), mCurveColour.getFloatBlue(),
               static_cast<float>(line.getAlpha()) / 255.0f);
-    if (mOutline.size() < 4)
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, mOutline.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(mOutline.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
+    if (mOutline.size() >= 4)
+    {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, mOutline.data());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(mOutline.size() / 2));
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    if (mCapture.CaptureTransparent())
+        repaint();
+}
+
+void CircularBandsViewer::Draw(juce::Graphics& g)
+{
+    SmartComponent::Draw(g);
+    mCapture.Paint(g, getLocalBounds());
 }
 
 } // namespace Velquin::JuceVelquinLib

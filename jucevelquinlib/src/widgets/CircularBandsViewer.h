@@ -2,7 +2,7 @@
 // Band levels as a closed smooth curve around the centre ("circular-bands-view"): each band is a point at
 // its own angle whose distance from the centre grows with its value; the inside is filled with a faint
 // radial gradient and the curve is a line whose opacity follows the mean level. Drawn through the editor's
-// OpenGL view; nothing in software.
+// OpenGL view, which reads its frame back for the software paint to show (see GLFrameCapture).
 // The band values are read on the message thread when a band or the size changes and handed to the
 // OpenGL pass under a small lock, which rebuilds the geometry once per change.
 // Thread: message, except PrepareOpenGL (the OpenGL rendering thread).
@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/GLDraw.h"
+#include "jucevelquinlib/src/widgets/GLFrameCapture.h"
 
 #include <cstdint>
 #include <mutex>
@@ -51,8 +52,8 @@ public:
     void UpdateViewFromModel(std::int32_t paramId) override;
     void UpdateChildrenBounds() override;
     void PrepareOpenGL() override;
-    // The background only: the curve is the OpenGL pass's.
-    void Draw(juce::Graphics& g) override { SmartComponent::Draw(g); }
+    // The background and the OpenGL pass's last picture.
+    void Draw(juce::Graphics& g) override;
 
     const std::vector<float>& GetBandAngles() const { return mBandAngles; }
     std::uint64_t GetBandCount() const { return mBandCount; }
@@ -74,6 +75,7 @@ private:
     juce::Colour mCurveColour;
     std::uint64_t mBandCount;
     std::vector<float> mBandAngles;
+    GLFrameCapture mCapture;
 };
 
 } // namespace Velquin::JuceVelquinLib

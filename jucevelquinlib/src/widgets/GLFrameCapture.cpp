@@ -16,7 +16,23 @@ void GLFrameCapture::Clear(juce::Colour background)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-bool GLFrameCapture::Capture()
+void GLFrameCapture::ClearTransparent()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool GLFrameCapture::CaptureTransparent()
+{
+    const bool changed = Capture(false);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return changed;
+}
+
+bool GLFrameCapture::Capture(bool opaque)
 {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -39,9 +55,10 @@ bool GLFrameCapture::Capture()
     {
         std::uint8_t* line = bitmap.getLinePointer(y);
         std::memcpy(line, mPixels.data() + static_cast<std::size_t>(height - 1 - y) * row, row);
-        // Blending lowered the frame's own alpha; the area was cleared opaque.
-        for (std::size_t x = 3; x < row; x += 4)
-            line[x] = 255;
+        // Blending lowered the frame's own alpha; an opaque area was cleared opaque.
+        if (opaque)
+            for (std::size_t x = 3; x < row; x += 4)
+                line[x] = 255;
     }
     mImage = image;
     return true;

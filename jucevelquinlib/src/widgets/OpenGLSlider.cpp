@@ -130,8 +130,10 @@ void OpenGLSlider::SetNormalizedValue(float value)
 
 void OpenGLSlider::Draw(juce::Graphics& g)
 {
-    // The knob is the OpenGL pass's; a paint only brings what it draws up to date (learn modes repaint).
+    // The knob is the OpenGL pass's; a paint shows its last frame and brings what the next one draws up to
+    // date (learn modes repaint).
     SmartComponent::Draw(g);
+    mCapture.Paint(g, getLocalBounds());
     Record();
 }
 
@@ -145,6 +147,7 @@ void OpenGLSlider::PrepareOpenGL()
     // with y growing downwards: so the gap and its end dots sit at the bottom and the value turns clockwise
     // (with y upwards the whole knob would be drawn upside down).
     glOrtho(0.0, static_cast<double>(w), static_cast<double>(h), 0.0, -10.0, 10.0);
+    GLFrameCapture::ClearTransparent();
     const juce::Colour overlay(mOverlay.load());
     const juce::Colour body = Tinted(juce::Colour(kBodyColour), overlay);
     const juce::Colour highlight = Tinted(juce::Colour(kHighlightColour), overlay);
@@ -164,6 +167,8 @@ void OpenGLSlider::PrepareOpenGL()
         glEnd();
         glLineWidth(1.0f);
     }
+    if (mCapture.CaptureTransparent())
+        repaint();
 }
 
 } // namespace Velquin::JuceVelquinLib

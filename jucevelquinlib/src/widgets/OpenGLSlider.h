@@ -1,10 +1,12 @@
 #pragma once
 // The simple slider drawn as a vector knob through the editor's OpenGL view ("opengl_knob"): a dark body
 // ring, a value track and arc in the "disc" colour, two end dots, a pointer, and for a bipolar knob a
-// centre dot. Interaction and binding are the slider's own; in software it draws nothing of its own.
+// centre dot. Interaction and binding are the slider's own. The OpenGL pass reads its frame back and the
+// software paint shows that picture, so the knob is seen over an opaque panel too (see GLFrameCapture).
 // The value and the learn state it draws are recorded on the message thread (model updates, drags and
 // paints) and read by the OpenGL pass.
 // Thread: message, except PrepareOpenGL (the OpenGL rendering thread).
+#include "jucevelquinlib/src/widgets/GLFrameCapture.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 
 #include <atomic>
@@ -68,6 +70,7 @@ private:
     std::atomic<float> mDrawnValue{0.0f};
     std::atomic<juce::uint32> mOverlay{0x00FFFFFFu};
     std::atomic<bool> mOutline{false};
+    GLFrameCapture mCapture;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <thread>
 
 namespace Velquin {
@@ -359,7 +360,18 @@ void BaseController::PublishFeedbackStreams(std::int32_t slot, bool retire)
     if (mParamDescProxy.GetInstrumentIndexForSlot(s) < 0)
         return;
     const InstrumentParamDesc& descs = mParamDescProxy.GetInstrumentParamDesc(s);
-    for (const std::int32_t streamParam : descs.mStreamParamIds)
+    std::set<std::int32_t> streamParams = descs.mStreamParamIds;
+    // A slot's engine loaded since its last binding has not listed its stream parameters yet.
+    if (streamParams.empty())
+    {
+        for (std::uint32_t i = 0; i < mParamDescProxy.GetNbVstParams(s); ++i)
+            if (descs.GetDescriptor(i).mIsStream)
+                streamParams.insert(static_cast<std::int32_t>(i));
+        for (std::uint32_t i = 0; i < mParamDescProxy.GetNbInternalParams(s); ++i)
+            if (descs.GetDescriptor(i | kInternalParamBit).mIsStream)
+                streamParams.insert(static_cast<std::int32_t>(i | kInternalParamBit));
+    }
+    for (const std::int32_t streamParam : streamParams)
     {
         const ParamDescriptor desc = descs.GetDescriptor(static_cast<std::uint32_t>(streamParam));
         const std::uint32_t id = static_cast<std::uint32_t>(streamParam);

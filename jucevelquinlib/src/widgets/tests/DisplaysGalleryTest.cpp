@@ -42,6 +42,8 @@ public:
     {
         if (!juce::MessageManager::existsAndIsLockedByCurrentThread() || !mWanted.exchange(false))
             return;
+        // The first pass draws the OpenGL displays and reads them back; the second paints those pictures.
+        mRoot->RenderToImage();
         mCapture = mRoot->RenderToImage();
         mCaptured.store(true);
     }
@@ -149,6 +151,19 @@ TEST_F(DisplaysGallery, EveryDisplayInItsLooks)
     // The OpenGL pass drew: the unipolar knob's value arc above its centre (y growing downwards).
     EXPECT_NE(image.getPixelAt(272, 138).getARGB(), image.getPixelAt(232, 150).getARGB());
     EXPECT_TRUE(MatchesApproved(image, "displays_gallery", 16, 400));
+    // Their software paint alone shows what the OpenGL pass drew (an editor lays its component layer over
+    // that pass): the knobs' rings and the bands' curve, on an otherwise transparent background.
+    for (const char* name : {"KnobUni", "KnobBi", "Bands"})
+    {
+        UI::SmartComponent* display = Find<UI::SmartComponent>(name);
+        ASSERT_NE(display, nullptr) << name;
+        const juce::Image software = display->createComponentSnapshot(display->getLocalBounds(), false);
+        int covered = 0;
+        for (int y = 0; y < software.getHeight(); ++y)
+            for (int x = 0; x < software.getWidth(); ++x)
+                covered += software.getPixelAt(x, y).getAlpha() > 16 ? 1 : 0;
+        EXPECT_GT(covered, software.getWidth() * software.getHeight() / 20) << name;
+    }
     // The bands' curve was rebuilt in the OpenGL pass and waits for the next change.
     EXPECT_FALSE(Find<CircularBandsViewer>("Bands")->NeedsRebuild());
 }
