@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/Project/ProjectVocabulary.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -181,13 +182,18 @@ bool ProjectManager::LoadDemoProject()
     const fs::path pristine = ReservedPath("");
     if (!fs::exists(pristine))
         return false;
-    mNameBeforeDemo = mName;
     const fs::path stash = ReservedPath(kDemoProjectStashSuffix);
     const fs::path demo = GetProjectArchivePath(kDemoProjectName);
+    // A stash means the demo is out already: the archive of that name is its copy, and the user's own
+    // project and the one before the demo are those already kept.
     if (fs::exists(stash))
-        fs::remove(stash);
-    if (fs::exists(demo))
-        fs::rename(demo, stash);
+        fs::remove(demo);
+    else
+    {
+        mNameBeforeDemo = mName;
+        if (fs::exists(demo))
+            fs::rename(demo, stash);
+    }
     fs::copy_file(pristine, demo, fs::copy_options::none);
     const bool result = LoadProject(kDemoProjectName, true, true);
     if (mProjectComponent)
