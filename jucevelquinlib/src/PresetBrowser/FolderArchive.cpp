@@ -12,6 +12,7 @@
 #include <Poco/Zip/ZipStream.h>
 
 #include <fstream>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -169,6 +170,7 @@ std::string UnpackCheckedArchive(const fs::path& archive, const fs::path& folder
     fs::create_directories(folder);
     std::uint64_t written = 0;
     std::vector<char> buffer(kCopyChunk);
+    std::set<fs::path> made;
     for (auto it = zip.headerBegin(); it != zip.headerEnd(); ++it)
     {
         const std::string& name = it->second.getFileName();
@@ -178,7 +180,8 @@ std::string UnpackCheckedArchive(const fs::path& archive, const fs::path& folder
             fs::create_directories(target);
             continue;
         }
-        fs::create_directories(target.parent_path());
+        if (made.insert(target.parent_path()).second)
+            fs::create_directories(target.parent_path());
         std::ifstream data(archive, std::ios::binary);
         Poco::Zip::ZipInputStream unpacked(data, it->second, true);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);

@@ -86,7 +86,9 @@ bool ProjectManager::UnpackForLoad(const std::string& name, const fs::path& arch
     {
         try
         {
+            content->SetMoveFromProject(true);
             content->RestoreFromProject(project / content->GetDataPath().filename());
+            content->SetMoveFromProject(false);
         }
         catch (const std::out_of_range&)
         {

@@ -357,7 +357,11 @@ void IProjectContent::RestoreFromProject(const fs::path& source)
         fs::remove_all(incoming);
         fs::remove_all(outgoing);
         // Copied beside the live data, then swapped in: a copy failing midway leaves the live data whole.
-        if (folder)
+        // An unpacked project is thrown away after the load: on the same file system it is moved instead.
+        std::error_code notMoved = std::make_error_code(std::errc::operation_not_supported);
+        if (mMoveFromProject)
+            fs::rename(source, incoming, notMoved);
+        if (notMoved && folder)
         {
             try
             {
@@ -370,7 +374,7 @@ void IProjectContent::RestoreFromProject(const fs::path& source)
                 throw;
             }
         }
-        else
+        else if (notMoved)
             fs::copy_file(source, incoming);
         if (fs::exists(path))
             fs::rename(path, outgoing);

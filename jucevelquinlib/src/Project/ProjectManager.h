@@ -37,6 +37,11 @@ public:
     // Copies the data back from an unpacked project. A project that lacks it, or a copy that fails,
     // leaves the live data as it was (logged): the copy is made beside the live data and swapped in.
     void RestoreFromProject(const std::filesystem::path& source);
+    // The load's unpacked copy may be moved into place rather than copied (set by the manager).
+    void SetMoveFromProject(bool move) { mMoveFromProject = move; }
+
+private:
+    bool mMoveFromProject = false;
 };
 
 // The project panel as the manager sees it. It must detach itself (SetProjectComponent(nullptr)) before
