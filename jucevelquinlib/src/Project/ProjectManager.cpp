@@ -7,7 +7,6 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -198,13 +197,20 @@ bool ProjectManager::LoadDemoProject()
     const bool result = LoadProject(kDemoProjectName, true, true);
     if (mProjectComponent)
     {
-        PresetBrowserController* browser = mProjectComponent->GetPresetBrowserController();
-        if (!browser)
+        // Called from the panel's slot: a missing controller is logged, not thrown out of it.
+        if (PresetBrowserController* browser = mProjectComponent->GetPresetBrowserController())
         {
-            CLog::Log(LogChannel::kInternal, CLog::kError, "The preset Browser Controller hasn't been created yet");
-            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+            try
+            {
+                browser->GetPlaylistController().SelectEntry(1, false, false);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log(LogChannel::kInternal, CLog::kError, "Cannot select the demo's first preset: ", e.what());
+            }
         }
-        browser->GetPlaylistController().SelectEntry(1, false, false);
+        else
+            CLog::Log(LogChannel::kInternal, CLog::kError, "The preset Browser Controller hasn't been created yet");
     }
     ListProjects();
     return result;

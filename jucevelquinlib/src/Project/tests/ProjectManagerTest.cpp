@@ -152,8 +152,8 @@ TEST_F(ProjectManagerTest, DeletingAskingAndTheDemo)
         demo.Add("Demo Concert.pelconcert/a.xml", "pristine");
         demo.Write((Projects() / "reserved" / "Demo Concert.pelconcert").string());
     }
-    // The panel has no browser controller: logged, and thrown as before.
-    EXPECT_THROW(mManager->LoadDemoProject(), std::runtime_error);
+    // The panel has no browser controller: logged, and the demo loaded all the same.
+    EXPECT_TRUE(mManager->LoadDemoProject());
     EXPECT_TRUE(mLog.Contains("The preset Browser Controller hasn't been created yet"));
     EXPECT_EQ(ReadFile(Live() / "a.xml"), "pristine");
     // Loading the demo again keeps the user's own archive stashed, and the project before the demo.
