@@ -157,6 +157,8 @@ bool ProjectManager::ImportProject(const std::string& archivePath)
         CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot prepare and import project ", archivePath, " to ",
                   target.u8string(), ": ", e.what());
     }
+    // Nothing of a refused archive stays behind.
+    CleanTempFolder();
     return false;
 }
 
@@ -180,6 +182,7 @@ void ProjectManager::ExportProject(const std::string& name, const std::string& d
             CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot prepare and export project ", name, " to ",
                       destinationPath, ": ", e.what());
         }
+        CleanTempFolder();
         return false;
     };
     if (mProjectComponent && name == ReadCurrentProjectName() && mModified)

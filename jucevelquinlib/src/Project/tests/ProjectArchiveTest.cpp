@@ -123,6 +123,7 @@ TEST_F(ProjectArchiveTest, HostileArchivesWriteNothingOutsideAndLeaveTheLiveData
         fs::copy_file(Archive("Hostile"), Incoming("Imported.pelconcert"), fs::copy_options::overwrite_existing);
         EXPECT_FALSE(mManager->ImportProject(Incoming("Imported.pelconcert").string())) << test.what;
         EXPECT_FALSE(fs::exists(Archive("Imported"))) << test.what;
+        EXPECT_FALSE(fs::exists(Projects() / "tmp")) << test.what;
         EXPECT_EQ(Outside(), before) << test.what;
     }
 
