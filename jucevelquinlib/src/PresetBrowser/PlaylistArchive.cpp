@@ -11,17 +11,11 @@
 #include "jucevelquinlib/src/Preset/ImportedFiles.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/CopyDirectory.h"
+#include "jucevelquinlib/src/PresetBrowser/FolderArchive.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistInternal.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
-#include <Poco/DateTime.h>
-#include <Poco/Path.h>
-#include <Poco/Zip/Compress.h>
-#include <Poco/Zip/ZipArchive.h>
-#include <Poco/Zip/ZipStream.h>
-
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -32,87 +26,17 @@ using namespace PlaylistInternal;
 namespace {
 
 constexpr char kSideFileExtension[] = ".SampleExport";
-constexpr std::uint32_t kUnixFileTypeMask = 0170000;
-constexpr std::uint32_t kUnixLink = 0120000;
-constexpr std::size_t kCopyChunk = 65536;
 
-// A zip entry name that stays below the staging folder: relative, "/"-separated plain names.
-bool IsPlainEntryName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.find_first_of(std::string("\\:\0", 3)) != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start < name.size())
-    {
-        const std::size_t slash = name.find('/', start);
-        const std::size_t end = slash == std::string::npos ? name.size() : slash;
-        if (!IsSafePathPart(name.substr(start, end - start)))
-            return false;
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return true;
-}
-
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + Generic(path));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::uint32_t Le(const std::string& bytes, std::size_t at, std::size_t size)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// True when the archive's central directory marks an entry as a Unix link. POCO does not tell.
-bool HasLinkEntry(const std::string& archive)
-{
-    constexpr std::uint32_t kEndSignature = 0x06054b50;
-    constexpr std::uint32_t kEntrySignature = 0x02014b50;
-    constexpr std::size_t kEndSize = 22;
-    constexpr std::size_t kEntrySize = 46;
-    constexpr std::uint32_t kUnixHost = 3;
-    const std::string bytes = ReadWholeFile(fs::u8path(archive));
-    if (bytes.size() < kEndSize)
-        return false;
-    std::size_t end = bytes.size() - kEndSize + 1;
-    while (end-- > 0)
-        if (Le(bytes, end, 4) == kEndSignature)
-            break;
-    if (end == std::string::npos)
-        return false;
-    std::size_t at = Le(bytes, end + 16, 4);
-    for (std::uint32_t n = Le(bytes, end + 10, 2); n > 0; --n)
-    {
-        if (at + kEntrySize > bytes.size() || Le(bytes, at, 4) != kEntrySignature)
-            throw std::runtime_error("damaged central directory");
-        const std::uint32_t host = Le(bytes, at + 5, 1);
-        const std::uint32_t attributes = Le(bytes, at + 38, 4);
-        if (host == kUnixHost && ((attributes >> 16) & kUnixFileTypeMask) == kUnixLink)
-            return true;
-        at += kEntrySize + Le(bytes, at + 28, 2) + Le(bytes, at + 30, 2) + Le(bytes, at + 32, 2);
-    }
-    return false;
-}
-
-// Calls visit(playlist element, preset element, full path) for every preset of the playlist file in
-// folder whose playlist name and path are plain; true when the document was read.
+// Calls visit(preset element, full path) for every preset of the playlist file in folder whose playlist
+// name and path are plain; true when the document was read. The messages name the operation.
 template <typename Visit>
-bool ForEachStagedPreset(const std::string& folder, XmlDocument& document, std::string& text, Visit visit)
+bool ForEachStagedPreset(const char* operation, const std::string& folder, XmlDocument& document, std::string& text,
+                         Visit visit)
 {
     const std::string file = folder + "/" + kPlaylistFileName;
     if (!fs::exists(fs::u8path(file)))
     {
-        VLOG(LogChannel::kGui, CLog::kError, "[PlaylistController::PrepareForExport] File not found : ", file);
+        VLOG(LogChannel::kGui, CLog::kError, "[", operation, "] File not found : ", file);
         return false;
     }
     try
@@ -120,8 +44,7 @@ bool ForEachStagedPreset(const std::string& folder, XmlDocument& document, std::
         XmlNode* root = ReadXmlRootNode(file, document, text, false);
         if (!root)
         {
-            VLOG(LogChannel::kGui, CLog::kError, "[PlaylistController::PrepareForExport] Error on opening playlist XML file : ",
-                 file);
+            VLOG(LogChannel::kGui, CLog::kError, "[", operation, "] Error on opening playlist XML file : ", file);
             return false;
         }
         for (XmlNode* playlist = root->first_node("playlist"); playlist; playlist = playlist->next_sibling("playlist"))
@@ -142,8 +65,11 @@ bool ForEachStagedPreset(const std::string& folder, XmlDocument& document, std::
     }
     catch (const std::exception& e)
     {
-        VLOG(LogChannel::kGui, CLog::kError, "[PlaylistController::PrepareForExport] Error on parse playlist file '",
-             file, "' : ", e.what());
+        VLOG(LogChannel::kGui, CLog::kError, "[", operation, "] Error on parse playlist file '", file, "' : ", e.what());
+    }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[", operation, "] Error on parse playlist file '", file, "'");
     }
     return false;
 }
@@ -269,48 +195,15 @@ bool PlaylistController::ExportPlaylists(const std::string& target, const std::v
 
 bool PlaylistController::WriteArchive(const std::string& target, const std::string& staging)
 {
-    // Written beside the target and renamed over it: a failed export leaves an older archive as it was.
-    const fs::path targetPath = fs::u8path(target);
-    const fs::path temporary = fs::u8path(target + ".part");
-    const std::string top = targetPath.filename().u8string();
     try
     {
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out)
-                throw std::runtime_error("cannot create " + Generic(temporary));
-            Poco::Zip::Compress compress(out, true);
-            compress.setStoreExtensions({});
-            const Poco::DateTime now;
-            compress.addDirectory(Poco::Path(top + "/", Poco::Path::PATH_UNIX), now);
-            const fs::path root = fs::u8path(staging);
-            for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
-            {
-                const std::string name = top + "/" + Generic(it->path().lexically_relative(root));
-                const fs::file_status status = it->symlink_status();
-                if (fs::is_directory(status))
-                    compress.addDirectory(Poco::Path(name + "/", Poco::Path::PATH_UNIX), now);
-                else if (fs::is_regular_file(status))
-                {
-                    std::ifstream in(it->path(), std::ios::binary);
-                    compress.addFile(in, now, Poco::Path(name, Poco::Path::PATH_UNIX), Poco::Zip::ZipCommon::CM_DEFLATE,
-                                     Poco::Zip::ZipCommon::CL_MAXIMUM);
-                }
-            }
-            compress.close();
-            out.flush();
-            if (!out)
-                throw std::runtime_error("cannot write " + Generic(temporary));
-        }
-        fs::rename(temporary, targetPath);
+        PackFolder(fs::u8path(target), fs::u8path(staging), fs::u8path(target).filename().u8string(), true, false);
         return true;
     }
     catch (const std::exception& e)
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Failed to write the playlist archive ", target, ": ", e.what());
     }
-    std::error_code error;
-    fs::remove(temporary, error);
     return false;
 }
 
@@ -319,7 +212,8 @@ void PlaylistController::PrepareForExport(const std::string& folder)
     XmlDocument document;
     std::string text;
     bool changed = false;
-    ForEachStagedPreset(folder, document, text, [&](XmlNode& element, const std::string& full) {
+    ForEachStagedPreset("PlaylistController::PrepareForExport", folder, document, text,
+                        [&](XmlNode& element, const std::string& full) {
         PresetData preset;
         if (!PresetData::ReadPresetFile(full, preset, true, true))
         {
@@ -343,7 +237,7 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             }
             catch (const std::exception&)
             {
-                VLOG(LogChannel::kPreset, CLog::kError, "Failed to read file for export:", Generic(file.mSourcePath));
+                VLOG(LogChannel::kPreset, CLog::kError, "Failed to read file for export: ", Generic(file.mSourcePath));
             }
         }
         if (records.empty())
@@ -370,66 +264,9 @@ bool PlaylistController::StageArchive(const std::string& archive, const std::str
 {
     try
     {
-        if (fs::file_size(fs::u8path(archive)) > mMaxArchiveBytes)
-            throw std::runtime_error("larger than a playlist archive may be");
-        std::ifstream in(fs::u8path(archive), std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot open the archive");
-        const Poco::Zip::ZipArchive zip(in);
-        // Every entry is judged, by its local header and its directory record, before anything is written.
-        std::size_t entries = 0;
-        std::uint64_t declared = 0;
-        for (auto it = zip.headerBegin(); it != zip.headerEnd(); ++it)
-        {
-            const std::string& name = it->second.getFileName();
-            const std::string first = name.substr(0, name.find('/'));
-            if (!IsPlainEntryName(name.back() == '/' ? name.substr(0, name.size() - 1) : name) ||
-                it->second.isEncrypted() || (!top.empty() && first != top) || !IsSafePathPart(first))
-                throw std::runtime_error("entry " + name + " is not a plain name below one folder");
-            top = first;
-            declared += it->second.getUncompressedSize();
-            if (++entries > mMaxArchiveEntries || declared > mMaxArchiveBytes)
-                throw std::runtime_error("more entries or bytes than a playlist archive holds");
-        }
-        for (auto it = zip.fileInfoBegin(); it != zip.fileInfoEnd(); ++it)
-            if (it->second.isEncrypted() || zip.findHeader(it->first) == zip.headerEnd())
-                throw std::runtime_error("entry " + it->first + " has no data");
-        if (HasLinkEntry(archive))
-            throw std::runtime_error("the archive holds a link");
-        if (top.empty() || top.find('/') != std::string::npos)
+        top = UnpackCheckedArchive(fs::u8path(archive), fs::u8path(staging), {mMaxArchiveEntries, mMaxArchiveBytes});
+        if (top.empty())
             throw std::runtime_error("the archive holds no folder");
-
-        const fs::path root = fs::u8path(staging);
-        fs::remove_all(root);
-        fs::create_directory(root);
-        std::uint64_t written = 0;
-        std::vector<char> buffer(kCopyChunk);
-        for (auto it = zip.headerBegin(); it != zip.headerEnd(); ++it)
-        {
-            const std::string& name = it->second.getFileName();
-            const fs::path target = root / fs::u8path(name);
-            if (name.back() == '/' || it->second.isDirectory())
-            {
-                fs::create_directories(target);
-                continue;
-            }
-            fs::create_directories(target.parent_path());
-            std::ifstream data(fs::u8path(archive), std::ios::binary);
-            Poco::Zip::ZipInputStream unpacked(data, it->second, true);
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            while (unpacked)
-            {
-                unpacked.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                const auto count = static_cast<std::uint64_t>(unpacked.gcount());
-                written += count;
-                // The declared sizes may lie: what is unpacked counts.
-                if (written > mMaxArchiveBytes)
-                    throw std::runtime_error("more bytes than a playlist archive holds");
-                out.write(buffer.data(), static_cast<std::streamsize>(count));
-            }
-            if (!out)
-                throw std::runtime_error("cannot write " + Generic(target));
-        }
         return true;
     }
     catch (const std::exception& e)
@@ -508,7 +345,8 @@ void PlaylistController::PrepareForImport(const std::string& folder)
     std::string text;
     bool changed = false;
     const std::string presetsRoot = mBrowserController->GetPresetsRoot();
-    ForEachStagedPreset(folder, document, text, [&](XmlNode& element, const std::string& full) {
+    ForEachStagedPreset("PlaylistController::PrepareForImport", folder, document, text,
+                        [&](XmlNode& element, const std::string& full) {
         XmlAttribute* samples = element.first_attribute("samples");
         if (!samples)
             return;

@@ -5,6 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/Project/ProjectManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
@@ -27,12 +28,23 @@ int ItemCallback(void* context, int columns, char** values, char**)
     if (columns >= 3)
     {
         PlaylistItem item;
-        item.mNumber = values[0] ? static_cast<std::int32_t>(std::strtol(values[0], nullptr, 10)) : 0;
+        item.mNumber = values[0] ? static_cast<std::int32_t>(ParseLeadingDouble(values[0])) : 0;
         item.mName = values[1] ? values[1] : "";
         item.mFilePath = values[2] ? values[2] : "";
         static_cast<std::vector<PlaylistItem>*>(context)->push_back(std::move(item));
     }
     return 0;
+}
+
+bool SamePlaylists(const std::vector<Playlist>& a, const std::vector<Playlist>& b)
+{
+    const auto sameItem = [](const PlaylistItem& x, const PlaylistItem& y) {
+        return x.mNumber == y.mNumber && x.mName == y.mName && x.mFilePath == y.mFilePath;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const Playlist& x, const Playlist& y) {
+        return x.mIdx == y.mIdx && x.mName == y.mName &&
+               std::equal(x.mItems.begin(), x.mItems.end(), y.mItems.begin(), y.mItems.end(), sameItem);
+    });
 }
 
 std::string Decimal(std::int64_t value)
@@ -128,6 +140,7 @@ void PlaylistController::ReloadPlaylists()
     if (mSelecting || mReloadSuspended)
         return;
     const std::string currentPath = mCurrentEntryIndex != -1 ? GetCurrentEntry().mFilePath : std::string();
+    const std::vector<Playlist> before = std::move(mPlaylists);
     mEntries.clear();
     mPlaylists.clear();
     std::vector<Playlist> read;
@@ -156,7 +169,11 @@ void PlaylistController::ReloadPlaylists()
     }
     // Until the start has read the file, the rows may lag behind it: the file is left as it is.
     if (mInitializedFromFile)
+    {
         SaveToFile();
+        if (ProjectManager* projects = mBrowserController->GetProjectManager(); projects && !SamePlaylists(before, mPlaylists))
+            projects->SetModified(true);
+    }
     ForEachView([](IView& view) { view.OnPlaylistsReloaded(); });
     // Select-only: reloading the preset from its file would lose its unsaved changes, and an edit of the
     // playlists is no preset load to undo.
@@ -518,10 +535,4 @@ void PlaylistController::AutosaveCurrentPreset()
         CLog::Log(LogChannel::kPreset, CLog::kError, "could not autosave the playlist preset ",
                   GetCurrentEntry().mFilePath);
 }
-bool PlaylistController::ImportPlaylistLegacy()
-{
-    CLog::Log(LogChannel::kDatabase, CLog::kNotice, "Not in this build: legacy playlist files; skipped: importing them");
-    return true;
-}
-
 } // namespace Velquin::JuceVelquinLib

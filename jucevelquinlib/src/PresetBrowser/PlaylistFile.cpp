@@ -8,6 +8,7 @@
 #include "basictools/xml_tools/XmlTools.h"
 #include "basictools/xml_tools/XmlWriter.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/Project/ProjectManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistInternal.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -23,11 +24,33 @@ namespace {
 
 constexpr std::size_t kPresetPathParts = 4; // <random>/User/<pack>/<name>
 
-// Paths of presets saved before a product was renumbered.
-std::string ApplyLegacyProductRenames(const std::string& path)
+constexpr char kLegacyFileName[] = "plugin.playlist.xml";
+
+// Paths of presets saved before a product was renumbered: "<product> <old>" becomes "<product> <new>".
+std::string ApplyLegacyProductRenames(std::string path)
 {
-    const std::string product = GetProductName(kHostInstrumentProduct);
-    return product.empty() ? path : ReplaceAll(path, product + " 2", product + " 3");
+    for (const auto& [product, versions] : ProductLegacyVersions)
+    {
+        const std::string name = GetProductName(static_cast<std::int32_t>(product));
+        if (!name.empty())
+            path = ReplaceAll(path, name + " " + Decimal(versions.first), name + " " + Decimal(versions.second));
+    }
+    return path;
+}
+
+// The legacy file's integers, read as atoi would: leading digits, 0 for none.
+std::int32_t LegacyInteger(const XmlNode* node, const char* name)
+{
+    return static_cast<std::int32_t>(ParseLeadingDouble(GetRequiredStringAttribute(node, name)));
+}
+
+// Relative to the presets root, and never above it.
+bool IsLegacyItemPath(const std::string& path)
+{
+    for (const auto& part : fs::u8path(path))
+        if (part == "..")
+            return false;
+    return !path.empty();
 }
 
 // Four plain names: nothing that climbs, roots or names a folder twice.
@@ -69,6 +92,13 @@ void PlaylistController::InitFromFile()
              " could not be found ! Presets might have been lost.");
         ReloadPlaylists();
         NotifyPlaylistsReady();
+        // The current project holds the playlists the file would have.
+        if (ProjectManager* projects = mBrowserController->GetProjectManager())
+        {
+            const std::string current = projects->ReadCurrentProjectName();
+            if (!current.empty())
+                projects->LoadProject(current, true, true);
+        }
         return;
     }
     std::vector<Playlist> playlists;
@@ -187,6 +217,8 @@ void PlaylistController::PurgePlaylistsFromDB(const std::vector<Playlist>& playl
 
 void PlaylistController::LoadFromFileIntoDB(const std::vector<Playlist>& playlists)
 {
+    ProjectManager* projects = mBrowserController->GetProjectManager();
+    const bool wasModified = projects && projects->IsModified();
     mReloadSuspended = true;
     bool error = false;
     std::int32_t position = 0;
@@ -238,6 +270,9 @@ void PlaylistController::LoadFromFileIntoDB(const std::vector<Playlist>& playlis
         BackupFile(mPlaylistXmlFilePath);
     mReloadSuspended = false;
     ReloadPlaylists();
+    // Reading the file back is no change of the project.
+    if (projects && !wasModified)
+        projects->SetModified(false);
 }
 
 bool PlaylistController::SaveToFile()
@@ -284,6 +319,10 @@ bool PlaylistController::SaveToFile()
     {
         VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on write playlist file ", mPlaylistXmlFilePath, " : ", e.what());
     }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on write playlist file ", mPlaylistXmlFilePath);
+    }
     return false;
 }
 
@@ -295,11 +334,99 @@ void PlaylistController::BackupFile(const std::string& path)
     char stamp[32] = {};
     std::strftime(stamp, sizeof(stamp), "%Y_%m_%d-%Hh%M_%S", &local);
     const std::string backup = path + ".bck_" + stamp;
-    std::error_code error;
-    fs::copy_file(fs::u8path(path), fs::u8path(backup), fs::copy_options::overwrite_existing, error);
-    if (error)
+    try
+    {
+        fs::copy_file(fs::u8path(path), fs::u8path(backup), fs::copy_options::overwrite_existing);
+    }
+    catch (const std::exception& e)
+    {
         VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on backup playlist file ", path, " to ", backup, " : ",
-             error.message());
+             e.what());
+    }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on write playlist file ", path, " to ", backup);
+    }
+}
+
+// ------------------------------------------------------------------------------------- legacy file
+
+bool PlaylistController::ImportPlaylistLegacy()
+{
+    const fs::path user = fs::u8path(mPlaylistFolder).parent_path();
+    fs::path file = user / kLegacyFileName;
+    if (!fs::exists(file))
+        file = user / "User" / kLegacyFileName;
+    if (!fs::exists(file))
+        return true;
+    const std::string path = Generic(file);
+
+    std::vector<Playlist> playlists;
+    try
+    {
+        XmlDocument document;
+        std::string text;
+        const XmlNode* root = ReadXmlRootNode(path, document, text, false);
+        if (!root)
+            throw std::runtime_error("Error on opening playlist XML file : " + path);
+        for (const XmlNode* node = root->first_node("playlist"); node; node = node->next_sibling("playlist"))
+        {
+            Playlist playlist;
+            playlist.mIdx = LegacyInteger(node, "idx");
+            playlist.mName = GetRequiredStringAttribute(node, "name");
+            for (const XmlNode* entry = node->first_node("item"); entry; entry = entry->next_sibling("item"))
+            {
+                PlaylistItem item;
+                item.mNumber = LegacyInteger(entry, "idx");
+                item.mFilePath = ApplyLegacyProductRenames(GetRequiredStringAttribute(entry, "path"));
+                playlist.mItems.push_back(std::move(item));
+            }
+            playlists.push_back(std::move(playlist));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on parse playlist file ", path, " : ", e.what());
+        return true;
+    }
+    catch (...)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on parse playlist file ", path);
+        return true;
+    }
+
+    // The playlists the product already has stay: the file is read first, so that the rewrite at the end
+    // keeps them, and the legacy ones come after them in file order.
+    if (!mInitializedFromFile)
+        InitFromFile();
+    // The item paths follow the root directly: they start with their own separator.
+    const std::string presetsRoot = mBrowserController->GetPresetsRoot();
+    std::int32_t created = 0;
+    for (const Playlist& playlist : playlists)
+    {
+        const std::int32_t position = GetPlaylistCount();
+        if (!CreatePlaylist(playlist.mName, position, true) || GetPlaylistCount() != position + 1)
+        {
+            VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist ", playlist.mName, " could not be created: skipped");
+            continue;
+        }
+        ++created;
+        std::vector<std::string> paths;
+        for (const PlaylistItem& item : playlist.mItems)
+        {
+            if (IsLegacyItemPath(item.mFilePath))
+                paths.push_back(presetsRoot + item.mFilePath);
+            else
+                VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist item ", item.mFilePath, " of ", playlist.mName,
+                     " leaves the presets folder: skipped");
+        }
+        DropInConcert(paths, position, -1);
+    }
+    ReloadPlaylists();
+    std::error_code error;
+    if (!fs::remove(file, error))
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());
+    return created > 0;
 }
 
 } // namespace Velquin::JuceVelquinLib

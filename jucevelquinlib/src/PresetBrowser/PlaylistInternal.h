@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace Velquin::JuceVelquinLib::PlaylistInternal {
@@ -23,6 +26,17 @@ inline std::int64_t ToInteger(const std::string& text)
 inline std::string Generic(const std::filesystem::path& path)
 {
     return path.generic_u8string();
+}
+
+// Throws std::runtime_error when the file cannot be opened.
+inline std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + Generic(path));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 inline constexpr char kPlaylistFileName[] = "plugin.concert.xml";

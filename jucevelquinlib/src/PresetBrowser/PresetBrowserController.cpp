@@ -25,6 +25,8 @@ thread_local Database* tJobDatabase = nullptr;
 thread_local WalkKeys* tWalkKeys = nullptr;
 
 const std::vector<std::int32_t> kExcludedInstruments = {16, 18};
+// Present once the legacy playlist file was imported (or found missing).
+constexpr char kLegacyPlaylistPreference[] = "LegacyPlaylistAlreadyLoaded";
 
 } // namespace
 
@@ -435,13 +437,20 @@ void PresetBrowserController::LoadLegacyPlaylists()
 {
     if (mUpdateInProgress.load() || !mPlaylistController)
         return;
-    if (!mPlaylistController->ImportPlaylistLegacy())
-        OnLegacyPlaylistLoadFailed();
-    // Once per start, after the legacy import: the playlist file rebuilds the product's playlists.
+    std::string imported;
+    if (mPresetManager && !mPresetManager->GetPreferenceText(kLegacyPlaylistPreference, imported))
+    {
+        if (!mPlaylistController->ImportPlaylistLegacy())
+            OnLegacyPlaylistLoadFailed();
+        mPresetManager->SetPreferenceFloat(kLegacyPlaylistPreference, 1.0f, false);
+    }
+    // Once per start, after the legacy import (which may have read it already): the playlist file
+    // rebuilds the product's playlists.
     if (!mPlaylistFileRead)
     {
         mPlaylistFileRead = true;
-        mPlaylistController->InitFromFile();
+        if (!mPlaylistController->IsInitializedFromFile())
+            mPlaylistController->InitFromFile();
     }
 }
 

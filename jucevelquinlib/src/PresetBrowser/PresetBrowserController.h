@@ -29,6 +29,7 @@
 namespace Velquin::JuceVelquinLib {
 
 class IPresetManager;
+class ProjectManager;
 
 // Writes " WHERE " before the first condition of the stream and " AND " before the others.
 void AppendCondition(std::ostringstream& stream, const std::string& condition);
@@ -213,9 +214,11 @@ public:
     virtual void OnDatabasePopulated() {}
     // A walk has read a product folder's new and changed files and is about to write their rows.
     virtual void OnPresetFilesRead(const std::string& productFolder) {}
-    // Legacy playlist files are not read yet: nothing is recorded as imported meanwhile.
+    // Once per start: the legacy playlist file (once ever, then recorded), then the playlist file.
     virtual void LoadLegacyPlaylists();
     virtual void OnLegacyPlaylistLoadFailed() {}
+    // The project manager of the current projects; none in this product, so its panels stay idle.
+    virtual ProjectManager* GetProjectManager() { return nullptr; }
     virtual std::string BuildProductCondition(const std::vector<std::string>& keys, bool withExclusions);
     virtual std::string BuildExcludedInstrumentsCondition();
     virtual std::string GetHiddenPresetsCondition(bool panesOnly);
