@@ -50,6 +50,9 @@ public:
     virtual bool HasPendingTransactionName() const = 0;
     virtual bool NextChangeStartsTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool undoInReverseOrder) = 0;
+    // Off: time alone opens no new transaction, later changes join the last one (a tutorial runs).
+    virtual void SetNewTransactionsAllowed(bool allowed) { (void)allowed; }
+    virtual bool AreNewTransactionsAllowed() const { return true; }
 };
 
 } // namespace Velquin::JuceVelquinLib

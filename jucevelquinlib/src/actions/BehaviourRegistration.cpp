@@ -22,6 +22,7 @@
 #include "jucevelquinlib/src/actions/RelativePositionner.h"
 #include "jucevelquinlib/src/actions/SignalDispatcher.h"
 #include "jucevelquinlib/src/actions/TabbedGroup.h"
+#include "jucevelquinlib/src/actions/TutorialAction.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -121,6 +122,13 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           });
     registry.AddComponent("localpresetcombobrowser_controlled",
                           WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
+    // Tutorials: the action and its overlay.
+    registry.AddAction("tuto_action",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return TutorialAction::Create(node, name, builder);
+                       });
+    registry.AddComponent("tuto_focus_component", WidgetRegistry::FromElement<TutoFocusComp, true>());
 }
 
 } // namespace Velquin::JuceVelquinLib
