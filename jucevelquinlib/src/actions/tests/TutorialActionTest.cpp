@@ -8,6 +8,8 @@
 #include "basictools/tests/LogCapture.h"
 
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
+#include "jucevelquinlib/src/tests/ImageCheck.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 
 #include <atomic>
@@ -379,10 +381,19 @@ TEST_F(TutorialTest, UndoOpensTransactionsAgainWhenTheActionGoes)
 {
     TutorialAction* action = Make("<screen text=\"a\" cond=\"next\" param=\"Rate\"/>");
     ASSERT_NE(action, nullptr);
+    const auto edit = [this] {
+        mPresets.nanoseconds += 2000000000; // far apart: each would open a transaction of its own
+        mPresets.undo.AddLambdaChange([] { return true; }, [] { return true; }, "edit");
+    };
     action->StartTutorial(0);
     EXPECT_FALSE(mPresets.undo.AreNewTransactionsAllowed());
+    edit();
+    edit();
+    EXPECT_EQ(mPresets.undo.GetNbTransactions(), 1u);
     action->CloseTutorial();
     EXPECT_TRUE(mPresets.undo.AreNewTransactionsAllowed());
+    edit();
+    EXPECT_EQ(mPresets.undo.GetNbTransactions(), 2u);
     action->StartTutorial(0);
     EXPECT_FALSE(mPresets.undo.AreNewTransactionsAllowed());
     // The editor closes mid-tutorial.
@@ -468,6 +479,25 @@ TEST_F(TutorialTest, TheDrawingReadsFinishedGeometry)
     done.store(true);
     renderer.join();
     EXPECT_GT(points.load(), 0u);
+}
+
+// Without OpenGL the view paints the same dimming and glow: yellow around the zone, white around the
+// highlight.
+TEST_F(TutorialTest, TheOverlayLooksWithoutOpenGL)
+{
+    ShippedFontsFolder fonts;
+    // The fixture's folder stays the current one, where the tutorial files are.
+    Resources::Instance().AddNewResourcesPath(mFolder + "/");
+    TutorialAction* action = Make("<screen title=\"Rate\" text=\"Drag the knob.\" cond=\"next\" param=\"Rate\" "
+                                  "components=\"RateKnob\" highlight=\"MixKnob\" extend-left=\"6\" x=\"180\" "
+                                  "y=\"90\"/><screen text=\"end\"/>");
+    ASSERT_NE(action, nullptr);
+    action->StartTutorial(0);
+    const juce::Image image = PaintImage(400, 300, [&](juce::Graphics& g) { mRoot->paintEntireComponent(g, false); });
+    EXPECT_TRUE(MatchesApproved(image, "tutorial_overlay", 12, 150));
+    // Outside the zones the face is dimmed; inside, the knob keeps its colour.
+    EXPECT_LT(image.getPixelAt(200, 20).getBrightness(), juce::Colour(0xFF30343Cu).getBrightness());
+    EXPECT_EQ(image.getPixelAt(40, 60), juce::Colour(0xFFB07CE8u));
 }
 
 // ---- Invitation and confirmation ----

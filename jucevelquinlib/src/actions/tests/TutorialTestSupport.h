@@ -34,7 +34,8 @@ public:
         if (saveNow)
             ++saves;
     }
-    LP::UndoSystem undo;
+    std::int64_t nanoseconds = 0;
+    LP::UndoSystem undo{[this] { return nanoseconds; }};
     std::map<std::string, float> preferences;
     int saves = 0;
 };
@@ -78,11 +79,12 @@ inline std::string MessagePopupXml(const std::string& p)
 inline std::string OverlayXml(const std::string& extra = std::string())
 {
     return "<tuto_focus_component title=\"tuto\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" hide=\"1\" " + extra + ">"
-           "<smartcomponent title=\"tuto_OpenGLSmartComp\" x=\"100\" y=\"100\" w=\"200\" h=\"100\">"
+           "<smartcomponent title=\"tuto_OpenGLSmartComp\" x=\"100\" y=\"100\" w=\"200\" h=\"100\" "
+           "bg-color=\"FF202226\">"
            "<smartcomponent title=\"tuto_TextBox\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">"
-           "<smartcomponent title=\"tuto_TextBox_Title\" x=\"0\" y=\"0\" w=\"200\" h=\"20\"/>"
-           "<smartcomponent title=\"tuto_TextBox_Text\" x=\"0\" y=\"20\" w=\"200\" h=\"50\"/>"
-           "<smartcomponent title=\"tuto_TextBox_Steps\" x=\"0\" y=\"70\" w=\"40\" h=\"30\"/>"
+           "<smartcomponent title=\"tuto_TextBox_Title\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" text-color=\"FFF2ECFA\"/>"
+           "<smartcomponent title=\"tuto_TextBox_Text\" x=\"0\" y=\"20\" w=\"200\" h=\"50\" text-color=\"FFC9CCD6\"/>"
+           "<smartcomponent title=\"tuto_TextBox_Steps\" x=\"0\" y=\"70\" w=\"40\" h=\"30\" text-color=\"FFC9CCD6\"/>"
            "<button title=\"tuto_TextBox_Restart\" x=\"40\" y=\"70\" w=\"50\" h=\"30\" text=\"Restart\"/>"
            "<button title=\"tuto_TextBox_Next\" x=\"90\" y=\"70\" w=\"50\" h=\"30\" text=\"Next\"/>"
            "<button title=\"tuto_TextBox_Close\" x=\"140\" y=\"70\" w=\"50\" h=\"30\" text=\"X\"/>"
@@ -116,9 +118,10 @@ protected:
         const std::string gui =
             "<smartcomponent title=\"Toolbar_BG\" x=\"0\" y=\"0\" w=\"400\" h=\"20\">"
             "<smartcomponent title=\"InToolbar\" x=\"5\" y=\"2\" w=\"10\" h=\"10\"/></smartcomponent>"
-            "<smartcomponent title=\"RateKnob\" x=\"20\" y=\"40\" w=\"40\" h=\"40\" param=\"Rate\"/>"
-            "<smartcomponent title=\"DepthKnob\" x=\"100\" y=\"40\" w=\"40\" h=\"40\"/>"
-            "<smartcomponent title=\"MixKnob\" x=\"300\" y=\"200\" w=\"40\" h=\"40\"/>" +
+            "<smartcomponent title=\"Face\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" bg-color=\"FF30343C\"/>"
+            "<smartcomponent title=\"RateKnob\" x=\"20\" y=\"40\" w=\"40\" h=\"40\" bg-color=\"FFB07CE8\"/>"
+            "<smartcomponent title=\"DepthKnob\" x=\"100\" y=\"40\" w=\"40\" h=\"40\" bg-color=\"FF6FC3F0\"/>"
+            "<smartcomponent title=\"MixKnob\" x=\"300\" y=\"200\" w=\"40\" h=\"40\" bg-color=\"FF8EE07A\"/>" +
             SlotsReceiverXml() + components + MessagePopupXml("MessagePopup") +
             MessagePopupXml("First Start MessagePopup") + OverlayXml();
         const std::string actions = "<actions><tuto_action title=\"TutorialAction\" " + attributes + ">" + tutos +
