@@ -5,7 +5,6 @@
 #include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
@@ -15,8 +14,6 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
-
-#include <juce_opengl/juce_opengl.h>
 
 #include <charconv>
 #include <cmath>
@@ -139,7 +136,6 @@ TutoFocusComp* TutoFocusComp::Create(XmlNode* node, const std::string& name, Xml
 TutoFocusComp::TutoFocusComp(const std::string& name)
     : SmartComponent(name), ISmartComponentListener(name), mGeometry(std::make_shared<const TutoGeometry>())
 {
-    SetOpenGLRendered(true);
     RegisterSlot<void(int)>("ViewportScrolled", [this](int) { UpdateGeometry(); });
 }
 
@@ -383,64 +379,9 @@ void TutoFocusComp::SetNextButtonIsLast(bool last)
     mNext->repaint();
 }
 
-void TutoFocusComp::PrepareOpenGL()
-{
-    using namespace juce::gl;
-    DeclarativeUI::OpenGLRenderContext* context = GetRenderContext();
-    if (context == nullptr || context->GetOpenGLContext() == nullptr)
-        return;
-    const std::shared_ptr<const TutoGeometry> geometry = GetGeometry();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, geometry->width, geometry->height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const float dim = static_cast<float>(kDimAlpha) / 255.0f;
-    const auto& clips = context->GetClipStack();
-    const juce::Rectangle<int> current = clips.empty() ? juce::Rectangle<int>() : clips.back();
-    const bool clipped = !geometry->clip.isEmpty();
-    if (clipped)
-    {
-        juce::RectangleList<int> outside(juce::Rectangle<int>(geometry->width, geometry->height));
-        outside.subtract(geometry->clip);
-        glColor4f(0.0f, 0.0f, 0.0f, dim);
-        for (const juce::Rectangle<int>& r : outside)
-            glRectf(static_cast<float>(r.getX()), static_cast<float>(r.getY()), static_cast<float>(r.getRight()),
-                    static_cast<float>(r.getBottom()));
-        const float d = context->GetDisplayScale();
-        const juce::Rectangle<int> pixels =
-            juce::Rectangle<float>(static_cast<float>(geometry->clip.getX()) * d,
-                                   static_cast<float>(geometry->height - geometry->clip.getBottom()) * d,
-                                   static_cast<float>(geometry->clip.getWidth()) * d,
-                                   static_cast<float>(geometry->clip.getHeight()) * d)
-                .getSmallestIntegerContainer()
-                .getIntersection(current);
-        glScissor(pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
-    }
-    glColor4f(0.0f, 0.0f, 0.0f, dim);
-    for (const juce::Rectangle<int>& r : geometry->dimmed)
-        glRectf(static_cast<float>(r.getX()), static_cast<float>(r.getY()), static_cast<float>(r.getRight()),
-                static_cast<float>(r.getBottom()));
-    for (std::size_t i = 0; i < geometry->zones.size(); ++i)
-    {
-        const bool highlight = geometry->hasHighlight && i + 1 == geometry->zones.size();
-        const juce::Colour colour = highlight ? kHighlightGlow : kGlow;
-        GLDraw::DrawPolylineBand(geometry->inner[i], colour.withAlpha(kGlowAlpha), geometry->outer[i],
-                                 colour.withAlpha(static_cast<std::uint8_t>(0)));
-    }
-    if (clipped)
-        glScissor(current.getX(), current.getY(), current.getWidth(), current.getHeight());
-}
-
 void TutoFocusComp::Draw(juce::Graphics& g)
 {
     SmartComponent::Draw(g);
-    // Through OpenGL the render pass draws the same.
-    if (DeclarativeUI::OpenGLRenderContext* context = GetRenderContext();
-        context != nullptr && context->GetOpenGLContext() != nullptr)
-        return;
     const std::shared_ptr<const TutoGeometry> geometry = GetGeometry();
     const juce::Colour dim = juce::Colours::black.withAlpha(kDimAlpha);
     juce::Graphics::ScopedSaveState state(g);

@@ -5,8 +5,10 @@
 // A step that fails (a name that is no component, a signal that will not connect, a value that will not
 // convert) throws out of StartTutorial and GoToNextStep; the mouse, timer, slot and button roads log it on
 // "gui" and close the tutorial instead.
-// Thread: message. TutoFocusComp::PrepareOpenGL runs on JUCE's OpenGL rendering thread and only reads the
-// finished geometry that the message thread handed over.
+// The overlay paints in the component layer, which JUCE lays over the editor's OpenGL frame: drawn in the
+// OpenGL pass, the dimming would lie under the editor's opaque background.
+// Thread: message. The geometry is computed there and handed over whole, so that a paint from the OpenGL
+// thread (a snapshot) only reads a finished copy.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/ITutorials.h"
@@ -143,7 +145,6 @@ public:
     bool hitTest(int x, int y) override;
     // Throws CException naming the first of the text box, Close, Next and the box that is missing.
     void UpdateAfterChildrenLoading() override;
-    void PrepareOpenGL() override;
     void UpdateChildrenBounds() override;
     void Draw(juce::Graphics& g) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
