@@ -7,6 +7,7 @@
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/IAboutPanel.h"
 #include "jucevelquinlib/src/DeclarativeUI/IDiscreteConverter.h"
+#include "jucevelquinlib/src/DeclarativeUI/ITutorials.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
@@ -261,13 +262,33 @@ void UIBuilder::FocusSearchBar()
 
 std::vector<std::string> UIBuilder::GetTutorialNames() const
 {
-    // Tutorials come from the tutorial action, whose class does not exist yet.
+    // The tutorial action last created.
+    for (auto action = mOwnedActions.rbegin(); action != mOwnedActions.rend(); ++action)
+        if (const auto* tutorials = dynamic_cast<const ITutorials*>(action->get()))
+            return tutorials->GetTutorialNames();
     return {};
 }
 
 bool UIBuilder::CheckTutorialsAreValid()
 {
-    // Only a tutorial action has tutorials to play; an inert one has none.
+    // Only the action named "TutorialAction" is checked; an inert one has no tutorials.
+    auto* tutorials = dynamic_cast<ITutorials*>(mContext.FindAction("TutorialAction"));
+    if (tutorials == nullptr)
+        return true;
+    const std::vector<std::string> names = tutorials->GetTutorialNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        try
+        {
+            tutorials->CheckTutorial(i);
+        }
+        catch (...)
+        {
+            mLastError = "[XML] Fail to load tutorial " + names[i];
+            VLOG(LogChannel::kGui, CLog::kError, mLastError);
+            return false;
+        }
+    }
     return true;
 }
 

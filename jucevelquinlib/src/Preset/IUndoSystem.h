@@ -53,6 +53,9 @@ public:
     // The flag stored with a transaction is its undo order: the open transaction takes it; with none open,
     // the last one, when a change arriving now would still be recorded.
     virtual void SetTransactionFlag(bool flag) { SetTransactionUndoOrder(flag); }
+    // Off: time alone opens no new transaction, later changes join the last one (a tutorial runs).
+    virtual void SetNewTransactionsAllowed(bool allowed) { (void)allowed; }
+    virtual bool AreNewTransactionsAllowed() const { return true; }
 };
 
 } // namespace Velquin::JuceVelquinLib

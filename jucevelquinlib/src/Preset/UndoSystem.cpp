@@ -99,7 +99,8 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> change)
     mPendingNameSet = false;
 
     const bool merge = CanUndo() && !CanRedo() && !mNewTransactionRequested &&
-                       (mTransactionOpen || burst || (!mParamsInEdit.empty() && !mGestureStart));
+                       (mTransactionOpen || burst || !mNewTransactionsAllowed ||
+                        (!mParamsInEdit.empty() && !mGestureStart));
     if (merge)
     {
         mTransactions[static_cast<std::size_t>(mCurrent) - 1]->AddChange(std::move(change));

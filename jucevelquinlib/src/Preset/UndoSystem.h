@@ -72,6 +72,8 @@ public:
     bool NextChangeStartsTransaction() const override;
     void SetTransactionUndoOrder(bool undoInReverseOrder) override;
     void SetTransactionFlag(bool flag) override;
+    void SetNewTransactionsAllowed(bool allowed) override { mNewTransactionsAllowed = allowed; }
+    bool AreNewTransactionsAllowed() const override { return mNewTransactionsAllowed; }
 
     // Records one change; the system owns it from here on (a discarded or merged change is deleted).
     void AddChange(std::unique_ptr<UndoableChange> change);
@@ -113,6 +115,7 @@ private:
     bool mNextUndoOrder = true;
     bool mNewTransactionRequested = false;
     bool mEnabled = true;
+    bool mNewTransactionsAllowed = true;
     std::string mCurrentName;
     std::set<std::int32_t> mParamsInEdit;
     bool mGestureStart = false;

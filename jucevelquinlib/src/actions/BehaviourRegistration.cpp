@@ -30,6 +30,7 @@
 #include "jucevelquinlib/src/actions/ViewLinked.h"
 #include "jucevelquinlib/src/actions/ViewLinkedGroup.h"
 #include "jucevelquinlib/src/actions/UnisonPolyConstrainer.h"
+#include "jucevelquinlib/src/actions/TutorialAction.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -139,6 +140,13 @@ void RegisterBehaviours(WidgetRegistry& registry)
     // Voice constraints and generated values.
     registry.AddAction("unisonpolyconstrainer", FromContext<UnisonPolyConstrainer>());
     registry.AddAction("function-generator", FromContext<FunctionGenerator>());
+    // Tutorials: the action and its overlay.
+    registry.AddAction("tuto_action",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return TutorialAction::Create(node, name, builder);
+                       });
+    registry.AddComponent("tuto_focus_component", WidgetRegistry::FromElement<TutoFocusComp, true>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -20,9 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace Velquin::JuceVelquinLib::BrowserViews {
+
+namespace fs = std::filesystem;
 
 using DeclarativeUI::AsyncPopups;
 using DeclarativeUI::MenuRequest;
@@ -184,6 +187,26 @@ void BrowserToolbarPreset::RegisterSignalsAndSlots()
             VLOG(LogChannel::kPreset, CLog::kNotice, "A load for the toolbar of slot ", mSlot,
                  " is handed to the browser");
             controller->LoadPresetFile(mSlot, path, true);
+        });
+    });
+    // Tutorials: a factory preset by its path below the product's factory folder ("<pack>/<name>"); a path
+    // that leads out of that folder is refused.
+    RegisterSlot<void(const std::string&, int)>("LoadFactoryPreset", [this](const std::string& path, int) {
+        Safely("slot", [&] {
+            PresetBrowserController* controller = FindController();
+            if (controller == nullptr || controller->GetPresetManager() == nullptr)
+                return;
+            const fs::path folder = fs::u8path(controller->GetPresetManager()->GetPresetsRoot() + "/" +
+                                               GetProductDisplayName(GetCurrentProductIndex()) + "/Factory")
+                                        .lexically_normal();
+            const fs::path file = (folder / fs::u8path(path)).lexically_normal();
+            const fs::path relative = file.lexically_relative(folder);
+            if (path.empty() || fs::u8path(path).is_absolute() || relative.empty() || *relative.begin() == "..")
+            {
+                VLOG(LogChannel::kPreset, CLog::kError, "Refused factory preset outside the factory folder: ", path);
+                return;
+            }
+            controller->LoadPresetFile(mSlot, file.u8string(), true);
         });
     });
     RegisterSlot<void(const std::string&)>("ExportPack", [this](const std::string& pack) {
