@@ -152,8 +152,14 @@ TEST_F(ModulationManagerTest, ASelectedSourceRebindsEveryDestinationToItsCellsAn
     EXPECT_GT(Value(Cell(kAmount, 1, 1)), 0.5f);
     EXPECT_EQ(Value(12), 0.5f);
 
-    // No source: every destination stops showing a modulation.
-    SelectSource(0);
+    // "NotifyFocusedSrc" repeats the focus; "UnselectModSrc" clears the source as a gesture, and every
+    // destination stops showing a modulation.
+    CallSlot<void()>(*mod, "NotifyFocusedSrc");
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"FocusedSrc(2)"}));
+    mTable.journal.clear();
+    CallSlot<void()>(*mod, "UnselectModSrc");
+    EXPECT_EQ(Writes(kCurrentSrc), (std::vector<std::string>{"begin 1", "set 1 0 notify", "end 1"}));
+    EXPECT_EQ(mod->GetCurrentSource(), -1);
     EXPECT_EQ(signals.Take(), (std::vector<std::string>{"AnyModulated(0)", "FocusedSrc(0)"}));
 }
 
