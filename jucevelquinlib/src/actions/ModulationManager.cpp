@@ -450,10 +450,7 @@ bool ModulationManager::BindCell(Role kind, std::int32_t cellId)
 {
     if (mRoleIds[kind] == -1)
         return false;
-    const auto entry = static_cast<std::int32_t>(GetRoleEntries()[kind]);
-    if (GetParamIdFromIdx(entry) == cellId)
-        return true;
-    return ParamRebind::Entry(*this, entry, cellId, GetName());
+    return ParamRebind::Entry(*this, static_cast<std::int32_t>(GetRoleEntries()[kind]), cellId, GetName());
 }
 
 float ModulationManager::ReadCell(Role kind, std::int32_t cellId, float fallback)

@@ -12,6 +12,7 @@
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/ModulationManagerDest.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,19 @@ TEST_F(ModulationManagerTest, ASelectedSourceRebindsEveryDestinationToItsCellsAn
     EXPECT_EQ(writes.back(), "end 104");
     EXPECT_GT(Value(Cell(kAmount, 1, 1)), 0.5f);
     EXPECT_EQ(Value(12), 0.5f);
+    // The pointer left a source button just before: the restoring refresh mid-drag keeps the one gesture.
+    mTable.journal.clear();
+    auto* dest2 = Find<UI::SmartComponent>("Dest2");
+    Hover(true, Find<UI::SmartComponent>("Src2"));
+    Hover(false, Find<UI::SmartComponent>("Src2"));
+    dest2->mouseDown(MouseEventAt(*dest2, 10.0f, 100.0f));
+    dest2->mouseDrag(MouseEventAt(*dest2, 10.0f, 90.0f));
+    mod->timerCallback(ModulationManager::kSourceHoverTimer);
+    dest2->mouseUp(MouseEventAt(*dest2, 10.0f, 80.0f));
+    const std::vector<std::string> held = Writes(Cell(kAmount, 1, 1));
+    EXPECT_EQ(std::count(held.begin(), held.end(), "begin 104"), 1);
+    EXPECT_EQ(std::count(held.begin(), held.end(), "end 104"), 1);
+    signals.Take();
 
     // "NotifyFocusedSrc" repeats the focus; "UnselectModSrc" clears the source as a gesture, and every
     // destination stops showing a modulation.
