@@ -170,7 +170,7 @@ public:
     void SetPresetInfoEditing(bool editing) { mPresetInfoEditing = editing; }
 
     // --- Parts, files, import and export.
-    bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart);
+    virtual bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart);
     bool SavePresetFileAndUpdatePresetList(const PresetData& preset, std::int32_t slot, bool keepVersions,
                                            bool reselect);
     // Stores imported presets as user presets under names free in the database; the list is updated.

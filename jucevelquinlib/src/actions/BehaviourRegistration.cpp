@@ -13,6 +13,9 @@
 #include "jucevelquinlib/src/actions/DiscreteConverters.h"
 #include "jucevelquinlib/src/actions/ExclusiveComboboxValue.h"
 #include "jucevelquinlib/src/actions/FunctionGenerator.h"
+#include "jucevelquinlib/src/actions/GroupVoiceManager.h"
+#include "jucevelquinlib/src/actions/ModMatrixManager.h"
+#include "jucevelquinlib/src/actions/ModulationManager.h"
 #include "jucevelquinlib/src/actions/KnobMover.h"
 #include "jucevelquinlib/src/actions/LocalPresetManager.h"
 #include "jucevelquinlib/src/actions/ResizableTabbedGroup.h"
@@ -129,6 +132,15 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("envelopepanelmanager", FromContext<EnvelopePanelManager>());
     registry.AddAction("msegpanelmanager", FromContext<MsegPanelManager>());
     registry.AddAction("env_tabbed_group", FromContext<EnvelopeTabbedGroup>());
+    // Modulation routing, the modulation matrix and voice groups.
+    registry.AddAction("modulationmanager", FromContext<ModulationManager>());
+    registry.AddAction("modmatrixmanager", FromContext<ModMatrixManager>());
+    registry.AddAction("groupvoicemanager",
+                       [](XmlNode* node, const std::string& name,
+                          UIBuilder& builder) -> std::unique_ptr<ISmartComponentListener> {
+                           return GroupVoiceManager::Create(node, name, builder.GetPresetManager(),
+                                                            builder.GetContext());
+                       });
     registry.AddComponent("localpresetcombobrowser",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
                               auto browser = std::make_unique<LocalPresetComboboxBrowser>(name);

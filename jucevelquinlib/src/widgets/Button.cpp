@@ -790,6 +790,14 @@ bool Button::CreateSignal(const std::string& name)
     return SmartComponent::CreateSignal(name);
 }
 
+void Button::SetTextColourInactive(juce::Colour colour)
+{
+    mTextColourOff = colour;
+    if (!mState)
+        ADrawable::SetForegroundColour(colour);
+    repaint();
+}
+
 bool Button::CreateSlot(const std::string& name)
 {
     // A colour slot sets the state colour, and the drawable's colour while that state shows.

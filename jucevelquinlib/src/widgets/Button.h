@@ -131,6 +131,8 @@ public:
     const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override;
     static const DeclarativeUI::AttributeRegistry& GetButtonRegistry();
 
+    // The text colour while off, shown at once when the button is off.
+    void SetTextColourInactive(juce::Colour colour);
     juce::Colour GetTextColourOn() const { return mTextColourOn; }
     juce::Colour GetTextColourOff() const { return mTextColourOff; }
     juce::Colour GetTextColourHover() const { return mTextColourHover; }
