@@ -251,8 +251,8 @@ TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBloc
 {
     struct Counted : InternalParam
     {
-        Counted(std::uint32_t id, int& alive)
-            : InternalParam(id, "P" + std::to_string(id & 0xFF), 0, std::vector<std::string>{}, "", 0.f)
+        Counted(std::uint32_t id, const std::string& name, int& alive)
+            : InternalParam(id, name, 0, std::vector<std::string>{}, "", 0.f)
             , mAlive(alive)
         {
             ++mAlive;
@@ -264,8 +264,9 @@ TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBloc
     auto block = std::make_shared<ParamBlock<Counted>>(3);
     for (std::uint32_t i = 0; i < 3; ++i)
         mStore.Model().Append(2, false,
-                              std::shared_ptr<BaseParameter>(block, &block->Emplace(MakeGlobalParamId(2, i), alive)));
-    EXPECT_THROW(block->Emplace(MakeGlobalParamId(2, 3), alive), std::length_error);
+                              std::shared_ptr<BaseParameter>(
+                                  block, &block->Emplace(MakeGlobalParamId(2, i), "P" + std::to_string(i), alive)));
+    EXPECT_THROW(block->Emplace(MakeGlobalParamId(2, 3), "P3", alive), std::length_error);
     EXPECT_EQ(alive, 3) << "a full block builds nothing more";
 
     const ParameterModel& model = mStore.Model();
