@@ -247,6 +247,58 @@ TEST_F(ParameterStoreTest, TheModelFindsEachParameterBySlotKindAndPositionAndNot
     EXPECT_TRUE(gone.expired());
 }
 
+TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBlocksLastEntry)
+{
+    struct Counted : InternalParam
+    {
+        Counted(std::uint32_t id, const std::string& name, int& alive)
+            : InternalParam(id, name, 0, std::vector<std::string>{}, "", 0.f)
+            , mAlive(alive)
+        {
+            ++mAlive;
+        }
+        ~Counted() override { --mAlive; }
+        int& mAlive;
+    };
+    int alive = 0;
+    auto block = std::make_shared<ParamBlock<Counted>>(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        mStore.Model().Append(2, false,
+                              std::shared_ptr<BaseParameter>(
+                                  block, &block->Emplace(MakeGlobalParamId(2, i), "P" + std::to_string(i), alive)));
+    EXPECT_THROW(block->Emplace(MakeGlobalParamId(2, 3), "P3", alive), std::length_error);
+    EXPECT_EQ(alive, 3) << "a full block builds nothing more";
+
+    const ParameterModel& model = mStore.Model();
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        BaseParameter* param = model.Find(MakeGlobalParamId(2, i));
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(param->GetId(), MakeGlobalParamId(2, i));
+    }
+    // A rename and a listener go to the parameter's own extras, not to its neighbours.
+    BaseParameter& middle = *model.Find(MakeGlobalParamId(2, 1));
+    middle.SetName("Renamed");
+    Recorder listener;
+    middle.AddListener(&listener);
+    middle.SetParamValue(ParamValue(0.25f), kOriginHost, kNotifyAlways);
+    EXPECT_EQ(middle.GetName(), "Renamed");
+    EXPECT_EQ(model.Find(MakeGlobalParamId(2, 0))->GetName(), "P0");
+    EXPECT_EQ(model.Find(MakeGlobalParamId(2, 2))->GetName(), "P2");
+    EXPECT_EQ(listener.mHeard.size(), 1u);
+    EXPECT_TRUE(middle.RemoveListener(&listener));
+
+    // One entry held elsewhere keeps the whole block; the last one lets it go.
+    std::weak_ptr<ParamBlock<Counted>> gone = block;
+    block.reset();
+    std::shared_ptr<BaseParameter> held = model.InSlot(2, false)[2];
+    mStore.Model().Clear(2, false);
+    EXPECT_EQ(alive, 3);
+    held.reset();
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(ParameterStoreTest, HostValuesHopAsTheLastOneSetAndOtherValuesInTheOrderSet)
 {
     const std::uint32_t mix = Add("Mix", false, ParamValue(0.5f));

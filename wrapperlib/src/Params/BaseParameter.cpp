@@ -25,16 +25,15 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
-    if (!mListeners)
-        mListeners = std::make_unique<std::vector<IParamListener*>>();
-    if (std::find(mListeners->begin(), mListeners->end(), listener) == mListeners->end())
-        mListeners->push_back(listener);
+    std::vector<IParamListener*>& listeners = GetExtras().mListeners;
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
     static std::vector<IParamListener*> none;
-    std::vector<IParamListener*>& listeners = mListeners ? *mListeners : none;
+    std::vector<IParamListener*>& listeners = mExtras ? mExtras->mListeners : none;
     const auto found = listener ? std::find(listeners.begin(), listeners.end(), listener) : listeners.end();
     if (found == listeners.end())
     {
@@ -56,7 +55,7 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
 template <typename Call>
 void BaseParameter::ForEachListener(Call call)
 {
-    if (!mListeners)
+    if (!mExtras || mExtras->mListeners.empty())
         return;
     struct Depth
     {
@@ -74,7 +73,7 @@ void BaseParameter::ForEachListener(Call call)
             param.mNotifying = false;
             if (param.mHasRemovedListeners)
             {
-                auto& listeners = *param.mListeners;
+                auto& listeners = param.mExtras->mListeners;
                 listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
                 param.mHasRemovedListeners = false;
             }
@@ -82,10 +81,12 @@ void BaseParameter::ForEachListener(Call call)
     } depth(*this);
 
     // Listeners added meanwhile hear of the next change; removed ones are skipped.
-    const std::size_t count = mListeners->size();
+    // The extras stay while the parameter lives; the list may grow meanwhile, so it is indexed.
+    const std::vector<IParamListener*>& listeners = mExtras->mListeners;
+    const std::size_t count = listeners.size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        IParamListener* listener = (*mListeners)[i];
+        IParamListener* listener = listeners[i];
         if (listener)
             call(listener);
     }
@@ -115,24 +116,24 @@ void BaseParameter::RemoveListenerForward(IParamListener* listener)
     RemoveListener(listener);
 }
 
-// A text of the parameter's own, changed in place once it has one; the kept text is never written.
-std::string& BaseParameter::OwnText(std::string OwnTexts::*text)
+BaseParameter::Extras& BaseParameter::GetExtras()
 {
-    if (!mOwnTexts)
-        mOwnTexts = std::make_unique<OwnTexts>();
-    return (*mOwnTexts).*text;
+    if (!mExtras)
+        mExtras = std::make_unique<Extras>();
+    return *mExtras;
 }
 
+// The own text is changed in place once there is one; the kept text is never written.
 void BaseParameter::SetName(const std::string& name)
 {
-    std::string& own = OwnText(&OwnTexts::mName);
+    std::string& own = GetExtras().mName;
     own = name;
     mName = &own;
 }
 
 void BaseParameter::SetUnit(const std::string& unit)
 {
-    std::string& own = OwnText(&OwnTexts::mUnit);
+    std::string& own = GetExtras().mUnit;
     own = unit;
     mUnit = &own;
 }

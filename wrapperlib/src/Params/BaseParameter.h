@@ -61,33 +61,33 @@ protected:
     template <typename Call>
     void ForEachListener(Call call);
 
+    // What few parameters have, made on the first need: listeners, and a name or unit of its own after a
+    // rename or change of unit. Listeners are kept in the order added; removal while notifying leaves a
+    // null entry, swept when the outermost notification ends, so that the loops running meanwhile stay valid.
+    struct Extras
+    {
+        std::vector<IParamListener*> mListeners;
+        std::string mName;
+        std::string mUnit;
+    };
+
     // Ordered for size: an instance holds thousands of parameters.
     const std::string* mName; // the kept text, or the own one after a rename
-    // In the order added, made with the first one: most parameters have none. Removal while notifying
-    // leaves a null entry, swept when the outermost notification ends, so that the loops running meanwhile
-    // stay valid.
-    std::unique_ptr<std::vector<IParamListener*>> mListeners;
+    std::unique_ptr<Extras> mExtras;
     const std::vector<std::string>* mItemNames; // kept
     const std::string* mUnit;                   // the kept text, or the own one after a change
     ParamValue mValue;
     std::uint32_t mId;
     std::int32_t mKind;
     float mDefaultNormalized;
-    bool mNotifying = false;
-    bool mHasChanged = false;
 
 private:
-    // A parameter's own name and unit, made on the first rename or change of unit.
-    struct OwnTexts
-    {
-        std::string mName;
-        std::string mUnit;
-    };
-    std::string& OwnText(std::string OwnTexts::*text);
+    Extras& GetExtras();
 
-    bool mHasRemovedListeners = false;
     int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
-    std::unique_ptr<OwnTexts> mOwnTexts;
+    bool mNotifying = false;
+    bool mHasChanged = false;
+    bool mHasRemovedListeners = false;
 };
 
 class InternalParam : public BaseParameter

@@ -4,7 +4,9 @@
 // in its list is its position in the id.
 //
 // A list holds shared owners: the host glue hands in objects whose life its own reference counting
-// ends (the owner's deleter releases them), internal parameters are plain objects.
+// ends (the owner's deleter releases them), internal parameters are plain objects. A slot's host
+// parameters live side by side in one ParamBlock, each entry an owner of the whole block: an instance
+// holds thousands of them, and one allocation and one count for all spare a block and a count each.
 //
 // Thread: the lists change on the message thread while nothing reads them elsewhere (initialisation,
 // slot loads); Find and Count from any thread otherwise.
@@ -13,12 +15,51 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Velquin {
 namespace WrapperLib {
 
 class BaseParameter;
+
+// Room for a fixed number of parameters of one type, built in order and destroyed with the block.
+template <typename T>
+class ParamBlock
+{
+public:
+    explicit ParamBlock(std::size_t capacity)
+        : mItems(static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t(alignof(T)))))
+        , mCapacity(capacity)
+    {
+    }
+    ~ParamBlock()
+    {
+        while (mCount > 0)
+            mItems[--mCount].~T();
+        ::operator delete(mItems, std::align_val_t(alignof(T)));
+    }
+    ParamBlock(const ParamBlock&) = delete;
+    ParamBlock& operator=(const ParamBlock&) = delete;
+
+    // Builds the next one; throws std::length_error once the block is full.
+    template <typename... Args>
+    T& Emplace(Args&&... args)
+    {
+        if (mCount == mCapacity)
+            throw std::length_error("ParamBlock full");
+        T* item = new (mItems + mCount) T(std::forward<Args>(args)...);
+        ++mCount;
+        return *item;
+    }
+
+private:
+    T* mItems;
+    std::size_t mCapacity;
+    std::size_t mCount = 0;
+};
 
 class ParameterModel
 {

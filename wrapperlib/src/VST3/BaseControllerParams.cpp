@@ -86,16 +86,17 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 
     const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
     model.Clear(slot, false, vstCount);
+    const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
     for (std::uint32_t i = 0; i < vstCount; ++i)
     {
         const std::uint32_t id = MakeGlobalParamId(slot, i);
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
         CheckDescriptorName(desc);
         // Slot 0's are the host's: the host services answer from the model.
-        model.Append(slot, false,
-                     std::make_shared<VstParam>(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit,
-                                                DefaultFloat(desc), desc.mVstFlags, desc.GetItems().mItemNames,
-                                                desc.mVstUnitId, desc.mMapping));
+        VstParam& param = block->Emplace(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit,
+                                         DefaultFloat(desc), desc.mVstFlags, desc.GetItems().mItemNames,
+                                         desc.mVstUnitId, desc.mMapping);
+        model.Append(slot, false, std::shared_ptr<BaseParameter>(block, &param));
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)

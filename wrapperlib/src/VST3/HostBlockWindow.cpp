@@ -1,6 +1,9 @@
 #include "wrapperlib/src/VST3/HostBlockWindow.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -60,7 +63,7 @@ void HostBlockWindow::ChangesWindow::Select(IParameterChanges* source, std::int3
         IParamValueQueue* queue = source->getParameterData(i);
         if (!queue)
             continue;
-        QueueWindow& window = mQueues[static_cast<std::size_t>(mCount)];
+        QueueWindow& window = QueueAt(mCount);
         window.Select(queue, start, end);
         if (window.getPointCount() > 0)
             ++mCount;
@@ -74,7 +77,22 @@ int32 PLUGIN_API HostBlockWindow::ChangesWindow::getParameterCount()
 
 IParamValueQueue* PLUGIN_API HostBlockWindow::ChangesWindow::getParameterData(int32 index)
 {
-    return index >= 0 && index < mCount ? &mQueues[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < mCount ? &QueueAt(index) : nullptr;
+}
+
+HostBlockWindow::QueueWindow& HostBlockWindow::ChangesWindow::QueueAt(std::int32_t index)
+{
+    auto* queues = reinterpret_cast<QueueWindow*>(mQueueBytes);
+    for (; mBuilt <= index; ++mBuilt)
+        new (&queues[mBuilt]) QueueWindow();
+    return *std::launder(&queues[index]);
+}
+
+HostBlockWindow::ChangesWindow::~ChangesWindow()
+{
+    auto* queues = reinterpret_cast<QueueWindow*>(mQueueBytes);
+    while (mBuilt > 0)
+        std::launder(&queues[--mBuilt])->~QueueWindow();
 }
 
 IParamValueQueue* PLUGIN_API HostBlockWindow::ChangesWindow::addParameterData(const ParamID&, int32& index)
@@ -130,6 +148,20 @@ tresult PLUGIN_API HostBlockWindow::EventsWindow::addEvent(Event& e)
 // --- The block.
 
 HostBlockWindow::HostBlockWindow() = default;
+
+void* HostBlockWindow::operator new(std::size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    return pages;
+}
+
+void HostBlockWindow::operator delete(void* object, std::size_t bytes)
+{
+    if (object)
+        munmap(object, bytes);
+}
 
 std::int32_t HostBlockWindow::SelectBuses(const AudioBusBuffers* source, std::int32_t count, std::int32_t start,
                                           std::array<AudioBusBuffers, kMaxBuses>& buses,

@@ -6,13 +6,15 @@
 // call; longer host blocks are run through it window by window.
 //
 // Thread: audio. Nothing here allocates: every table is a fixed member, so one object is created up
-// front and reused for every block.
+// front and reused for every block. It lives in zero pages of its own, so the tables cost resident memory
+// only as far as blocks reach into them: queue views are built on first use, event indexes left unset.
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Velquin {
@@ -38,6 +40,10 @@ public:
 
     HostBlockWindow();
     HostBlockWindow(const HostBlockWindow&) = delete;
+    // Fresh pages from the system (not the heap, whose blocks earlier owners wrote all over); throws
+    // std::bad_alloc without them. Not on the audio thread.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* object, std::size_t bytes);
     HostBlockWindow& operator=(const HostBlockWindow&) = delete;
 
     // Fills `window` as the view of `block` for [start, start + length). The view stays valid until the
@@ -76,8 +82,14 @@ private:
                                                                       Steinberg::int32& index) SMTG_OVERRIDE;
         VELQUIN_WINDOW_FUNKNOWN
 
+        ~ChangesWindow();
+
     private:
-        std::array<QueueWindow, kMaxParamQueues> mQueues;
+        // The view at `index`, built when first reached (a placement, no allocation).
+        QueueWindow& QueueAt(std::int32_t index);
+
+        alignas(QueueWindow) unsigned char mQueueBytes[sizeof(QueueWindow) * kMaxParamQueues];
+        std::int32_t mBuilt = 0;
         std::int32_t mCount = 0;
     };
 

@@ -14,6 +14,9 @@
 namespace Velquin {
 namespace WrapperLib {
 
+// Thousands per instance: the layout above keeps them small (x86-64).
+static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 112, "VstParam grew");
+
 namespace {
 
 using Steinberg::Vst::TChar;
@@ -81,12 +84,18 @@ VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name,
                    float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
     : BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
+    , mFlags(flags)
     , mMapping(&KeepMapping(mapping))
     , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
-    , mFlags(flags)
     , mUnitId(unitId)
 {
     mValue = defaultNormalized;
+}
+
+VstParam::~VstParam()
+{
+    if (mOwnsMapping)
+        delete mMapping.load(std::memory_order_relaxed);
 }
 
 const Velquin::ParamValue& VstParam::GetParamValue()
@@ -109,13 +118,14 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 
 void VstParam::SetMapping(const MappingTools::Mapping& mapping)
 {
-    if (mOwnMapping)
+    if (mOwnsMapping)
     {
-        *mOwnMapping = mapping;
+        *const_cast<MappingTools::Mapping*>(mMapping.load(std::memory_order_relaxed)) = mapping;
         return;
     }
-    mOwnMapping = std::make_unique<MappingTools::Mapping>(mapping);
-    mMapping.store(mOwnMapping.get(), std::memory_order_release);
+    auto own = std::make_unique<MappingTools::Mapping>(mapping);
+    mMapping.store(own.release(), std::memory_order_release);
+    mOwnsMapping = true;
 }
 
 void VstParam::SetName(const std::string& name)

@@ -27,6 +27,9 @@ public:
     VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
              float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
              std::int32_t unitId, const MappingTools::Mapping& mapping);
+    ~VstParam() override;
+    VstParam(const VstParam&) = delete;
+    VstParam& operator=(const VstParam&) = delete;
 
     // The normalised value, as a float.
     const Velquin::ParamValue& GetParamValue() override;
@@ -59,12 +62,13 @@ public:
 private:
     bool IsDiscrete() const { return mKind != 0; }
 
-    // The process's copy of the mapping built with (SharedTexts.h), or the own one once set; a reader on
-    // another thread keeps a valid mapping while it is replaced.
-    std::atomic<const MappingTools::Mapping*> mMapping;
-    std::unique_ptr<MappingTools::Mapping> mOwnMapping;
-    std::atomic<double> mNormalized{0.0};
+    // Ordered for size, after the base's last fields: an instance holds thousands of parameters.
+    bool mOwnsMapping = false;
     std::int32_t mFlags;
+    // The process's copy of the mapping built with (SharedTexts.h), or the own one once set (then owned);
+    // a reader on another thread keeps a valid mapping while it is replaced.
+    std::atomic<const MappingTools::Mapping*> mMapping;
+    std::atomic<double> mNormalized{0.0};
     std::int32_t mUnitId;
 };
 

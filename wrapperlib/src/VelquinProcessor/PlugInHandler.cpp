@@ -275,10 +275,10 @@ bool PlugInHandler::Init(void* /*ignored*/, bool legacy)
                                "ERROR : mProcessor->GetInfo().mParameterNumber empty !", false, false);
 
     mInfo = CopyInfo(*engineInfo, DetectInterfaceVersion(mProcessor), legacy);
-    mFeedbackBuffers.assign(mInfo.mFeedbackStreams, std::array<float, kFeedbackBufferSize>{});
+    mFeedbackBuffers = ZeroPagesArray<float>(static_cast<size_t>(mInfo.mFeedbackStreams) * kFeedbackBufferSize);
     mFeedbackTable.clear();
-    for (auto& buffer : mFeedbackBuffers)
-        mFeedbackTable.push_back(buffer.data());
+    for (uint32_t s = 0; s < mInfo.mFeedbackStreams; ++s)
+        mFeedbackTable.push_back(mFeedbackBuffers.data() + static_cast<size_t>(s) * kFeedbackBufferSize);
 
     if (mInfo.mInterfaceVersion < 2 || mRebufferizer.Init(mInfo))
     {

@@ -7,6 +7,7 @@
 // Init, SetUpProcessing on the controller's thread while no block runs for the slot; the parameter
 // forwarders from the controller's thread or the audio thread; LogFromEngine and DumpData from
 // within the engine's own operations.
+#include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/Rebufferizer.h"
 
@@ -83,7 +84,7 @@ public:
     bool IsInitialized() const { return mInitialized.load(std::memory_order_acquire); }
     const std::string& GetEngineName() const { return mEngineName; }
     Processor::IProcessor* GetProcessor() const { return mProcessor; }
-    uint32_t GetFeedbackStreamCount() const { return static_cast<uint32_t>(mFeedbackBuffers.size()); }
+    uint32_t GetFeedbackStreamCount() const { return static_cast<uint32_t>(mFeedbackTable.size()); }
     float** GetFeedbackBuffers() { return mFeedbackTable.empty() ? nullptr : mFeedbackTable.data(); }
     Rebufferizer& GetRebufferizer() { return mRebufferizer; }
     const std::map<uint32_t, Processor::ProcessorParamInfo>& GetParamInfoById() const { return mParamInfoById; }
@@ -120,7 +121,8 @@ private:
     std::atomic<bool> mInitialized{false};
     Processor::ProcessorInfo mInfo;
     Rebufferizer mRebufferizer;
-    std::vector<std::array<float, kFeedbackBufferSize>> mFeedbackBuffers;
+    // Zero pages: an engine writes a block's worth, so the rest never becomes resident.
+    ZeroPagesArray<float> mFeedbackBuffers;
     std::vector<float*> mFeedbackTable;
     // Set when Terminate released the Rebufferizer's arrays: no block runs until the next Init.
     std::atomic<bool> mProcessBlocked{false};
