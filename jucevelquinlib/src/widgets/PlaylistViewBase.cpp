@@ -209,8 +209,15 @@ void PlaylistViewBase::ApplyRowStyle(PlaylistRowButton& row, bool isHeader)
     look.textColourOn = text;
     Button::SetToggleAttributes(caret.get(), look);
     caret->SetFont(row.GetEffectiveFont());
-    // The carets are glyphs of the icon font.
-    caret->SetFontByName(kCaretFont);
+    // The carets are glyphs of the icon font; without it the row's font draws them.
+    try
+    {
+        caret->SetFontByName(kCaretFont);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kWarning, "Playlist carets: ", e.what());
+    }
     caret->SetText(kFoldedGlyph);
     caret->SetForegroundColour(text);
     caret->SetHoverColour(juce::Colours::transparentBlack);

@@ -229,8 +229,9 @@ TEST_F(PlaylistComponentTest, RenamesGoThroughTheControllerAfterTheEvent)
     row->GetEditor()->GetEditor().setText("Set");
     row->GetEditor()->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     Settle();
-    EXPECT_FALSE(row->IsEditing());
     Settle();
+    // The rename rebuilt the rows: the header shows the new name, not in editing.
+    EXPECT_FALSE(mList->GetRow(3)->IsEditing());
     EXPECT_EQ(PlaylistNames(), (Names{"Live", "Set"}));
     // Escape keeps the name.
     mList->StartRenaming(0);
