@@ -21,6 +21,8 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/SimpleBrowserToolbarPreset.h"
 // The info panel.
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetInfoViewer.h"
+// The playlists' list.
+#include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistComponent.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -136,6 +138,18 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   return nullptr;
                               return BrowserViews::PresetInfoViewer::Create(node, name, builder.GetContext(),
                                                                             builder.GetPresetManager());
+                          });
+
+    // The playlists' list; the browser attaches it to the playlists.
+    registry.AddComponent("playlistcomponent",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              auto list = std::make_unique<BrowserViews::PlaylistComponent>(
+                                  name, builder.GetPresetManager(),
+                                  static_cast<std::int32_t>(builder.GetContext().mSlotIndex));
+                              list->ReadAttributes(node, builder.GetContext());
+                              return list.release();
                           });
 }
 

@@ -5,6 +5,7 @@
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistComponent.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ResultList.h"
@@ -210,6 +211,7 @@ void PresetBrowserContainer::InitAfterAllGUILoaded(juce::Component* root)
     mMessagePopup = root ? dynamic_cast<MessagePopup*>(FindDescendantComponent(*root, "MessagePopup")) : nullptr;
     if (!mMessagePopup)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found  in PresetBrowser");
+    AttachPlaylistList(root);
     if (mPresetManager)
         mPresetManager->SetBrowseFeedback(1.0f);
 }
@@ -328,6 +330,30 @@ void PresetBrowserContainer::EmitNewPresetToDisplay()
 void PresetBrowserContainer::ExpandFilter(SmartFilledController& filter, int value)
 {
     filter.SetExpanded(value > 0);
+}
+
+void PresetBrowserContainer::AttachPlaylistList(juce::Component* root)
+{
+    auto* list = root ? dynamic_cast<BrowserViews::PlaylistComponent*>(FindDescendantComponent(*root, "Playlists Filter"))
+                      : nullptr;
+    if (list == nullptr)
+        return;
+    if (list->GetController() != nullptr)
+    {
+        list->AttachController(nullptr);
+        list->RebuildRows();
+    }
+    PlaylistController* playlists = nullptr;
+    try
+    {
+        playlists = dynamic_cast<PlaylistController*>(&mController->GetPlaylistController());
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kBrowser, CLog::kWarning, "The playlists' list stays empty: ", e.what());
+    }
+    list->AttachController(playlists);
+    list->RebuildRows();
 }
 
 void PresetBrowserContainer::FoldPlaylistsPane()

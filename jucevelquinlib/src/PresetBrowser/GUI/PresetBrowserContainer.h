@@ -69,6 +69,8 @@ private:
     void BindChildren();
     void Unbind();
     void FoldPlaylistsPane();
+    // Joins the playlists' list "Playlists Filter" to the playlists, leaving any earlier ones.
+    void AttachPlaylistList(juce::Component* root);
     void ExpandFilter(SmartFilledController& filter, int value);
     void EmitNewPresetToDisplay();
     // The named descendant of that class, depth first, first match of the name.

@@ -1,4 +1,5 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistComponent.h"
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
@@ -400,10 +401,14 @@ void PresetResultList::itemDragMove(const SourceDetails& details)
     });
 }
 
-void PresetResultList::itemDropped(const SourceDetails&)
+void PresetResultList::itemDropped(const SourceDetails& details)
 {
-    // The playlist list that would remove its dropped entries is not part of this editor yet.
     mDragOver = false;
+    // Rows dragged out of the playlists are removed from them, after the list's question.
+    Guarded("itemDropped", [&] {
+        if (auto* playlists = dynamic_cast<BrowserViews::PlaylistComponent*>(details.sourceComponent.get()))
+            playlists->DeleteCurrentSelection();
+    });
 }
 
 // ---- Building and drawing ----

@@ -72,8 +72,9 @@ inline Names FilesBelow(const std::string& folder)
 class PlaylistFixture : public PresetRootFixture
 {
 protected:
-    PlaylistFixture()
-        : PresetRootFixture("database error\npreset error\ninit error\ngui error\ninternal error\n")
+    explicit PlaylistFixture(
+        const std::string& logConf = "database error\npreset error\ninit error\ngui error\ninternal error\n")
+        : PresetRootFixture(logConf)
         , mDb(DbPath(), kSQLiteLibraryName, false)
     {
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
