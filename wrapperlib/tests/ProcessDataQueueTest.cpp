@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace EngineTest;
 using Velquin::WrapperLib::AudioThreadDrops;
@@ -174,6 +177,43 @@ TEST(ProcessDataQueueTest, FeedbackStreamHoldsTwoHundredMillisecondsOfValues)
     stream.SetSampleRate(44100.f);
     EXPECT_EQ(stream.GetCapacity(), 8820u);
     EXPECT_EQ(stream.Read(read.data(), read.size()), 0u);
+}
+
+// A display reads while the audio thread writes: every value arrives once, in order, none torn.
+TEST(FeedbackStreamTsan, AReaderSeesEveryValueInOrderWhileTheAudioThreadWrites)
+{
+    FeedbackStream stream;
+    stream.SetSampleRate(8000.f); // 1,600 values: the writer often finds it full
+    constexpr int kTotal = 200000;
+    std::thread audio([&stream] {
+        float block[64];
+        int next = 0;
+        while (next < kTotal)
+        {
+            const int count = std::min(64, kTotal - next);
+            for (int i = 0; i < count; ++i)
+                block[i] = static_cast<float>(next + i);
+            next += static_cast<int>(stream.Write(block, static_cast<size_t>(count)));
+            if (next % 4096 < 64)
+                std::this_thread::yield();
+        }
+    });
+    std::vector<float> read(700);
+    int expected = 0;
+    bool inOrder = true;
+    while (expected < kTotal && inOrder)
+    {
+        const size_t waiting = stream.GetWaiting();
+        const size_t got = stream.Read(read.data(), std::min(waiting + 1, read.size()));
+        for (size_t i = 0; i < got && inOrder; ++i)
+            inOrder = read[i] == static_cast<float>(expected++);
+        if (got == 0)
+            std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_TRUE(inOrder) << "value " << expected - 1 << " out of order";
+    EXPECT_EQ(expected, kTotal);
+    EXPECT_EQ(stream.GetWaiting(), 0u);
 }
 
 TEST(ProcessDataQueueTest, ResizingFeedbackStreamsKeepsTheAddressesOfThoseThatStay)
