@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace Velquin::JuceVelquinLib::ParamWrites {
@@ -33,14 +34,40 @@ inline DeclarativeUI::IParameterController* BoundController(DeclarativeUI::IView
     }
 }
 
+// Begin now, end when the write's scope goes, whether the write returned or threw: the host never keeps
+// an edit open.
+class Gesture
+{
+public:
+    explicit Gesture(DeclarativeUI::IParameterController& controller) : mController(controller)
+    {
+        mController.BeginEdit();
+    }
+    ~Gesture()
+    {
+        try
+        {
+            mController.EndEdit();
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kParameters, CLog::kError, "Closing an edit failed: ", e.what());
+        }
+    }
+    Gesture(const Gesture&) = delete;
+    Gesture& operator=(const Gesture&) = delete;
+
+private:
+    DeclarativeUI::IParameterController& mController;
+};
+
 inline bool WriteValue(DeclarativeUI::IViewControlled& view, std::int32_t id, float value, bool notify)
 {
     DeclarativeUI::IParameterController* controller = BoundController(view, id);
     if (controller == nullptr)
         return false;
-    controller->BeginEdit();
+    const Gesture gesture(*controller);
     controller->SetValue(value, notify);
-    controller->EndEdit();
     return true;
 }
 
@@ -50,9 +77,8 @@ inline bool WriteData(DeclarativeUI::IViewControlled& view, std::int32_t id, con
     DeclarativeUI::IParameterController* controller = BoundController(view, id);
     if (controller == nullptr)
         return false;
-    controller->BeginEdit();
+    const Gesture gesture(*controller);
     controller->SetData(data, size, notify);
-    controller->EndEdit();
     return true;
 }
 
