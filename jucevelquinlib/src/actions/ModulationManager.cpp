@@ -684,6 +684,19 @@ void ModulationManager::onSmartComponentMouseExit(SmartComponent* component, con
 void ModulationManager::timerCallback(int timerId)
 {
     stopTimer(timerId);
+    // A hover preview that fails is logged and dropped: nothing leaves JUCE's timer.
+    try
+    {
+        ShowHovered(timerId);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "[ModulationManager] ", GetName(), ": ", e.what());
+    }
+}
+
+void ModulationManager::ShowHovered(int timerId)
+{
     if (timerId == kSourceHoverTimer)
     {
         if (mHoveredSource != -1)

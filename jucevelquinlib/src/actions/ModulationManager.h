@@ -134,6 +134,8 @@ public:
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
     void onSmartComponentDestroyed(DeclarativeUI::SmartComponent* component) override;
     void timerCallback(int timerId) override;
+    // The hover preview the timer shows.
+    void ShowHovered(int timerId);
 
     void ShowSource(std::int32_t source);
     void ShowDestination(std::int32_t destination);
