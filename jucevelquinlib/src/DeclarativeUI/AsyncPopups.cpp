@@ -11,6 +11,7 @@
 #undef KeyRelease
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -256,6 +257,28 @@ void LaunchChooser(juce::Component& owner, const std::string& title, const juce:
     chooser->launchAsync(flags, [chooser, guarded](const juce::FileChooser& done) { guarded(done.getResult()); });
 }
 
+#ifdef VELQUIN_TEST_CHOOSER_ANSWERS
+// Test trees only: a host test answers the plug-in's file choosers with the paths of the environment
+// variable VELQUIN_TEST_FILE_CHOICES, joined with '|' and taken in turn (relative to the working folder; an
+// empty one, or none left, cancels). The question and the answer go to the log, so the test sees who asked.
+bool AnswerFromTestList(const std::string& title, const AsyncPopups::FileAnswer& answer)
+{
+    const char* list = std::getenv("VELQUIN_TEST_FILE_CHOICES");
+    if (list == nullptr)
+        return false;
+    static int taken = 0;
+    const juce::StringArray paths = juce::StringArray::fromTokens(juce::String::fromUTF8(list), "|", "");
+    const juce::String path = taken < paths.size() ? paths[taken] : juce::String();
+    ++taken;
+    const juce::File file = path.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    VLOG(LogChannel::kGui, CLog::kNotice, "file chooser \"", title, "\" answered by the test: ",
+         file.getFullPathName().toStdString());
+    // Later, as a chooser answers.
+    juce::MessageManager::callAsync([answer, file] { answer(file); });
+    return true;
+}
+#endif
+
 } // namespace
 
 void AsyncPopups::SetChooserPresenter(ChooserPresenter* presenter)
@@ -271,6 +294,10 @@ void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, c
         gChooserPresenter->Present(title, start, patterns, save, Guarded<const juce::File&>(owner, 0, std::move(answer)));
         return;
     }
+#ifdef VELQUIN_TEST_CHOOSER_ANSWERS
+    if (AnswerFromTestList(title, Guarded<const juce::File&>(owner, 0, answer)))
+        return;
+#endif
     const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode)
                       | juce::FileBrowserComponent::canSelectFiles;
