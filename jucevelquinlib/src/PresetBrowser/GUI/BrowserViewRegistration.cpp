@@ -23,6 +23,10 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetInfoViewer.h"
 // The playlists' list.
 #include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistComponent.h"
+// The stage view of the playlists and the drag helper around the playlists' pane.
+#include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistLivePanel.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistWorkflowEnhancer.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -150,6 +154,30 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                                   static_cast<std::int32_t>(builder.GetContext().mSlotIndex));
                               list->ReadAttributes(node, builder.GetContext());
                               return list.release();
+                          });
+
+    // The stage view of the playlists and the drag helper around the playlists' pane.
+    registry.AddComponent("liveplaylistpanel",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              IPresetManager* manager = builder.GetPresetManager();
+                              auto* browser = manager != nullptr && manager->HasPresetBrowserController()
+                                                  ? dynamic_cast<PresetBrowserController*>(
+                                                        &manager->GetPresetBrowserController())
+                                                  : nullptr;
+                              if (browser == nullptr)
+                                  throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+                              auto panel = std::make_unique<BrowserViews::PlaylistLivePanel>(
+                                  name, &static_cast<PlaylistController&>(browser->GetPlaylistController()));
+                              panel->ReadAttributes(node, builder.GetContext());
+                              return panel.release();
+                          });
+    registry.AddComponent("playlist-workflow-enhancer",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return BrowserViews::PlaylistWorkflowEnhancer::Create(node, name, builder.GetContext());
                           });
 }
 
