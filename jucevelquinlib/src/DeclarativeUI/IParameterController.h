@@ -61,6 +61,8 @@ public:
     // The parameter's kind: the host may automate it; it counts for the preset; it is the bypass.
     virtual bool CanAutomate() const = 0;
     virtual bool AffectsPreset() const = 0;
+    // Part of the plug-in's state (what a setting comparison or a state copy takes): the same test.
+    bool IsStateParameter() const { return AffectsPreset(); }
     virtual bool IsBypass() const = 0;
     virtual bool IsDataParameter() const = 0;
     // A data parameter whose size follows its value (a name); a fixed-size one refuses longer data.

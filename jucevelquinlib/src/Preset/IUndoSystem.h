@@ -36,6 +36,10 @@ public:
     virtual bool CanRedo() const = 0;
     // A go-to is running (or the history is being cleared); nothing is recorded meanwhile.
     virtual bool IsBusy() const = 0;
+    // The recording switch and the applying state under the names the actions use.
+    bool IsRecording() const { return IsEnabled(); }
+    void SetRecording(bool recording) { SetEnabled(recording); }
+    bool IsApplying() const { return IsBusy(); }
     virtual void Clear() = 0;
     virtual void GoToTransaction(std::uint32_t index) = 0;
     // The changes up to EndTransaction form one transaction under this name.
