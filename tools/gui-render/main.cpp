@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -118,6 +119,10 @@ bool PrepareDataHome(const Options& options)
         std::cerr << "cannot copy the engine " << options.engine << ": " << error.message() << "\n";
         return false;
     }
+    // The first-start invitation counts as shown: it would cover the view.
+    const fs::path preferences = home / "Velquin" / "TESSARIN-Q" / "tmp";
+    fs::create_directories(preferences, error);
+    std::ofstream(preferences / "plugin.pref.xml") << R"(<rootnode><gui name="StartTutoOnLaunch" value="0"/></rootnode>)";
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_DESKTOP_DIR", (home / "Desktop").c_str(), 1);
     return true;

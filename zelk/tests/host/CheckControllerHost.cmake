@@ -7,13 +7,14 @@
 #         [-DIMAGECOMPARE=<velquin-image-compare> -DAPPROVED=<folder of approved PNGs>]
 #         -P CheckControllerHost.cmake
 # "@BUNDLE@" in the arguments stands for the copy. HOME and the XDG folders point into WORKDIR; ENGINE and
-# PRESETS go where the plug-in looks for them there. Every run starts in WORKDIR. "@WORKDIR@" in the
+# PRESETS go where the plug-in looks for them there; each home's preferences say that the first-start
+# invitation was shown ("StartTutoOnLaunch" 0). Every run starts in WORKDIR. "@WORKDIR@" in the
 # expected lines stands for WORKDIR.
 # Lines of EXPECTED: "key: value" must be printed as such; "~ text" must appear in some line;
 # "= N text" must appear in exactly N lines; "! text" must appear nowhere; "#" starts a comment.
 # They check the ARGS run until the first of these steps, then the last "@ run" before them:
 #   "@ run <arg> <arg>..."        runs velquin-host again (exit status 0)
-#   "@ write <file> <text>"       writes the text into a file
+#   "@ write <file> <text>"       writes the text into a file (a plugin.pref.xml keeps the seed below)
 #   "@ head <bytes> <from> <to>"  copies the first bytes of a file
 #   "@ readonly"                  makes the copy read-only (chmod -R a-w) and lists it, with times
 #   "@ unchanged"                 the copy's listing must equal the one "@ readonly" made
@@ -72,10 +73,34 @@ endif()
 if(DEFINED REMOVE)
   file(REMOVE "${copy}/${REMOVE}")
 endif()
+# The product's first-start invitation would cover every test's first screen: a home's preferences say it
+# was shown already. A test of the invitation removes the file first.
+set(seen_invitation [[<gui name="StartTutoOnLaunch" value="0"/>]])
+function(seed_preferences file)
+  set(text "")
+  if(EXISTS "${file}")
+    file(READ "${file}" text)
+  endif()
+  string(FIND "${text}" "StartTutoOnLaunch" at)
+  if(NOT at EQUAL -1)
+    return()
+  endif()
+  string(FIND "${text}" "</rootnode>" end)
+  if(end EQUAL -1)
+    set(text "<rootnode>${seen_invitation}</rootnode>")
+  else()
+    string(SUBSTRING "${text}" 0 ${end} head)
+    set(text "${head}${seen_invitation}</rootnode>")
+  endif()
+  file(WRITE "${file}" "${text}")
+endfunction()
+
 # HOME and the XDG folders below WORKDIR/<dir>, with the engine where the plug-in looks for it.
 function(use_home dir)
   set(data "${WORKDIR}/${dir}/.local/share")
   file(MAKE_DIRECTORY "${data}" "${WORKDIR}/${dir}/Desktop")
+  get_filename_component(product "${BUNDLE}" NAME_WE)
+  seed_preferences("${data}/Velquin/${product}/tmp/plugin.pref.xml")
   if(DEFINED ENGINE)
     file(COPY "${ENGINE}" DESTINATION "${data}/Velquin/Engines")
   endif()
@@ -183,7 +208,12 @@ foreach(line IN LISTS expected)
     string(REPLACE " " ";" args "${CMAKE_MATCH_1}")
     run_host("${args}" 0)
   elseif(line MATCHES "^@ write ([^ ]+) (.*)$")
-    file(WRITE "${WORKDIR}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    set(written "${WORKDIR}/${CMAKE_MATCH_1}")
+    file(WRITE "${written}" "${CMAKE_MATCH_2}")
+    # Written preferences keep the seed unless they name the invitation themselves.
+    if(written MATCHES "/plugin\\.pref\\.xml$")
+      seed_preferences("${written}")
+    endif()
   elseif(line MATCHES "^@ head ([0-9]+) ([^ ]+) ([^ ]+)$")
     execute_process(COMMAND head -c ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" WORKING_DIRECTORY "${WORKDIR}"
                     OUTPUT_FILE "${WORKDIR}/${CMAKE_MATCH_3}" RESULT_VARIABLE result)
