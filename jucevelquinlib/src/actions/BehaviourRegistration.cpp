@@ -34,6 +34,8 @@
 #include "jucevelquinlib/src/actions/ViewLinkedGroup.h"
 #include "jucevelquinlib/src/actions/UnisonPolyConstrainer.h"
 #include "jucevelquinlib/src/actions/TutorialAction.h"
+// Setting comparison.
+#include "jucevelquinlib/src/actions/ABComparison.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -159,6 +161,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
                            return TutorialAction::Create(node, name, builder);
                        });
     registry.AddComponent("tuto_focus_component", WidgetRegistry::FromElement<TutoFocusComp, true>());
+    // Two settings, A and B, compared.
+    registry.AddAction("abcomparison", FromContext<ABComparison>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -18,7 +18,8 @@ namespace Velquin::JuceVelquinLib::ParamWrites {
 
 inline DeclarativeUI::IParameterController* BoundController(DeclarativeUI::IViewControlled& view, std::int32_t id)
 {
-    if (id < 0 || view.GetParamIdxFromId(id) < 0)
+    // Internal ids have bit 31 set: below 0 here, and valid; -1 is no parameter.
+    if (id == -1 || view.GetParamIdxFromId(id) < 0)
     {
         VLOG(LogChannel::kParameters, CLog::kError, "Refused write of a parameter the action is not bound to: ", id);
         return nullptr;

@@ -29,17 +29,18 @@ namespace Velquin::Testing {
 
 namespace LP = JuceVelquinLib;
 
+// With `recordSilentSets` a set without notification is recorded too, as the plug-in records every change.
 class UndoRecordingController : public TestController
 {
 public:
     UndoRecordingController(TestParamTable& table, std::int32_t id, UI::IViewControlled* view,
-                            LP::IUndoSystem* undo)
-        : TestController(table, id, view), mTable(table), mUndo(undo)
+                            LP::IUndoSystem* undo, bool recordSilentSets = false)
+        : TestController(table, id, view), mTable(table), mUndo(undo), mRecordSilentSets(recordSilentSets)
     {
     }
     void SetValue(float normalised, bool notify) override
     {
-        if (notify && mUndo != nullptr && mTable.Has(GetParamId()))
+        if ((notify || mRecordSilentSets) && mUndo != nullptr && mTable.Has(GetParamId()))
         {
             const float before = mTable.Get(GetParamId()).value;
             const std::int32_t id = GetParamId();
@@ -54,6 +55,7 @@ public:
 private:
     TestParamTable& mTable;
     LP::IUndoSystem* mUndo;
+    bool mRecordSilentSets;
 };
 
 class UndoPresetManager : public LP::IPresetManager
