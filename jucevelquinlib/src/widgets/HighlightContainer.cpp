@@ -62,7 +62,8 @@ HighlightContainer* HighlightContainer::Create(XmlNode* node, const std::string&
 HighlightContainer::HighlightContainer(const std::string& name, const std::string& compName,
                                        const std::string& labelName, IParameterControllerGenerator* generator,
                                        ParamListSpec&& spec)
-    : SmartComponent(name), IViewControlledWithParamList(generator, this, ParamListSpec::CopyAppendingNames(spec, kRoles)),
+    : SmartComponent(name),
+      IViewControlledWithParamList(generator, this, ParamListSpec::CopyAppendingNames(spec, kRoles)),
       ISmartComponentListener(name), mCompName(compName), mLabelName(labelName)
 {
     CheckRequiredParams(kRoles.size());

@@ -18,7 +18,10 @@ using namespace DeclarativeUI;
 
 namespace {
 const std::vector<std::string> kRoles = {"highlight-on", "highlight-edit", "highlight-hover"};
-}
+constexpr HighlightContainer::Role kOn = HighlightContainer::kOn;
+constexpr HighlightContainer::Role kEdit = HighlightContainer::kEdit;
+constexpr HighlightContainer::Role kHover = HighlightContainer::kHover;
+} // namespace
 
 HighlightMenu* HighlightMenu::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
@@ -36,7 +39,8 @@ HighlightMenu* HighlightMenu::Create(XmlNode* node, const std::string& name, Xml
 
 HighlightMenu::HighlightMenu(const std::string& name, bool toggle, IParameterControllerGenerator* generator,
                              ParamListSpec&& spec, const std::string& watchedName)
-    : Button(name, toggle), IViewControlledWithParamList(generator, this, ParamListSpec::CopyAppendingNames(spec, kRoles)),
+    : Button(name, toggle),
+      IViewControlledWithParamList(generator, this, ParamListSpec::CopyAppendingNames(spec, kRoles)),
       ISmartComponentListener(name), mWatchedName(watchedName)
 {
     CheckRequiredParams(kRoles.size());

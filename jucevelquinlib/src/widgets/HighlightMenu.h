@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParamListSpec.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/HighlightContainer.h"
 
 #include <boost/signals2.hpp>
 
@@ -22,12 +23,8 @@ class HighlightMenu : public Button,
                       public DeclarativeUI::ISmartComponentListener
 {
 public:
-    enum Role : std::size_t
-    {
-        kOn = 0,
-        kEdit = 1,
-        kHover = 2,
-    };
+    // The containers' first three roles, in their order.
+    using Role = HighlightContainer::Role;
     enum Item : int
     {
         kShowTips = 1,

@@ -12,7 +12,8 @@ namespace Velquin::JuceVelquinLib {
 
 using DeclarativeUI::SmartComponent;
 
-HighlightOverlay* HighlightOverlay::Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context)
+HighlightOverlay* HighlightOverlay::Create(XmlNode* node, const std::string& name,
+                                           DeclarativeUI::XmlBuildContext& context)
 {
     if (name != kName)
         VTHROW(std::string("highlight_overlay: must be named ") + kName);
