@@ -119,8 +119,9 @@ bool PrepareDataHome(const Options& options)
         std::cerr << "cannot copy the engine " << options.engine << ": " << error.message() << "\n";
         return false;
     }
-    // The first-start invitation counts as shown: it would cover the view.
-    const fs::path preferences = home / "Velquin" / "TESSARIN-Q" / "tmp";
+    // The first-start invitation counts as shown: it would cover the view. The preferences lie in the
+    // folder named after the running module, this program.
+    const fs::path preferences = home / "Velquin" / fs::read_symlink("/proc/self/exe", error).stem() / "tmp";
     fs::create_directories(preferences, error);
     std::ofstream(preferences / "plugin.pref.xml") << R"(<rootnode><gui name="StartTutoOnLaunch" value="0"/></rootnode>)";
     setenv("XDG_DATA_HOME", home.c_str(), 1);

@@ -67,6 +67,10 @@
 #include "jucevelquinlib/src/widgets/FeedbackTracer.h"
 #include "jucevelquinlib/src/widgets/Oscilloscope.h"
 #include "jucevelquinlib/src/widgets/StreamFeedbackTracer.h"
+// Sound design tips: the veil, the containers around the controls and the menu.
+#include "jucevelquinlib/src/widgets/HighlightContainer.h"
+#include "jucevelquinlib/src/widgets/HighlightMenu.h"
+#include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 
 #include <cstdint>
 #include <memory>
@@ -225,6 +229,10 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
                           });
     registry.AddComponent("streamfeedbacktracer", WidgetRegistry::FromElement<StreamFeedbackTracer>());
     registry.AddComponent("feedbacktracer", WidgetRegistry::FromElement<FeedbackTracer>());
+    // Sound design tips: the veil comes before the containers, which register with it.
+    registry.AddComponent("highlight_overlay", WidgetRegistry::FromElement<HighlightOverlay, true>());
+    registry.AddComponent("highlightcontainer", WidgetRegistry::FromElement<HighlightContainer>());
+    registry.AddComponent("highlightmenu", WidgetRegistry::FromElement<HighlightMenu>());
 }
 
 } // namespace Velquin::JuceVelquinLib
