@@ -64,13 +64,13 @@ bool ProjectManager::StartNewProject(const std::string& name)
     return true;
 }
 
-void ProjectManager::SaveProjectAs(const std::string& name)
+bool ProjectManager::SaveProjectAs(const std::string& name)
 {
     if (!IsProjectNameAvailable(name))
-        return;
+        return false;
     mName = name;
     ShowCurrent();
-    SaveProject();
+    return SaveProject();
 }
 
 bool ProjectManager::SaveProject()

@@ -98,7 +98,8 @@ public:
 
     // --- Projects.
     bool NewProject(const std::string& name);
-    void SaveProjectAs(const std::string& name);
+    // False when the name is taken or not usable, else SaveProject's result.
+    bool SaveProjectAs(const std::string& name);
     // File-system errors of the copies and the archive reach the caller; the list and flag then stay.
     bool SaveProject();
     bool LoadProject(const std::string& name, bool reload, bool skipConfirmation);
@@ -111,6 +112,8 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return mModified; }
     std::string GetCurrentProjectName() const { return mName; }
+    // The word that names a project in the texts shown ("Concert").
+    const std::string& GetProjectWord() const { return mProjectWord; }
 
     // --- The projects folder and project_info.xml.
     std::filesystem::path GetProjectsFolder() const;

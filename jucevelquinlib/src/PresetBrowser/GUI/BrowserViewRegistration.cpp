@@ -27,6 +27,10 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistLivePanel.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PlaylistWorkflowEnhancer.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+// The project panel, list, save popup and drop target.
+#include "jucevelquinlib/src/Project/GUI/ProjectComponent.h"
+#include "jucevelquinlib/src/Project/GUI/ProjectList.h"
+#include "jucevelquinlib/src/Project/GUI/ProjectSavePopup.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -178,6 +182,32 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               if (node == nullptr)
                                   return nullptr;
                               return BrowserViews::PlaylistWorkflowEnhancer::Create(node, name, builder.GetContext());
+                          });
+
+    // The project panel, list, save popup and drop target; idle without a project manager.
+    registry.AddComponent("project-panel",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return new ProjectComponent(name, builder.GetPresetManager());
+                          });
+    registry.AddComponent("project-list",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              auto list = std::make_unique<ProjectList>(name, builder.GetPresetManager());
+                              list->ReadListAttributes(node, builder.GetContext());
+                              return list.release();
+                          });
+    registry.AddComponent("project-save-popup",
+                          [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (node == nullptr)
+                                  return nullptr;
+                              return ProjectSavePopup::Create(node, name, builder.GetContext());
+                          });
+    registry.AddComponent("project-draganddrop",
+                          [](XmlNode* node, const std::string& name, UIBuilder&) -> SmartComponent* {
+                              return node == nullptr ? nullptr : new ProjectDragAndDropHelper(name);
                           });
 }
 

@@ -2,6 +2,7 @@
 // A browser with its playlist controller over a temporary presets root, source presets to copy into
 // playlists, and readers of what the playlists hold.
 #include "PresetBrowserTestSupport.h"
+#include "ProjectBrowserSupport.h"
 
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
@@ -89,6 +90,21 @@ protected:
         PresetBrowserController* browser = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         browser->WaitForUpdateJob();
+        return browser;
+    }
+    // In place of the plain browser: one that hands out a project manager over the playlist folder, its
+    // projects in the user data folder. The playlist file is read again.
+    ProjectBrowser* AttachProjectBrowser()
+    {
+        auto controller = std::make_unique<ProjectBrowser>(
+            DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+        controller->SetUserDataFolder(UserDataFolder());
+        controller->MakeProjects(UserDataFolder());
+        ProjectBrowser* browser = controller.get();
+        mBrowser = browser;
+        mManager.SetPresetBrowserController(std::move(controller));
+        browser->WaitForUpdateJob();
+        Playlists().InitFromFile();
         return browser;
     }
     PlaylistController& Playlists() { return static_cast<PlaylistController&>(mBrowser->GetPlaylistController()); }

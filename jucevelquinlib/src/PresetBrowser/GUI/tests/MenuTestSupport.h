@@ -1,7 +1,10 @@
 #pragma once
-// Menus in the browser views' tests: a presenter that keeps the last menu and its answer, a one-line
-// outline of a menu, and a menu painted in software as JUCE's look and feel draws its rows.
+// Menus and file choosers in the browser views' tests: a presenter that keeps the last menu and its answer,
+// a one-line outline of a menu, a menu painted in software as JUCE's look and feel draws its rows, and a
+// chooser that the test answers.
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,5 +98,35 @@ inline juce::Image PaintMenu(juce::LookAndFeel& look, const juce::PopupMenu& men
     }
     return image;
 }
+
+// Keeps what each chooser asked for; the test answers.
+struct ChooserStandIn : AsyncPopups::ChooserPresenter
+{
+    ChooserStandIn() { AsyncPopups::SetChooserPresenter(this); }
+    ~ChooserStandIn() override { AsyncPopups::SetChooserPresenter(nullptr); }
+    void Present(const std::string& t, const juce::File& s, const std::string& p, bool w,
+                 AsyncPopups::FileAnswer a) override
+    {
+        ++count;
+        title = t;
+        start = s;
+        patterns = p;
+        save = w;
+        answer = std::move(a);
+    }
+    void Answer(const std::string& path)
+    {
+        ASSERT_TRUE(answer);
+        auto given = std::move(answer);
+        answer = nullptr;
+        given(path.empty() ? juce::File() : juce::File(juce::String::fromUTF8(path.c_str())));
+    }
+    int count = 0;
+    std::string title;
+    juce::File start;
+    std::string patterns;
+    bool save = false;
+    AsyncPopups::FileAnswer answer;
+};
 
 } // namespace Velquin::JuceVelquinLib::Testing

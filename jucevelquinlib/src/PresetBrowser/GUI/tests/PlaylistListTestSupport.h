@@ -76,8 +76,9 @@ inline std::string PopupWithCheckboxXml()
 class PlaylistListFixture : public PlaylistFixture
 {
 protected:
-    PlaylistListFixture()
-        : PlaylistFixture("database error\npreset warning\ninit error\ngui notice\ninternal error\nbrowser error\n")
+    // extraLog: log configuration lines that come before the fixture's own.
+    explicit PlaylistListFixture(const std::string& extraLog = "")
+        : PlaylistFixture(extraLog + "database error\npreset warning\ninit error\ngui notice\ninternal error\nbrowser error\n")
     {
         fs::create_directories(mRoot.Path() + "/gui/images");
         ::Velquin::Resources::Instance().SetResourcesFolder(mRoot.Path() + "/gui/");

@@ -40,36 +40,6 @@ constexpr char kXml[] = R"(
     <button title="MessagePopup Buttons 2" x="165" y="112" w="145" h="28" monostable="1"/>
   </message-popup>)";
 
-// Keeps what each chooser asked for; the test answers.
-struct ChooserStandIn : AsyncPopups::ChooserPresenter
-{
-    ChooserStandIn() { AsyncPopups::SetChooserPresenter(this); }
-    ~ChooserStandIn() override { AsyncPopups::SetChooserPresenter(nullptr); }
-    void Present(const std::string& t, const juce::File& s, const std::string& p, bool w,
-                 AsyncPopups::FileAnswer a) override
-    {
-        ++count;
-        title = t;
-        start = s;
-        patterns = p;
-        save = w;
-        answer = std::move(a);
-    }
-    void Answer(const std::string& path)
-    {
-        ASSERT_TRUE(answer);
-        auto given = std::move(answer);
-        answer = nullptr;
-        given(path.empty() ? juce::File() : juce::File(juce::String::fromUTF8(path.c_str())));
-    }
-    int count = 0;
-    std::string title;
-    juce::File start;
-    std::string patterns;
-    bool save = false;
-    AsyncPopups::FileAnswer answer;
-};
-
 class ToolbarFileOpsTest : public BrowserCatalogueFixture
 {
 protected:
