@@ -67,6 +67,8 @@
 #include "jucevelquinlib/src/widgets/FeedbackTracer.h"
 #include "jucevelquinlib/src/widgets/Oscilloscope.h"
 #include "jucevelquinlib/src/widgets/StreamFeedbackTracer.h"
+// The point, envelope and note curve editors.
+#include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -225,6 +227,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
                           });
     registry.AddComponent("streamfeedbacktracer", WidgetRegistry::FromElement<StreamFeedbackTracer>());
     registry.AddComponent("feedbacktracer", WidgetRegistry::FromElement<FeedbackTracer>());
+    // The point, envelope and note curve editors.
+    RegisterEnvelopeEditors(registry);
 }
 
 } // namespace Velquin::JuceVelquinLib
