@@ -634,7 +634,7 @@ void BasicMultiPointEnvelopEditor::Draw(juce::Graphics& g)
 void BasicMultiPointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
 {
     Guarded("parameter update", [this, paramId] {
-        if (paramId < 0 || mX.empty())
+        if (paramId == -1 || mX.empty())
             return;
         if (paramId == mRoles[kCount])
         {

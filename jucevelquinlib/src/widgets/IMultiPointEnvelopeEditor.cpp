@@ -55,7 +55,7 @@ juce::uint8 AlphaByte(float alpha)
 
 IParameterController* FindBoundController(IViewControlled& view, std::int32_t id)
 {
-    if (id < 0)
+    if (id == -1)
         return nullptr;
     for (const ParamControllerEntry& entry : view.GetEntries())
         if (entry.paramId == id)

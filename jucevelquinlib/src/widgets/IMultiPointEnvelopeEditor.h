@@ -29,7 +29,7 @@ class ParametersAttributes;
 }
 
 // The controller of the view's entry bound to `id` (the binding's own look-up answers its current entry);
-// null for -1 or an id it does not hold.
+// null for -1 or an id it does not hold (internal parameters' ids are negative).
 DeclarativeUI::IParameterController* FindBoundController(DeclarativeUI::IViewControlled& view, std::int32_t id);
 
 // An alpha of 0..1 as a byte: 255 from 1 up, 0 from 0 down, else truncated.
@@ -92,7 +92,7 @@ public:
         bool mWasHeld;
     };
 
-    // A negative id is skipped.
+    // An id of -1 (an absent role) is skipped; internal parameters have negative ids.
     void WriteValue(std::int32_t id, float value);
     void WriteData(std::int32_t id, const void* data, std::size_t size);
     void CloseAll();

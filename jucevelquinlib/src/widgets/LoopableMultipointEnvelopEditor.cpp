@@ -315,7 +315,7 @@ void LoopableMultipointEnvelopEditor::LoopEndChanged()
 
 void LoopableMultipointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
     if (paramId == mLoopEndId)
     {

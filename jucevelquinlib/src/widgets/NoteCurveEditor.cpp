@@ -240,7 +240,7 @@ void NoteCurveEditor::UpdateViewFromModel(std::int32_t paramId)
 {
     try
     {
-        if (paramId < 0)
+        if (paramId == -1)
             return;
         if (paramId == mDataId)
         {
