@@ -607,6 +607,27 @@ TEST_F(NoteCurveTest, CreationErrors)
     EXPECT_NE(Error().find("max-points"), std::string::npos) << Error();
 }
 
+TEST_F(NoteCurveTest, InternalParametersWithNegativeIdsAreWritten)
+{
+    // Internal parameters have negative ids: only -1 means "none".
+    constexpr std::int32_t kInternalCurve = -2147483000;
+    constexpr std::int32_t kInternalTable = -2147482999;
+    AddParam(kInternalCurve, "InternalCurve").data = true;
+    AddParam(kInternalTable, "InternalTable").data = true;
+    std::string children;
+    for (int k = 0; k < 128; ++k)
+        children += "<multiple_params param=\"Note" + std::to_string(k) + "\"/>";
+    children += "<multiple_params param=\"InternalCurve\"/><multiple_params param=\"InternalTable\"/>";
+    ASSERT_TRUE(Build("<notecurveeditor title=\"N\" x=\"0\" y=\"0\" w=\"381\" h=\"200\" segment-color=\"FFFF8000\" "
+                      "max-points=\"32\">" + children + "</notecurveeditor>")) << Error();
+    NoteCurveEditor* editor = Find<NoteCurveEditor>("N");
+    ASSERT_NE(editor, nullptr);
+    Drag(*editor->GetPoint(1), {32.0f, 32.0f}, {32.0f, 20.0f});
+    EXPECT_EQ(mTable.Get(kInternalCurve).bytes.size(), NoteCurveEditor::kBlockSize);
+    EXPECT_EQ(mTable.Get(kInternalTable).bytes.size(), NoteCurveEditor::kTableSize);
+    EXPECT_TRUE(editor->GetOpenGestures().empty());
+}
+
 TEST_F(NoteCurveTest, PlayedNotesGlowAndFade)
 {
     NoteCurveEditor* editor = Make();
