@@ -71,6 +71,8 @@
 #include "jucevelquinlib/src/widgets/HighlightContainer.h"
 #include "jucevelquinlib/src/widgets/HighlightMenu.h"
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
+// The point, envelope and note curve editors.
+#include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -233,6 +235,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("highlight_overlay", WidgetRegistry::FromElement<HighlightOverlay, true>());
     registry.AddComponent("highlightcontainer", WidgetRegistry::FromElement<HighlightContainer>());
     registry.AddComponent("highlightmenu", WidgetRegistry::FromElement<HighlightMenu>());
+    // The point, envelope and note curve editors.
+    RegisterEnvelopeEditors(registry);
 }
 
 } // namespace Velquin::JuceVelquinLib
