@@ -43,6 +43,8 @@ public:
     void SetStaysEditingAfterReturn(bool stays) { mStaysEditing = stays; }
     // Ends the edit: editor closed and disabled, no rename.
     void EndRenaming();
+    // A row is a line of a list, not a face: all of it takes clicks, painted or not.
+    bool hitTest(int x, int y) override { return juce::Component::hitTest(x, y); }
 
 private:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;

@@ -21,7 +21,10 @@
 #                                 run of printable characters); "@ lacks" must not
 #   "@ copy <file> <to>"          copies a file under WORKDIR to another path there (the rest of the line)
 #   "@ remove <file>"             removes a file under WORKDIR (the rest of the line)
-#   "@ sqlite <db> <sql>"         runs the SQL on a database file under WORKDIR with sqlite3
+#   "@ sqlite <db> <sql>"         runs the SQL on a database file under WORKDIR with sqlite3; what it prints
+#                                 goes to WORKDIR/sqlite.out ("@ same" or "@ contains" read it)
+#   "@ matches <file> <pattern>"  the whole file under WORKDIR must match the CMake regular expression in
+#                                 the file <pattern> beside this script (their closing newlines left out)
 #   "@ env <name> [<value>]"      sets an environment variable for the runs that follow; unsets it
 #                                 (ASAN_OPTIONS keeps the given suppressions; unsetting it restores the given options)
 #   "@ home <dir>"                HOME and the XDG folders of the runs that follow point into WORKDIR/<dir>,
@@ -213,9 +216,22 @@ foreach(line IN LISTS expected)
     string(REPLACE "<semicolon>" ";" sql "${CMAKE_MATCH_2}")
     file(WRITE "${WORKDIR}/statements.sql" "${sql}")
     execute_process(COMMAND sqlite3 "${WORKDIR}/${db}" INPUT_FILE "${WORKDIR}/statements.sql" RESULT_VARIABLE result
-                    ERROR_VARIABLE error)
+                    OUTPUT_FILE "${WORKDIR}/sqlite.out" ERROR_VARIABLE error)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "sqlite3 on ${db} failed: ${error}")
+    endif()
+  elseif(line MATCHES "^@ matches ([^ ]+) ([^ ]+)$")
+    set(file "${CMAKE_MATCH_1}")
+    set(pattern_file "${CMAKE_MATCH_2}")
+    set(got "")
+    if(EXISTS "${WORKDIR}/${file}")
+      file(READ "${WORKDIR}/${file}" got)
+    endif()
+    file(READ "${CMAKE_CURRENT_LIST_DIR}/${pattern_file}" pattern)
+    string(REGEX REPLACE "\n$" "" pattern "${pattern}")
+    string(REGEX REPLACE "\n+$" "" got "${got}")
+    if(NOT got MATCHES "^${pattern}$")
+      string(APPEND failures "  (${run}) ${file} does not match ${pattern_file}:\n${got}\n")
     endif()
   elseif(line MATCHES "^@ remove (.+)$")
     file(REMOVE "${WORKDIR}/${CMAKE_MATCH_1}")

@@ -168,6 +168,16 @@ TEST_F(PlaylistViewBaseTest, ClicksSelectAsPlainCtrlShiftAndRightClicksSay)
     EXPECT_EQ(mView.GetDraggedPresetCount(), 1);
 }
 
+TEST_F(PlaylistViewBaseTest, ARowTakesAClickAnywhereOnItsTransparentFace)
+{
+    for (std::int32_t row : {0, 1})
+    {
+        const juce::Rectangle<int> bounds = mView.GetRow(row)->getBounds();
+        EXPECT_EQ(mView.getComponentAt(bounds.getCentre()), mView.GetRow(row)) << row;
+        EXPECT_EQ(mView.getComponentAt(bounds.getTopRight() + juce::Point<int>(-2, 2)), mView.GetRow(row)) << row;
+    }
+}
+
 TEST_F(PlaylistViewBaseTest, SelectedRowsTakeTheHoverColourAndResetIsIgnoredWhileNotifying)
 {
     auto reset = SlotOf<void()>(mView, "ResetSelection");
