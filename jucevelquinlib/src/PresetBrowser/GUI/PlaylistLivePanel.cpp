@@ -41,6 +41,22 @@ std::int32_t LeadingInteger(const std::string& text)
                                                 double{std::numeric_limits<std::int32_t>::max()}));
 }
 
+// Text and background colours for both states; every other colour of the look is none, so that hovering
+// keeps the text.
+Button::ToggleAttribute StateLook(const std::string& text, juce::Colour textOn, juce::Colour backgroundOn)
+{
+    const juce::Colour none(0x00FFFFFFu);
+    Button::ToggleAttribute look;
+    look.textOn = text;
+    look.textColourOn = textOn;
+    look.backgroundColourOn = backgroundOn;
+    look.textColourHover = none;
+    look.borderColourOn = none;
+    look.borderColourHover = none;
+    look.hoverColourOn = none;
+    return look;
+}
+
 // A row's text, font, indent and the look of both toggle states.
 void StyleButton(Button& button, const std::string& text, const juce::Font& font, int indent, juce::Colour textOff,
                  juce::Colour textOn, juce::Colour backgroundOff, juce::Colour backgroundOn)
@@ -50,11 +66,7 @@ void StyleButton(Button& button, const std::string& text, const juce::Font& font
     button.SetTextBoxPixels(0, indent);
     button.SetFont(font);
     button.SetForegroundColour(textOff);
-    Button::ToggleAttribute look;
-    look.textOn = text;
-    look.textColourOn = textOn;
-    look.backgroundColourOn = backgroundOn;
-    Button::SetToggleAttributes(&button, look);
+    Button::SetToggleAttributes(&button, StateLook(text, textOn, backgroundOn));
     // The drawable's look now is the off look.
     button.UpdateAfterChildrenLoading();
 }
@@ -99,11 +111,7 @@ void PlaylistLiveComponent::BuildPresetRows(int firstY, int rowHeight, int margi
     mRowHeight = rowHeight;
     SetText(mPlaylistName);
     SetForegroundColour(colours.playlistText);
-    Button::ToggleAttribute look;
-    look.textOn = mPlaylistName;
-    look.textColourOn = colours.playlistText;
-    look.backgroundColourOn = mBackgroundColour;
-    Button::SetToggleAttributes(this, look);
+    Button::SetToggleAttributes(this, StateLook(mPlaylistName, colours.playlistText, mBackgroundColour));
     Button::UpdateAfterChildrenLoading();
 
     const juce::Font rowFont = GetFont().withHeight(static_cast<float>(2 * rowHeight / 3));
@@ -432,6 +440,9 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* component, const
     const auto* row = dynamic_cast<PresetLiveComponent*>(component);
     if (row == nullptr)
         return;
+    // Up and Down go on from the row clicked.
+    if (isShowing())
+        grabKeyboardFocus();
     std::int32_t entry = 0;
     for (const auto& block : mBlocks)
     {

@@ -205,6 +205,13 @@ TEST_F(PlaylistLivePanelTest, ClicksAndArrowKeysSelectEntries)
         EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey, modifier, 0))) << modifier;
     EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress('a')));
     EXPECT_EQ(Playlists().GetCurrentEntryIndex(), 2);
+
+    // The pointer over a row or a title leaves their texts as they are.
+    Row(0, 0).mouseEnter(Velquin::Testing::MouseAt(Row(0, 0)));
+    EXPECT_EQ(Row(0, 0).GetTextColour(), juce::Colour(kInactiveText));
+    PlaylistLiveComponent& b = *mPanel->GetBlock(1);
+    b.mouseEnter(Velquin::Testing::MouseAt(b));
+    EXPECT_EQ(b.GetTextColour(), juce::Colour(0xFFB07CE8u));
 }
 
 TEST_F(PlaylistLivePanelTest, ShownEntriesAreScrolledIntoTheMiddle)

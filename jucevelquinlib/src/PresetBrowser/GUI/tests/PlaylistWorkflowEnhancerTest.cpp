@@ -136,7 +136,9 @@ TEST_F(PlaylistWorkflowEnhancerTest, ItTakesResultRowsAndWhatTheListTakes)
         const Details details{c.description, c.source, {0, 0}};
         EXPECT_EQ(mEnhancer->isInterestedInDragSource(details), c.interested) << c.description;
         if (c.description != std::string(PresetResultList::kDragDescription))
+        {
             EXPECT_EQ(mList->isInterestedInDragSource(details), c.interested) << c.description;
+        }
     }
 }
 
