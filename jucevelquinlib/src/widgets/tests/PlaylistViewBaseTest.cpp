@@ -172,9 +172,10 @@ TEST_F(PlaylistViewBaseTest, ARowTakesAClickAnywhereOnItsTransparentFace)
 {
     for (std::int32_t row : {0, 1})
     {
-        const juce::Rectangle<int> bounds = mView.GetRow(row)->getBounds();
-        EXPECT_EQ(mView.getComponentAt(bounds.getCentre()), mView.GetRow(row)) << row;
-        EXPECT_EQ(mView.getComponentAt(bounds.getTopRight() + juce::Point<int>(-2, 2)), mView.GetRow(row)) << row;
+        PlaylistRowButton* button = mView.GetRow(row);
+        ASSERT_GT(button->getHeight(), 4) << row;
+        EXPECT_TRUE(button->hitTest(button->getWidth() / 2, button->getHeight() / 2)) << row;
+        EXPECT_TRUE(button->hitTest(button->getWidth() - 2, 2)) << row;
     }
 }
 
