@@ -15,6 +15,7 @@
 #include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
+#include "jucevelquinlib/src/widgets/CopyIcon.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
@@ -225,6 +226,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
                           });
     registry.AddComponent("streamfeedbacktracer", WidgetRegistry::FromElement<StreamFeedbackTracer>());
     registry.AddComponent("feedbacktracer", WidgetRegistry::FromElement<FeedbackTracer>());
+    // The copy selector's icons.
+    registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
 }
 
 } // namespace Velquin::JuceVelquinLib
