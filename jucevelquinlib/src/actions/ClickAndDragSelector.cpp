@@ -118,14 +118,18 @@ void ClickAndDragSelector::onSmartComponentClicked(SmartComponent* component, co
 template <typename T>
 T* ClickAndDragSelector::At(juce::Point<int> point) const
 {
-    if (mParent == nullptr || !mParent->contains(point))
+    // The bounds, not Component::contains: that one also asks the window, which a parent may not have yet.
+    if (mParent == nullptr || !mParent->getLocalBounds().contains(point))
         return nullptr;
-    return dynamic_cast<T*>(mParent->getComponentAt(point));
+    // The deepest component there may be a part of the widget (a button's label): its widget counts.
+    for (juce::Component* c = mParent->getComponentAt(point); c != nullptr && c != mParent; c = c->getParentComponent())
+        if (auto* found = dynamic_cast<T*>(c))
+            return found;
+    return nullptr;
 }
 
-void ClickAndDragSelector::DragButtons(SmartComponent* source, juce::Component* under)
+void ClickAndDragSelector::DragButtons(SmartComponent* source, Button* button)
 {
-    auto* button = dynamic_cast<Button*>(under);
     const bool state = mDragValue > 0.0f;
     if (button == nullptr || button->GetToggleState() == state)
         return;
@@ -244,7 +248,7 @@ void ClickAndDragSelector::onSmartComponentMouseDrag(SmartComponent* source, con
         return;
     const juce::Point<int> point = mParent->getLocalPoint(source, event.getPosition());
     const juce::Component::BailOutChecker alive(source);
-    DragButtons(source, mParent->contains(point) ? mParent->getComponentAt(point) : nullptr);
+    DragButtons(source, At<Button>(point));
     if (alive.shouldBailOut())
         return;
     if (auto* slider = dynamic_cast<Slider*>(source))

@@ -24,6 +24,8 @@ namespace DeclarativeUI {
 class XmlBuildContext;
 }
 
+class Button;
+
 class ClickAndDragSelector : public DeclarativeUI::ISmartComponentListener
 {
 public:
@@ -47,7 +49,7 @@ public:
 private:
     template <typename T>
     T* At(juce::Point<int> point) const;
-    void DragButtons(DeclarativeUI::SmartComponent* source, juce::Component* under);
+    void DragButtons(DeclarativeUI::SmartComponent* source, Button* button);
     void DragSliders(Slider* source, const juce::MouseEvent& event, juce::Point<int> point);
     void DragISliders(ISlider* source, const juce::MouseEvent& event, juce::Point<int> point);
 

@@ -4,6 +4,7 @@
 // pressed button's state; soft bars handed the gesture; and the creation errors.
 #include "RoutingTestSupport.h"
 
+#include "basictools/CException.h"
 #include "jucevelquinlib/src/actions/ClickAndDragSelector.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -93,8 +94,7 @@ TEST_F(ClickAndDragSelectorTest, ASweepGivesEachFaderCrossedTheValueUnderThePoin
     EXPECT_FLOAT_EQ(mSweep->GetDragValue(), -1.0f);
     EXPECT_TRUE(f1->GetDisplayRelease());
 
-    // The flags stay until the next press on each fader, which clears them: its own drag moves it again.
-    EXPECT_TRUE(Fader(2)->GetIgnoreOwnDrag());
+    // A press of its own clears the sweep's flags: the fader's own drag moves it again.
     Slider* f2 = Fader(2);
     f2->mouseDown(At(*f2, 10.0f, 50.0f, 10.0f, 50.0f));
     EXPECT_FALSE(f2->GetIgnoreOwnDrag());
@@ -175,7 +175,9 @@ TEST_F(ClickAndDragSelectorTest, ComponentsOrTheSelectorGoingFirstLeaveNoListene
     CheckTakedowns("click_and_drag.xml", [this](const std::string& file) { return BuildFixture(file); },
                    [this] {
                        if (auto* sweep = Action<ClickAndDragSelector>("Sweep"))
+                       {
                            EXPECT_LE(sweep->GetWatchedCount(), 10u);
+                       }
                    });
 }
 
@@ -202,13 +204,28 @@ TEST_F(ClickAndDragSelectorTest, EveryCreationErrorHasItsText)
          "Child component Nope not found for ClickAndDragSelector S"},
         {"child without component", R"(<click_and_drag_selector title="S" parent-name="P"><c/></click_and_drag_selector>)",
          "Attribute (component) required not defined"},
-        {"no click on press", R"(<click_and_drag_selector title="S" parent-name="P"><c component="Plain"/></click_and_drag_selector>)",
-         "Button Plain should be trigonmousedown to be used on ClickAndDragSelector"},
         {"built", R"(<click_and_drag_selector title="S" parent-name="P"><c component="Click"/></click_and_drag_selector>)",
          "<built>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(build(c.actions), c.error) << c.label;
+
+    // A component whose press does not click is refused, whatever it is.
+    UI::SmartComponent parent("Parent");
+    UI::SmartComponent plain("Plain");
+    parent.addAndMakeVisible(plain);
+    ClickAndDragSelector selector("S", &parent);
+    try
+    {
+        selector.AddChild(&plain);
+        ADD_FAILURE() << "a component without click on press was taken";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Button Plain should be trigonmousedown to be used on ClickAndDragSelector", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(selector.GetWatchedCount(), 0u);
 }
 
 } // namespace

@@ -26,8 +26,14 @@ constexpr std::int32_t kBlock = 100; // block b (from 0) at kBlock + 4 b: Cut, R
 class TableController : public WidgetController
 {
 public:
-    using WidgetController::WidgetController;
-    bool HasName() const override { return mTable.Has(GetParamId()); }
+    TableController(TestParamTable& table, WidgetParamExtras& extras, std::int32_t id, UI::IViewControlled* view)
+        : WidgetController(table, extras, id, view), mParams(table)
+    {
+    }
+    bool HasName() const override { return mParams.Has(GetParamId()); }
+
+private:
+    TestParamTable& mParams;
 };
 
 class BlockBuilder : public WidgetBuilder
@@ -127,7 +133,6 @@ TEST_F(ParamBlockTest, TheSelectorMovesEveryTargetToTheChosenBlockAndItsDragsFol
     // A drag on the retargeted fader is a gesture on block 3's parameter, nothing on block 1's.
     Slider* cut = Find<Slider>("Cut");
     TakeJournal();
-    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     cut->mouseDown(MouseEventAt(*cut, 10.0f, 50.0f));
     cut->mouseDrag(MouseEventAt(*cut, 10.0f, 20.0f));
     cut->mouseUp(MouseEventAt(*cut, 10.0f, 20.0f));
