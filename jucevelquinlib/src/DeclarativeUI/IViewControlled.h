@@ -114,6 +114,10 @@ public:
     void SetShowTooltip(bool show) { mShowTooltip = show; }
     bool GetTooltipPopup() const { return mTooltipPopup; }
     void SetTooltipPopup(bool popup) { mTooltipPopup = popup; }
+    // Whether the parameter tooltip manager lets go of this component's value display when the pointer
+    // leaves it; a sweep over several components clears it until its release.
+    bool GetDisplayRelease() const { return mDisplayRelease; }
+    void SetDisplayRelease(bool release) { mDisplayRelease = release; }
     IParameterControllerGenerator* GetGenerator() const { return mGenerator; }
     juce::Component* GetComponent() const { return mComponent; }
 
@@ -136,6 +140,7 @@ private:
     std::string mDisplayName;
     bool mShowTooltip = true;
     bool mTooltipPopup = false;
+    bool mDisplayRelease = true;
     IParameterControllerGenerator* mGenerator;
     juce::Component* mComponent;
 };

@@ -36,6 +36,11 @@
 #include "jucevelquinlib/src/actions/TutorialAction.h"
 // Setting comparison.
 #include "jucevelquinlib/src/actions/ABComparison.h"
+// Block selection, copy selection and click-and-drag sweeps.
+#include "jucevelquinlib/src/actions/ClickAndDragSelector.h"
+#include "jucevelquinlib/src/actions/CopySelector.h"
+#include "jucevelquinlib/src/actions/ParamBlockModifier.h"
+#include "jucevelquinlib/src/actions/ParamBlockSelector.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include <memory>
@@ -163,6 +168,11 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddComponent("tuto_focus_component", WidgetRegistry::FromElement<TutoFocusComp, true>());
     // Two settings, A and B, compared.
     registry.AddAction("abcomparison", FromContext<ABComparison>());
+    // Block selection, copy selection and click-and-drag sweeps.
+    registry.AddAction("param_block_selector", FromContext<ParamBlockSelector>());
+    registry.AddAction("param_block_modifier", FromContext<ParamBlockModifier>());
+    registry.AddAction("copyselector", FromContext<CopySelector>());
+    registry.AddAction("click_and_drag_selector", FromContext<ClickAndDragSelector>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -187,6 +187,9 @@ Slider* Slider::Create(XmlNode* element, const std::string& name, XmlBuildContex
     if (UIBuilderUtils::GetAttribute("type-value", element, style) != nullptr)
         slider->mTypeValue = true;
     slider->SetSizeFromImage(kImageKey);
+    // A sweep over several sliders (click_and_drag_selector) starts from a press that clicks.
+    if (const XmlAttribute* click = element->first_attribute("istrigonmousedown"))
+        slider->SetClickOnMouseDown(GetBoolAttribute(click, "istrigonmousedown"));
 
     ParametersAttributes::ApplyTo(element, name, context, parameters, *slider, true);
     MidiAssignable::Init(*slider, context.mBuilder != nullptr ? context.mBuilder->GetMidiAssignmentManager() : nullptr,
@@ -413,13 +416,13 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     mLastMouseX = screen.x;
     mLastMouseY = screen.y;
 
-    if ((IsVertical() || IsHorizontal()) && cursorLength > 0.0f)
+    if ((IsVertical() || IsHorizontal()) && (cursorLength > 0.0f || !mKeepGrip))
     {
         const juce::Point<float> local = event.getEventRelativeTo(this).position;
         const float length = static_cast<float>(IsVertical() ? getHeight() : getWidth());
         const float clicked = IsVertical() ? std::clamp(1.0f - local.y / static_cast<float>(getHeight()), 0.0f, 1.0f)
-                                           : local.x / static_cast<float>(getWidth());
-        if (std::fabs(clicked - DisplayedValue()) > cursorLength * 0.5f / length)
+                                           : std::clamp(local.x / static_cast<float>(getWidth()), 0.0f, 1.0f);
+        if (!mKeepGrip || std::fabs(clicked - DisplayedValue()) > cursorLength * 0.5f / length)
             SetNormalizedValue(clicked);
     }
     mGuiOldValueNormalized = DisplayedValue();
@@ -434,7 +437,8 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!IsEnabledHere())
         return;
-    if (InLearnMode())
+    // The listeners still hear the drag: the sweep that set the flag follows it.
+    if (InLearnMode() || mIgnoreOwnDrag)
     {
         SmartComponent::mouseDrag(event);
         return;

@@ -143,6 +143,16 @@ public:
     bool GetFollowMouse() const { return mFollowMouse; }
     bool GetFineTune() const { return mFineTune; }
 
+    // A gesture handed from another component (a click-and-drag sweep): while ignore-own-drag is set the
+    // slider's own drags change nothing; without keep-grip a press on a fader takes the value under the
+    // pointer even next to the thumb.
+    bool GetIgnoreOwnDrag() const { return mIgnoreOwnDrag; }
+    void SetIgnoreOwnDrag(bool ignore) { mIgnoreOwnDrag = ignore; }
+    bool GetKeepGrip() const { return mKeepGrip; }
+    void SetKeepGrip(bool keep) { mKeepGrip = keep; }
+    bool GetUnboundedDrag() const { return mUnboundedDrag; }
+    void SetUnboundedDrag(bool unbounded) { mUnboundedDrag = unbounded; }
+
 protected:
     // For subclasses that change the current parameter or decide the drag sensitivity themselves.
     void SetDiscreteCount(std::int32_t count) { mDiscreteCount = count; }
@@ -222,6 +232,8 @@ private:
     std::int32_t mReferenceHeight = 0;
     bool mUnboundedDrag = true;
     bool mEditOpen = false;
+    bool mIgnoreOwnDrag = false;
+    bool mKeepGrip = true;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -298,7 +298,8 @@ void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* widget, cons
         HideTooltip(kHideDelayMs);
         return;
     }
-    if (widget == mHovered && ShownBinding(widget) != nullptr)
+    IViewControlled* shown = widget == mHovered ? ShownBinding(widget) : nullptr;
+    if (shown != nullptr && shown->GetDisplayRelease())
     {
         mHovered = nullptr;
         controlled->SetWaitingForEngine(nullptr);

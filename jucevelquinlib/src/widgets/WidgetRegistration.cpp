@@ -15,6 +15,7 @@
 #include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
+#include "jucevelquinlib/src/widgets/CopyIcon.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
@@ -237,6 +238,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("highlightmenu", WidgetRegistry::FromElement<HighlightMenu>());
     // The point, envelope and note curve editors.
     RegisterEnvelopeEditors(registry);
+    // The copy selector's icons.
+    registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
 }
 
 } // namespace Velquin::JuceVelquinLib

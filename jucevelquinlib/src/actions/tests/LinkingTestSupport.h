@@ -94,6 +94,8 @@ protected:
     {
         return BuildWith(ReadFixture(file));
     }
+    // Builds a whole GUI file's text.
+    bool BuildLinkingText(const std::string& text) { return BuildWith(text); }
     // Builds `actions` over three components A, B and C.
     bool BuildActions(const std::string& actions)
     {

@@ -290,6 +290,9 @@ void ISlider::ApplyParameterAttributes(const XmlNode* node, const std::string& n
                                        XmlBuildContext& context, const ParametersAttributes& parameters)
 {
     ParametersAttributes::ApplyTo(node, name, context, parameters, *this, false);
+    // A sweep over several sliders (click_and_drag_selector) starts from a press that clicks.
+    if (const XmlAttribute* click = node->first_attribute("istrigonmousedown"))
+        SetClickOnMouseDown(GetBoolAttribute(click, "istrigonmousedown"));
     MidiAssignable::Init(*this, midi, this);
     RegisterParamTooltip(this, *this, context.mParamTooltipManager, parameters);
 }
@@ -789,6 +792,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& event)
         return;
     mIsDragging = true;
     Guarded("mouseDrag", [&] {
+        if (mIgnoreOwnDrag)
+            return;
         const std::vector<ParamControllerEntry>& entries = GetEntries();
         if (!entries.empty() && LearnModeOn(entries.front().midi))
             return;

@@ -306,6 +306,9 @@ public:
     std::int32_t mInitialHeight = 0;
     std::int32_t mLastMouseParamId = -1;
     float mHoverAlpha = 0.0f;
+    // Set while another component sweeps over this slider (a click-and-drag gesture): the slider's own drags
+    // change nothing, its listeners still hear them. A press clears it.
+    bool mIgnoreOwnDrag = false;
 
 protected:
     // Who a gesture belongs to, which decides what closes it.
