@@ -379,6 +379,8 @@ TEST_F(ControllerProcess, TheFeedbackStreamsArePublishedRetiredAndKeptOutOfState
         ASSERT_NE(streams[i], nullptr) << names[i];
         EXPECT_EQ(addressOf(names[i]), reinterpret_cast<std::uintptr_t>(static_cast<IFeedbackStream*>(streams[i])))
             << names[i];
+        // A display reading it: from now on the stream keeps what the engine writes.
+        EXPECT_EQ(streams[i]->GetWaiting(), 0u);
     }
 
     // They fill while audio runs: the input is the host's sine; the output its dry half past the latency.

@@ -128,7 +128,7 @@ protected:
         sOpenGLTree = true;
     }
 
-    // The views' OpenGL road with its rendering thread, unless a test asks for the software one: the tree is
+    // The views' OpenGL road with its rendering thread, unless a test asks for the software one: the root is
     // taken as drawn through OpenGL (no widget of the test GUIs is), so that the view attaches its context.
     static inline bool sOpenGLTree = true;
 
@@ -136,8 +136,11 @@ protected:
     {
         IPlugView* view = controller.createView(Vst::ViewType::kEditor);
         const ScopedMessageThreadAccess access;
-        if (sOpenGLTree && controller.GetRootViewComponent())
-            controller.GetRootViewComponent()->GetOpenGLRenderContext().SetNeedsOpenGL(true);
+        if (auto* root = controller.GetRootViewComponent(); sOpenGLTree && root)
+        {
+            root->GetOpenGLRenderContext().SetNeedsOpenGL(true);
+            root->SetOpenGLRendered(true);
+        }
         return dynamic_cast<DarovBaseView*>(view);
     }
 

@@ -156,13 +156,27 @@ TEST(ProcessDataQueueTest, FullQueueDropsBeforeAnythingIsAllocated)
         queue->Release(message);
 }
 
-TEST(ProcessDataQueueTest, FeedbackStreamHoldsTwoHundredMillisecondsOfValues)
+TEST(ProcessDataQueueTest, FeedbackStreamHoldsTwoHundredMillisecondsOfValuesOnceADisplayReadsIt)
 {
     FeedbackStream stream;
     EXPECT_EQ(stream.GetQueue(), nullptr);
     stream.SetSampleRate(0.f); // same rate as at creation: still no queue
+    EXPECT_EQ(stream.GetWaiting(), 0u);
     EXPECT_EQ(stream.GetQueue(), nullptr);
+    FeedbackStream unread;
+    unread.SetSampleRate(48000.f);
+    // No display has read it: no ring, and what the audio thread writes is dropped.
+    EXPECT_EQ(unread.GetQueue(), nullptr);
+    EXPECT_EQ(unread.GetCapacity(), 9600u);
+    const std::vector<float> before(64, 1.0f);
+    EXPECT_EQ(unread.Write(before.data(), before.size()), 0u);
+    EXPECT_EQ(unread.GetWaiting(), 0u);
+    ASSERT_NE(unread.GetQueue(), nullptr);
+    EXPECT_EQ(unread.Write(before.data(), before.size()), 64u);
+
     stream.SetSampleRate(48000.f);
+    EXPECT_EQ(stream.GetQueue(), nullptr);
+    EXPECT_EQ(stream.GetWaiting(), 0u);
     ASSERT_NE(stream.GetQueue(), nullptr);
     EXPECT_EQ(stream.GetCapacity(), 9600u);
     const FeedbackStream::Queue* queue = stream.GetQueue();
@@ -176,6 +190,7 @@ TEST(ProcessDataQueueTest, FeedbackStreamHoldsTwoHundredMillisecondsOfValues)
     EXPECT_EQ(read[99], 0.25f);
     stream.SetSampleRate(44100.f);
     EXPECT_EQ(stream.GetCapacity(), 8820u);
+    EXPECT_NE(stream.GetQueue(), nullptr) << "a stream already read gets its new ring at once";
     EXPECT_EQ(stream.Read(read.data(), read.size()), 0u);
 }
 

@@ -174,6 +174,7 @@ TEST(TearDownTest, EachListTheEngineFilledIsHandedOnWhateverTheOthers)
     std::vector<float> read(256);
     FeedbackStream* stream = path.processData->GetFeedbackStream(kSlot, 0);
     ASSERT_NE(stream, nullptr);
+    stream->GetWaiting(); // read once, as a display does: the stream keeps values from now on
 
     for (const Case& c : cases)
     {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,15 @@ public:
     void SetDisplayScale(float scale) { mDisplayScale = scale; }
     bool NeedsOpenGL() const { return mNeedsOpenGL; }
     void SetNeedsOpenGL(bool needs) { mNeedsOpenGL = needs; }
+    // Set by the view while its attach waits for an OpenGL-drawn component to show (empty: nothing waits);
+    // components that show such content then call OpenGLContentShown (message thread).
+    void SetContentShownHandler(std::function<void()> handler) { mContentShown = std::move(handler); }
+    bool WaitsForContent() const { return static_cast<bool>(mContentShown); }
+    void OpenGLContentShown() const
+    {
+        if (mContentShown)
+            mContentShown();
+    }
 
     const juce::Image& GetOffscreenImage() const { return mOffscreenImage; }
     std::uint8_t* GetOffscreenPixels() const { return mOffscreenPixels; }
@@ -92,6 +102,7 @@ private:
     float mDesktopScale = 1.0f;
     float mDisplayScale = 1.0f;
     bool mNeedsOpenGL = false;
+    std::function<void()> mContentShown;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -380,6 +380,10 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     if (!allowed)
         return;
     juce::Component::setVisible(shouldBeVisible);
+    // A view waiting for OpenGL-drawn content to show attaches its context now (it checks the whole branch).
+    if (shouldBeVisible && mRenderContext && mRenderContext->WaitsForContent() && mRenderContext->NeedsOpenGL() &&
+        HasOpenGLRenderedDescendant())
+        mRenderContext->OpenGLContentShown();
     const juce::Component::BailOutChecker alive(this);
     OnShowingChanged(isShowing());
     if (alive.shouldBailOut())

@@ -290,8 +290,12 @@ void SmartComponent::AttachOpenGLContext()
 
 void SmartComponent::RegisterOpenGLRendering()
 {
-    if (mRenderContext)
-        mRenderContext->SetNeedsOpenGL(mRenderContext->NeedsOpenGL() || IsOpenGLRendered());
+    if (!mRenderContext)
+        return;
+    mRenderContext->SetNeedsOpenGL(mRenderContext->NeedsOpenGL() || IsOpenGLRendered());
+    // Added to a view that waits for OpenGL-drawn content to show.
+    if (IsOpenGLRendered() && isVisible() && mRenderContext->WaitsForContent())
+        mRenderContext->OpenGLContentShown();
 }
 
 bool SmartComponent::HasOpenGLRenderedDescendant() const

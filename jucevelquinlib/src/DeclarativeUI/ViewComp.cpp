@@ -45,10 +45,28 @@ private:
     ViewComp& mOwner;
 };
 
+// Attaches the context a moment after an OpenGL-drawn component showed, outside the call that showed it.
+class ViewComp::DeferredAttach : public juce::AsyncUpdater
+{
+public:
+    explicit DeferredAttach(ViewComp& owner) : mOwner(owner) {}
+    ~DeferredAttach() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        if (mOwner.IsOpenGLAttachWaiting() && mOwner.mBaseView && mOwner.HasOpenGLRenderedDescendant())
+            mOwner.AttachContextNow();
+    }
+
+private:
+    ViewComp& mOwner;
+};
+
 ViewComp::ViewComp(const std::string& name)
     : SmartComponent(name),
       mRenderContext(std::make_unique<OpenGLRenderContext>()),
-      mRenderRetry(std::make_unique<RenderRetry>(*this))
+      mRenderRetry(std::make_unique<RenderRetry>(*this)),
+      mDeferredAttach(std::make_unique<DeferredAttach>(*this))
 {
     SetAttribute("bg-color", juce::Colour(0xEE2A2A2Au));
     setOpaque(true);
@@ -59,6 +77,7 @@ ViewComp::ViewComp(const std::string& name)
 ViewComp::~ViewComp()
 {
     DetachOpenGLContext();
+    mDeferredAttach.reset();
     mRenderRetry.reset();
     SetRenderContext(nullptr);
     mRenderContext.reset();
@@ -100,14 +119,39 @@ void ViewComp::AttachOpenGLContext()
 {
     if (!mBaseView)
         return;
-    DetachOpenGLContext();
+    DropContext();
     // A tree that draws nothing through OpenGL shows the same in software: no driver, context, component
-    // texture or programs for it.
+    // texture or programs for it. Loading the driver costs more than the first frame itself, so hidden
+    // OpenGL-drawn panels wait until they open.
     if (!mRenderContext->NeedsOpenGL())
     {
         VLOG(LogChannel::kGui, CLog::kNotice, "No component renders through OpenGL : painted in software");
+        WaitForContent();
         return;
     }
+    if (!HasOpenGLRenderedDescendant())
+    {
+        VLOG(LogChannel::kGui, CLog::kNotice, "No OpenGL-drawn component shows : painted in software until one does");
+        WaitForContent();
+        return;
+    }
+    AttachContextNow();
+}
+
+bool ViewComp::IsOpenGLAttachWaiting() const
+{
+    return mRenderContext && mRenderContext->WaitsForContent();
+}
+
+void ViewComp::WaitForContent()
+{
+    mRenderContext->SetContentShownHandler([this] { mDeferredAttach->triggerAsyncUpdate(); });
+}
+
+void ViewComp::AttachContextNow()
+{
+    mRenderContext->SetContentShownHandler({});
+    mDeferredAttach->cancelPendingUpdate();
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
     mOpenGLContext->setImageCacheSize(kImageCacheBytes);
@@ -141,6 +185,15 @@ void ViewComp::ApplyOpenGLPixelFormat()
 }
 
 void ViewComp::DetachOpenGLContext()
+{
+    if (mRenderContext)
+        mRenderContext->SetContentShownHandler({});
+    if (mDeferredAttach)
+        mDeferredAttach->cancelPendingUpdate();
+    DropContext();
+}
+
+void ViewComp::DropContext()
 {
     if (!mOpenGLContext)
         return;

@@ -2,7 +2,10 @@
 // The root component of a built GUI. It lives inside a BaseView, owns the editor's OpenGL context and the
 // render context every smart component of its tree shares, and renders the OpenGL-drawn widgets each frame.
 // Below OpenGL 2 (or with no readable GL_VERSION) the context is dropped and JUCE paints in software; a tree
-// in which no component renders through OpenGL gets no context at all and is painted in software too.
+// in which no component renders through OpenGL gets no context at all and is painted in software too. Nor
+// does a tree whose OpenGL-drawn components are all hidden: asked to attach, the view waits until one of them
+// shows (a panel holding one opens) and attaches then; once attached the context stays until the view is
+// detached or closes, whatever is hidden later.
 //
 // JUCE 7.0.5's OpenGLContext has no render-permission hook and no frame-rate limit, and holds the
 // message-manager lock only in frames that repaint components. The renderer therefore does it itself:
@@ -49,9 +52,13 @@ public:
 
     void SetBaseView(BaseView* baseView);
     BaseView* GetBaseView() const { return mBaseView; }
+    // Attaches the context now when an OpenGL-drawn component shows, else as soon as one does.
     void AttachOpenGLContext() override;
     void ApplyOpenGLPixelFormat();
+    // Drops the context and any attach still waiting for a component to show.
     void DetachOpenGLContext();
+    // An attach is asked for and waits for an OpenGL-drawn component to show.
+    bool IsOpenGLAttachWaiting() const;
 
     // SmartComponent
     void PaintOverlay(juce::Graphics&) override {}
@@ -95,6 +102,11 @@ protected:
 
 private:
     class RenderRetry;
+    class DeferredAttach;
+
+    void WaitForContent();
+    void AttachContextNow();
+    void DropContext();
 
     void OnOpenGLVersionRead(std::uint64_t generation, const std::string& version);
     void PostOpenGLVersion();
@@ -130,6 +142,7 @@ private:
     std::atomic<std::int64_t> mRefusedFrames{0};
     std::atomic<std::int64_t> mLockMissedFrames{0};
     std::unique_ptr<RenderRetry> mRenderRetry;
+    std::unique_ptr<DeferredAttach> mDeferredAttach;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

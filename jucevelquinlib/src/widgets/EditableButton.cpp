@@ -127,6 +127,25 @@ void EditableButton::SetEditRestrictions(int maxLength, const std::string& chara
         mEditor->SetInputRestrictions(mEditMaxLength, mEditCharacters);
 }
 
+namespace {
+
+// The editor's colours from the button's. The box takes the button's text colour as its own too: enabling
+// the box recolours its editor with the box's own colours.
+void ApplyEditorColours(const EditableButton& button, TextBoxWidget& box)
+{
+    box.SetForegroundColour(button.GetTextColour());
+    juce::TextEditor& editor = box.GetEditor();
+    const juce::Colour background = button.GetBackgroundColourOff();
+    editor.setColour(juce::TextEditor::highlightColourId, background.withMultipliedAlpha(0.8f));
+    editor.setColour(juce::TextEditor::highlightedTextColourId, background);
+    editor.setColour(juce::CaretComponent::caretColourId, button.GetTextColourOff());
+    editor.setColour(juce::TextEditor::backgroundColourId, background);
+    editor.setColour(juce::TextEditor::textColourId, button.GetTextColour());
+    editor.applyColourToAllText(button.GetTextColour());
+}
+
+} // namespace
+
 void EditableButton::CreateEditor()
 {
     if (mEditor != nullptr)
@@ -135,18 +154,11 @@ void EditableButton::CreateEditor()
     mEditor->setEnabled(false);
     mEditor->setVisible(false);
     mEditor->SetFont(GetEffectiveFont());
-    juce::TextEditor& editor = mEditor->GetEditor();
-    const juce::Colour background = GetBackgroundColourOff();
-    editor.setColour(juce::TextEditor::highlightColourId, background.withMultipliedAlpha(0.8f));
-    editor.setColour(juce::TextEditor::highlightedTextColourId, background);
-    editor.setColour(juce::CaretComponent::caretColourId, GetTextColourOff());
-    editor.setColour(juce::TextEditor::backgroundColourId, background);
-    editor.setColour(juce::TextEditor::textColourId, GetTextColour());
-    editor.applyColourToAllText(GetTextColour());
+    ApplyEditorColours(*this, *mEditor);
     mEditor->SetInputRestrictions(mEditMaxLength, mEditCharacters);
     mEditor->SetEditable(mEditable);
     addChildComponent(mEditor.get());
-    editor.addListener(this);
+    mEditor->GetEditor().addListener(this);
     UpdateChildrenBounds();
 }
 
@@ -177,6 +189,8 @@ void EditableButton::StartEditing()
         mTextDisplayed = false;
     CreateEditor();
     mEditor->setEnabled(true);
+    // Enabling gave the editor the box's own background and colours; the button's are the ones shown.
+    ApplyEditorColours(*this, *mEditor);
     mEditor->setVisible(true);
     const int left = static_cast<int>((mTextBox[0] + mRelX) * static_cast<float>(getWidth()));
     mEditor->setBounds(left, 0, std::max(0, getWidth() - left), getHeight());

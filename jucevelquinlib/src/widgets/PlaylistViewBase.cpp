@@ -237,6 +237,8 @@ void PlaylistViewBase::ClearRows()
     mSelectedRows.clear();
     mGroupSizes.clear();
     mAnchorRow = -1;
+    // An emptied view shrinks back to its least height.
+    UpdateChildrenBounds();
     mNotifying = true;
     const struct Reset
     {

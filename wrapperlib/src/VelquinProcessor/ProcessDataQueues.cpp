@@ -90,6 +90,11 @@ void OutputMessageQueue::Release(const OutputMessage& message)
     mFree.exchange(start + message.mSize, std::memory_order_acq_rel);
 }
 
+FeedbackStream::~FeedbackStream()
+{
+    delete mQueue.load(std::memory_order_acquire);
+}
+
 void FeedbackStream::SetSampleRate(float rate)
 {
     if (rate == mSampleRate)
@@ -97,18 +102,30 @@ void FeedbackStream::SetSampleRate(float rate)
     mSampleRate = rate;
     Acquire();
     const double wanted = std::isfinite(rate) && rate > 0.f ? std::floor(static_cast<double>(rate) * 0.2) : 0.0;
-    const size_t capacity = static_cast<size_t>(wanted);
-    std::unique_ptr<Queue> queue(capacity > 0 ? new Queue(capacity) : nullptr);
-    mQueue.swap(queue);
-    mCapacity = capacity;
-    queue.reset(); // the old queue goes while no reader holds it
+    mCapacity = static_cast<size_t>(wanted);
+    Queue* fresh = mOpened && mCapacity > 0 ? new Queue(mCapacity) : nullptr;
+    // The old queue goes while no reader holds it and no block runs.
+    delete mQueue.exchange(fresh, std::memory_order_acq_rel);
     ReleaseFlag();
+}
+
+FeedbackStream::Queue* FeedbackStream::Open()
+{
+    mOpened = true;
+    Queue* queue = mQueue.load(std::memory_order_acquire);
+    if (!queue && mCapacity > 0)
+    {
+        queue = new Queue(mCapacity);
+        mQueue.store(queue, std::memory_order_release);
+    }
+    return queue;
 }
 
 size_t FeedbackStream::Read(float* values, size_t count)
 {
     Acquire();
-    const size_t taken = mQueue && values ? mQueue->pop(values, count) : 0;
+    Queue* queue = Open();
+    const size_t taken = queue && values ? queue->pop(values, count) : 0;
     ReleaseFlag();
     return taken;
 }
@@ -116,7 +133,8 @@ size_t FeedbackStream::Read(float* values, size_t count)
 size_t FeedbackStream::GetWaiting()
 {
     Acquire();
-    const size_t waiting = mQueue ? mQueue->read_available() : 0;
+    Queue* queue = Open();
+    const size_t waiting = queue ? queue->read_available() : 0;
     ReleaseFlag();
     return waiting;
 }

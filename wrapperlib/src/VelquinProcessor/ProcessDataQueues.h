@@ -97,29 +97,34 @@ private:
     std::atomic<uint64_t> mFree{0};  // written by the message thread, read by the audio thread
 };
 
-// One engine feedback stream: 200 ms of values for the display widgets.
+// One engine feedback stream: 200 ms of values for the display widgets. The ring is made when a display first
+// reads the stream (Read or GetWaiting): an instance whose editor never showed a display holds none, and the
+// audio thread's values are dropped until then.
 // Thread: SetSampleRate on the controller's or message thread while no block runs for the slot;
-// Write on the audio thread (without the busy flag); Read by the display widgets (message thread).
+// Write on the audio thread (without the busy flag); Read and GetWaiting by the display widgets (message thread).
 class FeedbackStream final : public IFeedbackStream
 {
 public:
     using Queue = boost::lockfree::spsc_queue<float>;
 
     FeedbackStream() = default;
+    ~FeedbackStream();
     FeedbackStream(const FeedbackStream&) = delete;
     FeedbackStream& operator=(const FeedbackStream&) = delete;
 
-    // A new queue of int(rate * 0.2) values; the same rate keeps the queue (so 0 creates none).
+    // A new queue of int(rate * 0.2) values once a display has read the stream; the same rate keeps the
+    // queue (so 0 creates none).
     void SetSampleRate(float rate);
     float GetSampleRate() const override { return mSampleRate; }
-    Queue* GetQueue() const { return mQueue.get(); }
+    // Null until a display reads the stream.
+    Queue* GetQueue() const { return mQueue.load(std::memory_order_acquire); }
     size_t GetCapacity() const { return mCapacity; }
 
     // Pushes as many of the values as there is room for; the number pushed. Inline: the tear-down calls it
     // for every stream of every block.
     size_t Write(const float* values, size_t count)
     {
-        Queue* queue = mQueue.get();
+        Queue* queue = mQueue.load(std::memory_order_acquire);
         return queue && values ? queue->push(values, count) : 0;
     }
     // Takes the busy flag, pops up to `count` values in one bulk pop, gives the flag back.
@@ -129,9 +134,12 @@ public:
 private:
     void Acquire();
     void ReleaseFlag() { mBusy.store(0, std::memory_order_release); }
+    // Makes the ring on a display's first read (busy flag held).
+    Queue* Open();
 
     std::atomic<int32_t> mBusy{0};
-    std::unique_ptr<Queue> mQueue;
+    std::atomic<Queue*> mQueue{nullptr}; // owned
+    bool mOpened = false;
     size_t mCapacity = 0;
     float mSampleRate = 0.f;
 };

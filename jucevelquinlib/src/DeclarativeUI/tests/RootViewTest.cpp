@@ -345,6 +345,130 @@ TEST_F(RootViewOpenGL, ATreeWithNothingDrawnThroughOpenGLGetsNoContextUntilAWidg
     EXPECT_TRUE(Rendered(1));
 }
 
+// A closed panel holding an OpenGL-drawn widget, with the root's own widget hidden: nothing on screen draws
+// through OpenGL.
+class HiddenOpenGL : public RootViewOpenGL
+{
+protected:
+    void MakeHidden()
+    {
+        Make();
+        mBase->setBounds(0, 0, 320, 200);
+        mBase->addToDesktop(0);
+        mBase->setVisible(true);
+        mPanel = new SmartComponent("panel");
+        mPanel->setBounds(0, 100, 320, 100);
+        mView->addChildComponent(mPanel);
+        mView->AddOwnedChild(mPanel);
+        mScope = new CountingGLWidget("scope");
+        mScope->setBounds(10, 10, 100, 50);
+        mPanel->addAndMakeVisible(mScope);
+        mPanel->AddOwnedChild(mScope);
+        mView->mWidget->setVisible(false);
+        // In build order, as the builder does: each takes its parent's render context.
+        mView->mWidget->AttachOpenGLContext();
+        mPanel->AttachOpenGLContext();
+        mScope->AttachOpenGLContext();
+        Attach();
+    }
+    void Idle(std::chrono::milliseconds time = 150ms)
+    {
+        VelquinTest::DispatchUntil([] { return false; }, time);
+    }
+    bool Attached(std::chrono::milliseconds timeout = 3s)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler knownLeak; // the context attaches in here (see Attach)
+#endif
+        if (!VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() != nullptr; }, timeout))
+            return false;
+        // Its first frame drawn: a context dropped before that leaves the driver's memory behind.
+        VelquinTest::DispatchUntil([this] { return !mBase->GetOpenGLVersion().empty(); }, 5s);
+        Testing::KeepGraphicsDriversLoaded();
+        return true;
+    }
+
+    SmartComponent* mPanel = nullptr;
+    CountingGLWidget* mScope = nullptr;
+};
+
+TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStaysWhenItCloses)
+{
+    MakeHidden();
+    EXPECT_TRUE(mView->GetOpenGLRenderContext().NeedsOpenGL());
+    EXPECT_EQ(mView->GetOpenGLContext(), nullptr);
+    EXPECT_TRUE(mView->IsOpenGLAttachWaiting());
+    // Shown again inside its closed panel, the widget is still off screen.
+    mScope->setVisible(false);
+    mScope->setVisible(true);
+    Idle();
+    EXPECT_EQ(mView->GetOpenGLContext(), nullptr);
+    EXPECT_FALSE(mView->GetOpenGLRenderContext().GetOffscreenImage().isValid());
+    EXPECT_TRUE(mBase->GetOpenGLVersion().empty()) << "no driver loaded";
+
+    mPanel->setVisible(true);
+    ASSERT_TRUE(Attached());
+    EXPECT_FALSE(mView->IsOpenGLAttachWaiting());
+    EXPECT_TRUE(VelquinTest::DispatchUntil(
+        [this] {
+            mView->GetOpenGLContext()->triggerRepaint();
+            return mScope->mFrames.load() >= 1;
+        },
+        5s));
+    EXPECT_EQ(mView->mWidget->mFrames.load(), 0) << "hidden widgets are not rendered";
+    juce::OpenGLContext* context = mView->GetOpenGLContext();
+    mPanel->setVisible(false);
+    Idle();
+    mPanel->setVisible(true);
+    Idle();
+    EXPECT_EQ(mView->GetOpenGLContext(), context);
+}
+
+TEST_F(HiddenOpenGL, AWidgetShownOnTheRootOrAddedVisibleAttachesTooButNotOnceTheViewIsDetached)
+{
+    MakeHidden();
+    mView->mWidget->setVisible(true);
+    EXPECT_TRUE(Attached());
+
+    // A visible OpenGL widget added to a view that waits.
+    TearDown();
+    MakeHidden();
+    auto* added = new CountingGLWidget("added");
+    added->setBounds(200, 10, 50, 50);
+    mView->addAndMakeVisible(added);
+    mView->AddOwnedChild(added);
+    added->AttachOpenGLContext();
+    EXPECT_TRUE(Attached());
+
+    // Detached (the editor closed) with the attach already posted: nothing attaches later.
+    TearDown();
+    MakeHidden();
+    mPanel->setVisible(true);
+    mView->DetachOpenGLContext();
+    EXPECT_FALSE(mView->IsOpenGLAttachWaiting());
+    Idle();
+    mPanel->setVisible(false);
+    mPanel->setVisible(true);
+    Idle();
+    EXPECT_EQ(mView->GetOpenGLContext(), nullptr);
+}
+
+TEST_F(HiddenOpenGL, AViewRebuiltWithItsAttachPostedGoesCleanly)
+{
+    MakeHidden();
+    mPanel->setVisible(true); // the attach is posted
+    mView->SetBaseView(nullptr);
+    mBase->removeChildComponent(mView.get());
+    mView = std::make_unique<TestViewComp>();
+    mBase->SetViewComponent(mView.get());
+    mView->SetBaseView(mBase.get());
+    Idle();
+    mView->mWidget->AttachOpenGLContext();
+    Attach();
+    EXPECT_NE(mView->GetOpenGLContext(), nullptr);
+    EXPECT_TRUE(Rendered(1));
+}
+
 TEST_F(RootViewOpenGL, AnOpenPopupIsRenderedAfterTheWidgetsItCovers)
 {
     Show();

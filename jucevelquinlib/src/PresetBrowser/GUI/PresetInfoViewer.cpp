@@ -401,6 +401,8 @@ void PresetInfoViewer::RefreshNamesView(SmartFilledComponent* view, bool editabl
         mModel.GetTagNames(names, -1);
     else
         mModel.GetCharacteristicNames(names, -1);
+    // The last element (the way to the full list of names) is offered only while the preset can be edited.
+    view->SetLastElement(editable);
     view->SetContent(names, IsMultipleSelection(), true);
     view->SetSelectedNames(names, false);
 }

@@ -134,6 +134,7 @@ SmartFilledComponent* SmartFilledComponent::Create(XmlNode* node, const std::str
 SmartFilledComponent::SmartFilledComponent(const std::string& name, SmartFilledAttributes attributes)
     : SmartComponent(name)
     , mAttributes(std::move(attributes))
+    , mDescribesLastElement(mAttributes.lastElement || !mAttributes.lastElementName.empty())
 {
 }
 

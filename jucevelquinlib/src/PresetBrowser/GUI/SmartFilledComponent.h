@@ -80,6 +80,9 @@ public:
     static constexpr char kAddItemText[] = " + ";
     virtual std::string GetAddItemText() const { return kAddItemText; }
 
+    // Switches the extra last element on or off; the next SetContent shows the change. A pane whose GUI XML
+    // describes none ("last-element", "last-element-name") keeps none.
+    void SetLastElement(bool on) { mAttributes.lastElement = on && mDescribesLastElement; }
     // The content: the names, then the last element when there is one.
     void SetContent(const std::vector<std::string>& names, bool trackChanges, bool clearPendingChanges);
     // Throws std::out_of_range "SmartFilledComponent: index out of range" for an index past the pool.
@@ -165,6 +168,7 @@ private:
     void EmitIsEmpty();
 
     SmartFilledAttributes mAttributes;
+    bool mDescribesLastElement = false;
     MessagePopup* mMessagePopup = nullptr;
     std::int32_t mEditWidth = 100;
     bool mCtrlKeepsOthers = true;

@@ -83,9 +83,7 @@ constexpr auto kCtrl = juce::ModifierKeys::commandModifier | juce::ModifierKeys:
 constexpr auto kShift = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier;
 constexpr auto kRight = juce::ModifierKeys::rightButtonModifier;
 
-// Off until a header click right after another row click is not taken for an activation, and an emptied
-// view shrinks back: both checks fail.
-TEST_F(PlaylistViewBaseTest, DISABLED_RowsStackByKindAndGroupsFoldBehindTheirCaret)
+TEST_F(PlaylistViewBaseTest, RowsStackByKindAndGroupsFoldBehindTheirCaret)
 {
     EXPECT_EQ(mView.GetGroupCount(), 3);
     EXPECT_EQ(mView.GetHeaderRow(2), 4);
@@ -113,7 +111,8 @@ TEST_F(PlaylistViewBaseTest, DISABLED_RowsStackByKindAndGroupsFoldBehindTheirCar
     // Elsewhere on the header it selects the header.
     mView.Click(0);
     EXPECT_EQ(mView.GetSelectedRows(), Rows{0});
-    EXPECT_TRUE(mView.activated.empty());
+    // Only the plain click on entry 2 activated a row: neither the caret nor the header did.
+    EXPECT_EQ(mView.activated, (std::vector<std::int32_t>{2}));
 
     EXPECT_FALSE(mView.ToggleGroup(3));
     EXPECT_FALSE(mView.UpdateGroupVisibility(-1));

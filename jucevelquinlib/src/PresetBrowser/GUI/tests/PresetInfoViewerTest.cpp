@@ -16,6 +16,7 @@
 #include "jucevelquinlib/src/widgets/TextBox.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -205,6 +206,36 @@ TEST_F(PresetInfoViewerTest, AFactoryPresetOutsideSoundDesignIsReadOnly)
     mViewer->Refresh();
     EXPECT_TRUE(mViewer->IsInEditMode());
     EXPECT_TRUE(mViewer->GetEditButton()->isVisible());
+}
+
+TEST_F(PresetInfoViewerTest, TheStylesPaneOffersItsLastElementOnlyWhileThePresetCanBeEdited)
+{
+    std::string xml = ReadGallery();
+    const std::string pane = R"(title="preset_viewer_characteristics")";
+    xml.replace(xml.find(pane), pane.size(), pane + R"( last-element-name="All styles")");
+    SetCurrent("Deep Bass");
+    ASSERT_NE(BuildViewer(xml), nullptr) << Error();
+    auto* styles = mViewer->GetCharacteristicsView();
+    auto texts = [styles] {
+        std::vector<std::string> shown;
+        for (std::int32_t i = 0; i < styles->GetItemCount(); ++i)
+            shown.push_back(styles->GetItem(static_cast<std::size_t>(i))->GetFullText());
+        return shown;
+    };
+    mViewer->Refresh();
+    ASSERT_FALSE(mViewer->IsInEditMode());
+    const std::vector<std::string> readOnly = texts();
+    EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), "All styles"), 0);
+
+    mManager.soundDesign = true;
+    mViewer->Refresh();
+    ASSERT_TRUE(mViewer->IsInEditMode());
+    std::vector<std::string> editable = texts();
+    ASSERT_FALSE(editable.empty());
+    EXPECT_EQ(editable.back(), "All styles");
+    editable.pop_back();
+    EXPECT_EQ(editable, readOnly);
+    EXPECT_EQ(styles->GetSelectedNames(), readOnly) << "the last element is never a selected style";
 }
 
 TEST_F(PresetInfoViewerTest, EditsAreAppliedOrRefusedWithTheirMessage)
