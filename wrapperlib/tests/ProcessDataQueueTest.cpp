@@ -175,9 +175,9 @@ TEST(ProcessDataQueueTest, FeedbackStreamHoldsTwoHundredMillisecondsOfValuesOnce
     EXPECT_EQ(unread.Write(before.data(), before.size()), 64u);
 
     stream.SetSampleRate(48000.f);
-    EXPECT_EQ(stream.GetQueue(), nullptr);
-    EXPECT_EQ(stream.GetWaiting(), 0u);
+    // Read once above, at rate 0: its ring comes with the rate.
     ASSERT_NE(stream.GetQueue(), nullptr);
+    EXPECT_EQ(stream.GetWaiting(), 0u);
     EXPECT_EQ(stream.GetCapacity(), 9600u);
     const FeedbackStream::Queue* queue = stream.GetQueue();
     stream.SetSampleRate(48000.f);
