@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
+#include "basictools/xml_tools/XmlNumbers.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -21,25 +22,6 @@ namespace {
 constexpr char kMissingViewport[] = "Cannot find zoomable parent of PlaylistLivePanel.";
 // Left-aligned, vertically centred.
 constexpr std::int32_t kTextJustify = juce::Justification::centredLeft;
-
-// An optional sign and the leading digits, 0 without them; no expression is evaluated.
-std::int32_t LeadingInteger(const std::string& text)
-{
-    std::size_t at = text.find_first_not_of(" \t\n\r\f\v");
-    if (at == std::string::npos)
-        return 0;
-    const std::size_t start = at;
-    if (text[at] == '+' || text[at] == '-')
-        ++at;
-    const std::size_t digits = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-        ++at;
-    if (at == digits)
-        return 0;
-    const double value = ParseNumberPrefix<double>(std::string_view(text).substr(start, at - start)).value;
-    return static_cast<std::int32_t>(std::clamp(value, double{std::numeric_limits<std::int32_t>::min()},
-                                                double{std::numeric_limits<std::int32_t>::max()}));
-}
 
 // Text and background colours for both states; every other colour of the look is none, so that hovering
 // keeps the text.
@@ -251,7 +233,9 @@ void PlaylistLivePanel::ReadAttributes(XmlNode* node, XmlBuildContext& context)
         {"playlist-height", &mPlaylistHeight}, {"preset-height", &mPresetHeight}, {"playlist-margin", &mPlaylistMargin}};
     for (const auto& [name, value] : heights)
         if (const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style))
-            *value = LeadingInteger(std::string(attribute->value(), attribute->value_size()));
+            *value = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                ParseLeadingInteger(std::string(attribute->value(), attribute->value_size())),
+                std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void PlaylistLivePanel::InitAfterAllGUILoaded(juce::Component* root)
