@@ -835,8 +835,10 @@ public:
         // changes anything.
         for (auto& instance : mInstances)
             mCreatedStates.push_back(SettledComponentState(*instance));
+        mStateSettledAt = juce::Time::getMillisecondCounter();
         if (mOptions.loadStatePath.isNotEmpty() && !LoadState(out, error))
             return false;
+        mStateSettledAt = juce::Time::getMillisecondCounter();
         for (auto& instance : mInstances)
             if (!ApplySets(*instance, mOptions.sets, error))
                 return false;
@@ -1056,8 +1058,13 @@ private:
         EditorWindow& editor = *mEditors[0];
         // A hand comes a moment after the window: what the editor does after its first paint (a size
         // check, a rebuild in place) is done by then, so no click lands in the middle of it.
+        // Nor before the plug-in's undo history starts recording again after the state it was given
+        // (three seconds): a user's first edit is an undo step.
         if (!mOptions.actions.empty())
-            PumpMessages(1000);
+        {
+            const auto since = static_cast<int>(juce::Time::getMillisecondCounter() - mStateSettledAt);
+            PumpMessages(std::max(1000, kUndoQuietMs - since));
+        }
         const auto pump = [] { PumpMessages(20); };
         for (const EditorAction& action : mOptions.actions)
         {
@@ -1511,6 +1518,8 @@ private:
     std::vector<Instance> mInstances;
     // Each instance's state once it settled after creation.
     std::vector<juce::MemoryBlock> mCreatedStates;
+    juce::uint32 mStateSettledAt = 0;
+    static constexpr int kUndoQuietMs = 3500;
     // The editor side, gone before the instances.
     std::unique_ptr<XSession> mX;
     std::unique_ptr<EditLog> mEditLog;
