@@ -221,13 +221,14 @@ bool XSession::DoubleClick(unsigned long window, int x, int y, const PointerModi
         return false;
     Display* display = AsDisplay(mDisplay);
     HoldModifiers(modifiers, true, pump);
+    // All four reach the server before the plug-in handles the first: a first click that keeps a loaded
+    // message thread busy must not push the second out of the double-click time.
     for (int click = 0; click < 2; ++click)
     {
         XTestFakeButtonEvent(display, ButtonOf(modifiers), True, CurrentTime);
-        Send(display, pump);
         XTestFakeButtonEvent(display, ButtonOf(modifiers), False, CurrentTime);
-        Send(display, pump);
     }
+    Send(display, pump);
     HoldModifiers(modifiers, false, pump);
     return true;
 }
