@@ -35,6 +35,9 @@ DeclarativeUI::IParameterController* FindBoundController(DeclarativeUI::IViewCon
 // An alpha of 0..1 as a byte: 255 from 1 up, 0 from 0 down, else truncated.
 juce::uint8 AlphaByte(float alpha);
 
+// One tick of fading marks: each level up to `full` loses 1, never below 0; false once all are 0.
+bool FadeMarks(std::int32_t* levels, std::size_t count, std::int32_t full);
+
 // The y at x of the segment (x0, y0)-(x1, y1) with curvature c (0 straight); never NaN for finite input.
 float GetExponentialInterpolation(float x0, float y0, float x1, float y1, float x, float c);
 

@@ -277,14 +277,7 @@ void VelocityCurveEditor::OnPointReleased(DraggablePoint*, int, const juce::Poin
 
 void VelocityCurveEditor::timerCallback()
 {
-    int sum = 0;
-    for (std::int32_t& intensity : mIndicatorIntensity)
-    {
-        if (intensity <= kFullIntensity)
-            intensity = std::max(0, intensity - 1);
-        sum += intensity;
-    }
-    if (sum == 0)
+    if (!FadeMarks(mIndicatorIntensity.data(), mIndicatorIntensity.size(), kFullIntensity))
         stopTimer();
     repaint();
 }
