@@ -198,15 +198,7 @@ protected:
         return Find<VelocityCurveEditor>("V");
     }
 
-    // The begin and end lines of the journal.
-    std::vector<std::string> Gestures() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : mTable.journal)
-            if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Gestures() const { return JournalGestures(mTable); }
 
     static std::string Line(const char* what, std::int32_t id) { return what + std::string(" ") + std::to_string(id); }
 

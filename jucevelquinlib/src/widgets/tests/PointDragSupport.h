@@ -1,7 +1,12 @@
 #pragma once
-// Mouse gestures on the point-based editors: drag events with their press position, and a whole
-// press-drag-release on one component.
+// Mouse gestures on the point-based editors: drag events with their press position, a whole
+// press-drag-release on one component, and the edit gestures a parameter table's journal holds.
+#include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
 
 namespace Velquin::Testing {
 
@@ -24,6 +29,16 @@ inline void Drag(juce::Component& component, juce::Point<float> from, juce::Poin
     component.mouseDrag(DragEvent(component, from, (from + to) / 2.0f, mods));
     component.mouseDrag(DragEvent(component, from, to, mods));
     component.mouseUp(DragEvent(component, from, to, mods));
+}
+
+// The begin and end lines of the journal.
+inline std::vector<std::string> JournalGestures(const TestParamTable& table)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : table.journal)
+        if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 } // namespace Velquin::Testing
