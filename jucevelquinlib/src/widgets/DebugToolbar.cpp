@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/BaseView.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/SmartComponentMover.h"
@@ -23,6 +24,7 @@ constexpr int kFirstButtonX = 900;
 constexpr int kButtonStep = 102;
 constexpr int kButtonWidth = 100;
 constexpr int kToolWidth = 700;
+constexpr float kButtonFontHeight = 14.0f;
 
 } // namespace
 
@@ -147,15 +149,40 @@ void DebugToolbar::AddButton(const std::string& text)
     look.textColourHover = colours.GetColour(kPopupmenuActiveText);
     Button::SetToggleAttributes(button.get(), look);
     button->SetForegroundColour(colours.GetColour(kPopupmenuText));
+    // A fixed size: the buttons change height with the strip's width.
+    button->SetAttribute("resize-font", false);
+    button->SetFont(ALookAndFeel::Instance().GetTextFont().withHeight(kButtonFontHeight));
     button->SetAttribute("bg-color", colours.GetColour(kPopupmenuBg));
     button->SetHoverColour(colours.GetColour(kPopupmenuActiveBg));
-    button->setBounds(kFirstButtonX + kButtonStep * static_cast<int>(mButtons.size()), 0, kButtonWidth, getHeight());
     if (mListener != nullptr)
         button->AddListener(mListener);
     button->AddListener(this);
     addAndMakeVisible(button.get());
-    button->UpdateAfterChildrenLoading();
     mButtons.push_back(std::move(button));
+    LayoutButtons();
+    mButtons.back()->UpdateAfterChildrenLoading();
+}
+
+void DebugToolbar::LayoutButtons()
+{
+    const int count = static_cast<int>(mButtons.size());
+    // A GUI narrower than the strip's row of buttons gets them in a column at its right edge, beside the
+    // tools, where they can still be clicked.
+    const bool row = getWidth() >= kFirstButtonX + kButtonStep * count;
+    for (int i = 0; i < count; ++i)
+    {
+        if (row)
+            mButtons[static_cast<std::size_t>(i)]->setBounds(kFirstButtonX + kButtonStep * i, 0, kButtonWidth, getHeight());
+        else
+            mButtons[static_cast<std::size_t>(i)]->setBounds(getWidth() - kButtonWidth, getHeight() * i / count, kButtonWidth,
+                                   getHeight() * (i + 1) / count - getHeight() * i / count);
+    }
+}
+
+void DebugToolbar::resized()
+{
+    SmartComponent::resized();
+    LayoutButtons();
 }
 
 void DebugToolbar::RefreshTools()

@@ -45,12 +45,15 @@ public:
     void onSmartComponentDestroyed(DeclarativeUI::SmartComponent* component) override;
     // The arrow keys after an alt+click move the selection: the toolbar holds the focus then.
     bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
 
 private:
     void Select(DeclarativeUI::SmartComponent* component);
     // Both tools show the selection (null: nothing).
     void RefreshTools();
     void StopListening();
+    // "Save" and "Rebuild" side by side from x 900, or stacked at the right edge of a narrower strip.
+    void LayoutButtons();
 
     DeclarativeUI::SmartComponent* mSelected = nullptr;
     DeclarativeUI::ISmartComponentListener* mListener = nullptr;

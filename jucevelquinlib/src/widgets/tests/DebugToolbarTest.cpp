@@ -155,6 +155,10 @@ TEST_F(DebugToolbarTest, AttachingLaysOutTheToolsAndButtons)
     EXPECT_EQ(mToolbar->GetButtons()[0]->getName(), "Save_Button");
     EXPECT_EQ(mToolbar->GetButtons()[0]->getBounds(), juce::Rectangle<int>(900, 0, 100, 60));
     EXPECT_EQ(mToolbar->GetButtons()[1]->getBounds(), juce::Rectangle<int>(1002, 0, 100, 60));
+    // Over a GUI too narrow for that row they stand in a column at its right edge.
+    mToolbar->setSize(800, 60);
+    EXPECT_EQ(mToolbar->GetButtons()[0]->getBounds(), juce::Rectangle<int>(700, 0, 100, 30));
+    EXPECT_EQ(mToolbar->GetButtons()[1]->getBounds(), juce::Rectangle<int>(700, 30, 100, 30));
     // The view hears the buttons; attaching again replaces them and their listener.
     RecordingListener other("other", mJournal);
     mToolbar->AttachListener(&other);
