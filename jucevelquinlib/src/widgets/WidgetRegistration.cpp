@@ -16,6 +16,7 @@
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/CopyIcon.h"
+#include "jucevelquinlib/src/widgets/DebugToolbar.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
@@ -244,6 +245,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveEditors(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The designer's toolbar of every root view.
+    registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
 
 } // namespace Velquin::JuceVelquinLib
