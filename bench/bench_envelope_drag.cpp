@@ -10,6 +10,7 @@
 // Counters: mean and slowest step of each, their ratio, and the steps over 20 ms. Run in one process on one
 // Xvfb display (scripts/xvfb-run.sh).
 #include "bench/BenchEditorWindow.h"
+#include "bench/BenchStepTimes.h"
 #include "jucevelquinlib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelquinlib/src/widgets/NoteCurveEditor.h"
 #include "platform/tests/MessageLoop.h"
@@ -46,27 +47,9 @@ void Settle()
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
-double NowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
-struct StepTimes
-{
-    std::vector<double> ms;
-    double Mean() const
-    {
-        double total = 0.0;
-        for (double m : ms)
-            total += m;
-        return ms.empty() ? 0.0 : total / static_cast<double>(ms.size());
-    }
-    double Max() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
-    int Over(double limit) const
-    {
-        return static_cast<int>(std::count_if(ms.begin(), ms.end(), [limit](double m) { return m > limit; }));
-    }
-};
+using Velquin::Bench::NowMs;
+using Velquin::Bench::StepTimes;
 
 // Up and down by up to 40 px around where the drag started, never twice the same offset in a row.
 juce::Point<float> Offset(int step)
@@ -220,6 +203,33 @@ void Report(benchmark::State& state, const StepTimes& editor, const StepTimes& p
     state.counters["steps"] = static_cast<double>(editor.ms.size());
 }
 
+// Shows the GUI, finds the editor and times its drag against the plain curve's (with its table or not).
+void DragAgainstPlain(benchmark::State& state, Velquin::Bench::BenchEditorWindow& window, const std::string& editorXml,
+                      bool table)
+{
+    window.Show("<rootnode><components x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" + Number(kHeight) +
+                    "\">" + editorXml + "</components></rootnode>",
+                kWidth, kHeight);
+    Settle();
+    auto* editor = dynamic_cast<LP::IMultiPointEnvelopeEditor*>(window.builder->GetContext().FindComponent("E"));
+    if (editor == nullptr || editor->GetN() != kPoints)
+    {
+        state.SkipWithError("the editor was not built with 32 points");
+        return;
+    }
+    PlainCurve plain(table);
+    plain.margin = editor->PointSize();
+    StepTimes editorTimes;
+    StepTimes plainTimes;
+    for (auto _ : state)
+    {
+        editorTimes = DragPoint(*editor, *window.root);
+        plainTimes = DragPlain(plain);
+    }
+    Report(state, editorTimes, plainTimes);
+    state.counters["plain_paints"] = plain.paints;
+}
+
 void BM_MultisegmentDragAgainstPlainStroke(benchmark::State& state)
 {
     Velquin::Bench::BenchEditorWindow window;
@@ -241,30 +251,11 @@ void BM_MultisegmentDragAgainstPlainStroke(benchmark::State& state)
     for (int i = 0; i < kPoints; ++i)
         count.items.push_back(Number(i));
     children += "<multiple_params param=\"P300\" title=\"EnvelopLastActivePointIndex\"/>";
-    window.Show("<rootnode><components x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" + Number(kHeight) +
-                    "\"><multisegment title=\"E\" x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" +
-                    Number(kHeight) + "\" segment-color=\"FF3ED1A0\" max-points=\"" + Number(kPoints) +
-                    "\" draw-glow=\"1\" bg-color=\"FF1F2129\">" + children +
-                    "</multisegment></components></rootnode>",
-                kWidth, kHeight);
-    Settle();
-    auto* editor = dynamic_cast<LP::BasicMultiPointEnvelopEditor*>(window.builder->GetContext().FindComponent("E"));
-    if (editor == nullptr || editor->GetN() != kPoints)
-    {
-        state.SkipWithError("the editor was not built with 32 points");
-        return;
-    }
-    PlainCurve plain(false);
-    plain.margin = editor->PointSize();
-    StepTimes editorTimes;
-    StepTimes plainTimes;
-    for (auto _ : state)
-    {
-        editorTimes = DragPoint(*editor, *window.root);
-        plainTimes = DragPlain(plain);
-    }
-    Report(state, editorTimes, plainTimes);
-    state.counters["plain_paints"] = plain.paints;
+    DragAgainstPlain(state, window,
+                     "<multisegment title=\"E\" x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" + Number(kHeight) +
+                         "\" segment-color=\"FF3ED1A0\" max-points=\"" + Number(kPoints) +
+                         "\" draw-glow=\"1\" bg-color=\"FF1F2129\">" + children + "</multisegment>",
+                     false);
 }
 
 void BM_NoteCurveDragAgainstPlainStroke(benchmark::State& state)
@@ -289,29 +280,11 @@ void BM_NoteCurveDragAgainstPlainStroke(benchmark::State& state)
     std::memcpy(curve.bytes.data(), &block, sizeof(block));
     window.table.Add(kTable, "P" + Number(kTable), 0.0f).data = true;
     children += "<multiple_params param=\"P" + Number(kCurve) + "\"/><multiple_params param=\"P" + Number(kTable) + "\"/>";
-    window.Show("<rootnode><components x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" + Number(kHeight) +
-                    "\"><notecurveeditor title=\"N\" x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" +
-                    Number(kHeight) + "\" segment-color=\"FF4BB8F2\" max-points=\"" + Number(kPoints) +
-                    "\" bg-color=\"FF1F2129\">" + children + "</notecurveeditor></components></rootnode>",
-                kWidth, kHeight);
-    Settle();
-    auto* editor = dynamic_cast<LP::NoteCurveEditor*>(window.builder->GetContext().FindComponent("N"));
-    if (editor == nullptr || editor->GetN() != kPoints)
-    {
-        state.SkipWithError("the note curve editor was not built with 32 points");
-        return;
-    }
-    PlainCurve plain(true);
-    plain.margin = editor->PointSize();
-    StepTimes editorTimes;
-    StepTimes plainTimes;
-    for (auto _ : state)
-    {
-        editorTimes = DragPoint(*editor, *window.root);
-        plainTimes = DragPlain(plain);
-    }
-    Report(state, editorTimes, plainTimes);
-    state.counters["plain_paints"] = plain.paints;
+    DragAgainstPlain(state, window,
+                     "<notecurveeditor title=\"E\" x=\"0\" y=\"0\" w=\"" + Number(kWidth) + "\" h=\"" +
+                         Number(kHeight) + "\" segment-color=\"FF4BB8F2\" max-points=\"" + Number(kPoints) +
+                         "\" bg-color=\"FF1F2129\">" + children + "</notecurveeditor>",
+                     true);
     state.counters["table_bytes"] = static_cast<double>(window.table.Get(kTable).bytes.size());
 }
 
