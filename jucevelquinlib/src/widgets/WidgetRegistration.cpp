@@ -74,6 +74,8 @@
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 // The point, envelope and note curve editors.
 #include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
+// The curve view and editor.
+#include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -238,6 +240,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("highlightmenu", WidgetRegistry::FromElement<HighlightMenu>());
     // The point, envelope and note curve editors.
     RegisterEnvelopeEditors(registry);
+    // The curve view and editor.
+    RegisterCurveViews(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
 }
