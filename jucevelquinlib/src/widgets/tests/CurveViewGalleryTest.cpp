@@ -39,16 +39,6 @@ protected:
     ShippedFontsFolder mFonts;
 };
 
-juce::MouseEvent At(juce::Component& component, juce::Point<float> down, juce::Point<float> at)
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                            &component, now, down, now, 1, at != down);
-}
-
 TEST_F(CurveViewGallery, LooksOfTheViewAndTheEditor)
 {
     std::vector<float> curve(48);
@@ -90,13 +80,13 @@ TEST_F(CurveViewGallery, LooksOfTheViewAndTheEditor)
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(editor->GetSlot("SetActive", entry));
     boost::any_cast<std::function<void(int)>>(entry.value)(3);
-    editor->mouseDown(At(*editor, {80.0f, 90.0f}, {80.0f, 90.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 90.0f}, {320.0f, 30.0f}));
+    editor->mouseDown(MouseEventAt(*editor, 80.0f, 90.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 320.0f, 30.0f));
     EXPECT_TRUE(editor->IsPreviewActive());
 
     const juce::Image image = PaintImage(820, 440, [&](juce::Graphics& g) { mRoot->paintEntireComponent(g, false); });
     EXPECT_TRUE(MatchesApproved(image, "curve_view_gallery", 12, 200));
-    editor->mouseUp(At(*editor, {80.0f, 90.0f}, {320.0f, 30.0f}));
+    editor->mouseUp(MouseEventAt(*editor, 320.0f, 30.0f));
 }
 
 } // namespace

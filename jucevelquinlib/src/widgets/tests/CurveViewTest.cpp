@@ -162,20 +162,10 @@ constexpr std::int32_t kTracking = 102;
 constexpr std::int32_t kActive = 103;
 constexpr std::int32_t kQuantization = 104;
 
-juce::MouseEvent At(juce::Component& component, juce::Point<float> down, juce::Point<float> at)
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                            &component, now, down, now, 1, at != down);
-}
-
 class CurveViewTest : public WidgetFixture
 {
 protected:
-    // A curve of `n` values `value`; the editor is 376 x 200, so that mouse x = 8 i is index i of 48.
+    // A curve of 48 values of 0.2; the editor is 376 x 200, so that mouse x = 8 i is index i of 48.
     void SetUp() override
     {
         WidgetFixture::SetUp();
@@ -235,9 +225,9 @@ protected:
     // Press at `from`, one drag step to `to`, release there.
     static void Stroke(juce::Component& c, juce::Point<float> from, juce::Point<float> to)
     {
-        c.mouseDown(At(c, from, from));
-        c.mouseDrag(At(c, from, to));
-        c.mouseUp(At(c, from, to));
+        c.mouseDown(MouseEventAt(c, from.x, from.y));
+        c.mouseDrag(MouseEventAt(c, to.x, to.y));
+        c.mouseUp(MouseEventAt(c, to.x, to.y));
     }
 
     static void Slot(CurveEditor& editor, const std::string& name)
@@ -392,8 +382,8 @@ TEST_F(CurveViewTest, SevenToolsWriteOnRelease)
         CurveEditor* editor = Make();
         ASSERT_NE(editor, nullptr) << Error();
         SetTool(*editor, c.tool);
-        editor->mouseDown(At(*editor, {80.0f, 150.0f}, {80.0f, 150.0f}));
-        editor->mouseDrag(At(*editor, {80.0f, 150.0f}, {240.0f, 50.0f}));
+        editor->mouseDown(MouseEventAt(*editor, 80.0f, 150.0f));
+        editor->mouseDrag(MouseEventAt(*editor, 240.0f, 50.0f));
         const std::vector<float> during = Curve();
         const bool preview = c.tool != 0 && c.tool != 6;
         EXPECT_EQ(editor->IsPreviewActive(), preview) << c.name;
@@ -402,7 +392,7 @@ TEST_F(CurveViewTest, SevenToolsWriteOnRelease)
             EXPECT_EQ(during, std::vector<float>(48, 0.2f)) << c.name << ": a preview writes nothing before the release";
             EXPECT_FALSE(editor->GetPreviewPath().isEmpty()) << c.name;
         }
-        editor->mouseUp(At(*editor, {80.0f, 150.0f}, {240.0f, 50.0f}));
+        editor->mouseUp(MouseEventAt(*editor, 240.0f, 50.0f));
         const std::vector<float> after = Curve();
         ASSERT_EQ(after.size(), 48u) << c.name;
         for (int i = 0; i < 48; ++i)
@@ -422,11 +412,11 @@ TEST_F(CurveViewTest, UndoAndRedoOfAPenStroke)
     ASSERT_NE(editor, nullptr) << Error();
     ASSERT_EQ(editor->GetUndoStates().size(), 1u); // the first curve the editor saw
     const std::vector<float> before = Curve();
-    editor->mouseDown(At(*editor, {80.0f, 100.0f}, {80.0f, 100.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {120.0f, 60.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {160.0f, 20.0f}));
+    editor->mouseDown(MouseEventAt(*editor, 80.0f, 100.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 120.0f, 60.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 160.0f, 20.0f));
     EXPECT_EQ(editor->GetUndoStates().size(), 1u); // the pen adds no state while it draws
-    editor->mouseUp(At(*editor, {80.0f, 100.0f}, {160.0f, 20.0f}));
+    editor->mouseUp(MouseEventAt(*editor, 160.0f, 20.0f));
     const std::vector<float> stroke = Curve();
     EXPECT_NE(stroke, before);
     EXPECT_EQ(editor->GetUndoStates().size(), 2u);
@@ -457,11 +447,11 @@ TEST_F(CurveViewTest, EveryReleaseClosesThePressGesture)
     CurveEditor* editor = Make();
     ASSERT_NE(editor, nullptr) << Error();
     // The range selector holds its handle at the release: the drag stops writing, its gesture still ends.
-    editor->mouseDown(At(*editor, {80.0f, 100.0f}, {80.0f, 100.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {160.0f, 50.0f}));
+    editor->mouseDown(MouseEventAt(*editor, 80.0f, 100.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 160.0f, 50.0f));
     editor->mDrawingEnabled = false;
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {240.0f, 10.0f}));
-    editor->mouseUp(At(*editor, {80.0f, 100.0f}, {240.0f, 10.0f}));
+    editor->mouseDrag(MouseEventAt(*editor, 240.0f, 10.0f));
+    editor->mouseUp(MouseEventAt(*editor, 240.0f, 10.0f));
     editor->mDrawingEnabled = true;
     EXPECT_EQ(Gestures(), kOneGesture);
     EXPECT_TRUE(editor->GetOpenGestures().empty());
@@ -474,11 +464,11 @@ TEST_F(CurveViewTest, EveryReleaseClosesThePressGesture)
     EXPECT_TRUE(Gestures().empty());
     // The curve resized mid-drag: logged, the drag and release ignored, the gesture closed.
     SetTool(*editor, 1);
-    editor->mouseDown(At(*editor, {80.0f, 100.0f}, {80.0f, 100.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {160.0f, 50.0f}));
+    editor->mouseDown(MouseEventAt(*editor, 80.0f, 100.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 160.0f, 50.0f));
     SetCurve(std::vector<float>(20, 0.0f));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {240.0f, 10.0f}));
-    editor->mouseUp(At(*editor, {80.0f, 100.0f}, {240.0f, 10.0f}));
+    editor->mouseDrag(MouseEventAt(*editor, 240.0f, 10.0f));
+    editor->mouseUp(MouseEventAt(*editor, 240.0f, 10.0f));
     EXPECT_TRUE(log.Contains("Data number incorrect Shape"));
     EXPECT_TRUE(editor->GetOpenGestures().empty());
     EXPECT_EQ(Curve().size(), 20u);
@@ -490,8 +480,8 @@ TEST_F(CurveViewTest, AGuiRebuiltMidDragClosesTheGesture)
 {
     CurveEditor* editor = Make();
     ASSERT_NE(editor, nullptr) << Error();
-    editor->mouseDown(At(*editor, {80.0f, 100.0f}, {80.0f, 100.0f}));
-    editor->mouseDrag(At(*editor, {80.0f, 100.0f}, {160.0f, 50.0f}));
+    editor->mouseDown(MouseEventAt(*editor, 80.0f, 100.0f));
+    editor->mouseDrag(MouseEventAt(*editor, 160.0f, 50.0f));
     EXPECT_EQ(editor->GetOpenGestures().size(), 1u);
     mBuilder.reset();
     mRoot.reset();
