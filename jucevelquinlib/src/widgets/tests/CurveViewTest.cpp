@@ -476,6 +476,21 @@ TEST_F(CurveViewTest, EveryReleaseClosesThePressGesture)
     EXPECT_TRUE(editor->GetRemanenceDotsPath().isEmpty());
 }
 
+TEST_F(CurveViewTest, ANewSizeRedrawsInPixels)
+{
+    CurveEditor* editor = Make();
+    ASSERT_NE(editor, nullptr) << Error();
+    editor->setSize(188, 100);
+    EXPECT_EQ(editor->GetAreaPath().getBounds().getRight(), 188.0f);
+    // 0.2 at y (1 - 0.2) x 50 = 40, the middle line at 50.
+    EXPECT_EQ(editor->GetCurvePath().getBounds().getY(), 40.0f);
+    EXPECT_EQ(editor->GetAreaPath().getBounds().getBottom(), 50.0f);
+    CurveSmallView* view = Make<CurveSmallView>("curve-small-view");
+    ASSERT_NE(view, nullptr) << Error();
+    view->setSize(96, 100);
+    EXPECT_NEAR(view->GetCurvePath().getBounds().getRight(), 94.0f, 1e-4f);
+}
+
 TEST_F(CurveViewTest, AGuiRebuiltMidDragClosesTheGesture)
 {
     CurveEditor* editor = Make();
