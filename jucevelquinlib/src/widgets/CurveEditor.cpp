@@ -18,25 +18,13 @@ CurveEditor::CurveEditor(const std::string& name, const std::vector<std::int32_t
       mGestures(*this, *this)
 {
     RegisterSlot<void(int)>("SetActive", [this](int tool) { mTool = tool; });
-    RegisterSlot<void()>("Undo", [this] { Guarded("Undo", [this] { Undo(); }); });
-    RegisterSlot<void()>("Redo", [this] { Guarded("Redo", [this] { Redo(); }); });
+    RegisterSlot<void()>("Undo", [this] { GuardedCall(*this, "Undo", [this] { Undo(); }); });
+    RegisterSlot<void()>("Redo", [this] { GuardedCall(*this, "Redo", [this] { Redo(); }); });
 }
 
 CurveEditor::~CurveEditor()
 {
     mGestures.CloseAll();
-}
-
-void CurveEditor::Guarded(const char* what, const std::function<void()>& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, getName().toStdString(), ": ", what, " ignored: ", e.what());
-    }
 }
 
 void CurveEditor::OnParamIdChanging(std::size_t)
@@ -268,7 +256,7 @@ void CurveEditor::ApplyTool(float x, float y)
 
 void CurveEditor::mouseDown(const juce::MouseEvent& e)
 {
-    Guarded("press", [&] {
+    GuardedCall(*this, "press", [&] {
         mLastPosition = mPressPosition = MapPosition(e.position);
         if (mTool == kExponentialAlias)
             mTool = kExponential;
@@ -278,7 +266,7 @@ void CurveEditor::mouseDown(const juce::MouseEvent& e)
 
 void CurveEditor::mouseDrag(const juce::MouseEvent& e)
 {
-    Guarded("drag", [&] {
+    GuardedCall(*this, "drag", [&] {
         if (!mDrawingEnabled || !IsCurveParamDataValid())
             return;
         const Position at = MapPosition(e.position);
@@ -293,7 +281,7 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& e)
 
 void CurveEditor::mouseUp(const juce::MouseEvent&)
 {
-    Guarded("release", [&] {
+    GuardedCall(*this, "release", [&] {
         // Whatever happened since the press, its gesture closes here.
         struct CloseAtExit
         {

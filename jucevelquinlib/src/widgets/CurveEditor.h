@@ -80,7 +80,6 @@ public:
 private:
     void SendCurve(const std::vector<float>& curve);
     void ClearPress();
-    void Guarded(const char* what, const std::function<void()>& body);
 
     juce::Path mPreviewPath;
     juce::Path mAreaPath;

@@ -243,14 +243,7 @@ protected:
         boost::any_cast<std::function<void(int)>>(entry.value)(tool);
     }
 
-    std::vector<std::string> Gestures() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : mTable.journal)
-            if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     // The y of every vertex of a path, in order.
     static std::vector<float> Ys(const juce::Path& path)

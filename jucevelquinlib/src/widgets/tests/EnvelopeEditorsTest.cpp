@@ -180,14 +180,7 @@ protected:
         return Find<Editor>("E");
     }
 
-    std::vector<std::string> Gestures() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : mTable.journal)
-            if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     static void GridSlot(BasicMultiPointEnvelopEditor& editor, double size)
     {
