@@ -92,6 +92,18 @@ float GetExponentialInterpolation(float x0, float y0, float x1, float y1, float 
     return result;
 }
 
+void GuardedCall(const juce::Component& owner, const char* what, const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, owner.getName().toStdString(), ": ", what, " failed: ", e.what());
+    }
+}
+
 // ---- Gestures ----
 
 IParameterController* EditGestures::Controller(std::int32_t id)

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +65,10 @@ public:
 
     DragState mDragState;
 };
+
+// Runs `body`; what it throws is logged on "gui" with the owner's name and `what`, and goes no further
+// (nothing thrown may leave a JUCE callback).
+void GuardedCall(const juce::Component& owner, const char* what, const std::function<void()>& body);
 
 // Host writes of one editor, as gestures (see the file comment).
 class EditGestures

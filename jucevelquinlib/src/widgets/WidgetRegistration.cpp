@@ -77,6 +77,8 @@
 #include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
 // The basic and velocity curve editors.
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
+// The curve view and editor.
+#include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -243,6 +245,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterEnvelopeEditors(registry);
     // The basic and velocity curve editors.
     RegisterCurveEditors(registry);
+    // The curve view and editor.
+    RegisterCurveViews(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The designer's toolbar of every root view.

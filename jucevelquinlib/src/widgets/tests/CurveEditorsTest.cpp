@@ -198,7 +198,7 @@ protected:
         return Find<VelocityCurveEditor>("V");
     }
 
-    std::vector<std::string> Gestures() const { return JournalGestures(mTable); }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     static std::string Line(const char* what, std::int32_t id) { return what + std::string(" ") + std::to_string(id); }
 

@@ -160,7 +160,7 @@ protected:
         return Find<Editor>("E");
     }
 
-    std::vector<std::string> Gestures() const { return JournalGestures(mTable); }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     static void GridSlot(BasicMultiPointEnvelopEditor& editor, double size)
     {

@@ -31,14 +31,4 @@ inline void Drag(juce::Component& component, juce::Point<float> from, juce::Poin
     component.mouseUp(DragEvent(component, from, to, mods));
 }
 
-// The begin and end lines of the journal.
-inline std::vector<std::string> JournalGestures(const TestParamTable& table)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : table.journal)
-        if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
-
 } // namespace Velquin::Testing
