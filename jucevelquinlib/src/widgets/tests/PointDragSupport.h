@@ -1,6 +1,6 @@
 #pragma once
 // Mouse gestures on the point-based editors: drag events with their press position, a whole
-// press-drag-release on one component, and the edit gestures a parameter table's journal holds.
+// press-drag-release on one component.
 #include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
