@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Velquin {
@@ -28,6 +29,14 @@ std::string XdgFolder(const char* variable, const char* fallback)
 }
 
 } // namespace
+
+bool IsWritableFile(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || access(path.c_str(), W_OK) != 0)
+        return false;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
 
 std::string GetDyLibFullPath()
 {

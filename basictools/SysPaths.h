@@ -22,6 +22,10 @@ std::string GetFileName(const std::string& path);   // text after the last '/'
 std::string RemoveExtension(const std::string& path);
 std::string GetExtension(const std::string& path);  // with its dot; the whole path when there is none
 
+// A file that exists and may be written; one marked read-only counts as such even for a user whose rights
+// would let it be written.
+bool IsWritableFile(const std::string& path);
+
 // Turns '\\' separators of names read from shipped files into '/'.
 std::string ToNativeSeparators(std::string path);
 

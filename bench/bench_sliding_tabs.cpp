@@ -6,6 +6,7 @@
 // the steps over the 50 ms timer period. Run in one
 // process on one Xvfb display (scripts/xvfb-run.sh).
 #include "bench/BenchEditorWindow.h"
+#include "bench/BenchStepTimes.h"
 #include "jucevelquinlib/src/actions/BehaviourRegistration.h"
 #include "jucevelquinlib/src/actions/SlidingTabbedGroup.h"
 #include "jucevelquinlib/src/widgets/BlurableComponent.h"
@@ -94,36 +95,9 @@ struct SlideWindow : Velquin::Bench::BenchEditorWindow
     }
 };
 
-double NowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
-struct StepTimes
-{
-    std::vector<double> ms;
-    double Mean() const
-    {
-        double total = 0.0;
-        for (double m : ms)
-            total += m;
-        return ms.empty() ? 0.0 : total / static_cast<double>(ms.size());
-    }
-    // The steps of each slide's first call (call 0 of every `calls`) apart from the others.
-    StepTimes Calls(int calls, bool first) const
-    {
-        StepTimes picked;
-        for (std::size_t i = 0; i < ms.size(); ++i)
-            if ((i % static_cast<std::size_t>(calls) == 0) == first)
-                picked.ms.push_back(ms[i]);
-        return picked;
-    }
-    double Max() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
-    int Over(double limit) const
-    {
-        return static_cast<int>(std::count_if(ms.begin(), ms.end(), [limit](double m) { return m > limit; }));
-    }
-};
+using Velquin::Bench::NowMs;
+using Velquin::Bench::StepTimes;
 
 // The group's slides, one step per timer call as its timer would make them; the snapshot asked for at the
 // first step is taken before the paint, as the message loop would take it.

@@ -173,7 +173,8 @@ bool XSession::MoveTo(unsigned long window, int x, int y, const std::function<vo
 void XSession::HoldModifiers(const PointerModifiers& modifiers, bool down, const std::function<void()>& pump)
 {
     Display* display = AsDisplay(mDisplay);
-    for (const auto& [held, symbol] : {std::pair{modifiers.ctrl, XK_Control_L}, std::pair{modifiers.shift, XK_Shift_L}})
+    for (const auto& [held, symbol] : {std::pair{modifiers.ctrl, XK_Control_L}, std::pair{modifiers.shift, XK_Shift_L},
+                                       std::pair{modifiers.alt, XK_Alt_L}})
         if (held)
         {
             XTestFakeKeyEvent(display, XKeysymToKeycode(display, static_cast<KeySym>(symbol)), down ? True : False,

@@ -18,6 +18,7 @@ struct PointerModifiers
 {
     bool shift = false;
     bool ctrl = false;
+    bool alt = false;
     bool right = false;
 };
 

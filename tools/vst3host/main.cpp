@@ -109,8 +109,8 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --click <x>,<y>[+mods]
                         with the editor open: press and release the first mouse button at (x, y) of the
                         first instance's editor (a point outside it reaches a menu the editor opened), as
-                        real X pointer events (XTest). Modifiers follow with '+': shift and ctrl hold
-                        that key from before the press until after the release, right presses the
+                        real X pointer events (XTest). Modifiers follow with '+': shift, ctrl and alt
+                        hold that key from before the press until after the release, right presses the
                         right button instead (e.g. 120,80+ctrl+right). The pointer inputs, --type
                         and --press run in the order given, before rendering; each may be repeated and
                         implies --editor
@@ -120,7 +120,7 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         press at (x, y) inside the editor, move by (dx, dy) in ten steps and release,
                         each step from where the pointer is (a plug-in may move it); report where the
                         pointer is after the release ("drag.pointer")
-  --wheel <x>,<y>:<n>[+shift][+ctrl]
+  --wheel <x>,<y>:<n>[+shift][+ctrl][+alt]
                         turn the mouse wheel at (x, y) by n notches in quick succession: n > 0 away from
                         the user (up), n < 0 towards
   --hover <x>,<y>       move the pointer to (x, y) of the editor without pressing and leave it there for
@@ -303,7 +303,7 @@ bool ParsePoint(const std::string& text, int& x, int& y)
 }
 
 // A pointer input of `kind`: "<x>,<y>" (not negative for a drag), then ":<dx>,<dy>" for a drag or ":<n>" for the wheel (n not 0),
-// then any of "+shift", "+ctrl" and "+right" (the right button; not for the wheel).
+// then any of "+shift", "+ctrl", "+alt" and "+right" (the right button; not for the wheel).
 bool ParsePointerInput(const std::string& text, EditorAction::Kind kind, EditorAction& action)
 {
     action.kind = kind;
@@ -316,9 +316,11 @@ bool ParsePointerInput(const std::string& text, EditorAction::Kind kind, EditorA
     {
         const std::size_t next = rest.find('+', 1);
         const std::string_view name = rest.substr(1, next == std::string_view::npos ? next : next - 1);
-        bool& flag = name == "shift" ? action.modifiers.shift : name == "ctrl" ? action.modifiers.ctrl
-                                                                              : action.modifiers.right;
-        if ((name != "shift" && name != "ctrl" && name != "right") || flag ||
+        bool& flag = name == "shift"  ? action.modifiers.shift
+                     : name == "ctrl" ? action.modifiers.ctrl
+                     : name == "alt"  ? action.modifiers.alt
+                                      : action.modifiers.right;
+        if ((name != "shift" && name != "ctrl" && name != "alt" && name != "right") || flag ||
             (name == "right" && kind == EditorAction::Kind::wheel))
             return false;
         flag = true;
@@ -401,10 +403,10 @@ int ParseOptions(int argc, char** argv, Options& options)
                                                                     : EditorAction::Kind::click;
             EditorAction action;
             if (!ParsePointerInput(text, kind, action) || (arg == "--cycle-click" && text.find('+') != std::string::npos))
-                return fail(arg + (arg == "--drag"    ? " wants <x>,<y>:<dx>,<dy>[+shift][+ctrl][+right], x and y not negative"
-                                   : arg == "--wheel" ? " wants <x>,<y>:<notches>[+shift][+ctrl], notches not 0"
+                return fail(arg + (arg == "--drag"    ? " wants <x>,<y>:<dx>,<dy>[+shift][+ctrl][+alt][+right], x and y not negative"
+                                   : arg == "--wheel" ? " wants <x>,<y>:<notches>[+shift][+ctrl][+alt], notches not 0"
                                    : arg == "--cycle-click" ? " wants <x>,<y>"
-                                                            : " wants <x>,<y>[+shift][+ctrl][+right]"));
+                                                            : " wants <x>,<y>[+shift][+ctrl][+alt][+right]"));
             if (arg == "--cycle-click")
                 options.cycleClicks.push_back(action);
             else

@@ -2,17 +2,34 @@
 
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/DeclarativeUI/IDebugToolbar.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+
+#include <exception>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
+
+namespace {
+
+// The widget library's toolbar; a plain component of its size where no library registered one.
+std::unique_ptr<SmartComponent> MakeDebugToolbar()
+{
+    if (const WidgetRegistry::DebugToolbarCreator* creator = WidgetRegistry::Instance().FindDebugToolbarCreator())
+        if (std::unique_ptr<SmartComponent> toolbar = (*creator)())
+            return toolbar;
+    return std::make_unique<SmartComponent>("DebugToolbar");
+}
+
+} // namespace
 
 BaseView::BaseView(ViewComp* viewComponent, UIBuilder* builder, bool errorOverlaySuppressed)
     : SmartComponent(kBaseViewName),
       ISmartComponentListener(kBaseViewName),
       mViewComponent(viewComponent),
       mErrorOverlaySuppressed(errorOverlaySuppressed),
-      mDebugToolbar(std::make_unique<SmartComponent>("DebugToolbar"))
+      mDebugToolbar(MakeDebugToolbar())
 {
     mDebugToolbar->setSize(kDebugToolbarWidth, kDebugToolbarHeight);
     VLOG(LogChannel::kGui, CLog::kNotice, "CTOR BaseView");
@@ -26,7 +43,14 @@ BaseView::~BaseView()
     VLOG(LogChannel::kGui, CLog::kNotice, "DTOR BaseView");
     mRebuildTimer.stopTimer();
     mRebuildTimer.mOwner = nullptr;
+    if (IDebugToolbar* toolbar = GetDebugTools())
+        toolbar->AttachListener(nullptr);
     removeChildComponent(mDebugToolbar.get());
+}
+
+IDebugToolbar* BaseView::GetDebugTools() const
+{
+    return dynamic_cast<IDebugToolbar*>(mDebugToolbar.get());
 }
 
 void BaseView::AttachBuilder(UIBuilder* builder)
@@ -34,9 +58,17 @@ void BaseView::AttachBuilder(UIBuilder* builder)
     if (!builder)
         return;
     mBuilder = builder;
+    IDebugToolbar* tools = GetDebugTools();
     if (builder->GetContext().mDebugToolbar)
     {
-        mDebugToolbar->AddListener(this);
+        if (tools != nullptr)
+        {
+            tools->AttachListener(this);
+            tools->SetDescriptionPathSource([this] { return GetDescriptionPath(); });
+            tools->ListenToComponents(builder->GetContext().mComponents);
+        }
+        else
+            mDebugToolbar->AddListener(this);
         mDebugToolbar->setTopLeftPosition(0, 0);
         mDebugToolbar->setVisible(true);
         addChildComponent(mDebugToolbar.get());
@@ -44,6 +76,11 @@ void BaseView::AttachBuilder(UIBuilder* builder)
     }
     else
     {
+        if (tools != nullptr)
+        {
+            tools->AttachListener(nullptr);
+            tools->ListenToComponents({});
+        }
         mDebugToolbar->RemoveListener(this);
         removeChildComponent(mDebugToolbar.get());
         mDebugToolbarShown = false;
@@ -74,12 +111,32 @@ void BaseView::onSmartComponentClicked(SmartComponent* component, const juce::Mo
         mRebuildTimer.mOwner = this;
         mRebuildTimer.startTimer(kRebuildDelayMs);
     }
-    else if (name == kSaveButtonName)
+    else if (name == kSaveButtonName && mBuilder && mBuilder->GetContext().mDebugToolbar)
+        SaveSelectedBounds();
+}
+
+void BaseView::SaveSelectedBounds()
+{
+    const IDebugToolbar* tools = GetDebugTools();
+    SmartComponent* selected = tools != nullptr ? tools->GetSelected() : nullptr;
+    if (selected == nullptr)
     {
-        if (mBuilder && mBuilder->GetContext().mDebugToolbar)
-            // The toolbar that tracks a current component is not available: there never is one.
+        VLOG(LogChannel::kGui, CLog::kError,
+             "Could not save the current component's position since no current component is set");
+        return;
+    }
+    try
+    {
+        if (!mBuilder->SaveComponentBoundsInFile(selected, mBuilder->GetGuiFilePath()))
             VLOG(LogChannel::kGui, CLog::kError,
-                 "Could not save the current component's position since no current component is set");
+                 "Could not save the position of " + selected->getName().toStdString() + " into "
+                     + mBuilder->GetGuiFilePath());
+    }
+    catch (const std::exception& e)
+    {
+        // A GUI file that does not read back leaves the designer's work in the running view only.
+        VLOG(LogChannel::kGui, CLog::kError,
+             "Could not save the position of " + selected->getName().toStdString() + ": " + e.what());
     }
 }
 

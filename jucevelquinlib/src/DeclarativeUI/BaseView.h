@@ -14,6 +14,7 @@
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
+class IDebugToolbar;
 class UIBuilder;
 class ViewComp;
 
@@ -35,6 +36,8 @@ public:
 
     virtual bool IsRenderingAllowed() { return true; }
     virtual bool Rebuild() { return false; }
+    // The parameter description file the plug-in read; the debug toolbar writes display names there.
+    virtual std::string GetDescriptionPath() const { return std::string(); }
 
     void AttachBuilder(UIBuilder* builder);
     UIBuilder* GetBuilder() const { return mBuilder; }
@@ -48,6 +51,8 @@ public:
     bool IsDebugToolbarShown() const { return mDebugToolbarShown; }
     int GetDebugToolbarHeight() const { return mDebugToolbarShown ? mDebugToolbar->getHeight() : 0; }
     SmartComponent& GetDebugToolbar() const { return *mDebugToolbar; }
+    // Null when no widget library registered the toolbar's tools.
+    IDebugToolbar* GetDebugTools() const;
     bool IsRebuildPending() const;
 
     // SmartComponent
@@ -66,12 +71,15 @@ public:
     };
 
 private:
+    // "Save" with the toolbar on: the selected component's bounds go into the GUI file that declares it.
+    void SaveSelectedBounds();
+
     ViewComp* mViewComponent;
     UIBuilder* mBuilder = nullptr;
     bool mErrorOverlaySuppressed;
     std::string mOpenGLVersion;
     bool mDebugToolbarShown = false;
-    // The debug tools' toolbar has no class of its own yet: a plain component of its size stands in.
+    // The widget library's debug toolbar, or a plain component of its size without one.
     std::unique_ptr<SmartComponent> mDebugToolbar;
     RebuildHelper mRebuildTimer;
 };

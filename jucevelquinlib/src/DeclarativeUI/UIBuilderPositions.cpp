@@ -6,12 +6,11 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlWriter.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
@@ -41,15 +40,6 @@ const SmartComponent* PrecedingSibling(const SmartComponent& component)
             return nullptr;
         }
     return nullptr;
-}
-
-// A file marked read-only counts as such even for a user whose rights would let it be written.
-bool IsWritable(const std::string& path)
-{
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0 || access(path.c_str(), W_OK) != 0)
-        return false;
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 void SetValue(XmlDocument& document, XmlAttribute* attribute, int value)
@@ -121,7 +111,7 @@ bool UIBuilder::SaveComponentBoundsInFile(const SmartComponent* component, const
 
     if (XmlNode* element = FindNodeByTitle(components, component))
     {
-        if (!IsWritable(path))
+        if (!IsWritableFile(path))
         {
             VLOG(LogChannel::kGui, CLog::kError,
                  "Cannot save the position of " + component->getName().toStdString() + ": " + path

@@ -77,6 +77,18 @@ const WidgetRegistry::SliderFactory* WidgetRegistry::FindSliderFactory(const std
     return mSliderFactory && mSliderTags(tag) ? &mSliderFactory : nullptr;
 }
 
+void WidgetRegistry::SetDebugToolbarCreator(DebugToolbarCreator creator)
+{
+    if (mDebugToolbarCreator)
+        VTHROW("debug toolbar registered twice");
+    mDebugToolbarCreator = std::move(creator);
+}
+
+const WidgetRegistry::DebugToolbarCreator* WidgetRegistry::FindDebugToolbarCreator() const
+{
+    return mDebugToolbarCreator ? &mDebugToolbarCreator : nullptr;
+}
+
 const WidgetRegistry::ComponentCreator* WidgetRegistry::FindComponent(std::uint64_t hash) const
 {
     return Find(mComponents, hash);

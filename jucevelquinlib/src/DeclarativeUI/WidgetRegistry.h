@@ -42,6 +42,8 @@ public:
     using SliderFactory = std::function<SmartComponent*(XmlNode* node, const std::string& tag,
                                                         const std::string& name, UIBuilder& builder)>;
     using SliderTagTest = std::function<bool(const std::string& tag)>;
+    // The designer's debug toolbar of a root view: a SmartComponent that is an IDebugToolbar.
+    using DebugToolbarCreator = std::function<std::unique_ptr<SmartComponent>()>;
 
     static WidgetRegistry& Instance();
 
@@ -69,6 +71,11 @@ public:
     // Null without a factory or for a tag it does not take.
     const SliderFactory* FindSliderFactory(const std::string& tag) const;
 
+    // Throws CException when one is set already.
+    void SetDebugToolbarCreator(DebugToolbarCreator creator);
+    // Null when no library registered one.
+    const DebugToolbarCreator* FindDebugToolbarCreator() const;
+
     // Null when nothing is registered for the tag hash.
     const ComponentCreator* FindComponent(std::uint64_t hash) const;
     const ActionCreator* FindAction(std::uint64_t hash) const;
@@ -82,6 +89,7 @@ private:
     std::map<std::uint64_t, TooltipArrangementCreator> mTooltipArrangements;
     SliderTagTest mSliderTags;
     SliderFactory mSliderFactory;
+    DebugToolbarCreator mDebugToolbarCreator;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

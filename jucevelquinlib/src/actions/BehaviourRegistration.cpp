@@ -42,6 +42,7 @@
 #include "jucevelquinlib/src/actions/ParamBlockModifier.h"
 #include "jucevelquinlib/src/actions/ParamBlockSelector.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucevelquinlib/src/widgets/MsegPresetBrowserRegistration.h"
 
 #include <memory>
 
@@ -156,6 +157,7 @@ void RegisterBehaviours(WidgetRegistry& registry)
                           });
     registry.AddComponent("localpresetcombobrowser_controlled",
                           WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
+    RegisterMsegPresetBrowser(registry);
     // Voice constraints and generated values.
     registry.AddAction("unisonpolyconstrainer", FromContext<UnisonPolyConstrainer>());
     registry.AddAction("function-generator", FromContext<FunctionGenerator>());

@@ -134,11 +134,14 @@ void AddViews(SmartComponent* component, bool recursive, LocalPresetManager::Tar
         AddViews(component->GetOwnedChild(i), true, target, ids);
 }
 
-// Closes the undo transaction of a load however the load ends.
+// Closes the undo transaction of a load however the load ends. A load made inside a transaction that is
+// already open (a preset strip's or a macro's) joins it: opening another would split that step in two and
+// closing it would end the caller's early.
 class TransactionScope
 {
 public:
-    TransactionScope(IUndoSystem* undo, const std::string& name, bool reverse) : mUndo(undo)
+    TransactionScope(IUndoSystem* undo, const std::string& name, bool reverse)
+        : mUndo(undo != nullptr && !undo->IsTransactionOpen() ? undo : nullptr)
     {
         if (mUndo != nullptr)
             mUndo->BeginTransaction(name, reverse);

@@ -78,14 +78,7 @@ BasicMultiPointEnvelopEditor::~BasicMultiPointEnvelopEditor()
 
 void BasicMultiPointEnvelopEditor::Guarded(const char* what, const std::function<void()>& body)
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, getName().toStdString(), ": ", what, " failed: ", e.what());
-    }
+    GuardedCall(*this, what, body);
 }
 
 void BasicMultiPointEnvelopEditor::OnParamIdChanging(std::size_t)

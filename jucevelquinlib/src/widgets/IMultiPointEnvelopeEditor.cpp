@@ -53,6 +53,18 @@ juce::uint8 AlphaByte(float alpha)
     return static_cast<juce::uint8>(alpha * 255.996f);
 }
 
+bool FadeMarks(std::int32_t* levels, std::size_t count, std::int32_t full)
+{
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        if (levels[k] <= full)
+            levels[k] = std::max(0, levels[k] - 1);
+        sum += levels[k];
+    }
+    return sum > 0;
+}
+
 IParameterController* FindBoundController(IViewControlled& view, std::int32_t id)
 {
     if (id == -1)
@@ -78,6 +90,18 @@ float GetExponentialInterpolation(float x0, float y0, float x1, float y1, float 
     if (std::isnan(result))
         return c > 0.0f ? y0 : y1;
     return result;
+}
+
+void GuardedCall(const juce::Component& owner, const char* what, const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, owner.getName().toStdString(), ": ", what, " failed: ", e.what());
+    }
 }
 
 // ---- Gestures ----

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +35,9 @@ DeclarativeUI::IParameterController* FindBoundController(DeclarativeUI::IViewCon
 
 // An alpha of 0..1 as a byte: 255 from 1 up, 0 from 0 down, else truncated.
 juce::uint8 AlphaByte(float alpha);
+
+// One tick of fading marks: each level up to `full` loses 1, never below 0; false once all are 0.
+bool FadeMarks(std::int32_t* levels, std::size_t count, std::int32_t full);
 
 // The y at x of the segment (x0, y0)-(x1, y1) with curvature c (0 straight); never NaN for finite input.
 float GetExponentialInterpolation(float x0, float y0, float x1, float y1, float x, float c);
@@ -61,6 +65,10 @@ public:
 
     DragState mDragState;
 };
+
+// Runs `body`; what it throws is logged on "gui" with the owner's name and `what`, and goes no further
+// (nothing thrown may leave a JUCE callback).
+void GuardedCall(const juce::Component& owner, const char* what, const std::function<void()>& body);
 
 // Host writes of one editor, as gestures (see the file comment).
 class EditGestures

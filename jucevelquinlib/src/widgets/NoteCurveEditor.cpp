@@ -276,14 +276,7 @@ void NoteCurveEditor::UpdateViewFromModel(std::int32_t paramId)
 
 void NoteCurveEditor::timerCallback()
 {
-    int sum = 0;
-    for (std::int32_t& activity : mNoteActivity)
-    {
-        if (activity <= kFadeTicks)
-            activity = std::max(0, activity - 1);
-        sum += activity;
-    }
-    if (sum <= 0)
+    if (!FadeMarks(mNoteActivity.data(), mNoteActivity.size(), kFadeTicks))
         stopTimer();
     repaint();
 }

@@ -16,6 +16,7 @@
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
 #include "jucevelquinlib/src/widgets/CopyIcon.h"
+#include "jucevelquinlib/src/widgets/DebugToolbar.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
@@ -74,6 +75,10 @@
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 // The point, envelope and note curve editors.
 #include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
+// The basic and velocity curve editors.
+#include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
+// The curve view and editor.
+#include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -238,8 +243,14 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("highlightmenu", WidgetRegistry::FromElement<HighlightMenu>());
     // The point, envelope and note curve editors.
     RegisterEnvelopeEditors(registry);
+    // The basic and velocity curve editors.
+    RegisterCurveEditors(registry);
+    // The curve view and editor.
+    RegisterCurveViews(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The designer's toolbar of every root view.
+    registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -438,6 +438,11 @@ void DarovBaseView::OpenAboutBox()
         builder->OpenAboutBox();
 }
 
+std::string DarovBaseView::GetDescriptionPath() const
+{
+    return mController != nullptr ? mController->GetParamXmlPath() : std::string();
+}
+
 bool DarovBaseView::RebuildGui()
 {
     bool ok = false;

@@ -78,6 +78,7 @@ public:
     // BaseView
     bool IsRenderingAllowed() override { return mRenderingAllowed.load(); }
     bool Rebuild() override { return RebuildGui(); }
+    std::string GetDescriptionPath() const override;
     void UpdateChildrenBounds() override;
     bool keyPressed(const juce::KeyPress& key) override;
     // The message area holds "\"<transaction>\" Undone !" (or Redone) for 2 s; the transaction's part is

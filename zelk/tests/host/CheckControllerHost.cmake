@@ -16,6 +16,8 @@
 #   "@ run <arg> <arg>..."        runs velquin-host again (exit status 0)
 #   "@ write <file> <text>"       writes the text into a file (a plugin.pref.xml keeps the seed below)
 #   "@ head <bytes> <from> <to>"  copies the first bytes of a file
+#   "@ edit <file> <text> => <new>" replaces every occurrence of the text in a file under WORKDIR (it must
+#                                 hold it): a designer's copy of a shipped file
 #   "@ readonly"                  makes the copy read-only (chmod -R a-w) and lists it, with times
 #   "@ unchanged"                 the copy's listing must equal the one "@ readonly" made
 #   "@ contains <file> <text>"    the file (under WORKDIR) must hold the text (in a binary file, within one
@@ -214,6 +216,17 @@ foreach(line IN LISTS expected)
     if(written MATCHES "/plugin\\.pref\\.xml$")
       seed_preferences("${written}")
     endif()
+  elseif(line MATCHES "^@ edit ([^ ]+) (.+) => (.*)$")
+    set(edited "${WORKDIR}/${CMAKE_MATCH_1}")
+    set(from "${CMAKE_MATCH_2}")
+    set(to "${CMAKE_MATCH_3}")
+    file(READ "${edited}" text)
+    string(FIND "${text}" "${from}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${CMAKE_MATCH_1} does not hold ${from}")
+    endif()
+    string(REPLACE "${from}" "${to}" text "${text}")
+    file(WRITE "${edited}" "${text}")
   elseif(line MATCHES "^@ head ([0-9]+) ([^ ]+) ([^ ]+)$")
     execute_process(COMMAND head -c ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" WORKING_DIRECTORY "${WORKDIR}"
                     OUTPUT_FILE "${WORKDIR}/${CMAKE_MATCH_3}" RESULT_VARIABLE result)

@@ -29,6 +29,15 @@ namespace Velquin::Testing {
 
 namespace LP = JuceVelquinLib;
 
+// The GUI's shared message box, as the local preset widgets find it.
+inline constexpr char kMessagePopupXml[] = R"(
+    <message-popup title="MessagePopup" x="100" y="300" w="300" h="150" hide="1">
+      <button title="MessagePopup Title" x="0" y="0" w="300" h="30"/>
+      <smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>
+      <button title="MessagePopup Buttons 1" x="10" y="100" w="100" h="30"/>
+      <button title="MessagePopup Buttons 2" x="120" y="100" w="100" h="30"/>
+    </message-popup>)";
+
 // With `recordSilentSets` a set without notification is recorded too, as the plug-in records every change.
 class UndoRecordingController : public TestController
 {

@@ -2,6 +2,7 @@
 // parameters (point count held to min..max, drags as one gesture per parameter, insertions and removals as
 // undo transactions, handle bending, snapping, grid slot, edited point, status), the loopable editor's pins
 // and sustain point, and the note curve editor's block, note table, refused blocks and note glow.
+#include "PointDragSupport.h"
 #include "UndoWidgetTestSupport.h"
 
 #include "basictools/tests/LogCapture.h"
@@ -27,27 +28,6 @@ using JuceVelquinLib::GetExponentialInterpolation;
 using JuceVelquinLib::IMultiPointEnvelopeEditor;
 using JuceVelquinLib::LoopableMultipointEnvelopEditor;
 using JuceVelquinLib::NoteCurveEditor;
-
-// A drag event on `component`: pressed at `down`, now at `at` (component coordinates).
-juce::MouseEvent DragEvent(juce::Component& component, juce::Point<float> down, juce::Point<float> at,
-                           juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier))
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                            &component, now, down, now, 1, at != down);
-}
-
-// Presses `component` at `from`, drags it to `to` and releases it there.
-void Drag(juce::Component& component, juce::Point<float> from, juce::Point<float> to,
-          juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier))
-{
-    component.mouseDown(DragEvent(component, from, from, mods));
-    component.mouseDrag(DragEvent(component, from, (from + to) / 2.0f, mods));
-    component.mouseDrag(DragEvent(component, from, to, mods));
-    component.mouseUp(DragEvent(component, from, to, mods));
-}
 
 std::vector<std::string> Items(int count)
 {
@@ -180,14 +160,7 @@ protected:
         return Find<Editor>("E");
     }
 
-    std::vector<std::string> Gestures() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : mTable.journal)
-            if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     static void GridSlot(BasicMultiPointEnvelopEditor& editor, double size)
     {

@@ -64,14 +64,7 @@ protected:
     }
 
     // begin / end lines of the journal.
-    std::vector<std::string> Gestures() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : mTable.journal)
-            if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
     static juce::ModifierKeys Left() { return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
 };

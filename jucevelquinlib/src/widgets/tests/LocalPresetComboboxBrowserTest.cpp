@@ -19,18 +19,12 @@ namespace {
 using LP::LocalPresetComboboxBrowser;
 using LP::LocalPresetPopupMenu;
 
-constexpr char kPopups[] = R"(
+const std::string kPopups = std::string(R"(
     <smartcomponent title="LocalPresetSavePopup" x="100" y="100" w="300" h="120" hide="1">
       <textbox title="Save LocalPreset Name Editor" x="10" y="10" w="280" h="30"/>
       <button title="LocalPreset Save Buttons Ok" x="10" y="60" w="100" h="30"/>
       <button title="LocalPreset Save Buttons Cancel" x="120" y="60" w="100" h="30"/>
-    </smartcomponent>
-    <message-popup title="MessagePopup" x="100" y="300" w="300" h="150" hide="1">
-      <button title="MessagePopup Title" x="0" y="0" w="300" h="30"/>
-      <smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>
-      <button title="MessagePopup Buttons 1" x="10" y="100" w="100" h="30"/>
-      <button title="MessagePopup Buttons 2" x="120" y="100" w="100" h="30"/>
-    </message-popup>)";
+    </smartcomponent>)") + kMessagePopupXml;
 
 juce::MouseEvent Click(juce::Component& component, float x = 1.0f)
 {
@@ -339,7 +333,7 @@ TEST_F(LocalPresetBrowserTest, MissingPartsStopTheBuild)
     EXPECT_EQ(Error(), "Local Preset Combo Browser : no manager linked.");
     EXPECT_FALSE(BuildBrowser(R"(show-preset-name="1")", ""));
     EXPECT_EQ(Error(), "Mandatory component local preset save popup not found");
-    const std::string noMessage(kPopups, std::string(kPopups).find("<message-popup"));
+    const std::string noMessage = kPopups.substr(0, kPopups.find("<message-popup"));
     EXPECT_FALSE(BuildBrowser(R"(show-preset-name="1")", noMessage));
     EXPECT_EQ(Error(), "Mandatory component MessagePopup not found");
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Velquin::Testing {
 
@@ -166,6 +167,16 @@ inline juce::MouseEvent MouseEventAt(juce::Component& component, float x, float 
                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
                             &component, now, {x, y}, now, clicks, false);
+}
+
+// The journal's edit gesture lines ("begin <id>", "end <id>"), in order.
+inline std::vector<std::string> GestureLines(const TestParamTable& table)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : table.journal)
+        if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 } // namespace Velquin::Testing

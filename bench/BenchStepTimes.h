@@ -1,0 +1,44 @@
+#pragma once
+// The times of a benchmark's steps, in milliseconds from JUCE's high-resolution counter: their mean, the
+// slowest, and how many exceed a limit.
+// Thread: message.
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace Velquin::Bench {
+
+inline double NowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+struct StepTimes
+{
+    std::vector<double> ms;
+    double Mean() const
+    {
+        double total = 0.0;
+        for (double m : ms)
+            total += m;
+        return ms.empty() ? 0.0 : total / static_cast<double>(ms.size());
+    }
+    // Call 0 of every `calls` steps (`first`), or the others.
+    StepTimes Calls(int calls, bool first) const
+    {
+        StepTimes picked;
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            if ((i % static_cast<std::size_t>(calls) == 0) == first)
+                picked.ms.push_back(ms[i]);
+        return picked;
+    }
+    double Max() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
+    int Over(double limit) const
+    {
+        return static_cast<int>(std::count_if(ms.begin(), ms.end(), [limit](double m) { return m > limit; }));
+    }
+};
+
+} // namespace Velquin::Bench

@@ -1,0 +1,299 @@
+#include "jucevelquinlib/src/widgets/BasicCurveEditor.h"
+
+#include "basictools/StringUtils.h"
+#include "basictools/xml_tools/XmlNumbers.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velquin::JuceVelquinLib {
+
+using namespace DeclarativeUI;
+
+namespace {
+
+// A gap wider than any editor only hides the line; the bound keeps the pixel arithmetic in range.
+constexpr std::int64_t kLargestGap = 100000;
+
+std::int64_t LeadingInteger(const XmlNode* node, const char* name, std::int64_t fallback)
+{
+    const XmlAttribute* attribute = node != nullptr ? node->first_attribute(name) : nullptr;
+    if (attribute == nullptr)
+        return fallback;
+    return ParseLeadingInteger(std::string(attribute->value(), attribute->value_size()));
+}
+
+} // namespace
+
+BasicCurveEditor::Attributes BasicCurveEditor::ReadAttributes(const XmlNode* node)
+{
+    Attributes attributes;
+    attributes.firstXFixed = LeadingInteger(node, "firstxaxisfixed", 0) == 1;
+    attributes.lastXFixed = LeadingInteger(node, "lastxaxisfixed", 0) == 1;
+    attributes.gapSize = static_cast<int>(std::clamp<std::int64_t>(LeadingInteger(node, "gap-size", 0), 0, kLargestGap));
+    return attributes;
+}
+
+BasicCurveEditor* BasicCurveEditor::Create(XmlNode* node, const std::string& name)
+{
+    const Attributes attributes = ReadAttributes(node);
+    return new BasicCurveEditor(name, attributes.firstXFixed, attributes.lastXFixed, attributes.gapSize);
+}
+
+BasicCurveEditor::BasicCurveEditor(const std::string& name, bool firstXFixed, bool lastXFixed, int gapSize)
+    : SmartComponent(name), mFirstXFixed(firstXFixed), mLastXFixed(lastXFixed), mGapSize(gapSize)
+{
+}
+
+BasicCurveEditor::~BasicCurveEditor() = default;
+
+float BasicCurveEditor::Scale() const
+{
+    return mInitialHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mInitialHeight) : 1.0f;
+}
+
+int BasicCurveEditor::ScaledPointSize() const
+{
+    return mInitialHeight > 0 ? mPointSize * getHeight() / mInitialHeight : mPointSize;
+}
+
+DraggablePoint* BasicCurveEditor::GetPoint(int index) const
+{
+    return index >= 0 && index < GetNbPoints() ? mPoints[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+juce::Point<int> BasicCurveEditor::GetPointCentre(int index) const
+{
+    const DraggablePoint* point = GetPoint(index);
+    return point != nullptr ? point->GetCentre() : juce::Point<int>();
+}
+
+void BasicCurveEditor::DeleteAllPoints()
+{
+    mDraggedIndex = -1;
+    mPoints.clear();
+}
+
+int BasicCurveEditor::AddPoint(float x, float y)
+{
+    const int n = GetNbPoints();
+    const int size = ScaledPointSize();
+    const int cx = static_cast<int>(x);
+    const int cy = static_cast<int>(y);
+    auto point = std::make_unique<DraggablePoint>(getName().toStdString() + std::to_string(n), this, n,
+                                                  juce::Point<int>(cx, cy));
+    point->setSize(size, size);
+    point->SetCenterPosition(cx, cy);
+    for (const char* key : {"bg-image", "bg-image-hover"})
+    {
+        const std::string image = GetImageName(key);
+        if (!image.empty())
+            point->AddImage(key, image, false);
+    }
+    addAndMakeVisible(point.get());
+    const auto at = std::find_if(mPoints.begin(), mPoints.end(),
+                                 [cx](const std::unique_ptr<DraggablePoint>& p) { return p->GetCentre().x > cx; });
+    const int index = static_cast<int>(at - mPoints.begin());
+    mPoints.insert(at, std::move(point));
+    for (int i = 0; i < GetNbPoints(); ++i)
+        mPoints[static_cast<std::size_t>(i)]->SetIndex(i);
+    return index;
+}
+
+void BasicCurveEditor::RemovePoint(int index)
+{
+    if (index <= 0 || index >= GetNbPoints() - 1)
+        return;
+    if (mDraggedIndex == index)
+        mDraggedIndex = -1;
+    else if (mDraggedIndex > index)
+        --mDraggedIndex;
+    mPoints.erase(mPoints.begin() + index);
+    for (int i = 0; i < GetNbPoints(); ++i)
+        mPoints[static_cast<std::size_t>(i)]->SetIndex(i);
+    UpdateCurvePath();
+}
+
+void BasicCurveEditor::ResetPoints()
+{
+    DeleteAllPoints();
+    AddPoint(0.0f, 1.0f);
+    AddPoint(1.0f, 0.0f);
+    ConstrainAllPoints();
+}
+
+void BasicCurveEditor::ConstrainPoint(int index, int x, int y)
+{
+    const int n = GetNbPoints();
+    if (index < 0 || index >= n)
+        return;
+    const int W = getWidth();
+    int low = 0;
+    int high = W;
+    if (index == 0)
+        high = mFirstXFixed ? 0 : (n > 1 ? GetPointCentre(1).x : W);
+    else if (index == n - 1)
+        low = mLastXFixed ? W : GetPointCentre(index - 1).x;
+    else
+    {
+        low = GetPointCentre(index - 1).x;
+        high = GetPointCentre(index + 1).x;
+    }
+    const int cx = std::min(std::max(low, x), high);
+    const int cy = std::clamp(y, 0, std::max(0, getHeight()));
+    mPoints[static_cast<std::size_t>(index)]->SetCenterPosition(cx, cy);
+}
+
+void BasicCurveEditor::ConstrainAllPoints()
+{
+    for (int i = 0; i < GetNbPoints(); ++i)
+    {
+        const juce::Point<int> centre = GetPointCentre(i);
+        ConstrainPoint(i, centre.x, centre.y);
+    }
+    UpdateCurvePath();
+}
+
+void BasicCurveEditor::UpdateCurvePath()
+{
+    const int n = GetNbPoints();
+    if (n == 0)
+        return;
+    std::vector<juce::Point<float>> centres;
+    centres.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        centres.push_back(GetPointCentre(i).toFloat());
+    if (mGapSize <= 0)
+    {
+        mCurvePath.clear();
+        mCurvePath.startNewSubPath(centres.front());
+        for (std::size_t i = 1; i < centres.size(); ++i)
+            mCurvePath.lineTo(centres[i]);
+    }
+    else
+    {
+        const auto g = static_cast<float>(static_cast<int>(static_cast<float>(mGapSize) * Scale()));
+        juce::Path kept;
+        bool any = false;
+        for (std::size_t i = 0; i + 1 < centres.size(); ++i)
+        {
+            const juce::Point<float> a = centres[i];
+            const juce::Point<float> b = centres[i + 1];
+            const float dx = b.x - a.x;
+            const float dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (length == 0.0f)
+                continue;
+            const float ux = g * dx / length;
+            const float uy = g * dy / length;
+            const juce::Point<float> from(static_cast<float>(static_cast<int>(a.x + ux)),
+                                          static_cast<float>(static_cast<int>(a.y + uy)));
+            const juce::Point<float> to(static_cast<float>(static_cast<int>(b.x - ux)),
+                                        static_cast<float>(static_cast<int>(b.y - uy)));
+            kept.startNewSubPath(from);
+            kept.lineTo(to);
+            any = true;
+        }
+        // Points all in one place leave the picture as it was.
+        if (!any)
+            return;
+        mCurvePath = kept;
+    }
+    const auto W = static_cast<float>(getWidth());
+    const auto H = static_cast<float>(getHeight());
+    mAreaPath.clear();
+    mAreaPath.startNewSubPath(0.0f, H);
+    mAreaPath.lineTo(0.0f, centres.front().y);
+    for (const juce::Point<float>& centre : centres)
+        mAreaPath.lineTo(centre);
+    mAreaPath.lineTo(W, centres.back().y);
+    mAreaPath.lineTo(W, H);
+    repaint();
+}
+
+void BasicCurveEditor::UpdateAfterChildrenLoading()
+{
+    mInitialHeight = getHeight();
+    mLastBounds = getBounds();
+    const juce::Image image = GetImage("bg-image");
+    mPointSize = image.isValid() ? image.getWidth() : kDefaultPointSize;
+    ResetPoints();
+}
+
+void BasicCurveEditor::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (mPoints.empty() || mInitialHeight <= 0)
+        return;
+    int size = static_cast<int>(Scale() * static_cast<float>(mPointSize));
+    size += size % 2;
+    const float sx = mLastBounds.getWidth() > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mLastBounds.getWidth())
+                                                : 1.0f;
+    const float sy = mLastBounds.getHeight() > 0
+                         ? static_cast<float>(getHeight()) / static_cast<float>(mLastBounds.getHeight())
+                         : 1.0f;
+    for (const std::unique_ptr<DraggablePoint>& point : mPoints)
+    {
+        const juce::Point<int> old = point->GetCentre();
+        point->setSize(size, size);
+        point->SetCenterPosition(static_cast<int>(static_cast<float>(old.x) * sx),
+                                 static_cast<int>(static_cast<float>(old.y) * sy));
+    }
+    mLastBounds = getBounds();
+    ConstrainAllPoints();
+}
+
+void BasicCurveEditor::Draw(juce::Graphics& g)
+{
+    const float scale = Scale();
+    const juce::Colour colour = GetForegroundFill();
+    ALookAndFeel::Instance().StrokePathWithGlow(g, mCurvePath, 3.0f * scale, 30.0f * scale, colour);
+    const auto alpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5f)));
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
+                                           static_cast<float>(getHeight()), colour.withAlpha(alpha), 0.0f, 0.0f,
+                                           false));
+    g.fillPath(mAreaPath);
+}
+
+void BasicCurveEditor::mouseDown(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseDown(e);
+    if (!e.mods.isLeftButtonDown() || GetNbPoints() >= mMaxPoints || !IsLoaded())
+        return;
+    mDraggedIndex = AddPoint(static_cast<float>(e.x), static_cast<float>(e.y));
+    if (DraggablePoint* point = GetPoint(mDraggedIndex))
+        point->mouseDown(e.getEventRelativeTo(point));
+    ConstrainAllPoints();
+}
+
+void BasicCurveEditor::mouseDrag(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseDrag(e);
+    if (DraggablePoint* point = GetPoint(mDraggedIndex))
+        point->mouseDrag(e.getEventRelativeTo(point));
+}
+
+void BasicCurveEditor::mouseUp(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseUp(e);
+    mDraggedIndex = -1;
+}
+
+void BasicCurveEditor::OnPointDragged(DraggablePoint*, int index, const juce::Point<int>& centre, const juce::MouseEvent&)
+{
+    if (index > GetNbPoints())
+        return;
+    ConstrainPoint(index, centre.x, centre.y);
+    UpdateCurvePath();
+}
+
+void BasicCurveEditor::OnPointPressed(DraggablePoint*, int index, const juce::Point<int>&, const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown() || index >= GetNbPoints())
+        return;
+    RemovePoint(index);
+    UpdateCurvePath();
+}
+
+} // namespace Velquin::JuceVelquinLib
