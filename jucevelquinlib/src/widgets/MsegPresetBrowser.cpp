@@ -149,7 +149,9 @@ void MsegPresetBrowser::UpdateChildrenBounds()
 
 void MsegPresetBrowser::UpdateViewFromModel(std::int32_t paramId)
 {
-    mTarget = static_cast<std::int64_t>(GetParameterController(paramId)->GetDiscreteIndex()) - 1;
+    // No target parameter bound: no envelope is chosen, and a load says so.
+    IParameterController* controller = GetParameterController(paramId);
+    mTarget = controller != nullptr ? static_cast<std::int64_t>(controller->GetDiscreteIndex()) - 1 : -1;
 }
 
 void MsegPresetBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
@@ -190,9 +192,24 @@ void MsegPresetBrowser::LoadPreset(std::size_t index)
     const bool recording = undo != nullptr && !undo->IsTransactionOpen();
     if (recording)
         undo->BeginTransaction(kTransactionName, false);
-    if (manager->LoadPreset(static_cast<std::int64_t>(index), static_cast<std::size_t>(mTarget)))
+    try
     {
-        if (recording)
+        LoadPresetInto(*manager, index, recording ? undo : nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        // Out of a click it would end the editor; the transaction still closes, or every later edit joins it.
+        VLOG(LogChannel::kGui, CLog::kError, getName().toStdString(), ": preset load ignored: ", e.what());
+    }
+    if (recording)
+        undo->EndTransaction(true);
+}
+
+void MsegPresetBrowser::LoadPresetInto(LocalPresetManager& manager, std::size_t index, IUndoSystem* undo)
+{
+    if (manager.LoadPreset(static_cast<std::int64_t>(index), static_cast<std::size_t>(mTarget)))
+    {
+        if (undo != nullptr)
         {
             // Recorded after the values, so undo and redo announce the shape once it is in place; the
             // history outlives the editor.
@@ -210,12 +227,10 @@ void MsegPresetBrowser::LoadPreset(std::size_t index)
     {
         mMessagePopup->Reset();
         mMessagePopup->SetTitle("Error");
-        mMessagePopup->SetMessage(manager->GetErrorText());
+        mMessagePopup->SetMessage(manager.GetErrorText());
         mMessagePopup->SetButton(0, "Ok", [] { return true; }, true);
         mMessagePopup->Show(std::string());
     }
-    if (recording)
-        undo->EndTransaction(true);
 }
 
 void MsegPresetBrowser::onSmartComponentDestroyed(SmartComponent*)

@@ -20,6 +20,8 @@
 
 namespace Velquin::JuceVelquinLib {
 
+class IUndoSystem;
+
 namespace DeclarativeUI {
 class UIBuilder;
 class XmlBuildContext;
@@ -52,6 +54,8 @@ public:
     void UpdateVisiblePresets();
     // Loads factory preset `index` into the target (what a click on its button does).
     void LoadPreset(std::size_t index);
+    // The load and what it answers; `undo` records it when given.
+    void LoadPresetInto(LocalPresetManager& manager, std::size_t index, IUndoSystem* undo);
 
     using SmartComponent::CreateSignal;
     using SmartComponent::CreateSlot;

@@ -50,10 +50,11 @@ protected:
     // The strip "Strip" at 10,10 with `slots` slots of 50 x 20 and `buttons` preset buttons, both scroll
     // buttons unless left out; the manager names it as its handler unless `linked` is false.
     bool BuildStrip(std::size_t slots, std::size_t buttons, const std::string& stripAttributes = std::string(),
-                    bool linked = true, const std::string& popup = kPopup, bool scrollButtons = true)
+                    bool linked = true, const std::string& popup = kPopup, bool scrollButtons = true,
+                    const std::string& target = "Target")
     {
-        std::string strip = R"(<msegpresetbrowser title="Strip" x="10" y="10" w="400" h="40" param="Target" )"
-                            + stripAttributes + ">";
+        std::string strip = R"(<msegpresetbrowser title="Strip" x="10" y="10" w="400" h="40" )"
+                            + (target.empty() ? std::string() : "param=\"" + target + "\" ") + stripAttributes + ">";
         if (scrollButtons)
             strip += R"(<button title="Strip_ScrollLeft" x="0" y="0" w="20" h="20"/>
                         <button title="Strip_ScrollRight" x="380" y="0" w="20" h="20"/>)";
@@ -303,6 +304,18 @@ TEST_F(MsegPresetBrowserTest, TheBoundParameterChoosesTheTarget)
     EXPECT_EQ(Strip()->GetTarget(), 0);
     mTable.SetValue(0, kTarget, 0.0f);
     EXPECT_EQ(Strip()->GetTarget(), -1);
+}
+
+// Without a target parameter no envelope is chosen: a click fails with the manager's text and closes its step.
+TEST_F(MsegPresetBrowserTest, AStripWithoutTargetParameterRefusesLoads)
+{
+    WritePresets(2);
+    ASSERT_TRUE(BuildStrip(4, 2, std::string(), true, kPopup, true, std::string())) << Error();
+    EXPECT_EQ(Strip()->GetTarget(), -1);
+    ClickOn(*Strip()->GetPresetButtons()[0]);
+    EXPECT_FALSE(mPresets.undo.IsTransactionOpen());
+    ASSERT_TRUE(Popup()->isVisible());
+    EXPECT_EQ(Popup()->GetMessage()->GetText(), "Could not load/save parameters.");
 }
 
 TEST_F(MsegPresetBrowserTest, AChildDestroyedFirstLeavesTheStripInert)
