@@ -57,6 +57,14 @@ int OnXError(Display* display, XErrorEvent* event)
     // destroyed, most often) are no reason to end the host.
     if (gOutsideHandler && !IsModuleDisplay(display))
         return gOutsideHandler(display, event);
+    // A window destroyed while a request about it was in flight (the host closing the editor under load)
+    // is routine for an X client; anything else is worth a warning.
+    if (event->error_code == BadWindow)
+    {
+        VLOG(LogChannel::kGui, CLog::kInfo,
+             "X window already gone (request " + std::to_string(event->request_code) + ")");
+        return 0;
+    }
     VLOG(LogChannel::kGui, CLog::kWarning,
          "X error " + std::to_string(event->error_code) + " of request " + std::to_string(event->request_code) +
              " ignored");
