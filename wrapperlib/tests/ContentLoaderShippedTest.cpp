@@ -306,6 +306,8 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  "InputLevel", "OutputLevel",
                                  // how the meters' peak texts and clip lights reset
                                  "Peak Reset Mode", "Clip Reset Mode",
+                                 // which of the A/B settings shows
+                                 "ABView",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
