@@ -136,7 +136,7 @@ void GroupVoiceManager::InitAfterAllGUILoaded()
     Refresh();
 }
 
-void GroupVoiceManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+void GroupVoiceManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     if (component == nullptr)
         return;
@@ -150,9 +150,8 @@ void GroupVoiceManager::onSmartComponentClicked(SmartComponent* component, const
         }
         else if (entry.group.getComponent() == component)
         {
-            // The combobox opens its own list on a left click; the group menu is the right click's.
-            if (event.mods.isRightButtonDown())
-                ShowVoiceMenu(static_cast<std::int32_t>(i), *entry.group);
+            // Any click: a voice's combobox is meant to have "show-popup" off, the group menu being its list.
+            ShowVoiceMenu(static_cast<std::int32_t>(i), *entry.group);
             return;
         }
     }

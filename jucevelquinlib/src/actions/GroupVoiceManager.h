@@ -1,7 +1,7 @@
 #pragma once
 // Assigns a fixed number of voices to groups. Each voice has a combobox holding its group and an edit
 // button; one bound parameter holds the group being edited, and the edit buttons of that group's voices
-// are on. A right-click on a voice's combobox offers the groups in use and "Create New group", which first
+// are on. A click on a voice's combobox (its own list off) offers the groups in use and "Create New group", which first
 // copies the edited group's settings onto the new one. The menu answers later, for the voice it opened on,
 // and not at all once the manager or the combobox went.
 // Thread: message.

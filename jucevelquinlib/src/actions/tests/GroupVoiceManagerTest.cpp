@@ -71,11 +71,11 @@ TEST_F(GroupVoiceManagerTest, TheEditButtonsFollowTheEditedGroup)
     EXPECT_EQ(EditStates(), (std::vector<bool>{false, false, false, true}));
     CallSlot<void()>(*voices, "EditGroup1");
     EXPECT_EQ(EditStates(), (std::vector<bool>{true, false, false, false}));
-    // A left click on a combobox is its own list's.
+    // A left click on a voice's combobox opens the group menu too (its own list is meant to be off).
     CaughtMenu menu;
     auto* group1 = Find<UI::SmartComponent>("Group1");
     voices->onSmartComponentClicked(group1, MouseEventAt(*group1, 5.0f, 5.0f));
-    EXPECT_EQ(menu.count, 0);
+    EXPECT_EQ(menu.count, 1);
 }
 
 TEST_F(GroupVoiceManagerTest, TheVoiceMenuAssignsToAGroupInUseOrToANewCopyOfTheEditedOne)
