@@ -3,6 +3,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/xml_tools/XmlNumbers.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,21 +129,9 @@ void BasicCurveEditor::ConstrainPoint(int index, int x, int y)
     const int n = GetNbPoints();
     if (index < 0 || index >= n)
         return;
-    const int W = getWidth();
-    int low = 0;
-    int high = W;
-    if (index == 0)
-        high = mFirstXFixed ? 0 : (n > 1 ? GetPointCentre(1).x : W);
-    else if (index == n - 1)
-        low = mLastXFixed ? W : GetPointCentre(index - 1).x;
-    else
-    {
-        low = GetPointCentre(index - 1).x;
-        high = GetPointCentre(index + 1).x;
-    }
-    const int cx = std::min(std::max(low, x), high);
-    const int cy = std::clamp(y, 0, std::max(0, getHeight()));
-    mPoints[static_cast<std::size_t>(index)]->SetCenterPosition(cx, cy);
+    const PixelPoint held = HoldPointCentre({getWidth(), getHeight(), mFirstXFixed, mLastXFixed}, index, n, {x, y},
+                                           GetPointCentre(index - 1).x, GetPointCentre(index + 1).x);
+    mPoints[static_cast<std::size_t>(index)]->SetCenterPosition(held.x, held.y);
 }
 
 void BasicCurveEditor::ConstrainAllPoints()

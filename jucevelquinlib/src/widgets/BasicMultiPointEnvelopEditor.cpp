@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,7 +233,7 @@ int BasicMultiPointEnvelopEditor::GetNbPoints()
 {
     if (mRoles[kCount] == -1)
         return mN > 0 ? mN : mMinPoints;
-    return DiscreteOf(mRoles[kCount]) + 1;
+    return PointCountFromLastIndex(DiscreteOf(mRoles[kCount]), mMinPoints, mMaxPoints);
 }
 
 float BasicMultiPointEnvelopEditor::GetPointX(int index)

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,7 +448,7 @@ void IMultiPointEnvelopeEditor::CreatePoints(bool notify)
     mMarkers.clear();
     mPoints.clear();
     // The per-point arrays hold max points entries: the model's count is limited to them.
-    mN = std::clamp(GetNbPoints(), std::min(mMinPoints, mMaxPoints), mMaxPoints);
+    mN = LimitPointCount(GetNbPoints(), mMinPoints, mMaxPoints);
     if (mX.size() < static_cast<std::size_t>(mMaxPoints))
         return;
     mPoints.reserve(static_cast<std::size_t>(mMaxPoints));
@@ -680,7 +681,7 @@ void IMultiPointEnvelopeEditor::MovePoint(int px, int py, int index, bool notify
 
 void IMultiPointEnvelopeEditor::SetNbPoints(int count)
 {
-    count = std::clamp(count, std::min(mMinPoints, mMaxPoints), mMaxPoints);
+    count = LimitPointCount(count, mMinPoints, mMaxPoints);
     if (count == mN || mX.size() < static_cast<std::size_t>(mMaxPoints))
         return;
     const int W = getWidth();

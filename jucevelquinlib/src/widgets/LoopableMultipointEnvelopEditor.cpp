@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,7 +441,7 @@ void LoopableMultipointEnvelopEditor::RemovePointAndLoop(int index, bool notify)
 
 void LoopableMultipointEnvelopEditor::SetNbPoints(int count)
 {
-    count = std::clamp(count, std::min(mMinPoints, mMaxPoints), mMaxPoints);
+    count = LimitPointCount(count, mMinPoints, mMaxPoints);
     if (count == mN || mN == 0)
         return;
     if (count > mN)

@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,28 +71,15 @@ void VelocityCurveEditor::OnParamIdChanging(std::size_t)
     CloseGestures();
 }
 
-juce::Point<int> VelocityCurveEditor::CentreOf(float x, float y) const
-{
-    return {static_cast<int>(static_cast<float>(getWidth()) * x),
-            static_cast<int>(static_cast<float>(getHeight()) * (1.0f - y))};
-}
-
 std::pair<float, float> VelocityCurveEditor::ValuesOf(juce::Point<int> centre) const
 {
-    const auto W = static_cast<float>(getWidth());
-    const auto H = static_cast<float>(getHeight());
-    if (W <= 0.0f || H <= 0.0f)
-        return {0.0f, 0.0f};
-    const float x = std::round(static_cast<float>(centre.x) / W * kSteps) / kSteps;
-    const float y = std::round((1.0f - static_cast<float>(centre.y) / H) * kSteps) / kSteps;
-    return {x, y};
+    return VelocityValuesAt({centre.x, centre.y}, getWidth(), getHeight());
 }
 
 float VelocityCurveEditor::ValueOf(std::int32_t id)
 {
     IParameterController* controller = FindBoundController(*this, id);
-    const float value = controller != nullptr ? controller->GetValue() : 0.0f;
-    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    return VelocityParamValue(controller != nullptr ? controller->GetValue() : 0.0f);
 }
 
 void VelocityCurveEditor::WriteIfChanged(std::int32_t id, float value)
@@ -108,8 +96,7 @@ void VelocityCurveEditor::WritePointsToParameters()
     // whose other coordinate is still to be written.
     const int n = GetNbPoints();
     std::vector<std::pair<std::int32_t, float>> values;
-    values.emplace_back(mPointCountParamId,
-                        mMaxPoints > 0 ? static_cast<float>(n) / static_cast<float>(mMaxPoints) : 0.0f);
+    values.emplace_back(mPointCountParamId, VelocityCountValue(n, mMaxPoints));
     for (int i = 0; i < n && i < mMaxPoints; ++i)
     {
         const std::pair<float, float> point = ValuesOf(GetPointCentre(i));
@@ -124,13 +111,15 @@ void VelocityCurveEditor::RebuildPoints(int count)
 {
     // The dragged point goes with the others: its gesture ends here.
     CloseGestures();
+    std::vector<float> pairs;
+    pairs.reserve(mPointParamIds.size());
+    for (const std::int32_t id : mPointParamIds)
+        pairs.push_back(ValueOf(id));
+    const std::vector<PixelPoint> centres =
+        VelocityPointCentres(pairs, count, {getWidth(), getHeight(), mFirstXFixed, mLastXFixed});
     DeleteAllPoints();
-    for (int i = 0; i < count; ++i)
-    {
-        const juce::Point<int> centre = CentreOf(ValueOf(mPointParamIds[static_cast<std::size_t>(2 * i)]),
-                                                 ValueOf(mPointParamIds[static_cast<std::size_t>(2 * i + 1)]));
+    for (const PixelPoint& centre : centres)
         AddPoint(static_cast<float>(centre.x), static_cast<float>(centre.y));
-    }
     ConstrainAllPoints();
 }
 
@@ -145,7 +134,8 @@ void VelocityCurveEditor::MovePointFromModel(int index)
         x = 0.0f;
     else if (index == n - 1)
         x = 1.0f;
-    const juce::Point<int> centre = CentreOf(x, y);
+    const PixelPoint at = VelocityCentre(x, y, getWidth(), getHeight());
+    const juce::Point<int> centre(at.x, at.y);
     DraggablePoint* point = GetPoint(index);
     if (point->GetCentre() == centre)
         return;
@@ -181,8 +171,8 @@ void VelocityCurveEditor::UpdateViewFromModel(std::int32_t paramId)
         {
             IParameterController* controller = FindBoundController(*this, paramId);
             // A count parameter with more steps than pairs is held to the pairs.
-            const int n = std::min(controller != nullptr ? controller->GetDiscreteIndex() : 0, mMaxPoints);
-            if (n != GetNbPoints() && n >= 2)
+            const int n = VelocityPointCount(controller != nullptr ? controller->GetDiscreteIndex() : 0, mMaxPoints);
+            if (n != GetNbPoints() && n != 0)
                 RebuildPoints(n);
         }
     }

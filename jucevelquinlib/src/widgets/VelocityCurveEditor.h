@@ -33,7 +33,6 @@ public:
     static constexpr int kIndicators = 128;
     static constexpr int kFullIntensity = 20;
     static constexpr int kFadeMs = 60;
-    static constexpr int kSteps = 127;
 
     // Throws CException for a parameter list it cannot hold (see the constructor).
     static VelocityCurveEditor* Create(XmlNode* node, const std::string& name,
@@ -78,7 +77,6 @@ public:
     std::pair<float, float> ValuesOf(juce::Point<int> centre) const;
 
 private:
-    juce::Point<int> CentreOf(float x, float y) const;
     float ValueOf(std::int32_t id);
     void WriteIfChanged(std::int32_t id, float value);
     void RebuildPoints(int count);

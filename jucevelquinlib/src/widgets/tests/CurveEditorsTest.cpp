@@ -1,15 +1,18 @@
 // The basic and velocity curve editors built from GUI XML: fixed ends, insertion between neighbours and
 // the same drag, neighbours as limits, the point limit, removal, the gap, resizing; the velocity editor's
 // id list, the count held to the pairs, quantisation to 1/127, writes of what changes as one gesture per
-// parameter, gestures closed on release, disable, rebuild and destruction, and the fading marks.
+// parameter, gestures closed on release, disable, rebuild and destruction, and the fading marks; the
+// JUCE-free counts and pairs the editors read.
 #include "PointDragSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/widgets/BasicCurveEditor.h"
+#include "jucevelquinlib/src/widgets/CurvePointsModel.h"
 #include "jucevelquinlib/src/widgets/VelocityCurveEditor.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -378,6 +381,50 @@ TEST_F(VelocityCurveTest, IndicatorMarksFadeOverTwentyTicks)
     EXPECT_EQ(editor->GetIntensity(5), 0);
     EXPECT_FALSE(editor->IsFading());
     EXPECT_NE(paint().getPixelAt(229, 199), juce::Colours::lightgrey);
+}
+
+// ---- Counts and pairs as parameters give them ----
+
+TEST(CurvePointsModel, CountsAreHeldToWhatTheListsHold)
+{
+    using JuceVelquinLib::PointCountFromLastIndex;
+    using JuceVelquinLib::VelocityPointCount;
+    struct Case
+    {
+        std::int64_t lastIndex;
+        std::int32_t minPoints;
+        std::int32_t maxPoints;
+        std::int32_t count;
+    };
+    // A multi-point editor's last active index: past max points (or the largest index) is held to max.
+    for (const Case& c : {Case{4, 2, 8, 5}, Case{20, 2, 8, 8}, Case{0, 2, 8, 2}, Case{-5, 2, 8, 2},
+                          Case{std::numeric_limits<std::int32_t>::max(), 2, 8, 8}, Case{3, 5, 3, 3}, Case{3, -1, -1, 0}})
+        EXPECT_EQ(PointCountFromLastIndex(c.lastIndex, c.minPoints, c.maxPoints), c.count) << c.lastIndex;
+    // The velocity editor's count: limited to the pairs, ignored (0) below two points.
+    EXPECT_EQ(VelocityPointCount(4, 8), 4);
+    EXPECT_EQ(VelocityPointCount(12, 8), 8);
+    EXPECT_EQ(VelocityPointCount(1, 8), 0);
+    EXPECT_EQ(VelocityPointCount(5, 1), 0);
+}
+
+TEST(CurvePointsModel, PairsBecomeOrderedCentresInsideTheFrame)
+{
+    using JuceVelquinLib::PixelPoint;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Three pairs asked for five points; unordered x, a NaN x read as 0, y 1 at the top edge.
+    const std::vector<PixelPoint> centres =
+        JuceVelquinLib::VelocityPointCentres({0.8f, 0.5f, 0.2f, 1.0f, nan, 0.25f}, 5, {254, 200, true, true});
+    ASSERT_EQ(centres.size(), 3u);
+    EXPECT_EQ(centres[0], (PixelPoint{0, 150}));
+    EXPECT_EQ(centres[1], (PixelPoint{50, 0}));
+    EXPECT_EQ(centres[2], (PixelPoint{254, 100}));
+    // The middle of a 254-pixel editor writes 64/127 (63.5 rounds up); a centre outside writes the edge.
+    const auto [x, y] = JuceVelquinLib::VelocityValuesAt({127, 100}, 254, 200);
+    EXPECT_FLOAT_EQ(x, 64.0f / 127.0f);
+    EXPECT_FLOAT_EQ(y, 64.0f / 127.0f);
+    const auto [outX, outY] = JuceVelquinLib::VelocityValuesAt({-10, 300}, 254, 200);
+    EXPECT_EQ(outX, 0.0f);
+    EXPECT_EQ(outY, 0.0f);
 }
 
 } // namespace

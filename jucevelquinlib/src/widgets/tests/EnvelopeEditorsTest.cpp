@@ -162,6 +162,16 @@ protected:
 
     std::vector<std::string> Gestures() const { return GestureLines(mTable); }
 
+    // Six points, the loop on from point 1 to point 2.
+    LoopableMultipointEnvelopEditor* MakeLooped()
+    {
+        AddEnvelope(6, 5);
+        mTable.Get(kLoopSwitch).value = 1.0f;
+        mTable.Get(kLoopStart).value = 1.0f / 5.0f + 0.001f;
+        mTable.Get(kSustain).value = 2.0f / 5.0f + 0.001f;
+        return Make<LoopableMultipointEnvelopEditor>("", "", "loopablemultisegment");
+    }
+
     static void GridSlot(BasicMultiPointEnvelopEditor& editor, double size)
     {
         UI::SignalSlotEntry entry;
@@ -391,15 +401,29 @@ TEST_F(MultiSegmentTest, EditorClosedMidDragLeavesNoGestureOpen)
     EXPECT_EQ(ends, 2);
 }
 
+TEST_F(MultiSegmentTest, LoopableEditorClosedWhileItsPinIsDraggedLeavesNoGestureOpen)
+{
+    LoopableMultipointEnvelopEditor* editor = MakeLooped();
+    ASSERT_NE(editor, nullptr) << Error();
+    auto* pin = editor->GetPin(1);
+    ASSERT_NE(pin, nullptr);
+    pin->mouseDown(DragEvent(*pin, {2, 2}, {2, 2}));
+    pin->mouseDrag(DragEvent(*pin, {2, 2}, {200, 2}));
+    ASSERT_FALSE(Gestures().empty());
+    mBuilder.reset();
+    mRoot.reset();
+    const std::vector<std::string> lines = Gestures();
+    const auto begins =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("begin", 0) == 0; });
+    EXPECT_GT(begins, 0);
+    EXPECT_EQ(begins * 2, static_cast<std::ptrdiff_t>(lines.size())) << ::testing::PrintToString(lines);
+}
+
 // ---- Loopable editor ----
 
 TEST_F(MultiSegmentTest, LoopPinsAndSustainPoint)
 {
-    AddEnvelope(6, 5);
-    mTable.Get(kLoopSwitch).value = 1.0f;
-    mTable.Get(kLoopStart).value = 1.0f / 5.0f + 0.001f;
-    mTable.Get(kSustain).value = 2.0f / 5.0f + 0.001f;
-    auto* editor = Make<LoopableMultipointEnvelopEditor>("", "", "loopablemultisegment");
+    LoopableMultipointEnvelopEditor* editor = MakeLooped();
     ASSERT_NE(editor, nullptr) << Error();
     ASSERT_TRUE(editor->IsLoopOn());
     EXPECT_EQ(editor->GetLoopStart(), 1);
@@ -528,6 +552,20 @@ TEST_F(NoteCurveTest, DragWritesTheWholeBlockAndTheTableAsOneGesture)
         if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
             seen.push_back(line);
     EXPECT_EQ(seen, gestures);
+}
+
+TEST_F(NoteCurveTest, EditorClosedMidDragLeavesNoGestureOpen)
+{
+    NoteCurveEditor* editor = Make();
+    ASSERT_NE(editor, nullptr) << Error();
+    DraggablePoint* point = editor->GetPoint(1);
+    point->mouseDown(DragEvent(*point, {32.0f, 32.0f}, {32.0f, 32.0f}));
+    point->mouseDrag(DragEvent(*point, {32.0f, 32.0f}, {32.0f, 20.0f}));
+    ASSERT_FALSE(editor->GetOpenGestures().empty());
+    mBuilder.reset();
+    mRoot.reset();
+    const std::vector<std::string> gestures = {"begin 1200", "begin 1201", "end 1200", "end 1201"};
+    EXPECT_EQ(GestureLines(mTable), gestures);
 }
 
 TEST_F(NoteCurveTest, CorruptedBlocksAreRefusedAndTheCurveKept)
