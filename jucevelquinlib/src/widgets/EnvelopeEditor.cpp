@@ -8,6 +8,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -23,58 +24,38 @@ constexpr int kLevelParam[] = {0, 2, 4, 6, 8};
 
 EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    const ParametersAttributes parameters(node, name, context);
-    std::vector<std::int32_t> ids = parameters.ids;
-    if (ids.empty() && parameters.id != -1)
-        ids.push_back(parameters.id);
-    RequireParamCount(ids, kParamCount, "envelopeeditor", name);
-    Settings settings;
-    if (const XmlAttribute* locked = UIBuilderUtils::GetAttribute("y5-locked", node, style))
-        settings.level5Locked = GetBoolAttribute(locked, name);
-    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("line-color", node, style))
-        settings.lineColour = AColour::GetColourFromAttribute(colour, context);
-    settings.precision = ReadDragPrecision("mouse-precision", node, style, context, -1, name);
-    settings.fineTunePrecision = ReadDragPrecision("mouse-precision-finetune", node, style, context, -5, name);
-    auto* editor = new EnvelopeEditor(name, context.mBuilder, ids, settings);
-    RegisterParamTooltip(editor, *editor, context.mParamTooltipManager, parameters);
-    return editor;
+    ModelSpaceNode read = ReadModelSpaceNode(node, name, context, kParamCount, "envelopeeditor");
+    auto editor = std::make_unique<EnvelopeEditor>(name, context.mBuilder, read.ids);
+    if (const XmlAttribute* locked = UIBuilderUtils::GetAttribute("y5-locked", node, read.style))
+        editor->mLevel5Locked = GetBoolAttribute(locked, name);
+    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("line-color", node, read.style))
+        editor->mLineColour = AColour::GetColourFromAttribute(colour, context);
+    editor->mPrecision = read.precision;
+    editor->mFineTunePrecision = read.fineTunePrecision;
+    RegisterParamTooltip(editor.get(), *editor, context.mParamTooltipManager, read.parameters);
+    return editor.release();
 }
 
 EnvelopeEditor::EnvelopeEditor(const std::string& name, IParameterControllerGenerator* generator,
-                               const std::vector<std::int32_t>& ids, const Settings& settings)
-    : SmartComponent(name), IViewControlled(generator, ids, this), mParamIds(ids),
-      mPrecision(settings.precision), mFineTunePrecision(settings.fineTunePrecision),
-      mLineColour(settings.lineColour), mLevel5Locked(settings.level5Locked), mGestures(*this, *this)
+                               const std::vector<std::int32_t>& ids)
+    : ModelSpaceEditor(name, generator, ids, kParamCount, kSpace)
 {
-    mParamIds.resize(std::max(mParamIds.size(), kParamCount), -1);
-    for (int n = 1; n <= 5; ++n)
-        ReadNode(n);
+    ReadAll();
     repaint();
 }
 
-EnvelopeEditor::~EnvelopeEditor()
-{
-    mGestures.CloseAll();
-}
-
-void EnvelopeEditor::OnParamIdChanging(std::size_t)
-{
-    mGestures.CloseAll();
-}
-
-float EnvelopeEditor::Value(std::size_t index)
-{
-    // An unbound entry reads as 0.
-    const IParameterController* controller = FindBoundController(*this, mParamIds[index]);
-    return controller != nullptr ? controller->GetValue() : 0.0f;
-}
+EnvelopeEditor::~EnvelopeEditor() = default;
 
 juce::Point<float> EnvelopeEditor::GetNode(int n) const
 {
     const std::size_t i = static_cast<std::size_t>(std::clamp(n, 1, 5) - 1);
     return {mNodeX[i], mLevels[i]};
+}
+
+void EnvelopeEditor::ReadAll()
+{
+    for (int n = 1; n <= 5; ++n)
+        ReadNode(n);
 }
 
 void EnvelopeEditor::ReadNode(int n)
@@ -100,96 +81,29 @@ void EnvelopeEditor::ReadNode(int n)
     mNodeX[4] = mSustainEndX + mTimes[3];
 }
 
-void EnvelopeEditor::FindNode(float x, float y)
+int EnvelopeEditor::FindHandle(juce::Point<float> model)
 {
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < 5; ++i)
+    std::vector<juce::Point<float>> nodes;
+    for (std::size_t i = 0; i < mNodeX.size(); ++i)
+        nodes.emplace_back(mNodeX[i], mLevels[i]);
+    const int node = Nearest(nodes, model, 0.01f);
+    if (node != -1)
     {
-        const float dx = mNodeX[static_cast<std::size_t>(i)] - x;
-        const float dy = mLevels[static_cast<std::size_t>(i)] - y;
-        const float distance = dx * dx + dy * dy;
-        if (best < 0 || distance < bestDistance)
-        {
-            best = i;
-            bestDistance = distance;
-        }
+        mPressTime = node == 1 ? 0.0f : mTimes[static_cast<std::size_t>(node - 2)];
+        mPressLevel = mLevels[static_cast<std::size_t>(node - 1)];
     }
-    if (bestDistance > 0.01f)
-    {
-        mEditedNode = -1;
-        return;
-    }
-    mEditedNode = best + 1;
-    mPressTime = best == 0 ? 0.0f : mTimes[static_cast<std::size_t>(best - 1)];
-    mPressLevel = mLevels[static_cast<std::size_t>(best)];
+    return node;
 }
 
-void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
+void EnvelopeEditor::DragTo(juce::Point<float> model)
 {
-    if (!isEnabled())
-        return;
-    const juce::Point<float> model = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-    mGestures.Release();
-    FindNode(model.x, model.y);
-    if (mEditedNode != -1)
-    {
-        mDragPrecision = PressPrecision(e, mPrecision, mFineTunePrecision);
-        mPressX = model.x;
-        mPressY = model.y;
-        mGestures.Hold();
-        repaint();
-    }
-    SmartComponent::mouseDown(e);
-}
-
-void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    if (mEditedNode != -1)
-    {
-        GuardedCall(*this, "mouseDrag", [this, &e] {
-            const juce::Point<float> model = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-            const float precision = static_cast<float>(mDragPrecision);
-            const float time = std::clamp(mPressTime - (model.x - mPressX) / precision, 0.0f, 1.0f);
-            float level = std::clamp(mPressLevel - (model.y - mPressY) / precision, 0.0f, 1.0f);
-            if (mEditedNode == 5 && mLevel5Locked)
-                level = mPressLevel;
-            const std::size_t node = static_cast<std::size_t>(mEditedNode - 1);
-            if (kTimeParam[node] >= 0)
-                mGestures.WriteValue(mParamIds[static_cast<std::size_t>(kTimeParam[node])], time);
-            mGestures.WriteValue(mParamIds[static_cast<std::size_t>(kLevelParam[node])], level);
-            ReadNode(mEditedNode);
-            repaint();
-        });
-    }
-    SmartComponent::mouseDrag(e);
-}
-
-void EnvelopeEditor::mouseUp(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    mPressX = 0.0f;
-    mPressY = 0.0f;
-    if (mEditedNode != -1)
-    {
-        mGestures.Release();
-        mEditedNode = -1;
-    }
-    SmartComponent::mouseUp(e);
-}
-
-void EnvelopeEditor::enablementChanged()
-{
-    // A drag cut short by disabling closes its gestures: the release never comes.
-    if (!isEnabled())
-    {
-        mGestures.Release();
-        mEditedNode = -1;
-    }
-    SmartComponent::enablementChanged();
+    const float time = Moved(mPressTime, model.x - mPress.x);
+    const float level = mEdited == 5 && mLevel5Locked ? mPressLevel : Moved(mPressLevel, model.y - mPress.y);
+    const std::size_t node = static_cast<std::size_t>(mEdited - 1);
+    if (kTimeParam[node] >= 0)
+        Write(static_cast<std::size_t>(kTimeParam[node]), time);
+    Write(static_cast<std::size_t>(kLevelParam[node]), level);
+    ReadNode(mEdited);
 }
 
 void EnvelopeEditor::UpdateChildrenBounds()
@@ -198,19 +112,12 @@ void EnvelopeEditor::UpdateChildrenBounds()
     UpdateViewFromModel(-1);
 }
 
-void EnvelopeEditor::UpdateViewFromModel(std::int32_t)
-{
-    for (int n = 1; n <= 5; ++n)
-        ReadNode(n);
-    repaint();
-}
-
 void EnvelopeEditor::Draw(juce::Graphics& g)
 {
     const int w = getWidth();
     const int h = getHeight();
     const float height = static_cast<float>(h);
-    const auto pixel = [&](float x, float y) { return kSpace.ToPixel(x, y, w, h).toFloat(); };
+    const auto pixel = [this](float x, float y) { return ToPixel(x, y).toFloat(); };
     std::array<juce::Point<float>, 5> nodes;
     for (std::size_t i = 0; i < 5; ++i)
         nodes[i] = pixel(mNodeX[i], mLevels[i]);

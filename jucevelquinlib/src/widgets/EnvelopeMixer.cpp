@@ -40,31 +40,26 @@ juce::Point<float> Turn(float x, float y, float angle, float scale)
 
 EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    const ParametersAttributes parameters(node, name, context);
-    std::vector<std::int32_t> ids = parameters.ids;
-    if (ids.empty() && parameters.id != -1)
-        ids.push_back(parameters.id);
-    Settings settings;
-    const XmlAttribute* path = UIBuilderUtils::GetAttribute(kImagePathKey, node, style);
-    const std::string prefix = path != nullptr ? UIBuilderUtils::GetStringAttribute(kImagePathKey, node, style, "",
-                                                                                    context.mStringConstants)
-                                               : std::string();
-    settings.precision = ReadDragPrecision("mouse-precision", node, style, context, -1, name);
-    settings.fineTunePrecision = ReadDragPrecision("mouse-precision-finetune", node, style, context, -5, name);
+    ModelSpaceNode read = ReadModelSpaceNode(node, name, context, 0, "envelopemixer");
+    const XmlNode* style = read.style;
+    bool computeCoefficients = false;
     if (const XmlAttribute* compute = UIBuilderUtils::GetAttribute("compute-coeff", node, style))
-        settings.computeCoefficients = GetBoolAttribute(compute, name);
-    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("line-color", node, style))
-        settings.lineColour = AColour::GetColourFromAttribute(colour, context);
-    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("hl-line-color", node, style))
-        settings.highlightLineColour = AColour::GetColourFromAttribute(colour, context);
+        computeCoefficients = GetBoolAttribute(compute, name);
     // The coefficients are written by position: with "compute-coeff" the list must hold them.
-    if (settings.computeCoefficients)
-        RequireParamCount(ids, kPointParams + kCoefficientParams, "envelopemixer with compute-coeff", name);
+    if (computeCoefficients)
+        RequireParamCount(read.ids, kPointParams + kCoefficientParams, "envelopemixer with compute-coeff", name);
 
-    auto mixer = std::make_unique<EnvelopeMixer>(name, context.mBuilder, ids, settings);
-    if (path != nullptr)
+    auto mixer = std::make_unique<EnvelopeMixer>(name, context.mBuilder, read.ids, computeCoefficients);
+    mixer->mPrecision = read.precision;
+    mixer->mFineTunePrecision = read.fineTunePrecision;
+    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("line-color", node, style))
+        mixer->mLineColour = AColour::GetColourFromAttribute(colour, context);
+    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("hl-line-color", node, style))
+        mixer->mHighlightLineColour = AColour::GetColourFromAttribute(colour, context);
+    if (UIBuilderUtils::GetAttribute(kImagePathKey, node, style) != nullptr)
+    {
+        const std::string prefix = UIBuilderUtils::GetStringAttribute(kImagePathKey, node, style, "",
+                                                                      context.mStringConstants);
         for (std::size_t i = 0; i < kPointParams; ++i)
         {
             const std::string file = prefix + kImageSuffixes[i];
@@ -72,18 +67,16 @@ EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name, Xml
                 throw CException("Can't find image " + file + " for envelopemixer " + name,
                                  "Velquin::JuceVelquinLib::EnvelopeMixer::Create", 697);
         }
-    RegisterParamTooltip(mixer.get(), *mixer, context.mParamTooltipManager, parameters);
+    }
+    RegisterParamTooltip(mixer.get(), *mixer, context.mParamTooltipManager, read.parameters);
     return mixer.release();
 }
 
 EnvelopeMixer::EnvelopeMixer(const std::string& name, IParameterControllerGenerator* generator,
-                             const std::vector<std::int32_t>& ids, const Settings& settings)
-    : SmartComponent(name), IViewControlled(generator, ids, this), mParamIds(ids),
-      mPrecision(settings.precision), mFineTunePrecision(settings.fineTunePrecision),
-      mLineColour(settings.lineColour), mHighlightLineColour(settings.highlightLineColour),
-      mComputeCoefficients(settings.computeCoefficients), mGestures(*this, *this)
+                             const std::vector<std::int32_t>& ids, bool computeCoefficients)
+    : ModelSpaceEditor(name, generator, ids, kPointParams + kCoefficientParams, kSpace),
+      mComputeCoefficients(computeCoefficients)
 {
-    mParamIds.resize(std::max(mParamIds.size(), kPointParams + kCoefficientParams), -1);
     for (std::size_t i = 0; i < kPointParams; ++i)
         if (mParamIds[i] == -1)
             VTHROW(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") + kPointRoles[i]);
@@ -102,20 +95,11 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, IParameterControllerGenera
         RegisterSlot<void()>("segment-" + number + "-hl", [set] { set(true); });
         RegisterSlot<void()>("segment-" + number + "-no-hl", [set] { set(false); });
     }
-    for (int n = 1; n <= 5; ++n)
-        ReadPoint(n);
+    ReadAll();
     repaint();
 }
 
-EnvelopeMixer::~EnvelopeMixer()
-{
-    mGestures.CloseAll();
-}
-
-void EnvelopeMixer::OnParamIdChanging(std::size_t)
-{
-    mGestures.CloseAll();
-}
+EnvelopeMixer::~EnvelopeMixer() = default;
 
 std::array<float, 4> EnvelopeMixer::Coefficients(float x, float y)
 {
@@ -132,17 +116,10 @@ juce::Point<float> EnvelopeMixer::FromView(float x, float y)
     return Turn(x, y, kAngle, 1.4142135f);
 }
 
-float EnvelopeMixer::Value(std::size_t index)
+void EnvelopeMixer::ReadAll()
 {
-    const IParameterController* controller = FindBoundController(*this, mParamIds[index]);
-    return controller != nullptr ? controller->GetValue() : 0.0f;
-}
-
-void EnvelopeMixer::ReadPoint(int n)
-{
-    const std::size_t i = static_cast<std::size_t>(2 * (n - 1));
-    mPoints[i] = Value(i);
-    mPoints[i + 1] = Value(i + 1);
+    for (std::size_t i = 0; i < kPointParams; ++i)
+        mPoints[i] = Value(i);
 }
 
 juce::Point<float> EnvelopeMixer::GetPoint(int point) const
@@ -151,111 +128,49 @@ juce::Point<float> EnvelopeMixer::GetPoint(int point) const
     return {mPoints[i], mPoints[i + 1]};
 }
 
-juce::Point<int> EnvelopeMixer::ToPixel(int point) const
+juce::Point<int> EnvelopeMixer::PointPixel(int point) const
 {
     const juce::Point<float> p = GetPoint(point);
     const juce::Point<float> view = ToView(p.x, p.y);
-    return kSpace.ToPixel(view.x, view.y, getWidth(), getHeight());
+    return ToPixel(view.x, view.y);
 }
 
-void EnvelopeMixer::FindPoint(float x, float y)
+juce::Point<float> EnvelopeMixer::ToModel(juce::Point<float> mouse) const
 {
-    int best = -1;
-    float bestDistance = 0.0f;
+    const juce::Point<float> view = ModelSpaceEditor::ToModel(mouse);
+    return FromView(view.x, view.y);
+}
+
+int EnvelopeMixer::FindHandle(juce::Point<float> model)
+{
+    std::vector<juce::Point<float>> points;
     for (int i = 0; i < 5; ++i)
+        points.push_back(GetPoint(i));
+    const int point = Nearest(points, model, 0.013f);
+    if (point != -1)
     {
-        const float distance = GetPoint(i).getDistanceSquaredFrom({x, y});
-        if (best < 0 || distance < bestDistance)
-        {
-            best = i;
-            bestDistance = distance;
-        }
+        mPressPointX = GetPoint(point - 1).x;
+        mPressPointY = GetPoint(point - 1).y;
     }
-    if (bestDistance > 0.013f)
-    {
-        mEditedPoint = -1;
-        return;
-    }
-    mEditedPoint = best + 1;
-    mPressPointX = GetPoint(best).x;
-    mPressPointY = GetPoint(best).y;
+    return point;
 }
 
 void EnvelopeMixer::SetPoint(int n, float x, float y)
 {
     const std::size_t i = static_cast<std::size_t>(2 * (n - 1));
-    mGestures.WriteValue(mParamIds[i], x);
-    mGestures.WriteValue(mParamIds[i + 1], y);
+    Write(i, x);
+    Write(i + 1, y);
     if (!mComputeCoefficients)
         return;
     const std::array<float, 4> weights = Coefficients(x, y);
     for (std::size_t k = 0; k < weights.size(); ++k)
-        mGestures.WriteValue(mParamIds[kPointParams + k], weights[k]);
+        Write(kPointParams + k, weights[k]);
 }
 
-void EnvelopeMixer::mouseDown(const juce::MouseEvent& e)
+void EnvelopeMixer::DragTo(juce::Point<float> model)
 {
-    if (!isEnabled())
-        return;
-    const juce::Point<float> view = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-    const juce::Point<float> model = FromView(view.x, view.y);
-    mGestures.Release();
-    FindPoint(model.x, model.y);
-    if (mEditedPoint != -1)
-    {
-        mDragPrecision = PressPrecision(e, mPrecision, mFineTunePrecision);
-        mPressX = model.x;
-        mPressY = model.y;
-        mGestures.Hold();
-        repaint();
-    }
-    SmartComponent::mouseDown(e);
-}
-
-void EnvelopeMixer::mouseDrag(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    if (mEditedPoint != -1)
-    {
-        GuardedCall(*this, "mouseDrag", [this, &e] {
-            const juce::Point<float> view = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-            const juce::Point<float> model = FromView(view.x, view.y);
-            const float precision = static_cast<float>(mDragPrecision);
-            const float x = std::clamp(mPressPointX - (model.x - mPressX) / precision, 0.0f, 1.0f);
-            const float y = std::clamp(mPressPointY - (model.y - mPressY) / precision, 0.0f, 1.0f);
-            SetPoint(mEditedPoint, x, y);
-            ReadPoint(mEditedPoint);
-            repaint();
-        });
-    }
-    SmartComponent::mouseDrag(e);
-}
-
-void EnvelopeMixer::mouseUp(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    mPressX = 0.0f;
-    mPressY = 0.0f;
-    if (mEditedPoint != -1)
-    {
-        mGestures.Release();
-        mEditedPoint = -1;
-        repaint();
-    }
-    SmartComponent::mouseUp(e);
-}
-
-void EnvelopeMixer::enablementChanged()
-{
-    // A drag cut short by disabling closes its gestures: the release never comes.
-    if (!isEnabled())
-    {
-        mGestures.Release();
-        mEditedPoint = -1;
-    }
-    SmartComponent::enablementChanged();
+    SetPoint(mEdited, Moved(mPressPointX, model.x - mPress.x), Moved(mPressPointY, model.y - mPress.y));
+    ReadAll();
 }
 
 void EnvelopeMixer::UpdateAfterChildrenLoading()
@@ -269,13 +184,6 @@ void EnvelopeMixer::UpdateAfterChildrenLoading()
     }
 }
 
-void EnvelopeMixer::UpdateViewFromModel(std::int32_t)
-{
-    for (int n = 1; n <= 5; ++n)
-        ReadPoint(n);
-    repaint();
-}
-
 void EnvelopeMixer::Draw(juce::Graphics& g)
 {
     const float height = static_cast<float>(getHeight());
@@ -284,17 +192,17 @@ void EnvelopeMixer::Draw(juce::Graphics& g)
     for (int segment = 0; segment < 4; ++segment)
     {
         g.setColour(segment == highlight ? mHighlightLineColour : mLineColour);
-        g.drawLine(juce::Line<float>(ToPixel(segment).toFloat(), ToPixel(segment + 1).toFloat()), 0.007f * height);
+        g.drawLine(juce::Line<float>(PointPixel(segment).toFloat(), PointPixel(segment + 1).toFloat()), 0.007f * height);
     }
     const int w = static_cast<int>(static_cast<float>(getWidth()) * mImageWidthRatio);
     const int h = static_cast<int>(height * mImageHeightRatio);
     for (int i = 0; i < 5; ++i)
     {
-        const std::size_t key = static_cast<std::size_t>(2 * i + (mEditedPoint == i + 1 ? 1 : 0));
+        const std::size_t key = static_cast<std::size_t>(2 * i + (mEdited == i + 1 ? 1 : 0));
         const juce::Image image = GetImage(ImageKey(key));
         if (!image.isValid())
             continue;
-        const juce::Point<int> centre = ToPixel(i);
+        const juce::Point<int> centre = PointPixel(i);
         g.drawImage(image, centre.x - w / 2, centre.y - h / 2, w, h, 0, 0, image.getWidth(), image.getHeight());
     }
 }

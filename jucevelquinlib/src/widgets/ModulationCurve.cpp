@@ -24,163 +24,69 @@ ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
     colour("line-color", colours.line);
     colour("background-color", colours.background);
     colour("arrow-color", colours.arrow);
-    const ParametersAttributes parameters(node, name, context);
-    std::vector<std::int32_t> ids = parameters.ids;
-    if (ids.empty() && parameters.id != -1)
-        ids.push_back(parameters.id);
-    RequireParamCount(ids, kParamCount, "modulation-curve", name);
-    return new ModulationCurve(name, context.mBuilder, ids, colours);
+    const ModelSpaceNode read = ReadModelSpaceNode(node, name, context, kParamCount, "modulation-curve", false);
+    return new ModulationCurve(name, context.mBuilder, read.ids, colours);
 }
 
 ModulationCurve::ModulationCurve(const std::string& name, IParameterControllerGenerator* generator,
                                  const std::vector<std::int32_t>& ids, const Colours& colours)
-    : SmartComponent(name), IViewControlled(generator, ids, this), mParamIds(ids), mColours(colours),
-      mGestures(*this, *this)
+    : ModelSpaceEditor(name, generator, ids, kParamCount, kSpace), mColours(colours)
 {
-    mParamIds.resize(std::max(mParamIds.size(), kParamCount), -1);
-    for (int n = 1; n <= 3; ++n)
-        ReadHandle(n);
+    ReadAll();
     repaint();
 }
 
-ModulationCurve::~ModulationCurve()
+ModulationCurve::~ModulationCurve() = default;
+
+void ModulationCurve::ReadAll()
 {
-    mGestures.CloseAll();
+    mStartLevel = Value(0);
+    mControlX = Value(1);
+    mControlY = Value(2);
+    mEndLevel = Value(3);
 }
 
-void ModulationCurve::OnParamIdChanging(std::size_t)
+int ModulationCurve::FindHandle(juce::Point<float> model)
 {
-    mGestures.CloseAll();
+    const int handle = Nearest({{0.0f, mStartLevel}, {mControlX, mControlY}, {1.0f, mEndLevel}}, model, 0.02f);
+    mPressValueX = handle == 1 ? 0.0f : handle == 2 ? model.x : 1.0f;
+    mPressValueY = model.y;
+    return handle;
 }
 
-float ModulationCurve::Value(std::size_t index)
+void ModulationCurve::Pressed(juce::Point<float> model)
 {
-    const IParameterController* controller = FindBoundController(*this, mParamIds[index]);
-    return controller != nullptr ? controller->GetValue() : 0.0f;
+    // The handle jumps to the mouse.
+    WriteHandle(model.x, model.y);
 }
 
-void ModulationCurve::ReadHandle(int n)
+void ModulationCurve::DragTo(juce::Point<float> model)
 {
-    switch (n)
-    {
-    case 1: mStartLevel = Value(0); break;
-    case 2: mControlX = Value(1); mControlY = Value(2); break;
-    case 3: mEndLevel = Value(3); break;
-    default: break;
-    }
-}
-
-void ModulationCurve::FindHandle(float x, float y)
-{
-    const juce::Point<float> handles[] = {{0.0f, mStartLevel}, {mControlX, mControlY}, {1.0f, mEndLevel}};
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float distance = handles[i].getDistanceSquaredFrom({x, y});
-        if (best < 0 || distance < bestDistance)
-        {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    if (bestDistance > 0.02f)
-    {
-        mEditedHandle = -1;
-        return;
-    }
-    mEditedHandle = best + 1;
-    mPressValueX = best == 0 ? 0.0f : best == 1 ? x : 1.0f;
-    mPressValueY = y;
+    WriteHandle(mPressValueX + model.x - mPress.x, mPressValueY + model.y - mPress.y);
 }
 
 void ModulationCurve::WriteHandle(float x, float y)
 {
     const float newX = std::clamp(x, 0.0f, 1.0f);
     const float newY = std::clamp(y, 0.0f, 1.0f);
-    switch (mEditedHandle)
+    switch (mEdited)
     {
-    case 1: mGestures.WriteValue(mParamIds[0], newY); break;
+    case 1: Write(0, newY); break;
     case 2:
-        mGestures.WriteValue(mParamIds[1], newX);
-        mGestures.WriteValue(mParamIds[2], newY);
+        Write(1, newX);
+        Write(2, newY);
         break;
-    case 3: mGestures.WriteValue(mParamIds[3], newY); break;
+    case 3: Write(3, newY); break;
     default: return;
     }
-    ReadHandle(mEditedHandle);
-    repaint();
-}
-
-void ModulationCurve::mouseDown(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    const juce::Point<float> model = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-    mGestures.Release();
-    FindHandle(model.x, model.y);
-    if (mEditedHandle != -1)
-    {
-        mPressX = model.x;
-        mPressY = model.y;
-        mGestures.Hold();
-        GuardedCall(*this, "mouseDown", [this, model] { WriteHandle(model.x, model.y); });
-    }
-    SmartComponent::mouseDown(e);
-}
-
-void ModulationCurve::mouseDrag(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    if (mEditedHandle != -1)
-    {
-        const juce::Point<float> model = kSpace.ToModel(e.position.x, e.position.y, getWidth(), getHeight());
-        GuardedCall(*this, "mouseDrag", [this, model] {
-            WriteHandle(mPressValueX + model.x - mPressX, mPressValueY + model.y - mPressY);
-        });
-    }
-    SmartComponent::mouseDrag(e);
-}
-
-void ModulationCurve::mouseUp(const juce::MouseEvent& e)
-{
-    if (!isEnabled())
-        return;
-    mPressX = 0.0f;
-    mPressY = 0.0f;
-    if (mEditedHandle != -1)
-    {
-        mGestures.Release();
-        mEditedHandle = -1;
-    }
-    SmartComponent::mouseUp(e);
-}
-
-void ModulationCurve::enablementChanged()
-{
-    // A drag cut short by disabling closes its gestures: the release never comes.
-    if (!isEnabled())
-    {
-        mGestures.Release();
-        mEditedHandle = -1;
-    }
-    SmartComponent::enablementChanged();
-}
-
-void ModulationCurve::UpdateViewFromModel(std::int32_t)
-{
-    for (int n = 1; n <= 3; ++n)
-        ReadHandle(n);
-    repaint();
+    ReadAll();
 }
 
 void ModulationCurve::Draw(juce::Graphics& g)
 {
-    const int w = getWidth();
     const int h = getHeight();
     const float height = static_cast<float>(h);
-    const auto pixel = [&](float x, float y) { return kSpace.ToPixel(x, y, w, h).toFloat(); };
+    const auto pixel = [this](float x, float y) { return ToPixel(x, y).toFloat(); };
     g.fillAll(mColours.background);
 
     g.setColour(mColours.arrow);

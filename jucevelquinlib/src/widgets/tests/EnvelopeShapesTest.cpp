@@ -334,7 +334,7 @@ TEST_F(EnvelopeEditorTest, DragFollowsThePrecision)
         EXPECT_NEAR(mTable.Get(22).value, c.level, 0.01f) << c.attributes;
         const std::vector<std::string> expected = {"begin 21", "begin 22", "end 21", "end 22"};
         EXPECT_EQ(GestureLines(mTable), expected) << c.attributes;
-        EXPECT_EQ(editor->GetEditedNode(), -1);
+        EXPECT_EQ(editor->GetEdited(), -1);
     }
 }
 
@@ -463,8 +463,8 @@ TEST_F(EnvelopeMixerTest, TheSquareIsADiamond)
     const juce::Point<int> expected[] = {{16, 116}, {116, 16}, {215, 116}, {116, 215}, {116, 116}};
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_NEAR(mixer->ToPixel(i).x, expected[i].x, 1) << i;
-        EXPECT_NEAR(mixer->ToPixel(i).y, expected[i].y, 1) << i;
+        EXPECT_NEAR(mixer->PointPixel(i).x, expected[i].x, 1) << i;
+        EXPECT_NEAR(mixer->PointPixel(i).y, expected[i].y, 1) << i;
     }
     const juce::Point<float> back = EnvelopeMixer::FromView(EnvelopeMixer::ToView(0.25f, 0.5f).x,
                                                             EnvelopeMixer::ToView(0.25f, 0.5f).y);
@@ -487,7 +487,7 @@ TEST_F(EnvelopeMixerTest, DragWritesPointAndCoefficientsAsOneGestureEach)
         for (const int id : {68, 69, 70, 71, 72, 73})
             gestures.push_back(kind + Num(id));
     EXPECT_EQ(GestureLines(mTable), gestures);
-    EXPECT_EQ(mixer->GetEditedPoint(), -1);
+    EXPECT_EQ(mixer->GetEdited(), -1);
 }
 
 TEST_F(EnvelopeMixerTest, CreationErrors)
