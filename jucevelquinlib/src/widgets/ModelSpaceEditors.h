@@ -30,7 +30,7 @@ struct ModelSpace
 {
     float xMin;
     float xRange;
-    float yEdge;  // the model y at the top edge (yDown false) or at the top's opposite sign (yDown true)
+    float yEdge;  // the model y at the top edge
     float yRange;
     bool yDown;   // model y grows downwards like the pixels
 

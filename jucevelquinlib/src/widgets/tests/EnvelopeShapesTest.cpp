@@ -490,6 +490,29 @@ TEST_F(EnvelopeMixerTest, DragWritesPointAndCoefficientsAsOneGestureEach)
     EXPECT_EQ(mixer->GetEdited(), -1);
 }
 
+TEST_F(EnvelopeMixerTest, RebuildOrDisableMidDragClosesTheGestures)
+{
+    for (const bool rebuild : {false, true})
+    {
+        EnvelopeMixer* mixer = Make("compute-coeff=\"1\"", 10, 4);
+        ASSERT_NE(mixer, nullptr) << Error();
+        const juce::Point<float> from = Mouse(0.5f, 0.5f);
+        mixer->mouseDown(DragEvent(*mixer, from, from));
+        mixer->mouseDrag(DragEvent(*mixer, from, from + juce::Point<float>(-10.0f, 0.0f)));
+        EXPECT_EQ(mixer->GetOpenGestures().size(), 6u);
+        if (rebuild)
+            ASSERT_TRUE(Build("<smartcomponent title=\"other\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>")) << Error();
+        else
+        {
+            mixer->setEnabled(false);
+            EXPECT_TRUE(mixer->GetOpenGestures().empty());
+            EXPECT_EQ(mixer->GetEdited(), -1);
+        }
+        EXPECT_EQ(GestureLines(mTable).size(), 12u) << rebuild;
+        ExpectGesturesClosed(mTable);
+    }
+}
+
 TEST_F(EnvelopeMixerTest, CreationErrors)
 {
     struct Case
