@@ -135,7 +135,7 @@ void EditGestures::Release()
     CloseAll();
 }
 
-void EditGestures::WriteValue(std::int32_t id, float value)
+void EditGestures::WriteValue(std::int32_t id, float value, bool notify)
 {
     IParameterController* controller = Controller(id);
     if (controller == nullptr)
@@ -144,11 +144,11 @@ void EditGestures::WriteValue(std::int32_t id, float value)
     {
         if (mOpen.count(id) == 0)
             Begin(*controller, id);
-        controller->SetValue(value, false);
+        controller->SetValue(value, notify);
         return;
     }
     controller->BeginEdit();
-    controller->SetValue(value, false);
+    controller->SetValue(value, notify);
     controller->EndEdit();
 }
 

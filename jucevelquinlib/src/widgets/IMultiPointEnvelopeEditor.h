@@ -100,8 +100,9 @@ public:
         bool mWasHeld;
     };
 
-    // An id of -1 (an absent role) is skipped; internal parameters have negative ids.
-    void WriteValue(std::int32_t id, float value);
+    // An id of -1 (an absent role) is skipped; internal parameters have negative ids. With `notify` the
+    // parameter's other views and the writer's own hear of the change.
+    void WriteValue(std::int32_t id, float value, bool notify = false);
     void WriteData(std::int32_t id, const void* data, std::size_t size);
     void CloseAll();
     const std::set<std::int32_t>& GetOpen() const { return mOpen; }

@@ -79,6 +79,8 @@
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
+// The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
+#include "jucevelquinlib/src/widgets/EnvelopeShapesRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -247,6 +249,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveEditors(registry);
     // The curve view and editor.
     RegisterCurveViews(registry);
+    // The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
+    RegisterEnvelopeShapes(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The designer's toolbar of every root view.
