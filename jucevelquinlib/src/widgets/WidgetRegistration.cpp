@@ -75,6 +75,7 @@
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 // The point, envelope and note curve editors.
 #include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
+#include "jucevelquinlib/src/widgets/EqEditorsRegistration.h"
 // The basic and velocity curve editors.
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
@@ -247,6 +248,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveEditors(registry);
     // The curve view and editor.
     RegisterCurveViews(registry);
+    // The parametric and multiband EQ editors.
+    RegisterEqEditors(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The designer's toolbar of every root view.
