@@ -8,6 +8,7 @@
 //   of the editor's curve path taken once, with the same glow, repainting the same area.
 // Counters: mean and slowest step of each, their ratio, and the steps over 20 ms. Run in one process on one
 // Xvfb display (scripts/xvfb-run.sh).
+#include "bench/BenchDragSupport.h"
 #include "bench/BenchEditorWindow.h"
 #include "bench/BenchStepTimes.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
@@ -29,33 +30,17 @@ constexpr int kSteps = 200;
 constexpr int kFirst = 100; // roles 100..117, the selected band 118
 constexpr std::size_t kDragged = 2;
 
-std::string Number(int value)
-{
-    return juce::String(value).toStdString();
-}
-
-void Settle()
-{
-    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(300));
-}
-
+using Velquin::Bench::DragEvent;
 using Velquin::Bench::NowMs;
+using Velquin::Bench::Number;
+using Velquin::Bench::ReportAgainstPlain;
+using Velquin::Bench::Settle;
 using Velquin::Bench::StepTimes;
 
 // Sideways by up to 60 px and up and down by up to 40 px, never twice the same offset in a row.
 juce::Point<float> Offset(int step)
 {
     return {static_cast<float>((step * 7) % 121 - 60), static_cast<float>(((step * 13) % 81) - 40)};
-}
-
-juce::MouseEvent DragEvent(juce::Component& component, juce::Point<float> down, juce::Point<float> at)
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                            &component, now, down, now, 1, at != down);
 }
 
 // What the window's repaint does, into a software image as the window's own.
@@ -68,19 +53,7 @@ void PaintAll(juce::Component& window)
 
 StepTimes DragPoint(LP::ParamEQ& editor, juce::Component& window)
 {
-    StepTimes times;
-    LP::DraggablePoint* point = editor.GetPoint(kDragged);
-    const juce::Point<float> centre(static_cast<float>(point->getWidth() / 2), static_cast<float>(point->getHeight() / 2));
-    point->mouseDown(DragEvent(*point, centre, centre));
-    for (int step = 0; step < kSteps; ++step)
-    {
-        const double start = NowMs();
-        point->mouseDrag(DragEvent(*point, centre, centre + Offset(step)));
-        PaintAll(window);
-        times.ms.push_back(NowMs() - start);
-    }
-    point->mouseUp(DragEvent(*point, centre, centre + Offset(kSteps - 1)));
-    return times;
+    return Velquin::Bench::DragSteps(*editor.GetPoint(kDragged), kSteps, Offset, [&] { PaintAll(window); });
 }
 
 // The floor: the editor's curve and fill, computed once, stroked with the same glow at each step.
@@ -157,14 +130,7 @@ void BM_ParamEqDragAgainstPlainStroke(benchmark::State& state)
         editorTimes = DragPoint(*editor, *window.root);
         plainTimes = DragPlain(plain);
     }
-    state.counters["editor_step_mean_ms"] = editorTimes.Mean();
-    state.counters["editor_step_max_ms"] = editorTimes.Max();
-    state.counters["plain_step_mean_ms"] = plainTimes.Mean();
-    state.counters["plain_step_max_ms"] = plainTimes.Max();
-    state.counters["ratio_mean"] = plainTimes.Mean() > 0.0 ? editorTimes.Mean() / plainTimes.Mean() : 0.0;
-    state.counters["editor_steps_over_20ms"] = editorTimes.Over(20.0);
-    state.counters["plain_steps_over_20ms"] = plainTimes.Over(20.0);
-    state.counters["steps"] = static_cast<double>(editorTimes.ms.size());
+    ReportAgainstPlain(state, editorTimes, plainTimes);
 }
 
 BENCHMARK(BM_ParamEqDragAgainstPlainStroke)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/widgets/MultiBandEQ.h"
 #include "jucevelquinlib/src/widgets/ParamEQEditor.h"
+#include "jucevelquinlib/src/widgets/WidgetBuildSupport.h"
 #include "jucevelquinlib/src/widgets/tavik1/DeprecatedParamEQ.h"
 
 #include <memory>
@@ -20,48 +21,23 @@ using DeclarativeUI::WidgetRegistry;
 
 namespace {
 
-std::vector<std::int32_t> IdsOf(const ParametersAttributes& parameters)
-{
-    if (parameters.ids.empty() && parameters.id != -1)
-        return {parameters.id};
-    return parameters.ids;
-}
-
-// The builder reports CExceptions; the editors' own refusals (std::runtime_error) become one.
-template <typename Make>
-SmartComponent* Guarded(Make&& make)
-{
-    try
-    {
-        return make();
-    }
-    catch (const CException&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        VTHROW(e.what());
-    }
-}
-
 SmartComponent* BuildParamEQ(XmlNode* node, const std::string& name, UIBuilder& builder)
 {
     if (node == nullptr)
         return nullptr;
-    return Guarded([&]() -> SmartComponent* {
+    return WithBuilderErrors([&]() -> SmartComponent* {
         const ParametersAttributes parameters(node, name, builder.GetContext());
         // The piano product's secondary views keep the older view.
         if (builder.GetContext().mSlotIndex != 0 && builder.GetProductName() == "Tavik")
         {
             const DeprecatedParamEQAttributes attributes = DeprecatedParamEQ::GetParamEQAttribute(node, builder);
-            auto editor = std::make_unique<DeprecatedParamEQ>(name, attributes, &builder, IdsOf(parameters));
+            auto editor = std::make_unique<DeprecatedParamEQ>(name, attributes, &builder, BoundIds(parameters));
             DeclarativeUI::RegisterParamTooltip(editor.get(), *editor, builder.GetContext().mParamTooltipManager,
                                                 parameters);
             return editor.release();
         }
         const ParamEQAttributes attributes = ParamEQ::GetParamEQAttribute(node, builder);
-        auto editor = std::make_unique<ParamEQ>(name, attributes, &builder, IdsOf(parameters));
+        auto editor = std::make_unique<ParamEQ>(name, attributes, &builder, BoundIds(parameters));
         DeclarativeUI::RegisterParamTooltip(editor.get(), *editor, builder.GetContext().mParamTooltipManager,
                                             parameters);
         return editor.release();
@@ -76,7 +52,7 @@ void RegisterEqEditors(WidgetRegistry& registry)
     registry.AddComponent("multibandeq", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         if (node == nullptr)
             return nullptr;
-        return Guarded([&]() -> SmartComponent* { return MultiBandEQ::Create(node, name, builder); });
+        return WithBuilderErrors([&]() -> SmartComponent* { return MultiBandEQ::Create(node, name, builder); });
     });
 }
 

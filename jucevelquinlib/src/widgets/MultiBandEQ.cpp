@@ -6,6 +6,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/widgets/WidgetBuildSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +25,6 @@ namespace {
 
 constexpr char kSourceFile[] = "jucevelquinlib/src/widgets/MultiBandEQ";
 const std::array<std::string, 4> kRoleNames = {"Freq", "Gain", "Q", "Active"};
-
-std::vector<std::int32_t> IdsOf(const ParametersAttributes& parameters)
-{
-    if (parameters.ids.empty() && parameters.id != -1)
-        return {parameters.id};
-    return parameters.ids;
-}
 
 juce::uint8 HalfAlpha(juce::Colour colour)
 {
@@ -179,7 +173,7 @@ MultiBandEQ* MultiBandEQ::Create(XmlNode* node, const std::string& name, UIBuild
     for (const std::string& role : parameters.names)
         if (role != "EditedBand")
             throw CException(name + " : unsupported parameter " + role, kSourceFile, __LINE__);
-    const std::vector<std::int32_t> ids = IdsOf(parameters);
+    const std::vector<std::int32_t> ids = BoundIds(parameters);
     auto widget = std::make_unique<MultiBandEQ>(name, &builder, ids.empty() ? -1 : ids.front());
     const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
                                                         context.mPredefinedStyles, context.mStringConstants);
@@ -248,7 +242,7 @@ void MultiBandEQ::CreateBands(XmlNode* node, const std::string& name, UIBuilder&
         else
             throw CException("[MultiBandEQ] Unknown band type : " + type + ".", kSourceFile, 512);
         // Names pair with their parameters' entries.
-        const std::vector<std::int32_t> ids = IdsOf(parameters);
+        const std::vector<std::int32_t> ids = BoundIds(parameters);
         std::vector<std::string> names(ids.size());
         for (std::size_t k = 0; k < parameters.names.size(); ++k)
         {

@@ -371,28 +371,62 @@ std::size_t ParamEQ::FrequencyEntry(std::size_t band)
     return 3 + 4 * (band - 1);
 }
 
-ParamEQAttributes ParamEQ::GetParamEQAttribute(XmlNode* node, UIBuilder& builder)
+EqCommonAttributes ReadEqCommonAttributes(XmlNode* node, UIBuilder& builder, const char* function, int line)
 {
     auto& context = builder.GetContext();
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    ParamEQAttributes attributes;
+    EqCommonAttributes common;
+    common.style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
+                                                context.mPredefinedStyles, context.mStringConstants);
+    const XmlNode* style = common.style;
     if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("color", node, style))
-        attributes.colour = AColour::GetColourFromAttribute(colour, context);
-    attributes.pointSize = GetPlainIntAttribute("point-size", node, style, 10);
-    attributes.numDbLines = GetPlainIntAttribute("dB-lines", node, style, 2);
-    attributes.numGridLines = GetPlainIntAttribute("freq-lines", node, style, 1);
-    attributes.drawGrid = GetPlainIntAttribute("draw-grid", node, style, 1) == 1;
-    attributes.drawGlow = GetPlainIntAttribute("draw-glow", node, style, 0) == 1;
-    attributes.invertedQ = GetPlainIntAttribute("inverted-q", node, style, 0) == 1;
-    attributes.pinImage = UIBuilderUtils::GetStringAttribute("pin-image", node, style, "", context.mStringConstants);
-    if (!attributes.pinImage.empty())
+        common.colour = AColour::GetColourFromAttribute(colour, context);
+    common.pointSize = GetPlainIntAttribute("point-size", node, style, 10);
+    common.numDbLines = GetPlainIntAttribute("dB-lines", node, style, 2);
+    common.drawGrid = GetPlainIntAttribute("draw-grid", node, style, 1) == 1;
+    common.drawGlow = GetPlainIntAttribute("draw-glow", node, style, 0) == 1;
+    common.pinImage = UIBuilderUtils::GetStringAttribute("pin-image", node, style, "", context.mStringConstants);
+    if (!common.pinImage.empty())
     {
         std::string key;
-        if (!VelquinImageManager::Instance().FindImageFile(attributes.pinImage, key, false, true))
-            throw CException("Can't find image " + attributes.pinImage + " for param-eq ",
-                             "Velquin::JuceVelquinLib::ParamEQ::GetParamEQAttribute", 937);
+        if (!VelquinImageManager::Instance().FindImageFile(common.pinImage, key, false, true))
+            throw CException("Can't find image " + common.pinImage + " for param-eq ", function, line);
     }
+    return common;
+}
+
+void StrokeEqCurve(juce::Graphics& g, const juce::Path& curve, juce::Colour colour, bool glow, float s)
+{
+    if (glow)
+    {
+        ALookAndFeel::Instance().StrokePathWithGlow(g, curve, 3.0f * s, 30.0f * s, colour);
+        return;
+    }
+    g.setColour(colour);
+    g.strokePath(curve, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+float ReadRoleValue(IViewControlled& view, std::int32_t id, float fallback)
+{
+    IParameterController* controller = id == -1 ? nullptr : FindBoundController(view, id);
+    if (controller == nullptr)
+        return fallback;
+    const float value = controller->GetValue();
+    return std::isfinite(value) ? value : fallback;
+}
+
+ParamEQAttributes ParamEQ::GetParamEQAttribute(XmlNode* node, UIBuilder& builder)
+{
+    const EqCommonAttributes common =
+        ReadEqCommonAttributes(node, builder, "Velquin::JuceVelquinLib::ParamEQ::GetParamEQAttribute", 937);
+    ParamEQAttributes attributes;
+    attributes.colour = common.colour;
+    attributes.pointSize = common.pointSize;
+    attributes.numDbLines = common.numDbLines;
+    attributes.numGridLines = GetPlainIntAttribute("freq-lines", node, common.style, 1);
+    attributes.drawGrid = common.drawGrid;
+    attributes.drawGlow = common.drawGlow;
+    attributes.invertedQ = GetPlainIntAttribute("inverted-q", node, common.style, 0) == 1;
+    attributes.pinImage = common.pinImage;
     return attributes;
 }
 
@@ -474,13 +508,7 @@ ParamEQ::~ParamEQ()
 
 float ParamEQ::ReadValue(std::size_t entry, float fallback)
 {
-    // An absent role keeps its default: the binding would answer another parameter's value for it.
-    const std::int32_t id = mParamIds[entry];
-    IParameterController* controller = id == -1 ? nullptr : FindBoundController(*this, id);
-    if (controller == nullptr)
-        return fallback;
-    const float value = controller->GetValue();
-    return std::isfinite(value) ? value : fallback;
+    return ReadRoleValue(*this, mParamIds[entry], fallback);
 }
 
 void ParamEQ::CloseGestures()
@@ -659,15 +687,7 @@ void ParamEQ::Draw(juce::Graphics& g)
         DrawFrequencyGrid(g);
         DrawGainGrid(g);
     }
-    const float s = Scale();
-    if (mDrawGlow)
-        ALookAndFeel::Instance().StrokePathWithGlow(g, mCurvePath, 3.0f * s, 30.0f * s, mColour);
-    else
-    {
-        g.setColour(mColour);
-        g.strokePath(mCurvePath, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::mitered,
-                                                      juce::PathStrokeType::butt));
-    }
+    StrokeEqCurve(g, mCurvePath, mColour, mDrawGlow, Scale());
     g.setColour(mColour.withAlpha(static_cast<juce::uint8>(std::min(255, static_cast<int>(std::lround(mColour.getAlpha() * 0.2))))));
     g.fillPath(mFillPath);
 }

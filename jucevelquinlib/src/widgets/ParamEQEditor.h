@@ -131,6 +131,28 @@ struct ParamEQAttributes
 std::int32_t GetPlainIntAttribute(const std::string& name, const XmlNode* node, const XmlNode* style,
                                   std::int32_t defaultValue);
 
+// What both parametric editors read alike from the node and its style. "pin-image" must load: otherwise
+// CException "Can't find image <name> for param-eq " from `function` at `line`.
+struct EqCommonAttributes
+{
+    const XmlNode* style = nullptr;
+    juce::Colour colour{0x00000000u};
+    std::int32_t pointSize = 10;
+    std::int32_t numDbLines = 2;
+    bool drawGrid = true;
+    bool drawGlow = false;
+    std::string pinImage;
+};
+EqCommonAttributes ReadEqCommonAttributes(XmlNode* node, DeclarativeUI::UIBuilder& builder, const char* function,
+                                          int line);
+
+// The response curve: with its glow, or stroked plainly, 3 px thick at the drawing scale s.
+void StrokeEqCurve(juce::Graphics& g, const juce::Path& curve, juce::Colour colour, bool glow, float s);
+
+// A role's normalised value; an absent role (-1) or a value that is no number keeps the fallback, since
+// the binding would answer another parameter's value for it.
+float ReadRoleValue(DeclarativeUI::IViewControlled& view, std::int32_t id, float fallback);
+
 class ParamEQ : public DeclarativeUI::SmartComponent,
                 public DeclarativeUI::IViewControlled,
                 public DraggablePoint::Owner

@@ -2,11 +2,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
-#include "jucevelquinlib/src/AColour.h"
-#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,39 +30,33 @@ bool IsPeak(std::int32_t band)
 
 DeprecatedParamEQAttributes DeprecatedParamEQ::GetParamEQAttribute(XmlNode* node, UIBuilder& builder)
 {
-    auto& context = builder.GetContext();
     const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    DeprecatedParamEQAttributes attributes;
-    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("color", node, style))
-        attributes.colour = AColour::GetColourFromAttribute(colour, context);
-    attributes.pointSize = GetPlainIntAttribute("point-size", node, style, 10);
+                                                        builder.GetContext().mPredefinedStyles,
+                                                        builder.GetContext().mStringConstants);
     const bool hasMin = UIBuilderUtils::GetAttribute("min-freq", node, style) != nullptr;
     const bool hasMax = UIBuilderUtils::GetAttribute("max-freq", node, style) != nullptr;
     if (hasMin != hasMax)
         throw CException("One of the attributes (freq-min or freq-max) is not defined", kSourceFile, 1084);
+    const EqCommonAttributes common = ReadEqCommonAttributes(
+        node, builder, "Velquin::JuceVelquinLib::DeprecatedParamEQ::GetParamEQAttribute", 1108);
+    DeprecatedParamEQAttributes attributes;
+    attributes.colour = common.colour;
+    attributes.pointSize = common.pointSize;
     attributes.minFrequency = GetPlainIntAttribute("min-freq", node, style, 12);
     attributes.maxFrequency = GetPlainIntAttribute("max-freq", node, style, 20000);
     // The axis divides by the logarithm of max / min (in integers).
     if (attributes.minFrequency < 1 || attributes.maxFrequency / attributes.minFrequency < 2)
         throw CException("min-freq must be at least 1 and max-freq at least twice min-freq", kSourceFile, __LINE__);
-    attributes.numDbLines = GetPlainIntAttribute("dB-lines", node, style, 2);
+    attributes.numDbLines = common.numDbLines;
     attributes.numGridLines = GetPlainIntAttribute("freq-lines", node, style, 11);
     for (std::size_t k = 0; k < 4; ++k)
     {
         attributes.bandRangeMin[k] = GetPlainIntAttribute("min" + std::to_string(k + 1), node, style, -1);
         attributes.bandRangeMax[k] = GetPlainIntAttribute("max" + std::to_string(k + 1), node, style, -1);
     }
-    attributes.drawGrid = GetPlainIntAttribute("draw-grid", node, style, 1) == 1;
-    attributes.drawGlow = GetPlainIntAttribute("draw-glow", node, style, 0) == 1;
-    attributes.pinImage = UIBuilderUtils::GetStringAttribute("pin-image", node, style, "", context.mStringConstants);
-    if (!attributes.pinImage.empty())
-    {
-        std::string key;
-        if (!VelquinImageManager::Instance().FindImageFile(attributes.pinImage, key, false, true))
-            throw CException("Can't find image " + attributes.pinImage + " for param-eq ",
-                             "Velquin::JuceVelquinLib::DeprecatedParamEQ::GetParamEQAttribute", 1108);
-    }
+    attributes.drawGrid = common.drawGrid;
+    attributes.drawGlow = common.drawGlow;
+    attributes.pinImage = common.pinImage;
     return attributes;
 }
 
@@ -130,13 +121,7 @@ std::size_t DeprecatedParamEQ::FrequencyEntry(std::int32_t band)
 
 float DeprecatedParamEQ::ReadValue(std::size_t entry, float fallback)
 {
-    // An absent role keeps its default: the binding would answer another parameter's value for it.
-    const std::int32_t id = mParamIds[entry];
-    IParameterController* controller = id == -1 ? nullptr : FindBoundController(*this, id);
-    if (controller == nullptr)
-        return fallback;
-    const float value = controller->GetValue();
-    return std::isfinite(value) ? value : fallback;
+    return ReadRoleValue(*this, mParamIds[entry], fallback);
 }
 
 void DeprecatedParamEQ::UpdateBand(std::int32_t band)
@@ -345,14 +330,7 @@ void DeprecatedParamEQ::Draw(juce::Graphics& g)
                                static_cast<float>(right - mResponse.marginLeft - 0.5 - 1.0),
                                static_cast<float>(H - 1.0), 4.0f, 2.0f);
     }
-    if (mDrawGlow)
-        ALookAndFeel::Instance().StrokePathWithGlow(g, mCurvePath, 3.0f * s, 30.0f * s, mColour);
-    else
-    {
-        g.setColour(mColour);
-        g.strokePath(mCurvePath, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::mitered,
-                                                      juce::PathStrokeType::butt));
-    }
+    StrokeEqCurve(g, mCurvePath, mColour, mDrawGlow, s);
     const juce::Colour fg = GetForegroundFill();
     const juce::Colour half = fg.withAlpha(static_cast<juce::uint8>(std::min(255, static_cast<int>(std::lround(fg.getAlpha() * 0.5)))));
     juce::ColourGradient gradient(half, 0.0f, 0.75f * static_cast<float>(height), half, 0.0f,
