@@ -9,6 +9,7 @@
 //   note table written at each step) against the plain stroke with a 128-entry table computed from it.
 // Counters: mean and slowest step of each, their ratio, and the steps over 20 ms. Run in one process on one
 // Xvfb display (scripts/xvfb-run.sh).
+#include "bench/BenchDragSupport.h"
 #include "bench/BenchEditorWindow.h"
 #include "bench/BenchStepTimes.h"
 #include "jucevelquinlib/src/widgets/BasicMultiPointEnvelopEditor.h"
@@ -36,35 +37,17 @@ constexpr int kNote0 = 1000;
 constexpr int kCurve = 1200;
 constexpr int kTable = 1201;
 
-std::string Number(int value)
-{
-    return juce::String(value).toStdString();
-}
-
-// Lets the windows be mapped and painted once before the timed steps.
-void Settle()
-{
-    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(300));
-}
-
-
+using Velquin::Bench::DragEvent;
 using Velquin::Bench::NowMs;
+using Velquin::Bench::Number;
+using Velquin::Bench::ReportAgainstPlain;
+using Velquin::Bench::Settle;
 using Velquin::Bench::StepTimes;
 
 // Up and down by up to 40 px around where the drag started, never twice the same offset in a row.
 juce::Point<float> Offset(int step)
 {
     return {static_cast<float>((step % 7) - 3), static_cast<float>(((step * 13) % 81) - 40)};
-}
-
-juce::MouseEvent DragEvent(juce::Component& component, juce::Point<float> down, juce::Point<float> at)
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                            &component, now, down, now, 1, at != down);
 }
 
 // What the window's repaint of the area does, into a software image as the window's own: the X server's
@@ -88,19 +71,8 @@ juce::Rectangle<int> ChangedArea(LP::IMultiPointEnvelopeEditor& editor)
 // Presses the editor's middle point, times each drag step with the repaint of the changed area, releases it.
 StepTimes DragPoint(LP::IMultiPointEnvelopeEditor& editor, juce::Component& window)
 {
-    StepTimes times;
-    LP::DraggablePoint* point = editor.GetPoint(kDragged);
-    const juce::Point<float> centre(static_cast<float>(point->getWidth() / 2), static_cast<float>(point->getHeight() / 2));
-    point->mouseDown(DragEvent(*point, centre, centre));
-    for (int step = 0; step < kSteps; ++step)
-    {
-        const double start = NowMs();
-        point->mouseDrag(DragEvent(*point, centre, centre + Offset(step)));
-        PaintArea(window, ChangedArea(editor));
-        times.ms.push_back(NowMs() - start);
-    }
-    point->mouseUp(DragEvent(*point, centre, centre + Offset(kSteps - 1)));
-    return times;
+    return Velquin::Bench::DragSteps(*editor.GetPoint(kDragged), kSteps, Offset,
+                                     [&] { PaintArea(window, ChangedArea(editor)); });
 }
 
 // The floor: 32 points joined by a stroked polyline, one of them moved per step; with `table`, the 128
@@ -191,18 +163,6 @@ StepTimes DragPlain(PlainCurve& plain)
     return times;
 }
 
-void Report(benchmark::State& state, const StepTimes& editor, const StepTimes& plain)
-{
-    state.counters["editor_step_mean_ms"] = editor.Mean();
-    state.counters["editor_step_max_ms"] = editor.Max();
-    state.counters["plain_step_mean_ms"] = plain.Mean();
-    state.counters["plain_step_max_ms"] = plain.Max();
-    state.counters["ratio_mean"] = plain.Mean() > 0.0 ? editor.Mean() / plain.Mean() : 0.0;
-    state.counters["editor_steps_over_20ms"] = editor.Over(20.0);
-    state.counters["plain_steps_over_20ms"] = plain.Over(20.0);
-    state.counters["steps"] = static_cast<double>(editor.ms.size());
-}
-
 // Shows the GUI, finds the editor and times its drag against the plain curve's (with its table or not).
 void DragAgainstPlain(benchmark::State& state, Velquin::Bench::BenchEditorWindow& window, const std::string& editorXml,
                       bool table)
@@ -226,7 +186,7 @@ void DragAgainstPlain(benchmark::State& state, Velquin::Bench::BenchEditorWindow
         editorTimes = DragPoint(*editor, *window.root);
         plainTimes = DragPlain(plain);
     }
-    Report(state, editorTimes, plainTimes);
+    ReportAgainstPlain(state, editorTimes, plainTimes);
     state.counters["plain_paints"] = plain.paints;
 }
 

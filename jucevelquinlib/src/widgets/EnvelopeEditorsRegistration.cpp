@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelquinlib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucevelquinlib/src/widgets/NoteCurveEditor.h"
+#include "jucevelquinlib/src/widgets/WidgetBuildSupport.h"
 
 #include <memory>
 #include <stdexcept>
@@ -20,13 +21,6 @@ using DeclarativeUI::WidgetRegistry;
 
 namespace {
 
-std::vector<std::int32_t> IdsOf(const ParametersAttributes& parameters)
-{
-    if (parameters.ids.empty() && parameters.id != -1)
-        return {parameters.id};
-    return parameters.ids;
-}
-
 // The builder reports CExceptions; the model's logic errors (too few slots, a "RandX" suffix that is no
 // number) become one.
 template <typename Editor>
@@ -35,19 +29,8 @@ SmartComponent* BuildEditor(XmlNode* node, const std::string& name, UIBuilder& b
     if (node == nullptr)
         return nullptr;
     const ParametersAttributes parameters(node, name, builder.GetContext());
-    auto editor = std::make_unique<Editor>(name, &builder, IdsOf(parameters));
-    try
-    {
-        editor->ReadAttributes(parameters, node, builder.GetContext());
-    }
-    catch (const CException&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        VTHROW(e.what());
-    }
+    auto editor = std::make_unique<Editor>(name, &builder, BoundIds(parameters));
+    WithBuilderErrors([&] { editor->ReadAttributes(parameters, node, builder.GetContext()); });
     return editor.release();
 }
 

@@ -75,6 +75,7 @@
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 // The point, envelope and note curve editors.
 #include "jucevelquinlib/src/widgets/EnvelopeEditorsRegistration.h"
+#include "jucevelquinlib/src/widgets/EqEditorsRegistration.h"
 // The basic and velocity curve editors.
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
@@ -251,6 +252,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveViews(registry);
     // The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
     RegisterEnvelopeShapes(registry);
+    // The parametric and multiband EQ editors.
+    RegisterEqEditors(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The designer's toolbar of every root view.
