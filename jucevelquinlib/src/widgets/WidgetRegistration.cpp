@@ -79,6 +79,7 @@
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
+#include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -249,6 +250,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveViews(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The older piano-product widgets.
+    RegisterTavikWidgets(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
