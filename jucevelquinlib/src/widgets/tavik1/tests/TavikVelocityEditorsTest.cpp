@@ -616,3 +616,92 @@ TEST_F(BrowsableFixture, AnswerAfterTheWidgetWentDoesNothing)
 
 } // namespace
 } // namespace Velquin::Testing
+
+namespace Velquin::Testing {
+namespace {
+
+// The "Tavik" fixture product's secondary view (zelk/tests/fixture/tavik/resources) over the instrument
+// fixture's velocity parameters, with its factory profiles.
+class TavikProductView : public BrowsableFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        for (int k = 0; k < DeprecatedVelocityCurveEditor::kIndicators; ++k)
+            AddParam(kIndicator0 + k, "Vel" + std::to_string(k), 0.0f);
+        TestParam& count = AddParam(kPointCount, "Velocity Point Count", 3.0f / 8.0f);
+        for (int i = 0; i <= 8; ++i)
+            count.items.push_back(std::to_string(i));
+        const std::vector<std::pair<float, float>> defaults = {{0.0f, 0.0f}, {0.25f, 0.787402f}};
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::pair<float, float> p = i < 2 ? defaults[static_cast<std::size_t>(i)] : std::pair{1.0f, 1.0f};
+            AddParam(kPair0 + 2 * i, "VelX" + std::to_string(i), p.first);
+            AddParam(kPair0 + 2 * i + 1, "VelY" + std::to_string(i), p.second);
+        }
+        mUser = mEnv.Path("data/vel_profiles/User");
+    }
+
+    BrowsableVelocityEditor* BuildProduct()
+    {
+        const std::string resources = VELQUIN_TEST_DATA_DIR "/../../../zelk/tests/fixture/tavik/resources/";
+        mBuilder.reset();
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mRoot->setSize(440, 310);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
+        mBuilder->names = mNames;
+        mBuilder->GetContext().mSlotIndex = 1;
+        mBuilder->GetContext().mResourcesFolder = resources;
+        if (!mBuilder->BuildUI(resources + "Tavik_gui.xml", "Tavik", false))
+            return nullptr;
+        auto* browser = Find<BrowsableVelocityEditor>("Velocity");
+        if (browser != nullptr)
+            browser->SetUserFolder(mUser);
+        mTable.journal.clear();
+        return browser;
+    }
+};
+
+TEST_F(TavikProductView, FactoryProfilesLoadAndSaveAsWritesTheUserFile)
+{
+    BrowsableVelocityEditor* browser = BuildProduct();
+    ASSERT_NE(browser, nullptr) << Error();
+    ASSERT_NE(browser->GetCurveEditor(), nullptr);
+    ASSERT_EQ(browser->GetCurveEditor()->GetNbPoints(), 3);
+    auto* button = Find<JuceVelquinLib::Button>("Velocity List Button");
+    ASSERT_NE(button, nullptr);
+    browser->onSmartComponentClicked(button, MouseEventAt(*button, 5.0f, 5.0f));
+    EXPECT_EQ(mMenus.Rows(), (std::vector<std::string>{"0 Velocity Curve Presets", "1 Hard", "2 Soft",
+                                                       "3 Zz Oversized", "-", "4 Save As"}));
+    // "Soft" moves the middle point: its pair, one complete edit each.
+    mMenus.answer(2);
+    EXPECT_EQ(browser->GetCurrentProfileName(), "Soft");
+    EXPECT_EQ(browser->GetCurveEditor()->GetPoint(1)->getPosition(), juce::Point<int>(144, 70));
+    EXPECT_EQ(Gestures(), (std::vector<std::string>{Line("begin", kPair0 + 2), Line("end", kPair0 + 2),
+                                                    Line("begin", kPair0 + 3), Line("end", kPair0 + 3)}));
+    {
+        LogCapture log("description debug\n");
+        browser->onSmartComponentClicked(button, MouseEventAt(*button, 5.0f, 5.0f));
+        mMenus.answer(3);
+        EXPECT_TRUE(log.Contains("Velocity curve editor - Trying to load too many points"));
+        EXPECT_EQ(browser->GetCurrentProfileIndex(), -1);
+    }
+    browser->onSmartComponentClicked(button, MouseEventAt(*button, 5.0f, 5.0f));
+    mMenus.answer(4);
+    ASSERT_NE(browser->GetSaveDialog(), nullptr);
+    OkCancelDialog& dialog = *browser->GetSaveDialog();
+    dialog.GetEditors()[0].editor->setText("Name", false);
+    dialog.StoreValues();
+    ASSERT_TRUE(browser->SaveVelocityCurveFile(&dialog));
+    VelocityProfilePoints saved;
+    std::ifstream in(mUser + "/Name.vel", std::ios::binary);
+    ASSERT_EQ(JuceVelquinLib::ParseVelocityProfile(std::string(std::istreambuf_iterator<char>(in), {}), saved),
+              VelocityProfileRead::kRead);
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.front(), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(saved.back(), std::make_pair(1.0f, 1.0f));
+}
+
+} // namespace
+} // namespace Velquin::Testing
