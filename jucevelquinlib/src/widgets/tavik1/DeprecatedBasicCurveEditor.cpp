@@ -1,7 +1,7 @@
 #include "jucevelquinlib/src/widgets/tavik1/DeprecatedBasicCurveEditor.h"
 
 #include "basictools/StringUtils.h"
-#include "jucevelquinlib/src/ALookAndFeel.h"
+#include "jucevelquinlib/src/widgets/BasicCurveEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,55 +195,14 @@ void DeprecatedBasicCurveEditor::ConstrainAllPoints()
 
 void DeprecatedBasicCurveEditor::UpdateCurvePath()
 {
-    if (mPoints.empty())
-        return;
     std::vector<juce::Point<float>> centres;
     centres.reserve(mPoints.size());
     for (const std::unique_ptr<DeprecatedBasicPoint>& point : mPoints)
         centres.push_back(Centre(*point).toFloat());
-    if (mGapSize <= 0)
-    {
-        mCurvePath.clear();
-        mCurvePath.startNewSubPath(centres.front());
-        for (std::size_t i = 1; i < centres.size(); ++i)
-            mCurvePath.lineTo(centres[i]);
-    }
-    else
-    {
-        const auto gap = static_cast<float>(static_cast<int>(static_cast<float>(mGapSize) * Scale()));
-        juce::Path segments;
-        bool any = false;
-        for (std::size_t i = 0; i + 1 < centres.size(); ++i)
-        {
-            const juce::Point<float> a = centres[i];
-            const juce::Point<float> b = centres[i + 1];
-            const float dx = b.x - a.x;
-            const float dy = b.y - a.y;
-            const float length = std::sqrt(dx * dx + dy * dy);
-            if (length == 0.0f)
-                continue;
-            const float ox = gap * dx / length;
-            const float oy = gap * dy / length;
-            segments.startNewSubPath(static_cast<float>(static_cast<int>(a.x + ox)),
-                                     static_cast<float>(static_cast<int>(a.y + oy)));
-            segments.lineTo(static_cast<float>(static_cast<int>(b.x - ox)), static_cast<float>(static_cast<int>(b.y - oy)));
-            any = true;
-        }
-        // Points all in one place leave the picture as it was.
-        if (!any)
-            return;
-        mCurvePath = segments;
-    }
-    const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<float>(getHeight());
-    mAreaPath.clear();
-    mAreaPath.startNewSubPath(0.0f, h);
-    mAreaPath.lineTo(0.0f, centres.front().y);
-    for (const juce::Point<float>& centre : centres)
-        mAreaPath.lineTo(centre);
-    mAreaPath.lineTo(w, centres.back().y);
-    mAreaPath.lineTo(w, h);
-    repaint();
+    const int gap = mGapSize > 0 ? static_cast<int>(static_cast<float>(mGapSize) * Scale()) : -1;
+    if (BuildCurvePaths(centres, gap, static_cast<float>(getWidth()), static_cast<float>(getHeight()), mCurvePath,
+                        mAreaPath))
+        repaint();
 }
 
 void DeprecatedBasicCurveEditor::UpdateAfterChildrenLoading()
@@ -276,16 +235,7 @@ void DeprecatedBasicCurveEditor::UpdateChildrenBounds()
 
 void DeprecatedBasicCurveEditor::Draw(juce::Graphics& g)
 {
-    const float scale = Scale();
-    const juce::Colour colour = GetForegroundFill();
-    ALookAndFeel::Instance().StrokePathWithGlow(g, mCurvePath, 3.0f * scale, 30.0f * scale, colour);
-    if (mAreaPath.isEmpty())
-        return;
-    const auto alpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5f)));
-    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
-                                           static_cast<float>(getHeight()), colour.withAlpha(alpha), 0.0f, 0.0f,
-                                           false));
-    g.fillPath(mAreaPath);
+    DrawCurveAndArea(g, mCurvePath, mAreaPath, Scale(), GetForegroundFill(), static_cast<float>(getHeight()));
 }
 
 bool DeprecatedBasicCurveEditor::AddPointAtClick(int x, int y)
