@@ -68,13 +68,11 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseUp(const juce::Mouse
 
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::Draw(juce::Graphics& g)
 {
-    const juce::Image pressed = mPressed ? GetImage("bg-image-hover") : juce::Image();
-    if (pressed.isValid())
-    {
-        g.drawImage(pressed, getLocalBounds().toFloat());
-        return;
-    }
-    SmartComponent::Draw(g);
+    // The editor's images, which its children cannot take over by their resolved names.
+    const juce::Image hover = mOwner->GetImage("bg-image-hover");
+    const juce::Image image = (mPressed || isMouseOver()) && hover.isValid() ? hover : mOwner->GetImage("bg-image");
+    if (image.isValid())
+        g.drawImage(image, getLocalBounds().toFloat());
 }
 
 // ---- Editor ----
@@ -121,12 +119,6 @@ void DeprecatedBasicCurveEditor::AddPoint(float x, float y)
     const int left = static_cast<int>(static_cast<float>(getWidth() - size) * x);
     const int top = static_cast<int>(static_cast<float>(getHeight() - size) * y);
     point->setBounds(left, top, size, size);
-    for (const char* key : {"bg-image", "bg-image-hover"})
-    {
-        const std::string image = GetImageName(key);
-        if (!image.empty())
-            point->AddImage(key, image, false);
-    }
     addAndMakeVisible(point.get());
     const auto at = std::find_if(mPoints.begin(), mPoints.end(), [left](const std::unique_ptr<DeprecatedBasicPoint>& p) {
         return p->getX() > left;

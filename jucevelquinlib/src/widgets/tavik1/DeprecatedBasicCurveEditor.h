@@ -2,7 +2,8 @@
 // The older piano-product curve editor: a polyline through point components placed by their top-left
 // corner inside the area that keeps a whole point in the editor. A left click on the empty area adds a
 // point centred on it, a right click on an inner point removes it; the first and the last point always
-// exist once the children are loaded. Points never move themselves: every press, drag and release goes to
+// exist once the children are loaded. Points draw the editor's "bg-image" (its "bg-image-hover" while
+// pressed or under the mouse) and never move themselves: every press, drag and release goes to
 // the editor, which holds the point between its neighbours. No tag and no parameter of its own (the older
 // velocity curve editor binds it). Sizes scale with the height relative to the loaded height.
 // Thread: message.

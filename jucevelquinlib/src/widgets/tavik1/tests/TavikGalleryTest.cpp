@@ -50,6 +50,12 @@ TEST_F(TavikGallery, LooksOfTheOlderVelocityWidgets)
     mEnv.WriteFile("resources/vel_profiles/Factory/Bent.vel",
                    JuceVelquinLib::FormatVelocityProfile({{0.0f, 0.1f}, {0.35f, 0.2f}, {0.6f, 0.7f}, {1.0f, 0.9f}}));
 
+    // The points' image: a ring around a light centre.
+    WriteImage("tavik_point.png", 24, 24, [](juce::Graphics& g) {
+        g.setColour(juce::Colour(0xFFE8ECF5u));
+        g.fillEllipse(7.0f, 7.0f, 10.0f, 10.0f);
+        g.drawEllipse(2.0f, 2.0f, 20.0f, 20.0f, 2.0f);
+    });
     mRoot = std::make_unique<UI::SmartComponent>("root");
     mRoot->setSize(620, 400);
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
@@ -63,6 +69,7 @@ TEST_F(TavikGallery, LooksOfTheOlderVelocityWidgets)
     auto* button = Find<JuceVelquinLib::Button>("BV List Button");
     ASSERT_TRUE(a != nullptr && browser != nullptr && button != nullptr);
     ASSERT_EQ(a->GetNbPoints(), 4);
+    EXPECT_EQ(a->GetPointSize(), 24);
     browser->SetUserFolder(mEnv.Path("data/vel_profiles/User"));
     browser->RefreshProfiles();
     ASSERT_EQ(browser->GetProfileNames(), std::vector<std::string>{"Bent"});
