@@ -27,6 +27,64 @@ std::int64_t LeadingInteger(const XmlNode* node, const char* name, std::int64_t 
 
 } // namespace
 
+bool BuildCurvePaths(const std::vector<juce::Point<float>>& centres, int gap, float width, float height,
+                     juce::Path& curve, juce::Path& area)
+{
+    if (centres.empty())
+        return false;
+    juce::Path line;
+    if (gap < 0)
+    {
+        line.startNewSubPath(centres.front());
+        for (std::size_t i = 1; i < centres.size(); ++i)
+            line.lineTo(centres[i]);
+    }
+    else
+    {
+        const auto g = static_cast<float>(gap);
+        bool any = false;
+        for (std::size_t i = 0; i + 1 < centres.size(); ++i)
+        {
+            const juce::Point<float> a = centres[i];
+            const juce::Point<float> b = centres[i + 1];
+            const float dx = b.x - a.x;
+            const float dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (length == 0.0f)
+                continue;
+            const float ux = g * dx / length;
+            const float uy = g * dy / length;
+            line.startNewSubPath(static_cast<float>(static_cast<int>(a.x + ux)), static_cast<float>(static_cast<int>(a.y + uy)));
+            line.lineTo(static_cast<float>(static_cast<int>(b.x - ux)), static_cast<float>(static_cast<int>(b.y - uy)));
+            any = true;
+        }
+        // Points all in one place leave the picture as it was.
+        if (!any)
+            return false;
+    }
+    curve = line;
+    area.clear();
+    area.startNewSubPath(0.0f, height);
+    area.lineTo(0.0f, centres.front().y);
+    for (const juce::Point<float>& centre : centres)
+        area.lineTo(centre);
+    area.lineTo(width, centres.back().y);
+    area.lineTo(width, height);
+    return true;
+}
+
+void DrawCurveAndArea(juce::Graphics& g, const juce::Path& curve, const juce::Path& area, float scale,
+                      juce::Colour colour, float height)
+{
+    ALookAndFeel::Instance().StrokePathWithGlow(g, curve, 3.0f * scale, 30.0f * scale, colour);
+    if (area.isEmpty())
+        return;
+    const auto alpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5f)));
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f, height,
+                                           colour.withAlpha(alpha), 0.0f, 0.0f, false));
+    g.fillPath(area);
+}
+
 BasicCurveEditor::Attributes BasicCurveEditor::ReadAttributes(const XmlNode* node)
 {
     Attributes attributes;
@@ -146,59 +204,14 @@ void BasicCurveEditor::ConstrainAllPoints()
 
 void BasicCurveEditor::UpdateCurvePath()
 {
-    const int n = GetNbPoints();
-    if (n == 0)
-        return;
     std::vector<juce::Point<float>> centres;
-    centres.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
+    centres.reserve(mPoints.size());
+    for (int i = 0; i < GetNbPoints(); ++i)
         centres.push_back(GetPointCentre(i).toFloat());
-    if (mGapSize <= 0)
-    {
-        mCurvePath.clear();
-        mCurvePath.startNewSubPath(centres.front());
-        for (std::size_t i = 1; i < centres.size(); ++i)
-            mCurvePath.lineTo(centres[i]);
-    }
-    else
-    {
-        const auto g = static_cast<float>(static_cast<int>(static_cast<float>(mGapSize) * Scale()));
-        juce::Path kept;
-        bool any = false;
-        for (std::size_t i = 0; i + 1 < centres.size(); ++i)
-        {
-            const juce::Point<float> a = centres[i];
-            const juce::Point<float> b = centres[i + 1];
-            const float dx = b.x - a.x;
-            const float dy = b.y - a.y;
-            const float length = std::sqrt(dx * dx + dy * dy);
-            if (length == 0.0f)
-                continue;
-            const float ux = g * dx / length;
-            const float uy = g * dy / length;
-            const juce::Point<float> from(static_cast<float>(static_cast<int>(a.x + ux)),
-                                          static_cast<float>(static_cast<int>(a.y + uy)));
-            const juce::Point<float> to(static_cast<float>(static_cast<int>(b.x - ux)),
-                                        static_cast<float>(static_cast<int>(b.y - uy)));
-            kept.startNewSubPath(from);
-            kept.lineTo(to);
-            any = true;
-        }
-        // Points all in one place leave the picture as it was.
-        if (!any)
-            return;
-        mCurvePath = kept;
-    }
-    const auto W = static_cast<float>(getWidth());
-    const auto H = static_cast<float>(getHeight());
-    mAreaPath.clear();
-    mAreaPath.startNewSubPath(0.0f, H);
-    mAreaPath.lineTo(0.0f, centres.front().y);
-    for (const juce::Point<float>& centre : centres)
-        mAreaPath.lineTo(centre);
-    mAreaPath.lineTo(W, centres.back().y);
-    mAreaPath.lineTo(W, H);
-    repaint();
+    const int gap = mGapSize > 0 ? static_cast<int>(static_cast<float>(mGapSize) * Scale()) : -1;
+    if (BuildCurvePaths(centres, gap, static_cast<float>(getWidth()), static_cast<float>(getHeight()), mCurvePath,
+                        mAreaPath))
+        repaint();
 }
 
 void BasicCurveEditor::UpdateAfterChildrenLoading()
@@ -235,14 +248,7 @@ void BasicCurveEditor::UpdateChildrenBounds()
 
 void BasicCurveEditor::Draw(juce::Graphics& g)
 {
-    const float scale = Scale();
-    const juce::Colour colour = GetForegroundFill();
-    ALookAndFeel::Instance().StrokePathWithGlow(g, mCurvePath, 3.0f * scale, 30.0f * scale, colour);
-    const auto alpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5f)));
-    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
-                                           static_cast<float>(getHeight()), colour.withAlpha(alpha), 0.0f, 0.0f,
-                                           false));
-    g.fillPath(mAreaPath);
+    DrawCurveAndArea(g, mCurvePath, mAreaPath, Scale(), GetForegroundFill(), static_cast<float>(getHeight()));
 }
 
 void BasicCurveEditor::mouseDown(const juce::MouseEvent& e)

@@ -18,6 +18,16 @@
 
 namespace Velquin::JuceVelquinLib {
 
+// The line through `centres` (separate segments stopping `gap` pixels short of each centre, unless the gap
+// is negative)
+// and the area under it down to `height` across `width`. False, both paths as they were, when no centre is
+// given or a gap leaves no segment (all points in one place).
+bool BuildCurvePaths(const std::vector<juce::Point<float>>& centres, int gap, float width, float height,
+                     juce::Path& curve, juce::Path& area);
+// The glowing line and the area fading from half the colour's alpha at the top to nothing at `height`.
+void DrawCurveAndArea(juce::Graphics& g, const juce::Path& curve, const juce::Path& area, float scale,
+                      juce::Colour colour, float height);
+
 class BasicCurveEditor : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {
 public:

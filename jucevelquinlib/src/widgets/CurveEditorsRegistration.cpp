@@ -4,6 +4,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/widgets/BasicCurveEditor.h"
 #include "jucevelquinlib/src/widgets/VelocityCurveEditor.h"
+#include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 
 namespace Velquin::JuceVelquinLib {
 
@@ -18,6 +19,8 @@ void RegisterCurveEditors(WidgetRegistry& registry)
     });
     registry.AddComponent("velocitycurveeditor",
                           [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+                              if (SmartComponent* older = CreateOlderVelocityCurveEditor(node, name, builder))
+                                  return older;
                               return node != nullptr
                                          ? VelocityCurveEditor::Create(node, name, &builder, builder.GetContext())
                                          : nullptr;

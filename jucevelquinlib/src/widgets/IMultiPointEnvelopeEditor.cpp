@@ -66,6 +66,25 @@ bool FadeMarks(std::int32_t* levels, std::size_t count, std::int32_t full)
     return sum > 0;
 }
 
+bool MarkIndicators(IViewControlled& view, std::int32_t id, const std::int32_t* ids, std::int32_t* levels,
+                    float* positions, std::size_t count, std::int32_t full)
+{
+    bool marked = false;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        if (ids[k] != id)
+            continue;
+        IParameterController* controller = FindBoundController(view, id);
+        const float v = controller != nullptr ? controller->GetValue() : 0.0f;
+        if (!(v > 0.0f && v <= 1.0f))
+            continue;
+        levels[k] = full;
+        positions[k] = v;
+        marked = true;
+    }
+    return marked;
+}
+
 IParameterController* FindBoundController(IViewControlled& view, std::int32_t id)
 {
     if (id == -1)

@@ -39,6 +39,11 @@ juce::uint8 AlphaByte(float alpha);
 // One tick of fading marks: each level up to `full` loses 1, never below 0; false once all are 0.
 bool FadeMarks(std::int32_t* levels, std::size_t count, std::int32_t full);
 
+// Each of the `count` marks bound to `id` whose parameter reads within (0, 1] gets level `full` and that
+// value as its position; true when one did.
+bool MarkIndicators(DeclarativeUI::IViewControlled& view, std::int32_t id, const std::int32_t* ids, std::int32_t* levels,
+                    float* positions, std::size_t count, std::int32_t full);
+
 // The y at x of the segment (x0, y0)-(x1, y1) with curvature c (0 straight); never NaN for finite input.
 float GetExponentialInterpolation(float x0, float y0, float x1, float y1, float x, float c);
 

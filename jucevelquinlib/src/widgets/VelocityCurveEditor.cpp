@@ -149,18 +149,9 @@ void VelocityCurveEditor::UpdateViewFromModel(std::int32_t paramId)
         return;
     try
     {
-        for (int k = 0; k < kIndicators; ++k)
-        {
-            if (mIndicatorParamIds[static_cast<std::size_t>(k)] != paramId)
-                continue;
-            IParameterController* controller = FindBoundController(*this, paramId);
-            const float v = controller != nullptr ? controller->GetValue() : 0.0f;
-            if (!(v > 0.0f && v <= 1.0f))
-                continue;
-            mIndicatorIntensity[static_cast<std::size_t>(k)] = kFullIntensity;
-            mIndicatorPosition[static_cast<std::size_t>(k)] = v;
+        if (MarkIndicators(*this, paramId, mIndicatorParamIds.data(), mIndicatorIntensity.data(),
+                           mIndicatorPosition.data(), mIndicatorParamIds.size(), kFullIntensity))
             startTimer(kFadeMs);
-        }
         // Points exist once the children are loaded, which reads every point parameter.
         if (!IsLoaded())
             return;

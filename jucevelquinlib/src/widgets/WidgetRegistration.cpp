@@ -82,6 +82,8 @@
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 // The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
 #include "jucevelquinlib/src/widgets/EnvelopeShapesRegistration.h"
+// The older piano-product widgets.
+#include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -256,6 +258,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterEqEditors(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The older piano-product widgets.
+    RegisterTavikWidgets(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
