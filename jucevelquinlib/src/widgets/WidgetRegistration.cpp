@@ -79,6 +79,8 @@
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
+// The time rulers.
+#include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -249,6 +251,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveViews(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The time rulers.
+    RegisterTimeRulers(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
