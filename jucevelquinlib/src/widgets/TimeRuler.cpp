@@ -114,11 +114,7 @@ TimeRuler::TimeRuler(const std::string& name, float maxTime, std::int32_t rulerH
     RegisterSlot<void(int)>("SetMaxValueInt", [this](int value) { SetMaxValue(static_cast<float>(value)); });
 }
 
-TimeRuler::~TimeRuler()
-{
-    if (mPointerHidden)
-        juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement(false);
-}
+TimeRuler::~TimeRuler() = default;
 
 void TimeRuler::SetZoomReset(bool reset, bool autoReset)
 {
@@ -279,12 +275,18 @@ void TimeRuler::DrawTime(juce::Graphics& g)
     }
 }
 
-juce::Point<int> TimeRuler::DragPosition(const juce::MouseEvent& e) const
+juce::Point<int> TimeRuler::DragPosition(juce::Point<int> screen, float y) const
 {
-    const juce::Point<int> screen = e.getScreenPosition();
     if (mDisplayMouse)
-        return {screen.x, juce::roundToInt(e.position.y)};
+        return {screen.x, juce::roundToInt(y)};
     return {std::clamp(screen.x - mPressDisplay.getX(), 0, mPressDisplay.getWidth()), screen.y};
+}
+
+void TimeRuler::SetPointerHidden(bool hidden)
+{
+    mPointerHidden = hidden;
+    setMouseCursor(hidden ? juce::MouseCursor::NoCursor : juce::MouseCursor::PointingHandCursor);
+    updateMouseCursor();
 }
 
 void TimeRuler::mouseDown(const juce::MouseEvent& e)
@@ -299,15 +301,11 @@ void TimeRuler::mouseDown(const juce::MouseEvent& e)
     if (const juce::Displays::Display* display =
             juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mPressScreen))
         mPressDisplay = display->totalArea;
-    const juce::Point<int> position = DragPosition(e);
+    const juce::Point<int> position = DragPosition(e.getScreenPosition(), e.position.y);
     mLastDragX = position.x;
     mLastDragY = position.y;
     if (!mDisplayMouse)
-    {
-        juce::MouseInputSource source = e.source;
-        source.enableUnboundedMouseMovement(true);
-        mPointerHidden = true;
-    }
+        SetPointerHidden(true);
 }
 
 void TimeRuler::mouseDrag(const juce::MouseEvent& e)
@@ -315,9 +313,12 @@ void TimeRuler::mouseDrag(const juce::MouseEvent& e)
     if (!mPressed)
         return;
     GuardedCall(*this, "drag", [&] {
-        const juce::Point<int> position = DragPosition(e);
+        const juce::Point<int> position = DragPosition(e.getScreenPosition(), e.position.y);
         const int dx = position.x - mLastDragX;
         const int dy = position.y - mLastDragY;
+        // The echo of putting the hidden pointer back: no movement.
+        if (mPointerHidden && dx == 0 && dy == 0)
+            return;
         mLastDragX = position.x;
         if (std::abs(dx) > std::abs(dy))
         {
@@ -334,20 +335,26 @@ void TimeRuler::mouseDrag(const juce::MouseEvent& e)
             ZoomBy(mZoomGestureStarted ? 1.0f + static_cast<float>(dy) * 0.01f : 1.0f);
         mLastDragY = position.y;
         mZoomGestureStarted = true;
+        // The hidden pointer goes back to the press after each step, so that it never meets the screen's
+        // edge: a long drag keeps zooming or scrolling.
+        if (mPointerHidden && e.getScreenPosition() != mPressScreen)
+        {
+            juce::Desktop::setMousePosition(mPressScreen);
+            const juce::Point<int> back = DragPosition(mPressScreen, 0.0f);
+            mLastDragX = back.x;
+            mLastDragY = back.y;
+        }
         EmitZoomChanged();
     });
 }
 
-void TimeRuler::mouseUp(const juce::MouseEvent& e)
+void TimeRuler::mouseUp(const juce::MouseEvent&)
 {
     mPressed = false;
     mZoomGestureStarted = false;
     if (mPointerHidden)
     {
-        mPointerHidden = false;
-        juce::MouseInputSource source = e.source;
-        source.enableUnboundedMouseMovement(false);
-        source.revealCursor();
+        SetPointerHidden(false);
         juce::Desktop::setMousePosition(mPressScreen);
     }
 }

@@ -5,7 +5,8 @@
 // made by the mouse is announced by "ZoomChanged"(visible fraction, offset fraction); "NewZoom" follows
 // another view without announcing, so two views may be connected both ways.
 // X stays between full width - W and 0: the window never shows a gap. Draw walks only the clipped ticks.
-// With "display-mouse" 0 the pointer is hidden during a drag and put back where it was pressed.
+// With "display-mouse" 0 the pointer is hidden during a drag, put back at the press after each step (so
+// that the screen's edges never stop a long drag) and left there at the release.
 // Thread: message.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
@@ -95,8 +96,10 @@ protected:
     float mZoom = 1.0f;
 
 private:
-    // The pointer's x and y as the drag measures them (screen or display coordinates, see the file comment).
-    juce::Point<int> DragPosition(const juce::MouseEvent& e) const;
+    // The pointer's x and y as the drag measures them: the screen x and the ruler's y, or with the pointer
+    // hidden the x within the pressed display and the screen y.
+    juce::Point<int> DragPosition(juce::Point<int> screen, float y) const;
+    void SetPointerHidden(bool hidden);
     void ResetAnchors();
 
     boost::signals2::signal<void(double, double)> mZoomChanged;

@@ -244,6 +244,26 @@ TEST_F(TimeRulerTest, DoubleClickWithoutResetOrWithAutoReset)
     EXPECT_EQ(mZooms.size(), 1u);
 }
 
+TEST_F(TimeRulerTest, HiddenPointerStepsFromThePressAndComesBack)
+{
+    TimeRuler& ruler = BuildRuler("max_time=\"10\" display-mouse=\"0\"");
+    const juce::Point<int> down{150, 10};
+    ruler.mouseDown(At(ruler, down, 150, 10));
+    EXPECT_EQ(ruler.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NoCursor));
+    const juce::Point<int> press = At(ruler, down, 150, 10).getMouseDownScreenPosition();
+    // Past the dead zone the pointer is put back at the press after each step: the next step is measured
+    // from there (10 px down each time: no zoom for the first, then 1.1 twice).
+    for (int step = 0; step < 3; ++step)
+    {
+        ruler.mouseDrag(At(ruler, down, 150, 10 + 20 + (step > 0 ? 10 - 20 : 0)));
+        EXPECT_EQ(juce::Desktop::getMousePosition(), press) << step;
+    }
+    EXPECT_NEAR(ruler.GetZoom(), 1.21f, 1e-4f);
+    ruler.mouseUp(At(ruler, down, 150, 20));
+    EXPECT_EQ(juce::Desktop::getMousePosition(), press);
+    EXPECT_EQ(ruler.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+}
+
 TEST_F(TimeRulerTest, CreationErrors)
 {
     struct Case
