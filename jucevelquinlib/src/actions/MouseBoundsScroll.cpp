@@ -6,6 +6,7 @@
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/actions/ActionXml.h"
 #include "jucevelquinlib/src/widgets/DraggablePoint.h"
 #include "jucevelquinlib/src/widgets/IMultiPointEnvelopeEditor.h"
 #include "jucevelquinlib/src/widgets/TimeRuler.h"
@@ -19,16 +20,7 @@ using DeclarativeUI::XmlBuildContext;
 
 namespace {
 
-constexpr char kSource[] = "actions/MouseBoundsScroll";
 constexpr char kLocation[] = "MouseBoundsScroll::Create";
-
-std::string AttributeText(const XmlNode* node, const char* name, int line)
-{
-    const XmlAttribute* attribute = node->first_attribute(name);
-    if (attribute == nullptr)
-        throw CException(std::string("Attribute (") + name + ") required not defined", kSource, line);
-    return std::string(attribute->value(), attribute->value_size());
-}
 
 } // namespace
 
@@ -36,13 +28,13 @@ std::unique_ptr<DeclarativeUI::ISmartComponentListener> MouseBoundsScroll::Creat
                                                                                  const std::string& name,
                                                                                  XmlBuildContext& context)
 {
-    const std::string draggedName = ApplyStringAliases(AttributeText(node, "dragged-comp", 128), context.mStringConstants);
+    const std::string draggedName = ApplyStringAliases(ActionXml::Required(node, "dragged-comp"), context.mStringConstants);
     SmartComponent* dragged = context.FindComponent(draggedName);
     if (dragged == nullptr)
         throw CException("Dragged Comp " + draggedName + " not found for MouseBoundsScroll " + name, kLocation, 132);
     if (dynamic_cast<IMouseBoundsScrollComp*>(dragged) == nullptr)
         throw CException("Dragged Comp " + draggedName + " is not a IMouseDragAutoComp ", kLocation, 136);
-    const std::string rulerText = AttributeText(node, "time-ruler", 140);
+    const std::string rulerText = ActionXml::Required(node, "time-ruler");
     const std::string rulerName = ApplyStringAliases(rulerText, context.mStringConstants);
     SmartComponent* found = context.FindComponent(rulerName);
     if (found == nullptr)
