@@ -258,7 +258,10 @@ void TimeRuler::DrawTime(juce::Graphics& g)
     const float first = std::max(b - std::fmod(b, steps.labelStep), 0.0f);
     const float last = std::min(e + steps.labelStep - std::fmod(e, steps.labelStep), mMaxTime);
     const int smallTick = static_cast<int>(static_cast<float>(q) * 0.6f);
-    for (float v = first; v <= last; v += steps.step)
+    // No more ticks than pixel columns around the clip: a huge max time has ticks closer than a pixel, and
+    // past 2^24 a float step no longer moves the value.
+    int remaining = clip.getWidth() + 2 * o + 2;
+    for (float v = first; v <= last && remaining > 0; v += steps.step, --remaining)
     {
         const int x = static_cast<int>(v * d);
         int tick = q;
@@ -269,9 +272,6 @@ void TimeRuler::DrawTime(juce::Graphics& g)
                              juce::Justification::centred, 1, 0.0f);
         if (tick > 0)
             g.fillRect(juce::Rectangle<float>(static_cast<float>(x), 0.0f, 1.0f, static_cast<float>(tick)));
-        // Past 2^24 a float step no longer moves the value.
-        if (v + steps.step == v)
-            break;
     }
 }
 

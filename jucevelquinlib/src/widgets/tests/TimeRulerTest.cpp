@@ -244,6 +244,17 @@ TEST_F(TimeRulerTest, DoubleClickWithoutResetOrWithAutoReset)
     EXPECT_EQ(mZooms.size(), 1u);
 }
 
+TEST_F(TimeRulerTest, HugeMaxTimePaintEnds)
+{
+    // Ticks far closer than a pixel, values past a float's whole steps: the paint walks no more ticks than
+    // there are columns, where it would loop for ever.
+    TimeRuler& ruler = BuildRuler("max_time=\"1e30\"");
+    EXPECT_FLOAT_EQ(ruler.GetMaxTime(), 1e30f);
+    juce::Image image(juce::Image::ARGB, 300, 100, true);
+    juce::Graphics g(image);
+    ruler.paintEntireComponent(g, false);
+}
+
 TEST_F(TimeRulerTest, HiddenPointerStepsFromThePressAndComesBack)
 {
     TimeRuler& ruler = BuildRuler("max_time=\"10\" display-mouse=\"0\"");
