@@ -41,6 +41,9 @@
 #include "jucevelquinlib/src/actions/CopySelector.h"
 #include "jucevelquinlib/src/actions/ParamBlockModifier.h"
 #include "jucevelquinlib/src/actions/ParamBlockSelector.h"
+// Scroll and zoom followers of the time rulers.
+#include "jucevelquinlib/src/actions/MouseBoundsScroll.h"
+#include "jucevelquinlib/src/actions/MultiEnvAutoZoom.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelquinlib/src/widgets/MsegPresetBrowserRegistration.h"
 
@@ -175,6 +178,9 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddAction("param_block_modifier", FromContext<ParamBlockModifier>());
     registry.AddAction("copyselector", FromContext<CopySelector>());
     registry.AddAction("click_and_drag_selector", FromContext<ClickAndDragSelector>());
+    // Scroll and zoom followers of the time rulers.
+    registry.AddAction("mouseboundsscroll", FromContext<MouseBoundsScroll>());
+    registry.AddAction("multienvautozoom", FromContext<MultiEnvAutoZoom>());
 }
 
 } // namespace Velquin::JuceVelquinLib

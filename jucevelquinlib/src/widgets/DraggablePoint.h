@@ -78,6 +78,9 @@ public:
     bool IsDisplayingImage() const { return mDisplayImage; }
     std::int32_t GetShape() const { return mShape; }
     bool IsAnimating() const { return isTimerRunning(); }
+    // The centre x the current drag is measured from; a view that scrolls under the drag moves it.
+    int GetDragStartX() const { return mDragStart.x; }
+    void MoveDragStartX(int dx) { mDragStart.x += dx; }
     // The centre in owner coordinates.
     juce::Point<int> GetCentre() const { return {getX() + getWidth() / 2, getY() + getWidth() / 2}; }
 

@@ -84,6 +84,8 @@
 #include "jucevelquinlib/src/widgets/EnvelopeShapesRegistration.h"
 // The older piano-product widgets.
 #include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
+// The time rulers.
+#include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -260,6 +262,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The older piano-product widgets.
     RegisterTavikWidgets(registry);
+    // The time rulers.
+    RegisterTimeRulers(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }

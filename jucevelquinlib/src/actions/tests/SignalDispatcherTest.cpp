@@ -181,7 +181,7 @@ TEST_F(SignalDispatcherTest, EveryCreationErrorHasItsText)
         {"unknown target", R"(<signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="Z" slot="x"/></signal_dispatcher>)",
          "The SignalDispatcher target component Z has not been found."},
         {"action without slots",
-         R"(<multienvautozoom title="M"/><signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="M" slot="x"/></signal_dispatcher>)",
+         R"(<mouse_dispatcher title="M" mask-name="A"/><signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="M" slot="x"/></signal_dispatcher>)",
          "The SignalDispatcher target component M has no slots."},
         {"no slot", R"(<signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="A"/></signal_dispatcher>)",
          "Attribute (slot) required not defined"},
