@@ -79,6 +79,8 @@
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
+// The patch bay, its cables and endpoints, the pedal board and the stomps.
+#include "jucevelquinlib/src/widgets/CablesRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -247,6 +249,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCurveEditors(registry);
     // The curve view and editor.
     RegisterCurveViews(registry);
+    // The patch bay, its cables and endpoints, the pedal board and the stomps.
+    RegisterCablesAndPedals(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The designer's toolbar of every root view.
