@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -417,8 +418,11 @@ void CableManager::UpdateCable(std::size_t q)
 CableEndpoint* CableManager::EndpointAt(juce::Point<int> point) const
 {
     const auto under = [&](CableEndpoint* endpoint) {
-        if (endpoint == nullptr || !endpoint->isShowing())
+        if (endpoint == nullptr)
             return false;
+        for (const juce::Component* c = endpoint; c != this; c = c->getParentComponent())
+            if (c == nullptr || !c->isVisible())
+                return false;
         const juce::Point<int> origin = endpoint->getScreenPosition() - getScreenPosition();
         return juce::Rectangle<int>(origin.x, origin.y, endpoint->getWidth(), endpoint->getHeight()).contains(point);
     };
@@ -451,6 +455,8 @@ void CableManager::OpenUndoTransaction()
     if (undo != nullptr && !undo->IsTransactionOpen())
     {
         undo->BeginTransaction("", true);
+        // Kept: the builder may be gone before the manager closes it (the editor closing).
+        mUndoSystem = undo;
         mUndoTransactionOpen = true;
     }
 }
@@ -460,9 +466,7 @@ void CableManager::CloseUndoTransaction()
     if (!mUndoTransactionOpen)
         return;
     mUndoTransactionOpen = false;
-    auto* builder = dynamic_cast<UIBuilder*>(GetGenerator());
-    IPresetManager* presets = builder != nullptr ? builder->GetPresetManager() : nullptr;
-    if (IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr)
+    if (IUndoSystem* undo = std::exchange(mUndoSystem, nullptr))
         undo->EndTransaction(false);
 }
 
@@ -533,14 +537,13 @@ void CableManager::onSmartComponentMouseDrag(SmartComponent* component, const ju
     style.setVisible(true);
 }
 
-void CableManager::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
+void CableManager::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent& event)
 {
     startTimer(kTimerMs);
     if (mDragMode == kIdle)
         return;
-    const juce::Point<int> pointer =
-        juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() - getScreenPosition();
-    const SmartComponent* target = EndpointAt(pointer);
+    // JUCE sends the release to the component pressed, with the pointer where it is now.
+    const SmartComponent* target = component != nullptr ? EndpointAt(PointerOf(*component, event)) : nullptr;
     const std::int32_t targetInput = InputIndexOf(target);
     const std::int32_t targetOutput = OutputIndexOf(target);
     const std::int32_t sourceInput = InputIndexOf(component);

@@ -35,6 +35,7 @@ struct MenuRequest;
 }
 
 class CableEndpoint;
+class IUndoSystem;
 class CableInput;
 class CableOutput;
 
@@ -154,6 +155,7 @@ private:
     std::int32_t mDragMode = kIdle;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mDragSource;
     bool mUndoTransactionOpen = false;
+    IUndoSystem* mUndoSystem = nullptr;
     std::vector<CableSubMenu> mInputSubMenus;
     std::vector<CableSubMenu> mOutputSubMenus;
     EditGestures mGestures;
