@@ -221,15 +221,23 @@ void EffectPedals::UpdateAfterChildrenLoading()
         place(direct, right - w / 2, top - w / 3 - 12, directImage.getWidth() + 20, directImage.getHeight() + 10, true);
     }
     if (!AttachCable(mNoStompCable, mNoStompImage, "no stomp", __LINE__))
+    {
+        UpdateViewFromModel(-1);
         return;
+    }
     const juce::Image noStomp = mNoStompCable->GetImage("bg-image");
     place(mNoStompCable, static_cast<int>(2.0f * mSlotWidth * width + static_cast<float>(w / 3)) + 128, 2 * w / 5 + 8,
           noStomp.getWidth() + 20, noStomp.getHeight() + 10, true);
     if (!AttachCable(mNoStompDirectCable, mNoStompDirectImage, "no stomp direct", __LINE__))
+    {
+        UpdateViewFromModel(-1);
         return;
+    }
     const juce::Image noStompDirect = mNoStompDirectCable->GetImage("bg-image");
     place(mNoStompDirectCable, static_cast<int>(2.0f * mSlotWidth * width + 30.0f) + 128, 2 * w / 5 + 8,
           noStompDirect.getWidth() + 20, noStompDirect.getHeight() + 10, true);
+    // The board shows its parameters from the start, not every picture until the first layout.
+    UpdateViewFromModel(-1);
 }
 
 void EffectPedals::UpdateChildrenBounds()

@@ -84,6 +84,8 @@ void Stomps::UpdateAfterChildrenLoading()
         if (IParameterController* controller = FindBoundController(*this, id))
             mRememberedValues[id] = controller->GetValue();
     mLoaded = true;
+    // The slots show their parameters from the start.
+    UpdateVisibleEffects();
 }
 
 void Stomps::UpdateChildrenBounds()
