@@ -347,7 +347,9 @@ void CableManager::WriteIndex(std::size_t q, std::int32_t k)
     // An input without "none-index" removes with -1: the value stays within 0..1 (index 0).
     const float value =
         n - 1 == 0 ? 0.0f : std::clamp(static_cast<float>(k) / static_cast<float>(n - 1), 0.0f, 1.0f);
-    mGestures.WriteValue(mParamIds[q], value);
+    // A free input stays free when a drag starts from it: no host write without a change.
+    if (controller->GetValue() != value)
+        mGestures.WriteValue(mParamIds[q], value);
     UpdateViewFromModel(mParamIds[q]);
 }
 

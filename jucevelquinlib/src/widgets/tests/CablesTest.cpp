@@ -282,7 +282,7 @@ TEST_F(CableManagerTest, DragFromAFreeInputIsOneHeldGestureInOneUndoStep)
     EXPECT_TRUE(manager->GetCurrentCable().GetStyle().isVisible());
     EXPECT_EQ(manager->GetCurrentCable().GetNodes().back().x, 350.0);
     manager->onSmartComponentMouseUp(In(1), MouseEventAt(*In(1), 330.0f, 150.0f));
-    EXPECT_EQ(Writes(), (std::vector<std::string>{"begin 20", "set 20 0", "set 20 1", "end 20"}));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"begin 20", "set 20 1", "end 20"}));
     EXPECT_FLOAT_EQ(mTable.Get(kConn).value, 1.0f);
     EXPECT_FALSE(History().IsTransactionOpen());
     EXPECT_FALSE(Out(3)->IsHighlighted());

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the cables gallery's images (cables/) with the standard library only: two pedals and four effect
-boxes (a painted body, two knobs and a footswitch), and the pedal board's cable pictures: the in cable, an
-out and a direct-out cable per slot, the links between slots k apart, and the two no-stomp cables."""
+"""Draws the cables gallery's images (cables/, or the folder given as the argument: the patch bay's host
+fixture takes them into zelk/tests/fixture/cables/resources/images) with the standard library only: two
+pedals and four effect boxes (a painted body, two knobs and a footswitch), and the pedal board's cable
+pictures: the in cable, an out and a direct-out cable per slot, the links between slots k apart, and the
+two no-stomp cables."""
 import math
 import os
+import sys
 
 import pngfile
 
-HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cables")
+HERE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "cables")
 SLOT = 70  # the board's slot width in the gallery
 
 
