@@ -661,6 +661,7 @@ void CableManager::ShowMenu(SmartComponent& endpoint, std::unique_ptr<MenuReques
                             std::function<void(int)> apply)
 {
     request->targetArea = endpoint.getScreenBounds();
+    request->menu.setLookAndFeel(&endpoint.getLookAndFeel());
     juce::Component::SafePointer<SmartComponent> opened(&endpoint);
     const std::int32_t q = InputIndexOf(&endpoint);
     const std::int32_t k = OutputIndexOf(&endpoint);
