@@ -37,7 +37,7 @@ struct Fixture : Velquin::Bench::BenchEditorWindow
         }
         for (int i = 1; i <= kCables; ++i)
         {
-            const std::string y = std::to_string(10 + 10 * (i - 1));
+            const std::string y = std::to_string(10 + 9 * (i - 1));
             children += "<cableinput title=\"Bay In " + std::to_string(i) + "\" x=\"10\" y=\"" + y +
                         "\" w=\"6\" h=\"6\" bg-color=\"FF202020\" param=\"C" + std::to_string(kFirstId + i - 1) +
                         "\" none-index=\"0\"/>";

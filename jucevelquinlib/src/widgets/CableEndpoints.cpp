@@ -56,7 +56,8 @@ CableInput* CableInput::Create(XmlNode* node, const std::string& name, XmlBuildC
     return input.release();
 }
 
-void CableInput::ReadInputAttributes(XmlNode* node, XmlBuildContext& context, std::size_t neededIds)
+std::vector<std::int32_t> CableInput::ReadInputAttributes(XmlNode* node, XmlBuildContext& context,
+                                                          std::size_t neededIds)
 {
     const XmlNode* style = StyleNodeOf(node, context);
     std::vector<std::int32_t> ids;
@@ -75,14 +76,13 @@ void CableInput::ReadInputAttributes(XmlNode* node, XmlBuildContext& context, st
         mConnectionParamId = static_cast<std::uint32_t>(ids[0]);
     mNoneIndex = AtoiAttribute(UIBuilderUtils::GetAttribute("none-index", node, style), -1);
     mBypassIndex = AtoiAttribute(UIBuilderUtils::GetAttribute("bypass-index", node, style), -1);
+    return ids;
 }
 
 StackableCableInput* StackableCableInput::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
     auto input = std::make_unique<StackableCableInput>(name);
-    input->ReadInputAttributes(node, context, 2);
-    const ParametersAttributes parameters(node, name, context);
-    input->mSecondParamId = static_cast<std::uint32_t>(parameters.ids[1]);
+    input->mSecondParamId = static_cast<std::uint32_t>(input->ReadInputAttributes(node, context, 2)[1]);
     return input.release();
 }
 

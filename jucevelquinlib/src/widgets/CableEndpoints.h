@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -46,7 +47,9 @@ public:
     std::int32_t mBypassIndex = -1;
 
 protected:
-    void ReadInputAttributes(XmlNode* node, DeclarativeUI::XmlBuildContext& context, std::size_t neededIds);
+    // The ids of "param", at least `neededIds` of them.
+    std::vector<std::int32_t> ReadInputAttributes(XmlNode* node, DeclarativeUI::XmlBuildContext& context,
+                                                  std::size_t neededIds);
 };
 
 class CableOutput : public CableEndpoint

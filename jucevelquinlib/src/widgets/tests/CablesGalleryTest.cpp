@@ -87,9 +87,12 @@ TEST_F(CablesGallery, FiftyEditorsClosedMidDragLeaveNothingOpen)
     for (int cycle = 0; cycle < 50; ++cycle)
     {
         SCOPED_TRACE(cycle);
+        mTable.Get(100).value = 1.0f; // the last cycle's drag lifted a cable
+        mTable.Get(101).value = 1.0f / 3.0f;
         ASSERT_TRUE(BuildGallery()) << mBuilder->GetLastError();
         auto* patch = Find<CableManager>("Patch");
-        auto* in1 = Find<CableInput>("Patch In " + std::to_string(1 + cycle % 3));
+        // In 1 and In 2 carry cables: the drag lifts one, so it holds a gesture when the editor goes.
+        auto* in1 = Find<CableInput>("Patch In " + std::to_string(1 + cycle % 2));
         ASSERT_TRUE(patch != nullptr && in1 != nullptr);
         mTable.journal.clear();
         patch->onSmartComponentMouseDrag(in1, MouseEventAt(*in1, 5.0f, 5.0f));
