@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/widgets/CableEndpoints.h"
 
 #include "basictools/CException.h"
+#include "basictools/StringUtils.h"
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
@@ -33,6 +34,18 @@ std::int32_t AtoiAttribute(const XmlAttribute* attribute, std::int32_t fallback)
     value = negative ? -value : value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t RequiredAtoiAttribute(const XmlNode* node, const char* name)
+{
+    const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr);
+    CheckRequiredAttribute(attribute, __FILE__, __LINE__, name);
+    return AtoiAttribute(attribute, 0);
+}
+
+std::string DecimalText(std::int64_t value)
+{
+    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
 }
 
 XmlNode* StyleNodeOf(const XmlNode* node, const XmlBuildContext& context)

@@ -23,6 +23,11 @@ class XmlBuildContext;
 // The attribute's leading integer, as C's atoi reads it whatever the locale (0 without a number; limited
 // to the 32-bit range); the fallback for an absent attribute.
 std::int32_t AtoiAttribute(const XmlAttribute* attribute, std::int32_t fallback);
+// The same of the node's own attribute, which must be there: CException "Attribute (<name>) required not
+// defined" otherwise.
+std::int32_t RequiredAtoiAttribute(const XmlNode* node, const char* name);
+// An integer as text, whatever the locale.
+std::string DecimalText(std::int64_t value);
 // The node's "predefined-style" node, or null.
 XmlNode* StyleNodeOf(const XmlNode* node, const DeclarativeUI::XmlBuildContext& context);
 

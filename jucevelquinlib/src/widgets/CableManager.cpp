@@ -27,23 +27,11 @@ constexpr int kTimerMs = 25;
 constexpr char kAddInputSubMenu[] = "Velquin::JuceVelquinLib::CableManager::AddInputSubMenu";
 constexpr char kAddOutputSubMenu[] = "Velquin::JuceVelquinLib::CableManager::AddOutputSubMenu";
 
-std::string Decimal(std::int64_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 // Reads one physics attribute as stof does, when present.
 void ReadPhysics(const XmlNode* node, const char* name, double& field)
 {
     if (const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr))
         field = ParseNumber<float>(std::string_view(attribute->value(), attribute->value_size()));
-}
-
-std::int32_t RequiredAtoi(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr);
-    CheckRequiredAttribute(attribute, __FILE__, __LINE__, name);
-    return AtoiAttribute(attribute, 0);
 }
 
 // The display-order parts as stoi reads them; its errors become the builder's CException.
@@ -79,9 +67,9 @@ CableManager* CableManager::Create(XmlNode* node, const std::string& name, XmlBu
     std::vector<std::int32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id != -1)
         ids.push_back(parameters.id);
-    const std::int32_t nbInputs = RequiredAtoi(node, "nb-inputs");
-    const std::int32_t nbOutputs = RequiredAtoi(node, "nb-outputs");
-    const std::int32_t noneIndex = RequiredAtoi(node, "none-index");
+    const std::int32_t nbInputs = RequiredAtoiAttribute(node, "nb-inputs");
+    const std::int32_t nbOutputs = RequiredAtoiAttribute(node, "nb-outputs");
+    const std::int32_t noneIndex = RequiredAtoiAttribute(node, "none-index");
     CablePhysicsAttributes physics;
     ReadPhysics(node, "gravity", physics.gravity);
     ReadPhysics(node, "spring_damping", physics.springDamping);
@@ -123,7 +111,7 @@ CableManager::CableManager(const std::string& name, IParameterControllerGenerato
     if (nbInputs < 0 || static_cast<std::size_t>(nbInputs) != ids.size())
         VTHROW("Cable Manager - The number of cable inputs does not match the number of parameters");
     if (nbOutputs < 0)
-        VTHROW("Cable Manager - nb-outputs must not be negative: " + Decimal(nbOutputs));
+        VTHROW("Cable Manager - nb-outputs must not be negative: " + DecimalText(nbOutputs));
     for (const std::int32_t id : ids)
         CheckParamIsDiscrete(id);
     addChildComponent(mCurrentCable->GetStyle());
@@ -185,7 +173,7 @@ void CableManager::AddInputSubMenu(const std::string& title, const std::string& 
     for (const std::int32_t x : ParseOrder(parts, kAddInputSubMenu))
     {
         if (static_cast<std::uint32_t>(x) >= params)
-            throw CException(prefix + " out of order for indexParam " + Decimal(x), kAddInputSubMenu, __LINE__);
+            throw CException(prefix + " out of order for indexParam " + DecimalText(x), kAddInputSubMenu, __LINE__);
         menu.entries.emplace_back(x, true);
     }
     mInputSubMenus.push_back(std::move(menu));
@@ -206,9 +194,9 @@ void CableManager::AddOutputSubMenu(const std::string& title, const std::string&
     {
         const std::int32_t x = values[position];
         if (static_cast<std::uint32_t>(x) >= discrete)
-            throw CException(prefix + " out of order for indexParam " + Decimal(x), kAddOutputSubMenu, __LINE__);
+            throw CException(prefix + " out of order for indexParam " + DecimalText(x), kAddOutputSubMenu, __LINE__);
         if (position >= discrete)
-            throw CException(prefix + " out of order for indexDisplay " + Decimal(static_cast<std::int64_t>(position)),
+            throw CException(prefix + " out of order for indexDisplay " + DecimalText(static_cast<std::int64_t>(position)),
                              kAddOutputSubMenu, __LINE__);
         menu.entries.emplace_back(x, true);
     }
@@ -242,7 +230,7 @@ void CableManager::UpdateAfterChildrenLoading()
     const std::string base = getName().toStdString();
     for (std::int32_t i = 1; i <= mNbInputs; ++i)
     {
-        const std::string childName = base + " In " + Decimal(i);
+        const std::string childName = base + " In " + DecimalText(i);
         auto* input = dynamic_cast<CableInput*>(GetChildByName(childName, true));
         if (input == nullptr)
             VTHROW("Cable Manager - Cable input not found: " + childName);
@@ -259,7 +247,7 @@ void CableManager::UpdateAfterChildrenLoading()
         mInputs[q] = input;
         input->AddListener(this);
         const juce::Point<int> corner = input->getPosition();
-        mCables[q] = std::make_unique<Cable>("Cable Input " + Decimal(i), corner.x, corner.y, corner.x, corner.y,
+        mCables[q] = std::make_unique<Cable>("Cable Input " + DecimalText(i), corner.x, corner.y, corner.x, corner.y,
                                              mPhysics);
         addChildComponent(mCables[q]->GetStyle());
     }
@@ -268,7 +256,7 @@ void CableManager::UpdateAfterChildrenLoading()
         mParamIds.empty() ? std::vector<std::string>() : ControllerAt(0)->GetItemList();
     for (std::int32_t j = 1; j <= mNbOutputs; ++j)
     {
-        const std::string childName = base + " Out " + Decimal(j);
+        const std::string childName = base + " Out " + DecimalText(j);
         auto* output = dynamic_cast<CableOutput*>(GetChildByName(childName, true));
         if (output == nullptr)
             VTHROW("Cable Manager - Cable output not found: " + childName);
@@ -279,8 +267,8 @@ void CableManager::UpdateAfterChildrenLoading()
         const auto k = static_cast<std::size_t>(found - items.begin());
         if (k >= mOutputs.size())
             VTHROW("Cable Manager - Target : " + output->mOutTarget + ", for cable ouput: " + childName +
-                   " is item " + Decimal(static_cast<std::int64_t>(k)) + ", not below nb-outputs " +
-                   Decimal(mNbOutputs));
+                   " is item " + DecimalText(static_cast<std::int64_t>(k)) + ", not below nb-outputs " +
+                   DecimalText(mNbOutputs));
         if (mOutputs[k] != nullptr)
             VTHROW("Cable Manager - Cable outputs " + mOutputs[k]->getName().toStdString() + " and " + childName +
                    " stand for one item: " + output->mOutTarget);
@@ -331,7 +319,7 @@ IParameterController* CableManager::ControllerAt(std::size_t q)
 {
     IParameterController* controller = q < mParamIds.size() ? FindBoundController(*this, mParamIds[q]) : nullptr;
     if (controller == nullptr)
-        VTHROW("Cable Manager - no parameter bound at input index " + Decimal(static_cast<std::int64_t>(q)));
+        VTHROW("Cable Manager - no parameter bound at input index " + DecimalText(static_cast<std::int64_t>(q)));
     return controller;
 }
 

@@ -23,11 +23,6 @@ namespace {
 
 constexpr char kLoadingFunction[] = "Velquin::JuceVelquinLib::EffectPedals::UpdateAfterChildrenLoading";
 
-std::string Decimal(std::int64_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 std::string AliasedAttribute(const char* name, const XmlNode* node, const XmlNode* style, const XmlBuildContext& context,
                              bool& present)
 {
@@ -84,7 +79,7 @@ EffectPedalsAttributes EffectPedals::GetEffectPedalsAttributes(XmlNode* node, Xm
         const std::string prefix = AliasedAttribute(name, node, style, context, present);
         if (present)
             for (std::int32_t k = 1; k <= count; ++k)
-                names.push_back(prefix + Decimal(k) + ".png");
+                names.push_back(prefix + DecimalText(k) + ".png");
     };
     numbered("cable-out-img-path", nbSlots, attributes.outCableImages);
     numbered("cable-direct-out-img-path", nbSlots, attributes.directOutCableImages);
@@ -190,7 +185,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
     for (std::int32_t i = 0; i < mNbSlots; ++i)
     {
         const auto slot = static_cast<std::size_t>(i);
-        SmartComponent* in = NewCable("In Cable " + Decimal(i));
+        SmartComponent* in = NewCable("In Cable " + DecimalText(i));
         mInCables.push_back(in);
         if (!AttachCable(in, mInCableImage, "IN", __LINE__))
             continue;
@@ -199,7 +194,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
               inImage.getWidth(), inImage.getHeight(), false);
         for (std::int32_t j = i + 1; j < mNbSlots; ++j)
         {
-            SmartComponent* link = NewCable("Link Cable " + Decimal(i) + " to " + Decimal(j));
+            SmartComponent* link = NewCable("Link Cable " + DecimalText(i) + " to " + DecimalText(j));
             mLinkCables[slot].push_back(link);
             if (!AttachCable(link, NameAt(mLinkCableImages, static_cast<std::size_t>(j - i - 1)), "link", __LINE__))
                 continue;
@@ -207,13 +202,13 @@ void EffectPedals::UpdateAfterChildrenLoading()
             place(link, static_cast<int>(width * mSlotWidth * static_cast<float>(i) + static_cast<float>(right - w / 2)),
                   top - w / 4, image.getWidth(), image.getHeight(), false);
         }
-        SmartComponent* out = NewCable("Out Cable " + Decimal(i));
+        SmartComponent* out = NewCable("Out Cable " + DecimalText(i));
         mOutCables.push_back(out);
         if (!AttachCable(out, NameAt(mOutCableImages, slot), "out", __LINE__))
             continue;
         const juce::Image outImage = out->GetImage("bg-image");
         place(out, right - w / 2, top - w / 3 - 12, outImage.getWidth() + 20, outImage.getHeight() + 10, false);
-        SmartComponent* direct = NewCable("Out Cable " + Decimal(i));
+        SmartComponent* direct = NewCable("Out Cable " + DecimalText(i));
         mDirectOutCables.push_back(direct);
         if (!AttachCable(direct, NameAt(mDirectOutCableImages, slot), "direct out", __LINE__))
             continue;

@@ -16,17 +16,6 @@ namespace Velquin::JuceVelquinLib {
 
 using namespace DeclarativeUI;
 
-namespace {
-
-std::int32_t RequiredAtoi(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr);
-    CheckRequiredAttribute(attribute, __FILE__, __LINE__, name);
-    return AtoiAttribute(attribute, 0);
-}
-
-} // namespace
-
 // ---- Stomps ----
 
 Stomps* Stomps::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
@@ -35,7 +24,7 @@ Stomps* Stomps::Create(XmlNode* node, const std::string& name, XmlBuildContext& 
     std::vector<std::int32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id != -1)
         ids.push_back(parameters.id);
-    const std::int32_t nbEffects = RequiredAtoi(node, "nb-effects");
+    const std::int32_t nbEffects = RequiredAtoiAttribute(node, "nb-effects");
     auto stomps = std::make_unique<Stomps>(name, context.mBuilder, ids, parameters.names, nbEffects);
     if (const XmlAttribute* empty = UIBuilderUtils::GetAttribute("empty-index", node, nullptr))
         stomps->mEmptyIndex = AtoiAttribute(empty, -1);
@@ -48,9 +37,9 @@ Stomps::Stomps(const std::string& name, IParameterControllerGenerator* generator
 {
     // Every slot reads its own parameter.
     if (nbEffects < 0 || static_cast<std::size_t>(nbEffects) > ids.size())
-        VTHROW("Stomps " + name + ": nb-effects " + FormatNumber(nbEffects, NumberFormat::kFixed, 0) +
+        VTHROW("Stomps " + name + ": nb-effects " + DecimalText(nbEffects) +
                " needs as many slot parameters, \"param\" names " +
-               FormatNumber(static_cast<double>(ids.size()), NumberFormat::kFixed, 0));
+               DecimalText(static_cast<std::int64_t>(ids.size())));
     mEffects.resize(static_cast<std::size_t>(nbEffects));
     mSlotParamIds.assign(ids.begin(), ids.begin() + nbEffects);
     for (std::size_t i = 0; i < names.size() && i < ids.size(); ++i)
@@ -236,8 +225,8 @@ void Stomps::UpdateViewFromModel(std::int32_t paramId)
 StompCable* StompCable::Create(XmlNode* node, const std::string& name, XmlBuildContext&)
 {
     auto cable = std::make_unique<StompCable>(name);
-    cable->mFromSlot = RequiredAtoi(node, "from-slot");
-    cable->mToSlot = RequiredAtoi(node, "to-slot");
+    cable->mFromSlot = RequiredAtoiAttribute(node, "from-slot");
+    cable->mToSlot = RequiredAtoiAttribute(node, "to-slot");
     return cable.release();
 }
 
