@@ -196,7 +196,8 @@ void CableManager::AddOutputSubMenu(const std::string& title, const std::string&
         if (static_cast<std::uint32_t>(x) >= discrete)
             throw CException(prefix + " out of order for indexParam " + DecimalText(x), kAddOutputSubMenu, __LINE__);
         if (position >= discrete)
-            throw CException(prefix + " out of order for indexDisplay " + DecimalText(static_cast<std::int64_t>(position)),
+            throw CException(prefix + " out of order for indexDisplay " +
+                                 DecimalText(static_cast<std::int64_t>(position)),
                              kAddOutputSubMenu, __LINE__);
         menu.entries.emplace_back(x, true);
     }

@@ -23,8 +23,8 @@ namespace {
 
 constexpr char kLoadingFunction[] = "Velquin::JuceVelquinLib::EffectPedals::UpdateAfterChildrenLoading";
 
-std::string AliasedAttribute(const char* name, const XmlNode* node, const XmlNode* style, const XmlBuildContext& context,
-                             bool& present)
+std::string AliasedAttribute(const char* name, const XmlNode* node, const XmlNode* style,
+                             const XmlBuildContext& context, bool& present)
 {
     const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style);
     present = attribute != nullptr;
@@ -199,8 +199,8 @@ void EffectPedals::UpdateAfterChildrenLoading()
             if (!AttachCable(link, NameAt(mLinkCableImages, static_cast<std::size_t>(j - i - 1)), "link", __LINE__))
                 continue;
             const juce::Image image = link->GetImage("bg-image");
-            place(link, static_cast<int>(width * mSlotWidth * static_cast<float>(i) + static_cast<float>(right - w / 2)),
-                  top - w / 4, image.getWidth(), image.getHeight(), false);
+            const float x = width * mSlotWidth * static_cast<float>(i) + static_cast<float>(right - w / 2);
+            place(link, static_cast<int>(x), top - w / 4, image.getWidth(), image.getHeight(), false);
         }
         SmartComponent* out = NewCable("Out Cable " + DecimalText(i));
         mOutCables.push_back(out);

@@ -3,6 +3,8 @@
 // of the stomps, values without pictures, and the build errors.
 #include "WidgetTestSupport.h"
 
+#include "basictools/tests/LogCapture.h"
+
 #include "jucevelquinlib/src/widgets/EffectPedals.h"
 #include "jucevelquinlib/src/widgets/Stomps.h"
 
@@ -173,6 +175,38 @@ TEST_F(EffectPedalsTest, BuildErrors)
     ASSERT_NE(board, nullptr) << Error();
     Set(kSlot, 1, 5);
     EXPECT_EQ(Shown(*board), "");
+}
+
+TEST_F(EffectPedalsTest, MissingPicturesAreLoggedAndLeftOut)
+{
+    const struct
+    {
+        std::string attribute;
+        std::string line;
+    } cases[] = {
+        {"cable-in-img-path", "There is no background image for the IN cable none1.png"},
+        {"cable-link-img-path", "There is no background image for the link cable none1.png"},
+        {"cable-out-img-path", "There is no background image for the out cable none1.png"},
+        {"cable-direct-out-img-path", "There is no background image for the direct out cable none1.png"},
+        {"cable-nostomp-img-path", "There is no background image for the no stomp cable none.png"},
+        {"cable-nostomp-direct-img-path", "There is no background image for the no stomp direct cable none.png"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log("init error\n");
+        std::string gui = Gui();
+        const std::size_t at = gui.find(c.attribute + "=\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t value = at + c.attribute.size() + 2;
+        gui.replace(value, gui.find('"', value) - value, "none");
+        EffectPedals* board = Make(gui);
+        ASSERT_NE(board, nullptr) << Error();
+        EXPECT_TRUE(log.Contains(c.line + "Velquin::JuceVelquinLib::EffectPedals::UpdateAfterChildrenLoading"))
+            << c.attribute;
+    }
+    LogCapture log("init error\n");
+    ASSERT_NE(Make(Gui("nb-slots=\"5\"", 0)), nullptr) << Error();
+    EXPECT_TRUE(log.Contains("The list of pedals is empty Velquin::JuceVelquinLib::EffectPedals::UpdateAfterChildrenLoading"));
 }
 
 class StompsTest : public WidgetFixture
