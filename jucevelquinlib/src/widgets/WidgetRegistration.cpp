@@ -86,6 +86,8 @@
 #include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 // The time rulers.
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
+// The patch bay, its cables and endpoints, the pedal board and the stomps.
+#include "jucevelquinlib/src/widgets/CablesRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -258,6 +260,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterEnvelopeShapes(registry);
     // The parametric and multiband EQ editors.
     RegisterEqEditors(registry);
+    // The patch bay, its cables and endpoints, the pedal board and the stomps.
+    RegisterCablesAndPedals(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The older piano-product widgets.
