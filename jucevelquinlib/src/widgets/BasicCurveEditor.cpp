@@ -27,6 +27,19 @@ std::int64_t LeadingInteger(const XmlNode* node, const char* name, std::int64_t 
 
 } // namespace
 
+PointsRescale::PointsRescale(const juce::Rectangle<int>& last, int width, int height, float scale, int pointSize)
+    : sx(last.getWidth() > 0 ? static_cast<float>(width) / static_cast<float>(last.getWidth()) : 1.0f),
+      sy(last.getHeight() > 0 ? static_cast<float>(height) / static_cast<float>(last.getHeight()) : 1.0f),
+      size(static_cast<int>(scale * static_cast<float>(pointSize)))
+{
+    size += size % 2;
+}
+
+juce::Point<int> PointsRescale::Apply(juce::Point<int> position) const
+{
+    return {static_cast<int>(static_cast<float>(position.x) * sx), static_cast<int>(static_cast<float>(position.y) * sy)};
+}
+
 bool BuildCurvePaths(const std::vector<juce::Point<float>>& centres, int gap, float width, float height,
                      juce::Path& curve, juce::Path& area)
 {
@@ -228,19 +241,12 @@ void BasicCurveEditor::UpdateChildrenBounds()
     SmartComponent::UpdateChildrenBounds();
     if (mPoints.empty() || mInitialHeight <= 0)
         return;
-    int size = static_cast<int>(Scale() * static_cast<float>(mPointSize));
-    size += size % 2;
-    const float sx = mLastBounds.getWidth() > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mLastBounds.getWidth())
-                                                : 1.0f;
-    const float sy = mLastBounds.getHeight() > 0
-                         ? static_cast<float>(getHeight()) / static_cast<float>(mLastBounds.getHeight())
-                         : 1.0f;
+    const PointsRescale rescale(mLastBounds, getWidth(), getHeight(), Scale(), mPointSize);
     for (const std::unique_ptr<DraggablePoint>& point : mPoints)
     {
-        const juce::Point<int> old = point->GetCentre();
-        point->setSize(size, size);
-        point->SetCenterPosition(static_cast<int>(static_cast<float>(old.x) * sx),
-                                 static_cast<int>(static_cast<float>(old.y) * sy));
+        const juce::Point<int> centre = rescale.Apply(point->GetCentre());
+        point->setSize(rescale.size, rescale.size);
+        point->SetCenterPosition(centre.x, centre.y);
     }
     mLastBounds = getBounds();
     ConstrainAllPoints();

@@ -24,6 +24,17 @@ namespace Velquin::JuceVelquinLib {
 // given or a gap leaves no segment (all points in one place).
 bool BuildCurvePaths(const std::vector<juce::Point<float>>& centres, int gap, float width, float height,
                      juce::Path& curve, juce::Path& area);
+// A resize of a points editor: each point's position scales by how much the editor grew since `last` (1
+// along a side `last` had no size of), and every point takes `pointSize` at `scale`, made even.
+struct PointsRescale
+{
+    PointsRescale(const juce::Rectangle<int>& last, int width, int height, float scale, int pointSize);
+    juce::Point<int> Apply(juce::Point<int> position) const;
+
+    float sx = 1.0f;
+    float sy = 1.0f;
+    int size = 0;
+};
 // The glowing line and the area fading from half the colour's alpha at the top to nothing at `height`.
 void DrawCurveAndArea(juce::Graphics& g, const juce::Path& curve, const juce::Path& area, float scale,
                       juce::Colour colour, float height);

@@ -211,16 +211,10 @@ void DeprecatedBasicCurveEditor::UpdateChildrenBounds()
     SmartComponent::UpdateChildrenBounds();
     if (mPoints.empty() || mInitialHeight <= 0)
         return;
-    int size = static_cast<int>(Scale() * static_cast<float>(mPointSize));
-    size += size % 2;
-    const float sx = mLastBounds.getWidth() > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mLastBounds.getWidth())
-                                                : 1.0f;
-    const float sy = mLastBounds.getHeight() > 0
-                         ? static_cast<float>(getHeight()) / static_cast<float>(mLastBounds.getHeight())
-                         : 1.0f;
+    const PointsRescale rescale(mLastBounds, getWidth(), getHeight(), Scale(), mPointSize);
     for (const std::unique_ptr<DeprecatedBasicPoint>& point : mPoints)
-        point->setBounds(static_cast<int>(static_cast<float>(point->getX()) * sx),
-                         static_cast<int>(static_cast<float>(point->getY()) * sy), size, size);
+        point->setBounds(
+            juce::Rectangle<int>(rescale.size, rescale.size).withPosition(rescale.Apply(point->getPosition())));
     mLastBounds = getBounds();
     ConstrainAllPoints();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Velocity-curve profiles (".vel"): an XML document whose "rootnode" holds one "velocity-curve-point" per
-// point, in x order, each with "x" then "y" printed as "%f" (six decimals) whatever the locale; y grows
+// point, in x order, each with "x" then "y" written with six decimals through the locale-free number pair; y grows
 // upwards. No JUCE here, so that the reader can be fuzzed alone.
 // Thread: any.
 #include "basictools/xml_tools/XmlTools.h"

@@ -167,8 +167,6 @@ protected:
             AddParam(kConn + i, "Conn" + std::to_string(i + 1), 0.0f).items = {"Dry", "Send A", "Send B", "Send C"};
     }
 
-    static std::string Value(int index) { return std::to_string(index / 3.0); }
-
     // "Patch": three inputs on the left (In 1 at y 20, 2 at 120, 3 at 220), four outputs on the right (Out 1..3
     // for the sends, Out 4 for "Dry"), each 20 x 20.
     static std::string Gui(const std::string& managerAttributes = "", const std::string& extraChildren = "",
