@@ -161,7 +161,12 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
             VTHROW("ERROR: Instrument name is not defined");
         if (version == 0)
             VTHROW("ERROR: Instrument major version will never be 0");
-        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
+        // Every editor open comes here: a row already as it should be is left alone, so that opening the
+        // catalogue writes nothing to the shared file.
+        mDatabase.execute("INSERT INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?) "
+                          "ON CONFLICT(key_id) DO UPDATE SET name = excluded.name, version = excluded.version, "
+                          "category_id = excluded.category_id WHERE name IS NOT excluded.name OR version IS NOT "
+                          "excluded.version OR category_id IS NOT excluded.category_id",
                           {std::int64_t{index}, name, std::to_string(version), std::int64_t{category}});
         if (record)
             mInstrumentKeyIds.push_back(std::to_string(index));

@@ -154,6 +154,24 @@ TEST_F(PresetBrowserModelTest, InstrumentNamesAreFoundByDisplayOrBaseNameAndUnkn
     EXPECT_TRUE(log.Contains("No valid instrument id found for instrument: No Such Product"));
 }
 
+// Each editor open makes a model: a file whose instrument row is already right is not written to (the file
+// is shared with other products), one whose row is wrong is mended.
+TEST_F(PresetBrowserModelTest, AnInstrumentRowAlreadyRightIsNotWrittenAgain)
+{
+    const std::string index = std::to_string(GetCurrentProductIndex());
+    MakeModel();
+    Database watcher(DbPath());
+    const std::string before = Value(watcher, "PRAGMA data_version");
+    MakeModel();
+    EXPECT_EQ(Value(watcher, "PRAGMA data_version"), before);
+
+    ASSERT_EQ(watcher.execute("UPDATE Instruments SET version = '0', name = 'Old' WHERE key_id = " + index), kSqliteOk);
+    MakeModel();
+    EXPECT_EQ(Column(watcher, "SELECT name, version FROM Instruments WHERE key_id = " + index),
+              (std::vector<std::string>{kCurrentProductDisplayName, std::to_string(GetProductMajorVersion(
+                                                                       GetCurrentProductIndex()))}));
+}
+
 TEST_F(PresetBrowserModelTest, SelectRowOutsideTheRowsChangesNothing)
 {
     auto model = MakeModel();
