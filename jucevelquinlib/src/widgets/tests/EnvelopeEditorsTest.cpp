@@ -73,33 +73,6 @@ constexpr std::int32_t kLoopStart = 310;
 constexpr std::int32_t kLoopSwitch = 311;
 
 // The edit history, journaling its transactions beside the parameter writes.
-class SpyUndo : public JuceVelquinLib::UndoSystem
-{
-public:
-    explicit SpyUndo(TestParamTable& table) : UndoSystem([] { return std::int64_t{60'000'000'000}; }), mTable(table) {}
-    void BeginTransaction(const std::string& name, bool reverse) override
-    {
-        mTable.journal.push_back("transaction " + name);
-        UndoSystem::BeginTransaction(name, reverse);
-    }
-    void EndTransaction(bool merge) override
-    {
-        mTable.journal.push_back("transaction end");
-        UndoSystem::EndTransaction(merge);
-    }
-
-private:
-    TestParamTable& mTable;
-};
-
-class SpyPresets : public JuceVelquinLib::IPresetManager
-{
-public:
-    explicit SpyPresets(TestParamTable& table) : undo(table) {}
-    IUndoSystem* GetUndoSystem() override { return &undo; }
-    SpyUndo undo;
-};
-
 class MultiSegmentTest : public UndoWidgetFixture
 {
 protected:

@@ -3,7 +3,7 @@
 // selected band; the multiband editor's columns, bands read at construction, refusals, gestures and edited
 // band; the older parametric view of the piano product's secondary views with its press-release edits.
 #include "PointDragSupport.h"
-#include "SlotTestBuilder.h"
+#include "WidgetTestSupport.h"
 
 #include "jucevelquinlib/src/widgets/MultiBandEQ.h"
 #include "jucevelquinlib/src/widgets/ParamEQEditor.h"
@@ -484,7 +484,7 @@ protected:
         mSecondary.reset();
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(400, 300);
-        mSecondary = std::make_unique<SlotTestBuilder>(mRoot.get(), mTable, mExtras, 1);
+        mSecondary = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras, 1);
         mSecondary->names = mNames;
         return mSecondary->BuildUI(path, product, false);
     }
@@ -503,7 +503,7 @@ protected:
         WidgetFixture::TearDown();
     }
 
-    std::unique_ptr<SlotTestBuilder> mSecondary;
+    std::unique_ptr<WidgetBuilder> mSecondary;
 };
 
 TEST_F(DeprecatedParamEQTest, TheSecondaryViewOfTavikOnly)

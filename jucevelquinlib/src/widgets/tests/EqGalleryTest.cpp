@@ -3,7 +3,7 @@
 // multiband editor with its grid lines) and gallery/eq_gallery_tavik.xml (the older parametric editor, built
 // as a secondary view of "Tavik").
 #include "PointDragSupport.h"
-#include "SlotTestBuilder.h"
+#include "WidgetTestSupport.h"
 
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
@@ -25,29 +25,29 @@ class EqGallery : public WidgetFixture
 protected:
     void TearDown() override
     {
-        mSlotTestBuilder.reset();
+        mSlotBuilder.reset();
         WidgetFixture::TearDown();
     }
 
     bool BuildGallery(const std::string& file, int width, int height, std::uint32_t slot, const std::string& product)
     {
-        mSlotTestBuilder.reset();
+        mSlotBuilder.reset();
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(width, height);
-        mSlotTestBuilder = std::make_unique<SlotTestBuilder>(mRoot.get(), mTable, mExtras, slot);
-        mSlotTestBuilder->names = mNames;
+        mSlotBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras, slot);
+        mSlotBuilder->names = mNames;
         const std::string gallery = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery/" + file;
-        return mSlotTestBuilder->BuildUI(gallery, product, false);
+        return mSlotBuilder->BuildUI(gallery, product, false);
     }
 
     template <typename T>
     T* FindIn(const std::string& name) const
     {
-        return dynamic_cast<T*>(mSlotTestBuilder->GetContext().FindComponent(name));
+        return dynamic_cast<T*>(mSlotBuilder->GetContext().FindComponent(name));
     }
 
     ShippedFontsFolder mFonts;
-    std::unique_ptr<SlotTestBuilder> mSlotTestBuilder;
+    std::unique_ptr<WidgetBuilder> mSlotBuilder;
 };
 
 TEST_F(EqGallery, BothEditors)
@@ -72,7 +72,7 @@ TEST_F(EqGallery, BothEditors)
     }
     AddParam(250, "MEdited", 0.0f).items = {"0", "1", "2"};
 
-    ASSERT_TRUE(BuildGallery("eq_gallery.xml", 640, 520, 0, "")) << mSlotTestBuilder->GetLastError();
+    ASSERT_TRUE(BuildGallery("eq_gallery.xml", 640, 520, 0, "")) << mSlotBuilder->GetLastError();
     auto* a = FindIn<ParamEQ>("EqA");
     auto* b = FindIn<MultiBandEQ>("MbB");
     ASSERT_TRUE(a != nullptr && b != nullptr);
@@ -89,7 +89,7 @@ TEST_F(EqGallery, OlderEditorOnTaviksSecondaryView)
     const float old[14] = {0.2f, 0.65f, 1, 0.35f, 0.3f, 0.6f, 1, 0.6f, 0.8f, 0.2f, 1, 0.85f, 0.4f, 1};
     for (int k = 0; k < 14; ++k)
         AddParam(300 + k, "O" + std::to_string(k), old[k]);
-    ASSERT_TRUE(BuildGallery("eq_gallery_tavik.xml", 640, 280, 1, "Tavik")) << mSlotTestBuilder->GetLastError();
+    ASSERT_TRUE(BuildGallery("eq_gallery_tavik.xml", 640, 280, 1, "Tavik")) << mSlotBuilder->GetLastError();
     ASSERT_NE(FindIn<DeprecatedParamEQ>("EqC"), nullptr);
     const juce::Image image = PaintImage(640, 280, [&](juce::Graphics& g) { mRoot->paintEntireComponent(g, false); });
     EXPECT_TRUE(MatchesApproved(image, "eq_gallery_tavik", 12, 200));

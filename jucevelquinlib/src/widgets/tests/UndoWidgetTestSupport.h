@@ -21,6 +21,35 @@ public:
     JuceVelquinLib::UndoSystem undo{[this] { return nowNs; }};
 };
 
+// An edit history that also writes where its transactions begin and end into the table's journal, between
+// the gestures, so that a test sees which writes one undo step holds.
+class SpyUndo : public JuceVelquinLib::UndoSystem
+{
+public:
+    explicit SpyUndo(TestParamTable& table) : UndoSystem([] { return std::int64_t{60'000'000'000}; }), mTable(table) {}
+    void BeginTransaction(const std::string& name, bool reverse) override
+    {
+        mTable.journal.push_back("transaction " + name);
+        UndoSystem::BeginTransaction(name, reverse);
+    }
+    void EndTransaction(bool merge) override
+    {
+        mTable.journal.push_back("transaction end");
+        UndoSystem::EndTransaction(merge);
+    }
+
+private:
+    TestParamTable& mTable;
+};
+
+class SpyPresets : public JuceVelquinLib::IPresetManager
+{
+public:
+    explicit SpyPresets(TestParamTable& table) : undo(table) {}
+    IUndoSystem* GetUndoSystem() override { return &undo; }
+    SpyUndo undo;
+};
+
 // The widget tests' builder with a preset manager.
 class HistoryBuilder : public WidgetBuilder
 {

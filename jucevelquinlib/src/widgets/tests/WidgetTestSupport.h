@@ -60,11 +60,13 @@ private:
     WidgetParamExtras& mExtras;
 };
 
+// The widget tests' builder; a slot index other than 0 builds a secondary view, where some tags make a
+// product's older widgets.
 class WidgetBuilder : public NamedTestBuilder
 {
 public:
-    WidgetBuilder(UI::SmartComponent* root, TestParamTable& table, WidgetParamExtras& extras)
-        : NamedTestBuilder(nullptr, nullptr, root, 0), mTable(table), mExtras(extras)
+    WidgetBuilder(UI::SmartComponent* root, TestParamTable& table, WidgetParamExtras& extras, std::uint32_t slot = 0)
+        : NamedTestBuilder(nullptr, nullptr, root, slot), mTable(table), mExtras(extras)
     {
     }
     UI::IParameterController* CreateParameterController(std::int32_t paramId, juce::Component*,

@@ -3,6 +3,7 @@
 // gestures, built only in "Tavik"'s secondary views; the ".vel" profile format; the browsable editor's
 // profile list, menu, deletion, loading (with its refusals and its writes) and Save As.
 #include "../../tests/PointDragSupport.h"
+#include "../../tests/UndoWidgetTestSupport.h"
 #include "../../tests/WidgetTestSupport.h"
 
 #include "basictools/CException.h"
@@ -16,6 +17,7 @@
 #include "jucevelquinlib/src/widgets/tavik1/VelocityProfileFile.h"
 #include "platform/tests/MessageLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +117,8 @@ protected:
     }
 
     // Builds as the product `product` in view `slot`.
-    bool BuildIn(const std::string& components, std::uint32_t slot, const std::string& product = "Tavik")
+    bool BuildIn(const std::string& components, std::uint32_t slot, const std::string& product = "Tavik",
+                 JuceVelquinLib::IPresetManager* presets = nullptr)
     {
         const std::string path = mEnv.WriteFile(
             "gui/main.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + components +
@@ -123,7 +126,8 @@ protected:
         mBuilder.reset();
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(400, 300);
-        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
+        mBuilder = presets != nullptr ? std::make_unique<HistoryBuilder>(mRoot.get(), mTable, mExtras, presets)
+                                      : std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
         mBuilder->names = mNames;
         mBuilder->GetContext().mSlotIndex = slot;
         return mBuilder->BuildUI(path, product, false);
@@ -392,14 +396,14 @@ protected:
         mUser = mEnv.Path("data/vel_profiles/User");
     }
 
-    BrowsableVelocityEditor* MakeBrowser()
+    BrowsableVelocityEditor* MakeBrowser(JuceVelquinLib::IPresetManager* presets = nullptr)
     {
         const std::string xml = "<browsablevelocityeditor title=\"BV\" x=\"0\" y=\"0\" w=\"300\" h=\"260\" "
                                 "browser-text-color=\"FFFFFFFF\" browser-hover-color=\"FF303030\">" +
                                 Editor("BV Editor", 6) +
                                 "<button title=\"BV List Button\" x=\"250\" y=\"0\" w=\"50\" h=\"20\"/>"
                                 "</browsablevelocityeditor>";
-        if (!BuildIn(xml, 1))
+        if (!BuildIn(xml, 1, "Tavik", presets))
             return nullptr;
         auto* browser = Find<BrowsableVelocityEditor>("BV");
         if (browser != nullptr)
@@ -496,6 +500,39 @@ TEST_F(BrowsableFixture, ChosenProfileMovesTheCurveAndWritesItsParameters)
     browser->GetCurveEditor()->mouseDown(MouseEventAt(*browser->GetCurveEditor(), 60.0f, 140.0f));
     OpenMenu(*browser);
     EXPECT_FALSE(FirstEntry().IsCurrent());
+}
+
+// The loaded profile's writes are one step of the edit history, named for the profile load; a second load
+// is a step of its own.
+TEST_F(BrowsableFixture, ALoadedProfileIsOneUndoStep)
+{
+    Write(mFactory, "Bent.vel", JuceVelquinLib::FormatVelocityProfile({{0, 0}, {0.5f, 0.25f}, {1, 1}}));
+    Write(mFactory, "Flat.vel", JuceVelquinLib::FormatVelocityProfile({{0, 0.5f}, {1, 0.5f}}));
+    SpyPresets presets(mTable);
+    BrowsableVelocityEditor* browser = MakeBrowser(&presets);
+    ASSERT_NE(browser, nullptr) << Error();
+    const auto steps = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : mTable.journal)
+            if (line.rfind("transaction", 0) == 0 || line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
+                lines.push_back(line);
+        mTable.journal.clear();
+        return lines;
+    };
+    OpenMenu(*browser);
+    mMenus.answer(1);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"transaction Velocity curve profile", Line("begin", kPointCount),
+                                                 Line("end", kPointCount), Line("begin", kPair0 + 2),
+                                                 Line("end", kPair0 + 2), Line("begin", kPair0 + 3),
+                                                 Line("end", kPair0 + 3), "transaction end"}));
+    EXPECT_FALSE(presets.undo.IsTransactionOpen());
+    OpenMenu(*browser);
+    mMenus.answer(2);
+    const std::vector<std::string> flat = steps();
+    ASSERT_GE(flat.size(), 4u);
+    EXPECT_EQ(flat.front(), "transaction Velocity curve profile");
+    EXPECT_EQ(flat.back(), "transaction end");
+    EXPECT_EQ(std::count(flat.begin(), flat.end(), "transaction end"), 1);
 }
 
 TEST_F(BrowsableFixture, RefusedProfilesAreLoggedAndLeaveTheCurve)
