@@ -36,6 +36,21 @@ std::string DisplayPath(const PresetDataId& entry, std::int32_t product)
     return ReplaceAll(path, "\\", "/");
 }
 
+// Where the issue paths start: the database's folder, else the shared presets root; empty (logged) when
+// neither is known, so that the tool still opens.
+std::string GetPresetsRoot(IPresetManager& presetManager)
+{
+    try
+    {
+        return presetManager.GetPresetsRoot();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kPreset, CLog::kError, "sound design: no presets root: ", e.what());
+        return std::string();
+    }
+}
+
 } // namespace
 
 SoundDesigner::SoundDesigner(IPresetManager& presetManager, const int& productIndex)
@@ -46,8 +61,8 @@ SoundDesigner::SoundDesigner(IPresetManager& presetManager, const int& productIn
 SoundDesigner::SoundDesigner(IPresetManager& presetManager, const int& productIndex, std::unique_ptr<Hunspell> speller)
     : mPresetManager(presetManager)
     , mProductIndex(productIndex)
-    , mErrors(presetManager.GetPresetsRoot())
-    , mWarnings(presetManager.GetPresetsRoot())
+    , mErrors(GetPresetsRoot(presetManager))
+    , mWarnings(mErrors.GetPresetsRoot())
     , mSpellChecker(std::move(speller))
 {
 }
