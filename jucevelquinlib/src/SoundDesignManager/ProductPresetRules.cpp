@@ -161,29 +161,51 @@ void CheckSectionVolumes(PresetGuidelineChecker& warnings, PresetData& preset, i
     }
 }
 
-// --- Product 3: an LFO on the modulation matrix.
+// --- Products 3 and 8: an LFO on an eight-slot modulation matrix.
+struct ModulationSlot
+{
+    float mSource;
+    float mAmount;
+    float mTarget;
+};
+struct ModulationFields
+{
+    const char* mSource;
+    const char* mAmount;
+    const char* mTarget;
+};
+using SlotName = std::string (*)(int slot, const char* field);
+
+// Sets the first of the eight slots whose source is `free` to the connection; false when none is free.
+bool ConnectFirstSlot(PresetData& preset, const ModulationFields& fields, SlotName slot, float free,
+                      const ModulationSlot& connection, const char* tag, bool& modified)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        if (Value(preset, slot(n, fields.mSource)) != free)
+            continue;
+        Value(preset, slot(n, fields.mSource)) = connection.mSource;
+        Value(preset, slot(n, fields.mAmount)) = connection.mAmount;
+        Value(preset, slot(n, fields.mTarget)) = connection.mTarget;
+        LogModified(tag, preset);
+        modified = true;
+        return true;
+    }
+    return false;
+}
+
 void CheckModulationInputLfo(PresetGuidelineChecker& errors, PresetGuidelineChecker& warnings, PresetData& preset,
                              int index, bool& modified)
 {
     constexpr float kLfo = 0.53333336f;
     constexpr float kFree = 0.8000001f;
-    const auto slot = [](int n, const char* field) { return "MODULATION0" + Decimal(n) + field; };
+    const SlotName slot = [](int n, const char* field) { return "MODULATION0" + Decimal(n) + field; };
     for (int n = 1; n <= 8; ++n)
         if (Value(preset, slot(n, "_INPUT")) == kLfo)
             return;
     warnings.ReportGuideline(preset, "LFO not connected on modulation matrix", index);
-    bool connected = false;
-    for (int n = 1; n <= 8 && !connected; ++n)
-    {
-        if (Value(preset, slot(n, "_INPUT")) != kFree)
-            continue;
-        Value(preset, slot(n, "_INPUT")) = kLfo;
-        Value(preset, slot(n, "_AMOUNT")) = 0.5f;
-        Value(preset, slot(n, "_OUTPUT")) = 0.31428573f;
-        LogModified("[Orlo]", preset);
-        connected = modified = true;
-    }
-    if (!connected)
+    const ModulationSlot lfo = {kLfo, 0.5f, 0.31428573f};
+    if (!ConnectFirstSlot(preset, {"_INPUT", "_AMOUNT", "_OUTPUT"}, slot, kFree, lfo, "[Orlo]", modified))
         errors.ReportFailedFix(preset, "LFO not connected - no empty slot", index);
     ModWheelMessage(warnings, preset, index);
 }
@@ -192,7 +214,7 @@ void CheckModulationInputLfo(PresetGuidelineChecker& errors, PresetGuidelineChec
 void CheckModulationSourceLfo(PresetGuidelineChecker& errors, PresetGuidelineChecker& warnings, PresetData& preset,
                               int index, bool& modified)
 {
-    const auto slot = [](int n, const char* field) { return "Modulation " + Decimal(n) + field; };
+    const SlotName slot = [](int n, const char* field) { return "Modulation " + Decimal(n) + field; };
     if (Value(preset, "VCF Modulation Source") != 0.0f)
         return;
     if (Value(preset, "VCO1 Modulation Source") != 0.0f && Value(preset, "VCO1 Mix") != 0.5f)
@@ -204,18 +226,8 @@ void CheckModulationSourceLfo(PresetGuidelineChecker& errors, PresetGuidelineChe
             if (Value(preset, slot(n, " Source")) == lfo)
                 return;
     warnings.ReportGuideline(preset, "LFO not connected on modulation matrix / filter / vco1 / vco2", index);
-    bool connected = false;
-    for (int n = 1; n <= 8 && !connected; ++n)
-    {
-        if (Value(preset, slot(n, " Source")) != 0.0f)
-            continue;
-        Value(preset, slot(n, " Source")) = 0.875f;
-        Value(preset, slot(n, " Amount")) = 0.5f;
-        Value(preset, slot(n, " Destination")) = 0.30769232f;
-        LogModified("[Tulk]", preset);
-        connected = modified = true;
-    }
-    if (!connected)
+    const ModulationSlot lfo = {0.875f, 0.5f, 0.30769232f};
+    if (!ConnectFirstSlot(preset, {" Source", " Amount", " Destination"}, slot, 0.0f, lfo, "[Tulk]", modified))
         errors.ReportFailedFix(preset, "LFO not connected - no empty slot", index);
 }
 
@@ -607,27 +619,17 @@ void PresetGuidelineChecker::RunProductRules(PresetGuidelineChecker& warnings, P
 {
     PresetGuidelineChecker& errors = *this;
     const std::int32_t product = preset.mId.mInstrument;
-    const bool isTemplate = IsTemplate(preset);
+    // Templates of these products are empty on purpose.
+    if (IsTemplate(preset) && (product == 3 || product == 6 || product == 7 || product == 8))
+        return;
     switch (product)
     {
     case 14: CheckEffectSlotOrder(errors, warnings, preset, presetIndex, modified); break;
     case 12: CheckSectionVolumes(warnings, preset, presetIndex, modified); break;
-    case 3:
-        if (!isTemplate)
-            CheckModulationInputLfo(errors, warnings, preset, presetIndex, modified);
-        break;
-    case 7:
-        if (!isTemplate)
-            ModWheelMessage(warnings, preset, presetIndex);
-        break;
-    case 8:
-        if (!isTemplate)
-            CheckModulationSourceLfo(errors, warnings, preset, presetIndex, modified);
-        break;
-    case 6:
-        if (!isTemplate)
-            CheckMatrixLineLfo(warnings, preset, presetIndex, modified);
-        break;
+    case 3: CheckModulationInputLfo(errors, warnings, preset, presetIndex, modified); break;
+    case 7: ModWheelMessage(warnings, preset, presetIndex); break;
+    case 8: CheckModulationSourceLfo(errors, warnings, preset, presetIndex, modified); break;
+    case 6: CheckMatrixLineLfo(warnings, preset, presetIndex, modified); break;
     case 4: CheckSustainAndRedero(warnings, preset, presetIndex, modified); break;
     case 5: CheckFmAmounts(warnings, preset, presetIndex); break;
     case 13: CheckVoiceModulationSlots(errors, warnings, preset, presetIndex, modified); break;

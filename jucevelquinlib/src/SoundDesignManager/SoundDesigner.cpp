@@ -346,6 +346,15 @@ void SoundDesigner::AddProgress(double step)
     }
 }
 
+bool SoundDesigner::StopIfCancelled(const char* text)
+{
+    if (mTaskState.load() != kTaskCancelled)
+        return false;
+    mProgress.store(1.0);
+    SetInfo(kInfoBusy, text);
+    return true;
+}
+
 void SoundDesigner::SelectPackPresets(const PackListing& listing)
 {
     {
@@ -355,12 +364,8 @@ void SoundDesigner::SelectPackPresets(const PackListing& listing)
     const std::size_t count = listing.mPresets.size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        if (mTaskState.load() == kTaskCancelled)
-        {
-            mProgress.store(1.0);
-            SetInfo(kInfoBusy, "Selection cancelled");
+        if (StopIfCancelled("Selection cancelled"))
             return;
-        }
         {
             const std::lock_guard<std::mutex> lock(mMutex);
             mSelectedPresets.push_back(listing.mPresets[i]);
@@ -384,12 +389,8 @@ void SoundDesigner::ValidatePack(const PackListing& listing)
     const std::size_t count = listing.mPresets.size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        if (mTaskState.load() == kTaskCancelled)
-        {
-            mProgress.store(1.0);
-            SetInfo(kInfoBusy, "Validation cancelled");
+        if (StopIfCancelled("Validation cancelled"))
             return;
-        }
         const PresetDataId& entry = listing.mPresets[i];
         const std::string& path = listing.mPaths[i];
         const int index = static_cast<int>(i);

@@ -131,6 +131,8 @@ protected:
 
 private:
     void AddProgress(double step);
+    // At a cancel: progress full, the text shown; true then.
+    bool StopIfCancelled(const char* text);
     void RunTask(const std::function<void()>& task);
 
     IPresetManager& mPresetManager;

@@ -316,10 +316,10 @@ TEST_F(SoundDesignerTest, PackProductFlags)
 TEST_F(SoundDesignerTest, TheExportFolderIsThePreferenceElseTheDesktop)
 {
     SoundDesigner designer(mManager, GetCurrentProductIndex(), nullptr);
-    mManager.mPreferences[SoundDesigner::kExportFolderPreference] = "/exports/here";
+    mManager.preferences[SoundDesigner::kExportFolderPreference] = "/exports/here";
     EXPECT_EQ(designer.GetExportFolder(), "/exports/here");
 
-    mManager.mPreferences.clear();
+    mManager.preferences.clear();
     const char* previous = std::getenv("XDG_DESKTOP_DIR");
     const std::string saved = previous ? previous : "";
     setenv("XDG_DESKTOP_DIR", (mRoot.Path() + "/Desk").c_str(), 1);

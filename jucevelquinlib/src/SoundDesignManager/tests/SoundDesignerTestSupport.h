@@ -1,8 +1,9 @@
 #pragma once
 // A sound designer over a presets root and database of the test's own: presets of the pack "Deep Bass"
-// written as files, the browser's controller synchronised with them, and an observer that records calls.
+// written as files, the browser's controller synchronised with them, a preset manager with preferences, and
+// an observer that records calls.
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "jucevelquinlib/src/PresetBrowser/tests/PresetBrowserTestSupport.h"
+#include "jucevelquinlib/src/PresetBrowser/tests/PlaylistTestSupport.h"
 #include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 
 #include <hunspell.hxx>
@@ -20,21 +21,6 @@ public:
     void OnPackLoaded() override { mCalls.push_back("loaded"); }
     void OnSoundDesignerChanged(const int& tab) override { mCalls.push_back("changed " + std::string(1, static_cast<char>('0' + tab))); }
     std::vector<std::string> mCalls;
-};
-
-// The preference store of a plug-in controller, as far as the tool reads it.
-class PreferenceManager : public IPresetManager
-{
-public:
-    bool GetPreferenceText(const std::string& key, std::string& value) override
-    {
-        const auto found = mPreferences.find(key);
-        if (found == mPreferences.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    std::map<std::string, std::string> mPreferences;
 };
 
 class SoundDesignerFixture : public PresetRootFixture
@@ -77,7 +63,8 @@ protected:
         return designer.GetTaskState() == kTaskEnded;
     }
 
-    PreferenceManager mManager;
+    // A preset manager with a preference store.
+    JuceVelquinLib::Testing::PlaylistManager mManager;
     PresetBrowserController* mBrowser = nullptr;
     std::vector<std::string> mPaths;
 };

@@ -36,9 +36,12 @@ protected:
             seen += designer.GetInfoText().size();
             seen += static_cast<std::size_t>(designer.GetProgress() * 10.0);
             seen += designer.GetErrors().size() + designer.GetWarnings().size();
+            // A user's click: the refusal shows while the task runs, then the cancel.
             if (reads == cancelAfter)
+            {
+                designer.RefuseWhileTaskRuns();
                 designer.CancelTask();
-            designer.RefuseWhileTaskRuns();
+            }
         }
         return seen;
     }
