@@ -1,6 +1,7 @@
 #include "SoundDesignerTestSupport.h"
 
 #include "basictools/ProductTable.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,50 @@ TEST_F(SoundDesignerTest, CommentsAreSpellCheckedExceptForTwoProducts)
 
     SoundDesigner own(mManager, GetCurrentProductIndex(), nullptr);
     EXPECT_EQ(own.GetPackPresets().size(), 2u);
+}
+
+TEST_F(SoundDesignerTest, TheSpellerNeedsBothDictionaryFilesOfTheResources)
+{
+    const std::string shipped = VELQUIN_DICTIONARY_DIR;
+    const std::string resources = mRoot.Path() + "/resources/";
+    fs::create_directories(resources + "dictionary");
+    fs::copy_file(shipped + "/en_US.dic", resources + "dictionary/en_US.dic");
+    Resources::Instance().SetResourcesFolder(resources);
+    EXPECT_FALSE(SoundDesigner(mManager, GetCurrentProductIndex()).HasSpellChecker());
+    fs::copy_file(shipped + "/en_US.aff", resources + "dictionary/en_US.aff");
+    EXPECT_TRUE(SoundDesigner(mManager, GetCurrentProductIndex()).HasSpellChecker());
+    Resources::Instance().SetResourcesFolder("");
+}
+
+TEST_F(SoundDesignerTest, TheProductsOwnFactoryPackGetsItsVerdict)
+{
+    // The factory presets as the build wrote them.
+    const fs::path written = fs::path(VELQUIN_BINARY_DIR) / "tools/make-factory-presets/presets" / kCurrentProductDisplayName;
+    ASSERT_TRUE(fs::exists(written));
+    fs::create_directories(ProductFolder());
+    fs::copy(written, ProductFolder(), fs::copy_options::recursive);
+    Attach({});
+    SoundDesigner designer(mManager, GetCurrentProductIndex(), nullptr);
+    ASSERT_TRUE(designer.LoadPack("Stereo"));
+    designer.StartValidation();
+    ASSERT_TRUE(WaitForEnd(designer));
+    EXPECT_EQ(designer.GetInfoText(), "Stereo is not valid");
+    EXPECT_EQ(designer.GetInfoStatus(), kInfoBusy);
+
+    // The product's types and styles are none of the instruments' lists; nothing else is wrong.
+    const auto errors = designer.GetErrors();
+    EXPECT_TRUE(designer.GetWarnings().empty());
+    std::vector<std::string> types;
+    for (const GuidelineIssue& issue : errors.at(kInvalidType))
+        types.push_back(issue.mDetail);
+    const std::string where = std::string("Redero TESSARIN-Q/Factory/Stereo/");
+    EXPECT_EQ(types, (std::vector<std::string>{"Invalid Type Chorus for file " + where + "Fast Shimmer",
+                                               "Invalid Type Chorus for file " + where + "Init",
+                                               "Invalid Type Flanger for file " + where + "Slow Sweep",
+                                               "Invalid Type Chorus for file " + where + "Wide Ensemble"}));
+    EXPECT_EQ(errors.at(kInvalidStyles).size(), 8u);
+    EXPECT_EQ(errors.at(kInvalidStyles).front().mDetail, "Bright for file " + where + "Fast Shimmer");
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 // --- Tasks.
