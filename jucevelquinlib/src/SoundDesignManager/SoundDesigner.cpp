@@ -346,6 +346,12 @@ void SoundDesigner::AddProgress(double step)
     }
 }
 
+void SoundDesigner::SetSourcePaths(const std::string& path)
+{
+    mErrors.SetSourcePath(path);
+    mWarnings.SetSourcePath(path);
+}
+
 bool SoundDesigner::StopIfCancelled(const char* text)
 {
     if (mTaskState.load() != kTaskCancelled)
@@ -399,13 +405,13 @@ void SoundDesigner::ValidatePack(const PackListing& listing)
             PresetData preset;
             const bool read = !path.empty() && PresetData::ReadPresetFile(path, preset, false, true);
             const std::string where = DisplayPath(entry, read ? preset.mId.mInstrument : 0);
-            mErrors.SetSourcePath(path);
-            mWarnings.SetSourcePath(path);
+            SetSourcePaths(path);
             if (!read)
             {
                 // The issue names the listed preset, so that its file can be found and removed.
                 preset.mId = entry;
                 mErrors.AddIssueForPreset(kUnreadablePreset, where, preset, index);
+                SetSourcePaths(std::string());
                 SetInfo(kInfoFailure, "Can't read " + where);
                 return;
             }
@@ -426,6 +432,8 @@ void SoundDesigner::ValidatePack(const PackListing& listing)
             }
             bool modified = false;
             mErrors.RunProductRules(mWarnings, preset, index, modified);
+            // Issues recorded later (by the fixes) name their own files.
+            SetSourcePaths(std::string());
         }
         AddProgress(kListingShare / static_cast<double>(count));
         OnPresetDone(i + 1);

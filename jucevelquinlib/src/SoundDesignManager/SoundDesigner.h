@@ -133,6 +133,8 @@ private:
     void AddProgress(double step);
     // At a cancel: progress full, the text shown; true then.
     bool StopIfCancelled(const char* text);
+    // The file the preset being validated was read from, for the issues of both checkers; under mMutex.
+    void SetSourcePaths(const std::string& path);
     void RunTask(const std::function<void()>& task);
 
     IPresetManager& mPresetManager;

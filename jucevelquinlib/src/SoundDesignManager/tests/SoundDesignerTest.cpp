@@ -67,6 +67,16 @@ TEST_F(SoundDesignerTest, IssuesNameTheFileTheValidationRead)
     EXPECT_EQ(issue.mFilePath, ProductFolder() + "/Factory/Deep Bass/Pad_1");
     EXPECT_TRUE(fs::exists(issue.mFilePath));
     EXPECT_TRUE(designer.GetWarnings().empty());
+
+    // Once the validation is over, an issue names the file its preset's identity names.
+    designer.PollTask();
+    PresetData renamed = issue.mPreset;
+    renamed.mId.mName = "Pad 1";
+    ASSERT_TRUE(designer.WithIssueLists([&renamed](PresetGuidelineChecker& errors, PresetGuidelineChecker&) {
+        errors.AddIssueForPreset(kGuideline, "later", renamed, 1);
+    }));
+    const GuidelineIssue later = designer.GetErrors().at(kGuideline).front();
+    EXPECT_EQ(later.mSecondFilePath, ProductFolder() + "/Factory/Deep Bass/Pad 1");
 }
 
 TEST_F(SoundDesignerTest, ArchiveVersionEightIsRecordedSevenIsNot)
