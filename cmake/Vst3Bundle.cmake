@@ -52,11 +52,12 @@ function(velquin_add_vst3_bundle target)
         COMMAND ${CMAKE_COMMAND} -E rm -rf "${bundle}/Contents/resources"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${resources}" "${bundle}/Contents/resources"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELQUIN_FONTS_DIR}" "${bundle}/Contents/resources/fonts"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELQUIN_DICTIONARY_DIR}" "${bundle}/Contents/resources/dictionary"
         COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-        DEPENDS ${resource_files} ${VELQUIN_FONT_FILES}
+        DEPENDS ${resource_files} ${VELQUIN_FONT_FILES} ${VELQUIN_DICTIONARY_FILES}
         COMMENT "Copying the resources of ${A_NAME}.vst3")
     add_custom_target(${target}_resources DEPENDS "${stamp}")
-    add_dependencies(${target}_resources velquin_fonts)
+    add_dependencies(${target}_resources velquin_fonts velquin_dictionary)
     add_dependencies(${target} ${target}_resources)
   endif()
 

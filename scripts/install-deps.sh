@@ -15,7 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   xvfb xauth x11-utils unzip clang valgrind locales
-  fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome python3-fontforge
+  fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome python3-fontforge hunspell-en-us
 )
 
 missing=()

@@ -1,0 +1,160 @@
+#pragma once
+// The sound design tool's engine, one per tool window: the pack selected in the preset browser, one task
+// at a time on a worker thread with progress and cancellation, the info text and its status, the
+// validation of a pack against the preset guidelines, and the observers (the window's tabs and bars).
+//
+// The pack's list and the presets' file paths come from the browser's database, which belongs to the
+// message thread: a task gets them as a PackListing taken there before it starts, and the worker only
+// reads preset files. What the worker and the message thread share (the info text and status, the issue
+// lists, the selection) lies behind a lock; the task state and the progress are atomics. Observers are
+// called on the message thread only: the worker never notifies, and PollTask (the info bar's timer)
+// tells them once a task has ended.
+// Thread: message, except the tasks, which run on the worker; the getters below may be called from any
+// thread.
+#include "jucevelquinlib/src/Preset/PresetData.h"
+#include "jucevelquinlib/src/SoundDesignManager/ObserverSoundDesigner.h"
+#include "jucevelquinlib/src/SoundDesignManager/PresetGuidelineChecker.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Hunspell;
+
+namespace Velquin::JuceVelquinLib {
+class IPresetManager;
+class PresetBrowserController;
+} // namespace Velquin::JuceVelquinLib
+
+namespace Velquin::JuceVelquinLib::SoundDesignManager {
+
+// The presets a task works on, as the database listed them on the message thread.
+struct PackListing
+{
+    std::string mPackName; // "Result List" when the browser's result list was taken
+    std::vector<PresetDataId> mPresets;
+    std::vector<std::string> mPaths; // the file of each preset; empty when the database knows none
+};
+
+enum TaskState : int
+{
+    kTaskIdle = 0,
+    kTaskCancelled = 1,
+    kTaskRunning = 2,
+    kTaskEnded = 3,
+};
+
+enum InfoStatus : int
+{
+    kInfoFailure = 0,
+    kInfoSuccess = 1,
+    kInfoBusy = 2,
+};
+
+class SoundDesigner
+{
+public:
+    static constexpr const char* kResultList = "Result List";
+    static constexpr const char* kTaskRunningText = "A task is running. Wait or cancel it";
+    static constexpr const char* kExportFolderPreference = "SoundDesign_export_folder_path";
+
+    // speller: the spelling of comments; null: none. The default finds the dictionaries in the resources.
+    SoundDesigner(IPresetManager& presetManager, const int& productIndex);
+    SoundDesigner(IPresetManager& presetManager, const int& productIndex, std::unique_ptr<Hunspell> speller);
+    // Cancels a running task and waits for it before anything goes.
+    virtual ~SoundDesigner();
+    SoundDesigner(const SoundDesigner&) = delete;
+    SoundDesigner& operator=(const SoundDesigner&) = delete;
+
+    // --- Observers (message thread).
+    void AddObserver(ObserverSoundDesigner* observer) { mObservers.push_back(observer); }
+    void NotifyPackLoaded();
+    void NotifyObservers();
+    // The info bar's timer: acknowledges an ended task (joins it, notifies, then idle). True when it did.
+    bool PollTask();
+
+    // --- Info (any thread).
+    void SetInfo(const int& status, const std::string& text);
+    std::string GetInfoText() const;
+    int GetInfoStatus() const;
+    double GetProgress() const { return mProgress.load(); }
+    int GetTaskState() const { return mTaskState.load(); }
+    bool IsTaskRunning() const;
+    // The info bar's cancel button: a running task stops at its next test.
+    void CancelTask();
+    // Shows the running-task refusal and answers true while a task runs or awaits acknowledgement; fixes
+    // and other direct changes of presets or issue lists ask it first.
+    bool RefuseWhileTaskRuns();
+
+    // --- Results (any thread; copies taken under the lock).
+    PresetGuidelineChecker::IssueLists GetErrors() const;
+    PresetGuidelineChecker::IssueLists GetWarnings() const;
+    std::vector<PresetDataId> GetSelectedPresets() const;
+    // Runs f on both checkers under the lock (the fixes update the lists this way); refused while a task runs.
+    bool WithIssueLists(const std::function<void(PresetGuidelineChecker& errors, PresetGuidelineChecker& warnings)>& f);
+    bool HasSpellChecker() const { return mSpellChecker != nullptr; }
+
+    // --- Pack and presets (message thread).
+    std::string GetSelectedPackName();
+    bool LoadPack(const std::string& packName);
+    std::vector<PresetDataId> GetPackPresets();
+    // GetPackPresets with each preset's file, for a task.
+    PackListing ListPack();
+    void CheckPackProduct();
+    std::string GetExportFolder();
+    bool IsSingleProductPack() const { return mIsSingleProductPack; }
+    bool IsPelmiraPack() const { return mIsPelmiraPack; }
+    void SetCurrentTab(int tab) { mCurrentTab.store(tab); }
+    int GetCurrentTab() const { return mCurrentTab.load(); }
+
+    // --- Tasks.
+    // Runs the task on the worker (message thread). What the task throws ends it with its text, status 0.
+    void StartTask(std::function<void()> task);
+    // The two tasks of the tool's core, with their listing taken now.
+    void StartSelection();
+    void StartValidation();
+    // Task bodies (worker thread).
+    void SelectPackPresets(const PackListing& listing);
+    void ValidatePack(const PackListing& listing);
+
+    // The preset browser's controller; throws std::runtime_error while there is none.
+    PresetBrowserController& GetBrowserController();
+
+protected:
+    // After each preset of a selection or validation, on the worker; done: presets handled so far.
+    virtual void OnPresetDone(std::size_t done) {}
+
+private:
+    void AddProgress(double step);
+    // At a cancel: progress full, the text shown; true then.
+    bool StopIfCancelled(const char* text);
+    // The file the preset being validated was read from, for the issues of both checkers; under mMutex.
+    void SetSourcePaths(const std::string& path);
+    void RunTask(const std::function<void()>& task);
+
+    IPresetManager& mPresetManager;
+    const int mProductIndex;
+    std::vector<ObserverSoundDesigner*> mObservers;
+    bool mIsSingleProductPack = false;
+    bool mIsPelmiraPack = false;
+    PresetGuidelineChecker mErrors;
+    PresetGuidelineChecker mWarnings;
+    std::vector<PresetDataId> mSelectedPresets;
+    mutable std::mutex mInfoMutex; // the info text and its status
+    std::string mInfoText;
+    int mInfoStatus = kInfoSuccess;
+    std::thread mWorker;
+    mutable std::mutex mMutex; // the checkers and the selection
+    std::atomic<int> mTaskState{kTaskIdle};
+    std::atomic<double> mProgress{0.0};
+    std::string mExportFolder;
+    std::atomic<int> mCurrentTab{0};
+    std::unique_ptr<Hunspell> mSpellChecker;
+};
+
+} // namespace Velquin::JuceVelquinLib::SoundDesignManager

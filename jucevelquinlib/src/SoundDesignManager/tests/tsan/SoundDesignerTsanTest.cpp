@@ -1,0 +1,82 @@
+// The sound designer's worker against the message thread: a validation runs while the message thread
+// reads the info, the progress and the issue lists and cancels; a designer goes while its task runs.
+#include "jucevelquinlib/src/SoundDesignManager/tests/SoundDesignerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Velquin::JuceVelquinLib::SoundDesignManager {
+namespace {
+
+using namespace Testing;
+
+class TsanSoundDesigner : public SoundDesignerFixture
+{
+protected:
+    TsanSoundDesigner()
+    {
+        std::vector<PresetDataId> ids;
+        for (char letter = 'A'; letter <= 'T'; ++letter)
+        {
+            PresetDataId id = GoodId(std::string("Pad ") + letter);
+            // Every other preset breaks a rule, so that the lists fill while they are read.
+            if ((letter - 'A') % 2 == 1)
+                id.mName += "_x";
+            ids.push_back(id);
+        }
+        Attach(ids);
+    }
+
+    // Reads what the info bar and the tabs read until the task ends; cancels after `cancelAfter` reads
+    // (never when negative).
+    static std::size_t ReadWhileRunning(SoundDesigner& designer, int cancelAfter)
+    {
+        std::size_t seen = 0;
+        for (int reads = 0; designer.GetTaskState() != kTaskEnded && reads < 100000; ++reads)
+        {
+            seen += designer.GetInfoText().size();
+            seen += static_cast<std::size_t>(designer.GetProgress() * 10.0);
+            seen += designer.GetErrors().size() + designer.GetWarnings().size();
+            // A user's click: the refusal shows while the task runs, then the cancel.
+            if (reads == cancelAfter)
+            {
+                designer.RefuseWhileTaskRuns();
+                designer.CancelTask();
+            }
+        }
+        return seen;
+    }
+};
+
+TEST_F(TsanSoundDesigner, ValidationWhileTheMessageThreadReadsAndCancels)
+{
+    SoundDesigner designer(mManager, GetCurrentProductIndex(), MiniSpeller());
+    ASSERT_TRUE(designer.LoadPack(kPack));
+
+    designer.StartValidation();
+    ReadWhileRunning(designer, -1);
+    ASSERT_TRUE(WaitForEnd(designer));
+    EXPECT_EQ(designer.GetInfoText(), "Deep Bass is not valid");
+    EXPECT_EQ(designer.GetErrors().at(kNameUnderscore).size(), 10u);
+    designer.PollTask();
+
+    designer.StartValidation();
+    ReadWhileRunning(designer, 3);
+    ASSERT_TRUE(WaitForEnd(designer));
+    EXPECT_TRUE(designer.PollTask());
+    EXPECT_EQ(designer.GetTaskState(), kTaskIdle);
+}
+
+TEST_F(TsanSoundDesigner, DestroyedWhileItsTaskRuns)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto designer = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), MiniSpeller());
+        ASSERT_TRUE(designer->LoadPack(kPack));
+        designer->StartValidation();
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
+        designer.reset();
+    }
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::SoundDesignManager
