@@ -554,6 +554,42 @@ TEST_F(PianoRollTest, AClickOnAnEmptyCellStoresANoteInsideEditGestures)
     EXPECT_TRUE(AllClosed(mTable));
 }
 
+TEST_F(PianoRollTest, SlotsAndPolyrhythmWriteInGesturesOfTheirOwn)
+{
+    PianoRoll* roll = Make(Gui("edit=\"1\""));
+    ASSERT_NE(roll, nullptr) << Error();
+    Click(*roll, 1, 3);
+    ASSERT_EQ(roll->GetEditedStep(), (JuceVelquinLib::PianoRollCell{1, 3}));
+    mTable.journal.clear();
+    roll->SetEditedValue(PianoRoll::Edited::kParam1, 0.25f);
+    roll->SetEditedValue(PianoRoll::Edited::kLength, 0.25f); // 4 of 16 steps
+    EXPECT_EQ(GestureLines(mTable), (std::vector<std::string>{"begin 54", "end 54", "begin 53", "end 53"}));
+    EXPECT_FLOAT_EQ(Stored(kParam1, 3 + kSteps), 0.25f);
+    EXPECT_FLOAT_EQ(Stored(kNotes, 3 + kSteps), 4.0f);
+    // Rows of their own lengths: turning polyrhythm off gives every row the longest and writes it back.
+    AddParam(60, "RowCurrent");
+    AddParam(61, "RowInStep");
+    Data(mTable.Get(60), kRows);
+    Data(mTable.Get(61), kRows);
+    mTable.Get(kPoly).value = 1.0f;
+    roll = Make(Gui("", "<multiple_params param=\"Running\" title=\"IsRunning\"/>"
+                        "<multiple_params param=\"RowCurrent\" title=\"PositionPointerCurrentStep\"/>"
+                        "<multiple_params param=\"RowInStep\" title=\"PositionPointerInStep\"/>"
+                        "<multiple_params param=\"Notes\" title=\"SequencerState\"/>"
+                        "<multiple_params param=\"RowLengths\" title=\"TrackLength\"/>"
+                        "<multiple_params param=\"Poly\" title=\"SequencerPolyrhythm\"/>"));
+    ASSERT_NE(roll, nullptr) << Error();
+    SetGrid(kRowLengths, {16.0f, 12.0f, 8.0f, 10.0f});
+    roll->SetTrackLength(2, 5);
+    EXPECT_EQ(roll->GetTrackLengths(), (std::vector<float>{16.0f, 12.0f, 5.0f, 10.0f}));
+    mTable.journal.clear();
+    mTable.SetValue(0, kPoly, 0.0f);
+    EXPECT_EQ(roll->GetTrackLengths(), std::vector<float>(kRows, 16.0f));
+    EXPECT_EQ(Count(mTable, "data 58 16"), 1);
+    EXPECT_EQ(Count(mTable, "begin 58"), 1);
+    EXPECT_TRUE(AllClosed(mTable));
+}
+
 TEST_F(PianoRollTest, NoteEdits)
 {
     PianoRoll* roll = Make();
