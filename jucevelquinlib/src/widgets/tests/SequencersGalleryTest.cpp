@@ -109,12 +109,7 @@ protected:
 
     bool BuildGallery()
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<UI::SmartComponent>("root");
-        mRoot->setSize(640, 380);
-        mBuilder = std::make_unique<HistoryBuilder>(mRoot.get(), mTable, mExtras, &mUndoPresets);
-        mBuilder->names = mNames;
-        return mBuilder->BuildUI(std::string(kGallery) + "/sequencers.xml", "", false);
+        return BuildFileWithHistory(std::string(kGallery) + "/sequencers.xml", 640, 380);
     }
 
     static constexpr const char* kGallery = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
@@ -161,10 +156,7 @@ TEST_F(SequencersGallery, FiftyEditorsClosedMidPressLeaveNothingOpen)
         mBuilder.reset();
         mRoot.reset();
         EXPECT_FALSE(History().IsTransactionOpen());
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        EXPECT_EQ(open, 0);
+        EXPECT_EQ(UnclosedGestures(), 0);
     }
 }
 
