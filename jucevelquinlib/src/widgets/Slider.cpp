@@ -343,6 +343,14 @@ float Slider::QuantizeNormalizedValue(float value)
     return value;
 }
 
+void Slider::CloseEdit()
+{
+    if (!mEditOpen)
+        return;
+    mEditOpen = false;
+    Current()->EndEdit();
+}
+
 // ---- Values from the user ----
 
 void Slider::SetNormalizedValue(float c)

@@ -134,6 +134,11 @@ public:
     std::int32_t GetResetTime() const { return mResetTimer.mResetMs; }
     juce::Timer& GetResetTimer() { return mResetTimer; }
     bool IsEditOpen() const { return mEditOpen; }
+    // A gesture another component opened on the slider's parameter: the slider's release, or its going,
+    // closes it as its own.
+    void MarkEditOpen() { mEditOpen = true; }
+    // Closes the open gesture, whoever opened it.
+    void CloseEdit();
     juce::Colour GetFocusedBackgroundColour() const { return mFocusedBackgroundColour; }
     juce::Colour GetFocusedBorderColour() const { return mFocusedBorderColour; }
     bool GetTypeValue() const { return mTypeValue; }

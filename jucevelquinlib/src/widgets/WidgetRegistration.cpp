@@ -88,6 +88,8 @@
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
 // The patch bay, its cables and endpoints, the pedal board and the stomps.
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
+// The step sequencer and the piano roll.
+#include "jucevelquinlib/src/widgets/SequencersRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -262,6 +264,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterEqEditors(registry);
     // The patch bay, its cables and endpoints, the pedal board and the stomps.
     RegisterCablesAndPedals(registry);
+    // The step sequencer and the piano roll.
+    RegisterSequencers(registry);
     // The copy selector's icons.
     registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
     // The older piano-product widgets.

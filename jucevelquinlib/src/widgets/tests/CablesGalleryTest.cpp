@@ -42,12 +42,7 @@ protected:
 
     bool BuildGallery()
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<UI::SmartComponent>("root");
-        mRoot->setSize(640, 470);
-        mBuilder = std::make_unique<HistoryBuilder>(mRoot.get(), mTable, mExtras, &mUndoPresets);
-        mBuilder->names = mNames;
-        return mBuilder->BuildUI(std::string(kGallery) + "/cables.xml", "", false);
+        return BuildFileWithHistory(std::string(kGallery) + "/cables.xml", 640, 470);
     }
 
     static constexpr const char* kGallery = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
@@ -102,10 +97,7 @@ TEST_F(CablesGallery, FiftyEditorsClosedMidDragLeaveNothingOpen)
         mBuilder.reset();
         mRoot.reset();
         EXPECT_FALSE(History().IsTransactionOpen());
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        EXPECT_EQ(open, 0);
+        EXPECT_EQ(UnclosedGestures(), 0);
     }
 }
 

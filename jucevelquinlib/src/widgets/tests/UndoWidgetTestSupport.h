@@ -91,6 +91,26 @@ protected:
     }
     bool BuildWithHistory(const std::string& components) { return BuildWithHistory(components, &mUndoPresets); }
 
+    // The GUI file at `path` built into a fresh root of that size, with the history's preset manager.
+    bool BuildFileWithHistory(const std::string& path, int width, int height)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mRoot->setSize(width, height);
+        mBuilder = std::make_unique<HistoryBuilder>(mRoot.get(), mTable, mExtras, &mUndoPresets);
+        mBuilder->names = mNames;
+        return mBuilder->BuildUI(path, "", false);
+    }
+
+    // Begins in the journal that no end followed.
+    int UnclosedGestures() const
+    {
+        int open = 0;
+        for (const std::string& line : GestureLines(mTable))
+            open += line.rfind("begin", 0) == 0 ? 1 : -1;
+        return open;
+    }
+
     // One transaction named `name` that moves Depth to `value`, a second after the previous one.
     void Change(const std::string& name, float value)
     {
