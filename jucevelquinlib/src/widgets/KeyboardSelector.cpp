@@ -497,7 +497,8 @@ void KeyboardSelector::mouseDown(const juce::MouseEvent& event)
         }
         mDragging = false;
         HandleZoneMouse(event, true);
-        if (mDragMode == kMove)
+        // A root drag keeps its mode too: leaving the marker must not turn it into a zone edge drag.
+        if (mDragMode == kMove || mDragMode == kRoot)
             mDragging = true;
     });
 }

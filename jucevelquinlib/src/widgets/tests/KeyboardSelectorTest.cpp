@@ -253,6 +253,29 @@ TEST_F(KeyboardSelectorTest, AHandleDragHoldsOneGesturePerParameterUntilTheRelea
     EXPECT_EQ(z->GetZoneEnd(), 74);
 }
 
+TEST_F(KeyboardSelectorTest, ARootDragStaysARootDragOutsideTheMarker)
+{
+    KeyboardSelector* z = One();
+    ASSERT_NE(z, nullptr) << Error();
+    SetZone(50, 69);
+    mTable.SetValue(0, kRoot, 60.0f / 127.0f);
+    std::vector<int> roots;
+    z->mRootNoteDragged.connect([&](int root) { roots.push_back(root); });
+    mTable.journal.clear();
+    const juce::Rectangle<int> marker = z->GetRootMarker();
+    z->mouseDown(MouseEventAt(*z, static_cast<float>(marker.getCentreX()), static_cast<float>(marker.getCentreY())));
+    ASSERT_EQ(z->GetDragMode(), KeyboardSelector::kRoot);
+    // Towards the zone's end, where a hovering pointer would take the end handle.
+    z->mouseDrag(Event(*z, 62));
+    z->mouseDrag(Event(*z, 65));
+    z->mouseUp(Event(*z, 65));
+    EXPECT_EQ(z->GetRootNote(), 65);
+    EXPECT_EQ(z->GetZoneEnd(), 69);
+    EXPECT_EQ(GestureLines(mTable), (std::vector<std::string>{"begin 12", "end 12"}));
+    // The press reports the root it took, unchanged.
+    EXPECT_EQ(roots, (std::vector<int>{60, 62, 65, 255}));
+}
+
 TEST_F(KeyboardSelectorTest, AMoveStopsWhereTheZoneMeetsNote127)
 {
     KeyboardSelector* z = One(R"(first-key="0" nb-keys="128")", Roles(false));
