@@ -388,6 +388,20 @@ std::int32_t Keyboard::GetVelocityFromPosition(bool blackKey, bool plain, std::i
     return VelocityFromRatio(blackKey && !plain ? 2.0f * ratio : ratio);
 }
 
+void Keyboard::LogDragReleaseNote(std::int64_t note)
+{
+    VLOG(LogChannel::kGuiEvent, CLog::kNotice, "Drag kbd - release note ",
+         FormatNumber(static_cast<double>(note), NumberFormat::kFixed, 0));
+}
+
+void Keyboard::LogDragEvent(std::int64_t fromNote, std::int64_t toNote, std::int32_t velocity)
+{
+    VLOG(LogChannel::kGuiEvent, CLog::kNotice, "Drag event from ",
+         FormatNumber(static_cast<double>(fromNote), NumberFormat::kFixed, 0), " to ",
+         FormatNumber(static_cast<double>(toNote), NumberFormat::kFixed, 0), "(velo:",
+         FormatNumber(velocity, NumberFormat::kFixed, 0), ")");
+}
+
 void Keyboard::NoteOnMouse(std::int32_t note, std::int32_t velocity, std::int32_t parentKey)
 {
     const auto found = mKeys.find(note);
@@ -460,14 +474,11 @@ void Keyboard::onSmartComponentMouseDrag(SmartComponent* component, const juce::
     const auto sounding = mMouseNotes.find(startNote);
     if (sounding == mMouseNotes.end() || under->GetNote() == sounding->second)
         return;
-    VLOG(LogChannel::kGuiEvent, CLog::kNotice, "Drag kbd - release note ",
-         FormatNumber(sounding->second, NumberFormat::kFixed, 0));
+    LogDragReleaseNote(sounding->second);
     NoteOffMouse(startNote);
     const std::int32_t y = event.getPosition().y + start->getY() - under->getY();
     const std::int32_t velocity = GetVelocityFromPosition(false, true, y, under->getHeight());
-    VLOG(LogChannel::kGuiEvent, CLog::kNotice, "Drag event from ", FormatNumber(startNote, NumberFormat::kFixed, 0),
-         " to ", FormatNumber(under->GetNote(), NumberFormat::kFixed, 0), "(velo:",
-         FormatNumber(velocity, NumberFormat::kFixed, 0), ")");
+    LogDragEvent(startNote, under->GetNote(), velocity);
     NoteOnMouse(under->GetNote(), velocity, startNote);
 }
 

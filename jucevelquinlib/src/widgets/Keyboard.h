@@ -87,6 +87,10 @@ public:
 
     std::int32_t GetVelocityFromPosition(bool blackKey, bool plain, std::int32_t y, std::int32_t height) override;
 
+    // The glissando's log lines ("gui_event", notice), shared by the image keyboards.
+    static void LogDragReleaseNote(std::int64_t note);
+    static void LogDragEvent(std::int64_t fromNote, std::int64_t toNote, std::int32_t velocity);
+
     void InitAsynchronouslyAtTheEnd() override;
     void UpdateChildrenBounds() override;
     void enablementChanged() override;

@@ -28,6 +28,7 @@
 #include "jucevelquinlib/src/widgets/TooltipManager.h"
 // Keyboards and the ribbon.
 #include "jucevelquinlib/src/widgets/Keyboard.h"
+#include "jucevelquinlib/src/widgets/KeyboardsRegistration.h"
 #include "jucevelquinlib/src/widgets/Ribbon.h"
 #include "jucevelquinlib/src/widgets/SoftKeyboard.h"
 // Undo display and the designer's colour window.
@@ -272,6 +273,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterTavikWidgets(registry);
     // The time rulers.
     RegisterTimeRulers(registry);
+    // The photographed keyboard, the keyboard selector and the range selector.
+    RegisterZoneKeyboards(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
