@@ -15,7 +15,6 @@
 #include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
-#include "jucevelquinlib/src/widgets/CopyIcon.h"
 #include "jucevelquinlib/src/widgets/DebugToolbar.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -78,6 +77,8 @@
 #include "jucevelquinlib/src/widgets/EqEditorsRegistration.h"
 // The basic and velocity curve editors.
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
+// The small selectors and labels.
+#include "jucevelquinlib/src/widgets/SelectorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 // The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
@@ -262,8 +263,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterEqEditors(registry);
     // The patch bay, its cables and endpoints, the pedal board and the stomps.
     RegisterCablesAndPedals(registry);
-    // The copy selector's icons.
-    registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The voice modulator, parameter label, hoverable knob, spinner, copy icon and modulable button.
+    RegisterSelectors(registry);
     // The older piano-product widgets.
     RegisterTavikWidgets(registry);
     // The time rulers.
