@@ -46,6 +46,7 @@
 #include "jucevelquinlib/src/actions/MultiEnvAutoZoom.h"
 #include "jucevelquinlib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelquinlib/src/widgets/MsegPresetBrowserRegistration.h"
+#include "jucevelquinlib/src/widgets/PartialSelectorRegistration.h"
 
 #include <memory>
 
@@ -161,6 +162,8 @@ void RegisterBehaviours(WidgetRegistry& registry)
     registry.AddComponent("localpresetcombobrowser_controlled",
                           WidgetRegistry::FromElement<LocalPresetComboboxBrowserControlled, true>());
     RegisterMsegPresetBrowser(registry);
+    // The partial selector, which flashes its items.
+    RegisterPartialSelector(registry);
     // Voice constraints and generated values.
     registry.AddAction("unisonpolyconstrainer", FromContext<UnisonPolyConstrainer>());
     registry.AddAction("function-generator", FromContext<FunctionGenerator>());

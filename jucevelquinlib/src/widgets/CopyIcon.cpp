@@ -1,24 +1,56 @@
 #include "jucevelquinlib/src/widgets/CopyIcon.h"
 
 #include "basictools/CException.h"
+#include "basictools/math/ArithmeticExpression.h"
+#include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
+#include "jucevelquinlib/src/widgets/SelectorAttributes.h"
+
+#include <cmath>
+#include <memory>
 
 namespace Velquin::JuceVelquinLib {
 
-CopyIcon* CopyIcon::Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context)
+using namespace DeclarativeUI;
+
+namespace {
+
+juce::Colour Darkened(juce::Colour colour)
 {
-    const std::int32_t index = DeclarativeUI::UIBuilderUtils::GetOptionalIntAttribute("index", node, nullptr, 1, context);
-    bool showOnCopy = false;
-    if (const XmlAttribute* show = node->first_attribute("show-on-copy"))
-        showOnCopy = GetBoolAttribute(show, name);
-    return new CopyIcon(name, index, showOnCopy);
+    const auto part = [](std::uint8_t c) { return static_cast<std::uint8_t>(static_cast<float>(c) * 0.7692308f); };
+    return juce::Colour(part(colour.getRed()), part(colour.getGreen()), part(colour.getBlue()), colour.getAlpha());
 }
 
-CopyIcon::CopyIcon(const std::string& name, std::int32_t index, bool showOnCopy)
-    : SmartComponent(name), mIndex(index), mShowOnCopy(showOnCopy)
+} // namespace
+
+CopyIcon* CopyIcon::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
-    RegisterSlot<void(int, int)>("UpdateStatus", [this](int position, int status) { UpdateStatus(position, status); });
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
+                                                        context.mPredefinedStyles, context.mStringConstants);
+    const auto attribute = [&](const char* attr) { return UIBuilderUtils::GetAttribute(attr, node, style); };
+    const auto colour = [&](const char* attr) {
+        const XmlAttribute* a = attribute(attr);
+        return a != nullptr ? AColour::GetColourFromAttribute(a, context) : juce::Colour(0x00000000u);
+    };
+    const auto isOne = [&](const char* attr) {
+        const XmlAttribute* a = attribute(attr);
+        return a != nullptr && SelectorAttributes::LeadingInt(*a) == 1;
+    };
+    std::int32_t index = 1;
+    if (const XmlAttribute* a = attribute("index"))
+        index = SelectorAttributes::TruncatedInt(
+            ArithmeticExpression::evaluate(std::string(a->value(), a->value_size()), context.mNumberConstants));
+    auto icon = std::make_unique<CopyIcon>(name, index, isOne("hover"), isOne("show-on-copy"));
+    icon->SetColours({colour("default-color"), colour("selected-color"), colour("active-color"),
+                      colour("default-circle-color"), colour("active-circle-color")});
+    return icon.release();
+}
+
+CopyIcon::CopyIcon(const std::string& name, std::int32_t index, bool hover, bool showOnCopy)
+    : SmartComponent(name), mIndex(index), mHover(hover), mShowOnCopy(showOnCopy)
+{
+    RegisterSlot<void(int, int)>("UpdateStatus", [this](int item, int status) { UpdateStatus(item, status); });
 }
 
 CopyIcon::~CopyIcon()
@@ -26,54 +58,132 @@ CopyIcon::~CopyIcon()
     stopTimer();
 }
 
-void CopyIcon::UpdateStatus(std::int32_t position, std::int32_t status)
+void CopyIcon::SetColours(const CopyIconColours& colours)
 {
-    // The row shares one signal: each icon takes only what is addressed to it.
-    if (position != mIndex - 1 || status == mStatus)
+    mDefaultColour = colours.defaultColour;
+    mSelectedColour = colours.selectedColour;
+    mActiveColour = colours.activeColour;
+    mDefaultCircleColour = colours.defaultCircleColour;
+    mOnCircleColour = Darkened(colours.activeCircleColour);
+    mActiveCircleColour = mOnCircleColour;
+    ApplyStatusColours();
+}
+
+void CopyIcon::SetDisc(juce::Colour colour)
+{
+    SetAttribute("bg-color", AttributeValue(colour));
+}
+
+void CopyIcon::UpdateStatus(std::int32_t item, std::int32_t status)
+{
+    // The row shares one signal: each icon takes only its own partial.
+    if (item + 1 != mIndex)
         return;
-    const bool wasShown = mStatus == kShownStatus;
-    mStatus = status;
     if (mShowOnCopy)
     {
-        if (status == kShownStatus)
+        if (status == kShownStatus && mStatus != kShownStatus)
             setVisible(true);
-        else if (wasShown && mMode != 1)
+        else if (status != kShownStatus && mStatus == kShownStatus && mCopyMode != 1)
             setVisible(false);
     }
+    mStatus = status;
+    ApplyStatusColours();
     repaint();
+}
+
+void CopyIcon::ApplyStatusColours()
+{
+    juce::Colour text(0x00000000u);
+    juce::Colour disc(0x00000000u);
+    switch (mStatus)
+    {
+    case 0:
+        text = mDefaultColour;
+        disc = mDefaultCircleColour;
+        break;
+    case 1:
+        text = mSelectedColour;
+        disc = mOnCircleColour;
+        break;
+    case 2:
+        text = mDefaultColour;
+        disc = mHover ? GetBackgroundColour() : mDefaultCircleColour;
+        break;
+    case kShownStatus:
+        text = mActiveColour;
+        disc = mActiveCircleColour;
+        break;
+    default:
+        break;
+    }
+    SetForegroundColour(text);
+    SetDisc(disc);
+    mCurrentTextColour = text;
+    mCurrentDiscColour = disc;
 }
 
 void CopyIcon::StartHighlight()
 {
-    mTicks = 0;
-    mHighlighted = true;
-    startTimer(kHighlightTickMs);
-    repaint();
+    mAnimating = true;
+    mAnimationCycles = 0;
+    mAnimationStep = 0;
+    startTimer(kAnimationTickMs);
 }
 
-void CopyIcon::timerCallback()
+void CopyIcon::mouseEnter(const juce::MouseEvent& event)
 {
-    ++mTicks;
-    if (mTicks >= kTicksPerFlash * kFlashes)
+    if (mHover)
     {
-        stopTimer();
-        mHighlighted = false;
+        ApplyStatusColours();
+        SetDisc(GetBackgroundColour());
     }
-    else
-    {
-        mHighlighted = (mTicks / (kTicksPerFlash / 2)) % 2 == 0;
-    }
-    repaint();
+    SmartComponent::mouseEnter(event);
+}
+
+void CopyIcon::mouseExit(const juce::MouseEvent& event)
+{
+    if (mHover)
+        ApplyStatusColours();
+    SmartComponent::mouseExit(event);
 }
 
 void CopyIcon::Draw(juce::Graphics& g)
 {
-    SmartComponent::Draw(g);
-    if (mHighlighted)
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    g.setColour(mBackgroundColour);
+    g.fillEllipse(0.125f * w, 0.125f * h, 0.75f * w, 0.75f * h);
+    DrawText(g, false);
+}
+
+void CopyIcon::timerCallback()
+{
+    if (!mAnimating)
     {
-        g.setColour(juce::Colours::white.withAlpha(0.35f));
-        g.fillRect(getLocalBounds());
+        stopTimer();
+        return;
     }
+    float t = static_cast<float>(mAnimationStep) * 0.04f;
+    ++mAnimationStep;
+    if (t >= 1.0f)
+    {
+        t = 1.0f;
+        mAnimationStep = 0;
+        ++mAnimationCycles;
+    }
+    const bool selected = mStatus == kShownStatus;
+    SetForegroundColour((selected ? mSelectedColour : mCurrentTextColour).interpolatedWith(mActiveColour, t));
+    SetDisc((selected ? mOnCircleColour : mCurrentDiscColour).interpolatedWith(mActiveCircleColour, t));
+    if (mAnimationCycles >= kAnimationCycles)
+    {
+        stopTimer();
+        mAnimationCycles = 0;
+        SetForegroundColour(mCurrentTextColour);
+        SetDisc(mCurrentDiscColour);
+        if (mShowOnCopy && mStatus != kShownStatus && mCopyMode != 1)
+            setVisible(false);
+    }
+    repaint();
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -4,9 +4,12 @@
 // Thread: message.
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
@@ -35,6 +38,18 @@ auto WithBuilderErrors(Make&& make) -> decltype(make())
     {
         VTHROW(e.what());
     }
+}
+
+// The factory row of a widget whose static Create reads its element; without an element the factory's
+// placeholder stands in, and the number readers' standard errors reach the builder as CExceptions.
+template <typename Widget>
+DeclarativeUI::WidgetRegistry::ComponentCreator ReportedCreator()
+{
+    return [](XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+        if (node == nullptr)
+            return nullptr;
+        return WithBuilderErrors([&] { return Widget::Create(node, name, builder.GetContext()); });
+    };
 }
 
 } // namespace Velquin::JuceVelquinLib

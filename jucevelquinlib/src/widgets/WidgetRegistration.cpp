@@ -15,7 +15,6 @@
 #include "jucevelquinlib/src/widgets/Combobox.h"
 #include "jucevelquinlib/src/widgets/ComboboxCustom.h"
 #include "jucevelquinlib/src/widgets/Led.h"
-#include "jucevelquinlib/src/widgets/CopyIcon.h"
 #include "jucevelquinlib/src/widgets/DebugToolbar.h"
 #include "jucevelquinlib/src/widgets/ParamTextDisplay.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -79,6 +78,8 @@
 #include "jucevelquinlib/src/widgets/EqEditorsRegistration.h"
 // The basic and velocity curve editors.
 #include "jucevelquinlib/src/widgets/CurveEditorsRegistration.h"
+// The small selectors and labels.
+#include "jucevelquinlib/src/widgets/SelectorsRegistration.h"
 // The curve view and editor.
 #include "jucevelquinlib/src/widgets/CurveViewRegistration.h"
 // The ADSR, envelope editor, modulation curve, envelope mixer and graduation.
@@ -267,8 +268,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterCablesAndPedals(registry);
     // The step sequencer and the piano roll.
     RegisterSequencers(registry);
-    // The copy selector's icons.
-    registry.AddComponent("copyicon", WidgetRegistry::FromElement<CopyIcon>());
+    // The voice modulator, parameter label, hoverable knob, spinner, copy icon and modulable button.
+    RegisterSelectors(registry);
     // The older piano-product widgets.
     RegisterTavikWidgets(registry);
     // The time rulers.
