@@ -56,8 +56,6 @@
 // The browser's editable button and the dynamic list.
 #include "jucevelquinlib/src/widgets/DynaList.h"
 #include "jucevelquinlib/src/widgets/EditableButton.h"
-// Pages that sliding tabbed groups blur.
-#include "jucevelquinlib/src/widgets/BlurableComponent.h"
 // Displays: the histogram, the effect screens, the waveform, the OpenGL knob and the bands viewer.
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
@@ -86,6 +84,7 @@
 #include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 // The time rulers.
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
+#include "jucevelquinlib/src/widgets/DecoratorsRegistration.h"
 // The patch bay, its cables and endpoints, the pedal board and the stomps.
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
 
@@ -218,10 +217,6 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     });
     registry.AddComponent("vumeterpeak", WidgetRegistry::FromElement<VuMeterPeakDisplay>());
     registry.AddComponent("vumeterclip", WidgetRegistry::FromElement<VuMeterClip>());
-    // A page that a sliding tabbed group blurs while it moves.
-    registry.AddComponent("blurable-component", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
-        return new BlurableComponent(name);
-    });
     // Displays; the factory builds the distortion screen itself from its one parameter.
     registry.AddComponent("histogram", WidgetRegistry::FromElement<Histogram>());
     registry.AddComponent("distortion-screen",
@@ -268,6 +263,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterTavikWidgets(registry);
     // The time rulers.
     RegisterTimeRulers(registry);
+    // The blur, shadow and glow decorators, the drop target, the clock and the confirmation button.
+    RegisterDecorators(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
