@@ -17,29 +17,15 @@ using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
 
-namespace {
-
-template <typename Widget>
-WidgetRegistry::ComponentCreator Reported()
-{
-    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
-        if (node == nullptr)
-            return nullptr;
-        return WithBuilderErrors([&]() -> SmartComponent* { return Widget::Create(node, name, builder.GetContext()); });
-    };
-}
-
-} // namespace
-
 void RegisterDecorators(WidgetRegistry& registry)
 {
     // A page that a sliding tabbed group blurs while it moves: no attributes of its own.
     registry.AddComponent("blurable-component", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
         return new BlurableComponent(name);
     });
-    registry.AddComponent("shadower", Reported<Shadower>());
-    registry.AddComponent("glower", Reported<Glower>());
-    registry.AddComponent("filedroptarget", Reported<FileDropTarget>());
+    registry.AddComponent("shadower", ReportedCreator<Shadower>());
+    registry.AddComponent("glower", ReportedCreator<Glower>());
+    registry.AddComponent("filedroptarget", ReportedCreator<FileDropTarget>());
     // The clock has no factory function: it is bound to its main parameter here.
     registry.AddComponent("liveclock", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         if (node == nullptr)
@@ -49,7 +35,7 @@ void RegisterDecorators(WidgetRegistry& registry)
             return new LiveClock(name, &builder, parameters.id);
         });
     });
-    registry.AddComponent("confirmationbutton", Reported<ConfirmationButton>());
+    registry.AddComponent("confirmationbutton", ReportedCreator<ConfirmationButton>());
 }
 
 } // namespace Velquin::JuceVelquinLib

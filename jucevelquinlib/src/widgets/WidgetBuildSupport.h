@@ -1,12 +1,15 @@
 #pragma once
-// What the factory rows of the point and EQ editors share: the ids a node binds, and the editors' own
-// refusals turned into the CException the builder reports.
+// What the widgets' factory rows share: the ids a node binds, and the widgets' own refusals turned into the
+// CException the builder reports.
 // Thread: message.
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
@@ -35,6 +38,19 @@ auto WithBuilderErrors(Make&& make) -> decltype(make())
     {
         VTHROW(e.what());
     }
+}
+
+// The factory row of a widget built by its static Create (element, component name, build context); no element
+// builds nothing, and its standard errors reach the builder as CExceptions.
+template <typename Widget>
+DeclarativeUI::WidgetRegistry::ComponentCreator ReportedCreator()
+{
+    return [](XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+        if (node == nullptr)
+            return nullptr;
+        return WithBuilderErrors(
+            [&]() -> DeclarativeUI::SmartComponent* { return Widget::Create(node, name, builder.GetContext()); });
+    };
 }
 
 } // namespace Velquin::JuceVelquinLib
