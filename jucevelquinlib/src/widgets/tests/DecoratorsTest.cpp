@@ -223,6 +223,27 @@ TEST_F(DecoratorsTest, TheBlurSizeIsFourPercentOfTheProgressAlongTheMotion)
     EXPECT_TRUE(page->GetBlurSnapshot().isValid()) << "kept until the next blur";
 }
 
+TEST_F(DecoratorsTest, EveryTransitionSnapshotsThePageAsItIsThen)
+{
+    ASSERT_TRUE(Build(R"(<blurable-component title="P" x="0" y="0" w="100" h="100">)"
+                      R"(<smartcomponent title="K" x="0" y="0" w="40" h="40" bg-color="FF00FF00"/>)"
+                      R"(</blurable-component>)"))
+        << Error();
+    auto* page = Find<BlurableComponent>("P");
+    for (const std::uint32_t colour : {0xFFFF0000u, 0xFF0000FFu})
+    {
+        page->SetAttribute("bg-color", juce::Colour(colour));
+        page->SetMotionBlur(0.1f, true);
+        // Until the new snapshot is taken the live page shows, not the last transition's picture.
+        EXPECT_FALSE(page->IsSnapshotTaken());
+        page->UpdateNow();
+        ASSERT_TRUE(page->IsSnapshotTaken());
+        EXPECT_EQ(page->GetBlurSnapshot().getPixelAt(70, 70).getARGB(), colour);
+        EXPECT_EQ(page->GetBlurSnapshot().getPixelAt(20, 20).getARGB(), 0xFF00FF00u);
+        page->EndMotionBlur();
+    }
+}
+
 TEST_F(DecoratorsTest, WhileBlurredNothingTakesTheMouseAndTheSettingsComeBack)
 {
     ASSERT_TRUE(Build(R"(<blurable-component title="P" x="0" y="0" w="100" h="100"/>)")) << Error();
