@@ -246,45 +246,14 @@ void SlidingTabbedGroupControlled::timerCallback()
 
 void SlidingTabbedGroupControlled::SetMotionBlur(SmartComponent* page, float amount, bool horizontal)
 {
-    auto* blurable = dynamic_cast<BlurableComponent*>(page);
-    if (blurable == nullptr)
-        return;
-    blurable->SetNeedsRedraw(false);
-    const float size = amount * 0.04f * static_cast<float>(horizontal ? page->getWidth() : page->getHeight());
-    if (blurable->GetBlurMode() == BlurableComponent::kBlurNone)
-    {
-        blurable->SaveAndBlockMouseClicks();
-        blurable->RequestBlurSnapshot();
-        blurable->SetNeedsRedraw(true);
-    }
-    const int mode = horizontal ? BlurableComponent::kBlurHorizontal : BlurableComponent::kBlurVertical;
-    if (blurable->GetBlurMode() != mode)
-    {
-        blurable->SetBlurMode(mode);
-        blurable->SetNeedsRedraw(true);
-    }
-    if (blurable->GetBlurAmount() != size)
-    {
-        blurable->SetBlurAmount(size);
-        blurable->SetNeedsRedraw(true);
-    }
-    if (blurable->GetNeedsRedraw())
-        blurable->repaint();
+    if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
+        blurable->SetMotionBlur(amount, horizontal);
 }
 
 void SlidingTabbedGroupControlled::StopMotionBlur(SmartComponent* page)
 {
-    auto* blurable = dynamic_cast<BlurableComponent*>(page);
-    if (blurable == nullptr)
-        return;
-    // A page that never blurred keeps its own mouse settings.
-    if (blurable->GetBlurMode() != BlurableComponent::kBlurNone)
-        blurable->RestoreMouseClicks();
-    blurable->EndSnapshot();
-    blurable->SetNeedsRedraw(blurable->GetBlurMode() != BlurableComponent::kBlurNone);
-    blurable->SetBlurMode(BlurableComponent::kBlurNone);
-    if (blurable->GetNeedsRedraw())
-        blurable->repaint();
+    if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
+        blurable->EndMotionBlur();
 }
 
 } // namespace Velquin::JuceVelquinLib

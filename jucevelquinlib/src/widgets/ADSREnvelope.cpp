@@ -140,7 +140,13 @@ const AttributeRegistry& ADSREnvelope::GetAttributeRegistry() const
     static const AttributeRegistry registry = [this] {
         AttributeRegistry r("adsrenvelope", SmartComponent::GetAttributeRegistry());
         using A = ADSREnvelope;
-        r.AddIntMember("index", &A::mIndex, -1);
+        // The entry's default is 0; an envelope built without "index" still reads -1.
+        r.Set("index", MakeAccessor(
+                           AttributeKind::Int, std::int64_t{0},
+                           [](const AttributesHolder& h) {
+                               return AttributeValue(std::int64_t{AttributeRegistry::Cast<A>(h).GetIndex()});
+                           },
+                           [](AttributesHolder& h, const AttributeValue& v) { AttributeRegistry::Cast<A>(h).SetIndex(v.ToInt()); }));
         r.AddIntMember("sustain-style", &A::mSustainStyle, kSustainNone);
         r.AddFloatMember("sustain-size", &A::mSustainSize, 1.0f);
         r.AddBoolMember("using-rates", &A::mUsingRates, false);

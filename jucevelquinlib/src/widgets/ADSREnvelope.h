@@ -90,6 +90,9 @@ public:
     void SetDisplayState(std::int32_t state);
     void SendLastPointPosition();
     std::int32_t GetDisplayState() const { return mState; }
+    // The envelope's place among stacked ones: the node's "index", -1 without it. Stored as given.
+    std::int32_t GetIndex() const { return mIndex; }
+    void SetIndex(std::int32_t index) { mIndex = index; }
     DraggablePoint* GetPoint(int index) const { return mPoints[static_cast<std::size_t>(index)].get(); }
     float GetRoleMeasure(Role role) const { return mRoleMeasures[role]; }
     float GetSustainWidth() const { return mSustainWidth; }

@@ -1,5 +1,6 @@
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
 
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/widgets/CableEndpoints.h"
 #include "jucevelquinlib/src/widgets/CableManager.h"

@@ -3,6 +3,9 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/widgets/IMultiPointEnvelopeEditor.h"
 
 #include <algorithm>
@@ -45,6 +48,20 @@ CurveSmallView::CurveSmallView(const std::string& name, const std::vector<std::i
             mQuantizationParamId = id;
         else
             VLOG(LogChannel::kParameters, CLog::kError, "Invalid param name for curve view");
+    }
+}
+
+void CurveSmallView::GetCurveSmallViewAttributes(CurveSmallViewAttributes& attributes, const XmlNode* node,
+                                                 XmlBuildContext& context)
+{
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(
+        UIBuilderUtils::GetAttribute(kPredefinedStyleAttribute, node, nullptr),
+        context.mPredefinedStyles, context.mStringConstants);
+    attributes = CurveSmallViewAttributes();
+    if (const XmlAttribute* colour = UIBuilderUtils::GetAttribute("color", node, style))
+    {
+        attributes.colourText.assign(colour->value(), colour->value_size());
+        attributes.colour = AColour::GetColourFromAttribute(colour, context);
     }
 }
 

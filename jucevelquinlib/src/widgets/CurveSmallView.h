@@ -5,6 +5,7 @@
 // plays the role its name in the parameter list gives: "Curve" (required), "Remanence", "Tracking",
 // "Active" and "Quantization". Engine output is checked before it is drawn (see CurveViewModel).
 // Thread: message.
+#include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/widgets/CurveViewModel.h"
@@ -17,6 +18,17 @@
 
 namespace Velquin::JuceVelquinLib {
 
+namespace DeclarativeUI {
+class XmlBuildContext;
+}
+
+// What the view's node says besides its parameters.
+struct CurveSmallViewAttributes
+{
+    std::string colourText; // the raw "color", empty without one
+    juce::Colour colour{0xFFFFFFFFu};
+};
+
 class CurveSmallView : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -28,12 +40,17 @@ public:
                    juce::Colour colour, DeclarativeUI::IParameterControllerGenerator* generator);
     ~CurveSmallView() override;
 
+    // "color" of the node, else of its predefined style; throws CException for a colour that does not parse.
+    static void GetCurveSmallViewAttributes(CurveSmallViewAttributes& attributes, const XmlNode* node,
+                                            DeclarativeUI::XmlBuildContext& context);
+
     // Throws CException when "Curve" is not bound.
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void UpdateChildrenBounds() override;
     void Draw(juce::Graphics& g) override;
 
+    juce::Colour GetColour() const { return mColour; }
     // True when the curve's size still matches the one read at load (logged otherwise).
     bool IsCurveParamDataValid();
     void UpdateQuantization();

@@ -95,8 +95,9 @@ SmartComponent* BuildSmallView(XmlNode* node, const std::string& name, UIBuilder
         return nullptr;
     XmlBuildContext& context = builder.GetContext();
     const Roles roles = ReadRoles(node, name, context);
-    const juce::Colour colour = ReadColour(node, StyleOf(node, context), context);
-    return new CurveSmallView(name, roles.ids, roles.names, colour, &builder);
+    CurveSmallViewAttributes attributes;
+    CurveSmallView::GetCurveSmallViewAttributes(attributes, node, context);
+    return new CurveSmallView(name, roles.ids, roles.names, attributes.colour, &builder);
 }
 
 SmartComponent* BuildEditor(XmlNode* node, const std::string& name, UIBuilder& builder)

@@ -1,6 +1,6 @@
 #pragma once
-// What the factory rows of the point and EQ editors share: the ids a node binds, and the editors' own
-// refusals turned into the CException the builder reports.
+// What the widgets' factory rows share: the ids a node binds, and the widgets' own refusals turned into the
+// CException the builder reports.
 // Thread: message.
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
@@ -40,15 +40,16 @@ auto WithBuilderErrors(Make&& make) -> decltype(make())
     }
 }
 
-// The factory row of a widget whose static Create reads its element; without an element the factory's
-// placeholder stands in, and the number readers' standard errors reach the builder as CExceptions.
+// The factory row of a widget built by its static Create (element, component name, build context); no element
+// builds nothing, and its standard errors reach the builder as CExceptions.
 template <typename Widget>
 DeclarativeUI::WidgetRegistry::ComponentCreator ReportedCreator()
 {
     return [](XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
         if (node == nullptr)
             return nullptr;
-        return WithBuilderErrors([&] { return Widget::Create(node, name, builder.GetContext()); });
+        return WithBuilderErrors(
+            [&]() -> DeclarativeUI::SmartComponent* { return Widget::Create(node, name, builder.GetContext()); });
     };
 }
 

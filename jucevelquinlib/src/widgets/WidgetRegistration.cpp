@@ -56,8 +56,6 @@
 // The browser's editable button and the dynamic list.
 #include "jucevelquinlib/src/widgets/DynaList.h"
 #include "jucevelquinlib/src/widgets/EditableButton.h"
-// Pages that sliding tabbed groups blur.
-#include "jucevelquinlib/src/widgets/BlurableComponent.h"
 // Displays: the histogram, the effect screens, the waveform, the OpenGL knob and the bands viewer.
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
@@ -88,6 +86,7 @@
 #include "jucevelquinlib/src/widgets/tavik1/TavikWidgetsRegistration.h"
 // The time rulers.
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
+#include "jucevelquinlib/src/widgets/DecoratorsRegistration.h"
 // The patch bay, its cables and endpoints, the pedal board and the stomps.
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
 // The step sequencer and the piano roll.
@@ -222,10 +221,6 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     });
     registry.AddComponent("vumeterpeak", WidgetRegistry::FromElement<VuMeterPeakDisplay>());
     registry.AddComponent("vumeterclip", WidgetRegistry::FromElement<VuMeterClip>());
-    // A page that a sliding tabbed group blurs while it moves.
-    registry.AddComponent("blurable-component", [](XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
-        return new BlurableComponent(name);
-    });
     // Displays; the factory builds the distortion screen itself from its one parameter.
     registry.AddComponent("histogram", WidgetRegistry::FromElement<Histogram>());
     registry.AddComponent("distortion-screen",
@@ -276,6 +271,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterTimeRulers(registry);
     // The photographed keyboard, the keyboard selector and the range selector.
     RegisterZoneKeyboards(registry);
+    // The blur, shadow and glow decorators, the drop target, the clock and the confirmation button.
+    RegisterDecorators(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
