@@ -88,6 +88,8 @@
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
 // The patch bay, its cables and endpoints, the pedal board and the stomps.
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
+// The sample loader, the sample marker and the sample waveform viewer.
+#include "jucevelquinlib/src/widgets/SamplesRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -268,6 +270,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterTavikWidgets(registry);
     // The time rulers.
     RegisterTimeRulers(registry);
+    // The sample loader, the sample marker and the sample waveform viewer.
+    RegisterSampleWidgets(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }

@@ -2,11 +2,8 @@
 // spectrum, signed, restricted to octaves, feedback mode), both effect screens, the five waveform shapes,
 // and the OpenGL knobs and bands viewer drawn in a real OpenGL pass under Xvfb; the whole capture compared
 // with the approved PNG.
-#include "WidgetTestSupport.h"
-#include "platform/tests/MessageLoop.h"
+#include "GLGallerySupport.h"
 
-#include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
-#include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/CircularBandsViewer.h"
@@ -14,10 +11,6 @@
 #include "jucevelquinlib/src/widgets/OpenGLSlider.h"
 
 #include <juce_opengl/juce_opengl.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <atomic>
 #include <cmath>
@@ -32,40 +25,12 @@ using JuceVelquinLib::Histogram;
 using JuceVelquinLib::OpenGLSlider;
 using namespace juce::gl;
 
-// The OpenGL pass of the tree, and a capture taken in a frame that repaints the components.
-class GalleryRenderer : public juce::OpenGLRenderer
-{
-public:
-    void newOpenGLContextCreated() override {}
-    void openGLContextClosing() override {}
-    void renderOpenGL() override
-    {
-        if (!juce::MessageManager::existsAndIsLockedByCurrentThread() || !mWanted.exchange(false))
-            return;
-        // The first pass draws the OpenGL displays and reads them back; the second paints those pictures.
-        mRoot->RenderToImage();
-        mCapture = mRoot->RenderToImage();
-        mCaptured.store(true);
-    }
-
-    UI::SmartComponent* mRoot = nullptr;
-    std::atomic<bool> mWanted{false};
-    std::atomic<bool> mCaptured{false};
-    juce::Image mCapture;
-};
-
 class DisplaysGallery : public WidgetFixture
 {
 protected:
     void TearDown() override
     {
-        if (mOpenGL.isAttached())
-        {
-            KeepGraphicsDriversLoaded();
-            mOpenGL.detach();
-        }
-        if (mRoot)
-            mRoot->removeFromDesktop();
+        mGallery.Detach();
         WidgetFixture::TearDown();
     }
 
@@ -90,44 +55,17 @@ protected:
 
         mRoot = std::make_unique<UI::SmartComponent>("root");
         mRoot->setSize(520, 290);
-        mRoot->SetRenderContext(&mContext);
+        mGallery.Prepare(*mRoot);
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
         mBuilder->names = mNames;
         const std::string folder = VELQUIN_TEST_DATA_DIR "/../../src/widgets/tests/gallery";
         ASSERT_TRUE(mBuilder->BuildUI(folder + "/displays.xml", "", false)) << mBuilder->GetLastError();
     }
 
-    juce::Image Capture()
-    {
-        mRoot->addToDesktop(0);
-        mRoot->setVisible(true);
-        mOpenGL.setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 8));
-        mRenderer.mRoot = mRoot.get();
-        mOpenGL.setRenderer(&mRenderer);
-        mOpenGL.setContinuousRepainting(false);
-        mContext.Attach(mRoot.get(), &mOpenGL);
-        mContext.EnsureCachedImage();
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
-#endif
-            mOpenGL.attachTo(*mRoot);
-        }
-        mRenderer.mWanted.store(true);
-        const auto done = [this] { return mRenderer.mCaptured.load(); };
-        for (int attempt = 0; attempt < 200 && !done(); ++attempt)
-        {
-            mRoot->repaint();
-            mOpenGL.triggerRepaint();
-            VelquinTest::DispatchUntil(done, std::chrono::milliseconds(50));
-        }
-        return done() ? mRenderer.mCapture : juce::Image();
-    }
+    juce::Image Capture() { return mGallery.Capture(*mRoot); }
 
     ShippedFontsFolder mFonts;
-    UI::OpenGLRenderContext mContext;
-    GalleryRenderer mRenderer;
-    juce::OpenGLContext mOpenGL;
+    GLGallery mGallery;
 };
 
 TEST_F(DisplaysGallery, EveryDisplayInItsLooks)
