@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -507,6 +508,17 @@ void SampleMarker::ReadMarkerPositions()
             BuildMarkerShape(marker);
         }
     }
+}
+
+void SampleMarker::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    // What the parameters hold when the editor opens, without correcting anything the host has.
+    const bool locked = std::exchange(mUpdateLocked, true);
+    for (const ParamControllerEntry& entry : GetEntries())
+        UpdateViewFromModel(entry.paramId);
+    mUpdateLocked = locked;
+    repaint();
 }
 
 void SampleMarker::UpdateChildrenBounds()

@@ -93,6 +93,8 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void OnShowingChanged(bool showing) override;
+    // Reads every bound parameter, correcting none.
+    void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void PrepareOpenGL() override;

@@ -142,8 +142,13 @@ TEST_F(SampleMarkerTest, AFirstRefreshKeepsTheLoopInsideTheSample)
     const float values[] = {0.08f, 0.92f, 0.3f, 0.7f};
     for (std::int32_t i = 0; i < 4; ++i)
         mTable.Get(i + 1).value = values[i];
+    mTable.Get(5).value = 1.0f;
     SampleMarker* marker = Make();
     ASSERT_NE(marker, nullptr) << Error();
+    // Built, it shows what the parameters hold.
+    EXPECT_TRUE(marker->IsLoopActive());
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(marker->GetPositions()[i], values[i]) << i;
     for (std::int32_t id = 1; id <= 4; ++id)
         marker->UpdateViewFromModel(id);
     EXPECT_TRUE(mTable.journal.empty()) << ::testing::PrintToString(mTable.journal);
