@@ -91,6 +91,8 @@
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
 // The step sequencer and the piano roll.
 #include "jucevelquinlib/src/widgets/SequencersRegistration.h"
+// The sample loader, the sample marker and the sample waveform viewer.
+#include "jucevelquinlib/src/widgets/SamplesRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -273,6 +275,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterZoneKeyboards(registry);
     // The blur, shadow and glow decorators, the drop target, the clock and the confirmation button.
     RegisterDecorators(registry);
+    // The sample loader, the sample marker and the sample waveform viewer.
+    RegisterSampleWidgets(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
