@@ -88,6 +88,8 @@
 #include "jucevelquinlib/src/widgets/TimeRulersRegistration.h"
 // The patch bay, its cables and endpoints, the pedal board and the stomps.
 #include "jucevelquinlib/src/widgets/CablesRegistration.h"
+// The joystick, the matrices, the module manager, the XY pad and its pins.
+#include "jucevelquinlib/src/widgets/PadsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -268,6 +270,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterTavikWidgets(registry);
     // The time rulers.
     RegisterTimeRulers(registry);
+    // The joystick, the matrices, the module manager, the XY pad and its pins.
+    RegisterPadsAndMatrices(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }
