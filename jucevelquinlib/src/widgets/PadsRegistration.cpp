@@ -1,7 +1,5 @@
 #include "jucevelquinlib/src/widgets/PadsRegistration.h"
 
-#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/widgets/Joystick.h"
 #include "jucevelquinlib/src/widgets/MatrixLine.h"
 #include "jucevelquinlib/src/widgets/ModuleManager.h"
@@ -14,25 +12,10 @@ using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;
 using DeclarativeUI::WidgetRegistry;
 
-namespace {
-
-// The number readers' standard errors ("invalid stoi argument") reach the builder as CExceptions.
-template <typename Widget>
-WidgetRegistry::ComponentCreator Reported()
-{
-    return [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
-        if (node == nullptr)
-            return nullptr;
-        return WithBuilderErrors([&] { return Widget::Create(node, name, builder.GetContext()); });
-    };
-}
-
-} // namespace
-
 void RegisterPadsAndMatrices(WidgetRegistry& registry)
 {
-    registry.AddComponent("joystick", Reported<Joystick>());
-    registry.AddComponent("matrixline", Reported<MatrixLine>());
+    registry.AddComponent("joystick", ReportedCreate<Joystick>());
+    registry.AddComponent("matrixline", ReportedCreate<MatrixLine>());
     registry.AddComponent("matrixhighlight", [](XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
         if (node == nullptr)
             return nullptr;
@@ -40,9 +23,9 @@ void RegisterPadsAndMatrices(WidgetRegistry& registry)
         MatrixHighlight::GetMatrixHighlightAttributes(attributes, node, builder.GetContext());
         return new MatrixHighlight(name, attributes);
     });
-    registry.AddComponent("modulemanager", Reported<ModuleManager>());
-    registry.AddComponent("vocalfilter", Reported<VocalFilterComponentXY>());
-    registry.AddComponent("xyparameterpin", Reported<XYParameterPin>());
+    registry.AddComponent("modulemanager", ReportedCreate<ModuleManager>());
+    registry.AddComponent("vocalfilter", ReportedCreate<VocalFilterComponentXY>());
+    registry.AddComponent("xyparameterpin", ReportedCreate<XYParameterPin>());
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -1,9 +1,11 @@
 #pragma once
 // What the factory rows of the point and EQ editors share: the ids a node binds, and the editors' own
-// refusals turned into the CException the builder reports.
+// refusals turned into the CException the builder reports; and the row of a widget built by its Create.
 // Thread: message.
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 
 #include <cstdint>
 #include <exception>
@@ -35,6 +37,18 @@ auto WithBuilderErrors(Make&& make) -> decltype(make())
     {
         VTHROW(e.what());
     }
+}
+
+// The factory row of a widget that `Create` (node, name, build context) builds; the number readers'
+// standard errors ("invalid stoi argument") reach the builder as CExceptions.
+template <typename Widget>
+DeclarativeUI::WidgetRegistry::ComponentCreator ReportedCreate()
+{
+    return [](XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+        if (node == nullptr)
+            return nullptr;
+        return WithBuilderErrors([&] { return Widget::Create(node, name, builder.GetContext()); });
+    };
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -102,10 +102,7 @@ TEST_F(CablesGallery, FiftyEditorsClosedMidDragLeaveNothingOpen)
         mBuilder.reset();
         mRoot.reset();
         EXPECT_FALSE(History().IsTransactionOpen());
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        EXPECT_EQ(open, 0);
+        EXPECT_EQ(OpenGestureCount(mTable), 0);
     }
 }
 

@@ -89,10 +89,7 @@ TEST_F(PadsGallery, FiftyEditorsClosedMidJoystickDragLeaveNothingOpen)
         ASSERT_EQ(joystick->GetOpenGestures().size(), 2u);
         mBuilder.reset();
         mRoot.reset();
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        EXPECT_EQ(open, 0);
+        EXPECT_EQ(OpenGestureCount(mTable), 0);
     }
 }
 

@@ -80,15 +80,6 @@ protected:
 
     void Set(std::int32_t id, float value) { mTable.SetValue(0, id, value); }
     float Value(std::int32_t id) { return mTable.Get(id).value; }
-
-    // The open gestures left by the journal (each begin minus each end).
-    int OpenGestures() const
-    {
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        return open;
-    }
 };
 
 const std::vector<std::string> kOneGesturePerAxis = {"begin 1", "begin 2", "end 1", "end 2"};
@@ -171,7 +162,7 @@ TEST_F(PadsTest, JoystickGesturesEndWhenDisabledOrGoneMidDrag)
     joystick->mouseDrag(DragEvent(*joystick, {50.0f, 50.0f}, {80.0f, 50.0f}));
     EXPECT_EQ(joystick->GetOpenGestures().size(), 2u);
     joystick->setEnabled(false);
-    EXPECT_EQ(OpenGestures(), 0);
+    EXPECT_EQ(OpenGestureCount(mTable), 0);
     joystick->mouseUp(DragEvent(*joystick, {50.0f, 50.0f}, {80.0f, 50.0f}));
     EXPECT_EQ(GestureLines(mTable), kOneGesturePerAxis);
     // Disabled, a press and a drag write nothing.
