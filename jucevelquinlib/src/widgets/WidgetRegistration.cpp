@@ -93,6 +93,8 @@
 #include "jucevelquinlib/src/widgets/SequencersRegistration.h"
 // The sample loader, the sample marker and the sample waveform viewer.
 #include "jucevelquinlib/src/widgets/SamplesRegistration.h"
+// The joystick, the matrices, the module manager, the XY pad and its pins.
+#include "jucevelquinlib/src/widgets/PadsRegistration.h"
 
 #include <cstdint>
 #include <memory>
@@ -277,6 +279,8 @@ void RegisterBasicWidgets(WidgetRegistry& registry)
     RegisterDecorators(registry);
     // The sample loader, the sample marker and the sample waveform viewer.
     RegisterSampleWidgets(registry);
+    // The joystick, the matrices, the module manager, the XY pad and its pins.
+    RegisterPadsAndMatrices(registry);
     // The designer's toolbar of every root view.
     registry.SetDebugToolbarCreator([] { return std::make_unique<DebugToolbar>(); });
 }

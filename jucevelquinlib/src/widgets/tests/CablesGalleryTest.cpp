@@ -97,7 +97,7 @@ TEST_F(CablesGallery, FiftyEditorsClosedMidDragLeaveNothingOpen)
         mBuilder.reset();
         mRoot.reset();
         EXPECT_FALSE(History().IsTransactionOpen());
-        EXPECT_EQ(UnclosedGestures(), 0);
+        EXPECT_EQ(OpenGestureCount(mTable), 0);
     }
 }
 

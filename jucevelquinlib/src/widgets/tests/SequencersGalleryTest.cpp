@@ -156,7 +156,7 @@ TEST_F(SequencersGallery, FiftyEditorsClosedMidPressLeaveNothingOpen)
         mBuilder.reset();
         mRoot.reset();
         EXPECT_FALSE(History().IsTransactionOpen());
-        EXPECT_EQ(UnclosedGestures(), 0);
+        EXPECT_EQ(OpenGestureCount(mTable), 0);
     }
 }
 

@@ -102,15 +102,6 @@ protected:
         return mBuilder->BuildUI(path, "", false);
     }
 
-    // Begins in the journal that no end followed.
-    int UnclosedGestures() const
-    {
-        int open = 0;
-        for (const std::string& line : GestureLines(mTable))
-            open += line.rfind("begin", 0) == 0 ? 1 : -1;
-        return open;
-    }
-
     // One transaction named `name` that moves Depth to `value`, a second after the previous one.
     void Change(const std::string& name, float value)
     {

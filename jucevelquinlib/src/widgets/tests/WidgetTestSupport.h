@@ -181,4 +181,13 @@ inline std::vector<std::string> GestureLines(const TestParamTable& table)
     return lines;
 }
 
+// The gestures the journal leaves open: each begin counts 1, each end -1.
+inline int OpenGestureCount(const TestParamTable& table)
+{
+    int open = 0;
+    for (const std::string& line : GestureLines(table))
+        open += line.rfind("begin", 0) == 0 ? 1 : -1;
+    return open;
+}
+
 } // namespace Velquin::Testing
