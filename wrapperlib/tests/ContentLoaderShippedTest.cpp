@@ -308,6 +308,9 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  "Peak Reset Mode", "Clip Reset Mode",
                                  // which of the A/B settings shows
                                  "ABView",
+                                 // the sound design tips: the three switches, then a region per knob
+                                 "Show Tips", "Edit Tips", "Hover Tips", "Rate Tip", "Depth Tip", "Mix Tip",
+                                 "Macro1 Tip", "Macro2 Tip",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",
@@ -344,6 +347,28 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
     EXPECT_TRUE(guiSize.mFlags.test(kSavedInPrefFile));
     EXPECT_TRUE(guiSize.mFlags.test(kNotSetModified));
     EXPECT_TRUE(Saved(guiSize, false, false));
+
+    // "Show Tips" follows the user as the size does; the other switches are kept nowhere.
+    const ParamDescriptor& showTips = Named("Show Tips");
+    EXPECT_TRUE(showTips.mFlags.test(kSavedInPrefFile));
+    EXPECT_TRUE(Saved(showTips, false, false));
+    for (const char* name : {"Edit Tips", "Hover Tips"})
+    {
+        EXPECT_FALSE(Named(name).mFlags.test(kSavedInPrefFile)) << name;
+        EXPECT_TRUE(Saved(Named(name), false, false)) << name;
+    }
+    // A region per knob, kept with the preset and the state, no tip until one is made.
+    for (const char* name : {"Rate Tip", "Depth Tip", "Mix Tip", "Macro1 Tip", "Macro2 Tip"})
+    {
+        const ParamDescriptor& tip = Named(name);
+        ASSERT_EQ(tip.mDefaultValue.GetSize(), 8u) << name;
+        float bounds[2] = {0.f, 0.f};
+        std::memcpy(bounds, tip.mDefaultValue.GetData(), sizeof(bounds));
+        EXPECT_EQ(bounds[0], -1.f) << name;
+        EXPECT_EQ(bounds[1], -1.f) << name;
+        EXPECT_TRUE(Saved(tip, true, true)) << name;
+        EXPECT_FALSE(tip.mTransmittedToProcessor) << name;
+    }
 
     for (const char* name : {"Mono", "MonoInput", "MonoOutput", "LatencyUpdated"})
     {

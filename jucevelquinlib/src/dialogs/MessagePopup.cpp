@@ -193,10 +193,17 @@ void MessagePopup::ResizeToFitMessage(const std::string& text)
     const juce::Font font = mMessage->GetEffectiveFont();
     mMessage->SetHeight(messageHeight);
     mMessage->SetFont(font); // the text keeps its size although the child's height changed
-    std::array<int, 3> fromBottom{};
+    // The buttons and the check box's row keep their distance from the bottom edge: a longer message would
+    // otherwise run under the check box.
+    std::array<SmartComponent*, 5> bottomParts{};
+    std::array<int, 5> fromBottom{};
     for (std::size_t i = 0; i < mButtons.size(); ++i)
-        if (mButtons[i].button != nullptr)
-            fromBottom[i] = getHeight() - mButtons[i].button->getY();
+        bottomParts[i] = mButtons[i].button;
+    bottomParts[3] = mCheckbox;
+    bottomParts[4] = mCheckboxText;
+    for (std::size_t i = 0; i < bottomParts.size(); ++i)
+        if (bottomParts[i] != nullptr)
+            fromBottom[i] = getHeight() - bottomParts[i]->getY();
     const juce::Component::BailOutChecker alive(this);
     setSize(getWidth(), mChromeHeight + messageHeight);
     if (alive.shouldBailOut())
@@ -206,11 +213,11 @@ void MessagePopup::ResizeToFitMessage(const std::string& text)
     for (SmartComponent* part : {static_cast<SmartComponent*>(mTitle), mSeparator, mMessage})
         if (part != nullptr)
             part->UpdateRelativeBoundsInParent();
-    for (std::size_t i = 0; i < mButtons.size(); ++i)
-        if (Button* button = mButtons[i].button)
+    for (std::size_t i = 0; i < bottomParts.size(); ++i)
+        if (SmartComponent* part = bottomParts[i])
         {
-            button->setTopLeftPosition(button->getX(), getHeight() - fromBottom[i]);
-            button->UpdateRelativeBoundsInParent();
+            part->setTopLeftPosition(part->getX(), getHeight() - fromBottom[i]);
+            part->UpdateRelativeBoundsInParent();
         }
     if (getWidth() != 0)
         SetRatio(static_cast<float>(getHeight()) / static_cast<float>(getWidth()));

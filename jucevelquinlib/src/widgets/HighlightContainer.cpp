@@ -143,14 +143,14 @@ std::int32_t HighlightContainer::RoleId(Role role) const
 float HighlightContainer::RoleValue(Role role)
 {
     const std::int32_t id = RoleId(role);
-    IParameterController* controller = id >= 0 ? GetParameterController(id) : nullptr;
+    IParameterController* controller = RoleController(*this, id);
     return controller != nullptr ? controller->GetValue() : 0.0f;
 }
 
 bool HighlightContainer::HasTip()
 {
     const std::int32_t id = RoleId(kRegion);
-    IParameterController* controller = id >= 0 ? GetParameterController(id) : nullptr;
+    IParameterController* controller = RoleController(*this, id);
     if (controller == nullptr)
         return false;
     const ParamDataBlock block = controller->GetData();
@@ -251,7 +251,7 @@ void HighlightContainer::InitAfterAllGUILoaded(juce::Component* root)
 
 void HighlightContainer::UpdateViewFromModel(std::int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
     if (paramId == RoleId(kOn) || paramId == RoleId(kHover) || paramId == RoleId(kEdit))
     {
@@ -371,7 +371,7 @@ namespace {
 template <typename Write>
 void InGesture(IViewControlled& view, std::int32_t id, Write write)
 {
-    IParameterController* controller = id >= 0 ? view.GetParameterController(id) : nullptr;
+    IParameterController* controller = HighlightContainer::RoleController(view, id);
     if (controller == nullptr)
         return;
     controller->BeginEdit();
@@ -380,6 +380,11 @@ void InGesture(IViewControlled& view, std::int32_t id, Write write)
 }
 
 } // namespace
+
+IParameterController* HighlightContainer::RoleController(IViewControlled& view, std::int32_t id)
+{
+    return id != -1 ? view.GetParameterController(id) : nullptr;
+}
 
 void HighlightContainer::WriteValue(IViewControlled& view, std::int32_t id, float value)
 {

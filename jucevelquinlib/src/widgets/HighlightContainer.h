@@ -114,6 +114,9 @@ public:
     void ForgetOverlay(HighlightOverlay* overlay);
 
     // One host gesture per write: begin, set, end.
+    // The controller of a role's parameter, null when the role is unbound (-1). Internal parameters' ids
+    // have the top bit set: they are negative as int32 and bound all the same.
+    static DeclarativeUI::IParameterController* RoleController(DeclarativeUI::IViewControlled& view, std::int32_t id);
     static void WriteValue(DeclarativeUI::IViewControlled& view, std::int32_t id, float value);
     static void WriteData(DeclarativeUI::IViewControlled& view, std::int32_t id, const void* data, std::size_t size);
 

@@ -72,7 +72,7 @@ void HighlightMenu::InitAfterAllGUILoaded(juce::Component* root)
 bool HighlightMenu::IsOn(Role role)
 {
     const std::int32_t id = GetRoleIds().at(role);
-    IParameterController* controller = id >= 0 ? GetParameterController(id) : nullptr;
+    IParameterController* controller = HighlightContainer::RoleController(*this, id);
     return controller != nullptr && controller->GetValue() > 0.5f;
 }
 

@@ -250,7 +250,7 @@ TEST_F(MessagePopupTest, AnOutsideClickClosesUnlessKeptOpenAndEscapeNever)
     EXPECT_FALSE(popup->mKeepOpenOnOutsideClick);
 }
 
-TEST_F(MessagePopupTest, TheMessageSetsTheHeightAndTheButtonsKeepTheirDistanceToTheBottom)
+TEST_F(MessagePopupTest, TheMessageSetsTheHeightAndTheButtonsAndCheckBoxKeepTheirDistanceToTheBottom)
 {
     MessagePopup* popup = Make();
     ASSERT_NE(popup, nullptr) << Error();
@@ -265,6 +265,10 @@ TEST_F(MessagePopupTest, TheMessageSetsTheHeightAndTheButtonsKeepTheirDistanceTo
         EXPECT_EQ(popup->GetMessage()->getHeight(), message) << text;
         EXPECT_EQ(popup->getHeight(), 100 + message) << text;
         EXPECT_EQ(popup->getHeight() - popup->GetButton(0)->getY(), 160 - 125 - (60 - 60)) << text;
+        // The check box's row goes with the buttons, so that a long message never runs under it.
+        EXPECT_EQ(popup->getHeight() - popup->GetCheckbox()->getY(), 160 - 100) << text;
+        EXPECT_EQ(popup->getHeight() - popup->GetCheckboxText()->getY(), 160 - 100) << text;
+        EXPECT_GE(popup->GetCheckbox()->getY(), popup->GetMessage()->getBottom()) << text;
         EXPECT_EQ(popup->GetChromeHeight(), 100);
         EXPECT_FLOAT_EQ(popup->GetRatio(), static_cast<float>(popup->getHeight()) / 300.0f);
     }

@@ -21,12 +21,29 @@ using Lib::HighlightContainer;
 using Lib::HighlightMenu;
 using Lib::HighlightOverlay;
 
-constexpr std::int32_t kOn = 1;
-constexpr std::int32_t kEdit = 2;
-constexpr std::int32_t kHover = 3;
-constexpr std::int32_t kRegionA = 4;
-constexpr std::int32_t kRegionB = 5;
-constexpr std::int32_t kKnobRegion = 6;
+// The switches and regions are internal parameters of the plug-in, whose ids have the top bit set: negative
+// as int32, and bound all the same (only -1 is unbound).
+constexpr std::int32_t Internal(std::uint32_t index)
+{
+    return static_cast<std::int32_t>(0x80000000u | index);
+}
+constexpr std::int32_t kOn = Internal(1);
+constexpr std::int32_t kEdit = Internal(2);
+constexpr std::int32_t kHover = Internal(3);
+constexpr std::int32_t kRegionA = Internal(4);
+constexpr std::int32_t kRegionB = Internal(5);
+constexpr std::int32_t kKnobRegion = Internal(6);
+
+// One gesture of the journal: begin, the writes, end.
+std::vector<std::string> Gesture(std::int32_t id, const std::vector<std::string>& writes)
+{
+    const std::string n = std::to_string(id);
+    std::vector<std::string> lines{"begin " + n};
+    for (const std::string& write : writes)
+        lines.push_back(write.substr(0, write.find(' ')) + " " + n + write.substr(write.find(' ')));
+    lines.push_back("end " + n);
+    return lines;
+}
 
 std::string Roles(const std::string& region)
 {
@@ -220,7 +237,7 @@ TEST_F(HighlightTest, EditButtonSetsTheFullRangeThenRemovesItInOneGestureEach)
     edit->SetToggleState(true, false);
     Click(*edit);
     EXPECT_EQ(Region(kRegionB), (std::vector<float>{0.0f, 1.0f}));
-    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 5", "data 5 8 notify", "end 5"}));
+    EXPECT_EQ(mTable.journal, Gesture(kRegionB, {"data 8 notify"}));
     // The border takes the highlight colour while the tip shows.
     EXPECT_EQ(Find<UI::SmartComponent>("BKnob")->GetAttribute("border-color").ToColour(), juce::Colour(0xFF00FFFFu));
     edit->SetToggleState(false, false);
@@ -266,7 +283,7 @@ TEST_F(HighlightTest, TheKnobMethodSharesTheControlsRange)
     container.GetEditButton()->SetToggleState(true, false);
     Click(*container.GetEditButton());
     EXPECT_EQ(knob->added, 1);
-    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 6", "end 6"}));
+    EXPECT_EQ(mTable.journal, Gesture(kKnobRegion, {}));
 }
 
 TEST_F(HighlightTest, TheVeilLeavesTipsAndIndicatorsUncovered)
@@ -380,7 +397,7 @@ TEST_F(HighlightMenuTest, ChoicesDriveTheSwitches)
     mTable.journal.clear();
     Choose(HighlightMenu::kShowTips);
     EXPECT_EQ(Value(kOn), 0.0f);
-    EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 1", "set 1 0 notify", "end 1"}));
+    EXPECT_EQ(mTable.journal, Gesture(kOn, {"set 0 notify"}));
     Choose(0);
     EXPECT_EQ(Value(kOn), 0.0f);
 }
