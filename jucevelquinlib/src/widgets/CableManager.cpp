@@ -10,7 +10,6 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
-#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/widgets/CableEndpoints.h"
 
 #include <algorithm>
@@ -438,27 +437,12 @@ void CableManager::Highlight(bool inputs, bool outputs)
 
 void CableManager::OpenUndoTransaction()
 {
-    if (mUndoTransactionOpen)
-        return;
-    auto* builder = dynamic_cast<UIBuilder*>(GetGenerator());
-    IPresetManager* presets = builder != nullptr ? builder->GetPresetManager() : nullptr;
-    IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
-    if (undo != nullptr && !undo->IsTransactionOpen())
-    {
-        undo->BeginTransaction("", true);
-        // Kept: the builder may be gone before the manager closes it (the editor closing).
-        mUndoSystem = undo;
-        mUndoTransactionOpen = true;
-    }
+    mUndoStep.Open(GetGenerator());
 }
 
 void CableManager::CloseUndoTransaction()
 {
-    if (!mUndoTransactionOpen)
-        return;
-    mUndoTransactionOpen = false;
-    if (IUndoSystem* undo = std::exchange(mUndoSystem, nullptr))
-        undo->EndTransaction(false);
+    mUndoStep.Close();
 }
 
 void CableManager::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& event)

@@ -15,6 +15,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/widgets/GestureUndoStep.h"
 #include "jucevelquinlib/src/widgets/CableStyle.h"
 #include "jucevelquinlib/src/widgets/IMultiPointEnvelopeEditor.h"
 
@@ -35,7 +36,6 @@ struct MenuRequest;
 }
 
 class CableEndpoint;
-class IUndoSystem;
 class CableInput;
 class CableOutput;
 
@@ -112,7 +112,7 @@ public:
     void ApplyInputChoice(std::size_t q, int id);
 
     std::int32_t GetDragMode() const { return mDragMode; }
-    bool IsUndoTransactionOpen() const { return mUndoTransactionOpen; }
+    bool IsUndoTransactionOpen() const { return mUndoStep.IsOpen(); }
     const std::set<std::int32_t>& GetOpenGestures() const { return mGestures.GetOpen(); }
     Cable* GetCable(std::size_t q) const { return q < mCables.size() ? mCables[q].get() : nullptr; }
     Cable& GetCurrentCable() { return *mCurrentCable; }
@@ -154,8 +154,7 @@ private:
     std::vector<CableOutput*> mOutputs;
     std::int32_t mDragMode = kIdle;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mDragSource;
-    bool mUndoTransactionOpen = false;
-    IUndoSystem* mUndoSystem = nullptr;
+    GestureUndoStep mUndoStep;
     std::vector<CableSubMenu> mInputSubMenus;
     std::vector<CableSubMenu> mOutputSubMenus;
     EditGestures mGestures;

@@ -11,11 +11,11 @@
 
 namespace Velquin::JuceVelquinLib {
 
-void GestureUndoStep::Open()
+void GestureUndoStep::Open(DeclarativeUI::IParameterControllerGenerator* generator)
 {
     if (mUndo != nullptr)
         return;
-    auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(mGenerator);
+    auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(generator);
     IPresetManager* presets = builder != nullptr ? builder->GetPresetManager() : nullptr;
     IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
     // A transaction opened by someone else is theirs to close.

@@ -16,17 +16,20 @@ class GestureUndoStep
 public:
     // The generator is the UI builder, whose preset manager holds the edit history; without one (tests
     // on a bare generator) no transaction is opened.
+    GestureUndoStep() = default;
     explicit GestureUndoStep(DeclarativeUI::IParameterControllerGenerator* generator) : mGenerator(generator) {}
     ~GestureUndoStep() { Close(); }
     GestureUndoStep(const GestureUndoStep&) = delete;
     GestureUndoStep& operator=(const GestureUndoStep&) = delete;
 
-    void Open();
+    // Nothing when one is open here or elsewhere, or without a history.
+    void Open() { Open(mGenerator); }
+    void Open(DeclarativeUI::IParameterControllerGenerator* generator);
     void Close();
     bool IsOpen() const { return mUndo != nullptr; }
 
 private:
-    DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    DeclarativeUI::IParameterControllerGenerator* mGenerator = nullptr;
     // Kept: the builder may be gone before the step is closed (the editor closing).
     IUndoSystem* mUndo = nullptr;
 };

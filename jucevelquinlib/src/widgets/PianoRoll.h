@@ -206,7 +206,7 @@ private:
     boost::signals2::signal<void(double)> mCurrentEditedParam2;
     boost::signals2::signal<void(const std::string&)> mCurrentEditedStepInfo;
     EditGestures mGestures;
-    HeldUndoStep mUndoStep;
+    GestureUndoStep mUndoStep;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -12,8 +12,6 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Midi/GUI/MidiAssignable.h"
-#include "jucevelquinlib/src/Preset/IPresetManager.h"
-#include "jucevelquinlib/src/Preset/IUndoSystem.h"
 #include "jucevelquinlib/src/widgets/CableEndpoints.h"
 #include "jucevelquinlib/src/widgets/IMultiPointEnvelopeEditor.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
@@ -25,28 +23,6 @@
 namespace Velquin::JuceVelquinLib {
 
 using namespace DeclarativeUI;
-
-// ---- Undo step of a press ----
-
-void HeldUndoStep::Open(IParameterControllerGenerator* generator)
-{
-    if (mUndo != nullptr)
-        return;
-    auto* builder = dynamic_cast<UIBuilder*>(generator);
-    IPresetManager* presets = builder != nullptr ? builder->GetPresetManager() : nullptr;
-    IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
-    if (undo != nullptr && !undo->IsTransactionOpen())
-    {
-        undo->BeginTransaction("", true);
-        mUndo = undo;
-    }
-}
-
-void HeldUndoStep::Close()
-{
-    if (IUndoSystem* undo = std::exchange(mUndo, nullptr))
-        undo->EndTransaction(false);
-}
 
 // ---- Creation ----
 

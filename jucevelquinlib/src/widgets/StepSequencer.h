@@ -14,6 +14,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/widgets/GestureUndoStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,6 @@ namespace DeclarativeUI {
 class XmlBuildContext;
 }
 
-class IUndoSystem;
 class Slider;
 
 struct StepSequencerAttributes
@@ -43,25 +43,6 @@ struct StepSequencerAttributes
     bool link = true;
     bool accent = true;
     bool uniformStepsColour = false;
-};
-
-// One press held as one undo step of the builder's history, closed through the history it was opened on
-// (the builder may be gone by then).
-class HeldUndoStep
-{
-public:
-    HeldUndoStep() = default;
-    ~HeldUndoStep() { Close(); }
-    HeldUndoStep(const HeldUndoStep&) = delete;
-    HeldUndoStep& operator=(const HeldUndoStep&) = delete;
-
-    // Nothing when one is open here or elsewhere, or without a history.
-    void Open(DeclarativeUI::IParameterControllerGenerator* generator);
-    void Close();
-    bool IsOpen() const { return mUndo != nullptr; }
-
-private:
-    IUndoSystem* mUndo = nullptr;
 };
 
 class StepSequencer : public DeclarativeUI::SmartComponent,
@@ -178,7 +159,7 @@ private:
     bool mAccent = true;
     std::vector<juce::Component::SafePointer<Slider>> mEditedSliders;
     std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> mListenedChildren;
-    HeldUndoStep mUndoStep;
+    GestureUndoStep mUndoStep;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -6,6 +6,7 @@
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/dialogs/tests/FakeSamplesManager.h"
+#include "jucevelquinlib/src/widgets/FileDropTarget.h"
 #include "jucevelquinlib/src/widgets/SampleLoader.h"
 
 #include <map>
@@ -204,6 +205,47 @@ TEST_F(SampleLoaderTest, ALoadEmitsTheNamesAndWritesTheShortNameInOneGesture)
               (std::vector<std::string>{"SampleNameLoaded ", "SampleNameLoadedNoExt ", "SampleLoaded"}));
     EXPECT_EQ(ShortNameBytes(), std::string("Kick Drum") + std::string(7, '\0'));
     EXPECT_EQ(loader->GetErrorText(), "");
+}
+
+// A file dropped from the desktop reaches the loader through the drop target wired to it in the GUI file; with
+// the target's defaults a folder or two files are refused and the sample stays.
+TEST_F(SampleLoaderTest, AWavDroppedOnTheDropTargetReachesTheLoader)
+{
+    const std::string path = mEnv.WriteFile(
+        "gui/main.xml",
+        R"(<rootnode><components x="0" y="0" w="400" h="300">)"
+        R"(<sampleloader title="Loader" x="10" y="10" w="60" h="20" param="Sample">)"
+        R"(<multiple_params param="ShortName" title="sample-short-name"/></sampleloader>)"
+        R"(<filedroptarget title="Drop" x="100" y="10" w="200" h="100"/>)" +
+            SharedPopupXml() +
+            R"(</components><actions>)"
+            R"(<connect title="DropToLoader" src="Drop" signal="FileDropped" dest="Loader" slot="FileSelectedChecked"/>)"
+            R"(</actions></rootnode>)");
+    mBuilder.reset();
+    mRoot = std::make_unique<UI::SmartComponent>("root");
+    mRoot->setSize(400, 300);
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, mExtras);
+    mBuilder->names = mNames;
+    mBuilder->GetContext().mSamplesManager = mManager.get();
+    ASSERT_TRUE(mBuilder->BuildUI(path, "", false)) << Error();
+    auto* target = Find<JuceVelquinLib::FileDropTarget>("Drop");
+    ASSERT_NE(target, nullptr);
+    const std::string wav = Wav("Dropped Loop.wav", 1.0);
+    const std::string other = Wav("Other.wav", 1.0);
+    const std::string folder = mEnv.MakeDir("a folder");
+
+    const std::size_t before = mManager->stored.size();
+    for (const juce::StringArray& refused : {juce::StringArray(folder.c_str()), juce::StringArray(wav.c_str(), other.c_str())})
+        EXPECT_FALSE(target->isInterestedInFileDrag(refused)) << refused.joinIntoString(", ");
+    EXPECT_EQ(mManager->stored.size(), before);
+
+    const juce::StringArray one(wav.c_str());
+    ASSERT_TRUE(target->isInterestedInFileDrag(one));
+    target->fileDragEnter(one, 150, 50);
+    target->filesDropped(one, 150, 50);
+    ASSERT_GT(mManager->stored.size(), before);
+    EXPECT_EQ(mManager->stored.back(), wav);
+    EXPECT_EQ(ShortNameBytes(), std::string("Dropped Loop") + std::string(4, '\0'));
 }
 
 TEST_F(SampleLoaderTest, TheShortNameIsCutAtWholeCharactersAndPadded)
