@@ -172,6 +172,27 @@ TEST_F(PreferencesTest, SavesEveryKindInOrderAndAnotherInstanceReadsItBack)
     EXPECT_EQ(value, 0.5f);
 }
 
+// Switches the editor writes as numbers ("don't warn again", the legacy playlists' import, the autosave
+// bypass) are read back as text: a text entry first, else the number's text.
+TEST_F(PreferencesTest, TextReadsATextEntryElseTheNumbersText)
+{
+    Preferences first = Make();
+    first.SetGuiValue("Pref_WarnAboutPresetDuplication", 0.0f);
+    first.SetGuiValue("Both", 2.5f);
+    first.SetGuiString("Both", "text wins");
+    ASSERT_TRUE(first.Save());
+    Preferences second = Make();
+    ASSERT_TRUE(second.Load());
+    std::string text = "untouched";
+    EXPECT_TRUE(second.GetGuiText("Pref_WarnAboutPresetDuplication", text));
+    EXPECT_EQ(text, "0.000000");
+    EXPECT_TRUE(second.GetGuiText("Both", text));
+    EXPECT_EQ(text, "text wins");
+    text = "untouched";
+    EXPECT_FALSE(second.GetGuiText("absent", text));
+    EXPECT_EQ(text, "untouched");
+}
+
 TEST_F(PreferencesTest, InAGermanLocaleTheCLocalesNumbersAreWrittenAndRead)
 {
     Velquin::Testing::GermanLocale german;

@@ -397,5 +397,16 @@ void Preferences::SetGuiString(const std::string& name, const std::string& value
     mGuiStrPrefs[name] = value;
 }
 
+bool Preferences::GetGuiText(const std::string& name, std::string& value) const
+{
+    if (GetGuiString(name, value))
+        return true;
+    float number = 0.0f;
+    if (!GetGuiValue(name, number))
+        return false;
+    value = FormatNumber(number);
+    return true;
+}
+
 } // namespace WrapperLib
 } // namespace Velquin

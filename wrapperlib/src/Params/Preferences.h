@@ -60,6 +60,9 @@ public:
     void SetGuiValue(const std::string& name, float value);
     bool GetGuiString(const std::string& name, std::string& value) const;
     void SetGuiString(const std::string& name, const std::string& value);
+    // The text entry of that name, else the number entry as its text without the locale ("0.000000"): the
+    // editor's switches are written as numbers and read back as text.
+    bool GetGuiText(const std::string& name, std::string& value) const;
 
 private:
     // Which file on disk: another instance may have replaced it since.

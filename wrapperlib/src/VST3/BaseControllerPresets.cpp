@@ -107,7 +107,7 @@ void BaseController::RestorePresetSamplesFromImport(JuceVelquinLib::PresetData& 
 
 bool BaseController::GetPreferenceText(const std::string& key, std::string& value)
 {
-    return mSlots[0].mPreferences.GetGuiString(key, value);
+    return mSlots[0].mPreferences.GetGuiText(key, value);
 }
 
 bool BaseController::GetPreferenceInt(const std::string& key, std::int32_t& value)
