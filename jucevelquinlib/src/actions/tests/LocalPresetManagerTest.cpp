@@ -6,6 +6,7 @@
 
 #include "../../DeclarativeUI/tests/UiTestSupport.h"
 #include "basictools/tests/GermanLocale.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -529,6 +530,7 @@ TEST_F(LocalPresetManagerTest, InternalParametersWithTheTopBitSetAreBound)
 // of its resources (the copy is writable, the checkout is never written to).
 TEST_F(LocalPresetManagerTest, TheProductsLfoPresetsBuildAndLoad)
 {
+    const ShippedFontsFolder fonts; // the popup's check box draws its mark in the shipped icon font
     const std::filesystem::path shipped = std::filesystem::path(VELQUIN_SOURCE_DIR) / "resources";
     for (const char* file : {"TESSARIN-Q_localpresets_gui.xml", "TESSARIN-Q_messagepopup_gui.xml"})
         std::filesystem::copy_file(shipped / file, mResources + file);
