@@ -6,7 +6,6 @@
 
 #include "../../DeclarativeUI/tests/UiTestSupport.h"
 #include "basictools/tests/GermanLocale.h"
-#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -530,12 +529,13 @@ TEST_F(LocalPresetManagerTest, InternalParametersWithTheTopBitSetAreBound)
 // of its resources (the copy is writable, the checkout is never written to).
 TEST_F(LocalPresetManagerTest, TheProductsLfoPresetsBuildAndLoad)
 {
-    const ShippedFontsFolder fonts; // the popup's check box draws its mark in the shipped icon font
     const std::filesystem::path shipped = std::filesystem::path(VELQUIN_SOURCE_DIR) / "resources";
     for (const char* file : {"TESSARIN-Q_localpresets_gui.xml", "TESSARIN-Q_messagepopup_gui.xml"})
         std::filesystem::copy_file(shipped / file, mResources + file);
     std::filesystem::copy(shipped / "localpresets", mResources + "localpresets",
                           std::filesystem::copy_options::recursive);
+    // The popup's check box draws its mark in the shipped icon font.
+    std::filesystem::copy(VELQUIN_FONTS_DIR, mResources + "fonts", std::filesystem::copy_options::recursive);
     mNames = {{"LFO_Rate", 1}, {"LFO_Waveform", 2}, {"LFO Preset Name", 7}};
     mTable.Get(2).items = {"Sine", "Triangle", "Square"};
     mTable.Get(7).bytes.assign(64, 0);
