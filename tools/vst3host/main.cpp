@@ -151,6 +151,7 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --editor-cycles <n>   before everything else of the editor, open and close every instance's editor
                         n times while a thread renders audio blocks and another changes parameters,
                         then set the parameters back; report how many opens painted
+  --still-parameters    with --editor-cycles: no thread changes parameters while the editors cycle
   --cycle-click <x>,<y> with --editor-cycles: in every cycle, click at (x, y) of the first instance's
                         editor before the editors close; report in how many cycles a new top-level
                         window (a menu the click opened) was showing then, and how many top-level
@@ -206,6 +207,7 @@ struct Options
     bool printMidiMapping = false;
     bool guiVisible = false;
     int editorCycles = 0;
+    bool cycleAutomation = true;
     std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
     int settleMs = -1;
@@ -455,6 +457,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!ParseCount(text, options.editorCycles, 1) || options.editorCycles > 1000)
                 return fail("--editor-cycles wants a count between 1 and 1000");
         }
+        else if (arg == "--still-parameters")
+            options.cycleAutomation = false;
         else if (arg == "--save-state" && value(text))
             options.saveStatePath = text;
         else if (arg == "--load-state" && value(text))
@@ -540,6 +544,8 @@ int ParseOptions(int argc, char** argv, Options& options)
         return fail("no bundle given");
     if (options.expectRefusal && options.loadStatePath.isEmpty())
         return fail("--expect-refusal needs --load-state");
+    if (!options.cycleAutomation && options.editorCycles == 0)
+        return fail("--still-parameters needs --editor-cycles");
     if (!options.cycleClicks.empty() && options.editorCycles == 0)
         return fail("--cycle-click needs --editor-cycles");
     if (!options.events.empty() && options.renderPath.isEmpty() && options.comparePath.isEmpty())
@@ -991,7 +997,7 @@ private:
             }
         });
         std::thread automation([&] {
-            for (int step = 0; !stop; ++step)
+            for (int step = 0; !stop && mOptions.cycleAutomation; ++step)
             {
                 for (std::size_t i = 0; i < moving.size(); ++i)
                     for (std::size_t k = 0; k < moving[i].size(); ++k)
