@@ -171,8 +171,16 @@ public:
 
     // --- Parts, files, import and export.
     virtual bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart);
+    // Saves the preset with the sound design mode's factory flag (sound designers save factory presets).
     bool SavePresetFileAndUpdatePresetList(const PresetData& preset, std::int32_t slot, bool keepVersions,
                                            bool reselect);
+    // Saves the preset as it is, its factory flag included, to the file its identity names; adds or updates
+    // its row (a row at the same path keeps its key, so its links and playlist entries stay) and runs the
+    // browser's query again. False (logged) when the write fails.
+    bool SaveSlotAsSinglePreset(const PresetData& preset, std::int32_t slot, bool keepVersions, bool reselect);
+    // The file a single preset's identity names under the presets folder; empty when its name or pack can't
+    // be a file name.
+    std::string GetPresetFilePath(const PresetDataId& id) const;
     // Stores imported presets as user presets under names free in the database; the list is updated.
     void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
     bool ExportPresets(const std::string& archivePath, std::vector<PresetData> presets);

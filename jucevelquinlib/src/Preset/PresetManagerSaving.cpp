@@ -67,6 +67,18 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
 {
     PresetData saved = preset;
     saved.mId.mIsFactory = IsSoundDesignModeOn(); // sound designers save factory presets
+    return SaveSlotAsSinglePreset(saved, slot, keepVersions, reselect);
+}
+
+std::string IPresetManager::GetPresetFilePath(const PresetDataId& id) const
+{
+    return id.GetFilePath(ProductFolder(mPresetsFolder, id.mInstrument));
+}
+
+bool IPresetManager::SaveSlotAsSinglePreset(const PresetData& preset, std::int32_t slot, bool keepVersions,
+                                            bool reselect)
+{
+    PresetData saved = preset;
     saved.ConvertPelmiraSlotToPluginSingle(static_cast<std::uint32_t>(slot));
     saved.ComputeModeIndex();
     if (saved.mId.mInstrument == kHostInstrumentProduct)
@@ -100,7 +112,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         const std::string productFolder = ProductFolder(mPresetsFolder, saved.mId.mInstrument);
         written = saved.SaveToFile(productFolder);
         if (written && Browser())
-            Browser()->AddOrUpdatePreset(saved.mId, saved.mId.GetFilePath(productFolder), 0, true);
+            Browser()->AddOrUpdatePreset(saved.mId, GetPresetFilePath(saved.mId), 0, true);
     }
 
     if (!written)

@@ -71,6 +71,7 @@ SoundDesigner::~SoundDesigner()
 {
     // The worker uses the speller, the checkers and the info: it stops before any of them goes.
     mTaskState.store(kTaskCancelled);
+    WakeJobWaiters();
     if (mWorker.joinable())
         mWorker.join();
     mSpellChecker.reset();
@@ -93,6 +94,7 @@ void SoundDesigner::NotifyObservers()
 
 bool SoundDesigner::PollTask()
 {
+    RunMessageJobs();
     if (mTaskState.load() != kTaskEnded)
         return false;
     // The worker has nothing left to do but return.
@@ -131,7 +133,8 @@ bool SoundDesigner::IsTaskRunning() const
 void SoundDesigner::CancelTask()
 {
     int running = kTaskRunning;
-    mTaskState.compare_exchange_strong(running, kTaskCancelled);
+    if (mTaskState.compare_exchange_strong(running, kTaskCancelled))
+        WakeJobWaiters();
 }
 
 bool SoundDesigner::RefuseWhileTaskRuns()

@@ -10,12 +10,13 @@
 // called on the message thread only: the worker never notifies, and PollTask (the info bar's timer)
 // tells them once a task has ended.
 // Thread: message, except the tasks, which run on the worker; the getters below may be called from any
-// thread.
+// thread. A task reaches the database and the browser through RunOnMessageThread.
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/SoundDesignManager/ObserverSoundDesigner.h"
 #include "jucevelquinlib/src/SoundDesignManager/PresetGuidelineChecker.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,16 @@ public:
     // The preset browser's controller; throws std::runtime_error while there is none.
     PresetBrowserController& GetBrowserController();
 
+    // --- The preset rewrite, how fixes and batch operations store a changed preset read from sourcePath
+    // (message thread). The new file is written first; the old file, its row and playlist entries go only
+    // when the preset moved, so a preset rewritten at its own place keeps them. Refused, with nothing
+    // changed, when its name or pack can't be a file name or another preset holds its new place; a failed
+    // write leaves the old preset as it was. False then, with the reason in error (also logged).
+    bool RewritePreset(const PresetData& preset, const std::string& sourcePath, std::string& error);
+    // From a task (worker): runs job on the message thread at the next PollTask and waits for it; what it
+    // throws is thrown here. False, job not run, when the task is cancelled first.
+    bool RunOnMessageThread(const std::function<void()>& job);
+
 protected:
     // After each preset of a selection or validation, on the worker; done: presets handled so far.
     virtual void OnPresetDone(std::size_t done) {}
@@ -155,6 +166,13 @@ private:
     std::string mExportFolder;
     std::atomic<int> mCurrentTab{0};
     std::unique_ptr<Hunspell> mSpellChecker;
+    // The message-thread jobs of RunOnMessageThread, run by PollTask.
+    struct MessageJob;
+    std::mutex mJobsMutex;
+    std::condition_variable mJobsChanged;
+    std::vector<std::shared_ptr<MessageJob>> mJobs;
+    void RunMessageJobs();
+    void WakeJobWaiters();
 };
 
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager

@@ -43,6 +43,7 @@ protected:
     {
         for (const PresetDataId& id : ids)
             mPaths.push_back(WritePreset(id));
+        mManager.SetPresetsFolder(Root());
         auto controller = MakeController();
         mBrowser = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));

@@ -78,5 +78,32 @@ TEST_F(TsanSoundDesigner, DestroyedWhileItsTaskRuns)
     }
 }
 
+// A task hands jobs to the polling thread while that thread polls, and the designer goes mid-task.
+TEST_F(TsanSoundDesigner, JobsHandedToThePollingThread)
+{
+    for (const bool destroy : {false, true})
+    {
+        auto designer = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), MiniSpeller());
+        int ran = 0; // touched by the polling thread only
+        std::atomic<int> answered{0};
+        designer->StartTask([&] {
+            for (int i = 0; i < 200 && designer->RunOnMessageThread([&] { ++ran; }); ++i)
+                ++answered;
+        });
+        for (int polls = 0; polls < 50; ++polls)
+            designer->PollTask();
+        if (destroy)
+        {
+            designer.reset();
+            EXPECT_EQ(ran, answered.load());
+            continue;
+        }
+        for (int polls = 0; polls < 100000 && !designer->PollTask(); ++polls)
+            std::this_thread::yield();
+        EXPECT_EQ(ran, 200);
+        EXPECT_EQ(answered.load(), 200);
+    }
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager
