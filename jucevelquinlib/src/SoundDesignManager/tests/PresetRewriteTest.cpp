@@ -173,9 +173,10 @@ TEST_F(MessageJobTest, ACancelledOrDestroyedTaskDropsItsWaitingJob)
         std::atomic<bool> waiting{false};
         auto ran = std::make_shared<std::atomic<bool>>(false);
         std::atomic<int> answer{-1};
-        mDesigner->StartTask([&, ran] {
+        SoundDesigner* const tool = mDesigner.get(); // the pointer goes before the tool at reset
+        mDesigner->StartTask([&, ran, tool] {
             waiting = true;
-            answer = mDesigner->RunOnMessageThread([ran] { *ran = true; }) ? 1 : 0;
+            answer = tool->RunOnMessageThread([ran] { *ran = true; }) ? 1 : 0;
         });
         while (!waiting)
             std::this_thread::yield();

@@ -86,8 +86,9 @@ TEST_F(TsanSoundDesigner, JobsHandedToThePollingThread)
         auto designer = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), MiniSpeller());
         int ran = 0; // touched by the polling thread only
         std::atomic<int> answered{0};
-        designer->StartTask([&] {
-            for (int i = 0; i < 200 && designer->RunOnMessageThread([&] { ++ran; }); ++i)
+        SoundDesigner* const tool = designer.get(); // the pointer goes before the tool at reset
+        designer->StartTask([&, tool] {
+            for (int i = 0; i < 200 && tool->RunOnMessageThread([&] { ++ran; }); ++i)
                 ++answered;
         });
         for (int polls = 0; polls < 50; ++polls)
