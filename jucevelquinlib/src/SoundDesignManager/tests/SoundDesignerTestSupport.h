@@ -38,14 +38,14 @@ protected:
         return id;
     }
 
-    // Writes the presets, then lets the browser read them.
-    void Attach(const std::vector<PresetDataId>& ids)
+    // Writes the presets, then lets the browser read them; the browser goes to manager, else to mManager.
+    void Attach(const std::vector<PresetDataId>& ids, IPresetManager* manager = nullptr)
     {
         for (const PresetDataId& id : ids)
             mPaths.push_back(WritePreset(id));
         auto controller = MakeController();
         mBrowser = controller.get();
-        mManager.SetPresetBrowserController(std::move(controller));
+        (manager ? *manager : mManager).SetPresetBrowserController(std::move(controller));
         mBrowser->WaitForUpdateJob();
     }
 
