@@ -63,21 +63,6 @@ public:
     std::map<std::string, std::vector<FileToExport>> samples;
 };
 
-// Cancels from the worker once a number of presets are done.
-class CancellingDesigner : public SoundDesigner
-{
-public:
-    using SoundDesigner::SoundDesigner;
-    std::size_t mCancelAfter = 0;
-
-protected:
-    void OnPresetDone(std::size_t done) override
-    {
-        if (done == mCancelAfter)
-            CancelTask();
-    }
-};
-
 class PackExporterTest : public SoundDesignerFixture
 {
 protected:

@@ -23,6 +23,21 @@ public:
     std::vector<std::string> mCalls;
 };
 
+// Cancels from the worker once a number of presets are done, as a user would between two of them.
+class CancellingDesigner : public SoundDesigner
+{
+public:
+    using SoundDesigner::SoundDesigner;
+    std::size_t mCancelAfter = 0;
+
+protected:
+    void OnPresetDone(std::size_t done) override
+    {
+        if (done == mCancelAfter)
+            CancelTask();
+    }
+};
+
 class SoundDesignerFixture : public PresetRootFixture
 {
 protected:
