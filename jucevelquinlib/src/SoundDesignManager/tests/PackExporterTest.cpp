@@ -448,6 +448,19 @@ TEST_F(PackExporterTest, APresetNameWithSeparatorsIsRecordedAndLeftOut)
     EXPECT_FALSE(fs::exists(mRoot.Path() + "/Gamma"));
 }
 
+TEST_F(PackExporterTest, ACancelledInAppExportStopsBeforeTheNextPreset)
+{
+    AttachSmallPack();
+    CancellingDesigner designer(mManager, kHostInstrumentProduct, nullptr);
+    ASSERT_TRUE(designer.LoadPack(kPack));
+    designer.mCancelAfter = 1;
+    RunInApp(designer);
+    EXPECT_EQ(FilesBelow(Package()),
+              (Names{std::string(kDated) + "/presets/" + GetProductSlug(GetCurrentProductIndex()) + "/Alpha Pad"}));
+    EXPECT_FALSE(fs::exists(Exports() + "/Deep Bass_InApp.zip"));
+    EXPECT_NE(designer.GetInfoText(), "Successfully exported Deep Bass to InApp");
+}
+
 TEST_F(PackExporterTest, AFailedCopyEndsTheTaskWithItsText)
 {
     mSamples.samples["Beta Bass"] = {{mRoot.Path() + "/Samples/Gone.wav", "Samples/Gone.wav", {}}};
