@@ -178,6 +178,11 @@ TEST_F(FeaturedPresetListTest, DropsMovesAndRemovalsKeepTheCounts)
     EXPECT_EQ(list.GetCounts().GetTypeCounts().at("Bass"), 0);
     EXPECT_FALSE(list.RemoveEntry(2));
     EXPECT_EQ(EntryNames(list.GetEntries()), (Names{"Gamma Lead", "Alpha Pad"}));
+
+    const std::string nowhere = mRoot.Path() + "/missing/list.xml";
+    EXPECT_FALSE(list.SaveFeaturedList(nowhere));
+    EXPECT_EQ(designer.GetInfoText(), "Can't write featured list " + nowhere);
+    EXPECT_EQ(designer.GetInfoStatus(), kInfoFailure);
 }
 
 TEST(FeaturedPresetListMoves, AnEntryEndsBeforeTheOneAtTheInsertionIndex)
