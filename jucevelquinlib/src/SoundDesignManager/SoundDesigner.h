@@ -18,7 +18,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +110,32 @@ public:
     PackListing ListPack();
     void CheckPackProduct();
     std::string GetExportFolder();
+    // --- Pack exports. The message thread starts them: the pack's listing, the export folder and the
+    // time are taken there and handed to the task. Pack and preset names that are no plain file names
+    // are refused, so that nothing is written outside the export folder.
+    enum ExportKind : int
+    {
+        kExportYaml = 0,
+        kExportInApp = 1,
+        kExportCsv = 2,
+        kExportComments = 3,
+        kExportSpellIssues = 4,
+    };
+    struct ExportJob
+    {
+        PackListing mListing; // the in-app export's is GetPackPresets', the others list every product
+        std::string mFolder;
+        std::time_t mStartTime = 0; // names the in-app export's dated folder
+    };
+    void StartExport(ExportKind kind);
+    ExportJob PrepareExport(ExportKind kind);
+    // Task bodies (worker thread).
+    void ExportToYaml(const ExportJob& job);
+    void ExportToInApp(const ExportJob& job);
+    void ExportToCsv(const ExportJob& job);
+    void ExportComments(const ExportJob& job);
+    void ExportSpellIssues(const ExportJob& job);
+
     bool IsSingleProductPack() const { return mIsSingleProductPack; }
     bool IsPelmiraPack() const { return mIsPelmiraPack; }
     void SetCurrentTab(int tab) { mCurrentTab.store(tab); }
@@ -173,6 +201,18 @@ private:
     std::vector<std::shared_ptr<MessageJob>> mJobs;
     void RunMessageJobs();
     void WakeJobWaiters();
+
+    // --- Pack exports.
+    PackListing ListPackOfEveryProduct();
+    // Refuses (logged, the text shown) a file name that would leave the export folder.
+    bool RefuseExportName(const std::string& fileName, const std::string& errorText);
+    // Opens a text export's file in the folder; false when refused or not opened (the error shown then).
+    bool OpenTextExport(const std::string& folder, const std::string& fileName, std::ofstream& out);
+    // Closes a text export's file and shows how it went: not opened (out is closed), not written, or success.
+    void EndTextExport(std::ofstream& out, const char* success);
+    // The in-app export's code-29 issue for the entry at index; text goes after the entry's path.
+    void RecordExportIssue(const PresetDataId& entry, const std::string& path, const PresetData& preset, int index,
+                           const std::string& text);
 };
 
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager

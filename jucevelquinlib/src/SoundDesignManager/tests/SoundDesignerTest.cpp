@@ -227,21 +227,6 @@ TEST_F(SoundDesignerTest, OneTaskAtATime)
     EXPECT_TRUE(visited);
 }
 
-// Cancels from the worker once a number of presets are done, as a user would between two of them.
-class CancellingDesigner : public SoundDesigner
-{
-public:
-    using SoundDesigner::SoundDesigner;
-    std::size_t mCancelAfter = 0;
-
-protected:
-    void OnPresetDone(std::size_t done) override
-    {
-        if (done == mCancelAfter)
-            CancelTask();
-    }
-};
-
 TEST_F(SoundDesignerTest, SelectionAndValidationStopWhenCancelled)
 {
     Attach({GoodId("Alpha Pad"), GoodId("Beta Pad"), GoodId("Delta Pad"), GoodId("Gamma Pad")});

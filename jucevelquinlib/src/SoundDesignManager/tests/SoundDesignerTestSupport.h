@@ -23,6 +23,21 @@ public:
     std::vector<std::string> mCalls;
 };
 
+// Cancels from the worker once a number of presets are done, as a user would between two of them.
+class CancellingDesigner : public SoundDesigner
+{
+public:
+    using SoundDesigner::SoundDesigner;
+    std::size_t mCancelAfter = 0;
+
+protected:
+    void OnPresetDone(std::size_t done) override
+    {
+        if (done == mCancelAfter)
+            CancelTask();
+    }
+};
+
 class SoundDesignerFixture : public PresetRootFixture
 {
 protected:
@@ -38,15 +53,15 @@ protected:
         return id;
     }
 
-    // Writes the presets, then lets the browser read them.
-    void Attach(const std::vector<PresetDataId>& ids)
+    // Writes the presets, then lets the browser read them; the browser goes to manager, else to mManager.
+    void Attach(const std::vector<PresetDataId>& ids, IPresetManager* manager = nullptr)
     {
         for (const PresetDataId& id : ids)
             mPaths.push_back(WritePreset(id));
         mManager.SetPresetsFolder(Root());
         auto controller = MakeController();
         mBrowser = controller.get();
-        mManager.SetPresetBrowserController(std::move(controller));
+        (manager ? *manager : mManager).SetPresetBrowserController(std::move(controller));
         mBrowser->WaitForUpdateJob();
     }
 
