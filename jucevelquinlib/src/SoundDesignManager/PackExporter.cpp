@@ -325,8 +325,10 @@ void SoundDesigner::ExportToInApp(const ExportJob& job)
         if (!fs::exists(presetFolder / preset.mId.mName))
             fs::copy_file(path, presetFolder / preset.mId.mName);
 
+        // The samples come from the plug-in's state, which belongs to the message thread.
         std::vector<FileToExport> files;
-        mPresetManager.AddPresetSamplesToExport(preset, files);
+        if (!RunOnMessageThread([&] { mPresetManager.AddPresetSamplesToExport(preset, files); }))
+            return;
         for (const FileToExport& file : files)
         {
             const std::string name = file.mSourcePath.filename().string();
@@ -357,7 +359,7 @@ void SoundDesigner::ExportToInApp(const ExportJob& job)
                   archive);
     else
         archived = Export(archive, exported, [this](PresetData& preset, std::vector<FileToExport>& files) {
-            mPresetManager.AddPresetSamplesToExport(preset, files);
+            RunOnMessageThread([&] { mPresetManager.AddPresetSamplesToExport(preset, files); });
         });
     AddProgress(kInAppArchiveShare);
     if (StopIfCancelled("..."))

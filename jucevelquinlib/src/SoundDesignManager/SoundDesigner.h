@@ -163,6 +163,8 @@ public:
     // From a task (worker): runs job on the message thread at the next PollTask and waits for it; what it
     // throws is thrown here. False, job not run, when the task is cancelled first.
     bool RunOnMessageThread(const std::function<void()>& job);
+    // Runs the jobs tasks have handed over (message thread); PollTask does it first.
+    void RunMessageJobs();
 
 protected:
     // After each preset of a selection or validation, on the worker; done: presets handled so far.
@@ -199,7 +201,6 @@ private:
     std::mutex mJobsMutex;
     std::condition_variable mJobsChanged;
     std::vector<std::shared_ptr<MessageJob>> mJobs;
-    void RunMessageJobs();
     void WakeJobWaiters();
 
     // --- Pack exports.

@@ -188,8 +188,10 @@ TEST_F(MessageJobTest, ACancelledOrDestroyedTaskDropsItsWaitingJob)
         else
         {
             mDesigner->CancelTask();
-            ASSERT_TRUE(WaitForEnd(*mDesigner));
-            mDesigner->PollTask();
+            // No job runs meanwhile: the cancelled task takes its own back.
+            for (int i = 0; i < 10000 && mDesigner->GetTaskState() != kTaskEnded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(mDesigner->PollTask());
         }
         EXPECT_EQ(answer.load(), 0) << destroy;
         EXPECT_FALSE(*ran) << destroy;

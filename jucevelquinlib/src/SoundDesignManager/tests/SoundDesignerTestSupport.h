@@ -71,11 +71,15 @@ protected:
         return std::make_unique<Hunspell>((data + "mini.aff").c_str(), (data + "mini.dic").c_str());
     }
 
-    // Waits for the worker to end its task (state 3), at most ten seconds.
-    static bool WaitForEnd(const SoundDesigner& designer)
+    // Waits for the worker to end its task (state 3), at most ten seconds, running the jobs it hands to the
+    // message thread meanwhile as the info bar's poll does.
+    static bool WaitForEnd(SoundDesigner& designer)
     {
         for (int i = 0; i < 10000 && designer.GetTaskState() != kTaskEnded; ++i)
+        {
+            designer.RunMessageJobs();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return designer.GetTaskState() == kTaskEnded;
     }
 
