@@ -204,7 +204,7 @@ private:
     std::vector<std::shared_ptr<MessageJob>> mJobs;
     void RunMessageJobs();
     void WakeJobWaiters();
-    // Batch operations: what a walk over the pack could not rewrite.
+    // --- Batch operations: what a walk over the pack could not rewrite.
     struct BatchRun
     {
         std::size_t mRefused = 0;
