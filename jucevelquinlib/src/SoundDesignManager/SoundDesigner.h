@@ -109,6 +109,36 @@ public:
     // GetPackPresets with each preset's file, for a task.
     PackListing ListPack();
     void CheckPackProduct();
+    // --- Batch operations on the pack's presets. The Start* take the pack's listing and what else the
+    // message thread owns, then run the operation as a task; a running task refuses them. The operations
+    // rewrite each preset on the message thread (RunOnMessageThread), so a cancel or the tool's end stops
+    // them before the next rewrite; what was rewritten stays.
+    struct ParameterFilter
+    {
+        std::string mName;      // as typed
+        std::string mKey;       // the name in the presets' values (GetFilterKey)
+        int mComparison = 0;    // 0 ==, 1 <=, 2 >=, 3 <, 4 >, 5 !=; any other matches nothing
+        float mValue = 0.0f;
+        std::string mCsvFolder; // where key + ".csv" goes
+    };
+    void StartSetAffix(bool prefix, bool add, const std::string& affix);
+    void StartCapitalizeNames();
+    void StartSetParameterOnAll(const std::string& name, const std::string& valueText);
+    void StartSetInstrumentId(const int& productIndex);
+    void StartFilterPresetsByParameter(const std::string& name, const int& comparison, float value);
+    // Task bodies (worker thread).
+    void SetAffix(const PackListing& listing, bool prefix, bool add, const std::string& affix);
+    void CapitalizeNames(const PackListing& listing);
+    void SetParameterOnAll(const PackListing& listing, const std::string& name, const std::string& valueText);
+    void SetInstrumentId(const PackListing& listing, const int& productIndex);
+    // Writes the matches to the CSV file and hands them to the browser's result list on the message thread.
+    void FilterPresetsByParameter(const PackListing& listing, const ParameterFilter& filter);
+    // The name a filter looks up: a pack of the host instrument holds its parameters in slots; slot 1 is
+    // searched.
+    std::string GetFilterKey(const std::string& name) const;
+    // The names of the parameters presets store, of one slot (0: every slot); none without a parameter
+    // wrapper (logged). Message thread.
+    std::vector<std::string> GetPresetParameterNames(std::int32_t slot);
     std::string GetExportFolder();
     // --- Pack exports. The message thread starts them: the pack's listing, the export folder and the
     // time are taken there and handed to the task. Pack and preset names that are no plain file names
@@ -167,7 +197,8 @@ public:
     void RunMessageJobs();
 
 protected:
-    // After each preset of a selection or validation, on the worker; done: presets handled so far.
+    // After each preset of a selection, a validation or a batch operation, on the worker; done: presets
+    // handled so far.
     virtual void OnPresetDone(std::size_t done) {}
 
 private:
@@ -214,6 +245,20 @@ private:
     // The in-app export's code-29 issue for the entry at index; text goes after the entry's path.
     void RecordExportIssue(const PresetDataId& entry, const std::string& path, const PresetData& preset, int index,
                            const std::string& text);
+    // --- Batch operations: what a walk over the pack could not rewrite.
+    struct BatchRun
+    {
+        std::size_t mRefused = 0;
+        std::string mLastError;
+    };
+    // Reads each listed preset and rewrites it when change (given its position) answers true. An unreadable
+    // preset shows "Error when loading preset" and is skipped. stepped: a cancel test before each preset
+    // and 1 / count progress after it. False when a cancel stopped the walk.
+    bool RewriteEach(const PackListing& listing, bool stepped,
+                     const std::function<bool(std::size_t index, PresetData& preset)>& change, BatchRun& run);
+    // The final text, with the refused rewrites when there were any (status 0 then).
+    void FinishBatch(const std::string& text, const BatchRun& run);
+    void StartOnPack(std::function<void(const PackListing&)> body);
 };
 
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager

@@ -106,5 +106,37 @@ TEST_F(TsanSoundDesigner, JobsHandedToThePollingThread)
     }
 }
 
+// The filter hands its rows to the polling thread; the tool goes while the filter reads presets or waits
+// to show its rows, or after a few polls. Nothing waits for the other, nothing races.
+TEST_F(TsanSoundDesigner, FilterDestroyedMidRun)
+{
+    mManager.preferences[SoundDesigner::kExportFolderPreference] = mRoot.Path();
+    for (int round = 0; round < 4; ++round)
+    {
+        auto designer = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), MiniSpeller());
+        ASSERT_TRUE(designer->LoadPack(kPack));
+        designer->StartFilterPresetsByParameter("Gain", 2, 0.0f);
+        for (int polls = 0; polls < round * 3; ++polls)
+        {
+            designer->PollTask();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        designer.reset();
+    }
+    // Polled to its end, the rows are the browser's.
+    SoundDesigner designer(mManager, GetCurrentProductIndex(), MiniSpeller());
+    ASSERT_TRUE(designer.LoadPack(kPack));
+    designer.StartFilterPresetsByParameter("Gain", 2, 0.0f);
+    std::size_t seen = 0;
+    for (int polls = 0; polls < 20000 && !designer.PollTask(); ++polls)
+    {
+        seen += designer.GetInfoText().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(designer.GetInfoText(), "20 presets match. See the result list");
+    EXPECT_EQ(mBrowser->GetModel().mRows.size(), 20u);
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager
