@@ -67,13 +67,7 @@ protected:
         if (!mDesigner->LoadPack(pack))
             return false;
         start(*mDesigner);
-        for (int i = 0; i < 10000; ++i)
-        {
-            if (mDesigner->PollTask())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PollUntilEnded(*mDesigner);
     }
 
     std::string PackFolder(const std::string& pack) const { return ProductFolder() + "/Factory/" + pack; }

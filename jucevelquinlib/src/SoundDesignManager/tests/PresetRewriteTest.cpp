@@ -133,18 +133,6 @@ protected:
         mDesigner = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), nullptr);
     }
 
-    // Polls as the info bar's timer does until the task ends.
-    bool PollUntilEnded()
-    {
-        for (int i = 0; i < 10000; ++i)
-        {
-            if (mDesigner->PollTask())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
     std::unique_ptr<SoundDesigner> mDesigner;
 };
 
@@ -157,7 +145,7 @@ TEST_F(MessageJobTest, AJobRunsOnThePollingThreadAndItsErrorEndsTheTask)
         mDesigner->RunOnMessageThread([] { throw std::runtime_error("The database is locked"); });
         results.push_back(true); // not reached
     });
-    ASSERT_TRUE(PollUntilEnded());
+    ASSERT_TRUE(PollUntilEnded(*mDesigner));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(mDesigner->GetInfoText(), "The database is locked");

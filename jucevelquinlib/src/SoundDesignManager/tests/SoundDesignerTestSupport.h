@@ -71,6 +71,18 @@ protected:
         return std::make_unique<Hunspell>((data + "mini.aff").c_str(), (data + "mini.dic").c_str());
     }
 
+    // Polls as the info bar's timer does until the task has ended and been acknowledged, at most ten seconds.
+    static bool PollUntilEnded(SoundDesigner& designer)
+    {
+        for (int i = 0; i < 10000; ++i)
+        {
+            if (designer.PollTask())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
     // Waits for the worker to end its task (state 3), at most ten seconds, running the jobs it hands to the
     // message thread meanwhile as the info bar's poll does.
     static bool WaitForEnd(SoundDesigner& designer)
