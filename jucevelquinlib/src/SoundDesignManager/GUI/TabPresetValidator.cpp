@@ -351,16 +351,19 @@ void TabPresetValidator::resized()
     const bool wide = GetMainDisplayWidth() / 2 <= getWidth();
     const bool hasErrors = !Groups(mErrorsContent).empty();
     const bool hasWarnings = !Groups(mWarningsContent).empty();
-    for (juce::Component* part : {static_cast<juce::Component*>(&mErrorsFrame), static_cast<juce::Component*>(&mErrorsViewport),
-                                  &mErrorsContent})
-        part->setVisible(hasErrors);
-    for (juce::Component* part : {static_cast<juce::Component*>(&mWarningsFrame),
-                                  static_cast<juce::Component*>(&mWarningsViewport), &mWarningsContent})
-        part->setVisible(hasWarnings);
+    ShowSection(true, hasErrors);
+    ShowSection(false, hasWarnings);
     if (hasErrors)
         LayoutSection(true, !hasWarnings, wide);
     if (hasWarnings)
         LayoutSection(false, !hasErrors, wide);
+}
+
+void TabPresetValidator::ShowSection(bool errors, bool shown)
+{
+    (errors ? mErrorsFrame : mWarningsFrame).setVisible(shown);
+    (errors ? mErrorsViewport : mWarningsViewport).setVisible(shown);
+    (errors ? mErrorsContent : mWarningsContent).setVisible(shown);
 }
 
 void TabPresetValidator::LayoutSection(bool errors, bool otherEmpty, bool wide)

@@ -155,6 +155,7 @@ private:
     static std::vector<GroupPresetToValidate*> Groups(const juce::Component& content);
     void DeleteGroups(juce::Component& content);
     void BuildGroups(juce::Component& content, const PresetGuidelineChecker::IssueLists& lists);
+    void ShowSection(bool errors, bool shown);
     void LayoutSection(bool errors, bool otherEmpty, bool wide);
 
     juce::GroupComponent mWarningsFrame;

@@ -275,6 +275,22 @@ TEST_F(TabPresetValidatorTest, AFixWhileATaskRunsIsRefused)
     EXPECT_EQ(tab.GetErrorGroups().size(), 1u);
 }
 
+// A fix asked for just before the tab goes is dropped with it.
+TEST_F(TabPresetValidatorTest, AClickPendingWhenTheTabGoesDoesNothing)
+{
+    Validate({GoodId("Pad_1")});
+    TestTab& tab = MakeTab();
+    GroupPresetToValidate& group = *tab.GetErrorGroups()[0];
+    group.Fix(group.GetIssues()[0]);
+    group.FixAll();
+    mTab.reset();
+    auto marker = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([marker] { *marker = true; });
+    ASSERT_TRUE(Settle([marker] { return *marker; }));
+    EXPECT_TRUE(fs::exists(mPaths[0]));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Deep Bass is not valid");
+}
+
 // Another tab current: the tab keeps what it shows.
 TEST_F(TabPresetValidatorTest, OnlyTheCurrentTabRebuilds)
 {
