@@ -22,7 +22,8 @@ SDLookAndFeel::SDLookAndFeel()
 void SDLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
                                   bool vertical, int thumbStart, int thumbSize, bool, bool)
 {
-    g.fillAll(juce::Colours::white);
+    g.setColour(juce::Colours::white);
+    g.fillRect(x, y, width, height);
 
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);

@@ -117,7 +117,7 @@ TEST_P(EachFixTest, CorrectsAndSavesOrFailsItsCheck)
         EXPECT_FALSE(fixed);
         EXPECT_EQ(ReadText(oldPath), before);
         EXPECT_EQ(mDesigner->GetInfoText(), "before");
-        EXPECT_TRUE(FindIssue(c.code));
+        EXPECT_TRUE(FindIssue(c.code).has_value());
         return;
     }
     PresetDataId expected = bad;
@@ -139,9 +139,11 @@ TEST_P(EachFixTest, CorrectsAndSavesOrFailsItsCheck)
     if (newPath != oldPath)
     {
         EXPECT_FALSE(fs::exists(oldPath));
-        EXPECT_EQ(fs::exists(fs::path(oldPath).parent_path()), fs::path(oldPath).parent_path() == fs::path(newPath).parent_path());
+        // The preset was the last of its folder: the folder stays only when the preset stayed in it.
+        const fs::path oldFolder = fs::path(oldPath).parent_path();
+        EXPECT_EQ(fs::exists(oldFolder), oldFolder == fs::path(newPath).parent_path());
     }
-    EXPECT_FALSE(FindIssue(c.code));
+    EXPECT_FALSE(FindIssue(c.code).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, EachFixTest, ::testing::ValuesIn(kFixCases),

@@ -86,6 +86,38 @@ TEST(SDLookAndFeelTest, TheScrollBarIsAWhiteThumbInABlackSlot)
     EXPECT_GT(image.getPixelAt(4, 50).getBrightness(), 0.9f); // the thumb
 }
 
+TEST(SDLookAndFeelTest, LooksOfItsParts)
+{
+    SDLookAndFeel look;
+    juce::ScrollBar vertical(true);
+    juce::ScrollBar horizontal(false);
+    juce::TextButton button;
+    button.setSize(60, 20);
+    juce::ToggleButton arrow;
+    arrow.setSize(24, 24);
+    const juce::Image image = PaintImage(240, 140, [&](juce::Graphics& g) {
+        g.fillAll(juce::Colour(0xFF27272Du));
+        look.drawScrollbar(g, vertical, 10, 10, 16, 120, true, 40, 50, false, false);
+        look.drawScrollbar(g, horizontal, 40, 114, 190, 16, false, 60, 80, false, false);
+        const int edges[] = {0, juce::Button::ConnectedOnLeft, juce::Button::ConnectedOnRight};
+        for (int i = 0; i < 3; ++i)
+        {
+            const juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(40 + 64 * i, 10);
+            button.setConnectedEdges(edges[i]);
+            look.drawButtonBackground(g, button, juce::Colour(0xFF47464Du), false, false);
+        }
+        for (const bool on : {false, true})
+        {
+            const juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(on ? 90 : 50, 50);
+            arrow.setToggleState(on, juce::dontSendNotification);
+            look.drawToggleButton(g, arrow, false, false);
+        }
+    });
+    EXPECT_TRUE(Velquin::Testing::MatchesApproved(image, "sound_design_look_and_feel", 12, 10));
+}
+
 // The tool's own instances come and go while the editor's shared colours and fonts stay.
 TEST(SDLookAndFeelTest, AnInstanceOfItsOwnLeavesTheSharedResources)
 {
