@@ -297,7 +297,8 @@ void TabPresetValidator::paint(juce::Graphics& g)
 
 void TabPresetValidator::OnSoundDesignerChanged(const int& currentTab)
 {
-    if (currentTab != kValidationTab)
+    // While a task runs the lists are being refilled: the tab keeps showing the last validation's.
+    if (currentTab != kValidationTab || mDesigner.IsTaskRunning())
         return;
     DeleteGroups(mWarningsContent);
     DeleteGroups(mErrorsContent);

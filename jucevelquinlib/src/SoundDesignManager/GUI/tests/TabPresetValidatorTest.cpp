@@ -264,10 +264,13 @@ TEST_F(TabPresetValidatorTest, AFixWhileATaskRunsIsRefused)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     mDesigner->StartTask([released] { released.wait(); });
+    GroupPresetToValidate* shown = tab.GetErrorGroups()[0];
 
-    Line(*tab.GetErrorGroups()[0], 0)->GetFixButton()->triggerClick();
+    Line(*shown, 0)->GetFixButton()->triggerClick();
     ASSERT_TRUE(Settle([&] { return mDesigner->GetInfoText() == SoundDesigner::kTaskRunningText; }));
     EXPECT_TRUE(fs::exists(mPaths[0]));
+    // The lists are the task's meanwhile: the tab keeps what it showed.
+    EXPECT_EQ(tab.GetErrorGroups(), std::vector<GroupPresetToValidate*>{shown});
 
     release.set_value();
     ASSERT_TRUE(WaitForEnd(*mDesigner));
