@@ -4,9 +4,8 @@
 // folds with its arrow; the groups of the codes below 10 fix one issue ("Fix") or all of them ("Fix All"),
 // and a double-click on an issue loads its preset. The groups are built again from the sound designer's
 // lists each time it tells the tab something changed while the tab is current and no task refills the
-// lists; what a click starts runs
-// from a message of its own, so that the rebuild it causes never deletes the component still handling the
-// click.
+// lists. What a click starts runs from a message of its own, so that the rebuild it causes never deletes
+// the component still handling the click.
 // Thread: message.
 #include "jucevelquinlib/src/SoundDesignManager/GUI/SDLookAndFeel.h"
 #include "jucevelquinlib/src/SoundDesignManager/ObserverSoundDesigner.h"
