@@ -41,6 +41,11 @@ struct FixCase
     std::function<void(PresetDataId&)> fixed; // applied to the bad identity; none: the check fails
 };
 
+void PrintTo(const FixCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 std::function<void(PresetDataId&)> Name(const char* name)
 {
     return [name](PresetDataId& id) { id.mName = name; };
