@@ -63,8 +63,16 @@ ALookAndFeel::ALookAndFeel()
     mCloseDown.setColour(mCloseNormal.getColour().darker(0.6f));
 }
 
+ALookAndFeel::ALookAndFeel(OwnInstance)
+    : ALookAndFeel()
+{
+    mShared = false;
+}
+
 ALookAndFeel::~ALookAndFeel()
 {
+    if (!mShared)
+        return;
     AColour::Destroy();
     AFont::Destroy();
 }

@@ -90,9 +90,18 @@ public:
     juce::Button* createDocumentWindowButton(int type) override;
     void drawTooltip(juce::Graphics&, const juce::String&, int, int) override;
 
+protected:
+    // A window's own instance, not the editor's shared one: the shared colours and fonts stay when it goes.
+    struct OwnInstance
+    {
+    };
+    explicit ALookAndFeel(OwnInstance);
+
 private:
     ALookAndFeel();
 
+    // Only the shared instance releases the shared colours and fonts.
+    bool mShared = true;
     bool mJuceToggleDrawing = true;
     std::map<std::string, float> mMetrics;
     juce::Font mPopupMenuFont;

@@ -123,7 +123,7 @@ std::vector<std::string> SplitAtBlanks(const std::string& text)
 // A word that begins in lower case where a capital belongs.
 bool OffendsCapitals(const std::string& word)
 {
-    return !word.empty() && !Contains(LowerCaseWords(), word) && !IsLeadingCharacter(word[0]) && IsLower(word[0]);
+    return !word.empty() && !IsLowerCaseWord(word) && !IsLeadingCharacter(word[0]) && IsLower(word[0]);
 }
 
 // Name words that keep a lower-case start: "wAH", "d'Or", "'80", "(Dark)", "(2)".
@@ -200,6 +200,11 @@ void CheckComment(PresetGuidelineChecker& warnings, PresetData& preset, int pres
 }
 
 } // namespace
+
+bool IsLowerCaseWord(const std::string& word)
+{
+    return Contains(LowerCaseWords(), word);
+}
 
 PresetGuidelineChecker::PresetGuidelineChecker(std::string presetsRoot)
     : mPresetsRoot(std::move(presetsRoot))

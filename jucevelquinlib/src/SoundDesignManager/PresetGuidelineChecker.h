@@ -119,6 +119,9 @@ void CheckPresetMetadata(PresetGuidelineChecker& errors, PresetGuidelineChecker&
 // Appends the words the speller rejects, with its suggestions, to report; true when any was rejected.
 bool CheckSpelling(std::istream& words, Hunspell& speller, std::string& report);
 
+// Words that preset and pack names may keep in lower case ("and", "of", "the"...).
+bool IsLowerCaseWord(const std::string& word);
+
 // The preset's string value of the key, cut before its first NUL; empty when it has none.
 std::string GetPresetStringValue(const PresetData& preset, const std::string& key);
 

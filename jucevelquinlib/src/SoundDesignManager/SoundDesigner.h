@@ -93,6 +93,18 @@ public:
     // Shows the running-task refusal and answers true while a task runs or awaits acknowledgement; fixes
     // and other direct changes of presets or issue lists ask it first.
     bool RefuseWhileTaskRuns();
+    // --- Fixes of guideline issues (message thread; refused while a task runs).
+    // A component that goes stops hearing the designer.
+    void RemoveObserver(ObserverSoundDesigner* observer);
+    // Corrects the issue's preset by its code and saves it; false, nothing saved, when the issue has no name
+    // or pack, the correction fails its check, or a task runs. The issue's first path becomes the new file.
+    bool FixIssue(GuidelineIssue& issue, bool notify);
+    // Rewrites the issue's preset in place of the file the validation read, then brings the issue lists and
+    // the browser up to date. A failed save changes neither the old preset nor the lists. notify: shows
+    // "Fixed <name>" or "Error when trying to fix <name>" and tells the observers.
+    bool SaveFixedPreset(const GuidelineIssue& issue, bool notify);
+    // Fixes each issue, then shows "Fixed <count> Presets" and tells the observers once; false when refused.
+    bool FixAll(std::vector<GuidelineIssue> issues);
 
     // --- Results (any thread; copies taken under the lock).
     PresetGuidelineChecker::IssueLists GetErrors() const;

@@ -22,41 +22,6 @@ protected:
         mDesigner = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), nullptr);
     }
 
-    PresetData Read(const std::string& path)
-    {
-        PresetData preset;
-        EXPECT_TRUE(PresetData::ReadPresetFile(path, preset, false, false)) << path;
-        return preset;
-    }
-    Names Rows()
-    {
-        Database db(DbPath(), kSQLiteLibraryName, false);
-        return Column(db, "SELECT name FROM Preset_Id ORDER BY name", {});
-    }
-    std::string Key(const std::string& name)
-    {
-        Database db(DbPath(), kSQLiteLibraryName, false);
-        const Names keys = Column(db, "SELECT key_id FROM Preset_Id WHERE name = ?", {name});
-        return keys.empty() ? std::string() : keys.front();
-    }
-    // A playlist entry pointing at the preset's row.
-    void PutInPlaylist(const std::string& name)
-    {
-        Database db(DbPath(), kSQLiteLibraryName, false);
-        db.execute("INSERT INTO Playlists (key_id, name, instrument_id) VALUES (77, 'Live', ?)",
-                   {std::int64_t{GetCurrentProductIndex()}});
-        db.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 77, 0)",
-                   {std::int64_t{std::stoll(Key(name))}});
-    }
-    Names PlaylistEntries()
-    {
-        Database db(DbPath(), kSQLiteLibraryName, false);
-        return Column(db,
-                      "SELECT i.name FROM Preset_Playlists pp, Preset_Id i WHERE pp.preset_key = i.key_id "
-                      "AND pp.playlist_key = 77",
-                      {});
-    }
-
     std::unique_ptr<SoundDesigner> mDesigner;
     std::string mError;
 };

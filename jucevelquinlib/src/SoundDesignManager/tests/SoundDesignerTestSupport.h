@@ -9,10 +9,13 @@
 #include <hunspell.hxx>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace Velquin::JuceVelquinLib::SoundDesignManager::Testing {
 
+using JuceVelquinLib::Testing::Column;
+using JuceVelquinLib::Testing::Names;
 using JuceVelquinLib::Testing::PresetRootFixture;
 
 class RecordingObserver : public ObserverSoundDesigner
@@ -95,10 +98,83 @@ protected:
         return designer.GetTaskState() == kTaskEnded;
     }
 
+    static PresetData Read(const std::string& path)
+    {
+        PresetData preset;
+        EXPECT_TRUE(PresetData::ReadPresetFile(path, preset, false, false)) << path;
+        return preset;
+    }
+    // Reading back what the designer wrote: a preset file, the database's rows and a playlist's entries.
+    Names Rows()
+    {
+        Database db(DbPath(), kSQLiteLibraryName, false);
+        return Column(db, "SELECT name FROM Preset_Id ORDER BY name", {});
+    }
+    std::string Key(const std::string& name)
+    {
+        Database db(DbPath(), kSQLiteLibraryName, false);
+        const Names keys = Column(db, "SELECT key_id FROM Preset_Id WHERE name = ?", {name});
+        return keys.empty() ? std::string() : keys.front();
+    }
+    // A playlist entry pointing at the preset's row.
+    void PutInPlaylist(const std::string& name)
+    {
+        Database db(DbPath(), kSQLiteLibraryName, false);
+        db.execute("INSERT INTO Playlists (key_id, name, instrument_id) VALUES (77, 'Live', ?)",
+                   {std::int64_t{GetCurrentProductIndex()}});
+        db.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 77, 0)",
+                   {std::int64_t{std::stoll(Key(name))}});
+    }
+    Names PlaylistEntries()
+    {
+        Database db(DbPath(), kSQLiteLibraryName, false);
+        return Column(db,
+                      "SELECT i.name FROM Preset_Playlists pp, Preset_Id i WHERE pp.preset_key = i.key_id "
+                      "AND pp.playlist_key = 77",
+                      {});
+    }
+
     // A preset manager with a preference store.
     JuceVelquinLib::Testing::PlaylistManager mManager;
     PresetBrowserController* mBrowser = nullptr;
     std::vector<std::string> mPaths;
+};
+
+// A pack validated by a designer of its own, the task's end acknowledged as the info bar does.
+class ValidatedPackFixture : public SoundDesignerFixture
+{
+protected:
+    // Writes the presets (user presets in "User"), lets the browser read them and validates the pack.
+    void Validate(const std::vector<PresetDataId>& ids, const std::string& pack = kPack)
+    {
+        for (const PresetDataId& id : ids)
+            mPaths.push_back(WritePreset(id, id.mIsFactory ? "Factory" : "User"));
+        Attach({});
+        mDesigner = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), nullptr);
+        ASSERT_TRUE(mDesigner->LoadPack(pack)) << pack;
+        mDesigner->StartValidation();
+        ASSERT_TRUE(WaitForEnd(*mDesigner));
+        mDesigner->PollTask();
+    }
+
+    // The first issue of the code for the preset (-1: any), from either list.
+    std::optional<GuidelineIssue> FindIssue(int code, int presetIndex = -1) const
+    {
+        for (const auto& lists : {mDesigner->GetErrors(), mDesigner->GetWarnings()})
+            if (const auto found = lists.find(code); found != lists.end())
+                for (const GuidelineIssue& issue : found->second)
+                    if (presetIndex < 0 || issue.mPresetIndex == presetIndex)
+                        return issue;
+        return std::nullopt;
+    }
+    GuidelineIssue Issue(int code, int presetIndex = -1) const
+    {
+        const std::optional<GuidelineIssue> issue = FindIssue(code, presetIndex);
+        EXPECT_TRUE(issue) << "no issue " << code << " for preset " << presetIndex;
+        return issue.value_or(GuidelineIssue());
+    }
+
+    std::unique_ptr<SoundDesigner> mDesigner;
 };
 
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager::Testing
