@@ -124,6 +124,12 @@ bool SoundDesigner::FixIssue(GuidelineIssue& issue, bool notify)
     PresetDataId& id = issue.mPreset.mId;
     if (id.mName.empty() || id.mPack.empty())
         return false;
+    // What the validation could not read holds no values: saving it would replace the file with nothing.
+    if (issue.mCode == kUnreadablePreset)
+    {
+        SetInfo(kInfoFailure, "Error when trying to fix " + id.mName);
+        return false;
+    }
 
     bool passes = true;
     switch (issue.mCode)

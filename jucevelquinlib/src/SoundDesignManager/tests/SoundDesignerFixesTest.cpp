@@ -208,6 +208,23 @@ TEST_F(SoundDesignerFixesTest, AFixThatCannotSaveLeavesThePreset)
     EXPECT_EQ(Issue(kPackUnderscore).mSecondFilePath, mPaths[0]);
 }
 
+// An unreadable preset has no values to save: its file stays as it is.
+TEST_F(SoundDesignerFixesTest, AnUnreadablePresetIsNotFixed)
+{
+    Attach({GoodId("Warm Pad")});
+    std::ofstream(mPaths[0], std::ios::trunc) << "not a preset";
+    mDesigner = std::make_unique<SoundDesigner>(mManager, GetCurrentProductIndex(), nullptr);
+    ASSERT_TRUE(mDesigner->LoadPack(kPack));
+    mDesigner->StartValidation();
+    ASSERT_TRUE(WaitForEnd(*mDesigner));
+    mDesigner->PollTask();
+
+    GuidelineIssue issue = Issue(kUnreadablePreset);
+    EXPECT_FALSE(mDesigner->FixIssue(issue, true));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Error when trying to fix Warm Pad");
+    EXPECT_EQ(ReadText(mPaths[0]), "not a preset");
+}
+
 // A corrected name that another preset holds: refused, both presets stay.
 TEST_F(SoundDesignerFixesTest, ARenameOntoAnotherPresetIsRefused)
 {
