@@ -222,7 +222,7 @@ TEST_F(HighlightTest, EditModeShowsTheButtonOfATiplessContainerUnderThePointer)
     EXPECT_FALSE(A()->GetEditButton()->isVisible());
 }
 
-// With the shipped fonts: the pencil's glyph comes from them.
+// With the shipped fonts: the edit button's glyph comes from them.
 class HighlightEditButtonTest : public HighlightTest
 {
 protected:
@@ -237,7 +237,7 @@ protected:
         Lib::AFont::Destroy();
     }
     // Pixels of the button's area that differ between the button shown and hidden.
-    int PencilPixels(HighlightContainer& container)
+    int GlyphPixels(HighlightContainer& container)
     {
         const auto paint = [&] {
             juce::Image image(juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
@@ -261,9 +261,9 @@ protected:
     ShippedFontsFolder mFonts;
 };
 
-// The pencil is drawn where it stands, and a press anywhere on it reaches it: it has neither image nor
-// background for a hit test by alpha to find.
-TEST_F(HighlightEditButtonTest, ThePencilShowsAndTakesThePress)
+// The edit button's glyph is drawn where it stands, and a press anywhere on the button reaches it: it has
+// neither image nor background for a hit test by alpha to find.
+TEST_F(HighlightEditButtonTest, TheEditButtonShowsAndTakesThePress)
 {
     Set(kOn, 1.0f);
     Set(kEdit, 1.0f);
@@ -274,7 +274,7 @@ TEST_F(HighlightEditButtonTest, ThePencilShowsAndTakesThePress)
         container->SetMouseOver(true);
         Lib::Button* edit = container->GetEditButton();
         ASSERT_TRUE(edit->isVisible());
-        EXPECT_GT(PencilPixels(*container), 40);
+        EXPECT_GT(GlyphPixels(*container), 40);
         for (const juce::Point<int> at : {juce::Point<int>(18, 23), juce::Point<int>(7, 7), juce::Point<int>(29, 39)})
             EXPECT_EQ(container->getComponentAt(at), edit) << at.toString();
         EXPECT_NE(container->getComponentAt(juce::Point<int>(31, 23)), edit);
