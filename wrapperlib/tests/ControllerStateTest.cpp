@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -87,6 +88,78 @@ TEST_F(ControllerState, AFreshInstancesStateKeepsVersionedValues)
     ASSERT_EQ(target.setState(&stream), Steinberg::kResultOk);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_NEAR(target.GetParamFloat(static_cast<std::uint32_t>(IdOf(target, "Depth"))), 0.2f, 1e-6f);
+}
+
+// Presets and states written before the knobs had tips hold no regions: every knob then has none, whatever
+// the preset before had, and nothing of it is an error.
+TEST_F(ControllerState, OlderPresetsAndStatesWithoutTipsLoadWithNone)
+{
+    const std::vector<std::string> tips = {"Rate Tip", "Depth Tip", "Mix Tip", "Macro1 Tip", "Macro2 Tip"};
+    TestController& controller = CreateInitialized();
+    ASSERT_TRUE(FlushMessageThread());
+    const auto region = [&](const std::string& name) {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        controller.GetParamValueRaw(static_cast<std::uint32_t>(IdOf(controller, name)), size, data);
+        std::vector<float> bounds;
+        if (size == 2 * sizeof(float))
+        {
+            bounds.resize(2);
+            std::memcpy(bounds.data(), data, size);
+        }
+        return bounds;
+    };
+    const auto giveTips = [&] {
+        const float bounds[2] = {0.2f, 0.6f};
+        for (const std::string& name : tips)
+            ASSERT_TRUE(controller.SetParamValue(kOriginEdit, static_cast<std::uint32_t>(IdOf(controller, name)),
+                                                 ParamValue(bounds, sizeof(bounds))))
+                << name;
+        ASSERT_TRUE(FlushMessageThread());
+        ASSERT_EQ(region("Depth Tip"), (std::vector<float>{0.2f, 0.6f}));
+    };
+
+    // What this version writes of a preset with tips, less the regions, is what an older one wrote.
+    giveTips();
+    TestStream written;
+    ASSERT_EQ(controller.getState(&written), Steinberg::kResultOk);
+    JuceVelquinLib::PresetData older;
+    TestStream reading(written.Bytes());
+    ReadStateFromStream(older, &reading);
+    for (const std::string& name : tips)
+        ASSERT_EQ(older.mStringValues.erase(name), 1u) << name;
+    older.mId.mPack = "Stereo";
+    older.mId.mName = "Older";
+    const std::string file = mEnv.Path("Older");
+    ASSERT_TRUE(JuceVelquinLib::PresetData::WritePresetFile(file, older));
+    PrepareHostState(older, false, {});
+    TestStream state;
+    ASSERT_TRUE(WriteStateToStream(&state, older));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> loads = {
+        {"state",
+         [&] {
+             TestStream stream(state.Bytes());
+             EXPECT_EQ(controller.setState(&stream), Steinberg::kResultOk);
+         }},
+        {"preset file",
+         [&] {
+             JuceVelquinLib::PresetData read;
+             ASSERT_TRUE(JuceVelquinLib::PresetData::ReadPresetFile(file, read, false, true));
+             EXPECT_TRUE(controller.GetPresetManager()->Load(read, 0));
+         }},
+    };
+    for (const auto& [what, load] : loads)
+    {
+        SCOPED_TRACE(what);
+        giveTips();
+        CaptureLog("state notice\ngui error\nbrowser error\ndatabase error\n");
+        load();
+        ASSERT_TRUE(FlushMessageThread());
+        for (const std::string& name : tips)
+            EXPECT_EQ(region(name), (std::vector<float>{-1.0f, -1.0f})) << name;
+        EXPECT_EQ(CountLog(LogCapture::LevelField(CLog::kError)), 0u) << AllLog();
+    }
 }
 
 TEST_F(ControllerState, AStateIsAppliedBeforeSetStateReturnsEvenWhileTheMessageThreadIsBusy)

@@ -14,6 +14,8 @@
 #include "jucevelquinlib/src/widgets/Highlightable.h"
 #include "jucevelquinlib/src/widgets/HighlightOverlay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Velquin::JuceVelquinLib {
@@ -75,6 +77,8 @@ HighlightContainer::HighlightContainer(const std::string& name, const std::strin
     mEditButton->SetText(kEditGlyph);
     mEditButton->SetFont(ALookAndFeel::Instance().GetBrandFont());
     mEditButton->SetTextColourInactive(mHighlightColour.withAlpha(mHighlightColour.getFloatAlpha() * 0.5f));
+    // It has neither image nor background for a hit test by alpha to find: its whole area takes the press.
+    mEditButton->SetAttribute("alpha-hit-test", false);
     addChildComponent(mEditButton);
     AddOwnedChild(mEditButton);
 }
@@ -508,11 +512,15 @@ void HighlightContainer::SetEditButtonBounds(int x, int y, int w, int h)
     h = h == -1 ? 34 : h;
     mEditButton->setBounds(x, y, w, h);
     mEditButton->SetFont(mEditButton->GetFont().withPointHeight(1.2f * static_cast<float>(h)));
-    // The glyph's box is twice the button, centred on it: a large glyph is not cut.
-    mEditButton->SetTextBoxPixels(0, -(w / 2));
-    mEditButton->SetTextBoxPixels(1, -(h / 2));
-    mEditButton->SetTextBoxPixels(2, 2 * w);
-    mEditButton->SetTextBoxPixels(3, 2 * h);
+    // The glyph's box is twice the button, centred on it, and never smaller than the glyph: a glyph wider
+    // than its box is left out of the drawing altogether.
+    const juce::Font font = mEditButton->GetEffectiveFont();
+    const int boxW = std::max(2 * w, static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(kEditGlyph)))));
+    const int boxH = std::max(2 * h, static_cast<int>(std::ceil(font.getHeight())));
+    mEditButton->SetTextBoxPixels(0, -((boxW - w) / 2));
+    mEditButton->SetTextBoxPixels(1, -((boxH - h) / 2));
+    mEditButton->SetTextBoxPixels(2, boxW);
+    mEditButton->SetTextBoxPixels(3, boxH);
     SetChildRelativeBounds(mEditButton, x, y, w, h);
 }
 

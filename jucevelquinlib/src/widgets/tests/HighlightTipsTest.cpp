@@ -3,6 +3,9 @@
 #include "WidgetTestSupport.h"
 #include "platform/tests/MessageLoop.h"
 
+#include "jucevelquinlib/src/AFont.h"
+#include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
+
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
@@ -217,6 +220,65 @@ TEST_F(HighlightTest, EditModeShowsTheButtonOfATiplessContainerUnderThePointer)
     EXPECT_TRUE(A()->GetEditButton()->isVisible());
     A()->SetMouseOver(false);
     EXPECT_FALSE(A()->GetEditButton()->isVisible());
+}
+
+// With the shipped fonts: the edit button's glyph comes from them.
+class HighlightEditButtonTest : public HighlightTest
+{
+protected:
+    void SetUp() override
+    {
+        Lib::AFont::Destroy();
+        HighlightTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HighlightTest::TearDown();
+        Lib::AFont::Destroy();
+    }
+    // Pixels of the button's area that differ between the button shown and hidden.
+    int GlyphPixels(HighlightContainer& container)
+    {
+        const auto paint = [&] {
+            juce::Image image(juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
+            juce::Graphics g(image);
+            mRoot->paintEntireComponent(g, false);
+            return image;
+        };
+        Lib::Button* edit = container.GetEditButton();
+        const juce::Rectangle<int> area = mRoot->getLocalArea(edit, edit->getLocalBounds());
+        const juce::Image shown = paint();
+        edit->setVisible(false);
+        const juce::Image hidden = paint();
+        edit->setVisible(true);
+        int differ = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                differ += shown.getPixelAt(x, y) != hidden.getPixelAt(x, y) ? 1 : 0;
+        return differ;
+    }
+
+    ShippedFontsFolder mFonts;
+};
+
+// The edit button's glyph is drawn where it stands, and a press anywhere on the button reaches it: it has
+// neither image nor background for a hit test by alpha to find.
+TEST_F(HighlightEditButtonTest, TheEditButtonShowsAndTakesThePress)
+{
+    Set(kOn, 1.0f);
+    Set(kEdit, 1.0f);
+    ASSERT_TRUE(BuildTips()) << Error();
+    for (HighlightContainer* container : {A(), B()})
+    {
+        SCOPED_TRACE(container->getName());
+        container->SetMouseOver(true);
+        Lib::Button* edit = container->GetEditButton();
+        ASSERT_TRUE(edit->isVisible());
+        EXPECT_GT(GlyphPixels(*container), 40);
+        for (const juce::Point<int> at : {juce::Point<int>(18, 23), juce::Point<int>(7, 7), juce::Point<int>(29, 39)})
+            EXPECT_EQ(container->getComponentAt(at), edit) << at.toString();
+        EXPECT_NE(container->getComponentAt(juce::Point<int>(31, 23)), edit);
+    }
 }
 
 TEST_F(HighlightTest, EditButtonSetsTheFullRangeThenRemovesItInOneGestureEach)
