@@ -1,5 +1,5 @@
 // The preset manager's loading: a preset into the parameters and as the current preset, merging a
-// multi preset into a slot, the single/multi conversions, part loads and part copies.
+// multi preset into a slot, the single/multi conversions, part loads, part copies and child copies.
 #include "PresetManagerTestSupport.h"
 #include "UndoTestSupport.h"
 
@@ -295,6 +295,91 @@ TEST_F(PartLoadTest, CopyPartValuesCopiesTheLiveValuesOfOnePartOntoAnother)
     EXPECT_TRUE(manager.CopyPartValues(0, 1));
     EXPECT_FLOAT_EQ(0.1f, manager.Wrapper().Value("PROG2_Cutoff"));
     EXPECT_EQ(std::vector<std::string>({"loading 0", "loaded 0"}), manager.hooks);
+}
+
+// Three voices of a product whose presets keep one child per voice ("Voice<n>_"), and a value of none.
+class ChildCopyTest : public PresetManagerLoadingTest
+{
+protected:
+    ChildCopyTest()
+    {
+        manager.Current().mId = MakeId("Pack", "Voices", 13);
+        manager.Wrapper().params = {{"Voice1_Cutoff", 0, 0, 0.1f}, {"Voice1_Reso", 0, 0, 0.2f},
+                                    {"Voice2_Cutoff", 1, 0, 0.3f}, {"Voice2_Reso", 1, 0, 0.4f},
+                                    {"Voice3_Cutoff", 2, 0, 0.5f}, {"Voice3_Reso", 2, 0, 0.6f},
+                                    {"Global", -1, 0, 0.9f}};
+    }
+    Values Live()
+    {
+        Values values;
+        for (const FakeParamWrapper::Param& p : manager.Wrapper().params)
+            values[p.name] = p.value;
+        return values;
+    }
+};
+
+TEST_F(ChildCopyTest, AChildsValuesLandInTheOtherChildAsOneLoad)
+{
+    ASSERT_TRUE(manager.CopyChildToChild(0, 2));
+    EXPECT_EQ(Live(), (Values{{"Voice1_Cutoff", 0.1f}, {"Voice1_Reso", 0.2f}, {"Voice2_Cutoff", 0.3f},
+                              {"Voice2_Reso", 0.4f}, {"Voice3_Cutoff", 0.1f}, {"Voice3_Reso", 0.2f},
+                              {"Global", 0.9f}}));
+    // One loading bracket: the plug-in's manager records it as one undo step.
+    EXPECT_EQ(manager.hooks, (Heard{"loading 0", "loaded 0"}));
+    EXPECT_EQ(manager.Wrapper().mode, "part");
+
+    // The other way round, from a later child onto an earlier one.
+    manager.Wrapper().params[4].value = 0.7f;
+    ASSERT_TRUE(manager.CopyChildToChild(2, 1));
+    EXPECT_FLOAT_EQ(manager.Wrapper().Value("Voice2_Cutoff"), 0.7f);
+    EXPECT_FLOAT_EQ(manager.Wrapper().Value("Voice3_Cutoff"), 0.7f);
+    EXPECT_FLOAT_EQ(manager.Wrapper().Value("Voice1_Cutoff"), 0.1f);
+}
+
+TEST_F(ChildCopyTest, BadChildrenAreRefusedAndLoggedWithNothingWritten)
+{
+    struct Case
+    {
+        std::int32_t source;
+        std::int32_t destination;
+        std::int32_t product;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 13, "Cannot copy child 1 onto child 1: no such pair of children in slot 0"},
+        {-1, 0, 13, "Cannot copy child -1 onto child 0: no such pair of children in slot 0"},
+        {0, -1, 13, "Cannot copy child 0 onto child -1: no such pair of children in slot 0"},
+        {0, 3, 13, "Cannot copy child 0 onto child 3: no such pair of children in slot 0"},
+        {7, 0, 13, "Cannot copy child 7 onto child 0: no such pair of children in slot 0"},
+        // This plug-in's presets have no children: the copy would only reset child 1 to its defaults.
+        {0, 1, 54, "Cannot copy child 0 onto child 1: the presets of product 54 have no children"},
+    };
+    const Values before = Live();
+    for (const Case& c : cases)
+    {
+        manager.Current().mId.mInstrument = c.product;
+        Velquin::Testing::LogCapture log("preset debug\n");
+        EXPECT_FALSE(manager.CopyChildToChild(c.source, c.destination)) << c.logged;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        EXPECT_EQ(Live(), before) << c.logged;
+        EXPECT_TRUE(manager.hooks.empty()) << c.logged;
+    }
+}
+
+TEST_F(ChildCopyTest, WithoutAWrapperTheCopyThrows)
+{
+    manager.DropWrapper();
+    try
+    {
+        manager.CopyChildToChild(0, 1);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velquin::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("You need to define a mPresetParamWrapper to use this function "),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(manager.hooks.empty());
 }
 
 } // namespace

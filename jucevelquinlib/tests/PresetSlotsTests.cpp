@@ -498,6 +498,17 @@ TEST(PresetParamWrapper, CopyPartValuesInEverySlot)
         EXPECT_FLOAT_EQ(wrapper.params[2].value, 0.5f) << slot;
     }
 
+    // A product whose presets have no parts refuses the copy, rather than resetting part b to its defaults.
+    {
+        FakeManager manager;
+        manager.Current().mId.mInstrument = 54;
+        FakeWrapper wrapper(&manager);
+        wrapper.params = {{"Cutoff", 0, 0.3f, 0}, {"Cutoff2", 1, 0.9f, 0}};
+        EXPECT_FALSE(wrapper.CopyPartValues(0, 1, 0));
+        EXPECT_TRUE(wrapper.calls.empty());
+        EXPECT_FLOAT_EQ(wrapper.params[1].value, 0.9f);
+    }
+
     // Copying a part onto itself applies its current values unchanged.
     FakeManager manager;
     manager.Current().mId.mInstrument = 4;

@@ -171,6 +171,11 @@ public:
 
     // --- Parts, files, import and export.
     virtual bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart);
+    // Copies the live settings of child `source` of the current slot onto child `destination`, as one load
+    // (one undo step in the plug-in). Equal or negative indices, an index no parameter belongs to and a
+    // product whose presets have no children are refused, logged, with nothing written.
+    // Throws CException while no wrapper is set.
+    virtual bool CopyChildToChild(std::int32_t source, std::int32_t destination);
     // Saves the preset with the sound design mode's factory flag (sound designers save factory presets).
     bool SavePresetFileAndUpdatePresetList(const PresetData& preset, std::int32_t slot, bool keepVersions,
                                            bool reselect);

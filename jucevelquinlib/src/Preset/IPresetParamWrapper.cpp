@@ -77,16 +77,23 @@ bool IPresetParamWrapper::CopyPartValues(std::int32_t sourcePart, std::int32_t d
         preset.mNestedChildren.resize(2);
         preset.ConvertPelmiraSlotToPluginSingle(slot);
     }
-    const PresetData& current = mPresetManager->GetCurrentPreset();
+    preset.mId = GetPartCopyIdentity();
+    // A refused conversion (a product whose presets have no parts) would apply nothing of part a and
+    // reset part b to its defaults; a part copied onto itself keeps its values either way.
+    if (!preset.ConvertPresetChildXToChildY(sourcePart, destinationPart) && sourcePart != destinationPart)
+        return false;
+    preset.ConvertPresetToPelmiraSlot(slot, 2);
+    return ApplyPresetData(GetSlotIdsOfKind(destinationPart, slot), preset, slot);
+}
+
+PresetDataId IPresetParamWrapper::GetPartCopyIdentity()
+{
+    const PresetData current = mPresetManager->GetCurrentPreset();
     const std::int32_t currentSlot = mPresetManager->GetCurrentSlot();
     if (current.mId.mInstrument == kHostInstrumentProduct && currentSlot >= 1 &&
         current.mChildren.size() >= static_cast<std::size_t>(currentSlot))
-        preset.mId = current.mChildren[static_cast<std::size_t>(currentSlot) - 1];
-    else
-        preset.mId = current.mId;
-    preset.ConvertPresetChildXToChildY(sourcePart, destinationPart);
-    preset.ConvertPresetToPelmiraSlot(slot, 2);
-    return ApplyPresetData(GetSlotIdsOfKind(destinationPart, slot), preset, slot);
+        return current.mChildren[static_cast<std::size_t>(currentSlot) - 1];
+    return current.mId;
 }
 
 void IPresetParamWrapper::StampProductVersion(PresetData& preset)

@@ -55,7 +55,11 @@ public:
     // Applies the preset's values to the parameters, converting values of older versions first unless the
     // slot's identity has no name or no pack. Every value is tried; false when one was refused.
     bool ApplyPresetData(const std::vector<std::uint32_t>& ids, PresetData& preset, std::uint32_t slot);
-    // Copies the current values of part a of the slot onto part b.
+    // The identity a part copy gives its values: the edited slot's child in a host-instrument preset, else
+    // the current preset's.
+    PresetDataId GetPartCopyIdentity();
+    // Copies the current values of part a of the slot onto part b; false, with nothing written, when the
+    // identity's product has no parts.
     bool CopyPartValues(std::int32_t sourcePart, std::int32_t destinationPart, std::uint32_t slot);
     void StampProductVersion(PresetData& preset);
 

@@ -269,4 +269,29 @@ bool IPresetManager::CopyPartValues(std::int32_t sourcePart, std::int32_t target
     return copied;
 }
 
+bool IPresetManager::CopyChildToChild(std::int32_t source, std::int32_t destination)
+{
+    RequirePresetParamWrapper();
+    const auto slot = static_cast<std::uint32_t>(mCurrentSlot.load());
+    mPresetParamWrapper->SelectParametersForPartLoad();
+    const auto hasParameters = [&](std::int32_t child) {
+        return child >= 0 && !mPresetParamWrapper->GetSlotIdsOfKind(child, slot).empty();
+    };
+    if (source == destination || !hasParameters(source) || !hasParameters(destination))
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot copy child ", source, " onto child ", destination,
+             ": no such pair of children in slot ", slot);
+        return false;
+    }
+    // Checked before the load begins: a refused copy leaves no step in the history.
+    const PresetDataId identity = mPresetParamWrapper->GetPartCopyIdentity();
+    if (GetProductPartPrefix(0, identity.mInstrument).mPrefix.empty())
+    {
+        VLOG(LogChannel::kPreset, CLog::kError, "Cannot copy child ", source, " onto child ", destination,
+             ": the presets of product ", identity.mInstrument, " have no children");
+        return false;
+    }
+    return CopyPartValues(source, destination);
+}
+
 } // namespace Velquin::JuceVelquinLib

@@ -202,7 +202,7 @@ void GroupVoiceManager::Assign(std::int32_t voice, Combobox* combobox, std::int3
         if (mPresets == nullptr)
             VLOG(LogChannel::kGui, CLog::kError, "GroupVoiceManager : no preset manager to copy group ", edited);
         else
-            mPresets->CopyPartValues(edited, group);
+            mPresets->CopyChildToChild(edited, group);
     }
     else
         VLOG(LogChannel::kGui, CLog::kNotice, "Assign Voice ", voice, " to group ", group);

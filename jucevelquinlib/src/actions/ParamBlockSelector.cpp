@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/actions/ActionXml.h"
+#include "jucevelquinlib/src/widgets/BasicMultiPointEnvelopEditor.h"
 
 #include <algorithm>
 #include <functional>
@@ -193,6 +194,13 @@ void ParamBlockSelector::UpdateViewFromModel(std::int32_t paramId)
 
 void ParamBlockSelector::InitAfterAllGUILoaded()
 {
+    // A multi-segment editor is told of every move, so that it does not echo its edited point's values into
+    // the host while its entries change block one by one.
+    for (const Target& target : mTargets)
+        if (auto* editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(target.component))
+            if (!DeclarativeUI::SignalConnector(this, editor).Connect("BlockUpdating", "UpdatingParamBlock"))
+                VTHROW("Cannot connect signal BlockUpdating from ParamBlockSelector to slot UpdatingParamBlock from "
+                       "BasicMultiPointEnvelopEditor");
     UpdateViewFromModel(GetParamIdFromIdx(std::size_t{0}));
 }
 

@@ -140,31 +140,7 @@ void BasicMultiPointEnvelopEditor::ReadAttributes(const ParametersAttributes& pa
 {
     IMultiPointEnvelopeEditor::ReadAttributes(parameters, node, context);
     mReadSegmentColour = mSegmentColour;
-    // Roles by name, the first parameter that matches each.
-    std::vector<std::int32_t> randoms(static_cast<std::size_t>(2 * mMaxPoints), -1);
-    for (const ParamControllerEntry& entry : GetEntries())
-    {
-        if (!entry.controller)
-            continue;
-        const std::string& name = entry.controller->GetName();
-        for (std::size_t role = 0; role < kRoleCount; ++role)
-        {
-            const bool match = role == kCount ? name == kRoleNames[role] : Contains(name, kRoleNames[role]);
-            if (match && mRoles[role] == -1)
-            {
-                mRoles[role] = entry.paramId;
-                break;
-            }
-        }
-        for (const char* prefix : {"RandX", "RandY"})
-            if (name.rfind(prefix, 0) == 0)
-            {
-                const int n = std::stoi(name.substr(5));
-                if (n >= 1 && n <= mMaxPoints)
-                    randoms[static_cast<std::size_t>(2 * (n - 1) + (prefix[4] == 'Y' ? 1 : 0))] = entry.paramId;
-            }
-    }
-    mRandomIds = randoms;
+    FindRoles();
     const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
                                                         context.mPredefinedStyles, context.mStringConstants);
     const auto attribute = [&](const char* name) { return UIBuilderUtils::GetAttribute(name, node, style); };
@@ -210,6 +186,49 @@ void BasicMultiPointEnvelopEditor::ReadAttributes(const ParametersAttributes& pa
     }
     mPhasePointIndex = static_cast<std::uint32_t>(std::max(0, DiscreteOf(mRoles[kPhasePoint])));
     mPhasePosition = ValueOf(mRoles[kPhasePosition]);
+}
+
+void BasicMultiPointEnvelopEditor::FindRoles()
+{
+    // Roles by name, the first parameter that matches each.
+    std::fill(mRoles.begin(), mRoles.end(), -1);
+    std::vector<std::int32_t> randoms(static_cast<std::size_t>(2 * mMaxPoints), -1);
+    for (const ParamControllerEntry& entry : GetEntries())
+    {
+        if (!entry.controller)
+            continue;
+        const std::string& name = entry.controller->GetName();
+        for (std::size_t role = 0; role < kRoleCount; ++role)
+        {
+            const bool match = role == kCount ? name == kRoleNames[role] : Contains(name, kRoleNames[role]);
+            if (match && mRoles[role] == -1)
+            {
+                mRoles[role] = entry.paramId;
+                break;
+            }
+        }
+        for (const char* prefix : {"RandX", "RandY"})
+            if (name.rfind(prefix, 0) == 0)
+            {
+                const int n = std::stoi(name.substr(5));
+                if (n >= 1 && n <= mMaxPoints)
+                    randoms[static_cast<std::size_t>(2 * (n - 1) + (prefix[4] == 'Y' ? 1 : 0))] = entry.paramId;
+            }
+    }
+    mRandomIds = randoms;
+}
+
+void BasicMultiPointEnvelopEditor::OnParamIdChanged(std::size_t index, std::int32_t paramId)
+{
+    if (index >= mIds.size() || mIds[index] == paramId)
+        return;
+    // The entries moved (a block selector): every list is taken again from the entries as they are now, by
+    // position and by name, never by the old ids, which another block may hold.
+    const auto& entries = GetEntries();
+    for (std::size_t i = 0; i < mIds.size() && i < entries.size(); ++i)
+        mIds[i] = entries[i].paramId;
+    FindRoles();
+    BuildParamLists();
 }
 
 void BasicMultiPointEnvelopEditor::BuildParamLists()
@@ -519,7 +538,8 @@ void BasicMultiPointEnvelopEditor::HighlightPoint(int index, bool notify)
     IMultiPointEnvelopeEditor::HighlightPoint(index, notify);
     if (notify)
         WriteEditedPoint();
-    if (isShowing())
+    // Not while a block selector moves the entries: the new block's edited x and y are its own.
+    if (isShowing() && !mUpdatingParamBlock)
     {
         const auto slot = static_cast<std::size_t>(mHighlightedIndex);
         Write(mRoles[kEditedX], mX[slot]);
@@ -649,9 +669,11 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
             }
             return;
         }
+        // While a block selector moves the entries, the new block's edited x and y are not written into its
+        // points: the points hold their own values.
         if (paramId == mRoles[kEditedX])
         {
-            if (!isShowing() || mN <= 0)
+            if (!isShowing() || mN <= 0 || mUpdatingParamBlock)
                 return;
             const int h = std::clamp(mHighlightedIndex, 0, mN - 1);
             float v = GetXParamValue(paramId);
@@ -669,7 +691,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
         }
         if (paramId == mRoles[kEditedY])
         {
-            if (!isShowing() || mN <= 0)
+            if (!isShowing() || mN <= 0 || mUpdatingParamBlock)
                 return;
             const int h = std::clamp(mHighlightedIndex, 0, mN - 1);
             float v = std::clamp(GetYParamValue(paramId), 0.0f, 1.0f);

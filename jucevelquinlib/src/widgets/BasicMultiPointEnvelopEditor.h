@@ -101,6 +101,8 @@ public:
     void OnPointDoubleClicked(DraggablePoint* point, int index, const juce::MouseEvent& e) override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void OnParamIdChanging(std::size_t index) override;
+    // A moved entry (a block selector) moves the points, tensions and roles bound through it.
+    void OnParamIdChanged(std::size_t index, std::int32_t paramId) override;
 
     using SmartComponent::CreateSignal;
     using SmartComponent::CreateSlot;
@@ -132,6 +134,8 @@ protected:
     float IndexValue(int index) const;
     // Snaps v (grid units) to the nearest line within the magnetism.
     float Snap(float v) const;
+    // Finds the role and randomness parameters among the entries by their names.
+    virtual void FindRoles();
     // Runs an insertion or removal inside one undo transaction (opened here only when none is open).
     void InTransaction(const std::string& what, const std::function<void()>& body);
     // Sends, places and announces point i with y.

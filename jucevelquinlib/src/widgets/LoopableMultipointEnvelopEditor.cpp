@@ -83,6 +83,21 @@ void LoopableMultipointEnvelopEditor::ReadAttributes(const ParametersAttributes&
                                                      XmlBuildContext& context)
 {
     BasicMultiPointEnvelopEditor::ReadAttributes(parameters, node, context);
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
+                                                        context.mPredefinedStyles, context.mStringConstants);
+    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("pin-color", node, style))
+        mPinColour = AColour::GetColourFromAttribute(a, context);
+    mPinSize = static_cast<float>(UIBuilderUtils::GetOptionalDoubleAttribute("pin-size", node, style, 0.07, context));
+    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("loop-color", node, style))
+        mLoopColour = AColour::GetColourFromAttribute(a, context);
+    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("support-empty-loop", node, style))
+        mSupportEmptyLoop = GetBoolAttributeWithConstants(a, node->name(), context.mNumberConstants);
+}
+
+void LoopableMultipointEnvelopEditor::FindRoles()
+{
+    BasicMultiPointEnvelopEditor::FindRoles();
+    mLoopEndId = mLoopStartId = mLoopSwitchId = -1;
     for (const ParamControllerEntry& entry : GetEntries())
     {
         if (!entry.controller)
@@ -95,15 +110,6 @@ void LoopableMultipointEnvelopEditor::ReadAttributes(const ParametersAttributes&
         else if (mLoopSwitchId == -1 && name.find("Display Sust Point") != std::string::npos)
             mLoopSwitchId = entry.paramId;
     }
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(UIBuilderUtils::GetAttribute("predefined-style", node, nullptr),
-                                                        context.mPredefinedStyles, context.mStringConstants);
-    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("pin-color", node, style))
-        mPinColour = AColour::GetColourFromAttribute(a, context);
-    mPinSize = static_cast<float>(UIBuilderUtils::GetOptionalDoubleAttribute("pin-size", node, style, 0.07, context));
-    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("loop-color", node, style))
-        mLoopColour = AColour::GetColourFromAttribute(a, context);
-    if (const XmlAttribute* a = UIBuilderUtils::GetAttribute("support-empty-loop", node, style))
-        mSupportEmptyLoop = GetBoolAttributeWithConstants(a, node->name(), context.mNumberConstants);
 }
 
 void LoopableMultipointEnvelopEditor::UpdateAfterChildrenLoading()

@@ -58,6 +58,9 @@ public:
     bool IsLoopOn() const { return mLoopOn; }
     LooperPin* GetPin(int kind) const { return mPins[static_cast<std::size_t>(kind)].get(); }
 
+protected:
+    void FindRoles() override;
+
 private:
     int AddPointAndLoop(int px, int py, float leftTension, float newTension, bool notify);
     void RemovePointAndLoop(int index, bool notify);

@@ -56,7 +56,7 @@ public:
 class CopyingPresets : public JuceVelquinLib::IPresetManager
 {
 public:
-    bool CopyPartValues(std::int32_t sourcePart, std::int32_t targetPart) override
+    bool CopyChildToChild(std::int32_t sourcePart, std::int32_t targetPart) override
     {
         copies.emplace_back(sourcePart, targetPart);
         return true;

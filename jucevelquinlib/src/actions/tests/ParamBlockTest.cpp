@@ -1,11 +1,12 @@
 // The block selector and the block modifier on four like blocks: retargeting with its signals and the
 // drags that follow it onto the new block, a block past the last parameter refused as a whole, the
 // modifier's reset, copy, cut and swap with their ignore lists and log texts, each write a gesture of its
-// own; and the creation errors.
+// own; an envelope editor that follows the block without echoing its edited point; and the creation errors.
 #include "RoutingTestSupport.h"
 
 #include "jucevelquinlib/src/actions/ParamBlockModifier.h"
 #include "jucevelquinlib/src/actions/ParamBlockSelector.h"
+#include "jucevelquinlib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelquinlib/src/widgets/Slider.h"
 
 #include <string>
@@ -14,6 +15,7 @@
 namespace Velquin::Testing {
 namespace {
 
+using JuceVelquinLib::BasicMultiPointEnvelopEditor;
 using JuceVelquinLib::ParamBlockModifier;
 using JuceVelquinLib::ParamBlockSelector;
 using JuceVelquinLib::Slider;
@@ -175,6 +177,68 @@ TEST_F(ParamBlockTest, ABlockPastTheLastParameterLeavesEveryTargetWhereItWas)
     EXPECT_EQ(Bound("Cut"), Id(0, 0));
     Select(1);
     EXPECT_EQ(Bound("Cut"), Id(1, 0));
+}
+
+TEST_F(ParamBlockTest, AnEnvelopeEditorFollowsTheBlockWithoutEchoingItsEditedPoint)
+{
+    // Two blocks of a three-point envelope with its edited point, at 200 + 11 b.
+    constexpr std::int32_t kEnv = 200;
+    const std::vector<std::string> names = {"X0", "Y0", "X1", "Y1", "X2", "Y2", "T0", "T1",
+                                            "Edited Point", "Edited X", "Edited Y"};
+    const auto env = [&](std::int32_t b, std::size_t j) { return kEnv + 11 * b + static_cast<std::int32_t>(j); };
+    // Block 1: x 0, 0.5, 1, point 2 edited; block 2: x 0, 0.25, 1, point 3 edited.
+    const std::vector<std::vector<float>> values = {{0.0f, 0.2f, 0.5f, 0.3f, 1.0f, 0.4f, 0.5f, 0.5f, 0.5f, 0.5f, 0.3f},
+                                                    {0.0f, 0.6f, 0.25f, 0.7f, 1.0f, 0.8f, 0.5f, 0.5f, 1.0f, 1.0f, 0.8f}};
+    std::string params;
+    for (std::int32_t b = 0; b < 2; ++b)
+        for (std::size_t j = 0; j < names.size(); ++j)
+        {
+            const std::string name = "Env" + std::to_string(b + 1) + "_" + names[j];
+            TestParam& param = AddParam(env(b, j), name, values[static_cast<std::size_t>(b)][j]);
+            if (names[j] == "Edited Point")
+                param.items = {"1", "2", "3"};
+            if (b == 0)
+                params += "<multiple_params param=\"" + name + "\"/>";
+        }
+    ASSERT_TRUE(BuildText(R"(<rootnode><components x="0" y="0" w="400" h="300">
+        <multisegment title="E" x="0" y="0" w="300" h="100" segment-color="FF00FF80" max-points="3" min-points="3">)"
+                          + params + R"(</multisegment></components><actions>
+        <param_block_selector title="EnvSel" param="BlockSel" block-start-param="EnvBLOCK_IDX_X0" max-block="2">
+          <smartcomponent title="E"/>
+        </param_block_selector></actions></rootnode>)"))
+        << Error();
+    auto* editor = Find<BasicMultiPointEnvelopEditor>("E");
+    ASSERT_NE(editor, nullptr);
+    // On screen, as in an editor: a shown envelope writes its edited point's x and y as it highlights.
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    mTable.SetValue(0, env(0, 8), 0.5f); // the host names point 2
+    ASSERT_EQ(editor->GetHighlightedIndex(), 1);
+    // The journal's gestures and writes on the envelope's parameters, taken.
+    const auto envelopeWrites = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : TakeJournal())
+            for (const char* kind : {"begin ", "end ", "set ", "data "})
+                if (line.rfind(kind, 0) == 0 && std::stoi(line.substr(std::string(kind).size())) >= kEnv)
+                    lines.push_back(line);
+        return lines;
+    };
+    TakeJournal();
+
+    for (std::int32_t block : {1, 0})
+    {
+        const auto& held = values[static_cast<std::size_t>(block)];
+        Select(block);
+        // The editor shows the block: its points and its edited point...
+        EXPECT_EQ(editor->GetPointParamId(2), env(block, 2)) << block;
+        EXPECT_FLOAT_EQ(editor->GetPointX(1), held[2]) << block;
+        EXPECT_EQ(editor->GetRoleId(BasicMultiPointEnvelopEditor::kEditedX), env(block, 9)) << block;
+        EXPECT_EQ(editor->GetHighlightedIndex(), block == 1 ? 2 : 1) << block;
+        // ...and wrote nothing while its entries moved: the block's edited x and y are its own.
+        EXPECT_EQ(envelopeWrites(), std::vector<std::string>{}) << block;
+        EXPECT_FLOAT_EQ(Value(env(block, 9)), held[9]) << block;
+        EXPECT_FLOAT_EQ(Value(env(block, 10)), held[10]) << block;
+    }
 }
 
 TEST_F(ParamBlockTest, TheModifierResetsCopiesCutsAndSwapsBlocksEachWriteAGesture)
