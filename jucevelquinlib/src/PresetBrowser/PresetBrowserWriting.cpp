@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -580,7 +581,18 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
         db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) + ")",
                    paths, PathKeyCallback, &keys);
 
-        // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first.
+        // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first. Only a
+        // key at most the highest one the links name can have any.
+        std::string linkedText;
+        const int linkedRead =
+            db.execute("SELECT COALESCE(MAX(k), 0) FROM (SELECT MAX(preset_key) AS k FROM Preset_Metadata UNION ALL "
+                       "SELECT MAX(preset_key) FROM Preset_Characteristics UNION ALL SELECT MAX(preset_key) FROM "
+                       "Preset_Tags)",
+                       SqlValues{}, linkedText);
+        const std::int64_t linked = linkedRead != kSqliteOk || linkedText.empty()
+                                        ? std::numeric_limits<std::int64_t>::max()
+                                        : std::strtoll(linkedText.c_str(), nullptr, 10);
+        bool written = false;
         SqlValues removed;
         SqlValues metadata;
         SqlValues characteristics;
@@ -604,7 +616,9 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
                 WriteLinks(id, key);
                 continue;
             }
-            removed.emplace_back(key);
+            written = true;
+            if (key <= linked)
+                removed.emplace_back(key);
             for (const auto& [name, value] : id.GetUpdatedExtraInfo())
                 metadata.insert(metadata.end(), {key, name, value});
             for (std::int64_t name : names)
@@ -612,12 +626,13 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
             for (std::int64_t tag : tagKeys)
                 tags.insert(tags.end(), {key, tag});
         }
-        if (removed.empty())
+        if (!written)
             continue;
-        for (const char* table : {"Preset_Metadata", "Preset_Characteristics", "Preset_Tags"})
-            db.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + Placeholders(removed.size()) +
-                           ")",
-                       removed);
+        if (!removed.empty())
+            for (const char* table : {"Preset_Metadata", "Preset_Characteristics", "Preset_Tags"})
+                db.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" +
+                               Placeholders(removed.size()) + ")",
+                           removed);
         ExecuteRows(db, "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES ", 3, metadata);
         ExecuteRows(db, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES ", 2,
                     characteristics);
