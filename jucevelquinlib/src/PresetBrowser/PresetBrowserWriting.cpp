@@ -576,10 +576,31 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
         }
         if (inserted.empty())
             continue;
+        // This connection holds the write lock: the rows of one statement take the keys after the highest,
+        // in their order. The keys are asked back only when the counts cannot show that.
+        const auto count = static_cast<std::int64_t>(paths.size());
+        std::string highestText;
+        const bool oneStatement =
+            values.size() <= kMaxBoundValues &&
+            db.execute("SELECT COALESCE(MAX(key_id), 0) FROM Preset_Id", SqlValues{}, highestText) == kSqliteOk &&
+            !highestText.empty();
+        const std::int64_t highest = oneStatement ? std::strtoll(highestText.c_str(), nullptr, 10) : -1;
         ExecuteRows(db, std::string("INSERT OR IGNORE INTO Preset_Id (") + kPresetColumns + ") VALUES ", 16, values);
         std::map<std::string, std::int64_t> keys;
-        db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) + ")",
-                   paths, PathKeyCallback, &keys);
+        InsertedRow added;
+        if (highest >= 0 && highest <= std::numeric_limits<std::int64_t>::max() - count)
+            db.execute("SELECT changes(), last_insert_rowid()", SqlValues{}, InsertedRowCallback, &added);
+        if (added.mChanges == count && added.mRowId == highest + count)
+        {
+            for (std::int64_t n = 0; n < count; ++n)
+                keys[storedPaths[inserted[static_cast<std::size_t>(n)] - start]] = highest + 1 + n;
+        }
+        else
+        {
+            db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) +
+                           ")",
+                       paths, PathKeyCallback, &keys);
+        }
 
         // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first. Only a
         // key at most the highest one the links name can have any.
