@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -188,7 +189,7 @@ public:
         struct stat info
         {
         };
-        if (mDescriptor < 0 || descriptor < 0 || ::fstat(descriptor, &info) != 0)
+        if (mDescriptor < 0 || descriptor < 0 || ::fstat(descriptor, &info) != 0 || IsShared(descriptor))
             return -1;
         const int watch = ::inotify_add_watch(mDescriptor, path.c_str(), kEvents);
         // A folder reached twice (through a link) shares one watch: its files keep their stamps.
@@ -234,6 +235,22 @@ public:
 private:
     static constexpr std::uint32_t kEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                              IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+    // Whether the folder lies on a file system that other machines or a user-space server also change:
+    // the watch hears only this machine's kernel.
+    static bool IsShared(int descriptor)
+    {
+        struct statfs system
+        {
+        };
+        if (::fstatfs(descriptor, &system) != 0)
+            return true;
+        constexpr std::uint32_t kShared[] = {0x6969u /* NFS */,      0x517Bu /* SMB */,    0xFF534D42u /* CIFS */,
+                                             0xFE534D42u /* SMB2 */, 0x65735546u /* FUSE */, 0x00C36400u /* Ceph */,
+                                             0x01021997u /* 9P */,   0x5346414Fu /* AFS */};
+        const auto type = static_cast<std::uint32_t>(system.f_type);
+        return std::find(std::begin(kShared), std::end(kShared), type) != std::end(kShared);
+    }
 
     enum class Placement
     {
