@@ -2,7 +2,8 @@
 //  - a full scan of N generated preset files into a fresh catalogue, against reading the same files'
 //    identities and inserting raw rows with one prepared statement in one transaction;
 //  - a rescan of unchanged files, against a walk that only stats them;
-//  - BM_ScanAgainstFloor: both of the first, alternating in each repetition, with their ratio (goal <= 2);
+//  - BM_ScanAgainstFloor: both of the first, alternating in each repetition, with their ratio (goal <= 2),
+//    by the wall clock and by the process's processor time;
 //  - BM_OpenAgainstFloor: a catalogue of N presets opened as the browser opens it (the connection and its
 //    checks, the panes' values, the first 50 rows, the count and the greying; goal <= 200 ms at 100,000),
 //    against sqlite3 opening the same file and reading the first 50 rows by name and the count; "model" is
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -63,6 +65,15 @@ const std::string& PresetsRoot(int count)
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process's processor time in milliseconds, all threads: less moved than the wall clock by other
+// programs' load and disk writes on a shared machine.
+double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void RemoveDatabase(const std::string& root)
@@ -177,22 +188,34 @@ void BM_ScanAgainstFloor(benchmark::State& state)
     const std::string& root = PresetsRoot(static_cast<int>(state.range(0)));
     std::vector<double> scans;
     std::vector<double> floors;
+    std::vector<double> scanProcessor;
+    std::vector<double> floorProcessor;
     for (auto _ : state)
     {
         RemoveDatabase(root);
         auto start = std::chrono::steady_clock::now();
+        double processor = ProcessorMilliseconds();
         Scan(root);
         scans.push_back(MillisecondsSince(start));
+        scanProcessor.push_back(ProcessorMilliseconds() - processor);
         start = std::chrono::steady_clock::now();
+        processor = ProcessorMilliseconds();
         InsertRawRows(root);
         floors.push_back(MillisecondsSince(start));
+        floorProcessor.push_back(ProcessorMilliseconds() - processor);
     }
     const double scan = VelquinBench::Median(scans);
     const double floor = VelquinBench::Median(floors);
     state.counters["scan_ms"] = scan;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? scan / floor : 0;
-    state.SetLabel("ratio per run " + VelquinBench::Ratio(scans, floors));
+    const double scanCpu = VelquinBench::Median(scanProcessor);
+    const double floorCpu = VelquinBench::Median(floorProcessor);
+    state.counters["scan_cpu_ms"] = scanCpu;
+    state.counters["floor_cpu_ms"] = floorCpu;
+    state.counters["cpu_ratio"] = floorCpu > 0 ? scanCpu / floorCpu : 0;
+    state.SetLabel("ratio per run " + VelquinBench::Ratio(scans, floors) + ", processor time " +
+                   VelquinBench::Ratio(scanProcessor, floorProcessor));
 }
 
 void BM_OpenAgainstFloor(benchmark::State& state)

@@ -275,6 +275,9 @@ bool PresetData::ReadPresetBytesAt(int folder, const char* name, std::string& by
         return false;
     if (info && ::fstat(descriptor, info) != 0)
         *info = {};
+    // A regular file whose size is known ends with a short read that reaches that size: the read that
+    // would answer 0 is spared, one call per file in a scan of thousands.
+    const bool sized = info && S_ISREG(info->st_mode) && info->st_size >= 0;
     char chunk[4096];
     for (;;)
     {
@@ -284,6 +287,9 @@ bool PresetData::ReadPresetBytesAt(int folder, const char* name, std::string& by
         if (count <= 0)
             break; // an error leaves what was read, which the parse then refuses
         bytes.append(chunk, static_cast<std::size_t>(count));
+        if (sized && static_cast<std::size_t>(count) < sizeof chunk &&
+            bytes.size() >= static_cast<std::size_t>(info->st_size))
+            break;
     }
     ::close(descriptor);
     return true;

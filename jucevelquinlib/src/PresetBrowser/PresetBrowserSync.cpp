@@ -10,13 +10,20 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -156,6 +163,159 @@ bool ReadWalkedPreset(const std::string& path, int folder, const std::string& na
     return true;
 }
 
+// Tells which files of the walked folders may have changed since they were read, so that only those are
+// stamped again before their rows are written. A folder watched before its files are read reports every
+// later write, touch, rename or removal of a file in it. A folder that cannot be watched, one its path no
+// longer leads to, and lost events leave the files to their stamps.
+class FolderWatch
+{
+public:
+    FolderWatch()
+        : mDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    ~FolderWatch()
+    {
+        if (mDescriptor >= 0)
+            ::close(mDescriptor);
+    }
+
+    // Watches the folder at path, open as descriptor, before its files are read; answers its number, or
+    // -1 when it is not watched.
+    int Watch(const std::string& path, int descriptor)
+    {
+        struct stat info
+        {
+        };
+        if (mDescriptor < 0 || descriptor < 0 || ::fstat(descriptor, &info) != 0 || IsShared(descriptor))
+            return -1;
+        const int watch = ::inotify_add_watch(mDescriptor, path.c_str(), kEvents);
+        // A folder reached twice (through a link) shares one watch: its files keep their stamps.
+        if (watch < 0 || !mByWatch.emplace(watch, mFolders.size()).second)
+            return -1;
+        Folder& folder = mFolders.emplace_back();
+        folder.mPath = path;
+        folder.mDevice = info.st_dev;
+        folder.mInode = info.st_ino;
+        return static_cast<int>(mFolders.size() - 1);
+    }
+
+    // Takes in what happened so far and asks the folders' paths again: called while the write lock is
+    // held, before a transaction's files are checked.
+    void Refresh()
+    {
+        Drain();
+        for (Folder& folder : mFolders)
+            folder.mPlaced = Placement::Unknown;
+    }
+
+    // Whether the file name of folder number is known to be as it was read, without a stamp.
+    bool Untouched(int number, std::string_view name)
+    {
+        if (number < 0 || mLost || static_cast<std::size_t>(number) >= mFolders.size())
+            return false;
+        Folder& folder = mFolders[static_cast<std::size_t>(number)];
+        if (folder.mLost || folder.mTouched.count(name) != 0)
+            return false;
+        if (folder.mPlaced == Placement::Unknown)
+        {
+            // A folder renamed, or one above it, leaves the path to another folder or to none.
+            struct stat info
+            {
+            };
+            const bool same = ::stat(folder.mPath.c_str(), &info) == 0 && info.st_dev == folder.mDevice &&
+                              info.st_ino == folder.mInode;
+            folder.mPlaced = same ? Placement::Same : Placement::Moved;
+        }
+        return folder.mPlaced == Placement::Same;
+    }
+
+private:
+    static constexpr std::uint32_t kEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                             IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+    // Whether the folder lies on a file system that other machines or a user-space server also change:
+    // the watch hears only this machine's kernel.
+    static bool IsShared(int descriptor)
+    {
+        struct statfs system
+        {
+        };
+        if (::fstatfs(descriptor, &system) != 0)
+            return true;
+        constexpr std::uint32_t kShared[] = {0x6969u /* NFS */,      0x517Bu /* SMB */,    0xFF534D42u /* CIFS */,
+                                             0xFE534D42u /* SMB2 */, 0x65735546u /* FUSE */, 0x00C36400u /* Ceph */,
+                                             0x01021997u /* 9P */,   0x5346414Fu /* AFS */};
+        const auto type = static_cast<std::uint32_t>(system.f_type);
+        return std::find(std::begin(kShared), std::end(kShared), type) != std::end(kShared);
+    }
+
+    enum class Placement
+    {
+        Unknown,
+        Same,
+        Moved
+    };
+
+    struct Folder
+    {
+        std::string mPath;
+        dev_t mDevice = 0;
+        ino_t mInode = 0;
+        std::set<std::string, std::less<>> mTouched;
+        bool mLost = false;
+        Placement mPlaced = Placement::Unknown;
+    };
+
+    void Drain()
+    {
+        if (mDescriptor < 0)
+            return;
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;)
+        {
+            const ssize_t length = ::read(mDescriptor, buffer, sizeof buffer);
+            if (length < 0 && errno == EINTR)
+                continue;
+            if (length <= 0)
+            {
+                // Nothing more to read answers EAGAIN; any other failure may have lost events.
+                if (length < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    mLost = true;
+                return;
+            }
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= length;)
+            {
+                struct inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                const char* name = buffer + at + sizeof event;
+                at += static_cast<ssize_t>(sizeof event + event.len);
+                if ((event.mask & IN_Q_OVERFLOW) != 0)
+                {
+                    mLost = true;
+                    continue;
+                }
+                const auto found = mByWatch.find(event.wd);
+                if (found == mByWatch.end())
+                    continue;
+                Folder& folder = mFolders[found->second];
+                if (event.len == 0 || at > length ||
+                    (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0)
+                    folder.mLost = true;
+                else
+                    folder.mTouched.emplace(name, ::strnlen(name, event.len));
+            }
+        }
+    }
+
+    int mDescriptor = -1;
+    std::vector<Folder> mFolders;
+    std::map<int, std::size_t> mByWatch;
+    bool mLost = false;
+};
+
 struct QueuedPreset
 {
     std::uint64_t mTime = 0;
@@ -164,6 +324,13 @@ struct QueuedPreset
     std::string mStoredPath; // new presets: mPath as file_path stores it
     FileStamp mStamp; // the file as it was when read
     PresetDataId mId;
+    int mFolder = -1; // its folder's number in the walk's watch
+
+    std::string_view Name() const
+    {
+        const std::size_t slash = mPath.rfind('/');
+        return std::string_view(mPath).substr(slash == std::string::npos ? 0 : slash + 1);
+    }
 };
 
 struct NameSets
@@ -436,6 +603,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     std::deque<QueuedPreset> changed;
     std::deque<QueuedPreset> added;
     NameSets names;
+    FolderWatch watch;
     const std::uint64_t now = mModel.Now();
     for (fs::directory_iterator level1(folder, error), end; !error && level1 != end; level1.increment(error))
     {
@@ -462,6 +630,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         ::close(mValue);
                 }
             } const folderDescriptor{::open(level2->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+            const int watched = watch.Watch(level2->path().string(), folderDescriptor.mValue);
             // Asked once per folder: without the folder of its factory-edit files, none of its presets has one.
             int factoryEditFolder = -1;
             const auto hasFactoryEdit = [&](const std::string& path) {
@@ -501,7 +670,9 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         continue;
                     if (storedValue != time || mRereadFiles)
                     {
-                        QueuedPreset preset;
+                        // Filled where it lies in the queue: moving an identity costs more than reading it.
+                        QueuedPreset& preset = changed.emplace_back();
+                        preset.mFolder = watched;
                         preset.mTime = time;
                         preset.mPath = path;
                         preset.mStamp = stamp;
@@ -509,13 +680,13 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         FileStamp read;
                         if (ReadWalkedPreset(path, folderDescriptor.mValue, fileName, hasFactoryEdit(path), preset.mId, read))
                             names.Add(preset.mId);
-                        changed.push_back(std::move(preset));
                     }
                     rows.erase(stored);
                     continue;
                 }
                 // A new file is stamped as it is read.
-                QueuedPreset preset;
+                QueuedPreset& preset = added.emplace_back();
+                preset.mFolder = watched;
                 preset.mPath = path;
                 if (!file->is_symlink(e3))
                 {
@@ -531,7 +702,6 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
                         preset.mId.mDesigner = fileName;
                     names.Add(preset.mId);
                 }
-                added.push_back(std::move(preset));
             }
         }
     }
@@ -579,6 +749,7 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
     if (useTransactions)
         transaction = std::make_unique<DatabaseTransaction>(db);
     int counter = 0;
+    std::uint64_t generation = 1; // of the transaction held
     const auto afterPreset = [&] {
         if (counter != kPresetsPerTransaction - 1)
         {
@@ -592,13 +763,26 @@ void PresetBrowserController::processPresetsFiles(const std::string& folder, boo
         mModel.SetStatus(kStatusDBUpdate, "1", &db);
         transaction->Commit();
         transaction = std::make_unique<DatabaseTransaction>(db);
+        ++generation;
     };
     // A file rewritten since it was read is left to its writer, which writes its row after the file, or
-    // to the next scan: what was read is older than the file. Checked while this holds the write lock.
+    // to the next scan: what was read is older than the file. Checked while this holds the write lock;
+    // only the files the watch cannot vouch for are stamped again.
     std::size_t skipped = 0;
     FolderStamper stamper;
+    std::uint64_t refreshed = 0;
     const auto unchanged = [&](const QueuedPreset& preset) {
-        const bool same = stamper.Stamp(preset.mPath) == preset.mStamp;
+        bool same = false;
+        if (transaction)
+        {
+            if (refreshed != generation)
+            {
+                watch.Refresh();
+                refreshed = generation;
+            }
+            same = watch.Untouched(preset.mFolder, preset.Name());
+        }
+        same = same || stamper.Stamp(preset.mPath) == preset.mStamp;
         skipped += same ? 0 : 1;
         return same;
     };
@@ -749,30 +933,39 @@ bool PresetBrowserController::RefreshPresetVariation(const std::string& path)
 
 void PresetBrowserController::RefreshDefaultVariations()
 {
-    for (const auto& [index, modes] : ProductModes)
+    // One pass over the rows for every product with modes, not one per product: without the filters'
+    // index each pass reads the whole table.
+    SqlValues products;
+    std::string list;
+    for (const auto& entry : ProductModes)
     {
-        std::vector<std::string> paths;
-        Db().execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = 1",
-                     {std::int64_t{index}}, StringListCallback, &paths);
-        // A few presets per transaction rather than a commit each.
-        std::unique_ptr<DatabaseTransaction> transaction;
-        std::size_t written = 0;
-        for (const std::string& path : paths)
-        {
-            if (mCancelUpdate.load())
-                break;
-            if (!transaction)
-                transaction = std::make_unique<DatabaseTransaction>(Db());
-            RefreshPresetVariation(path);
-            if (++written % kPresetsPerTransaction == 0)
-            {
-                transaction->Commit();
-                transaction.reset();
-            }
-        }
-        if (transaction)
-            transaction->Commit();
+        list += products.empty() ? "?" : ",?";
+        products.emplace_back(std::int64_t{entry.first});
     }
+    if (products.empty())
+        return;
+    std::vector<std::string> paths;
+    Db().execute("SELECT file_path FROM Preset_Id WHERE instrument_variation_key_id = 1 AND instrument_key IN (" + list +
+                     ") ORDER BY instrument_key, key_id",
+                 products, StringListCallback, &paths);
+    // A few presets per transaction rather than a commit each.
+    std::unique_ptr<DatabaseTransaction> transaction;
+    std::size_t written = 0;
+    for (const std::string& path : paths)
+    {
+        if (mCancelUpdate.load())
+            break;
+        if (!transaction)
+            transaction = std::make_unique<DatabaseTransaction>(Db());
+        RefreshPresetVariation(path);
+        if (++written % kPresetsPerTransaction == 0)
+        {
+            transaction->Commit();
+            transaction.reset();
+        }
+    }
+    if (transaction)
+        transaction->Commit();
 }
 
 } // namespace Velquin::JuceVelquinLib

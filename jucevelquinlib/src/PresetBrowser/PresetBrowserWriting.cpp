@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -575,12 +576,44 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
         }
         if (inserted.empty())
             continue;
+        // This connection holds the write lock: the rows of one statement take the keys after the highest,
+        // in their order. The keys are asked back only when the counts cannot show that.
+        const auto count = static_cast<std::int64_t>(paths.size());
+        std::string highestText;
+        const bool oneStatement =
+            values.size() <= kMaxBoundValues &&
+            db.execute("SELECT COALESCE(MAX(key_id), 0) FROM Preset_Id", SqlValues{}, highestText) == kSqliteOk &&
+            !highestText.empty();
+        const std::int64_t highest = oneStatement ? std::strtoll(highestText.c_str(), nullptr, 10) : -1;
         ExecuteRows(db, std::string("INSERT OR IGNORE INTO Preset_Id (") + kPresetColumns + ") VALUES ", 16, values);
         std::map<std::string, std::int64_t> keys;
-        db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) + ")",
-                   paths, PathKeyCallback, &keys);
+        InsertedRow added;
+        if (highest >= 0 && highest <= std::numeric_limits<std::int64_t>::max() - count)
+            db.execute("SELECT changes(), last_insert_rowid()", SqlValues{}, InsertedRowCallback, &added);
+        if (added.mChanges == count && added.mRowId == highest + count)
+        {
+            for (std::int64_t n = 0; n < count; ++n)
+                keys[storedPaths[inserted[static_cast<std::size_t>(n)] - start]] = highest + 1 + n;
+        }
+        else
+        {
+            db.execute("SELECT key_id, file_path FROM Preset_Id WHERE file_path IN (" + Placeholders(paths.size()) +
+                           ")",
+                       paths, PathKeyCallback, &keys);
+        }
 
-        // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first.
+        // Metadata and links of the new rows; a key may be a removed preset's, whose rows go first. Only a
+        // key at most the highest one the links name can have any.
+        std::string linkedText;
+        const int linkedRead =
+            db.execute("SELECT COALESCE(MAX(k), 0) FROM (SELECT MAX(preset_key) AS k FROM Preset_Metadata UNION ALL "
+                       "SELECT MAX(preset_key) FROM Preset_Characteristics UNION ALL SELECT MAX(preset_key) FROM "
+                       "Preset_Tags)",
+                       SqlValues{}, linkedText);
+        const std::int64_t linked = linkedRead != kSqliteOk || linkedText.empty()
+                                        ? std::numeric_limits<std::int64_t>::max()
+                                        : std::strtoll(linkedText.c_str(), nullptr, 10);
+        bool written = false;
         SqlValues removed;
         SqlValues metadata;
         SqlValues characteristics;
@@ -604,7 +637,9 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
                 WriteLinks(id, key);
                 continue;
             }
-            removed.emplace_back(key);
+            written = true;
+            if (key <= linked)
+                removed.emplace_back(key);
             for (const auto& [name, value] : id.GetUpdatedExtraInfo())
                 metadata.insert(metadata.end(), {key, name, value});
             for (std::int64_t name : names)
@@ -612,12 +647,13 @@ void PresetBrowserController::AddWalkedPresets(const std::vector<WalkedPreset>& 
             for (std::int64_t tag : tagKeys)
                 tags.insert(tags.end(), {key, tag});
         }
-        if (removed.empty())
+        if (!written)
             continue;
-        for (const char* table : {"Preset_Metadata", "Preset_Characteristics", "Preset_Tags"})
-            db.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + Placeholders(removed.size()) +
-                           ")",
-                       removed);
+        if (!removed.empty())
+            for (const char* table : {"Preset_Metadata", "Preset_Characteristics", "Preset_Tags"})
+                db.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" +
+                               Placeholders(removed.size()) + ")",
+                           removed);
         ExecuteRows(db, "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES ", 3, metadata);
         ExecuteRows(db, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES ", 2,
                     characteristics);

@@ -147,6 +147,53 @@ TEST_F(PresetBrowserUserDataTest, AFavouriteSetWhileAScanHasReadTheFileIsKeptByT
     }
 }
 
+TEST_F(PresetBrowserUserDataTest, AFileChangedBetweenItsReadAndItsRowIsLeftToTheNextScan)
+{
+    // Changes no writer of ours makes (they replace files whole), made after the scan read the files
+    // and before it writes their rows: the rows never get what the scan read, the next scan reads anew.
+    const auto rewriteInPlace = [](const std::string& path, const PresetDataId& id, const std::string& type) {
+        PresetData preset;
+        preset.mId = id;
+        preset.mId.mType = type;
+        preset.mValues["Gain"] = 0.5f;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        PresetData::WriteToStream(out, preset);
+    };
+    const PresetDataId inPlace = MakeId("In place", "New");
+    const PresetDataId known = MakeId("Known", "Changed");
+    const PresetDataId replaced = MakeId("Replaced", "Moved");
+    const std::string knownPath = WritePreset(known);
+    MakeController()->StartDatabaseUpdate(false);
+    const std::string inPlacePath = WritePreset(inPlace);
+    // The known preset's file is newer than its row when the scan reads it.
+    rewriteInPlace(knownPath, known, "Drum");
+    SetFileTime(knownPath, 1'600'000'000);
+    WritePreset(replaced, "Extra");
+    {
+        InterleavedScanner scanner(DbPath(), [&] {
+            rewriteInPlace(inPlacePath, inPlace, "Lead");
+            // In a later second than the row's, so that the next scan sees it by its time.
+            rewriteInPlace(knownPath, known, "Lead");
+            SetFileTime(knownPath, 1'650'000'000);
+            // A folder above the pack's goes, and another takes its name.
+            fs::rename(ProductFolder() + "/Extra", mRoot.Path() + "/elsewhere");
+            PresetDataId other = replaced;
+            other.mType = "Lead";
+            WritePreset(other, "Extra");
+        });
+        scanner.StartDatabaseUpdate(false);
+    }
+    auto controller = MakeController();
+    Database& db = controller->GetModel().GetDatabase();
+    const auto types = [&] {
+        return Column(db, "SELECT p.name || '/' || pi.name || ': ' || t.name FROM Preset_Id pi JOIN Types t ON "
+                          "t.key_id = pi.type JOIN Packs p ON p.key_id = pi.pack ORDER BY p.name");
+    };
+    EXPECT_EQ(types(), std::vector<std::string>{"Known/Changed: Bass"});
+    controller->StartDatabaseUpdate(false);
+    EXPECT_EQ(types(), (std::vector<std::string>{"In place/New: Lead", "Known/Changed: Lead", "Replaced/Moved: Lead"}));
+}
+
 TEST_F(PresetBrowserUserDataTest, AnInstanceThatFoundTheFileLockedScansOnceTheLockIsGone)
 {
     MakeController()->StartDatabaseUpdate(false); // "DBUpdate" is "0"
