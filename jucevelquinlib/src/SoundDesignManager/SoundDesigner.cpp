@@ -11,6 +11,7 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -77,19 +78,24 @@ SoundDesigner::~SoundDesigner()
     mSpellChecker.reset();
 }
 
-void SoundDesigner::NotifyPackLoaded()
+void SoundDesigner::ForEachObserver(const std::function<void(ObserverSoundDesigner&)>& call)
 {
+    // An observer may remove (and delete) another one while it is told: only those still listed hear.
     const std::vector<ObserverSoundDesigner*> observers = mObservers;
     for (ObserverSoundDesigner* observer : observers)
-        observer->OnPackLoaded();
+        if (std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
+            call(*observer);
+}
+
+void SoundDesigner::NotifyPackLoaded()
+{
+    ForEachObserver([](ObserverSoundDesigner& observer) { observer.OnPackLoaded(); });
 }
 
 void SoundDesigner::NotifyObservers()
 {
     const int tab = mCurrentTab.load();
-    const std::vector<ObserverSoundDesigner*> observers = mObservers;
-    for (ObserverSoundDesigner* observer : observers)
-        observer->OnSoundDesignerChanged(tab);
+    ForEachObserver([tab](ObserverSoundDesigner& observer) { observer.OnSoundDesignerChanged(tab); });
 }
 
 bool SoundDesigner::PollTask()

@@ -214,6 +214,7 @@ protected:
     virtual void OnPresetDone(std::size_t done) {}
 
 private:
+    void ForEachObserver(const std::function<void(ObserverSoundDesigner&)>& call);
     void AddProgress(double step);
     // At a cancel: progress full, the text shown; true then.
     bool StopIfCancelled(const char* text);

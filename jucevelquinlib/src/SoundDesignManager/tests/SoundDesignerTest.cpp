@@ -47,6 +47,41 @@ TEST_F(SoundDesignerTest, ACleanPackIsValidAndObserversHearOfItOnThePollOnly)
     EXPECT_FALSE(designer.PollTask());
 }
 
+// A tab that goes while the observers are told (another one's notice removed it) hears nothing more.
+TEST_F(SoundDesignerTest, AnObserverRemovedWhileOthersAreToldHearsNothingMore)
+{
+    Attach({GoodId("Alpha Pad")});
+    SoundDesigner designer(mManager, GetCurrentProductIndex(), nullptr);
+    struct Remover : ObserverSoundDesigner
+    {
+        void OnPackLoaded() override { Remove(); }
+        void OnSoundDesignerChanged(const int&) override { Remove(); }
+        void Remove()
+        {
+            if (!mOther)
+                return;
+            mDesigner->RemoveObserver(mOther.get());
+            mOther.reset();
+        }
+        SoundDesigner* mDesigner = nullptr;
+        std::unique_ptr<RecordingObserver> mOther;
+    };
+    for (const bool packLoaded : {true, false})
+    {
+        Remover remover;
+        remover.mDesigner = &designer;
+        remover.mOther = std::make_unique<RecordingObserver>();
+        designer.AddObserver(&remover);
+        designer.AddObserver(remover.mOther.get());
+        if (packLoaded)
+            designer.NotifyPackLoaded();
+        else
+            designer.NotifyObservers();
+        EXPECT_EQ(remover.mOther, nullptr);
+        designer.RemoveObserver(&remover);
+    }
+}
+
 TEST_F(SoundDesignerTest, IssuesNameTheFileTheValidationRead)
 {
     PresetDataId bad = GoodId("Pad_1");
