@@ -280,6 +280,11 @@ std::string SoundDesigner::GetExportFolder()
     return mExportFolder;
 }
 
+void SoundDesigner::SetExportFolder(const std::string& folder)
+{
+    mPresetManager.SetPreferenceData(kExportFolderPreference, folder, false);
+}
+
 void SoundDesigner::StartTask(std::function<void()> task)
 {
     const int state = mTaskState.load();
