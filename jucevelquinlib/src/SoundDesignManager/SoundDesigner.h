@@ -195,6 +195,7 @@ public:
     void SelectPackPresets(const PackListing& listing);
     void ValidatePack(const PackListing& listing);
 
+    IPresetManager& GetPresetManager() { return mPresetManager; }
     // The preset browser's controller; throws std::runtime_error while there is none.
     PresetBrowserController& GetBrowserController();
 

@@ -4,7 +4,7 @@
 // written to, kept in the preferences. The folder chooser answers by callback; its answer applies only while
 // the tab exists. Nothing thrown leaves a click or an answer: it is logged and shown with status 0.
 // Thread: message.
-#include "jucevelquinlib/src/ALookAndFeel.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/SDLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,13 +35,6 @@ public:
     juce::Label& GetFolderLabel() { return mFolderLabel; }
 
 private:
-    // The plug-in's look and feel, an instance of the tab's own.
-    class LookAndFeel : public ALookAndFeel
-    {
-    public:
-        LookAndFeel() : ALookAndFeel(OwnInstance{}) {}
-    };
-
     std::array<juce::TextButton*, 6> AllButtons();
     void ChooseFolder();
     void OnFolderChosen(const std::string& folder);
@@ -51,7 +44,7 @@ private:
     juce::TextButton mFolderButton;
     juce::Label mFolderLabel;
     SoundDesigner& mDesigner;
-    LookAndFeel mLookAndFeel;
+    ToolLookAndFeel mLookAndFeel;
 };
 
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager
