@@ -320,12 +320,18 @@ void DraggableListBox::LoadRow(int row)
 
 void DraggableListBox::RemoveRowLater(int row)
 {
+    const auto& entries = mModel.GetEntries();
+    if (row < 0 || row >= static_cast<int>(entries.size()))
+        return;
+    // The preset clicked, wherever a drop meanwhile moved it.
     juce::Component::SafePointer<DraggableListBox> box(this);
-    juce::MessageManager::callAsync([box, row] {
+    juce::MessageManager::callAsync([box, clicked = entries[static_cast<std::size_t>(row)]] {
         if (box == nullptr)
             return;
         box->Guarded([&] {
-            if (box->mModel.RemoveEntry(row))
+            const auto& now = box->mModel.GetEntries();
+            const auto found = std::find(now.begin(), now.end(), clicked);
+            if (found != now.end() && box->mModel.RemoveEntry(static_cast<int>(found - now.begin())))
                 box->UpdatePanel();
         });
         box->updateContent();

@@ -117,7 +117,7 @@ public:
     SoundDesigner& GetDesigner() { return mDesigner; }
     // Loads the row's preset into the plug-in; throws without the browser's controller.
     void LoadRow(int row);
-    // The row's "x", from a message of its own.
+    // The row's "x", from a message of its own: removes the preset of the row clicked.
     void RemoveRowLater(int row);
     // Runs the action now; what it throws is logged and shown.
     void Guarded(const std::function<void()>& action);

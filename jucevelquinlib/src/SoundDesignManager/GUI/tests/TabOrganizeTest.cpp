@@ -169,6 +169,19 @@ TEST_F(TabOrganizeTest, RemovingARowTakesItsDesignerLineWhenItWasTheLast)
     EXPECT_EQ(Item(featured.GetBox(), 1), nullptr);
 }
 
+// A drop between the click on "x" and the removal moves the rows: the preset clicked goes.
+TEST_F(TabOrganizeTest, TheRemovalTakesThePresetClickedAfterADrop)
+{
+    FeaturedPresetList& featured =
+        Filled(mTab->GetFeatured(), {Preset("Alpha", "Pad", "Ann"), Preset("Beta", "Bass", "Bob")});
+    DraggableListBoxItem& beta = *Item(featured.GetBox(), 1);
+    beta.buttonClicked(&beta.GetRemoveButton());
+    Drag(mTab->GetSourceBox(), 2, featured.GetBox(), 0);
+    Flush();
+    EXPECT_EQ(NamesOf(featured.GetModel()), (Names{"Gamma", "Alpha"}));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Removed Beta");
+}
+
 TEST_F(TabOrganizeTest, EnterAndDoubleClickLoadTheRowsPreset)
 {
     LoadRecordingBrowser& loads = AttachLoadRecordingBrowser();
