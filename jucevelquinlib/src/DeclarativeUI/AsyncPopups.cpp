@@ -307,6 +307,15 @@ void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, c
 void AsyncPopups::ChooseFolder(juce::Component& owner, const std::string& title, const juce::File& start,
                                FileAnswer answer)
 {
+    if (gChooserPresenter != nullptr)
+    {
+        gChooserPresenter->Present(title, start, "*", false, Guarded<const juce::File&>(owner, 0, std::move(answer)));
+        return;
+    }
+#ifdef VELQUIN_TEST_CHOOSER_ANSWERS
+    if (AnswerFromTestList(title, Guarded<const juce::File&>(owner, 0, answer)))
+        return;
+#endif
     LaunchChooser(owner, title, start, "*",
                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                   std::move(answer));

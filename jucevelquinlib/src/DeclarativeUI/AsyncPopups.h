@@ -67,7 +67,7 @@ public:
     // `patterns` as JUCE's ("*.wav;*.aif"); `save` asks for a file to write.
     static void ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                            const std::string& patterns, bool save, FileAnswer answer);
-    // A folder to open, as ChooseFile asks for a file.
+    // A folder to open, as ChooseFile asks for a file. A stand-in answers it as an open chooser of "*".
     static void ChooseFolder(juce::Component& owner, const std::string& title, const juce::File& start,
                              FileAnswer answer);
 

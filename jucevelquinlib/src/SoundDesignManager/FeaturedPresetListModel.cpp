@@ -103,6 +103,14 @@ void FeaturedPresetListModel::Say(int status, const std::string& text) const
     mDesigner.NotifyObservers();
 }
 
+void FeaturedPresetListModel::SetEntries(std::vector<PresetDataId> entries)
+{
+    mEntries = std::move(entries);
+    mCounts.Reset();
+    for (const PresetDataId& entry : mEntries)
+        mCounts.Add(entry);
+}
+
 bool FeaturedPresetListModel::DropEntry(const PresetDataId& entry, int insertionIndex)
 {
     if (Contains(entry))

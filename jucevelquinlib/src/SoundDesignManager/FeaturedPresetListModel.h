@@ -57,6 +57,8 @@ public:
     FeaturedCounts& GetCounts() { return mCounts; }
     const FeaturedCounts& GetCounts() const { return mCounts; }
     bool Contains(const PresetDataId& entry) const;
+    // Shows these presets instead, counted afresh (the tab's Source list follows the designer's selection).
+    void SetEntries(std::vector<PresetDataId> entries);
 
     // A preset dropped from another list: appended, then moved to the insertion index, with "Added " +
     // name. False, the list unchanged, with name + " is already in list" when it holds that preset.

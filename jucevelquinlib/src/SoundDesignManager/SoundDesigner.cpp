@@ -286,6 +286,11 @@ std::string SoundDesigner::GetExportFolder()
     return mExportFolder;
 }
 
+void SoundDesigner::SetExportFolder(const std::string& folder)
+{
+    mPresetManager.SetPreferenceData(kExportFolderPreference, folder, false);
+}
+
 void SoundDesigner::StartTask(std::function<void()> task)
 {
     const int state = mTaskState.load();

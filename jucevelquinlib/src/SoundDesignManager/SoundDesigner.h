@@ -152,6 +152,8 @@ public:
     // wrapper (logged). Message thread.
     std::vector<std::string> GetPresetParameterNames(std::int32_t slot);
     std::string GetExportFolder();
+    // Keeps the folder in the preferences, written with them the next time they are saved (message thread).
+    void SetExportFolder(const std::string& folder);
     // --- Pack exports. The message thread starts them: the pack's listing, the export folder and the
     // time are taken there and handed to the task. Pack and preset names that are no plain file names
     // are refused, so that nothing is written outside the export folder.
@@ -193,6 +195,7 @@ public:
     void SelectPackPresets(const PackListing& listing);
     void ValidatePack(const PackListing& listing);
 
+    IPresetManager& GetPresetManager() { return mPresetManager; }
     // The preset browser's controller; throws std::runtime_error while there is none.
     PresetBrowserController& GetBrowserController();
 

@@ -25,6 +25,11 @@ public:
         value = it->second;
         return true;
     }
+    void SetPreferenceData(const std::string& key, const std::string& value, bool saveNow) override
+    {
+        preferences[key] = value;
+        savedAtOnce = savedAtOnce || saveNow;
+    }
     void SetPreferenceFloat(const std::string& key, float value, bool) override
     {
         preferences[key] = FormatFloat(value, 1);
@@ -44,6 +49,7 @@ public:
     std::string sample;
     std::vector<std::string> restored;
     std::map<std::string, std::string> preferences;
+    bool savedAtOnce = false; // a text preference was asked to be written at once
     std::vector<float> programs;
 };
 

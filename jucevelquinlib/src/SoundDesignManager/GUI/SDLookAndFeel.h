@@ -20,4 +20,11 @@ public:
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
 };
 
+// The plug-in's own look and feel, an instance of one component's own.
+class ToolLookAndFeel : public ALookAndFeel
+{
+public:
+    ToolLookAndFeel() : ALookAndFeel(OwnInstance{}) {}
+};
+
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager
