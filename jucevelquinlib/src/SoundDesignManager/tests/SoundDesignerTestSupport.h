@@ -26,6 +26,19 @@ public:
     std::vector<std::string> mCalls;
 };
 
+// Records the presets the tool asks to load.
+class LoadRecordingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFile(std::int32_t slot, const std::string& path, bool check) override
+    {
+        mLoads.push_back(std::to_string(slot) + " " + path + (check ? " checked" : ""));
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
 // Cancels from the worker once a number of presets are done, as a user would between two of them.
 class CancellingDesigner : public SoundDesigner
 {
@@ -66,6 +79,20 @@ protected:
         mBrowser = controller.get();
         (manager ? *manager : mManager).SetPresetBrowserController(std::move(controller));
         mBrowser->WaitForUpdateJob();
+    }
+
+    // A browser over the written presets that records loads instead of loading.
+    LoadRecordingBrowser& AttachLoadRecorder()
+    {
+        auto browser = std::make_unique<LoadRecordingBrowser>(DbPath(), nullptr,
+                                                              std::vector<std::string>{kCurrentProductDisplayName},
+                                                              kSQLiteLibraryName, Clock());
+        LoadRecordingBrowser& loads = *browser;
+        loads.SetUserDataFolder(UserDataFolder());
+        mManager.SetPresetBrowserController(std::move(browser));
+        loads.WaitForUpdateJob();
+        mBrowser = &loads;
+        return loads;
     }
 
     std::unique_ptr<Hunspell> MiniSpeller() const

@@ -36,19 +36,6 @@ private:
     int mDisplayWidth;
 };
 
-// Records the presets a double-click asks to load.
-class LoadRecordingBrowser : public PresetBrowserController
-{
-public:
-    using PresetBrowserController::PresetBrowserController;
-    bool LoadPresetFile(std::int32_t slot, const std::string& path, bool check) override
-    {
-        mLoads.push_back(std::to_string(slot) + " " + path + (check ? " checked" : ""));
-        return true;
-    }
-    std::vector<std::string> mLoads;
-};
-
 class TabPresetValidatorTest : public ValidatedPackFixture
 {
 protected:
@@ -204,13 +191,7 @@ TEST_F(TabPresetValidatorTest, OneRowIsSelectedInTheWholeTab)
 TEST_F(TabPresetValidatorTest, ADoubleClickLoadsThePresetOfTheIssue)
 {
     Validate({GoodId("Pad_1")});
-    auto browser = std::make_unique<LoadRecordingBrowser>(DbPath(), nullptr,
-                                                          std::vector<std::string>{kCurrentProductDisplayName},
-                                                          kSQLiteLibraryName, Clock());
-    LoadRecordingBrowser& loads = *browser;
-    loads.SetUserDataFolder(UserDataFolder());
-    mManager.SetPresetBrowserController(std::move(browser));
-    loads.WaitForUpdateJob();
+    LoadRecordingBrowser& loads = AttachLoadRecorder();
     TestTab& tab = MakeTab();
     CustomLabelListener& label = Line(*tab.GetErrorGroups()[0], 0)->GetLabel();
 
