@@ -100,6 +100,15 @@ TypeaheadEditor::~TypeaheadEditor()
 
 void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)
 {
+    // A press on the popup is its own: a selected row is chosen on the release, which must find it.
+    if (mPopup && Holds(mPopup.get(), event.eventComponent))
+        return;
+    // A press elsewhere on the desktop only closes the popup.
+    if (!Holds(this, event.eventComponent))
+    {
+        HidePopup();
+        return;
+    }
     // Nothing thrown may leave the mouse event.
     try
     {
@@ -110,8 +119,6 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)
     {
         VLOG(LogChannel::kGui, CLog::kError, "sound design parameter field: ", e.what());
     }
-    if (event.eventComponent != this && !isParentOf(event.eventComponent))
-        HidePopup();
 }
 
 void TypeaheadEditor::textEditorTextChanged(juce::TextEditor&)

@@ -2,7 +2,8 @@
 // The utilities tab's parameter name field: a click collects the names of the parameters presets store
 // (TypeaheadNames) and typing shows, in a popup list on the desktop, every name holding the typed text.
 // Choosing one puts it in the field. While the popup is shown the editor hears every mouse press on the
-// desktop and a 200 ms timer closes the popup once the focus has left both.
+// desktop, and one outside the editor closes the popup; a 200 ms timer closes it once the focus has left
+// both.
 // Thread: message.
 #include "jucevelquinlib/src/SoundDesignManager/ObserverSoundDesigner.h"
 #include "jucevelquinlib/src/SoundDesignManager/TypeaheadNames.h"

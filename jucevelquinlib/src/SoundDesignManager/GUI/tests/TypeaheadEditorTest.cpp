@@ -146,6 +146,33 @@ TEST_F(TypeaheadEditorTest, ChoosingPutsTheNameInTheField)
     EXPECT_EQ(mEditor->GetPopup(), nullptr);
 }
 
+// Through the popup's window as the mouse does it, with the desktop listened to: an unselected row is chosen
+// on the press, the selected one on the release.
+TEST_F(TypeaheadEditorTest, ARowClickedInThePopupWindowIsChosen)
+{
+    Check();
+    for (const int row : {1, 0})
+    {
+        mEditor->GetField().clear();
+        Click();
+        juce::Component::SafePointer<TypeaheadPopupMenu> popup(mEditor->GetPopup());
+        ASSERT_NE(popup, nullptr);
+        popup->GetList().selectRow(0);
+        juce::ComponentPeer* peer = popup->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> at(10.0f, (static_cast<float>(row) + 0.5f) * static_cast<float>(popup->GetList().getRowHeight()));
+        const juce::int64 now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                               juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f,
+                               0.0f, now + 10);
+        EXPECT_EQ(mEditor->GetField().getText(), row == 1 ? "gain_fine" : "Cutoff") << row;
+        EXPECT_EQ(mEditor->GetPopup(), nullptr) << row;
+        Settle();
+        EXPECT_EQ(popup, nullptr) << row;
+    }
+}
+
 // Without "Check" the field offers the hint: the mouse can't choose it, the return key can.
 TEST_F(TypeaheadEditorTest, WithoutOneProductTheHintIsOffered)
 {
@@ -210,8 +237,10 @@ TEST_F(TypeaheadEditorTest, ThePopupClosesWhenTheFocusOrTheProcessLeaves)
     ASSERT_NE(mEditor->GetPopup(), nullptr);
     Click();
     ASSERT_NE(mEditor->GetPopup(), nullptr);
+    mDesigner->SetInfo(kInfoSuccess, "Selected Pack Deep Bass");
     mEditor->mouseDown(MouseAt(elsewhere));
     EXPECT_EQ(mEditor->GetPopup(), nullptr);
+    EXPECT_EQ(mDesigner->GetInfoText(), "Selected Pack Deep Bass"); // no names collected for it
     EXPECT_FALSE(mEditor->isTimerRunning());
 
     // The focus going elsewhere deletes the popup; the timer ends at its next tick.
