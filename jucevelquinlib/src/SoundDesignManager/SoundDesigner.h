@@ -151,6 +151,9 @@ public:
     // The names of the parameters presets store, of one slot (0: every slot); none without a parameter
     // wrapper (logged). Message thread.
     std::vector<std::string> GetPresetParameterNames(std::int32_t slot);
+    // Loads the pack's first preset into slot 0 unless the current preset has its name, so that the
+    // parameters named are the pack's product's. Throws std::runtime_error without a browser controller.
+    void LoadFirstPackPreset();
     std::string GetExportFolder();
     // Keeps the folder in the preferences, written with them the next time they are saved (message thread).
     void SetExportFolder(const std::string& folder);

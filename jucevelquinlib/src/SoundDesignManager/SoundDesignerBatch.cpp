@@ -135,6 +135,23 @@ std::vector<std::string> SoundDesigner::GetPresetParameterNames(std::int32_t slo
     return names;
 }
 
+void SoundDesigner::LoadFirstPackPreset()
+{
+    PresetBrowserController& controller = GetBrowserController();
+    const std::vector<PresetDataId> presets = GetPackPresets();
+    if (presets.empty())
+        return;
+    if (mPresetManager.GetCurrentPreset().mId.mName == presets.front().mName)
+        return;
+    const std::string path = controller.FindPresetPath(presets.front(), true);
+    if (path.empty())
+    {
+        CLog::Log(LogChannel::kPreset, CLog::kError, "sound design: no file for the pack's first preset");
+        return;
+    }
+    controller.LoadPresetFile(0, path, true);
+}
+
 bool SoundDesigner::RewriteEach(const PackListing& listing, bool stepped,
                                 const std::function<bool(std::size_t index, PresetData& preset)>& change,
                                 BatchRun& run)

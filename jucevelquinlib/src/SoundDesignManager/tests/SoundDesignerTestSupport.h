@@ -26,6 +26,19 @@ public:
     std::vector<std::string> mCalls;
 };
 
+// Records the presets the tool asks to load.
+class LoadRecordingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFile(std::int32_t slot, const std::string& path, bool check) override
+    {
+        mLoads.push_back(std::to_string(slot) + " " + path + (check ? " checked" : ""));
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
 // Cancels from the worker once a number of presets are done, as a user would between two of them.
 class CancellingDesigner : public SoundDesigner
 {
@@ -39,19 +52,6 @@ protected:
         if (done == mCancelAfter)
             CancelTask();
     }
-};
-
-// Records the presets the tool asks to load.
-class LoadRecordingBrowser : public PresetBrowserController
-{
-public:
-    using PresetBrowserController::PresetBrowserController;
-    bool LoadPresetFile(std::int32_t slot, const std::string& path, bool check) override
-    {
-        mLoads.push_back(std::to_string(slot) + " " + path + (check ? " checked" : ""));
-        return true;
-    }
-    std::vector<std::string> mLoads;
 };
 
 class SoundDesignerFixture : public PresetRootFixture

@@ -75,5 +75,22 @@ TEST_F(TypeaheadNamesTest, AfterCheckAClickCollectsTheNamesOfItsSlot)
     EXPECT_TRUE(names.GetNames().empty());
 }
 
+// The parameter names are those of the pack's product: the utilities tab loads the pack's first preset, unless
+// it is already the current one.
+TEST_F(TypeaheadNamesTest, TheFirstPresetOfThePackIsLoadedUnlessCurrent)
+{
+    LoadRecordingBrowser& loads = AttachLoadRecordingBrowser();
+    ASSERT_TRUE(mDesigner->LoadPack(kPack));
+    mDesigner->LoadFirstPackPreset();
+    EXPECT_EQ(loads.mLoads, std::vector<std::string>{"0 " + mPaths[0] + " checked"});
+
+    mManager.SetCurrentPresetId(GoodId("Alpha Pad"), GetCurrentProductIndex());
+    mDesigner->LoadFirstPackPreset();
+    EXPECT_EQ(loads.mLoads.size(), 1u);
+
+    mManager.SetPresetBrowserController(nullptr);
+    EXPECT_THROW(mDesigner->LoadFirstPackPreset(), std::runtime_error);
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::SoundDesignManager
