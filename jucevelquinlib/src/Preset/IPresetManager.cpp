@@ -224,6 +224,14 @@ bool IPresetManager::HasPresetBrowserController() const
     return Browser() != nullptr;
 }
 
+IPresetBrowserController* IPresetManager::PeekPresetBrowserController() const
+{
+    if (mBrowserDeferred.load())
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mBrowserMutex);
+    return mBrowserController.get();
+}
+
 void IPresetManager::DeferPresetBrowser(std::function<void()> open)
 {
     mOpenBrowser = std::move(open);
@@ -239,6 +247,8 @@ void IPresetManager::SetPresetBrowserController(std::unique_ptr<IPresetBrowserCo
         return;
     mBrowserController->CreatePlaylistController(*this);
     mBrowserController->StartDatabaseUpdate(true);
+    // Views built before the opening bind to it now.
+    ForEachListener([](IListener& listener) { listener.PresetBrowserOpened(); });
 }
 
 void IPresetManager::RequirePresetParamWrapper() const

@@ -49,6 +49,8 @@ public:
         virtual void PresetStateUpdated() {}
         // The modified mark or the name of a preset, slot or part changed.
         virtual void PresetModifiedChanged(const PresetDataId& displayedId, std::int32_t slot, std::int32_t part) {}
+        // A browser was set: a deferred one opened (on the thread that opened it, as the message thread).
+        virtual void PresetBrowserOpened() {}
     };
 
     enum NotificationType : std::int32_t
@@ -124,6 +126,9 @@ public:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while none is set.
     IPresetBrowserController& GetPresetBrowserController();
     bool HasPresetBrowserController() const;
+    // The browser when one is set, else null; never opens a deferred one. The editor's views look with
+    // this while they are built, so that an editor shown without browsing opens no catalogue.
+    IPresetBrowserController* PeekPresetBrowserController() const;
     // True while a deferred browser has not been opened.
     bool IsPresetBrowserDeferred() const { return mBrowserDeferred.load(); }
     // Replaces any deferred browser.

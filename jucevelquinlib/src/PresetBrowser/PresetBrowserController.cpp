@@ -86,6 +86,24 @@ bool IsReservedFileName(const std::string& name)
     return true;
 }
 
+PresetBrowserController* RequestBrowserController(IPresetManager* manager)
+{
+    return manager != nullptr && manager->HasPresetBrowserController()
+               ? dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController())
+               : nullptr;
+}
+
+PresetBrowserController* PeekBrowserController(const IPresetManager* manager)
+{
+    return manager != nullptr ? dynamic_cast<PresetBrowserController*>(manager->PeekPresetBrowserController())
+                              : nullptr;
+}
+
+bool CanReachBrowserController(const IPresetManager* manager)
+{
+    return manager != nullptr && (manager->IsPresetBrowserDeferred() || PeekBrowserController(manager) != nullptr);
+}
+
 // ------------------------------------------------------------------------------------- life
 
 PresetBrowserController::PresetBrowserController(const std::string& databasePath, IPresetManager* presetManager,

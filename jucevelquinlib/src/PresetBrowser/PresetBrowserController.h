@@ -582,4 +582,12 @@ private:
     bool mScanAsynchronously = true; // as StartDatabaseUpdate was asked, for the scan after a rebuild
 };
 
+// The manager's browser controller, opening a deferred catalogue first; null without one.
+PresetBrowserController* RequestBrowserController(IPresetManager* manager);
+// The manager's browser controller when its catalogue is open already, else null: the editor's views look
+// with this while they are built and bind when the catalogue opens (IListener::PresetBrowserOpened).
+PresetBrowserController* PeekBrowserController(const IPresetManager* manager);
+// True when the manager has a browser controller, or one to open on the first need.
+bool CanReachBrowserController(const IPresetManager* manager);
+
 } // namespace Velquin::JuceVelquinLib

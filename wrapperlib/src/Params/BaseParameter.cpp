@@ -18,8 +18,8 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int
     , mItemNames(&KeepTexts(itemNames))
     , mUnit(&KeepText(unit))
     , mId(id)
-    , mKind(kind)
     , mDefaultNormalized(defaultNormalized)
+    , mKind(static_cast<std::int8_t>(kind))
 {
 }
 

@@ -71,20 +71,21 @@ protected:
         std::string mUnit;
     };
 
-    // Ordered for size: an instance holds thousands of parameters.
+    // Ordered and sized for size: an instance holds thousands of parameters (2,080 of them MIDI CC
+    // helpers), and a host parameter's own fields fill the bytes these leave (VstParam).
     const std::string* mName; // the kept text, or the own one after a rename
     std::unique_ptr<Extras> mExtras;
     const std::vector<std::string>* mItemNames; // kept
     const std::string* mUnit;                   // the kept text, or the own one after a change
     ParamValue mValue;
     std::uint32_t mId;
-    std::int32_t mKind;
     float mDefaultNormalized;
+    std::int8_t mKind; // 0 continuous, 1 discrete
 
 private:
     Extras& GetExtras();
 
-    int mNotifyDepth = 0; // notifications may nest: a listener may set the value again
+    std::int16_t mNotifyDepth = 0; // notifications may nest: a listener may set the value again
     bool mNotifying = false;
     bool mHasChanged = false;
     bool mHasRemovedListeners = false;

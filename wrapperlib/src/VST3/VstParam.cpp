@@ -15,7 +15,7 @@ namespace Velquin {
 namespace WrapperLib {
 
 // Thousands per instance: the layout above keeps them small (x86-64).
-static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 112, "VstParam grew");
+static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 104, "VstParam grew");
 
 namespace {
 
@@ -85,9 +85,9 @@ VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
     : BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
     , mFlags(flags)
+    , mUnitId(unitId)
     , mMapping(&KeepMapping(mapping))
     , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
-    , mUnitId(unitId)
 {
     mValue = defaultNormalized;
 }

@@ -62,14 +62,14 @@ public:
 private:
     bool IsDiscrete() const { return mKind != 0; }
 
-    // Ordered for size, after the base's last fields: an instance holds thousands of parameters.
+    // Ordered for size, in the base's last bytes: an instance holds thousands of parameters.
     bool mOwnsMapping = false;
     std::int32_t mFlags;
+    std::int32_t mUnitId;
     // The process's copy of the mapping built with (SharedTexts.h), or the own one once set (then owned);
     // a reader on another thread keeps a valid mapping while it is replaced.
     std::atomic<const MappingTools::Mapping*> mMapping;
     std::atomic<double> mNormalized{0.0};
-    std::int32_t mUnitId;
 };
 
 // The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.

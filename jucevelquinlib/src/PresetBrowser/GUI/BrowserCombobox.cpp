@@ -19,13 +19,6 @@ using namespace DeclarativeUI;
 
 namespace {
 
-PresetBrowserController* BrowserControllerOf(IPresetManager* manager)
-{
-    return manager && manager->HasPresetBrowserController()
-               ? dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController())
-               : nullptr;
-}
-
 bool NameHolds(const SmartComponent& child, const char* part)
 {
     return child.getName().toStdString().find(part) != std::string::npos;
@@ -35,10 +28,9 @@ bool NameHolds(const SmartComponent& child, const char* part)
 
 BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name)
-    , mBrowserController(BrowserControllerOf(presetManager))
     , mPresetManager(presetManager)
 {
-    if (!mBrowserController)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     RegisterSlot<void()>("SetEllipsis", [this] {
         if (!mNarrowed && mEditBox && mEditBox->GetEllipsize())
@@ -129,11 +121,14 @@ void BrowserCombobox::CommitPendingEdit()
 
 std::vector<std::string> BrowserCombobox::ReadItems() const
 {
+    PresetBrowserController* browser = PeekBrowserController(mPresetManager);
+    if (browser == nullptr)
+        return {};
     switch (mItemType)
     {
-    case ItemType::Types: return mBrowserController->GetTypeNames(mCategory);
+    case ItemType::Types: return browser->GetTypeNames(mCategory);
     case ItemType::Packs:
-        return mBrowserController->GetPackNames(mPresetManager && mPresetManager->IsSoundDesignModeOn() ? 2 : 1);
+        return browser->GetPackNames(mPresetManager && mPresetManager->IsSoundDesignModeOn() ? 2 : 1);
     case ItemType::None: break;
     }
     return {};

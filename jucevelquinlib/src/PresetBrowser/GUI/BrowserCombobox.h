@@ -101,7 +101,6 @@ private:
     Button* mButton = nullptr;
     bool mNarrowed = false;
     std::int32_t mSelectedIndex = -1;
-    PresetBrowserController* mBrowserController = nullptr;
     IPresetManager* mPresetManager = nullptr;
     std::vector<std::string> mItems;
     ItemType mItemType = ItemType::None;

@@ -59,9 +59,8 @@ std::int32_t ExportProductIndex(const PresetData& preset)
 
 PresetBrowserController& BrowserToolbarPreset::RequireController() const
 {
-    if (mPresetManager && mPresetManager->HasPresetBrowserController())
-        if (auto* controller = dynamic_cast<PresetBrowserController*>(&mPresetManager->GetPresetBrowserController()))
-            return *controller;
+    if (PresetBrowserController* controller = RequestBrowserController(mPresetManager))
+        return *controller;
     throw std::runtime_error(kNoController);
 }
 

@@ -251,20 +251,19 @@ void BrowserToolbarPreset::ReadAttributes(BrowserToolbarPreset& toolbar, XmlNode
 
 PresetBrowserController* BrowserToolbarPreset::FindController() const
 {
-    // A deferred browser opens here: the bar needs it from its first build on.
-    if (mPresetManager && mPresetManager->HasPresetBrowserController())
-        if (auto* controller = dynamic_cast<PresetBrowserController*>(&mPresetManager->GetPresetBrowserController()))
-            return controller;
+    // A deferred browser opens here: steps and menus need its rows. The bar itself shows the current
+    // preset without it.
+    if (PresetBrowserController* controller = RequestBrowserController(mPresetManager))
+        return controller;
     VLOG(LogChannel::kPreset, CLog::kError, kNoController);
     return nullptr;
 }
 
 void BrowserToolbarPreset::Attach(bool attach)
 {
-    if (mSlot != 0 || !mPresetManager || mPresetManager->IsPresetBrowserDeferred() ||
-        !mPresetManager->HasPresetBrowserController())
+    if (mSlot != 0 || attach == mAttached)
         return;
-    auto* controller = dynamic_cast<PresetBrowserController*>(&mPresetManager->GetPresetBrowserController());
+    PresetBrowserController* controller = PeekBrowserController(mPresetManager);
     if (!controller)
         return;
     if (attach)
@@ -274,13 +273,36 @@ void BrowserToolbarPreset::Attach(bool attach)
     mAttached = attach;
 }
 
+void BrowserToolbarPreset::PresetBrowserOpened()
+{
+    if (mSlot != 0 || !mPresetButton)
+        return;
+    Attach(true);
+    ReportMissingLibrary();
+}
+
+void BrowserToolbarPreset::ReportMissingLibrary()
+{
+    if (!isVisible() || !mMessagePopup || mSlot != 0)
+        return;
+    PresetBrowserController* controller = PeekBrowserController(mPresetManager);
+    if (!controller || controller->GetModel().GetCatalogueStatus().mProblem != CatalogueProblem::NoLibrary)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    mMessagePopup->SetMessage("Some critical files are corrupted. Please reinstall your plugin.");
+    mMessagePopup->Show(std::string());
+}
+
 void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 {
     if (mSlot != 0)
         return;
-    // Without a catalogue the bar still shows the preset; it only cannot browse.
-    if (FindController())
-        Attach(true);
+    // Without a catalogue the bar still shows the preset; it only cannot browse. One not opened yet is
+    // attached to when it opens (PresetBrowserOpened): showing the editor alone does not open it.
+    if (!mPresetManager || !mPresetManager->IsPresetBrowserDeferred())
+        if (FindController())
+            Attach(true);
     auto find = [this](const char* name) { return dynamic_cast<Button*>(GetChildByName(name, true)); };
     mTypeButton = find(kTypeButtonName);
     mPresetButton = find(kPresetButtonName);
@@ -319,8 +341,6 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* root)
     auto* rootComponent = dynamic_cast<SmartComponent*>(root);
     if (mSlot == 0 && rootComponent)
     {
-        if (PresetBrowserController* controller = FindController())
-            mBrowser = controller->GetPresetBrowser();
         mSavePopup = rootComponent->GetChildByName(kSavePopupName, true);
         if (!mSavePopup)
             VLOG(LogChannel::kGui, CLog::kNotice, "No ", kSavePopupName, ": saving as a new preset is not available");
@@ -330,15 +350,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* root)
                                      " not found  in BrowserToolbarPreset");
     }
     PresetManagerChanged();
-    if (isVisible() && mMessagePopup && mSlot == 0)
-        if (PresetBrowserController* controller = FindController())
-            if (controller->GetModel().GetCatalogueStatus().mProblem == CatalogueProblem::NoLibrary)
-            {
-                mMessagePopup->Reset();
-                mMessagePopup->SetTitle("Error");
-                mMessagePopup->SetMessage("Some critical files are corrupted. Please reinstall your plugin.");
-                mMessagePopup->Show(std::string());
-            }
+    ReportMissingLibrary();
 }
 
 void BrowserToolbarPreset::onSmartComponentDestroyed(SmartComponent* component)
@@ -404,8 +416,9 @@ void BrowserToolbarPreset::CurrentPresetChanged()
 {
     const PresetDataId displayed = GetDisplayedPresetId();
     SetNameText(displayed.mName + mPresetManager->GetModifiedMarker());
-    if (mSlot == 0 && mBrowser)
-        mBrowser->SelectCurrentPresetRow();
+    if (PresetBrowserController* controller = mSlot == 0 ? PeekBrowserController(mPresetManager) : nullptr)
+        if (PresetBrowser* browser = controller->GetPresetBrowser())
+            browser->SelectCurrentPresetRow();
     if (PreparedMultiForSlot0())
         mStopLoadPresetMulti();
     else

@@ -106,6 +106,7 @@ public:
     void CurrentPresetChanged() override;
     void PresetStateUpdated() override;
     void PresetModifiedChanged(const PresetDataId& displayedId, std::int32_t slot, std::int32_t part) override;
+    void PresetBrowserOpened() override;
 
     // --- The browser's port.
     void OnPresetLoadResult(std::int32_t code) override;
@@ -187,6 +188,8 @@ private:
     PresetBrowserController* FindController() const;
     // Attaches to or detaches from the controller's toolbar place.
     void Attach(bool attach);
+    // The message that the catalogue's library is missing, once the catalogue is open.
+    void ReportMissingLibrary();
     void StepPreset(bool next, float value);
     void SetNameText(const std::string& text);
     bool PreparedMultiForSlot0() const;
@@ -205,7 +208,6 @@ private:
     void RegisterSignalsAndSlots();
 
     IPresetManager* mPresetManager;
-    PresetBrowser* mBrowser = nullptr;
     Button* mTypeButton = nullptr;
     Button* mPresetButton = nullptr;
     Button* mSettingsButton = nullptr;

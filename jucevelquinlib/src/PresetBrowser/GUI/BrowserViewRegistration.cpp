@@ -65,7 +65,8 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               if (node == nullptr || builder.GetContext().mSlotIndex != 0)
                                   return nullptr;
                               IPresetManager* manager = builder.GetPresetManager();
-                              if (manager == nullptr || !manager->HasPresetBrowserController())
+                              // A catalogue not opened yet opens when the browser first shows.
+                              if (!CanReachBrowserController(manager))
                               {
                                   VLOG(LogChannel::kBrowser, CLog::kError,
                                        "No preset catalogue: the preset browser ", name, " stays empty");
@@ -166,14 +167,18 @@ void RegisterBrowserViews(WidgetRegistry& registry)
                               if (node == nullptr)
                                   return nullptr;
                               IPresetManager* manager = builder.GetPresetManager();
-                              auto* browser = manager != nullptr && manager->HasPresetBrowserController()
-                                                  ? dynamic_cast<PresetBrowserController*>(
-                                                        &manager->GetPresetBrowserController())
-                                                  : nullptr;
-                              if (browser == nullptr)
+                              if (!CanReachBrowserController(manager))
                                   throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-                              auto panel = std::make_unique<BrowserViews::PlaylistLivePanel>(
-                                  name, &static_cast<PlaylistController&>(browser->GetPlaylistController()));
+                              // A catalogue not opened yet: the stage page joins the playlists when it shows.
+                              auto playlists = [manager]() -> PlaylistController* {
+                                  PresetBrowserController* browser = PeekBrowserController(manager);
+                                  return browser != nullptr ? &static_cast<PlaylistController&>(
+                                                                  browser->GetPlaylistController())
+                                                            : nullptr;
+                              };
+                              auto panel = std::make_unique<BrowserViews::PlaylistLivePanel>(name, playlists());
+                              if (panel->GetController() == nullptr)
+                                  panel->SetControllerSource(playlists);
                               panel->ReadAttributes(node, builder.GetContext());
                               return panel.release();
                           });

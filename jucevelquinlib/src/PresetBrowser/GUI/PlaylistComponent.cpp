@@ -57,13 +57,6 @@ juce::Component* FindByName(juce::Component& parent, const std::string& name)
     return nullptr;
 }
 
-PresetBrowserController* BrowserOf(IPresetManager* manager)
-{
-    if (manager == nullptr || !manager->HasPresetBrowserController())
-        return nullptr;
-    return dynamic_cast<PresetBrowserController*>(&manager->GetPresetBrowserController());
-}
-
 std::string Generic(const juce::File& file)
 {
     return file.getFullPathName().replaceCharacter('\\', '/').toStdString();
@@ -104,11 +97,10 @@ PresetsDetailComponent::PresetsDetailComponent(const std::string& name, const Pl
 PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* presetManager, std::int32_t viewIndex)
     : PlaylistViewBase(name)
     , mPresetManager(presetManager)
-    , mBrowserController(BrowserOf(presetManager))
     , mViewIndex(viewIndex)
     , mDraggingLine(std::make_unique<SmartComponent>(name + "_DraggingLine"))
 {
-    if (mBrowserController == nullptr)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     RegisterSignal("ItemDropped", &mItemDroppedSignal);
     RegisterSignal("PlaylistAdded", &mPlaylistAddedSignal);
@@ -771,7 +763,9 @@ void PlaylistComponent::ChooseFile(const std::string& title, const std::string& 
 
 void PlaylistComponent::ImportInPlaylists()
 {
-    const BrowserToolbarPreset* toolbar = dynamic_cast<const BrowserToolbarPreset*>(mBrowserController->GetToolbar());
+    PresetBrowserController* browser = PeekBrowserController(mPresetManager);
+    const BrowserToolbarPreset* toolbar =
+        browser != nullptr ? dynamic_cast<const BrowserToolbarPreset*>(browser->GetToolbar()) : nullptr;
     // Without a toolbar any file is offered; the import tells what it cannot read.
     const std::string presets = toolbar != nullptr ? toolbar->GetPresetFilter() : std::string("*");
     ChooseFile("Import", presets + ";*" + kPlaylistExtension, false, [this](const std::string& path) {

@@ -187,7 +187,6 @@ private:
     void ColourRowText(std::int32_t row, juce::Colour colour);
 
     IPresetManager* mPresetManager;
-    PresetBrowserController* mBrowserController;
     std::int32_t mViewIndex;
     std::int32_t mDropHighlightRow = -1;
     std::set<std::int32_t> mClipboard;

@@ -204,7 +204,10 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController
 {
     if (mPlaylistController != nullptr)
         mPlaylistController->AddView(this);
-    RegisterSlot<void()>("UpdateLivePanel", [this] { OnPlaylistsReloaded(); });
+    RegisterSlot<void()>("UpdateLivePanel", [this] {
+        JoinControllerFromSource();
+        OnPlaylistsReloaded();
+    });
     setWantsKeyboardFocus(true);
 }
 
@@ -274,6 +277,22 @@ void PlaylistLivePanel::ClearBlocks()
         removeChildComponent(block.get());
     }
     mBlocks.clear();
+}
+
+void PlaylistLivePanel::JoinControllerFromSource()
+{
+    if (mPlaylistController != nullptr || !mControllerSource)
+        return;
+    try
+    {
+        mPlaylistController = mControllerSource();
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kBrowser, CLog::kWarning, "The stage page stays empty: ", e.what());
+    }
+    if (mPlaylistController != nullptr)
+        mPlaylistController->AddView(this);
 }
 
 void PlaylistLivePanel::OnPlaylistsReloaded()

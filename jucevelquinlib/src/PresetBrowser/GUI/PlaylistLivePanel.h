@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/widgets/Button.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +103,9 @@ public:
     // Joins the controller's views (null: stays idle).
     PlaylistLivePanel(const std::string& name, PlaylistController* controller);
     ~PlaylistLivePanel() override;
+    // Built before the playlists exist: "UpdateLivePanel" joins the controller this answers, once it
+    // answers one.
+    void SetControllerSource(std::function<PlaylistController*()> source) { mControllerSource = std::move(source); }
 
     // The six colours and three heights (element first, then its predefined style).
     void ReadAttributes(XmlNode* node, DeclarativeUI::XmlBuildContext& context);
@@ -136,10 +140,12 @@ public:
 private:
     bool IsBlock(std::int32_t b) const { return b >= 0 && b < GetBlockCount(); }
     void ClearBlocks();
+    void JoinControllerFromSource();
     // Every row's toggle state from the current entry.
     void ApplyCurrentHighlight();
 
     PlaylistController* mPlaylistController;
+    std::function<PlaylistController*()> mControllerSource;
     ZoomableComponent* mViewport = nullptr;
     LiveColours mColours;
     std::int32_t mPlaylistHeight = 60;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -46,33 +47,79 @@ std::int32_t ColumnOption(std::int32_t kind)
 
 } // namespace
 
+// Follows the browser's visibility and that of its parents: a hidden panel that shows calls back.
+class PresetBrowserContainer::ShowWatcher : public juce::ComponentMovementWatcher
+{
+public:
+    ShowWatcher(PresetBrowserContainer& owner)
+        : juce::ComponentMovementWatcher(&owner)
+        , mOwner(owner)
+    {
+    }
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override { Check(); }
+    void componentVisibilityChanged() override { Check(); }
+
+private:
+    void Check()
+    {
+        if (mOwner.isShowing())
+            mOwner.OnShown();
+    }
+    PresetBrowserContainer& mOwner;
+};
+
 PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name)
     , ISmartComponentListener(name + "_Listener")
     , mPresetManager(presetManager)
-    , mController(presetManager && presetManager->HasPresetBrowserController()
-                      ? dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController())
-                      : nullptr)
+    , mController(PeekBrowserController(presetManager))
 {
-    if (mController == nullptr)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->AddListener(this);
     RegisterSignal("NewPresetToDisplay", &mNewPresetToDisplaySignal);
     RegisterSignal("ResultListSelectionChanged", &mSelectionChangedSignal);
+    // The browsing slots open a catalogue not opened yet; without one they do nothing.
+    auto browse = [this](const char* slot, std::function<void(PresetBrowserController&)> call) {
+        RegisterSlot<void()>(slot, [this, call = std::move(call)] {
+            if (PresetBrowserController* controller = Controller())
+                call(*controller);
+        });
+    };
+    auto browseInt = [this](const char* slot, std::function<void(PresetBrowserController&, int)> call) {
+        RegisterSlot<void(int)>(slot, [this, call = std::move(call)](int value) {
+            if (PresetBrowserController* controller = Controller())
+                call(*controller, value);
+        });
+    };
+    // Folding a pane opens nothing: a catalogue not opened yet gets it when it opens.
+    using Pane = SmartFilledController& (*)(PresetBrowserController&);
+    auto expand = [this](const char* slot, Pane pane) {
+        RegisterSlot<void(int)>(slot, [this, pane](int value) {
+            PresetBrowserController* controller = value > 0 ? Controller() : mController;
+            if (controller != nullptr)
+                ExpandFilter(pane(*controller), value);
+            else
+                mOnBind.push_back([this, pane, value](PresetBrowserController& c) { ExpandFilter(pane(c), value); });
+        });
+    };
     RegisterSlot<void(const std::string&, int)>("SetSelectedPreset", [this](const std::string&, int row) {
-        mController->LoadPresetAtRow(row);
+        if (PresetBrowserController* controller = Controller())
+            controller->LoadPresetAtRow(row);
     });
-    RegisterSlot<void()>("ClearAllFilters", [this] {
-        mController->ClearAllFilters(true);
+    browse("ClearAllFilters", [this](PresetBrowserController& controller) {
+        controller.ClearAllFilters(true);
         if (PresetBrowserResultList* list = GetResultList())
             list->ScrollToRow(0);
         FoldPlaylistsPane();
     });
-    RegisterSlot<void(int)>("ExpandFilterTypes", [this](int v) { ExpandFilter(mController->GetTypesController(), v); });
-    RegisterSlot<void(int)>("ExpandFilterCharacteristics",
-                            [this](int v) { ExpandFilter(mController->GetCharacteristicsController(), v); });
-    RegisterSlot<void(int)>("ExpandFilterVariations",
-                            [this](int v) { ExpandFilter(mController->GetVariationsController(), v); });
-    RegisterSlot<void(int)>("ExpandFilterPacks", [this](int v) { ExpandFilter(mController->GetPacksController(), v); });
+    expand("ExpandFilterTypes", [](PresetBrowserController& c) -> SmartFilledController& { return c.GetTypesController(); });
+    expand("ExpandFilterCharacteristics",
+           [](PresetBrowserController& c) -> SmartFilledController& { return c.GetCharacteristicsController(); });
+    expand("ExpandFilterVariations",
+           [](PresetBrowserController& c) -> SmartFilledController& { return c.GetVariationsController(); });
+    expand("ExpandFilterPacks", [](PresetBrowserController& c) -> SmartFilledController& { return c.GetPacksController(); });
     RegisterSlot<void(int)>("ExpandFilterPlaylists", [this](int v) {
         if (PlaylistComponent* pane = mBound ? FindPlaylistsPane("Playlists Filter") : nullptr)
         {
@@ -80,37 +127,91 @@ PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetM
             pane->SetListVisible(v > 0);
         }
     });
-    RegisterSlot<void()>("UpdateSearchBar", [this] {
-        mController->SetSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string());
-        mController->UpdatePresetList(true, true);
+    browse("UpdateSearchBar", [this](PresetBrowserController& controller) {
+        controller.SetSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string());
+        controller.UpdatePresetList(true, true);
         if (PresetBrowserResultList* list = GetResultList())
             list->SelectRow(0);
     });
+    // The list follows the current preset once bound; binding does so itself.
     RegisterSlot<void()>("UpdateResultListToCurrentPreset", [this] {
-        if (mNotifying)
+        if (mNotifying || mController == nullptr)
             return;
         UpdateResultListToCurrentPreset();
         EmitNewPresetToDisplay();
     });
-    RegisterSlot<void()>("ScrollToCurrentPresetOnResultList",
-                         [this] { SelectResultRow(mController->GetModel().mCurrentRow, true); });
-    RegisterSlot<void(int)>("SetRandomPresetMode", [this](int v) {
-        mController->SetRandomOrder(v);
-        mController->UpdatePresetList(true, true);
+    RegisterSlot<void()>("ScrollToCurrentPresetOnResultList", [this] {
+        if (mController != nullptr)
+            SelectResultRow(mController->GetModel().mCurrentRow, true);
     });
+    browseInt("SetRandomPresetMode", [](PresetBrowserController& controller, int v) {
+        controller.SetRandomOrder(v);
+        controller.UpdatePresetList(true, true);
+    });
+    if (mController == nullptr)
+        mShowWatcher = std::make_unique<ShowWatcher>(*this);
 }
 
 PresetBrowserContainer::~PresetBrowserContainer()
 {
+    mShowWatcher.reset();
+    mPresetManager->RemoveListener(this);
     for (auto& component : mListened)
         if (component != nullptr)
             component->RemoveListener(this);
     Unbind();
 }
 
+PresetBrowserController* PresetBrowserContainer::Controller()
+{
+    // Opening it tells the listeners, this one included, which binds.
+    if (mController == nullptr)
+        mController = RequestBrowserController(mPresetManager);
+    return mController;
+}
+
+void PresetBrowserContainer::OnShown()
+{
+    if (!mBindPending)
+        return;
+    try
+    {
+        if (Controller() == nullptr)
+            VLOG(LogChannel::kBrowser, CLog::kError, "No preset catalogue: the preset browser ",
+                 getName().toStdString(), " stays empty");
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kBrowser, CLog::kError, "The preset browser could not be shown: ", e.what());
+    }
+}
+
+void PresetBrowserContainer::PresetBrowserOpened()
+{
+    if (!mBindPending)
+        return;
+    mController = PeekBrowserController(mPresetManager);
+    if (mController == nullptr)
+        return;
+    // The watcher may be the caller (the showing opened the catalogue): it stays, idle.
+    mBindPending = false;
+    try
+    {
+        Bind();
+        if (mRoot != nullptr)
+            AttachPlaylistList(mRoot);
+        for (const auto& call : std::exchange(mOnBind, {}))
+            call(*mController);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kBrowser, CLog::kError, "The preset browser could not be bound: ", e.what());
+    }
+}
+
 void PresetBrowserContainer::Unbind()
 {
-    if (!mBound)
+    if (!mBound || mController == nullptr)
         return;
     mBound = false;
     if (PresetBrowserResultList* list = GetResultList())
@@ -152,6 +253,19 @@ void PresetBrowserContainer::UpdateAfterChildrenLoading()
             button->AddListener(this);
             mListened.emplace_back(button);
         }
+    // A catalogue not opened yet: the children bind when it opens.
+    if (mController == nullptr)
+        mController = PeekBrowserController(mPresetManager);
+    if (mController == nullptr)
+    {
+        mBindPending = true;
+        return;
+    }
+    Bind();
+}
+
+void PresetBrowserContainer::Bind()
+{
     BindChildren();
     if (!mBound)
         return;
@@ -211,9 +325,10 @@ void PresetBrowserContainer::InitAfterAllGUILoaded(juce::Component* root)
     mMessagePopup = root ? dynamic_cast<MessagePopup*>(FindDescendantComponent(*root, "MessagePopup")) : nullptr;
     if (!mMessagePopup)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found  in PresetBrowser");
-    AttachPlaylistList(root);
-    if (mPresetManager)
-        mPresetManager->SetBrowseFeedback(1.0f);
+    mRoot = root;
+    if (mController != nullptr)
+        AttachPlaylistList(root);
+    mPresetManager->SetBrowseFeedback(1.0f);
 }
 
 std::vector<SBrowserRow> PresetBrowserContainer::FillResultRows(const std::vector<PresetRow>& rows) const

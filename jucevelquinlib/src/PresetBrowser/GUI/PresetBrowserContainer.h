@@ -4,32 +4,37 @@
 // into the list's rows, keeps the list's selection on the current preset, and offers the slots and
 // signals through which the GUI XML drives filters, search and random order.
 // The controller outlives the browser; the bound browser detaches itself when it goes, so the controller
-// never keeps a freed browser or freed panes.
+// never keeps a freed browser or freed panes. A catalogue not opened yet is opened when the browser first
+// shows (or a slot needs it), and the browser binds its children when it opens, whoever opened it.
 // Thread: message.
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
 
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
 
 class Button;
-class IPresetManager;
 class MessagePopup;
 class PresetBrowserController;
 class ZoomableComponent;
 
 class PresetBrowserContainer : public DeclarativeUI::SmartComponent,
                                public DeclarativeUI::ISmartComponentListener,
+                               public IPresetManager::IListener,
                                public PresetBrowser
 {
 public:
-    // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
+    // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one, or
+    // one to open on the first need.
     PresetBrowserContainer(const std::string& name, IPresetManager* presetManager);
     ~PresetBrowserContainer() override;
 
@@ -44,6 +49,8 @@ public:
     void UpdateResultListToCurrentPreset();
     // True when this browser is the one its controller is bound to.
     bool IsBound() const { return mBound; }
+    // True while it waits for the catalogue to open to bind its children.
+    bool IsBindPending() const { return mBindPending; }
 
     // --- PresetBrowser
     void SelectResultRow(std::int32_t row, bool scroll) override;
@@ -65,7 +72,20 @@ public:
     // --- ISmartComponentListener
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
 
+    // --- IPresetManager::IListener
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override {}
+    void PresetBrowserOpened() override;
+
 private:
+    class ShowWatcher;
+
+    // The controller, opening a catalogue not opened yet; null when there is none.
+    PresetBrowserController* Controller();
+    // Binds the children and what follows from it (the header's options, the playlists' list).
+    void Bind();
+    // Shown on screen for the first time while the catalogue is not open: opens it.
+    void OnShown();
     void BindChildren();
     void Unbind();
     void FoldPlaylistsPane();
@@ -80,6 +100,11 @@ private:
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mController;
+    juce::Component::SafePointer<juce::Component> mRoot;
+    std::unique_ptr<ShowWatcher> mShowWatcher;
+    bool mBindPending = false;
+    // What slots asked of a catalogue not opened yet that opens nothing (folding a pane), done at binding.
+    std::vector<std::function<void(PresetBrowserController&)>> mOnBind;
     MessagePopup* mMessagePopup = nullptr;
     Button* mMessageButton = nullptr;
     PresetBrowserResultList* mResultList = nullptr;

@@ -76,13 +76,10 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* pres
     : SmartComponent(name)
     , ISmartComponentListener(name + "_Listener")
     , mPresetManager(presetManager)
-    , mModel([presetManager]() -> PresetBrowserController& {
-        if (presetManager && presetManager->HasPresetBrowserController())
-            if (auto* c = dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController()))
-                return *c;
-        throw std::runtime_error(kNoController);
-    }(), presetManager)
 {
+    // Built with the editor; the browser's catalogue may open later.
+    if (!CanReachBrowserController(presetManager))
+        throw std::runtime_error(kNoController);
     mPresetManager->AddListener(this);
     RegisterSignalsAndSlots();
 }
@@ -122,10 +119,17 @@ void PresetInfoViewer::Guarded(const char* what, const std::function<void()>& wo
 
 PresetBrowserController& PresetInfoViewer::Controller() const
 {
-    if (mPresetManager && mPresetManager->HasPresetBrowserController())
-        if (auto* controller = dynamic_cast<PresetBrowserController*>(&mPresetManager->GetPresetBrowserController()))
-            return *controller;
+    // The viewer shows inside the browser, which opened the catalogue: it never opens it itself.
+    if (PresetBrowserController* controller = PeekBrowserController(mPresetManager))
+        return *controller;
     throw std::runtime_error(kNoController);
+}
+
+PresetInfoModel& PresetInfoViewer::Model()
+{
+    if (!mModel)
+        mModel.emplace(Controller(), mPresetManager);
+    return *mModel;
 }
 
 void PresetInfoViewer::RegisterSignalsAndSlots()
@@ -285,7 +289,7 @@ bool PresetInfoViewer::IsConvertedToMulti() const
 
 bool PresetInfoViewer::CanEdit()
 {
-    const PresetEditInfo& info = mModel.GetEditInfo();
+    const PresetEditInfo& info = Model().GetEditInfo();
     const bool soundDesign = mPresetManager->IsSoundDesignModeOn();
     if (info.mPresetKeys.size() > 1 && info.mFactory && !soundDesign)
         return false;
@@ -295,20 +299,21 @@ bool PresetInfoViewer::CanEdit()
 
 bool PresetInfoViewer::IsMultipleSelection()
 {
-    PresetBrowser* browser = Controller().GetPresetBrowser();
+    PresetBrowserController* controller = PeekBrowserController(mPresetManager);
+    PresetBrowser* browser = controller ? controller->GetPresetBrowser() : nullptr;
     auto* list = browser ? dynamic_cast<ResultList*>(browser->GetResultList()) : nullptr;
     return list && list->GetSelection().size() > 1;
 }
 
 std::int32_t PresetInfoViewer::ShownCategory()
 {
-    const std::int32_t product = ReadInt(mModel.GetEditInfo().mInstrumentKey, GetCurrentProductIndex());
+    const std::int32_t product = ReadInt(Model().GetEditInfo().mInstrumentKey, GetCurrentProductIndex());
     return product >= 0 && product < kKnownProducts ? GetProductCategory(product) : 0;
 }
 
 void PresetInfoViewer::Refresh()
 {
-    if (!mEditButton)
+    if (!mEditButton || !PeekBrowserController(mPresetManager))
         return;
     PresetBrowserController& controller = Controller();
     PresetBrowser* browser = controller.GetPresetBrowser();
@@ -320,8 +325,8 @@ void PresetInfoViewer::Refresh()
     if (IsMultipleSelection())
     {
         const std::vector<int>& selection = dynamic_cast<ResultList*>(browser->GetResultList())->GetSelection();
-        mModel.LoadSelection(std::vector<std::int32_t>(selection.begin(), selection.end()));
-        shown = ShowInfo(mModel.GetEditInfo());
+        Model().LoadSelection(std::vector<std::int32_t>(selection.begin(), selection.end()));
+        shown = ShowInfo(Model().GetEditInfo());
     }
     else
     {
@@ -348,15 +353,15 @@ void PresetInfoViewer::Refresh()
         const bool soundDesign = mPresetManager->IsSoundDesignModeOn();
         info.mComment = id.mComment;
         info.mTypeName = id.mType;
-        info.mTypeKey = mModel.GetTypeKeyId(id.mType);
+        info.mTypeKey = Model().GetTypeKeyId(id.mType);
         info.mPackName = id.mPack;
-        info.mPackKey = mModel.GetPackKeyId(id.mPack, soundDesign);
+        info.mPackKey = Model().GetPackKeyId(id.mPack, soundDesign);
         info.mFavorite = id.mIsFavorite ? "1" : "0";
         info.mSoundDesigner = id.mDesigner;
         info.mFactory = id.mIsFactory;
         info.mHidden = id.mPlaylistPreset != 0;
         info.mCharacteristicNames = id.mCharacteristics;
-        mModel.SetEditInfo(info);
+        Model().SetEditInfo(info);
         shown = ShowInfo(info);
     }
     if (shown)
@@ -398,9 +403,9 @@ void PresetInfoViewer::RefreshNamesView(SmartFilledComponent* view, bool editabl
         return;
     std::vector<std::string> names;
     if (tags)
-        mModel.GetTagNames(names, -1);
+        Model().GetTagNames(names, -1);
     else
-        mModel.GetCharacteristicNames(names, -1);
+        Model().GetCharacteristicNames(names, -1);
     // The last element (the way to the full list of names) is offered only while the preset can be edited.
     view->SetLastElement(editable);
     view->SetContent(names, IsMultipleSelection(), true);
@@ -450,7 +455,7 @@ void PresetInfoViewer::UpdateEditState()
     if (editable)
     {
         mNameBox->SetInputRestrictions(kNameLength, kNameCharacters);
-        mNameBox->setEnabled(mModel.GetEditInfo().mPresetKeys.size() == 1);
+        mNameBox->setEnabled(Model().GetEditInfo().mPresetKeys.size() == 1);
     }
     else
         mNameBox->setEnabled(false);
@@ -521,7 +526,7 @@ void PresetInfoViewer::onSmartComponentClicked(SmartComponent* component, const 
     Guarded("favourite", [this] {
         const bool favorite = mFavoriteButton->GetToggleState();
         std::vector<std::int64_t> keys;
-        for (const std::string& key : mModel.GetEditInfo().mPresetKeys)
+        for (const std::string& key : Model().GetEditInfo().mPresetKeys)
         {
             std::int64_t value = 0;
             if (ReadInteger(key, value))
@@ -608,14 +613,14 @@ void PresetInfoViewer::ShowMessage(const std::string& title, const std::string& 
 bool PresetInfoViewer::Refuse(const std::string& title, const std::string& text)
 {
     ShowMessage(title, text);
-    ShowInfo(mModel.GetEditInfo());
+    ShowInfo(Model().GetEditInfo());
     return false;
 }
 
 bool PresetInfoViewer::ApplyEdit()
 {
     PresetBrowserController& controller = Controller();
-    const PresetEditInfo shown = mModel.GetEditInfo();
+    const PresetEditInfo shown = Model().GetEditInfo();
     if (!controller.IsBrowserAttached() || shown.mPresetKeys.empty())
         return false;
     for (Box* box : {mNameBox, mDesignerBox, mCommentBox})
@@ -626,8 +631,8 @@ bool PresetInfoViewer::ApplyEdit()
         }
     mTypeSelector->CommitPendingEdit();
     mPackSelector->CommitPendingEdit();
-    mModel.AddPackOrType(mPackSelector->GetPort(), "Packs");
-    mModel.AddPackOrType(mTypeSelector->GetPort(), "Types");
+    Model().AddPackOrType(mPackSelector->GetPort(), "Packs");
+    Model().AddPackOrType(mTypeSelector->GetPort(), "Types");
 
     const bool soundDesign = mPresetManager->IsSoundDesignModeOn();
     const bool multiple = IsMultipleSelection();
@@ -637,9 +642,9 @@ bool PresetInfoViewer::ApplyEdit()
         edited.mName.pop_back();
     edited.mComment = mCommentBox->GetText();
     edited.mTypeName = mTypeSelector->GetEditedText();
-    edited.mTypeKey = mModel.GetTypeKeyId(edited.mTypeName);
+    edited.mTypeKey = Model().GetTypeKeyId(edited.mTypeName);
     edited.mPackName = mPackSelector->GetEditedText();
-    edited.mPackKey = mModel.GetPackKeyId(edited.mPackName, soundDesign);
+    edited.mPackKey = Model().GetPackKeyId(edited.mPackName, soundDesign);
     edited.mFavorite = mFavoriteButton->GetToggleState() ? "1" : "0";
     edited.mSoundDesigner = mDesignerBox->GetText();
     edited.mInstrumentKey = shown.mInstrumentKey;
@@ -704,7 +709,7 @@ bool PresetInfoViewer::ApplyEdit()
     bool characteristicsApplied = false;
     if (!multiple || !mCharacteristicsView->mPendingChanges.empty())
     {
-        if (mModel.ApplyCharacteristics(mCharacteristicsView->GetSelectedNames(), mCharacteristicsView->mPendingChanges))
+        if (Model().ApplyCharacteristics(mCharacteristicsView->GetSelectedNames(), mCharacteristicsView->mPendingChanges))
         {
             RefreshCharacteristicsView(true);
             RefreshCharacteristicsSet();
@@ -714,7 +719,7 @@ bool PresetInfoViewer::ApplyEdit()
     bool tagsApplied = false;
     if (mTagsView && mTagsSet && (!multiple || !mTagsView->mPendingChanges.empty()))
     {
-        if (mModel.ApplyTags(mTagsView->GetSelectedNames(), mTagsView->mPendingChanges))
+        if (Model().ApplyTags(mTagsView->GetSelectedNames(), mTagsView->mPendingChanges))
         {
             RefreshTagsView(true);
             RefreshTagsSet();
@@ -764,7 +769,7 @@ void PresetInfoViewer::AskDeletePresets()
         return;
     if (mEditMode)
     {
-        ShowInfo(mModel.GetEditInfo());
+        ShowInfo(Model().GetEditInfo());
         mEditMode = false;
         UpdateEditState();
     }
@@ -776,7 +781,7 @@ void PresetInfoViewer::AskDeletePresets()
         mMessagePopup->Show(std::string());
         return;
     }
-    const PresetEditInfo& info = mModel.GetEditInfo();
+    const PresetEditInfo& info = Model().GetEditInfo();
     const std::size_t count = info.mPresetKeys.size();
     if (count == 0)
         return;

@@ -13,6 +13,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     bool IsInEditMode() const { return mEditMode; }
     bool GetEditableCharacteristics() const { return mEditableCharacteristics; }
     void SetEditableCharacteristics(bool editable) { mEditableCharacteristics = editable; }
-    PresetInfoModel& GetModel() { return mModel; }
+    PresetInfoModel& GetModel() { return Model(); }
     JuceVelquinLib::TextBox* GetNameBox() const { return mNameBox; }
     JuceVelquinLib::TextBox* GetDesignerBox() const { return mDesignerBox; }
     JuceVelquinLib::TextBox* GetCommentBox() const { return mCommentBox; }
@@ -96,8 +97,8 @@ private:
         std::vector<std::string> keys;
         std::string playlistPath; // set: only this playlist entry's preset leaves the playlists
     };
-
     PresetBrowserController& Controller() const;
+    PresetInfoModel& Model();
     void SetEditMode(bool editable);
     void UpdateButtons();
     bool DeletePresets(const Deletion& deletion);
@@ -132,7 +133,8 @@ private:
     SmartFilledComponent* mTagsView = nullptr;
     SmartFilledComponent* mTagsSet = nullptr;
     MessagePopup* mMessagePopup = nullptr;
-    PresetInfoModel mModel;
+    // Made on the first need, once the catalogue is open.
+    std::optional<PresetInfoModel> mModel;
     bool mEditMode = false;
     bool mEditableCharacteristics = true;
     DeclarativeUI::SmartComponent* mPlaylistTitle = nullptr;

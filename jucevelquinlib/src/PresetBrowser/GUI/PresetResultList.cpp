@@ -74,23 +74,20 @@ void DrawGlyph(juce::Graphics& g, const char* glyph, const juce::Font& font, juc
 PresetResultList* PresetResultList::Create(XmlNode* node, const std::string& name, XmlBuildContext& context,
                                            IPresetManager* presetManager)
 {
-    auto* controller = presetManager != nullptr && presetManager->HasPresetBrowserController()
-                           ? dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController())
-                           : nullptr;
-    if (controller == nullptr)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error(kNoControllerMessage);
     const ResultListAttributes attributes = GetResultListAttributes(node, name, context);
     const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
                                                         context.mPredefinedStyles, context.mStringConstants);
     const int favoriteX = UIBuilderUtils::GetOptionalIntAttribute("favorite-x", node, style, -1, context);
-    auto* list = new PresetResultList(name, attributes, controller, favoriteX, GetCurrentProductIndex());
+    auto* list = new PresetResultList(name, attributes, presetManager, favoriteX, GetCurrentProductIndex());
     list->repaint();
     return list;
 }
 
 PresetResultList::PresetResultList(const std::string& name, const ResultListAttributes& attributes,
-                                   PresetBrowserController* controller, int favoriteX, int productIndex)
-    : ResultList(name, attributes, &mRowSource), mController(controller), mFavoriteX(favoriteX),
+                                   IPresetManager* presetManager, int favoriteX, int productIndex)
+    : ResultList(name, attributes, &mRowSource), mPresetManager(presetManager), mFavoriteX(favoriteX),
       mProductIndex(productIndex)
 {
     mRowSource.Rows().push_back({});
@@ -105,6 +102,11 @@ PresetResultList::PresetResultList(const std::string& name, const ResultListAttr
 }
 
 PresetResultList::~PresetResultList() = default;
+
+PresetBrowserController* PresetResultList::Controller() const
+{
+    return PeekBrowserController(mPresetManager);
+}
 
 bool PresetResultList::CreateSlot(const std::string& name)
 {
@@ -297,7 +299,8 @@ bool PresetResultList::keyPressed(const juce::KeyPress& key)
             consumed = true;
             return;
         }
-        if (mController != nullptr && mController->HandlePlaylistKey(key.getKeyCode()))
+        PresetBrowserController* controller = Controller();
+        if (controller != nullptr && controller->HandlePlaylistKey(key.getKeyCode()))
         {
             consumed = true;
             return;
@@ -337,9 +340,10 @@ int PresetResultList::GetDraggedPresetCount() const
 std::vector<PresetData> PresetResultList::GetDraggedPresets() const
 {
     std::vector<PresetData> presets;
-    if (mController == nullptr)
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
         return presets;
-    const std::vector<PresetRow>& entries = mController->GetModel().mRows;
+    const std::vector<PresetRow>& entries = controller->GetModel().mRows;
     for (const int row : GetDraggedRows())
     {
         if (row < 0 || static_cast<std::size_t>(row) >= entries.size())
@@ -361,9 +365,10 @@ std::vector<PresetData> PresetResultList::GetDraggedPresets() const
 std::string PresetResultList::GetDraggedPresetPath() const
 {
     const std::vector<int>& dragged = GetDraggedRows();
-    if (dragged.size() != 1 || mController == nullptr)
+    PresetBrowserController* controller = Controller();
+    if (dragged.size() != 1 || controller == nullptr)
         return std::string();
-    const std::vector<PresetRow>& entries = mController->GetModel().mRows;
+    const std::vector<PresetRow>& entries = controller->GetModel().mRows;
     const int row = dragged.front();
     if (row < 0 || static_cast<std::size_t>(row) >= entries.size())
         return std::string();

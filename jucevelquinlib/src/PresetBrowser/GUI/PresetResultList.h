@@ -48,15 +48,15 @@ public:
     static constexpr char kSimilarGlyph[] = "\xEE\xA8\x8D";       // U+EA0D
 
     // "presetbrowserresultlist": the result-list attributes and "favorite-x". Throws std::runtime_error
-    // "The preset Browser Controller hasn't been created yet" without the controller, CException for bad
-    // attributes.
+    // "The preset Browser Controller hasn't been created yet" without the controller (one not opened yet
+    // is found when it opens), CException for bad attributes.
     static PresetResultList* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context,
                                     IPresetManager* presetManager);
 
     // productIndex: the running product's row in the product table (the host instrument shows two-part
     // marks and the similar-presets button).
     PresetResultList(const std::string& name, const ResultListAttributes& attributes,
-                     PresetBrowserController* controller, int favoriteX, int productIndex);
+                     IPresetManager* presetManager, int favoriteX, int productIndex);
     ~PresetResultList() override;
 
     // The browser view's listeners (the controller); not owned.
@@ -120,7 +120,10 @@ private:
     std::set<PresetBrowserResultList::IListener*> mBrowserListeners;
     bool mTooltipShown = false;
     bool mDragOver = false;
-    PresetBrowserController* mController;
+    // The browser controller once its catalogue is open, else null.
+    PresetBrowserController* Controller() const;
+
+    IPresetManager* mPresetManager;
     int mFavoriteX;
     int mProductIndex;
     juce::Component* mSearchBar = nullptr;

@@ -70,9 +70,9 @@ void SearchResultComponent::mouseDown(const juce::MouseEvent& event)
 
 // ------------------------------------------------------------------------------------------------ dialog
 
-SearchResultDialog::SearchResultDialog(const std::string& name, PresetBrowserController& controller)
+SearchResultDialog::SearchResultDialog(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name)
-    , mController(controller)
+    , mPresetManager(presetManager)
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
@@ -83,12 +83,9 @@ SearchResultDialog::~SearchResultDialog() = default;
 SearchResultDialog* SearchResultDialog::Create(XmlNode* node, const std::string& name, XmlBuildContext& context,
                                                IPresetManager* presetManager)
 {
-    auto* controller = presetManager && presetManager->HasPresetBrowserController()
-                           ? dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController())
-                           : nullptr;
-    if (controller == nullptr)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    auto dialog = std::make_unique<SearchResultDialog>(name, *controller);
+    auto dialog = std::make_unique<SearchResultDialog>(name, presetManager);
     const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute("predefined-style"),
                                                         context.mPredefinedStyles, context.mStringConstants);
     for (auto [attribute, colour] : {std::pair{"item-bg-color", &dialog->mItemBackground},
@@ -164,9 +161,11 @@ void SearchResultDialog::ShowResults(const std::string& text, int x, int y, int 
     // The searches run first, so that the dialog is sized for their zones before any item is placed.
     std::array<std::vector<std::string>, kZoneCount> found;
     mNonEmptyZones = 0;
-    for (int zone = 0; zone < kZoneCount; ++zone)
+    // A search opens a catalogue not opened yet.
+    PresetBrowserController* controller = RequestBrowserController(mPresetManager);
+    for (int zone = 0; controller != nullptr && zone < kZoneCount; ++zone)
     {
-        found[zone] = mController.SearchFilterValues(static_cast<FilterType>(zone), text);
+        found[zone] = controller->SearchFilterValues(static_cast<FilterType>(zone), text);
         if (!found[zone].empty())
             ++mNonEmptyZones;
     }
@@ -197,7 +196,7 @@ void SearchResultDialog::ShowResults(const std::string& text, int x, int y, int 
         if (!frame->isParentOf(result))
             result->setTopLeftPosition(result->getX(), result->getY() + dy);
         ++row;
-        CreateItems(static_cast<FilterType>(zone), found[zone]);
+        CreateItems(static_cast<FilterType>(zone), found[zone], controller);
     }
     mShown = mNonEmptyZones > 0;
     if (mShown)
@@ -206,14 +205,15 @@ void SearchResultDialog::ShowResults(const std::string& text, int x, int y, int 
     repaint();
 }
 
-void SearchResultDialog::CreateItems(FilterType kind, const std::vector<std::string>& names)
+void SearchResultDialog::CreateItems(FilterType kind, const std::vector<std::string>& names,
+                                     PresetBrowserController* controller)
 {
     const int zone = static_cast<int>(kind);
     SmartComponent* container = mResults[zone];
     for (const std::string& name : names)
     {
         auto item = std::make_unique<SearchResultComponent>(kind, name, static_cast<std::int32_t>(mItems.size()),
-                                                            mItemBackground, mItemText, &mController, *this);
+                                                            mItemBackground, mItemText, controller, *this);
         LayOutItems(kColumns[zone]);
         std::int32_t inZone = 0;
         for (const auto& other : mItems)

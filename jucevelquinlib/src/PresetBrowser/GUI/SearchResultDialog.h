@@ -56,7 +56,7 @@ public:
     static constexpr std::int32_t kGap = 6;
     static constexpr std::int32_t kMargin = 20;
 
-    SearchResultDialog(const std::string& name, PresetBrowserController& controller);
+    SearchResultDialog(const std::string& name, IPresetManager* presetManager);
     ~SearchResultDialog() override;
 
     // "search-result-dialog": throws std::runtime_error "The preset Browser Controller hasn't been created
@@ -96,14 +96,14 @@ public:
     std::int32_t GetZoneRowHeight() const { return mZoneRowHeight; }
 
 private:
-    void CreateItems(FilterType kind, const std::vector<std::string>& names);
+    void CreateItems(FilterType kind, const std::vector<std::string>& names, PresetBrowserController* controller);
     void LayOutItems(int columns);
     int ZoneOf(std::int32_t index) const;
     std::int32_t FirstItemOfZone(int zone) const;
     int ItemRight(std::int32_t index) const;
 
     bool mShown = false;
-    PresetBrowserController& mController;
+    IPresetManager* mPresetManager;
     SmartSearchBarPresetBrowser* mBar = nullptr;
     FilterTokenList* mFilters = nullptr;
     std::array<DeclarativeUI::SmartComponent*, kZoneCount> mResults{};

@@ -53,11 +53,24 @@ bool NoModifier(const juce::KeyPress& key)
 } // namespace
 
 SmartSearchBarPresetBrowser::SmartSearchBarPresetBrowser(const std::string& name, const TextBoxAttributes& attributes,
-                                                         PresetBrowserController& controller, juce::Component* root)
+                                                         IPresetManager* presetManager, juce::Component* root)
     : SmartSearchBar(name, attributes)
     , mRoot(root)
-    , mController(controller)
+    , mPresetManager(presetManager)
 {
+}
+
+PresetBrowserController* SmartSearchBarPresetBrowser::Controller() const
+{
+    return PeekBrowserController(mPresetManager);
+}
+
+FilterTokenList* SmartSearchBarPresetBrowser::GetFilterTokens()
+{
+    // Built before the catalogue opened: the tokens take the controller once there is one.
+    if (mFilters && mFilters->mBrowserController == nullptr)
+        mFilters->mBrowserController = Controller();
+    return mFilters.get();
 }
 
 SmartSearchBarPresetBrowser::~SmartSearchBarPresetBrowser()
@@ -73,13 +86,10 @@ SmartSearchBarPresetBrowser* SmartSearchBarPresetBrowser::Create(XmlNode* node, 
                                                                  XmlBuildContext& context,
                                                                  IPresetManager* presetManager, juce::Component* root)
 {
-    auto* controller = presetManager && presetManager->HasPresetBrowserController()
-                           ? dynamic_cast<PresetBrowserController*>(&presetManager->GetPresetBrowserController())
-                           : nullptr;
-    if (controller == nullptr)
+    if (!CanReachBrowserController(presetManager))
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto bar = std::make_unique<SmartSearchBarPresetBrowser>(name, GetTextBoxAttribute(node, name, context),
-                                                             *controller, root);
+                                                             presetManager, root);
     ReadRefreshDelay(node, *bar, context);
     return bar.release();
 }
@@ -89,7 +99,7 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(juce::Component* root)
     SmartSearchBar::InitAfterAllGUILoaded(root);
     if (mRoot == nullptr)
         mRoot = root;
-    mFilters = std::make_unique<FilterTokenList>(&mController, this);
+    mFilters = std::make_unique<FilterTokenList>(Controller(), this);
     mFilters->SetChangedCallback([this] { LayoutTokens(); });
     mDialog = mRoot ? FindDialog(*mRoot) : nullptr;
     if (mDialog == nullptr)
@@ -141,7 +151,8 @@ void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
             RemoveDrawnToken(i);
             return;
         }
-    mController.FoldPlaylistsPane();
+    if (PresetBrowserController* controller = Controller())
+        controller->FoldPlaylistsPane();
     if (mDialog != nullptr && !TextBox::GetText().empty())
         ShowResultsForText();
     SmartSearchBar::mouseDown(event);
@@ -163,7 +174,8 @@ void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& editor)
 
 void SmartSearchBarPresetBrowser::BackToEditing()
 {
-    mController.FoldPlaylistsPane();
+    if (PresetBrowserController* controller = Controller())
+        controller->FoldPlaylistsPane();
     SetEditMode(true);
     MoveCaretToEnd();
 }
@@ -179,7 +191,8 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key, juce::Co
         RemoveDrawnToken(mDrawnTokens.size() - 1);
         return true;
     }
-    PresetBrowser* browser = mController.GetPresetBrowser();
+    PresetBrowserController* controller = Controller();
+    PresetBrowser* browser = controller ? controller->GetPresetBrowser() : nullptr;
     PresetBrowserResultList* list = browser ? browser->GetResultList() : nullptr;
     if (browser == nullptr || mDialog == nullptr || list == nullptr)
     {
@@ -208,10 +221,10 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key, juce::Co
             if (SearchResultComponent* item = mDialog->GetSelectedItem())
                 ApplyResult(*item);
         }
-        else if (!mController.GetModel().mRows.empty())
+        else if (!controller->GetModel().mRows.empty())
         {
-            mController.GetModel().SelectRow(0);
-            mController.LoadPendingRow();
+            controller->GetModel().SelectRow(0);
+            controller->LoadPendingRow();
         }
         return false;
     }

@@ -25,11 +25,11 @@ public:
     static constexpr char kDialogName[] = "SearchResultDialog";
 
     SmartSearchBarPresetBrowser(const std::string& name, const TextBoxAttributes& attributes,
-                                PresetBrowserController& controller, juce::Component* root);
+                                IPresetManager* presetManager, juce::Component* root);
     ~SmartSearchBarPresetBrowser() override;
 
     // "smartsearchbarpresetbrowser": throws std::runtime_error "The preset Browser Controller hasn't been
-    // created yet" without a browser controller.
+    // created yet" without a browser controller (one not opened yet is found when it opens).
     static SmartSearchBarPresetBrowser* Create(XmlNode* node, const std::string& name,
                                                DeclarativeUI::XmlBuildContext& context, IPresetManager* presetManager,
                                                juce::Component* root);
@@ -50,7 +50,7 @@ public:
     // Where the dialog goes: right below the bar, in the root's coordinates.
     juce::Point<int> GetDialogPosition() const;
 
-    FilterTokenList* GetFilterTokens() override { return mFilters.get(); }
+    FilterTokenList* GetFilterTokens() override;
     std::string GetSearchText() const override { return TextBox::GetText(); }
     void ClearText() override { SetTextAndResetCaret(std::string()); }
     void ClearProposals() override;
@@ -83,12 +83,14 @@ private:
     void BackToEditing();
     void LayoutTokens();
     juce::Font TokenFont() const;
+    // The browser controller once its catalogue is open, else null.
+    PresetBrowserController* Controller() const;
 
     // The GUI tree owns the dialog and may destroy it first.
     juce::Component::SafePointer<SearchResultDialog> mDialog;
     juce::Component* mRoot;
     std::unique_ptr<FilterTokenList> mFilters;
-    PresetBrowserController& mController;
+    IPresetManager* mPresetManager;
     std::vector<DrawnToken> mDrawnTokens;
     // The editor's own left indent; the tokens push the text right of them.
     int mEditorLeftIndent = -1;

@@ -372,7 +372,7 @@ TEST_F(BrowserListsTest, ZonesMarkTheirDropGroupsAndTheListFollowsPlaylistDrags)
     // A preset source of one preset: a list with one dragged row.
     ResultListAttributes attributes;
     attributes.rowHeight = 20.0f;
-    PresetResultList source("Source", attributes, mController, -1, 54);
+    PresetResultList source("Source", attributes, &mManager, -1, 54);
     const juce::DragAndDropTarget::SourceDetails over(juce::var("ROW_PRESET_DRAG"), &source, {5, 5});
     EXPECT_FALSE(zone->isInterestedInDragSource(over)) << "no row dragged yet";
     const juce::DragAndDropTarget::SourceDetails foreign(juce::var("ROW_PRESET_DRAG"), inner, {5, 5});

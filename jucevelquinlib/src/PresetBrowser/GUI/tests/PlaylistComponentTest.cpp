@@ -381,7 +381,7 @@ TEST_F(PlaylistComponentTest, RowsDraggedOntoTheResultListAreAskedToBeDeleted)
     const std::vector<PresetData> dragged = mList->GetDraggedPresets();
     ASSERT_EQ(dragged.size(), 1u);
     EXPECT_EQ(dragged[0].mId.mName, "Z");
-    PresetResultList list("PRL Body", ResultListAttributes(), mBrowser, 0, GetCurrentProductIndex());
+    PresetResultList list("PRL Body", ResultListAttributes(), &mManager, 0, GetCurrentProductIndex());
     list.itemDropped({PlaylistComponent::kDragDescription, mList, {0, 0}});
     EXPECT_EQ(PopupText(), "Are you sure you want to delete 1 Preset ?");
 }

@@ -76,7 +76,7 @@ TEST_F(PlaylistWorkflowEnhancerTest, ADragOpensThePaneAndItClosesOneTurnAfterThe
     EXPECT_FALSE(self);
     EXPECT_TRUE(children);
 
-    PresetResultList results("PRL Body", ResultListAttributes(), mBrowser, 0, GetCurrentProductIndex());
+    PresetResultList results("PRL Body", ResultListAttributes(), &mManager, 0, GetCurrentProductIndex());
     Slot("DragStartedFromRL");
     mEnhancer->getInterceptsMouseClicks(self, children);
     EXPECT_TRUE(self);
@@ -114,7 +114,7 @@ TEST_F(PlaylistWorkflowEnhancerTest, ADragOpensThePaneAndItClosesOneTurnAfterThe
 
 TEST_F(PlaylistWorkflowEnhancerTest, ItTakesResultRowsAndWhatTheListTakes)
 {
-    PresetResultList results("PRL Body", ResultListAttributes(), mBrowser, 0, GetCurrentProductIndex());
+    PresetResultList results("PRL Body", ResultListAttributes(), &mManager, 0, GetCurrentProductIndex());
     DragSourceStandIn presets;
     juce::Component plain;
     struct Case
@@ -176,7 +176,7 @@ TEST_F(PlaylistWorkflowEnhancerTest, MovesAndDropsOverTheListReachIt)
 
 TEST_F(PlaylistWorkflowEnhancerTest, WithTheOpenButtonGoneDragsAndTheClosingDoNothing)
 {
-    PresetResultList results("PRL Body", ResultListAttributes(), mBrowser, 0, GetCurrentProductIndex());
+    PresetResultList results("PRL Body", ResultListAttributes(), &mManager, 0, GetCurrentProductIndex());
     mButton->SetToggleState(false);
     auto* holder = dynamic_cast<DeclarativeUI::SmartComponent*>(mButton->getParentComponent());
     ASSERT_NE(holder, nullptr);

@@ -104,11 +104,12 @@ protected:
     PresetBrowserContainerTest() { SetCurrent("Lead One"); }
 
     // The tree as the builder makes it: children first, then the browser's hook, then the GUI's.
-    std::unique_ptr<BrowserTree> MakeTree(bool withList = true, bool withHeader = true, bool withPopup = true)
+    std::unique_ptr<BrowserTree> MakeTree(bool withList = true, bool withHeader = true, bool withPopup = true,
+                                          IPresetManager* manager = nullptr)
     {
         auto tree = std::make_unique<BrowserTree>();
         tree->root->setSize(400, 300);
-        auto browser = std::make_unique<PresetBrowserContainer>("Browser", &mManager);
+        auto browser = std::make_unique<PresetBrowserContainer>("Browser", manager ? manager : &mManager);
         tree->browser = browser.get();
         auto panel = std::make_unique<SmartComponent>("PRL Panel");
         if (withList)
@@ -197,6 +198,46 @@ TEST_F(PresetBrowserContainerTest, TheBrowserBindsItsChildrenAndSelectsTheCurren
     EXPECT_EQ(mController->GetModel().mCurrentRow, row);
     // Once built, the browser tells the product it is open.
     EXPECT_EQ(std::count(mManager.hooks.begin(), mManager.hooks.end(), "browse 1.000000"), 1);
+}
+
+// The editor builds its hidden browser at its first open: a catalogue not opened yet stays closed until the
+// browser first shows, which opens it once; the browser then binds and lists the presets.
+TEST_F(PresetBrowserContainerTest, ACatalogueNotOpenedYetOpensWhenTheBrowserFirstShows)
+{
+    VelquinTest::TestPresetManager manager;
+    int opens = 0;
+    manager.DeferPresetBrowser([&] {
+        if (!manager.TakeDeferredPresetBrowser())
+            return;
+        ++opens;
+        manager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+            DbPath(), &manager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock()));
+    });
+    const auto tree = MakeTree(true, true, true, &manager);
+    // Folding a pane and the editor's own notices open nothing.
+    Call<void(int)>(*tree->browser, "ExpandFilterPacks", [](std::function<void(int)>& f) { f(0); });
+    CallVoid(*tree->browser, "UpdateResultListToCurrentPreset");
+    manager.NotifyCurrentPresetChanged();
+    EXPECT_EQ(opens, 0);
+    EXPECT_TRUE(manager.IsPresetBrowserDeferred());
+    EXPECT_TRUE(tree->browser->IsBindPending());
+    EXPECT_FALSE(tree->browser->IsBound());
+    EXPECT_TRUE(tree->list->mRows.empty());
+
+    tree->root->setVisible(true);
+    tree->root->addToDesktop(0);
+    EXPECT_EQ(opens, 1);
+    ASSERT_TRUE(tree->browser->IsBound());
+    auto* controller = PeekBrowserController(&manager);
+    ASSERT_NE(controller, nullptr);
+    controller->WaitForUpdateJob();
+    EXPECT_EQ(controller->GetPresetBrowser(), tree->browser);
+    EXPECT_EQ(tree->list->mListener, controller);
+    EXPECT_EQ(tree->list->mRows.size(), kCatalogue.size());
+    tree->root->setVisible(false);
+    tree->root->setVisible(true);
+    EXPECT_EQ(opens, 1);
+    tree->root->removeFromDesktop();
 }
 
 TEST_F(PresetBrowserContainerTest, BindingErrorsNameTheMissingComponent)
