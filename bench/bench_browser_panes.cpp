@@ -163,7 +163,7 @@ void BM_PaneClick(benchmark::State& state)
     attributes.greyTextColour = juce::Colour(0xFF9890A8u);
     LP::ZoomableComponent view("View", LP::ZoomableComponent::Settings{"Results", "", false});
     view.setBounds(330, 0, kListWidth, kListHeight);
-    auto* list = new LP::PresetResultList("Results", attributes, &controller, 0, Velquin::GetCurrentProductIndex());
+    auto* list = new LP::PresetResultList("Results", attributes, nullptr, 0, Velquin::GetCurrentProductIndex());
     list->setBounds(0, 0, kListWidth - 8, kListHeight);
     view.addAndMakeVisible(list);
     view.AddOwnedChild(list);
