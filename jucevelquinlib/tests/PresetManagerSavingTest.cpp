@@ -102,7 +102,7 @@ TEST_F(PresetManagerSavingTest, AFailedSaveTouchesNeitherTheCurrentPresetNorTheU
         EXPECT_EQ("Current", manager.Current().mId.mName);
     }
     EXPECT_TRUE(manager.hooks.empty());
-    EXPECT_EQ(2u, log.Matching("[ Velquin::JuceVelquinLib::IPresetManager::SavePresetFileAndUpdatePresetList ] "
+    EXPECT_EQ(2u, log.Matching("[ Velquin::JuceVelquinLib::IPresetManager::SaveSlotAsSinglePreset ] "
                                "could not save to file ")
                       .size());
     EXPECT_FALSE(fs::exists(presets + "/Escape"));
