@@ -38,6 +38,18 @@ constexpr auto kWait = std::chrono::seconds(5);
 const auto kAccept = [](VelquinDialog*) { return true; };
 const auto kRefuse = [](VelquinDialog*) { return false; };
 
+// A document window greys its title-bar buttons while it is not the active window, and X reports the focus
+// late on a loaded machine: a click before that lands on a disabled button and is dropped, as a user's
+// would be.
+void ClickCloseButton(juce::DocumentWindow& window)
+{
+    juce::Button* close = window.getCloseButton();
+    ASSERT_NE(close, nullptr);
+    const auto ready = [&] { return window.isActiveWindow() && close->isEnabled(); };
+    ASSERT_TRUE(VelquinTest::DispatchUntil(ready, kWait)) << "the window never became active";
+    close->triggerClick();
+}
+
 // The windows X knows under the root: what a closed dialog must leave as it found.
 class XWindows
 {
@@ -327,8 +339,7 @@ TEST_F(DialogTest, ModalResultReachesTheCallbackAfterTheValuesWereStoredAndTheWi
             dialog.GetButtons()[1].button->triggerClick();
             break;
         case Ending::kCloseButton:
-            ASSERT_NE(window->getCloseButton(), nullptr);
-            window->getCloseButton()->triggerClick();
+            ClickCloseButton(*window);
             break;
         case Ending::kEscapeInWindow:
             ASSERT_NE(window->getPeer(), nullptr);
@@ -427,7 +438,7 @@ TEST_F(DialogTest, NonModalDialogStaysOpenOnButtonsAndClosesThroughItsWindow)
     EXPECT_EQ(dialog->GetWindow(), window) << "a non-modal dialog stays open";
 
     dialog->GetEditors()[0].editor->setText("typed", true);
-    window->getCloseButton()->triggerClick();
+    ClickCloseButton(*window);
     ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return dialog->GetWindow() == nullptr; }, kWait));
     EXPECT_EQ(dialog->GetAttributeValue("name"), "typed");
     EXPECT_FALSE(dialog->GetPanel().isVisible());
@@ -721,7 +732,7 @@ TEST_F(OkCancelDialogTest, WithoutEditorsEscapeAndTheCloseButtonEndWithMinusOneW
         if (escape)
             window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
         else
-            window->getCloseButton()->triggerClick();
+            ClickCloseButton(*window);
         ASSERT_TRUE(Answered(result));
         EXPECT_EQ(*result, -1) << "never the hidden button's 0";
         EXPECT_EQ(mOkCalls, 0);
