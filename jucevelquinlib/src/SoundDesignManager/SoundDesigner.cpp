@@ -71,11 +71,18 @@ SoundDesigner::SoundDesigner(IPresetManager& presetManager, const int& productIn
 SoundDesigner::~SoundDesigner()
 {
     // The worker uses the speller, the checkers and the info: it stops before any of them goes.
-    mTaskState.store(kTaskCancelled);
-    WakeJobWaiters();
-    if (mWorker.joinable())
-        mWorker.join();
+    StopTask();
     mSpellChecker.reset();
+}
+
+void SoundDesigner::StopTask()
+{
+    if (!mWorker.joinable())
+        return;
+    int running = kTaskRunning;
+    mTaskState.compare_exchange_strong(running, kTaskCancelled);
+    WakeJobWaiters();
+    mWorker.join();
 }
 
 void SoundDesigner::ForEachObserver(const std::function<void(ObserverSoundDesigner&)>& call)

@@ -90,6 +90,9 @@ public:
     bool IsTaskRunning() const;
     // The info bar's cancel button: a running task stops at its next test.
     void CancelTask();
+    // Cancels a running task and waits for its end (message thread): the tool's window calls it before its
+    // components go.
+    void StopTask();
     // Shows the running-task refusal and answers true while a task runs or awaits acknowledgement; fixes
     // and other direct changes of presets or issue lists ask it first.
     bool RefuseWhileTaskRuns();

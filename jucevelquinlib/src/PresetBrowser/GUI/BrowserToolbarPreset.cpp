@@ -13,6 +13,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Preset/PresetLoader.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/SoundDesignerWindow.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/ButtonControlled.h"
@@ -139,6 +140,25 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     Attach(false);
 }
 
+void BrowserToolbarPreset::OpenSoundDesignWindow(IPresetManager& presetManager)
+{
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Rectangle<int> area = displays.displays.isEmpty() ? juce::Rectangle<int>(1920, 1080)
+                                                                  : displays.displays.getReference(0).totalArea;
+    auto window = std::make_unique<SoundDesignManager::SoundDesignerWindow>(presetManager, area.getWidth(),
+                                                                           area.getHeight());
+    window->SetCloseFunction([this] { mSoundDesignWindow.reset(); });
+    mSoundDesignWindow = std::move(window);
+    if (mKeepWindowNormal)
+    {
+        // A standalone application: a window of its own, not kept above.
+        mSoundDesignWindow->addToDesktop();
+        mSoundDesignWindow->setVisible(true);
+        return;
+    }
+    DeclarativeUI::AsyncPopups::ShowWindow(*this, *mSoundDesignWindow, this, false, nullptr);
+}
+
 void BrowserToolbarPreset::RegisterSignalsAndSlots()
 {
     RegisterSignal("LoadAnyPreset", &mLoadAnyPreset);
@@ -245,6 +265,8 @@ void BrowserToolbarPreset::ReadAttributes(BrowserToolbarPreset& toolbar, XmlNode
     toolbar.mEnableSave = ReadBool("enable-save", node, style, true, context);
     toolbar.mSelectAfterImport = ReadBool("select-after-import", node, style, true, context);
     toolbar.mUIBuilder = &builder;
+    // The standalone application keeps its windows normal: nothing above the others.
+    toolbar.mKeepWindowNormal = toolbar.mKeepWindowNormal || context.mStandalone;
 }
 
 // ------------------------------------------------------------------------------------- building
@@ -996,7 +1018,7 @@ void BrowserToolbarPreset::HandleSettingsMenuItem(int id, const SettingsMenu& sh
         mPresetManager->SetSoundDesignMode(!mPresetManager->IsSoundDesignModeOn());
         return;
     case kSoundDesignWindowId:
-        LogAbsent("The sound design window");
+        OpenSoundDesignWindow(*mPresetManager);
         return;
     case kZoomInId:
         mZoomIn();

@@ -30,6 +30,10 @@ class Button;
 class MessagePopup;
 class PresetBrowserController;
 
+namespace SoundDesignManager {
+class SoundDesignerWindow;
+}
+
 namespace DeclarativeUI {
 class UIBuilder;
 class XmlBuildContext;
@@ -182,6 +186,11 @@ public:
     const std::string& GetPresetFilter() const { return mPresetFilter; }
     const juce::File& GetLastFolder() const { return mLastFolder; }
     bool GetSaveIntoSlot1() const { return mSaveIntoSlot1; }
+    // "Sound Design Manager", centred on the main display and kept above the editor (not in a standalone
+    // application). The toolbar holds one: a new one replaces it, its close button or the toolbar's end
+    // deletes it.
+    void OpenSoundDesignWindow(IPresetManager& presetManager);
+    SoundDesignManager::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
 
 private:
     // The browser controller, or null with the reason logged (none yet, or a deferred one not opened).
@@ -253,6 +262,7 @@ private:
     boost::signals2::signal<void(int)> mCustomItemClicked;
     boost::signals2::signal<void()> mZoomIn;
     boost::signals2::signal<void()> mZoomOut;
+    std::unique_ptr<SoundDesignManager::SoundDesignerWindow> mSoundDesignWindow;
 };
 
 } // namespace BrowserViews

@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/SoundDesignManager/GUI/TabExport.h"
 
 #include "basictools/Log.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 
@@ -9,6 +10,8 @@
 namespace Velquin::JuceVelquinLib::SoundDesignManager {
 
 namespace {
+
+constexpr const char* kLogName = "sound design export tab";
 
 constexpr const char* kExportTexts[] = {"Export to Yaml", "Export to InApp", "Export to .CSV", "Export Comments",
                                         "Spell Issues"};
@@ -72,22 +75,13 @@ void TabExport::resized()
 
 void TabExport::buttonClicked(juce::Button* button)
 {
-    try
-    {
+    RunShowingErrors(mDesigner, kLogName, [&] {
         if (button == &mFolderButton)
             return ChooseFolder();
         for (std::size_t i = 0; i < mExportButtons.size(); ++i)
             if (button == &mExportButtons[i])
                 return mDesigner.StartExport(static_cast<SoundDesigner::ExportKind>(i));
-    }
-    catch (const std::exception& e)
-    {
-        ShowError(e.what());
-    }
-    catch (...)
-    {
-        ShowError("Unknown error");
-    }
+    });
 }
 
 void TabExport::ChooseFolder()
@@ -97,14 +91,8 @@ void TabExport::ChooseFolder()
         *this, kChooserTitle, juce::File::getCurrentWorkingDirectory(), [tab](const juce::File& folder) {
             if (tab == nullptr || folder.getFullPathName().isEmpty())
                 return;
-            try
-            {
-                tab->OnFolderChosen(folder.getFullPathName().toStdString());
-            }
-            catch (const std::exception& e)
-            {
-                tab->ShowError(e.what());
-            }
+            RunShowingErrors(tab->mDesigner, kLogName,
+                             [&] { tab->OnFolderChosen(folder.getFullPathName().toStdString()); });
         });
 }
 
@@ -114,13 +102,6 @@ void TabExport::OnFolderChosen(const std::string& folder)
     mDesigner.SetExportFolder(folder);
     const std::string shown = mDesigner.GetExportFolder();
     mDesigner.SetInfo(kInfoSuccess, "New path : " + shown);
-    mDesigner.NotifyObservers();
-}
-
-void TabExport::ShowError(const std::string& text)
-{
-    VLOG(LogChannel::kGui, CLog::kError, "sound design export tab: ", text);
-    mDesigner.SetInfo(kInfoFailure, text);
     mDesigner.NotifyObservers();
 }
 

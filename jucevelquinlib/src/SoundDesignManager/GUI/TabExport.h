@@ -38,7 +38,6 @@ private:
     std::array<juce::TextButton*, 6> AllButtons();
     void ChooseFolder();
     void OnFolderChosen(const std::string& folder);
-    void ShowError(const std::string& text);
 
     std::array<juce::TextButton, 5> mExportButtons;
     juce::TextButton mFolderButton;

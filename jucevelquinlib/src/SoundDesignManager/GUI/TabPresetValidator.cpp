@@ -4,6 +4,7 @@
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
 
 #include <stdexcept>
 
@@ -406,22 +407,8 @@ void TabPresetValidator::RunLater(std::function<void()> action)
 {
     juce::Component::SafePointer<TabPresetValidator> tab(this);
     juce::MessageManager::callAsync([tab, action = std::move(action)] {
-        if (tab == nullptr)
-            return;
-        try
-        {
-            action();
-        }
-        catch (const std::exception& e)
-        {
-            VLOG(LogChannel::kGui, CLog::kError, "sound design validation tab: ", e.what());
-            tab->mDesigner.SetInfo(kInfoFailure, e.what());
-            tab->mDesigner.NotifyObservers();
-        }
-        catch (...)
-        {
-            VLOG(LogChannel::kGui, CLog::kError, "sound design validation tab: unknown error");
-        }
+        if (tab != nullptr)
+            RunShowingErrors(tab->mDesigner, "sound design validation tab", action);
     });
 }
 

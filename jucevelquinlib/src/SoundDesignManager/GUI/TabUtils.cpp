@@ -4,6 +4,7 @@
 #include "basictools/ProductTable.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
 
 #include <algorithm>
 #include <exception>
@@ -207,21 +208,7 @@ void TabUtils::comboBoxChanged(juce::ComboBox* box)
 
 void TabUtils::buttonClicked(juce::Button* button)
 {
-    // Nothing thrown may leave the click.
-    try
-    {
-        Click(button);
-    }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "sound design utilities tab: ", e.what());
-        mDesigner.SetInfo(kInfoFailure, e.what());
-        mDesigner.NotifyObservers();
-    }
-    catch (...)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "sound design utilities tab: unknown error");
-    }
+    RunShowingErrors(mDesigner, "sound design utilities tab", [&] { Click(button); });
 }
 
 void TabUtils::Click(juce::Button* button)

@@ -6,6 +6,7 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserToolbarPreset.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/SoundDesignerWindow.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
@@ -446,6 +447,42 @@ TEST(BrowserToolbarWithoutBrowserTest, EveryOperationNeedingTheControllerLogsAnd
     EXPECT_EQ(menus.count, 0);
     EXPECT_FALSE(toolbar.isTimerRunning(Toolbar::kReloadTimer));
     EXPECT_TRUE(log.Contains("The preset Browser Controller hasn't been created yet"));
+}
+
+// "Open Sound Design Window ": the toolbar holds one tool window; a second opening replaces it, its close
+// button and the toolbar's end delete it.
+TEST_F(BrowserToolbarTest, TheSoundDesignWindowIsHeldByTheToolbar)
+{
+    using SoundDesignManager::SoundDesignerWindow;
+    mManager.soundDesign = true;
+    Toolbar* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    Button* settings = toolbar->GetSettingsButton();
+    const auto open = [&] {
+        settings->SetToggleState(true, false);
+        toolbar->onSmartComponentClicked(settings, Velquin::Testing::MouseEventAt(*settings, 2, 2));
+        ASSERT_TRUE(mMenus.answer);
+        mMenus.answer(Toolbar::kSoundDesignWindowId);
+    };
+    open();
+    juce::Component::SafePointer<SoundDesignerWindow> first(toolbar->GetSoundDesignWindow());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getName(), "Sound Design Manager");
+    EXPECT_TRUE(first->isOnDesktop());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isUsingNativeTitleBar());
+
+    open();
+    EXPECT_EQ(first, nullptr) << "the first window is deleted";
+    ASSERT_NE(toolbar->GetSoundDesignWindow(), nullptr);
+    toolbar->GetSoundDesignWindow()->closeButtonPressed();
+    EXPECT_EQ(toolbar->GetSoundDesignWindow(), nullptr);
+
+    open();
+    juce::Component::SafePointer<SoundDesignerWindow> last(toolbar->GetSoundDesignWindow());
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(BuildToolbar(), nullptr); // the old toolbar goes with the rebuilt view
+    EXPECT_EQ(last, nullptr);
 }
 
 } // namespace
