@@ -134,10 +134,11 @@ double EditorWindow::MeasureFullRepaint(int timeoutMs)
     return -1.0;
 }
 
-bool EditorWindow::WriteScreenshot(const juce::File& file, std::string& error)
+bool EditorWindow::WriteScreenshot(const juce::File& file, std::string& error, bool wholeDisplay)
 {
     XPixels pixels;
-    if (!Grab(pixels) || pixels.width <= 0 || pixels.height <= 0)
+    const bool grabbed = wholeDisplay ? mX.Grab(mX.Root(), pixels) : Grab(pixels);
+    if (!grabbed || pixels.width <= 0 || pixels.height <= 0)
     {
         error = "cannot read the editor's window";
         return false;

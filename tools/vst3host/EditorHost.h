@@ -50,8 +50,9 @@ public:
     // What the window shows now.
     bool Grab(XPixels& pixels);
 
-    // Writes what the window shows to a PNG file.
-    bool WriteScreenshot(const juce::File& file, std::string& error);
+    // Writes what the window shows to a PNG file; wholeDisplay: the whole display instead, the plug-in's
+    // other windows included.
+    bool WriteScreenshot(const juce::File& file, std::string& error, bool wholeDisplay = false);
 
 private:
     juce::AudioPluginInstance& mPlugin;

@@ -97,6 +97,11 @@ bool XSession::Origin(unsigned long window, int& x, int& y)
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == True;
 }
 
+unsigned long XSession::Root() const
+{
+    return mDisplay ? DefaultRootWindow(AsDisplay(mDisplay)) : 0;
+}
+
 bool XSession::Grab(unsigned long window, XPixels& out)
 {
     XWindowAttributes attributes;

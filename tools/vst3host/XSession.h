@@ -50,6 +50,9 @@ public:
     // is viewable and wholly on the screen.
     bool Grab(unsigned long window, XPixels& out);
 
+    // The root window: the whole display, what every window shows over it included.
+    unsigned long Root() const;
+
     // The window's top-left corner on the root window.
     bool Origin(unsigned long window, int& x, int& y);
 

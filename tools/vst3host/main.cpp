@@ -136,6 +136,8 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         --editor
   --screenshot <png>    after rendering, write what the first instance's editor window shows to a PNG
                         file; implies --editor
+  --screenshot-display <png>
+                        as --screenshot, the whole display: windows the plug-in opened beside its editor
   --settle <ms>         with --screenshot, play half a second of silence after the input, as a stopped
                         host does, and let the editor run that long before the picture, so that level
                         meters have fallen back (2000 after an --input, else 0); 0 shows them as the
@@ -210,6 +212,7 @@ struct Options
     bool cycleAutomation = true;
     std::vector<EditorAction> cycleClicks;
     juce::String screenshotPath;
+    bool screenshotDisplay = false; // the whole display, not the editor's window
     int settleMs = -1;
     int holdMs = 0;
     bool afterInput = false;
@@ -390,9 +393,10 @@ int ParseOptions(int argc, char** argv, Options& options)
             if (!parsed)
                 return fail(error);
         }
-        else if (arg == "--screenshot" && value(text))
+        else if ((arg == "--screenshot" || arg == "--screenshot-display") && value(text))
         {
             options.screenshotPath = text;
+            options.screenshotDisplay = arg == "--screenshot-display";
             options.editor = true;
         }
         else if ((arg == "--click" || arg == "--double-click" || arg == "--drag" || arg == "--wheel" ||
@@ -1224,7 +1228,7 @@ private:
             PumpMessages(200 + settle + mOptions.holdMs);
             const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
             XPixels pixels;
-            ok = mEditors[0]->Grab(pixels) && mEditors[0]->WriteScreenshot(file, error);
+            ok = mEditors[0]->Grab(pixels) && mEditors[0]->WriteScreenshot(file, error, mOptions.screenshotDisplay);
             if (ok)
             {
                 out << "editor.screenshot: " << pixels.width << 'x' << pixels.height << '\n';

@@ -149,6 +149,8 @@ void BrowserToolbarPreset::OpenSoundDesignWindow(IPresetManager& presetManager)
                                                                            area.getHeight());
     window->SetCloseFunction([this] { mSoundDesignWindow.reset(); });
     mSoundDesignWindow = std::move(window);
+    if (!mEditorWindowWatcher)
+        mEditorWindowWatcher = std::make_unique<EditorWindowWatcher>(*this);
     if (mKeepWindowNormal)
     {
         // A standalone application: a window of its own, not kept above.
@@ -157,6 +159,18 @@ void BrowserToolbarPreset::OpenSoundDesignWindow(IPresetManager& presetManager)
         return;
     }
     DeclarativeUI::AsyncPopups::ShowWindow(*this, *mSoundDesignWindow, this, false, nullptr);
+}
+
+BrowserToolbarPreset::EditorWindowWatcher::EditorWindowWatcher(BrowserToolbarPreset& toolbar)
+    : juce::ComponentMovementWatcher(&toolbar), mToolbar(toolbar)
+{
+}
+
+void BrowserToolbarPreset::EditorWindowWatcher::componentPeerChanged()
+{
+    // Only the window goes here: the watcher is still running this call.
+    if (mToolbar.getPeer() == nullptr)
+        mToolbar.mSoundDesignWindow.reset();
 }
 
 void BrowserToolbarPreset::RegisterSignalsAndSlots()

@@ -187,8 +187,8 @@ public:
     const juce::File& GetLastFolder() const { return mLastFolder; }
     bool GetSaveIntoSlot1() const { return mSaveIntoSlot1; }
     // "Sound Design Manager", centred on the main display and kept above the editor (not in a standalone
-    // application). The toolbar holds one: a new one replaces it, its close button or the toolbar's end
-    // deletes it.
+    // application). The toolbar holds one: a new one replaces it; its close button, the editor's window
+    // closing or the toolbar's end deletes it.
     void OpenSoundDesignWindow(IPresetManager& presetManager);
     SoundDesignManager::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
 
@@ -263,6 +263,19 @@ private:
     boost::signals2::signal<void()> mZoomIn;
     boost::signals2::signal<void()> mZoomOut;
     std::unique_ptr<SoundDesignManager::SoundDesignerWindow> mSoundDesignWindow;
+    // Deletes the window when the toolbar leaves the screen with the editor (the view outlives it).
+    class EditorWindowWatcher : public juce::ComponentMovementWatcher
+    {
+    public:
+        explicit EditorWindowWatcher(BrowserToolbarPreset& toolbar);
+        void componentMovedOrResized(bool, bool) override {}
+        void componentPeerChanged() override;
+        void componentVisibilityChanged() override {}
+
+    private:
+        BrowserToolbarPreset& mToolbar;
+    };
+    std::unique_ptr<EditorWindowWatcher> mEditorWindowWatcher;
 };
 
 } // namespace BrowserViews

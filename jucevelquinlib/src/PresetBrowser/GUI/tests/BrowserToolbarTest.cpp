@@ -478,6 +478,18 @@ TEST_F(BrowserToolbarTest, TheSoundDesignWindowIsHeldByTheToolbar)
     toolbar->GetSoundDesignWindow()->closeButtonPressed();
     EXPECT_EQ(toolbar->GetSoundDesignWindow(), nullptr);
 
+    // The editor's window closes, the built view staying: the tool's window goes with it.
+    juce::Component* view = toolbar->getTopLevelComponent();
+    juce::Component editorWindow;
+    editorWindow.setSize(400, 300);
+    editorWindow.addToDesktop(0);
+    editorWindow.addAndMakeVisible(view);
+    open();
+    juce::Component::SafePointer<SoundDesignerWindow> shown(toolbar->GetSoundDesignWindow());
+    ASSERT_NE(shown, nullptr);
+    editorWindow.removeChildComponent(view);
+    EXPECT_EQ(shown, nullptr);
+
     open();
     juce::Component::SafePointer<SoundDesignerWindow> last(toolbar->GetSoundDesignWindow());
     ASSERT_NE(last, nullptr);
