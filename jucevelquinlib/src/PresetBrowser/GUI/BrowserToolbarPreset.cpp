@@ -143,6 +143,7 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
 void BrowserToolbarPreset::OpenSoundDesignWindow(IPresetManager& presetManager)
 {
     const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    // X reports no display only on a broken session: a common screen's size then.
     const juce::Rectangle<int> area = displays.displays.isEmpty() ? juce::Rectangle<int>(1920, 1080)
                                                                   : displays.displays.getReference(0).totalArea;
     auto window = std::make_unique<SoundDesignManager::SoundDesignerWindow>(presetManager, area.getWidth(),

@@ -62,7 +62,7 @@ void ComboBoxSoundDesigner::RefreshBankList()
     for (const std::string& pack : packs)
         addItem(juce::String::fromUTF8(pack.c_str()), id++);
     addSeparator();
-    addItem(kResultList, id);
+    addItem(SoundDesigner::kResultList, id);
 }
 
 // ---- ToolbarSoundDesigner ----
@@ -126,7 +126,7 @@ void ToolbarSoundDesigner::comboBoxChanged(juce::ComboBox* box)
 void ToolbarSoundDesigner::LoadSelectedBank()
 {
     const std::string shown = mBankBox.getText().toStdString();
-    mDesigner.LoadPack(shown == ComboBoxSoundDesigner::kResultList ? std::string() : shown);
+    mDesigner.LoadPack(shown == SoundDesigner::kResultList ? std::string() : shown);
 }
 
 // ---- Tab ----
@@ -218,7 +218,9 @@ void BottomInfoBar::paint(juce::Graphics& g)
         g.fillRect(0, 0, filled, getHeight());
         return;
     }
-    g.fillAll(mStatusColour.overlaidWith(juce::Colours::black.withAlpha(mFade)));
+    // Counted in steps, so that the fade ends after exactly as many ticks whatever the rounding.
+    const float fade = mFadeSteps >= kFadeSteps ? 1.0f : static_cast<float>(mFadeSteps) * kFadeStep;
+    g.fillAll(mStatusColour.overlaidWith(juce::Colours::black.withAlpha(fade)));
 }
 
 void BottomInfoBar::buttonClicked(juce::Button* button)
@@ -231,7 +233,6 @@ void BottomInfoBar::OnSoundDesignerChanged(const int&)
 {
     mCancelButton.setVisible(true);
     LayOut(true);
-    mFade = 0.0f;
     mFadeSteps = 0;
     stopTimer();
     startTimer(kTimerMs);
@@ -264,16 +265,10 @@ void BottomInfoBar::timerCallback()
         {
             mCancelButton.setVisible(false);
             LayOut(false);
-            // Counted in steps, so that the fade ends after exactly as many ticks whatever the rounding.
-            mFade = static_cast<float>(++mFadeSteps) * kFadeStep;
             // A cancelled task that has not ended yet keeps the bar polling, so that its end is acknowledged
             // and the next task can start.
-            if (mFadeSteps >= kFadeSteps)
-            {
-                mFade = 1.0f;
-                if (state == kTaskIdle)
-                    stopTimer();
-            }
+            if (++mFadeSteps >= kFadeSteps && state == kTaskIdle)
+                stopTimer();
         }
     });
     repaint();

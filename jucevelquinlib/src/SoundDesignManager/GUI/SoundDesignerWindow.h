@@ -27,8 +27,6 @@ class SoundDesigner;
 class ComboBoxSoundDesigner : public juce::ComboBox
 {
 public:
-    static constexpr const char* kResultList = "Result List";
-
     explicit ComboBoxSoundDesigner(SoundDesigner& designer);
 
     void mouseDown(const juce::MouseEvent& event) override;
@@ -104,7 +102,6 @@ public:
     // One tick of the timer; tests drive it.
     void Tick() { timerCallback(); }
     bool IsPolling() const { return isTimerRunning(); }
-    float GetFade() const { return mFade; }
     juce::Colour GetStatusColour() const { return mStatusColour; }
     juce::Label& GetLabel() { return mLabel; }
     juce::TextButton& GetCancelButton() { return mCancelButton; }
@@ -119,8 +116,7 @@ private:
     juce::TextButton mCancelButton;
     juce::Colour mStatusColour;
     juce::Colour mProgressColour;
-    float mFade = 0.0f;
-    int mFadeSteps = 0;
+    int mFadeSteps = 0; // ticks since the last notification; the black laid over the status grows with them
 };
 
 class ContentWindow : public juce::Component

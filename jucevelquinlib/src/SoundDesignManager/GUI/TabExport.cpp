@@ -1,8 +1,7 @@
 #include "jucevelquinlib/src/SoundDesignManager/GUI/TabExport.h"
 
-#include "basictools/Log.h"
-#include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
+#include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
 #include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 
 #include <exception>

@@ -1,10 +1,9 @@
 #include "jucevelquinlib/src/SoundDesignManager/GUI/TabPresetValidator.h"
 
-#include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 #include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
+#include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 
 #include <stdexcept>
 

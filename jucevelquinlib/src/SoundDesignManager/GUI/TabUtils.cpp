@@ -3,8 +3,8 @@
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/StringUtils.h"
-#include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 #include "jucevelquinlib/src/SoundDesignManager/GUI/RunShowingErrors.h"
+#include "jucevelquinlib/src/SoundDesignManager/SoundDesigner.h"
 
 #include <algorithm>
 #include <exception>
