@@ -40,14 +40,22 @@ const auto kRefuse = [](VelquinDialog*) { return false; };
 
 // A document window greys its title-bar buttons while it is not the active window, and X reports the focus
 // late on a loaded machine: a click before that lands on a disabled button and is dropped, as a user's
-// would be.
-void ClickCloseButton(juce::DocumentWindow& window)
+// would be. Other tests' windows share the display and may take the focus between the click and its
+// delivery, so the click is repeated until `closed` holds; the window is not touched once it does.
+template <typename Closed>
+void ClickCloseButton(juce::DocumentWindow& window, Closed closed)
 {
-    juce::Button* close = window.getCloseButton();
-    ASSERT_NE(close, nullptr);
-    const auto ready = [&] { return window.isActiveWindow() && close->isEnabled(); };
-    ASSERT_TRUE(VelquinTest::DispatchUntil(ready, kWait)) << "the window never became active";
-    close->triggerClick();
+    const auto deadline = std::chrono::steady_clock::now() + 4 * kWait;
+    while (!closed() && std::chrono::steady_clock::now() < deadline)
+    {
+        juce::Button* close = window.getCloseButton();
+        ASSERT_NE(close, nullptr);
+        if (!VelquinTest::DispatchUntil([&] { return window.isActiveWindow() && close->isEnabled(); }, kWait))
+            continue;
+        close->triggerClick();
+        VelquinTest::DispatchUntil(closed, std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(closed()) << "the close button never closed the window";
 }
 
 // The windows X knows under the root: what a closed dialog must leave as it found.
@@ -339,7 +347,7 @@ TEST_F(DialogTest, ModalResultReachesTheCallbackAfterTheValuesWereStoredAndTheWi
             dialog.GetButtons()[1].button->triggerClick();
             break;
         case Ending::kCloseButton:
-            ClickCloseButton(*window);
+            ClickCloseButton(*window, [&] { return result != kNoResult; });
             break;
         case Ending::kEscapeInWindow:
             ASSERT_NE(window->getPeer(), nullptr);
@@ -438,8 +446,7 @@ TEST_F(DialogTest, NonModalDialogStaysOpenOnButtonsAndClosesThroughItsWindow)
     EXPECT_EQ(dialog->GetWindow(), window) << "a non-modal dialog stays open";
 
     dialog->GetEditors()[0].editor->setText("typed", true);
-    ClickCloseButton(*window);
-    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return dialog->GetWindow() == nullptr; }, kWait));
+    ClickCloseButton(*window, [&] { return dialog->GetWindow() == nullptr; });
     EXPECT_EQ(dialog->GetAttributeValue("name"), "typed");
     EXPECT_FALSE(dialog->GetPanel().isVisible());
 
@@ -732,7 +739,7 @@ TEST_F(OkCancelDialogTest, WithoutEditorsEscapeAndTheCloseButtonEndWithMinusOneW
         if (escape)
             window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
         else
-            ClickCloseButton(*window);
+            ClickCloseButton(*window, [&] { return *result != kNoResult; });
         ASSERT_TRUE(Answered(result));
         EXPECT_EQ(*result, -1) << "never the hidden button's 0";
         EXPECT_EQ(mOkCalls, 0);
