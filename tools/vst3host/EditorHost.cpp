@@ -1,5 +1,10 @@
 #include "EditorHost.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace Velquin {
 namespace Tools {
 
@@ -35,6 +40,41 @@ void PumpMessages(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
+
+namespace {
+
+// Runs the message loop until the window shows what `done` waits for; the milliseconds from `start`, or
+// negative once `timeoutMs` have passed. The window is read on a thread of its own, through a connection
+// of its own: reading a large window takes milliseconds, and the editor, whose messages this thread runs,
+// would wait for each reading, the larger the window the longer.
+double PumpUntilShown(unsigned long window, double start, int timeoutMs,
+                      const std::function<bool(const XPixels&)>& done)
+{
+    std::atomic<double> shownAt{-1.0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        XSession x;
+        XPixels pixels;
+        while (!stop.load() && x.IsOpen())
+        {
+            if (x.Grab(window, pixels) && done(pixels))
+            {
+                shownAt.store(Now());
+                return;
+            }
+            // The server draws for the editor too: a pause between readings.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const double deadline = Now() + timeoutMs;
+    while (shownAt.load() < 0.0 && Now() < deadline)
+        PumpMessages(1);
+    stop.store(true);
+    reader.join();
+    return shownAt.load() < 0.0 ? -1.0 : shownAt.load() - start;
+}
+
+} // namespace
 
 EditorWindow::EditorWindow(juce::AudioPluginInstance& plugin, XSession& x) : mPlugin(plugin), mX(x) {}
 
@@ -108,30 +148,18 @@ bool EditorWindow::Grab(XPixels& pixels)
 
 double EditorWindow::AwaitPaint(int timeoutMs)
 {
-    const double deadline = Now() + timeoutMs;
-    XPixels pixels;
-    while (Now() < deadline)
-    {
-        PumpMessages(1);
-        if (Grab(pixels) && pixels.CountColours(2) > 1)
-            return Now() - mOpenedAt;
-    }
-    return -1.0;
+    if (!mWindow)
+        return -1.0;
+    return PumpUntilShown(NativeWindow(), mOpenedAt, timeoutMs,
+                          [](const XPixels& pixels) { return pixels.CountColours(2) > 1; });
 }
 
 double EditorWindow::MeasureFullRepaint(int timeoutMs)
 {
     if (!mWindow || !mX.Invalidate(NativeWindow(), kMarker))
         return -1.0;
-    const double start = Now();
-    XPixels pixels;
-    while (Now() < start + timeoutMs)
-    {
-        PumpMessages(1);
-        if (Grab(pixels) && pixels.Count(kMarker) == 0)
-            return Now() - start;
-    }
-    return -1.0;
+    return PumpUntilShown(NativeWindow(), Now(), timeoutMs,
+                          [](const XPixels& pixels) { return pixels.Count(kMarker) == 0; });
 }
 
 bool EditorWindow::WriteScreenshot(const juce::File& file, std::string& error, bool wholeDisplay)

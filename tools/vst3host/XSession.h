@@ -3,7 +3,8 @@
 // pixels as the screen shows them (a plug-in's editor is a foreign X child window that JUCE cannot
 // snapshot), real pointer events through the XTest extension, and asking every window under a window to
 // repaint. Kept free of JUCE so that Xlib's macros meet no JUCE header.
-// Thread: one thread at a time (the JUCE message thread in the tools).
+// Thread: one thread at a time (the JUCE message thread in the tools); a second session may read windows
+// on a thread of its own.
 #include <cstdint>
 #include <functional>
 #include <string>
