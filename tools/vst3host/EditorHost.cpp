@@ -52,6 +52,7 @@ double PumpUntilShown(unsigned long window, double start, int timeoutMs,
 {
     std::atomic<double> shownAt{-1.0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false}; // the reader saw it, or has no connection
     std::thread reader([&] {
         XSession x;
         XPixels pixels;
@@ -60,14 +61,15 @@ double PumpUntilShown(unsigned long window, double start, int timeoutMs,
             if (x.Grab(window, pixels) && done(pixels))
             {
                 shownAt.store(Now());
-                return;
+                break;
             }
             // The server draws for the editor too: a pause between readings.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ended.store(true);
     });
     const double deadline = Now() + timeoutMs;
-    while (shownAt.load() < 0.0 && Now() < deadline)
+    while (!ended.load() && Now() < deadline)
         PumpMessages(1);
     stop.store(true);
     reader.join();
@@ -162,9 +164,8 @@ double EditorWindow::MeasureFullRepaint(int timeoutMs)
                           [](const XPixels& pixels) { return pixels.Count(kMarker) == 0; });
 }
 
-bool EditorWindow::WriteScreenshot(const juce::File& file, std::string& error, bool wholeDisplay)
+bool EditorWindow::WriteScreenshot(const juce::File& file, XPixels& pixels, std::string& error, bool wholeDisplay)
 {
-    XPixels pixels;
     const bool grabbed = wholeDisplay ? mX.Grab(mX.Root(), pixels) : Grab(pixels);
     if (!grabbed || pixels.width <= 0 || pixels.height <= 0)
     {

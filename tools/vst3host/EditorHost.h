@@ -51,8 +51,8 @@ public:
     bool Grab(XPixels& pixels);
 
     // Writes what the window shows to a PNG file; wholeDisplay: the whole display instead, the plug-in's
-    // other windows included.
-    bool WriteScreenshot(const juce::File& file, std::string& error, bool wholeDisplay = false);
+    // other windows included. `pixels` gets what the file holds.
+    bool WriteScreenshot(const juce::File& file, XPixels& pixels, std::string& error, bool wholeDisplay = false);
 
 private:
     juce::AudioPluginInstance& mPlugin;

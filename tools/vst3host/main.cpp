@@ -1227,10 +1227,9 @@ private:
             }
             PumpMessages(200 + settle + mOptions.holdMs);
             const juce::File file(FileFromWorkingDirectory(mOptions.screenshotPath));
-            XPixels pixels;
             // The size and colours reported are those of what the file holds.
-            const bool grabbed = mOptions.screenshotDisplay ? mX->Grab(mX->Root(), pixels) : mEditors[0]->Grab(pixels);
-            ok = grabbed && mEditors[0]->WriteScreenshot(file, error, mOptions.screenshotDisplay);
+            XPixels pixels;
+            ok = mEditors[0]->WriteScreenshot(file, pixels, error, mOptions.screenshotDisplay);
             if (ok)
             {
                 out << "editor.screenshot: " << pixels.width << 'x' << pixels.height << '\n';
