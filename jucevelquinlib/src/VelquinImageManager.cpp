@@ -7,10 +7,14 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <system_error>
+#include <utility>
 #include <iterator>
 
 namespace Velquin::JuceVelquinLib {
@@ -169,20 +173,95 @@ void VelquinImageManager::ReloadImage(const std::string& key)
     if (key.empty())
         return;
     const std::string replaced = ReplaceMacros(key);
+    juce::Image prefetched = TakePrefetched(key);
     const auto found = mImages.find(key);
     if (found != mImages.end())
     {
-        found->second = LoadImageFromFile(replaced);
+        found->second = prefetched.isValid() ? prefetched : LoadImageFromFile(replaced);
         return;
     }
     try
     {
-        mImages.emplace(key, LoadImageFromFile(replaced));
+        mImages.emplace(key, prefetched.isValid() ? prefetched : LoadImageFromFile(replaced));
     }
     catch (const std::exception&)
     {
         VLOG(LogChannel::kGui, CLog::kError, "image was not found : ", replaced, "(", key, ")");
     }
+}
+
+void VelquinImageManager::Prefetch(const std::vector<std::string>& keys)
+{
+    std::vector<std::pair<std::string, juce::File>> wanted;
+    for (const std::string& key : keys)
+    {
+        const auto known = [&key](const auto& entry) { return entry.first == key; };
+        if (key.empty() || mPrefetched.count(key) != 0 || FindCachedImage(key).isValid()
+            || std::any_of(wanted.begin(), wanted.end(), known))
+            continue;
+        std::string path;
+        try
+        {
+            path = ResolveImagePath(ReplaceMacros(key));
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        const juce::File file{juce::String(path)};
+        if (!path.empty() && file.existsAsFile())
+            wanted.emplace_back(key, file);
+    }
+    if (wanted.empty())
+        return;
+    std::vector<juce::File> files;
+    for (const auto& entry : wanted)
+        files.push_back(entry.second);
+    std::shared_future<std::vector<juce::Image>> batch;
+    try
+    {
+        // One worker for the lot, in the order asked: JUCE's decoders keep no state between calls, and
+        // images are plain memory on this platform.
+        batch = std::async(std::launch::async, [files] {
+                    std::vector<juce::Image> images;
+                    for (const juce::File& file : files)
+                        images.push_back(juce::ImageFileFormat::loadFrom(file));
+                    return images;
+                }).share();
+    }
+    catch (const std::system_error&)
+    {
+        return; // no thread to be had: the requests decode as they always did
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        mPrefetched.emplace(wanted[i].first, Decoding{wanted[i].second, batch, i});
+}
+
+juce::Image VelquinImageManager::TakePrefetched(const std::string& key)
+{
+    const auto pending = mPrefetched.find(key);
+    if (pending == mPrefetched.end())
+        return {};
+    const Decoding decoding = std::move(pending->second);
+    mPrefetched.erase(pending);
+    const juce::File& file = decoding.file;
+    const std::int64_t start = Ticks();
+    juce::Image image;
+    try
+    {
+        image = decoding.batch.get().at(decoding.index);
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kWarning, "[VelquinImageManager] Prefetch of ", file.getFullPathName().toStdString(),
+             " failed: ", e.what());
+    }
+    mTotalLoadingTime += (Ticks() - start) / 10;
+    if (!image.isValid())
+        return {};
+    // Kept where an ordinary load keeps it, so that another key naming the same file finds it.
+    juce::ImageCache::addImageToCache(image, file.hashCode64() + file.getLastModificationTime().toMilliseconds());
+    return image;
 }
 
 juce::Image VelquinImageManager::GetImageFromStrip(const std::string& name, std::uint32_t frame)
@@ -318,6 +397,8 @@ void VelquinImageManager::ReloadDependentImages()
     // back at its next request, in the skin and size then in force.
     for (auto entry = mImages.begin(); entry != mImages.end();)
         entry = HoldsMacro(entry->first) ? mImages.erase(entry) : std::next(entry);
+    for (auto entry = mPrefetched.begin(); entry != mPrefetched.end();)
+        entry = HoldsMacro(entry->first) ? mPrefetched.erase(entry) : std::next(entry);
     for (auto& [name, strip] : mStrips)
         if (HoldsMacro(name))
         {

@@ -3,18 +3,21 @@
 // two macros: "__SKIN__" (the current skin) and "__SIZE__" (the current GUI size). An image is cached under
 // its key: the absolute folder it was found in followed by the name as written, macros kept, so that one
 // key follows the skin and the size when they change. Bitmaps are decoded once through juce::ImageCache;
-// the time spent decoding is summed for the start-up log.
+// the time spent decoding is summed for the start-up log. Images a frame is about to draw can be decoded
+// ahead on worker threads (Prefetch); the message thread takes them at their first request.
 // Thread: message; only the creation and release of the instance take the singleton's lock.
 #include "basictools/Singleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -35,8 +38,13 @@ public:
     bool FindImageFile(const std::string& name, std::string& key, bool tryFrames, bool warnIfMissing);
     // The cached image or the null image; never loads.
     const juce::Image& FindCachedImage(const std::string& key) const;
-    // Loads the key's image into the cache, replacing an earlier one.
+    // Loads the key's image into the cache, replacing an earlier one; a prefetched one is taken, waiting
+    // for its decoding to end.
     void ReloadImage(const std::string& key);
+    // Starts decoding the keys' images off the message thread, each not cached nor under way yet. A key
+    // whose file can't be found is left to its request, which reports it.
+    void Prefetch(const std::vector<std::string>& keys);
+    bool IsPrefetching(const std::string& key) const { return mPrefetched.count(key) != 0; }
     // Decodes one image (null when missing or unreadable) and counts the time spent.
     juce::Image LoadImageFromFile(const std::string& name);
     // One numbered frame of a strip: knob.png, frame 12 is knob12.png. Null when missing.
@@ -74,10 +82,21 @@ private:
     };
 
     void CheckPathCase(const std::string& path);
+    // The prefetched image of the key, decoded here again when its worker failed; null when none is under way.
+    juce::Image TakePrefetched(const std::string& key);
 
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, juce::Image> mImages;
     std::unordered_map<std::string, Strip> mStrips;
+    struct Decoding
+    {
+        juce::File file;
+        std::shared_future<std::vector<juce::Image>> batch;
+        std::size_t index = 0;
+    };
+    // Decodings under way, by key; the last future of a batch waits for its worker as it goes, so none
+    // outlives the manager.
+    std::unordered_map<std::string, Decoding> mPrefetched;
     std::string mSkin;
     std::string mSize;
 };

@@ -4,12 +4,14 @@
 #include "basictools/SysPaths.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/DeclarativeUI/ShownImages.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <cmath>
+#include <functional>
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 
@@ -654,6 +656,25 @@ void SmartComponent::SetForegroundColour(juce::Colour colour)
     if (IsNoColour(mDisabledTextColour))
         mDisabledTextColour = colour;
     UpdateTextColourFromEnablement();
+}
+
+void PrefetchShownBackgrounds(juce::Component& root)
+{
+    std::vector<std::string> keys;
+    const std::function<void(juce::Component&)> visit = [&](juce::Component& component) {
+        if (const auto* smart = dynamic_cast<const SmartComponent*>(&component))
+        {
+            std::string key = smart->GetImageName(kBgImageKey);
+            const bool vector = key.size() >= 4 && key.compare(key.size() - 4, 4, ".svg") == 0;
+            if (!key.empty() && !vector)
+                keys.push_back(std::move(key));
+        }
+        for (juce::Component* child : component.getChildren())
+            if (child->isVisible() && !child->getLocalBounds().isEmpty())
+                visit(*child);
+    };
+    visit(root);
+    VelquinImageManager::Instance().Prefetch(keys);
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -149,6 +149,42 @@ TEST_F(ImageManagerTest, AKeyKeepsItsMacrosAndFollowsTheSkin)
     EXPECT_FALSE(Manager().FindCachedImage(key).isValid());
 }
 
+TEST_F(ImageManagerTest, APrefetchedImageIsTheOneARequestWouldDecode)
+{
+    Manager().SetSkin("red");
+    std::string key;
+    ASSERT_TRUE(Manager().FindImageFile("images/__SKIN__/knob.png", key, false, true));
+    const std::string missing = mFolder + "images/__SKIN__/none.png";
+
+    Manager().Prefetch({key, key, missing});
+    EXPECT_TRUE(Manager().IsPrefetching(key));
+    EXPECT_FALSE(Manager().IsPrefetching(missing)) << "left to its request, which reports it";
+    EXPECT_FALSE(Manager().FindCachedImage(key).isValid()) << "taken at its request only";
+    Manager().ReloadImage(key);
+    EXPECT_FALSE(Manager().IsPrefetching(key));
+    const juce::Image image = Manager().FindCachedImage(key);
+    EXPECT_EQ(image.getWidth(), 10);
+    EXPECT_EQ(image.getPixelAt(0, 0), juce::Colours::red);
+    Manager().Prefetch({key});
+    EXPECT_FALSE(Manager().IsPrefetching(key)) << "cached already";
+
+    // A decoding of the old skin is dropped with the skin: the request decodes the new one.
+    Manager().SetSkin("green");
+    Manager().SetSkin("red");
+    Manager().Prefetch({key});
+    ASSERT_TRUE(Manager().IsPrefetching(key));
+    Manager().SetSkin("blue");
+    EXPECT_FALSE(Manager().IsPrefetching(key));
+    Manager().ReloadImage(key);
+    EXPECT_EQ(Manager().FindCachedImage(key).getPixelAt(0, 0), juce::Colours::blue);
+
+    // Decodings still under way when the manager goes are waited for.
+    Manager().SetSkin("red");
+    Manager().Prefetch({key});
+    ASSERT_TRUE(Manager().IsPrefetching(key));
+    VelquinImageManager::Destroy();
+}
+
 TEST_F(ImageManagerTest, AMissingImageIsNotFoundAndLeavesTheKey)
 {
     std::string key = "kept";

@@ -10,6 +10,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
+#include "jucevelquinlib/src/AFont.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -25,7 +26,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -198,6 +201,24 @@ void BaseController::UseEditorLookAndFeel()
 {
     if (gLookAndFeelInstalled)
         return;
+    // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
+    // process where no settings daemon runs: the list is read meanwhile. Nothing else reads it before the
+    // join, and the JUCE copy in this module is ours alone.
+    std::future<void> fontList;
+    if (!JuceVelquinLib::AFont::Exists())
+    {
+        try
+        {
+            fontList = std::async(std::launch::async, [] { juce::Font::findAllTypefaceNames(); });
+        }
+        catch (const std::system_error&)
+        {
+            // no thread to be had: the list is read in place below
+        }
+    }
+    juce::Desktop::getInstance();
+    if (fontList.valid())
+        fontList.wait();
     juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
     gLookAndFeelInstalled = true;
 }

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/DeclarativeUI/ShownImages.h"
 #include "jucevelquinlib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
@@ -263,6 +264,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                                                               : static_cast<float>(display->scale));
             NotifySlotRefresh(0, 2);
             mRootView->UpdateViewSize();
+            // The host makes the window meanwhile: its first frame finds the backgrounds decoded.
+            UI::PrefetchShownBackgrounds(*mRootView);
             ConnectSampleMissingPopup();
             StartNKSColorUpdater();
         }

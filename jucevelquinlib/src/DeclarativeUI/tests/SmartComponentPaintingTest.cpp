@@ -6,6 +6,7 @@
 #include "basictools/Resources.h"
 #include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
+#include "jucevelquinlib/src/DeclarativeUI/ShownImages.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
@@ -264,6 +265,44 @@ TEST(SmartComponentPainting, AFrozenPanelPaintsItsSnapshot)
 
     panel->SetSnapshotActive(false);
     EXPECT_EQ(PaintStage(stage).getPixelAt(40, 30).getARGB(), 0xFFE04040u);
+}
+
+// Only the backgrounds the next painting draws are decoded ahead, and the painting shows the same pixels.
+TEST(SmartComponentPainting, ThePrefetchDecodesTheShownBackgroundsOnly)
+{
+    VelquinImageManager::Destroy();
+    PaintingResources resources;
+    XmlBuildContext context;
+    SmartComponent stage("stage");
+    stage.setBounds(0, 0, kStageWidth, kStageHeight);
+    stage.setVisible(true);
+    const auto add = [&](SmartComponent& owner, const char* name, const char* element) {
+        const Testing::Xml xml(element);
+        auto* component = new SmartComponent(name);
+        owner.addAndMakeVisible(component);
+        SmartComponent::GetSmartComponentAttribute(xml.Root(), component, context);
+        owner.AddOwnedChild(component);
+        return component;
+    };
+    SmartComponent* shown = add(stage, "shown", R"(<c x="20" y="10" w="120" h="60" bg-image="paint/quadrants.png"/>)");
+    SmartComponent* panel = add(stage, "panel", R"(<c x="0" y="0" w="40" h="40"/>)");
+    SmartComponent* inHidden = add(*panel, "in hidden", R"(<c x="0" y="0" w="20" h="20" bg-image="paint/quadrants_hover.png"/>)");
+    panel->setVisible(false);
+    SmartComponent* empty = add(stage, "empty", R"(<c x="0" y="0" w="10" h="10" bg-image="paint/quadrants_hover.png"/>)");
+    empty->setBounds(0, 0, 0, 0);
+    SmartComponent* vector = add(stage, "vector", R"(<c x="0" y="0" w="40" h="20" bg-image="paint/arrow.svg"/>)");
+
+    const juce::Image before = PaintStage(stage);
+    VelquinImageManager::Destroy();
+    PrefetchShownBackgrounds(stage);
+    VelquinImageManager& images = VelquinImageManager::Instance();
+    EXPECT_TRUE(images.IsPrefetching(shown->GetImageName(kBgImageKey)));
+    EXPECT_FALSE(images.IsPrefetching(inHidden->GetImageName(kBgImageKey)));
+    EXPECT_FALSE(images.IsPrefetching(empty->GetImageName(kBgImageKey)));
+    EXPECT_FALSE(images.IsPrefetching(vector->GetImageName(kBgImageKey)));
+    EXPECT_TRUE(Testing::SameImage(PaintStage(stage), before));
+    EXPECT_FALSE(images.IsPrefetching(shown->GetImageName(kBgImageKey))) << "taken by the painting";
+    VelquinImageManager::Destroy();
 }
 
 } // namespace
