@@ -13,9 +13,9 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <system_error>
 #include <utility>
-#include <iterator>
 
 namespace Velquin::JuceVelquinLib {
 

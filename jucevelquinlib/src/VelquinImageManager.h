@@ -82,7 +82,8 @@ private:
     };
 
     void CheckPathCase(const std::string& path);
-    // The prefetched image of the key, decoded here again when its worker failed; null when none is under way.
+    // Takes the key's prefetched image; null when none is under way or its worker made none, and the
+    // caller decodes it then.
     juce::Image TakePrefetched(const std::string& key);
 
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
