@@ -7,6 +7,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 namespace Velquin::JuceVelquinLib {
 namespace {
 
@@ -51,7 +55,8 @@ juce::Font AFont::GetFont(const std::string& name)
     else
     {
         VLOG(LogChannel::kGui, CLog::kInfo, "Font ", name, " not available on the system");
-        const juce::Typeface::Ptr typeface = LoadFont(name);
+        const auto ahead = mReadAhead.files.find(name);
+        const juce::Typeface::Ptr typeface = ahead != mReadAhead.files.end() ? ahead->second : LoadFont(name);
         font = juce::Font(typeface);
         mLoaded[{typeface->getName().toStdString(), typeface->getStyle().toStdString()}] = typeface;
     }
@@ -107,6 +112,10 @@ juce::Typeface::Ptr AFont::GetTypefaceForFont(const juce::Font& font)
         const AFont& fonts = Instance();
         if (juce::Typeface::Ptr loaded = fonts.FindLoadedTypeface(font))
             return loaded;
+        if (fonts.mReadAhead.warmDefault != nullptr &&
+            font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() &&
+            (font.getTypefaceStyle() == "Regular" || font.getTypefaceStyle() == juce::Font::getDefaultStyle()))
+            return fonts.mReadAhead.warmDefault;
         // A family known only from its file has no other style on the system: another of its loaded styles
         // keeps the family, where JUCE's choice would be some other family.
         const std::string family = font.getTypefaceName().toStdString();
@@ -116,6 +125,50 @@ juce::Typeface::Ptr AFont::GetTypefaceForFont(const juce::Font& font)
                     return typeface;
     }
     return juce::Font::getDefaultTypefaceForFont(font);
+}
+
+AFont::ReadAhead AFont::ReadFontsAhead(const std::atomic<bool>& enough)
+{
+    ReadAhead fonts;
+    juce::Font::findAllTypefaceNames();
+    const std::string folder = Resources::Instance().GetResourcesFolder();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             folder.empty() ? std::filesystem::path() : std::filesystem::path(folder + kFontsFolder), error))
+    {
+        const std::string name = entry.path().filename().string();
+        const juce::String extension = juce::String(entry.path().extension().string()).toLowerCase();
+        if (extension != ".ttf" && extension != ".otf")
+            continue;
+        try
+        {
+            fonts.files.emplace(name, LoadFont(name));
+        }
+        catch (const CException&)
+        {
+            // left to the request, which reports it
+        }
+    }
+    fonts.warmDefault = juce::Font::getDefaultTypefaceForFont(juce::Font(15.0f));
+    if (fonts.warmDefault == nullptr)
+        return fonts;
+    static constexpr char kLikeliestFirst[] = " 0123456789.%-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "()/:+,'!\"#$&*;<=>?@[\\]^_`{|}~";
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    for (const char c : std::string_view(kLikeliestFirst))
+    {
+        if (enough.load(std::memory_order_relaxed))
+            break;
+        fonts.warmDefault->getGlyphPositions(juce::String::charToString(static_cast<juce::juce_wchar>(c)), glyphs,
+                                             offsets);
+    }
+    return fonts;
+}
+
+void AFont::UseReadAhead(ReadAhead&& fonts)
+{
+    mReadAhead = std::move(fonts);
 }
 
 void SetBold(juce::Font& font, bool bold, const std::string& title)

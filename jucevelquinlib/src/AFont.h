@@ -7,11 +7,13 @@
 // drops a font's typeface whenever its style flags change, then looks it up again by family and style:
 // so the registry keeps its loaded typefaces by family and style, answers which styles a family offers,
 // and offers the look-up that the look and feel installs for JUCE.
-// Thread: message; only the creation and release of the instance take the singleton's lock.
+// Thread: message; only the creation and release of the instance take the singleton's lock, and
+// ReadFontsAhead runs on any one thread while no other reads fonts.
 #include "basictools/Singleton.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -47,6 +49,21 @@ public:
 
     const juce::StringArray& GetSystemTypefaceNames() const { return mSystemNames; }
 
+    // What an editor reads on a worker while it waits for its desktop, before the registry exists: the
+    // system's font list, the files of the resource folder's "fonts/", and the default sans-serif
+    // typeface with glyphs of printable ASCII loaded, the likeliest first (digits, capitals, small letters,
+    // signs), until `enough` is set. Loading a glyph reads the font's kerning against every other
+    // character the font has: slow enough, for a large system font, to show in an editor's first frame.
+    struct ReadAhead
+    {
+        std::map<std::string, juce::Typeface::Ptr> files; // by file name
+        juce::Typeface::Ptr warmDefault;
+    };
+    static ReadAhead ReadFontsAhead(const std::atomic<bool>& enough);
+    // From now on, GetFont takes those files' typefaces and the default font's regular style is that
+    // typeface.
+    void UseReadAhead(ReadAhead&& fonts);
+
 private:
     AFont();
 
@@ -54,6 +71,7 @@ private:
     juce::StringArray mSystemNames;
     std::unordered_map<std::string, std::string> mNameMap;
     std::map<std::pair<std::string, std::string>, juce::Typeface::Ptr> mLoaded; // (family, style)
+    ReadAhead mReadAhead;
 };
 
 // Sets or clears the bold style of the font when its family offers a style named "bold" (any case). A bold

@@ -1,5 +1,6 @@
 // The smart component's life, listeners, owned children, mouse events, visibility and placement, and its
 // built-in signals and slots.
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
 #include "basictools/Log.h"
@@ -385,7 +386,7 @@ void SmartComponent::setVisible(bool shouldBeVisible)
         HasOpenGLRenderedDescendant())
         mRenderContext->OpenGLContentShown();
     const juce::Component::BailOutChecker alive(this);
-    OnShowingChanged(isShowing());
+    OnShowingChanged(IsShowingInWindow(*this));
     if (alive.shouldBailOut())
         return;
     for (OwnedChild& entry : mOwnedChildren)

@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml_tools/StringAliases.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -113,7 +114,7 @@ void Animation::SetComponentVisible(bool visible)
 {
     // Past the component's own setVisible, which would ask this animation again.
     mComponent->juce::Component::setVisible(visible);
-    mComponent->OnShowingChanged(mComponent->isShowing());
+    mComponent->OnShowingChanged(DeclarativeUI::IsShowingInWindow(*mComponent));
 }
 
 bool Animation::canSmartComponentChangeVisibility(SmartComponent* component, bool visible)

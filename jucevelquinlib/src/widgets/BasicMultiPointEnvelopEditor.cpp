@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -539,7 +540,7 @@ void BasicMultiPointEnvelopEditor::HighlightPoint(int index, bool notify)
     if (notify)
         WriteEditedPoint();
     // Not while a block selector moves the entries: the new block's edited x and y are its own.
-    if (isShowing() && !mUpdatingParamBlock)
+    if (IsShowingInWindow(*this) && !mUpdatingParamBlock)
     {
         const auto slot = static_cast<std::size_t>(mHighlightedIndex);
         Write(mRoles[kEditedX], mX[slot]);
@@ -673,7 +674,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
         // points: the points hold their own values.
         if (paramId == mRoles[kEditedX])
         {
-            if (!isShowing() || mN <= 0 || mUpdatingParamBlock)
+            if (!IsShowingInWindow(*this) || mN <= 0 || mUpdatingParamBlock)
                 return;
             const int h = std::clamp(mHighlightedIndex, 0, mN - 1);
             float v = GetXParamValue(paramId);
@@ -691,7 +692,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(std::int32_t paramId)
         }
         if (paramId == mRoles[kEditedY])
         {
-            if (!isShowing() || mN <= 0 || mUpdatingParamBlock)
+            if (!IsShowingInWindow(*this) || mN <= 0 || mUpdatingParamBlock)
                 return;
             const int h = std::clamp(mHighlightedIndex, 0, mN - 1);
             float v = std::clamp(GetYParamValue(paramId), 0.0f, 1.0f);

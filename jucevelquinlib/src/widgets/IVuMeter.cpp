@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -118,7 +119,7 @@ void IVuMeter::Step()
     const float oldLevel = mDisplayedPosition;
     mDisplayedPosition = mDisplayedPosition > mTargetPosition ? Fall(mDisplayedPosition) : mTargetPosition;
     OnLevelChanged();
-    if (isShowing() && NeedsRepaint(oldLevel, mDisplayedPosition, false))
+    if (IsShowingInWindow(*this) && NeedsRepaint(oldLevel, mDisplayedPosition, false))
         repaint();
     if (!mPeakEnabled)
         return;
@@ -136,7 +137,7 @@ void IVuMeter::Step()
         mHoldCounter = mPeakHoldSteps;
     }
     OnPeakChanged();
-    if (isShowing() && NeedsRepaint(oldPeak, mPeakPosition, true))
+    if (IsShowingInWindow(*this) && NeedsRepaint(oldPeak, mPeakPosition, true))
         repaint();
 }
 

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/widgets/CurvePointsModel.h"
@@ -377,7 +378,7 @@ int LoopableMultipointEnvelopEditor::AddPoint(int px, int py, float leftTension,
 int LoopableMultipointEnvelopEditor::AddPointAndLoop(int px, int py, float leftTension, float newTension, bool notify)
 {
     const int r = BasicMultiPointEnvelopEditor::AddPoint(px, py, leftTension, newTension, notify);
-    if (mZeroLastY && isShowing() && notify && mN > 0)
+    if (mZeroLastY && IsShowingInWindow(*this) && notify && mN > 0)
     {
         mY[static_cast<std::size_t>(mN - 1)] = 0.0f;
         Write(GetPointParamId(2 * (mN - 1) + 1), 0.0f);

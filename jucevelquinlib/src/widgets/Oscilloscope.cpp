@@ -6,6 +6,7 @@
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/GLDraw.h"
@@ -299,7 +300,7 @@ void Oscilloscope::timerCallback()
 
 bool Oscilloscope::Displayed() const
 {
-    return isShowing();
+    return IsShowingInWindow(*this);
 }
 
 float Oscilloscope::FindTrigger() const

@@ -17,12 +17,38 @@
 #include <boost/circular_buffer.hpp>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace Velquin::JuceVelquinLib {
+
+// Storage from calloc, where constructing a zero writes nothing: a buffer made full of silence at once
+// takes its pages when they are first written, not all at the build. Only for a buffer whose every slot is
+// constructed once, when it is made, and then only assigned (a circular buffer made full and kept full).
+struct SilentStorage
+{
+    using value_type = float;
+
+    float* allocate(std::size_t n)
+    {
+        if (void* p = std::calloc(n, sizeof(float)))
+            return static_cast<float*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(float* p, std::size_t) noexcept { std::free(p); }
+    void construct(float* p, float value)
+    {
+        if (value != 0.0f || std::signbit(value))
+            *p = value;
+    }
+    friend bool operator==(const SilentStorage&, const SilentStorage&) { return true; }
+    friend bool operator!=(const SilentStorage&, const SilentStorage&) { return false; }
+};
 
 namespace DeclarativeUI {
 class XmlBuildContext;
@@ -35,7 +61,8 @@ class StreamFeedbackTracer : public DeclarativeUI::SmartComponent,
 public:
     static constexpr float kMaxSecondsShown = 30.0f;
     static constexpr std::uint64_t kMaxHistoryValues = 30ull * 192000ull;
-    using History = boost::circular_buffer<float>;
+    // Made full of zeros and kept full: new values replace the oldest.
+    using History = boost::circular_buffer<float, SilentStorage>;
 
     // The factory of "streamfeedbacktracer"; throws CException. The caller owns the result.
     static StreamFeedbackTracer* Create(XmlNode* node, const std::string& name, DeclarativeUI::XmlBuildContext& context);

@@ -132,12 +132,22 @@ juce::String RemoveCharactersFilter::filterNewText(juce::TextEditor& editor, con
 
 TextBox::GlobalMouseHandler::GlobalMouseHandler(TextBox& owner) : mOwner(owner)
 {
-    juce::Desktop::getInstance().addGlobalMouseListener(this);
 }
 
 TextBox::GlobalMouseHandler::~GlobalMouseHandler()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    SetListening(false);
+}
+
+void TextBox::GlobalMouseHandler::SetListening(bool listening)
+{
+    if (listening == mListening)
+        return;
+    mListening = listening;
+    if (listening)
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
 }
 
 void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent&)
@@ -581,6 +591,7 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
 
 void TextBox::focusGained(FocusChangeType cause)
 {
+    FollowTheFocus();
     if (cause == focusChangedByTabKey || (cause == focusChangedByMouseClick && isMouseOver(false)))
     {
         mEditor.grabKeyboardFocus();
@@ -593,8 +604,14 @@ void TextBox::focusGained(FocusChangeType cause)
         giveAwayKeyboardFocus();
 }
 
+void TextBox::focusLost(FocusChangeType)
+{
+    FollowTheFocus();
+}
+
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
+    FollowTheFocus();
     const bool editorFocused = IsEditable() && EditorHasFocus();
     setWantsKeyboardFocus(!editorFocused);
     ApplyEditColours(editorFocused);

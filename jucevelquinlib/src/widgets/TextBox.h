@@ -103,6 +103,8 @@ public:
     // to the box.
     void SetEditMode(bool editing);
     bool IsEditing() const { return mEditing; }
+    // Whether the box hears presses anywhere on the desktop: only while its editor has the focus.
+    bool HearsTheDesktop() const { return mGlobalMouseHandler.IsListening(); }
     // Caret to the end without a selection (editable and enabled boxes only).
     void MoveCaretToEnd();
     void ApplyEditColours(bool editing);
@@ -147,6 +149,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void enablementChanged() override;
     void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     // "ReturnKeyPressed" and "EscapeKeyPressed" (no arguments).
@@ -171,16 +174,21 @@ protected:
     void textEditorFocusLost(juce::TextEditor& editor) override;
 
 private:
-    // Ends an edit when the user presses anywhere else on the desktop.
+    // Ends an edit when the user presses anywhere else on the desktop. It listens only while the editor has
+    // the focus: each desktop listener added or removed asks the X server where the pointer is, and while
+    // any is there the desktop asks again every 100 ms.
     class GlobalMouseHandler : public juce::MouseListener
     {
     public:
         explicit GlobalMouseHandler(TextBox& owner);
         ~GlobalMouseHandler() override;
+        void SetListening(bool listening);
+        bool IsListening() const { return mListening; }
         void mouseDown(const juce::MouseEvent& event) override;
 
     private:
         TextBox& mOwner;
+        bool mListening = false;
     };
 
     static DeclarativeUI::AttributeRegistry BuildRegistry();
@@ -190,6 +198,9 @@ private:
     // With "hide-editor-if-not-focused": the editor shows while editing or empty, else the box paints the text.
     void UpdateEditorVisibility();
     bool EditorHasFocus() const;
+    // The desktop's presses are heard while the editor has the focus. JUCE tells the box of a move between
+    // it and its editor by its own focus calls, of any other by the child-focus call.
+    void FollowTheFocus() { mGlobalMouseHandler.SetListening(EditorHasFocus()); }
     void ClearSelection();
     void ApplyTextColour();
     bool PaintsOwnBackground() const;

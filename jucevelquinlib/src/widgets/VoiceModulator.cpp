@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/widgets/IMultiPointEnvelopeEditor.h"
@@ -99,7 +100,7 @@ void VoiceModulator::timerCallback()
 void VoiceModulator::UpdateViewFromModel(std::int32_t paramId)
 {
     const std::size_t n = mLitChildren.size();
-    if (!isShowing() || n == 0)
+    if (!IsShowingInWindow(*this) || n == 0)
         return;
     // The entry of that id: in list mode each child has its own.
     IParameterController* controller = FindBoundController(*this, paramId);

@@ -6,6 +6,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -175,7 +176,7 @@ std::int32_t VuMeter::Frame(float level) const
 void VuMeter::Refresh()
 {
     ++mRepaintRequests;
-    if (isShowing())
+    if (IsShowingInWindow(*this))
         repaint();
 }
 

@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/xml_tools/XmlNumbers.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -114,7 +115,7 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& event)
 
 void VocalFilterComponentXY::Refresh()
 {
-    if (!isShowing())
+    if (!IsShowingInWindow(*this))
         return;
     mX = ValueOf(*this, mParamIds[0]);
     mY = 1.0f - ValueOf(*this, mParamIds[1]);

@@ -25,6 +25,7 @@
 #include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -202,14 +203,16 @@ void BaseController::UseEditorLookAndFeel()
     if (gLookAndFeelInstalled)
         return;
     // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
-    // process where no settings daemon runs: the list is read meanwhile. Nothing else reads it before the
-    // join, and the JUCE copy in this module is ours alone.
-    std::future<void> fontList;
+    // process where no settings daemon runs: the fonts are read meanwhile. Nothing else reads fonts
+    // before the join, and the JUCE copy in this module is ours alone.
+    std::atomic<bool> desktopMade{false};
+    std::future<JuceVelquinLib::AFont::ReadAhead> fonts;
     if (!JuceVelquinLib::AFont::Exists())
     {
         try
         {
-            fontList = std::async(std::launch::async, [] { juce::Font::findAllTypefaceNames(); });
+            fonts = std::async(std::launch::async,
+                               [&desktopMade] { return JuceVelquinLib::AFont::ReadFontsAhead(desktopMade); });
         }
         catch (const std::system_error&)
         {
@@ -217,8 +220,19 @@ void BaseController::UseEditorLookAndFeel()
         }
     }
     juce::Desktop::getInstance();
-    if (fontList.valid())
-        fontList.wait();
+    desktopMade = true;
+    if (fonts.valid())
+    {
+        try
+        {
+            // Before the look and feel: JUCE keeps the first typeface it is given for a font.
+            JuceVelquinLib::AFont::Instance().UseReadAhead(fonts.get());
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(LogChannel::kGui, CLog::kError, "Fonts not read ahead: ", e.what());
+        }
+    }
     juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
     gLookAndFeelInstalled = true;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace Velquin::JuceVelquinLib {
@@ -116,6 +117,31 @@ TEST_F(AFontTest, InstalledNamesMissingFilesAndFilesThatAreNoFonts)
     EXPECT_EQ(log.Matching("Font Missing.ttf not available on the system").size(), 2u);
 
     mEnv.WriteFile("resources/fonts/Broken.ttf", "this is no font");
+    EXPECT_EQ(ThrownMessage([&] { fonts.GetFont("Broken.ttf"); }).rfind("Font Broken.ttf is not a readable font file: ", 0),
+              0u);
+}
+
+// What the editor's worker reads while the desktop is made is what the registry hands out afterwards:
+// the font files without reading them again, and the default font's warmed typeface.
+TEST_F(AFontTest, TheFontsReadAheadAreTheOnesHandedOut)
+{
+    Testing::LogCapture log("gui debug\n");
+    mEnv.WriteFile("resources/fonts/Broken.ttf", "this is no font");
+    mEnv.WriteFile("resources/fonts/notes.txt", "not a font");
+    const std::atomic<bool> enough{false};
+    AFont::ReadAhead ahead = AFont::ReadFontsAhead(enough);
+    ASSERT_EQ(ahead.files.size(), 2u);
+    ASSERT_NE(ahead.warmDefault, nullptr);
+    const juce::Typeface::Ptr regular = ahead.files.at(kRegular);
+    const juce::Typeface::Ptr warm = ahead.warmDefault;
+
+    AFont& fonts = AFont::Instance();
+    fonts.UseReadAhead(std::move(ahead));
+    std::filesystem::remove(mFonts + "/" + kRegular);
+    EXPECT_EQ(fonts.GetFont(kRegular).getTypefacePtr(), regular);
+    EXPECT_EQ(AFont::GetTypefaceForFont(juce::Font(12.0f)), warm);
+    EXPECT_NE(AFont::GetTypefaceForFont(juce::Font(12.0f, juce::Font::bold)), warm);
+    // A file the worker could not read is still reported where it is asked for.
     EXPECT_EQ(ThrownMessage([&] { fonts.GetFont("Broken.ttf"); }).rfind("Font Broken.ttf is not a readable font file: ", 0),
               0u);
 }

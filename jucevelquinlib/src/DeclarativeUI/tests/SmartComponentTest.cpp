@@ -6,6 +6,7 @@
 
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,33 @@ TEST(SmartComponentEvents, ListenersMayRemoveOthersOrDeleteTheComponentDuringANo
         component.reset();
         EXPECT_EQ(journal, (Journal{"a destroyed", "c destroyed"}));
     }
+}
+
+// The periodic checks' "showing": isShowing() without asking the window manager, so the same answer for a
+// window that is not minimised.
+TEST(SmartComponentVisibility, ShowingInAWindowAnswersAsIsShowingDoes)
+{
+    juce::Component top;
+    juce::Component panel;
+    juce::Component meter;
+    top.setBounds(0, 0, 200, 100);
+    top.addAndMakeVisible(panel);
+    panel.addAndMakeVisible(meter);
+    const auto both = [&] {
+        EXPECT_EQ(IsShowingInWindow(meter), meter.isShowing());
+        return IsShowingInWindow(meter);
+    };
+    EXPECT_FALSE(both()) << "no window";
+    Testing::Window window(top);
+    EXPECT_TRUE(both());
+    panel.setVisible(false);
+    EXPECT_FALSE(both()) << "a parent hidden";
+    panel.setVisible(true);
+    meter.setVisible(false);
+    EXPECT_FALSE(both()) << "itself hidden";
+    meter.setVisible(true);
+    top.setVisible(false);
+    EXPECT_FALSE(both()) << "the window hidden";
 }
 
 TEST(SmartComponentVisibility, AListenerMayDeleteThePanelItHides)

@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/tests/LogCapture.h"
+#include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
 #include "jucevelquinlib/src/tests/ImageCheck.h"
 #include "jucevelquinlib/src/tests/ShippedFontsSupport.h"
 #include "jucevelquinlib/src/widgets/TextBoxControlled.h"
@@ -264,6 +265,29 @@ TEST_F(TextBoxControlledTest, AGestureOpenedByTypingClosesOnEveryRoad)
         EXPECT_EQ(std::count(mTable.journal.begin(), mTable.journal.end(), "begin 3"), 1);
         EXPECT_EQ(std::count(mTable.journal.begin(), mTable.journal.end(), "end 3"), 1);
     }
+}
+
+// A box hears the desktop's presses only while its editor has the focus: every listener the desktop gains or
+// loses asks the X server where the pointer is, and while any listens the desktop asks again every 100 ms.
+TEST_F(TextBoxControlledTest, OnlyAnEditedBoxHearsTheDesktopAndAPressElsewhereEndsTheEdit)
+{
+    TextBox* box = One(R"(param="MacroName")");
+    ASSERT_NE(box, nullptr) << Error();
+    EXPECT_FALSE(box->HearsTheDesktop());
+
+    juce::Component elsewhere;
+    elsewhere.setBounds(500, 0, 50, 50);
+    Window other(elsewhere);
+    Window window(*mRoot);
+    box->SetEditMode(true);
+    ASSERT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+    EXPECT_TRUE(box->HearsTheDesktop());
+
+    other.Press(10, 10);
+    other.Release(10, 10);
+    EXPECT_FALSE(box->IsEditing());
+    EXPECT_FALSE(box->GetEditor().hasKeyboardFocus(true));
+    EXPECT_FALSE(box->HearsTheDesktop());
 }
 
 // The widget gallery's text boxes: empty with its empty text, ellipsized, editing, disabled, numbers from
