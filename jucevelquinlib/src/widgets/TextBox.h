@@ -206,6 +206,8 @@ private:
     bool PaintsOwnBackground() const;
 
     TextBoxDataType mDataType = TextBoxDataType::String;
+    // Before the editor: the editor's focus leaving as it goes still reaches the handler.
+    GlobalMouseHandler mGlobalMouseHandler{*this};
     juce::TextEditor mEditor;
     mutable std::string mShown;
     bool mEditable = true;
@@ -225,7 +227,6 @@ private:
     std::string mEmptyText;
     juce::Colour mFocusedBorderColour{0x00FFFFFFu};
     juce::Colour mIdleBorderColour{0x00FFFFFFu};
-    GlobalMouseHandler mGlobalMouseHandler{*this};
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeySignal;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeySignal;
 };
