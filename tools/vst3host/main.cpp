@@ -145,6 +145,8 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --hold <ms>           with --screenshot, let the editor run that much longer before the picture, the
                         plug-in hearing nothing more (levels stay where the input and --settle left them;
                         a text refreshed on a timer has refreshed)
+  --live                with the editor open, play the input no faster than its rate, as a playing host
+                        does: displays that read the plug-in's streams by the clock miss nothing
   --after-input         run the pointer inputs, texts and keys once the input has played (a click on
                         what the input lit), not before it
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
@@ -216,6 +218,7 @@ struct Options
     int settleMs = -1;
     int holdMs = 0;
     bool afterInput = false;
+    bool live = false;
     std::vector<std::string> keys;
     std::vector<EditorAction> actions;
     juce::String saveStatePath;
@@ -512,6 +515,8 @@ int ParseOptions(int argc, char** argv, Options& options)
         }
         else if (arg == "--after-input")
             options.afterInput = true;
+        else if (arg == "--live")
+            options.live = true;
         else if (arg == "--cycles" && value(text))
         {
             if (!ParseCount(text, options.cycles, 1) || options.cycles > 64)
@@ -726,7 +731,7 @@ void RunWithMessageLoop(const std::function<void()>& work)
 // a thread of their own while this thread runs JUCE's message loop (an open editor stays alive).
 bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, const std::vector<ParameterValue>& ramps,
             juce::AudioBuffer<float>& output, std::string& error, bool messageLoop = false,
-            EventPlayer* events = nullptr)
+            EventPlayer* events = nullptr, bool live = false)
 {
     if (events && !events->Prepare(error))
         return false;
@@ -750,8 +755,12 @@ bool Render(juce::AudioPluginInstance& plugin, const Input& input, int block, co
     output.setSize(outChannels, frames);
     const int blocks = (frames + block - 1) / block;
     auto renderBlocks = [&] {
+        const auto started = std::chrono::steady_clock::now();
         for (int k = 0; k < blocks; ++k)
         {
+            // A block is due once the ones before it would have played.
+            if (live)
+                std::this_thread::sleep_until(started + std::chrono::duration<double>(k * block / input.rate));
             const float position = blocks > 1 ? static_cast<float>(k) / static_cast<float>(blocks - 1) : 1.0f;
             for (std::size_t r = 0; r < ramps.size(); ++r)
                 rampParameters[r]->setValue(ramps[r].from + (ramps[r].to - ramps[r].from) * position);
@@ -1302,7 +1311,7 @@ private:
             if (!mOptions.events.empty())
                 events = std::make_unique<EventPlayer>(*mInstances[i], mOptions.events);
             if (!Render(*mInstances[i], mInput, mOptions.block, mOptions.ramps, outputs[i], error, !mEditors.empty(),
-                        events.get()))
+                        events.get(), mOptions.live && !mEditors.empty()))
                 return false;
             if (events && i == 0)
                 events->PrintAnswers(out);
