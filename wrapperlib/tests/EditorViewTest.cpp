@@ -7,6 +7,7 @@
 #include "MixerTestSupport.h"
 #include "ModuleDisplaySupport.h"
 
+#include "jucevelquinlib/src/AFont.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
@@ -223,6 +224,29 @@ TEST_F(EditorView, CreateViewBuildsTheGuiOnceAndTheViewTakesItsSize)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(controller.GetRootViewComponent(), first);
     second->release();
+}
+
+// The desktop and the fonts are made while the host is idle, a moment after the first instance started, not
+// on the way to the first editor's frame; an instance gone before that moment leaves nothing made.
+TEST_F(EditorView, AnIdleInstanceMakesTheEditorsGroundAheadAndALastOneGoneTakesItAway)
+{
+    const auto fontsRead = [] {
+        const ScopedMessageThreadAccess access;
+        return JuceVelquinLib::AFont::Exists();
+    };
+    ASSERT_FALSE(fontsRead());
+    Destroy(CreateInitialized());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(fontsRead());
+
+    TestController& controller = CreateInitialized();
+    EXPECT_TRUE(WaitFor(fontsRead, std::chrono::seconds(5)));
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    EXPECT_EQ(controller.GetSlot0Builder()->GetLastError(), "");
+    view->release();
+    Destroy(controller);
+    EXPECT_FALSE(fontsRead());
 }
 
 TEST_F(EditorView, OnlyTheX11EmbedTypeIsSupported)

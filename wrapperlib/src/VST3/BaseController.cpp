@@ -59,6 +59,31 @@ std::vector<BaseController*> gJuceGuiUsers;
 // The product's look and feel is JUCE's default (set by the first editor build).
 bool gLookAndFeelInstalled = false;
 
+// What the first editor would wait for is made while the host is idle: a moment after the first
+// instance started, when the host's set-up calls (each taking the message thread) are likely over.
+constexpr int kEditorGroundDelayMs = 100;
+
+class EditorGroundwork : public juce::Timer
+{
+public:
+    // JUCE's callback: nothing thrown leaves it.
+    void timerCallback() override
+    {
+        stopTimer();
+        try
+        {
+            BaseController::PrepareEditorGround();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(LogChannel::kGui, CLog::kError, "The editor's ground not made ahead: ", e.what());
+        }
+    }
+};
+
+// Lives from the first GUI user to the last.
+std::unique_ptr<EditorGroundwork> gEditorGroundwork;
+
 // The path Resources found for a file name, or empty.
 std::string FindResourceFile(const std::string& name, bool warnWhenMissing)
 {
@@ -190,6 +215,8 @@ void BaseController::InitJuceGui(BaseController* controller)
     {
         CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE INITIALIZE GUI");
         RegisterEditorWidgets();
+        gEditorGroundwork = std::make_unique<EditorGroundwork>();
+        gEditorGroundwork->startTimer(kEditorGroundDelayMs);
     }
     else
     {
@@ -202,6 +229,15 @@ void BaseController::UseEditorLookAndFeel()
 {
     if (gLookAndFeelInstalled)
         return;
+    PrepareEditorGround();
+    juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
+    gLookAndFeelInstalled = true;
+}
+
+void BaseController::PrepareEditorGround()
+{
+    if (gEditorGroundwork)
+        gEditorGroundwork->stopTimer();
     // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
     // process where no settings daemon runs: the fonts are read meanwhile. Nothing else reads fonts
     // before the join, and the JUCE copy in this module is ours alone.
@@ -233,8 +269,6 @@ void BaseController::UseEditorLookAndFeel()
             CLog::Log(LogChannel::kGui, CLog::kError, "Fonts not read ahead: ", e.what());
         }
     }
-    juce::LookAndFeel::setDefaultLookAndFeel(&JuceVelquinLib::ALookAndFeel::Instance());
-    gLookAndFeelInstalled = true;
 }
 
 void BaseController::ShutdownJuceGui(BaseController* controller)
@@ -248,12 +282,15 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
         return;
     }
     CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
+    gEditorGroundwork.reset();
     // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
     // Without an editor there is no Desktop to tell, and none is created for it.
     if (gLookAndFeelInstalled)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     gLookAndFeelInstalled = false;
     JuceVelquinLib::ALookAndFeel::Destroy();
+    // Fonts read ahead without an editor have no look and feel to take them.
+    JuceVelquinLib::AFont::Destroy();
     JuceVelquinLib::VelquinImageManager::Destroy();
 }
 

@@ -368,9 +368,12 @@ public:
     static void InitJuceGui(BaseController* controller);
     static void ShutdownJuceGui(BaseController* controller);
     // Makes the product's look and feel JUCE's default; done by the first editor build of the process,
-    // not by initialize: it creates JUCE's Desktop, which asks the desktop settings and loads the fonts.
-    // Thread: message.
+    // not by initialize. Thread: message.
     static void UseEditorLookAndFeel();
+    // What the look and feel stands on: JUCE's Desktop (the X connection, and a settings process where no
+    // settings daemon runs) and the product's fonts, read meanwhile. Made once, by the first editor build
+    // or, a moment after the first instance started, on the module's message thread. Thread: message.
+    static void PrepareEditorGround();
     static int GetInstanceCount();
 
     // --- Misc.
