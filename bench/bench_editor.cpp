@@ -7,6 +7,8 @@
 // JUCE's VST3 hosting, its editor in a top-level window as velquin-host shows it.
 // First, in a process of its own for each bundle (N repetitions, the bundles taking turns), the editor is
 // opened and closed --cycles times (20), as a host that destroys the editor window on close does:
+//   resident-instance    the whole process's resident memory (KiB) with the instance loaded and the host
+//                        idle, before any editor: what a plug-in prepares ahead for its editor shows here;
 //   first-open           the process's first editor, open-to-first-paint: it builds the GUI, creates the
 //                        look and feel and loads fonts, images and graphics drivers;
 //   later-open           the median open-to-first-paint of the further cycles;
@@ -126,6 +128,7 @@ int RunCycleChild(const std::string& path, int cycles)
         return 1;
     Velquin::Tools::PumpMessages(kSettleMs);
     const double before = ResidentKiB();
+    PrintFigure("resident-instance", before, 0);
     std::vector<double> later;
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
@@ -289,7 +292,7 @@ int main(int argc, char** argv)
         Figures& mine = cycleFigures[withEditor[i]->label];
         for (const char* figure : {"first-open", "later-open"})
             PrintRow(withEditor[i]->label, figure, " ms", mine[figure], theirs[figure]);
-        for (const char* figure : {"resident-open", "resident-closed", "resident-cycles"})
+        for (const char* figure : {"resident-instance", "resident-open", "resident-closed", "resident-cycles"})
             PrintRow(withEditor[i]->label, figure, " KiB", mine[figure], theirs[figure]);
     }
     for (const char* caseName : {"open-to-first-paint", "full-repaint"})

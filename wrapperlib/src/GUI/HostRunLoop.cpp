@@ -248,6 +248,11 @@ void HostRunLoop::Detach(Linux::IRunLoop* loop)
     TheDriver().Detach(loop);
 }
 
+void HostRunLoop::ConnectDisplayAhead()
+{
+    juce::XWindowSystem::getInstance();
+}
+
 int HostRunLoop::GetAttachedCount()
 {
     return TheDriver().GetAttachedCount();

@@ -12,7 +12,7 @@
 // process), passes the others to the handler that was there before, and puts that one back when the
 // module unloads.
 //
-// Thread: the host's UI thread (Attach, Detach and the host's callbacks).
+// Thread: the host's UI thread (Attach, Detach and the host's callbacks), unless said otherwise.
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -29,6 +29,8 @@ public:
     static Steinberg::IPtr<Steinberg::Linux::IRunLoop> Attach(Steinberg::IPlugFrame* frame);
     // Lets go of a loop Attach gave; the last one hands the message loop back to the module's thread.
     static void Detach(Steinberg::Linux::IRunLoop* loop);
+    // Opens the module's X connection (JUCE's windowing, without its desktop), once. Thread: the message thread.
+    static void ConnectDisplayAhead();
     // How many views a host loop drives now.
     static int GetAttachedCount();
 

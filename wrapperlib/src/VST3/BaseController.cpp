@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/EditorWidgets.h"
+#include "wrapperlib/src/GUI/HostRunLoop.h"
 
 #include "basictools/CException.h"
 #include "basictools/Log.h"
@@ -62,6 +63,14 @@ bool gLookAndFeelInstalled = false;
 // What the first editor would wait for is made while the host is idle: a moment after the first
 // instance started, when the host's set-up calls (each taking the message thread) are likely over.
 constexpr int kEditorGroundDelayMs = 100;
+// Making the desktop may fork a settings process. AddressSanitizer's allocator is not fork-safe: a child
+// forked while another thread allocates can hang before its exec, and the host's threads are busy at
+// this moment. Its builds leave the desktop to the editor, as it is made on the host's own call.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kDesktopAhead = false;
+#else
+constexpr bool kDesktopAhead = true;
+#endif
 
 class EditorGroundwork : public juce::Timer
 {
@@ -72,7 +81,7 @@ public:
         stopTimer();
         try
         {
-            BaseController::PrepareEditorGround();
+            BaseController::PrepareEditorGround(kDesktopAhead);
         }
         catch (const std::exception& e)
         {
@@ -234,7 +243,7 @@ void BaseController::UseEditorLookAndFeel()
     gLookAndFeelInstalled = true;
 }
 
-void BaseController::PrepareEditorGround()
+void BaseController::PrepareEditorGround(bool withDesktop)
 {
     if (gEditorGroundwork)
         gEditorGroundwork->stopTimer();
@@ -255,7 +264,10 @@ void BaseController::PrepareEditorGround()
             // no thread to be had: the list is read in place below
         }
     }
-    juce::Desktop::getInstance();
+    if (withDesktop)
+        juce::Desktop::getInstance();
+    else
+        HostRunLoop::ConnectDisplayAhead();
     desktopMade = true;
     if (fonts.valid())
     {
