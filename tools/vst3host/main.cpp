@@ -1569,6 +1569,10 @@ int Run(const Options& options)
         {
             // JUCE keeps a module open until its last initialiser goes; a scope per cycle lets it go.
             juce::ScopedJuceInitialiser_GUI juce;
+            // The desktop before the plug-in's threads run: making it may fork a settings process, and a child
+            // forked while another thread allocates can hang for good in a sanitizer's allocator.
+            if (options.editor || options.editorCycles > 0)
+                juce::Desktop::getInstance();
             ok = Cycle(options, number).Run(ReportOut(), error);
         }
         if (!ok)

@@ -63,13 +63,13 @@ bool gLookAndFeelInstalled = false;
 // What the first editor would wait for is made while the host is idle: a moment after the first
 // instance started, when the host's set-up calls (each taking the message thread) are likely over.
 constexpr int kEditorGroundDelayMs = 100;
-// Making the desktop may fork a settings process. AddressSanitizer's allocator is not fork-safe: a child
-// forked while another thread allocates can hang before its exec, and the host's threads are busy at
-// this moment. Its builds leave the desktop to the editor, as it is made on the host's own call.
+// Making the desktop may fork a settings process, whose child allocates before its exec. AddressSanitizer's
+// allocator is not fork-safe: a child forked while another thread allocates hangs there for good. Its
+// builds make the desktop only on the editor's call, and before the fonts' worker starts.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kDesktopAhead = false;
+constexpr bool kForkSafeAllocator = false;
 #else
-constexpr bool kDesktopAhead = true;
+constexpr bool kForkSafeAllocator = true;
 #endif
 
 class EditorGroundwork : public juce::Timer
@@ -81,7 +81,7 @@ public:
         stopTimer();
         try
         {
-            BaseController::PrepareEditorGround(kDesktopAhead);
+            BaseController::PrepareEditorGround(kForkSafeAllocator);
         }
         catch (const std::exception& e)
         {
@@ -250,6 +250,9 @@ void BaseController::PrepareEditorGround(bool withDesktop)
     // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
     // process where no settings daemon runs: the fonts are read meanwhile. Nothing else reads fonts
     // before the join, and the JUCE copy in this module is ours alone.
+    const bool desktopFirst = withDesktop && !kForkSafeAllocator;
+    if (desktopFirst)
+        juce::Desktop::getInstance();
     std::atomic<bool> desktopMade{false};
     std::future<JuceVelquinLib::AFont::ReadAhead> fonts;
     if (!JuceVelquinLib::AFont::Exists())
@@ -264,10 +267,10 @@ void BaseController::PrepareEditorGround(bool withDesktop)
             // no thread to be had: the list is read in place below
         }
     }
-    if (withDesktop)
-        juce::Desktop::getInstance();
-    else
+    if (!withDesktop)
         HostRunLoop::ConnectDisplayAhead();
+    else if (!desktopFirst)
+        juce::Desktop::getInstance();
     desktopMade = true;
     if (fonts.valid())
     {
@@ -296,7 +299,7 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
     CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
     gEditorGroundwork.reset();
     // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
-    // Without an editor there is no Desktop to tell, and none is created for it.
+    // Without an editor it was never installed: nothing to tell, and no Desktop made for the telling.
     if (gLookAndFeelInstalled)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     gLookAndFeelInstalled = false;
