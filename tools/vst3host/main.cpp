@@ -725,6 +725,11 @@ void RunWithMessageLoop(const std::function<void()>& work)
     audio.join();
 }
 
+bool UsesEditor(const Options& options)
+{
+    return options.editor || options.editorCycles > 0;
+}
+
 // Runs the whole input through the plug-in, block by block, with the ramps applied at the start of
 // each block. With events, a block is cut at each event's sample and the events go in there. The plug-in
 // is prepared before and released after. With `messageLoop` the blocks run on
@@ -878,7 +883,7 @@ public:
 private:
     static constexpr int kPaintTimeoutMs = 10000;
 
-    bool UsesEditor() const { return mOptions.editor || mOptions.editorCycles > 0; }
+    bool UsesEditor() const { return Velquin::Tools::UsesEditor(mOptions); }
 
     // Editor cycles, then the editors that stay open for the rest of the run, and the inputs on the first.
     bool StartEditors(std::ostream& out, std::string& error)
@@ -1571,7 +1576,7 @@ int Run(const Options& options)
             juce::ScopedJuceInitialiser_GUI juce;
             // The desktop before the plug-in's threads run: making it may fork a settings process, and a child
             // forked while another thread allocates can hang for good in a sanitizer's allocator.
-            if (options.editor || options.editorCycles > 0)
+            if (UsesEditor(options))
                 juce::Desktop::getInstance();
             ok = Cycle(options, number).Run(ReportOut(), error);
         }

@@ -248,9 +248,10 @@ void HostRunLoop::Detach(Linux::IRunLoop* loop)
     TheDriver().Detach(loop);
 }
 
-void HostRunLoop::ConnectDisplayAhead()
+bool HostRunLoop::ConnectDisplayAhead()
 {
-    juce::XWindowSystem::getInstance();
+    const auto* windowing = juce::XWindowSystem::getInstance();
+    return windowing != nullptr && windowing->getDisplay() != nullptr;
 }
 
 int HostRunLoop::GetAttachedCount()

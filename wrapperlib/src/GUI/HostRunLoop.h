@@ -29,8 +29,9 @@ public:
     static Steinberg::IPtr<Steinberg::Linux::IRunLoop> Attach(Steinberg::IPlugFrame* frame);
     // Lets go of a loop Attach gave; the last one hands the message loop back to the module's thread.
     static void Detach(Steinberg::Linux::IRunLoop* loop);
-    // Opens the module's X connection (JUCE's windowing, without its desktop), once. Thread: the message thread.
-    static void ConnectDisplayAhead();
+    // Opens the module's X connection (JUCE's windowing, without its desktop), once; false without an X server.
+    // Thread: the message thread.
+    static bool ConnectDisplayAhead();
     // How many views a host loop drives now.
     static int GetAttachedCount();
 

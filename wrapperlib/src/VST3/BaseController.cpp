@@ -78,10 +78,13 @@ public:
     // JUCE's callback: nothing thrown leaves it.
     void timerCallback() override
     {
-        stopTimer();
         try
         {
-            BaseController::PrepareEditorGround(kForkSafeAllocator);
+            // A host without an X server (a render on a server) shows no editor: nothing to make for one.
+            if (HostRunLoop::ConnectDisplayAhead())
+                BaseController::PrepareEditorGround(kForkSafeAllocator);
+            else
+                stopTimer();
         }
         catch (const std::exception& e)
         {
