@@ -230,6 +230,9 @@ TEST_F(EditorView, CreateViewBuildsTheGuiOnceAndTheViewTakesItsSize)
 // on the way to the first editor's frame; an instance gone before that moment leaves nothing made.
 TEST_F(EditorView, AnIdleInstanceMakesTheEditorsGroundAheadAndALastOneGoneTakesItAway)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer builds make nothing ahead";
+#endif
     const auto fontsRead = [] {
         const ScopedMessageThreadAccess access;
         return JuceVelquinLib::AFont::Exists();

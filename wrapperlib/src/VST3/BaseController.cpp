@@ -65,7 +65,8 @@ bool gLookAndFeelInstalled = false;
 constexpr int kEditorGroundDelayMs = 100;
 // Making the desktop may fork a settings process, whose child allocates before its exec. AddressSanitizer's
 // allocator is not fork-safe: a child forked while another thread allocates hangs there for good. Its
-// builds make the desktop only on the editor's call, and before the fonts' worker starts.
+// builds make the desktop only on the editor's call, before the fonts' worker starts, and make nothing
+// ahead: their slower work would hold the message thread long enough to shift host tests' timing.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kForkSafeAllocator = false;
 #else
@@ -82,7 +83,7 @@ public:
         {
             // A host without an X server (a render on a server) shows no editor: nothing to make for one.
             if (HostRunLoop::ConnectDisplayAhead())
-                BaseController::PrepareEditorGround(kForkSafeAllocator);
+                BaseController::PrepareEditorGround();
             else
                 stopTimer();
         }
@@ -227,8 +228,11 @@ void BaseController::InitJuceGui(BaseController* controller)
     {
         CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE INITIALIZE GUI");
         RegisterEditorWidgets();
-        gEditorGroundwork = std::make_unique<EditorGroundwork>();
-        gEditorGroundwork->startTimer(kEditorGroundDelayMs);
+        if (kForkSafeAllocator)
+        {
+            gEditorGroundwork = std::make_unique<EditorGroundwork>();
+            gEditorGroundwork->startTimer(kEditorGroundDelayMs);
+        }
     }
     else
     {
@@ -246,15 +250,14 @@ void BaseController::UseEditorLookAndFeel()
     gLookAndFeelInstalled = true;
 }
 
-void BaseController::PrepareEditorGround(bool withDesktop)
+void BaseController::PrepareEditorGround()
 {
     if (gEditorGroundwork)
         gEditorGroundwork->stopTimer();
     // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
     // process where no settings daemon runs: the fonts are read meanwhile. Nothing else reads fonts
     // before the join, and the JUCE copy in this module is ours alone.
-    const bool desktopFirst = withDesktop && !kForkSafeAllocator;
-    if (desktopFirst)
+    if (!kForkSafeAllocator)
         juce::Desktop::getInstance();
     std::atomic<bool> desktopMade{false};
     std::future<JuceVelquinLib::AFont::ReadAhead> fonts;
@@ -270,9 +273,7 @@ void BaseController::PrepareEditorGround(bool withDesktop)
             // no thread to be had: the list is read in place below
         }
     }
-    if (!withDesktop)
-        HostRunLoop::ConnectDisplayAhead();
-    else if (!desktopFirst)
+    if (kForkSafeAllocator)
         juce::Desktop::getInstance();
     desktopMade = true;
     if (fonts.valid())

@@ -372,9 +372,9 @@ public:
     static void UseEditorLookAndFeel();
     // What the look and feel stands on: JUCE's Desktop (the X connection, and a settings process where no
     // settings daemon runs) and the product's fonts, read meanwhile. Made once, by the first editor build
-    // or, a moment after the first instance started, on the module's message thread; withDesktop false
-    // stops at the X connection. Thread: message.
-    static void PrepareEditorGround(bool withDesktop = true);
+    // or, a moment after the first instance started where an X server answers, on the module's message
+    // thread. Thread: message.
+    static void PrepareEditorGround();
     static int GetInstanceCount();
 
     // --- Misc.
