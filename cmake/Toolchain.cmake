@@ -1,8 +1,14 @@
-# Compiler cache, warnings and sanitizers shared by every target.
+# Compiler cache, linker, warnings and sanitizers shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# lld links the sanitized test programs several times faster than the default linker.
+find_program(VELQUIN_LLD ld.lld)
+if(VELQUIN_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(VELQUIN_SANITIZE AND VELQUIN_TSAN)
@@ -15,6 +21,15 @@ endif()
 if(VELQUIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+# Sanitized code runs its tests several times faster at -O1, and its reports stay readable.
+if(VELQUIN_SANITIZE OR VELQUIN_TSAN)
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
+endif()
+# With clang, a sanitized shared object takes the runtime from the program that loads it.
+set(VELQUIN_MODULE_NO_UNDEFINED ON)
+if((VELQUIN_SANITIZE OR VELQUIN_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VELQUIN_MODULE_NO_UNDEFINED OFF)
 endif()
 
 # Our own code gets warnings; third-party targets opt out through velquin_quiet_target().

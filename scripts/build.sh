@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds the test tree (Debug, ASan+UBSan) in build/test, or the tree named by $1.
-#   scripts/build.sh                 -> build/test   (Debug, ASan+UBSan)
+#   scripts/build.sh                 -> build/test   (Debug -O1, ASan+UBSan, clang, with the fuzz targets)
 #   scripts/build.sh release         -> build/release (Release)
 #   scripts/build.sh tsan            -> build/tsan   (Debug, ThreadSanitizer)
 # Extra arguments after the kind are passed to ninja (targets).
@@ -8,7 +8,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 kind="${1:-test}"; shift || true
 case "$kind" in
-  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_SANITIZE=ON) ;;
+  # clang, so that the libraries serve the GoogleTest programs and the libFuzzer targets alike; the Release
+  # tree keeps gcc, so both compilers build the code.
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
   tsan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_TSAN=ON -DVELQUIN_BUILD_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;

@@ -2,6 +2,7 @@
 VELQUIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$VELQUIN_ROOT"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=time_macros
+# Precompiled headers are cached only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 VELQUIN_JOBS="${VELQUIN_JOBS:-$(nproc)}"

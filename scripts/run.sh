@@ -4,10 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
-bash "$here/install-deps.sh"
+source "$here/steps.sh"
+step "packages" bash "$here/install-deps.sh"
 # Only what it installs and runs: the product's bundle with its engine and factory presets, velquin-info and
 # velquin-host. The tests and benchmarks are scripts/test.sh's and `scripts/build.sh release`'s.
-bash "$here/build.sh" release zelk_vst3 tessarinq_engine factory_presets velquin-info velquin-host
+step "build release" bash "$here/build.sh" release zelk_vst3 tessarinq_engine factory_presets velquin-info velquin-host
 # Install where this user's hosts and this plug-in look now, even when the tree was configured for another
 # HOME or XDG_DATA_HOME: the plug-in finds its engine and presets only under the current data folder.
 cmake -S "$VELQUIN_ROOT" -B "$VELQUIN_ROOT/build/release" \
@@ -35,3 +36,4 @@ echo "Processing the demo input $demo_dir/demo-input.wav through TESSARIN-Q:"
 bash "$here/xvfb-run.sh" "$host" "$bundle" --input "$demo_dir/demo-input.wav" --render "$demo_out" \
   --compare-delayed-input | grep -E '^render\.(rate|frames|channels|peakIn|peakOut|latency|delayedInput):'
 echo "The processed demo (the chorus at its initial preset) is in: $demo_out"
+steps_summary

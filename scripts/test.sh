@@ -5,8 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
-bash "$here/install-deps.sh"
-bash "$here/build.sh" test
+source "$here/steps.sh"
+step "packages" bash "$here/install-deps.sh"
+step "build test" bash "$here/build.sh" test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:suppressions=$here/asan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tsan.supp}"
@@ -29,6 +30,18 @@ keep_failures() {
     END { flush() }' "$log" >> "$failures"
 }
 passed=0; failed=0
+# Runs ctest in the tree $1 under Xvfb (GUI tests and the editor's race tests need a display) and counts.
+# A tree's first run starts the long tests first, from the costs of an earlier run kept in scripts/ctest-costs/.
+run_ctest() {
+  local kind="$1"; shift
+  local costs="$VELQUIN_ROOT/build/$kind/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$costs" ] && [ -f "$here/ctest-costs/$kind.txt" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$here/ctest-costs/$kind.txt" "$costs"
+  fi
+  (cd "$VELQUIN_ROOT/build/$kind" && bash "$here/xvfb-run.sh" ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=1
+  tally
+}
 tally() {
   keep_failures
   local c; c="$(count)"
@@ -38,12 +51,8 @@ tally() {
 }
 
 # The dependency check between the parts (tools/graphcheck) and its own tests, whatever else is asked.
-(cd "$VELQUIN_ROOT/build/test" && ctest --output-on-failure -L graphcheck) 2>&1 | tee "$log" || status=1
-tally
-
-(cd "$VELQUIN_ROOT/build/test" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -LE graphcheck "$@") \
-  2>&1 | tee "$log" || status=1
-tally
+step "tests graphcheck" run_ctest test -L graphcheck
+step "tests test" run_ctest test -j "$VELQUIN_JOBS" -LE graphcheck "$@"
 
 # The test executables that hold the tests whose names match $1 (a test's label names its part, whose
 # executable is <part>_tests), so that another tree builds only those.
@@ -61,11 +70,8 @@ run_in_tree() {
   local targets
   mapfile -t targets < <(targets_of "$pattern")
   [ "${#targets[@]}" -gt 0 ] || return 0
-  bash "$here/build.sh" "$kind" "${targets[@]}"
-  # Under Xvfb: the editor's and the root view's race tests need a display.
-  (cd "$VELQUIN_ROOT/build/$kind" && bash "$here/xvfb-run.sh" ctest --output-on-failure -j "$VELQUIN_JOBS" -R "$pattern" "$@") \
-    2>&1 | tee "$log" || status=1
-  tally
+  step "build $kind" bash "$here/build.sh" "$kind" "${targets[@]}"
+  step "tests $kind" run_ctest "$kind" -j "$VELQUIN_JOBS" -R "$pattern" "$@"
 }
 
 # ThreadSanitizer: the *Tsan* tests.
@@ -77,5 +83,6 @@ if [ -s "$failures" ]; then
   echo "==== failed tests, with the end of their output ===="
   cat "$failures"
 fi
+steps_summary
 echo "tests: $passed passed, $failed failed"
 exit $status

@@ -90,8 +90,10 @@ TEST_F(AdvancedPanelNotifierTest, RefusesMissingAttributesAndComponentsThatAreNo
         {R"(param="Feedback" open-led="Text" open-button="Open")", "Advanced: LED or Open Button is not a button."},
         {R"(param="Feedback" open-led="Led" open-button="Text")", "Advanced: LED or Open Button is not a button."},
     };
-    for (const auto& [attributes, error] : cases)
-        EXPECT_EQ(ThrownMessage([&] { Create(attributes); }), error) << attributes;
+    for (const auto& [attributes, error] : cases) {
+        const char* given = attributes;
+        EXPECT_EQ(ThrownMessage([&] { Create(given); }), error) << given;
+    }
     EXPECT_TRUE(mLed->GetListeners().empty());
     EXPECT_TRUE(mOpen->GetListeners().empty());
 }
