@@ -22,7 +22,8 @@ if(VELQUIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-# Sanitized code runs its tests several times faster at -O1, and its reports stay readable.
+# Sanitized code runs its tests several times faster at -O1, and its reports stay readable (the parts
+# themselves choose again: cmake/VelquinLibrary.cmake).
 if(VELQUIN_SANITIZE OR VELQUIN_TSAN)
   add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()

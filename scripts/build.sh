@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the test tree (Debug, ASan+UBSan) in build/test, or the tree named by $1.
-#   scripts/build.sh                 -> build/test   (Debug -O1, ASan+UBSan, clang, with the fuzz targets)
+#   scripts/build.sh                 -> build/test   (Debug, ASan+UBSan, clang, with the fuzz targets)
 #   scripts/build.sh release         -> build/release (Release)
-#   scripts/build.sh tsan            -> build/tsan   (Debug, ThreadSanitizer)
+#   scripts/build.sh tsan            -> build/tsan   (Debug, ThreadSanitizer, clang)
+# The sanitized trees run third-party code at -O1 (cmake/Toolchain.cmake, cmake/VelquinLibrary.cmake).
 # Extra arguments after the kind are passed to ninja (targets).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -12,7 +13,8 @@ case "$kind" in
   # tree keeps gcc, so both compilers build the code.
   test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
-  tsan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_TSAN=ON -DVELQUIN_BUILD_BENCH=OFF) ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_TSAN=ON -DVELQUIN_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang
+                 -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="$VELQUIN_ROOT/build/$kind"

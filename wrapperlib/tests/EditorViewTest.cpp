@@ -3,6 +3,7 @@
 // broken GUI file, open/close cycles, two instances, the host's run loop as the message loop, and the
 // view's life as the host reports it.
 #include "BoundControlsGui.h"
+#include "basictools/Sanitizers.h"
 #include "ControllerTestSupport.h"
 #include "MixerTestSupport.h"
 #include "ModuleDisplaySupport.h"
@@ -32,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -230,7 +231,7 @@ TEST_F(EditorView, CreateViewBuildsTheGuiOnceAndTheViewTakesItsSize)
 // on the way to the first editor's frame; an instance gone before that moment leaves nothing made.
 TEST_F(EditorView, AnIdleInstanceMakesTheEditorsGroundAheadAndALastOneGoneTakesItAway)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
     GTEST_SKIP() << "AddressSanitizer builds make nothing ahead";
 #endif
     const auto fontsRead = [] {
@@ -884,7 +885,7 @@ TEST_F(EditorView, TheHostsRunLoopIsTheMessageLoopFromAttachedToTheLastRemoved)
     };
     auto attach = [&](DarovBaseView& view, HostWindow& window, RunLoopFrame& frame) {
         view.setFrame(&frame);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         // JUCE's X11 windows and contexts keep their visual information.
         __lsan::ScopedDisabler noLeakChecks;
 #endif
@@ -1042,7 +1043,7 @@ TEST_F(EditorDrag, AReleaseXlibHasAlreadyReadEndsTheGestureOnTheHostsLoop)
     ASSERT_NE(view, nullptr);
     view->setFrame(&frame);
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         __lsan::ScopedDisabler noLeakChecks;
 #endif
         EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
@@ -1235,7 +1236,7 @@ TEST_F(EditorView, EditorTsanCyclesWhileAudioRendersAndParametersChange)
 
     // In the race build the message thread stays the module's own: handing it to the host's loop writes
     // JUCE's message-thread id, which JUCE reads from other threads without a lock.
-#if defined(__SANITIZE_THREAD__)
+#if defined(VELQUIN_TSAN_BUILD)
     constexpr bool kHandOver = false;
 #else
     constexpr bool kHandOver = true;
@@ -1256,7 +1257,7 @@ TEST_F(EditorView, EditorTsanCyclesWhileAudioRendersAndParametersChange)
         if (hostLoop)
         {
             view->setFrame(&looped);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
             __lsan::ScopedDisabler noLeakChecks;
 #endif
             EXPECT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);

@@ -1,18 +1,19 @@
 // The allocation counter of EngineAllocationCounter.h: global operator new and delete replaced for the whole
 // test program, and under AddressSanitizer its malloc hooks. Linked into every test program that counts.
 #include "EngineAllocationCounter.h"
+#include "basictools/Sanitizers.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#if !defined(__SANITIZE_THREAD__)
+#if !defined(VELQUIN_TSAN_BUILD)
 #include <dlfcn.h>
 #include <pthread.h>
 #define VELQUIN_COUNT_LOCKS 1
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 // From the sanitizer runtime (its header does not ship with this compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -48,7 +49,7 @@ void* CountedAlloc(std::size_t size)
     return std::malloc(size ? size : 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 void MallocHook(const volatile void*, std::size_t)
 {
     if (tCounting)

@@ -1,6 +1,7 @@
 // The audio path allocates nothing in steady state: handler, rebufferizer and the stand-in engine
 // run with parameter changes, data changes and MIDI while every heap allocation is counted.
 #include "EngineAllocationCounter.h"
+#include "basictools/Sanitizers.h"
 #include "EngineTestSupport.h"
 #include "ProcessDataTestSupport.h"
 
@@ -45,7 +46,7 @@ TEST(EngineNoAllocTest, TheCounterSeesAllocationsAndLocks)
         EXPECT_EQ(scope.Locks(), LocksAreCounted() ? 2u : 0u);
     }
     delete made;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
     EXPECT_GE(counted, 3u); // the vector, its storage, and the malloc through the sanitizer's hook
 #else
     EXPECT_GE(counted, 2u);

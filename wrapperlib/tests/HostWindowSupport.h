@@ -4,13 +4,14 @@
 // (JUCE keeps their visual information for the process).
 // Thread: the test's thread. Include it after other headers: Xlib defines macros such as None and Bool.
 #include <juce_events/juce_events.h>
+#include "basictools/Sanitizers.h"
 
 #include <X11/Xlib.h>
 #undef KeyPress
 #undef KeyRelease
 #undef None
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -61,7 +62,7 @@ public:
 
 inline void SetMessageThreadLeakChecking(bool on)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
         [](void* enable) -> void* {
             enable ? __lsan_enable() : __lsan_disable();

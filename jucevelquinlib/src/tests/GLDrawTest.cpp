@@ -1,5 +1,6 @@
 // OpenGL drawing helpers: the point lists as tables, and the drawing on a real context under Xvfb, read back.
 #include "GLTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "platform/tests/MessageLoop.h"
 
 #include "jucevelquinlib/src/GLDraw.h"
@@ -7,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -205,7 +206,7 @@ TEST(GLDraw, DrawsTheExpectedPixelsOnARealContext)
     openGL.setRenderer(&painter);
     openGL.setContinuousRepainting(false);
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
 #endif
         openGL.attachTo(window);

@@ -1,6 +1,7 @@
 // BaseController: construction, destruction, the process-wide bookkeeping, the description files and
 // the small host answers.
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "basictools/Sanitizers.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
@@ -67,7 +68,7 @@ constexpr int kEditorGroundDelayMs = 100;
 // allocator is not fork-safe: a child forked while another thread allocates hangs there for good. Its
 // builds make the desktop only on the editor's call, before the fonts' worker starts, and make nothing
 // ahead: their slower work would hold the message thread long enough to shift host tests' timing.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 constexpr bool kForkSafeAllocator = false;
 #else
 constexpr bool kForkSafeAllocator = true;

@@ -21,7 +21,7 @@ void HostBlockWindow::QueueWindow::Select(IParamValueQueue* source, std::int32_t
     mCount = 0;
     const int32 points = source->getPointCount();
     int32 offset = 0;
-    ParamValue value = 0.0;
+    Vst::ParamValue value = 0.0;
     while (mFirst < points && source->getPoint(mFirst, offset, value) == kResultOk && offset < start)
         ++mFirst;
     while (mFirst + mCount < points && source->getPoint(mFirst + mCount, offset, value) == kResultOk && offset < end)
@@ -38,7 +38,7 @@ int32 PLUGIN_API HostBlockWindow::QueueWindow::getPointCount()
     return mCount;
 }
 
-tresult PLUGIN_API HostBlockWindow::QueueWindow::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
+tresult PLUGIN_API HostBlockWindow::QueueWindow::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value)
 {
     if (index < 0 || index >= mCount)
         return kInvalidArgument;
@@ -47,7 +47,7 @@ tresult PLUGIN_API HostBlockWindow::QueueWindow::getPoint(int32 index, int32& sa
     return result;
 }
 
-tresult PLUGIN_API HostBlockWindow::QueueWindow::addPoint(int32, ParamValue, int32&)
+tresult PLUGIN_API HostBlockWindow::QueueWindow::addPoint(int32, Vst::ParamValue, int32&)
 {
     return kResultFalse;
 }

@@ -1,12 +1,13 @@
 // The render context on a real OpenGL context: shader programs and nested scissor and viewport rectangles,
 // read back from OpenGL on JUCE's rendering thread.
 #include "GLTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "platform/tests/MessageLoop.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -142,7 +143,7 @@ TEST(OpenGLRenderContext, ShaderProgramsAndClipStacksOnARealContext)
     openGL.setRenderer(&probe);
     openGL.setContinuousRepainting(false);
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         // JUCE's OpenGL context on X11 never frees the visual information of its window.
         __lsan::ScopedDisabler knownLeak;
 #endif

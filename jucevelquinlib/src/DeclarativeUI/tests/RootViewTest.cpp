@@ -2,6 +2,7 @@
 // ViewComp's sizing and its OpenGL rendering on a real context under Xvfb (the version check with its
 // software fallback, the frame limit, the render permission), and a rebuild while the renderer runs.
 #include "SmartComponentTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "UiTestSupport.h"
 
 #include "basictools/tests/TestEnv.h"
@@ -16,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -291,7 +292,7 @@ protected:
 
     void Attach()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
 #endif
         mView->AttachOpenGLContext();
@@ -377,7 +378,7 @@ protected:
     }
     bool Attached(std::chrono::milliseconds timeout = 3s)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
         __lsan::ScopedDisabler knownLeak; // the context attaches in here (see Attach)
 #endif
         if (!VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() != nullptr; }, timeout))

@@ -2,6 +2,7 @@
 // their nested parents, the enlarged clip of a rotated child, captures that put the OpenGL content where
 // the component is, and a frozen panel whose snapshot the rendering thread takes.
 #include "SmartComponentTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "platform/tests/MessageLoop.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -133,7 +134,7 @@ protected:
         mContext.Attach(&mRoot, &mOpenGL);
         mContext.EnsureCachedImage();
         {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
             __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
 #endif
             mOpenGL.attachTo(mRoot);

@@ -3,6 +3,7 @@
 // context (llvmpipe under Xvfb), and a capture taken in a frame that repaints the components, as an
 // editor composes its component layer over that pass.
 #include "jucevelquinlib/src/DeclarativeUI/tests/BindingTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "platform/tests/MessageLoop.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
@@ -11,7 +12,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -40,7 +41,7 @@ public:
         mContext.Attach(&root, &mOpenGL);
         mContext.EnsureCachedImage();
         {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
             __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
 #endif
             mOpenGL.attachTo(root);

@@ -3,6 +3,7 @@
 // when pixels change, the texture released with its own context, and an editor resized and closed while
 // the rendering thread draws a cached popup.
 #include "WidgetTestSupport.h"
+#include "basictools/Sanitizers.h"
 #include "platform/tests/MessageLoop.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
@@ -10,7 +11,7 @@
 #include "jucevelquinlib/src/widgets/ATopLevelComponent.h"
 #include "jucevelquinlib/src/widgets/OpenGLRenderedSmartComponent.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -175,7 +176,7 @@ protected:
         mOpenGL.setContinuousRepainting(false);
         mContext.Attach(&mRoot, &mOpenGL);
         {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELQUIN_ASAN)
             __lsan::ScopedDisabler knownLeak; // JUCE's X11 context never frees its visual information
 #endif
             mOpenGL.attachTo(mRoot);
