@@ -198,7 +198,9 @@ public:
     // Bounds of an imported archive: its entries and its unpacked bytes.
     void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
 
-    // Legacy playlist files are not read yet.
+    // Legacy playlist files are not read yet. With a project manager, the imported playlists start a
+    // project of this name, saved when any playlist was made.
+    static constexpr char kLegacyProjectName[] = "Legacy Playlists";
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }
 
