@@ -271,6 +271,8 @@ public:
     // True for a product that saves without the preset save popup (its controller's internal parameter says
     // so); then the preset toolbar builds without one.
     virtual bool IsSavePopupDisabled() const { return false; }
+    // True stops the tutorial's first-start invitation.
+    virtual bool IsTutorialStartVetoed() const { return false; }
 
 protected:
     friend class IPresetManagerMessageListener;
