@@ -320,6 +320,8 @@ void SoundDesigner::FilterPresetsByParameter(const PackListing& listing, const P
         row.mId.mExtraInfo.clear();
         row.mId.mTags.clear();
         row.mFilePath = listing.mPaths[i];
+        // The filter's matches show with the featured mark.
+        row.mFeatured = true;
         rows.push_back(std::move(row));
         values.push_back(value->second);
     }

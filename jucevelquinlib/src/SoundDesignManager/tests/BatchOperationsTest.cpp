@@ -313,6 +313,7 @@ TEST_F(FilterTest, ComparisonsPickThePresetsAndTheirCsv)
         for (const PresetRow& row : mBrowser->GetModel().mRows)
         {
             EXPECT_GT(row.mKeyId, 0) << row.mId.mName;
+            EXPECT_TRUE(row.mFeatured) << row.mId.mName;
             EXPECT_TRUE(row.mId.mComment.empty() && row.mId.mCharacteristics.empty()) << row.mId.mName;
         }
     }
