@@ -478,6 +478,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                           ParamValue(-1.0f));
         }
 
+        // Values the engine held before the host's block brings this one are older than it.
+        if (mProcessDataManager)
+            mProcessDataManager->NoteHostValueSet(id);
         BaseParameter* param = FindParamInterface(id);
         VstParam* vst = dynamic_cast<VstParam*>(param);
         float current = -1.f;
