@@ -132,7 +132,7 @@ TEST_P(AsyncPopupsOwnerTest, ThePopupGoesAtOnceWithItsOwner)
         EXPECT_EQ(mAnswers, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, AsyncPopupsOwnerTest,
+INSTANTIATE_TEST_SUITE_P(Owner, AsyncPopupsOwnerTest,
                          testing::Values(Case{Popup::menu, OwnerEnd::hidden}, Case{Popup::menu, OwnerEnd::deleted},
                                          Case{Popup::dialog, OwnerEnd::hidden}, Case{Popup::dialog, OwnerEnd::deleted},
                                          Case{Popup::chooser, OwnerEnd::hidden},
