@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include "pluginterfaces/base/ustring.h"
 
