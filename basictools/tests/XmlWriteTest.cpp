@@ -80,6 +80,8 @@ TEST(XmlPrintTest, AttributeQuotesChooseTheEnclosingQuote)
         {"\"it's\"", "<n a='\"it&apos;s\"'/>\n"},
         {"<&>", "<n a=\"&lt;&amp;&gt;\"/>\n"},
         {"", "<n a=\"\"/>\n"},
+        // A reader turns raw line feeds, returns and tabs of an attribute into blanks.
+        {"two\nlines\r\tend", "<n a=\"two&#10;lines&#13;&#9;end\"/>\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintAttribute(c.value), c.printed) << c.value;
@@ -241,7 +243,7 @@ protected:
     XmlNode* Fill(XmlDocument& document, const std::string& text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC <&> \"'")
     {
         XmlNode* root = CreateXmlDocument(&document);
-        XmlAppendNodeWithAttributes(document, "pref", root, "name", "caf\xC3\xA9 \"quoted\"", "value", "it's 1");
+        XmlAppendNodeWithAttributes(document, "pref", root, "name", "caf\xC3\xA9 \"quoted\"", "value", "it's 1\n\t2");
         XmlNode* list = XmlAppendNode(document, "list", root);
         XmlNode* item = XmlAppendNode(document, "item", list);
         XmlAppendAttribute(document, item, "path", "/home/\xF0\x9F\x98\x80/preset");
@@ -261,7 +263,7 @@ TEST_F(XmlWriteFileTest, WrittenFileIsAsciiAndReadsBackIdentically)
     const std::string written = ReadFile(path);
     for (const char c : written)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << written;
-    EXPECT_NE(written.find("name='caf&#xe9; \"quoted\"' value=\"it's 1\""), std::string::npos) << written;
+    EXPECT_NE(written.find("name='caf&#xe9; \"quoted\"' value=\"it's 1&#10;&#9;2\""), std::string::npos) << written;
     EXPECT_NE(written.find("/home/&#x1f600;/preset"), std::string::npos) << written;
     EXPECT_NE(written.find("<text>Gr&#xfc;&#xdf;e &#x20ac; &lt;&amp;&gt; &quot;&apos;</text>"), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 3), ">\n\n"); // LF only, and the document's own last line feed

@@ -87,7 +87,9 @@ Output Indent(Output out, int indent)
 }
 
 // Escapes the special characters except `keptQuote` and writes each non-ASCII character as "&#x...;".
-Output WriteEscaped(Output out, const char* text, std::size_t size, char keptQuote)
+// In an attribute, line feeds, carriage returns and tabs are character references too: a reader
+// normalises them to blanks when they stand there raw.
+Output WriteEscaped(Output out, const char* text, std::size_t size, char keptQuote, bool attribute = false)
 {
     const char* p = text;
     const char* const end = text + size;
@@ -115,6 +117,12 @@ Output WriteEscaped(Output out, const char* text, std::size_t size, char keptQuo
             out = Write(out, "&quot;");
         else if (c == '\'')
             out = Write(out, "&apos;");
+        else if (attribute && c == '\n')
+            out = Write(out, "&#10;");
+        else if (attribute && c == '\r')
+            out = Write(out, "&#13;");
+        else if (attribute && c == '\t')
+            out = Write(out, "&#9;");
         else
             *out++ = c;
     }
@@ -132,7 +140,7 @@ Output WriteAttributes(Output out, const XmlNode* node)
         const char quote = hasDoubleQuote ? '\'' : '"';
         const char kept = hasDoubleQuote ? '"' : '\'';
         *out++ = quote;
-        out = WriteEscaped(out, a->value(), a->value_size(), kept);
+        out = WriteEscaped(out, a->value(), a->value_size(), kept, true);
         *out++ = quote;
     }
     return out;

@@ -114,6 +114,26 @@ TEST_F(MidiLearnFiles, FileWithoutEmptyGetsOneAndAnEmptyDefaultSelectsIt)
     EXPECT_EQ(mManager.GetCurrentConfigName(), "Empty");
 }
 
+// Importing is one pass too: each name already taken gains its "_1", and the readers see one publication.
+TEST_F(MidiLearnFiles, ManyConfigurationsImportInOnePassAndPublishOnce)
+{
+    const std::size_t count = 3000;
+    const std::string path = Write("many.prefmidi.xml", Velquin::Testing::LargeMidiLearnFile(count));
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(path));
+    for (const char* suffix : {"_1", "_1_1"})
+    {
+        mManager.mPublications = 0;
+        const std::size_t before = mManager.GetConfigCount();
+        ASSERT_TRUE(mManager.ImportMIDIConfigFromFile(path));
+        EXPECT_EQ(mManager.mPublications, 1u);
+        ASSERT_EQ(mManager.GetConfigCount(), before + count);
+        EXPECT_EQ(mManager.UserList()[before].GetName(), std::string("Song 0") + suffix);
+        EXPECT_EQ(mManager.UserList().back().GetName(), std::string("Song 2999") + suffix);
+        EXPECT_EQ(mManager.GetConfig(std::string("Song 2990") + suffix).GetCCParamId(2990 % 128, 0), 2990);
+    }
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "Song 1");
+}
+
 // Loading a file is one pass over its configurations, published to the readers once; a second file
 // replaces configurations of the same name in place.
 TEST_F(MidiLearnFiles, ManyConfigurationsLoadInOnePassAndPublishOnce)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Velquin::WrapperLib;
 
@@ -71,6 +72,35 @@ TEST(ControllerMessageThread, AccessScopeMakesTheCallerTheMessageThreadWhileTheL
     EXPECT_FALSE(PluginMessageThread::IsCallerOnMessageThread());
     EXPECT_TRUE(RunOnMessageThread([] {}));
     EXPECT_TRUE(ranMeanwhile);
+}
+
+// Threads taking the access over and over while the loop runs messages of its own: each scope has the
+// loop to itself, and no lock is touched after its holder is done (the sanitizers watch the grant).
+TEST(ControllerMessageThread, ManyThreadsTakingTheAccessOverAndOverTsan)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginMessageThread::Ref ref;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 1000;
+    int shared = 0; // written only on the message thread or under the access
+    std::atomic<int> posted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                {
+                    ScopedMessageThreadAccess access;
+                    ++shared;
+                }
+                if (i % 8 == 0 && juce::MessageManager::callAsync([&shared] { ++shared; }))
+                    ++posted;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(RunOnMessageThread([] {}));
+    EXPECT_EQ(shared, kThreads * kRounds + posted.load());
 }
 
 TEST(ControllerMessageThread, AnExceptionInAMessageIsLoggedAndTheLoopGoesOn)

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
+#include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
@@ -307,10 +308,13 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* section)
         ResolutionEntry entry;
         entry.name = name;
         entry.path = path != nullptr ? ValueOf(path) : name;
-        entry.width = static_cast<std::int32_t>(
-            ArithmeticExpression::evaluate(RequiredOwnAttribute(child, "w"), mContext.mNumberConstants));
-        entry.height = static_cast<std::int32_t>(
-            ArithmeticExpression::evaluate(RequiredOwnAttribute(child, "h"), mContext.mNumberConstants));
+        // An expression may give anything ("3/0"): sizes outside an int are refused, not cast.
+        entry.width = UIBuilderUtils::CheckedInt32(
+            ArithmeticExpression::evaluate(RequiredOwnAttribute(child, "w"), mContext.mNumberConstants), "w",
+            name + ": ");
+        entry.height = UIBuilderUtils::CheckedInt32(
+            ArithmeticExpression::evaluate(RequiredOwnAttribute(child, "h"), mContext.mNumberConstants), "h",
+            name + ": ");
         mContext.mResolutions.push_back(entry);
     }
 
@@ -359,14 +363,22 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
         else if (tag == "color_selector")
         {
             // A designer's window; the root keeps its holder (hidden, outside JUCE's child list), and a
-            // new one replaces the window of an earlier build.
+            // new one replaces the window of an earlier build. The holder is the source a <connect> names.
+            if (const auto known = mContext.mComponents.find(tag);
+                known != mContext.mComponents.end() && known->second != nullptr
+                && known->second->getParentComponent() == nullptr)
+                mContext.mComponents.erase(known);
             RemoveOwnedChildNamed(*mRootComponent, tag);
             const WidgetRegistry::SharedComponentCreator* creator =
                 WidgetRegistry::Instance().FindSharedComponent(TagHash(tag));
             if (creator == nullptr)
                 LogUnavailableOnce("shared component", tag);
             else
-                mRootComponent->AddOwnedChild((*creator)(*this).release());
+            {
+                SmartComponent* holder = (*creator)(*this).release();
+                mRootComponent->AddOwnedChild(holder);
+                mContext.mComponents[tag] = holder;
+            }
         }
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);

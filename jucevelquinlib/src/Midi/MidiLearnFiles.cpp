@@ -315,6 +315,18 @@ bool WriteLearnFile(const std::string& path, const CLog::CallSite& site, Fill fi
     return false;
 }
 
+// The index of each name in the list (the first of equal names, as FindConfigIndex finds it), with room
+// for `more` names; the list too is given that room.
+std::unordered_map<std::string, std::size_t> IndexByName(MidiConfigManager::ConfigList& list, std::size_t more)
+{
+    std::unordered_map<std::string, std::size_t> indexOf;
+    indexOf.reserve(list.size() + more);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        indexOf.emplace(list[i].GetName(), i);
+    list.reserve(list.size() + more);
+    return indexOf;
+}
+
 } // namespace
 
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller,
@@ -354,11 +366,7 @@ void MidiConfigManager::MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& co
     // One pass with an index of the names: a file of thousands of configurations must not compare every
     // name with every other one.
     ConfigList& list = controller ? mControllerConfigs : mConfigs;
-    std::unordered_map<std::string, std::size_t> indexOf;
-    indexOf.reserve(list.size() + configs.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        indexOf.emplace(list[i].GetName(), i); // the first of equal names, as FindConfigIndex finds it
-    list.reserve(list.size() + configs.size());
+    std::unordered_map<std::string, std::size_t> indexOf = IndexByName(list, configs.size());
     for (MidiAssignmentConfig& config : configs)
     {
         std::string name = config.GetName();
@@ -388,16 +396,29 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
     return ReadLearnFile(path, VLOG_CALLSITE, MidiParamNameResolver(),
                          [&](const XmlNode*, std::vector<MidiAssignmentConfig>& configs) {
                              std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+                             // One pass with an index of the names, published once, as a load is.
+                             std::unordered_map<std::string, std::size_t> indexOf =
+                                 IndexByName(mConfigs, configs.size());
                              for (MidiAssignmentConfig& config : configs)
                              {
                                  // Imported configurations never replace one of the user's: "_1" until the
-                                 // name is free.
+                                 // name is free (names stop growing at 100 characters; then it replaces).
                                  std::string name = config.GetName();
-                                 while (HasConfig(name) && name.size() < 100)
+                                 while (indexOf.count(name) != 0 && name.size() < 100)
                                      name += "_1";
                                  config.SetName(name);
-                                 AddOrReplaceConfig(config.GetName(), config, false);
+                                 name = config.GetName();
+                                 const auto found = indexOf.find(name);
+                                 if (found != indexOf.end())
+                                 {
+                                     mConfigs[found->second] = std::move(config);
+                                     continue;
+                                 }
+                                 indexOf.emplace(std::move(name), mConfigs.size());
+                                 mConfigs.push_back(std::move(config));
                              }
+                             if (!configs.empty())
+                                 PublishSnapshot();
                          });
 }
 

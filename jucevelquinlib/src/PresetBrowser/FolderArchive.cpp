@@ -92,9 +92,10 @@ bool IsPlainEntryName(const std::string& name)
     return true;
 }
 
-void PackFolder(const fs::path& target, const fs::path& folder, const std::string& root, bool seekable, bool fileTimes)
+void PackFolder(const fs::path& target, const fs::path& folder, const std::string& root, bool seekable, bool fileTimes,
+                const fs::path& temporaryPath)
 {
-    const fs::path temporary = fs::u8path(target.u8string() + ".part");
+    const fs::path temporary = temporaryPath.empty() ? fs::u8path(target.u8string() + ".part") : temporaryPath;
     try
     {
         {

@@ -22,9 +22,10 @@ bool IsPlainEntryName(const std::string& name);
 // Packs the items of `folder` into `target`, below the folder entry root + "/" when root is not empty.
 // seekable false writes data descriptors, as a stream would. Files are deflated at the maximum level and
 // links left out. fileTimes gives each entry its own modification time, else the present time.
+// The archive is written to `temporary` (target + ".part" when empty) and renamed over the target.
 // Throws (std::exception) on failure; an older target is then left as it was.
 void PackFolder(const std::filesystem::path& target, const std::filesystem::path& folder, const std::string& root,
-                bool seekable, bool fileTimes);
+                bool seekable, bool fileTimes, const std::filesystem::path& temporary = {});
 
 // Checks every entry of the archive, then unpacks it into `folder`, which is emptied first (created when
 // missing, parents included). Returns the one top-level name, empty for an archive without entries. Throws std::runtime_error naming the

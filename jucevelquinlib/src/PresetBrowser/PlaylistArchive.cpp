@@ -74,19 +74,67 @@ bool ForEachStagedPreset(const char* operation, const std::string& folder, XmlDo
     return false;
 }
 
-void WriteDocumentBack(const std::string& folder, const XmlDocument& document)
+bool WriteDocumentBack(const std::string& folder, const XmlDocument& document)
 {
     const std::string file = folder + "/" + kPlaylistFileName;
     try
     {
         if (WriteXmlFile(file, &document))
-            return;
+            return true;
     }
     catch (const std::exception& e)
     {
         VLOG_EXCEPTION(e);
     }
     VLOG(LogChannel::kGui, CLog::kError, " Failed to save playlist on file ", file);
+    return false;
+}
+
+// The playlist names of an archive are foreign text. A name the playlist file could not hold (bytes that
+// are not UTF-8, control characters) is repaired in the staged copy, its folder renamed with it, before
+// anything is read from there. False when a playlist must be left out (logged).
+bool RepairStagedNames(const std::string& folder)
+{
+    XmlDocument document;
+    std::string text;
+    bool complete = true;
+    bool changed = false;
+    try
+    {
+        XmlNode* root = ReadXmlRootNode(folder + "/" + kPlaylistFileName, document, text, false);
+        for (XmlNode* playlist = root ? root->first_node("playlist") : nullptr; playlist;
+             playlist = playlist->next_sibling("playlist"))
+        {
+            XmlAttribute* name = playlist->first_attribute("name");
+            if (!name)
+                continue;
+            const std::string raw(name->value(), name->value_size());
+            const std::string repaired = RepairPlaylistName(raw);
+            if (repaired == raw && IsValidPlaylistName(raw))
+                continue;
+            std::error_code error;
+            const fs::path from = fs::path(folder) / fs::path(raw);
+            const fs::path to = fs::path(folder) / fs::u8path(repaired);
+            if (IsValidPlaylistName(repaired) && IsSafePathPart(raw) && !fs::exists(to, error) &&
+                (!fs::is_directory(from, error) || (fs::rename(from, to, error), !error)))
+            {
+                VLOG(LogChannel::kInternal, CLog::kWarning, "Playlist name ", repaired,
+                     " of the archive was not text a playlist file can hold: repaired");
+                name->value(document.allocate_string(repaired.c_str(), repaired.size()), repaired.size());
+                changed = true;
+                continue;
+            }
+            complete = false;
+            VLOG(LogChannel::kInternal, CLog::kError, "Playlist name ", repaired,
+                 " of the archive cannot name a playlist: that playlist is not imported");
+        }
+    }
+    catch (const std::exception&)
+    {
+        return true; // the playlist file's own parse reports it
+    }
+    const bool written = !changed || WriteDocumentBack(folder, document);
+    return complete && written;
 }
 
 } // namespace
@@ -292,6 +340,7 @@ bool PlaylistController::ImportPlaylists(const std::string& archive)
         return false;
     // The archive's single top folder, whatever the archive is called now.
     const std::string imported = staging + "/" + top;
+    bool result = RepairStagedNames(imported);
     PrepareForImport(imported);
     std::vector<Playlist> playlists;
     std::error_code error;
@@ -300,7 +349,6 @@ bool PlaylistController::ImportPlaylists(const std::string& archive)
         fs::remove_all(fs::u8path(staging), error);
         return false;
     }
-    bool result = true;
     for (const Playlist& playlist : playlists)
     {
         const std::int32_t number = GetPlaylistCount();
@@ -336,7 +384,7 @@ bool PlaylistController::ImportPlaylists(const std::string& archive)
     }
     fs::remove_all(fs::u8path(staging), error);
     ReloadPlaylists();
-    return result;
+    return result && mFileWritten;
 }
 
 void PlaylistController::PrepareForImport(const std::string& folder)

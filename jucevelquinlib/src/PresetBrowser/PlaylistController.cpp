@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -28,7 +29,16 @@ int ItemCallback(void* context, int columns, char** values, char**)
     if (columns >= 3)
     {
         PlaylistItem item;
-        item.mNumber = values[0] ? static_cast<std::int32_t>(ParseLeadingDouble(values[0])) : 0;
+        const double number = values[0] ? ParseLeadingDouble(values[0]) : 0.0;
+        // A number no position can be (a damaged or foreign row) is left out, the other rows stay.
+        if (!(number >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+              number <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        {
+            VLOG(LogChannel::kDatabase, CLog::kError, "Playlist preset ", values[2] ? values[2] : "",
+                 " has the position ", values[0] ? values[0] : "", ", which is out of range: left out");
+            return 0;
+        }
+        item.mNumber = static_cast<std::int32_t>(number);
         item.mName = values[1] ? values[1] : "";
         item.mFilePath = values[2] ? values[2] : "";
         static_cast<std::vector<PlaylistItem>*>(context)->push_back(std::move(item));
@@ -135,22 +145,69 @@ void PlaylistController::NotifyShowEntry(std::int32_t entry)
 
 // ------------------------------------------------------------------------------------- model
 
-void PlaylistController::ReloadPlaylists()
+PlaylistController::WriteLock::WriteLock(PlaylistController& owner)
+    : mOwner(owner)
+    , mOuter(owner.mLockDepth == 0)
+{
+    mCode = owner.mDatabase.execute(mOuter ? "BEGIN IMMEDIATE" : "SAVEPOINT playlist");
+    mHeld = mCode == kSqliteOk;
+    if (mHeld)
+        ++owner.mLockDepth;
+}
+
+PlaylistController::WriteLock::~WriteLock()
+{
+    End("ROLLBACK", "ROLLBACK TO playlist");
+}
+
+int PlaylistController::WriteLock::Commit()
+{
+    if (!mHeld)
+        return mCode == kSqliteOk ? kSqliteError : mCode;
+    const int code = mOwner.mDatabase.execute(mOuter ? "COMMIT" : "RELEASE playlist");
+    if (code == kSqliteOk)
+    {
+        mHeld = false;
+        --mOwner.mLockDepth;
+        return code;
+    }
+    End("ROLLBACK", "ROLLBACK TO playlist");
+    return code;
+}
+
+void PlaylistController::WriteLock::End(const char* outer, const char* inner)
+{
+    if (!mHeld)
+        return;
+    mHeld = false;
+    --mOwner.mLockDepth;
+    mOwner.mDatabase.execute(mOuter ? outer : inner);
+    if (!mOuter)
+        mOwner.mDatabase.execute("RELEASE playlist");
+}
+
+std::vector<Playlist> PlaylistController::ReadCatalogue()
+{
+    std::vector<Playlist> read;
+    mDatabase.execute("SELECT idx, name FROM Playlists WHERE instrument_id = '" + mInstrumentId + "' ORDER BY idx ASC",
+                      PlaylistRowCallback, &read);
+    for (Playlist& playlist : read)
+        for (PlaylistItem& item : ReadPlaylistItems(playlist.mIdx))
+            if (!item.mFilePath.empty() && !item.mName.empty())
+                playlist.mItems.push_back(std::move(item));
+    return read;
+}
+
+void PlaylistController::Reload(bool save)
 {
     if (mSelecting || mReloadSuspended)
         return;
     const std::string currentPath = mCurrentEntryIndex != -1 ? GetCurrentEntry().mFilePath : std::string();
     const std::vector<Playlist> before = std::move(mPlaylists);
     mEntries.clear();
-    mPlaylists.clear();
-    std::vector<Playlist> read;
-    mDatabase.execute("SELECT idx, name FROM Playlists WHERE instrument_id = '" + mInstrumentId + "' ORDER BY idx ASC",
-                      PlaylistRowCallback, &read);
-    for (Playlist& playlist : read)
+    mPlaylists = ReadCatalogue();
+    for (const Playlist& playlist : mPlaylists)
     {
-        for (PlaylistItem& item : ReadPlaylistItems(playlist.mIdx))
-            if (!item.mFilePath.empty() && !item.mName.empty())
-                playlist.mItems.push_back(std::move(item));
         PlaylistListEntry header;
         header.mIsHeader = true;
         header.mPlaylistIdx = playlist.mIdx;
@@ -165,12 +222,17 @@ void PlaylistController::ReloadPlaylists()
             entry.mName = item.mName;
             mEntries.push_back(std::move(entry));
         }
-        mPlaylists.push_back(std::move(playlist));
     }
     // Until the start has read the file, the rows may lag behind it: the file is left as it is.
     if (mInitializedFromFile)
     {
-        SaveToFile();
+        if (save)
+        {
+            mFileWritten = SaveToFile();
+            if (!mFileWritten)
+                VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] The playlist file ", mPlaylistXmlFilePath,
+                     " could not be brought in line with the playlists: they are kept in the catalogue only");
+        }
         if (ProjectManager* projects = mBrowserController->GetProjectManager(); projects && !SamePlaylists(before, mPlaylists))
             projects->SetModified(true);
     }

@@ -24,9 +24,13 @@ class IPresetManager;
 class PresetBrowserController;
 class PresetData;
 
-// A name that may become a playlist's folder: a valid file name, one safe path part and none of the
-// names the playlist folder uses for itself ("tmp", the playlist file and its backups).
+// A name that may become a playlist's folder: valid UTF-8 text without control characters, a valid file
+// name, one safe path part and none of the names the playlist folder uses for itself ("tmp", the playlist
+// file and its backups).
 bool IsValidPlaylistName(const std::string& name);
+// A name from a file or an archive made storable: bytes that are not UTF-8 become U+FFFD and control
+// characters blanks. The result may still be no valid name (IsValidPlaylistName decides).
+std::string RepairPlaylistName(const std::string& name);
 
 // A preset of a playlist: its stored number (0 for the first), file path and name.
 using PlaylistItem = PlaylistEntry;
@@ -91,7 +95,9 @@ public:
     // --- The model.
     // Rebuilds the playlists and the entry list from the database, tells the views and selects again,
     // select-only, the entry whose path was current. Nothing while a selection runs or reloads are held.
-    void ReloadPlaylists();
+    void ReloadPlaylists() { Reload(true); }
+    // False once a reload could not bring the playlist file in line with the catalogue (logged).
+    bool IsPlaylistFileWritten() const { return mFileWritten; }
     std::vector<PlaylistItem> ReadPlaylistItems(std::int32_t playlist);
     const std::vector<Playlist>& GetPlaylists() const { return mPlaylists; }
     const std::vector<PlaylistListEntry>& GetEntries() const { return mEntries; }
@@ -174,13 +180,17 @@ public:
     // The rename job's pause between attempts (tests make it instant).
     void SetRetryPause(std::function<void(std::chrono::milliseconds)> pause) { mRetryPause = std::move(pause); }
 
-    // --- The playlist file, the durable record of the playlists.
-    // Once per start: rebuilds the product's playlists in the database from the file.
+    // --- The playlist file, the durable record of the playlists. Every writer of the playlist rows and of
+    // the file holds the catalogue's write lock, and the file is written from what the catalogue holds
+    // under it, so that instances that start or edit at the same time never write each other's half state.
+    // Once per start: rebuilds the product's playlists in the database from the file, unless the database
+    // holds them already; a start that changes nothing leaves the file as it is.
     void InitFromFile();
     bool ParseFromFile(std::vector<Playlist>& playlists, const std::string& path);
     void PurgePlaylistsFromDB(const std::vector<Playlist>& playlists);
     void LoadFromFileIntoDB(const std::vector<Playlist>& playlists);
-    // Written through a temporary file renamed over the old one.
+    // Written through a temporary file renamed over the old one, from a fresh read of the catalogue under
+    // its write lock; a file that holds that already is not rewritten.
     bool SaveToFile();
     static void BackupFile(const std::string& path);
     const std::string& GetPlaylistFilePath() const { return mPlaylistXmlFilePath; }
@@ -198,7 +208,10 @@ public:
     // Bounds of an imported archive: its entries and its unpacked bytes.
     void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
 
-    // Legacy playlist files are not read yet.
+    // The legacy playlist file: its items are read below the presets root only.
+    // With a project manager, the imported playlists start a project of this name, saved when any
+    // playlist was made.
+    static constexpr char kLegacyProjectName[] = "Legacy Playlists";
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }
 
@@ -206,6 +219,46 @@ public:
     std::vector<std::string> mViewRows;
 
 private:
+    // The catalogue's write lock (BEGIN IMMEDIATE, as every writer of the shared file takes it); within
+    // a lock this controller already holds, a savepoint. Rolled back unless committed.
+    class WriteLock
+    {
+    public:
+        explicit WriteLock(PlaylistController& owner);
+        ~WriteLock();
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+        bool IsHeld() const { return mHeld; }
+        int Commit();
+
+    private:
+        void End(const char* outer, const char* inner);
+        PlaylistController& mOwner;
+        int mCode = kSqliteOk;
+        bool mOuter = false;
+        bool mHeld = false;
+    };
+
+    void Reload(bool save);
+    // The product's playlists as the catalogue holds them, presets without path or name left out.
+    std::vector<Playlist> ReadCatalogue();
+    // Within an edit's lock: the file follows the change before another instance can read it; then the
+    // lock is committed.
+    void SaveWithinLock();
+    int CommitEdit(WriteLock& lock)
+    {
+        SaveWithinLock();
+        return lock.Commit();
+    }
+    // Links and playlists of the parsed file; presets the catalogue lacks are registered unless a lock
+    // is held (the browser's connection would wait for it). Answers whether everything came in.
+    bool LoadRows(const std::vector<Playlist>& playlists);
+    // The files the parsed playlists list that the catalogue does not know yet.
+    std::vector<std::string> UnknownPresetFiles(const std::vector<Playlist>& playlists);
+    void RegisterPresetFiles(const std::vector<std::string>& paths);
+    // Under the lock at start: preset copies no playlist lists (a fill that was killed) and temporaries
+    // of killed writes go.
+    void RemoveLeftovers();
     bool IsPresetEntry(std::int32_t entry) const;
     // The product's index as the playlist rows store it.
     SqlValue Instrument() const { return std::int64_t{mInstrumentNumber}; }
@@ -239,6 +292,8 @@ private:
     bool mSelecting = false;
     bool mInitializedFromFile = false;
     bool mReloadSuspended = false;
+    bool mFileWritten = true;
+    int mLockDepth = 0;
     std::future<void> mRenameJob;
     std::function<void(std::chrono::milliseconds)> mRetryPause;
     std::size_t mMaxArchiveEntries = 20000;

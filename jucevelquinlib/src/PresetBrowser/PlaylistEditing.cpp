@@ -12,7 +12,10 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
+
+#include <utf8cpp/utf8.h>
 
 namespace fs = std::filesystem;
 
@@ -34,12 +37,6 @@ void MakePlaylistCopy(PresetDataId& id)
     id.mPlaylistPresetMappingInitialized = false;
 }
 
-bool IsInside(const fs::path& path, const fs::path& folder)
-{
-    const fs::path relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
-}
-
 // "Mix (12)" -> "Mix"; a name without such a suffix is its own base.
 std::string PlaylistNameBase(const std::string& name)
 {
@@ -54,15 +51,35 @@ std::string PlaylistNameBase(const std::string& name)
     return name.substr(0, open - 1);
 }
 
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// A name is written into the playlist file as text: it must be UTF-8, and a control character would not
+// come back from the file as it went in.
+bool IsFileText(const std::string& name)
+{
+    return utf8::is_valid(name.begin(), name.end()) && std::none_of(name.begin(), name.end(), IsControl);
+}
+
 } // namespace
 
 bool IsValidPlaylistName(const std::string& name)
 {
-    if (!IsReservedFileName(name) || !IsSafePathPart(name))
+    if (!IsReservedFileName(name) || !IsSafePathPart(name) || !IsFileText(name))
         return false;
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower != kImportStaging && lower.rfind(kPlaylistFileName, 0) != 0;
+}
+
+std::string RepairPlaylistName(const std::string& name)
+{
+    std::string repaired;
+    utf8::replace_invalid(name.begin(), name.end(), std::back_inserter(repaired));
+    std::replace_if(repaired.begin(), repaired.end(), IsControl, ' ');
+    return repaired;
 }
 
 std::string PlaylistController::PlaylistKey(std::int32_t playlist)
@@ -133,13 +150,15 @@ bool PlaylistController::CreatePlaylist(const std::string& name, std::int32_t po
         VLOG(LogChannel::kInternal, CLog::kError, "Cannot create the folder of playlist ", unique, ": ", error.message());
         return false;
     }
-    DatabaseTransaction transaction(mDatabase);
+    WriteLock transaction(*this);
+    if (!transaction.IsHeld())
+        return false;
     if (position < count)
         mDatabase.execute("UPDATE Playlists SET idx = idx + 1 WHERE idx >= ? AND instrument_id = ?",
                           {std::int64_t{position}, Instrument()});
     if (mDatabase.execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, ?, ?)",
                           {unique, std::int64_t{position}, std::int64_t{GetCurrentProductIndex()}}) != kSqliteOk ||
-        transaction.Commit() != kSqliteOk)
+        CommitEdit(transaction) != kSqliteOk)
         return false;
     ReloadPlaylists();
     return true;
@@ -204,14 +223,14 @@ bool PlaylistController::RenamePlaylist(std::int32_t playlist, const std::string
     }
     const std::string oldPrefix = Generic(from) + "/";
     const std::string newPrefix = Generic(to) + "/";
-    DatabaseTransaction transaction(mDatabase);
+    WriteLock transaction(*this);
     const bool written =
         mDatabase.execute("UPDATE Playlists SET name = ? WHERE key_id = ?", {name, ToInteger(key)}) == kSqliteOk &&
         mDatabase.execute("UPDATE Preset_Id SET file_path = ? || substr(file_path, length(?) + 1) WHERE "
                           "substr(file_path, 1, length(?)) = ? AND key_id IN (SELECT preset_key FROM "
                           "Preset_Playlists WHERE playlist_key = ?)",
                           {newPrefix, oldPrefix, oldPrefix, oldPrefix, ToInteger(key)}) == kSqliteOk &&
-        transaction.Commit() == kSqliteOk;
+        CommitEdit(transaction) == kSqliteOk;
     if (!written)
     {
         // The rows still name the old folder: it goes back.
@@ -235,7 +254,7 @@ void PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
         const std::string key = PlaylistKey(number);
         if (!key.empty())
         {
-            DatabaseTransaction transaction(mDatabase);
+            WriteLock transaction(*this);
             std::vector<std::string> presets;
             mDatabase.execute("SELECT preset_key FROM Preset_Playlists WHERE playlist_key = ?", {ToInteger(key)},
                               StringListCallback, &presets);
@@ -248,7 +267,7 @@ void PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
             mDatabase.execute("DELETE FROM Playlists WHERE key_id = ?", {ToInteger(key)});
             mDatabase.execute("UPDATE Playlists SET idx = idx - 1 WHERE idx >= ? AND instrument_id = ?",
                               {std::int64_t{number}, Instrument()});
-            transaction.Commit();
+            CommitEdit(transaction);
         }
         if (number == currentPlaylist)
             mCurrentEntryIndex = -1;
@@ -273,7 +292,7 @@ void PlaylistController::MovePlaylist(std::int32_t from, std::int32_t to)
     const std::string key = PlaylistKey(from);
     if (key.empty())
         return;
-    DatabaseTransaction transaction(mDatabase);
+    WriteLock transaction(*this);
     if (from < to)
         mDatabase.execute("UPDATE Playlists SET idx = idx - 1 WHERE idx > ? AND idx <= ? AND instrument_id = ?",
                           {std::int64_t{from}, std::int64_t{to}, Instrument()});
@@ -281,7 +300,7 @@ void PlaylistController::MovePlaylist(std::int32_t from, std::int32_t to)
         mDatabase.execute("UPDATE Playlists SET idx = idx + 1 WHERE idx >= ? AND idx < ? AND instrument_id = ?",
                           {std::int64_t{to}, std::int64_t{from}, Instrument()});
     mDatabase.execute("UPDATE Playlists SET idx = ? WHERE key_id = ?", {std::int64_t{to}, ToInteger(key)});
-    transaction.Commit();
+    CommitEdit(transaction);
     ReloadPlaylists();
 }
 
@@ -332,7 +351,8 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         if (copy.mId.mInstrument == kHostInstrumentProduct)
             for (PresetDataId& child : copy.mChildren)
                 MakePlaylistCopy(child);
-        if (!IsSafePathPart(copy.mId.mPack) || !IsSafePathPart(copy.mId.mName))
+        if (!IsSafePathPart(copy.mId.mPack) || !IsSafePathPart(copy.mId.mName) || !IsFileText(copy.mId.mPack) ||
+            !IsFileText(copy.mId.mName))
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Preset ", copy.mId.mName, " of bank ", copy.mId.mPack,
                  " has no file name: skipped");
@@ -342,6 +362,10 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         do
             folder = playlistFolder / RandomFolderName();
         while (fs::exists(fs::symlink_status(folder)));
+        // Held until the copy is linked: a start elsewhere meanwhile takes it for no orphan.
+        std::error_code made;
+        fs::create_directories(folder, made);
+        const FolderClaim claim(folder, true);
         const std::string path = Generic(folder / kPresetUser / fs::u8path(copy.mId.mPack) / fs::u8path(copy.mId.mName));
         if (!PresetData::WritePresetFile(path, copy))
         {
@@ -354,7 +378,7 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
             VLOG(LogChannel::kInternal, CLog::kError, path, " was written but could not be added to database");
             continue;
         }
-        DatabaseTransaction transaction(mDatabase);
+        WriteLock transaction(*this);
         if (mDatabase.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE idx >= ? AND playlist_key = ?",
                               {std::int64_t{position}, ToInteger(key)}) != kSqliteOk)
         {
@@ -364,7 +388,7 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         }
         if (mDatabase.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
                               {std::int64_t{presetKey}, ToInteger(key), std::int64_t{position}}) != kSqliteOk ||
-            transaction.Commit() != kSqliteOk)
+            CommitEdit(transaction) != kSqliteOk)
         {
             VLOG(LogChannel::kInternal, CLog::kError, path, " was written but could not be added to playlist database");
             continue;
@@ -421,7 +445,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
     {
         if (sourcePosition == targetPosition)
             return;
-        DatabaseTransaction transaction(mDatabase);
+        WriteLock transaction(*this);
         if (sourcePosition < targetPosition)
             mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND idx <= ? AND playlist_key = ?",
                               {std::int64_t{sourcePosition}, std::int64_t{targetPosition}, ToInteger(sourceKey)});
@@ -430,7 +454,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
                               {std::int64_t{targetPosition}, std::int64_t{sourcePosition}, ToInteger(sourceKey)});
         mDatabase.execute("UPDATE Preset_Playlists SET idx = ? WHERE key_id = ?",
                           {std::int64_t{targetPosition}, ToInteger(linkKey)});
-        transaction.Commit();
+        CommitEdit(transaction);
         ReloadPlaylists();
         return;
     }
@@ -459,7 +483,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
     }
     const std::string movedPath = Generic(target) + "/" + Generic(fs::u8path(path).lexically_relative(fs::u8path(sourceFolder)));
     const bool wasCurrent = GetCurrentEntry().mFilePath == path;
-    DatabaseTransaction transaction(mDatabase);
+    WriteLock transaction(*this);
     mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE playlist_key = ? AND idx > ?",
                       {ToInteger(sourceKey), std::int64_t{sourcePosition}});
     mDatabase.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
@@ -468,7 +492,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
                       {ToInteger(targetKey), std::int64_t{targetPosition}, ToInteger(linkKey)});
     mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {movedPath, path});
     std::error_code error;
-    if (transaction.Commit() != kSqliteOk)
+    if (CommitEdit(transaction) != kSqliteOk)
     {
         fs::remove_all(target, error);
         return;
@@ -487,7 +511,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
 bool PlaylistController::RenamePresetInPlaylists(std::int32_t playlist, std::int32_t position, const std::string& name)
 {
     if (playlist < 0 || playlist >= GetPlaylistCount() || position < 0 || !IsReservedFileName(name) ||
-        !IsSafePathPart(name))
+        !IsSafePathPart(name) || !IsFileText(name))
         return false;
     if (FindHeader(playlist) + position + 1 == mCurrentEntryIndex)
         AutosaveCurrentPreset();
@@ -508,8 +532,12 @@ bool PlaylistController::RenamePresetInPlaylists(std::int32_t playlist, std::int
         VLOG(LogChannel::kInternal, CLog::kError, "Preset ", newPath, " could not be written");
         return false;
     }
-    mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE name = ? AND file_path = ?",
-                      {name, newPath, item.mName, oldPath});
+    {
+        WriteLock transaction(*this);
+        mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE name = ? AND file_path = ?",
+                          {name, newPath, item.mName, oldPath});
+        CommitEdit(transaction);
+    }
     const std::int32_t current = mCurrentEntryIndex;
     ReloadPlaylists();
     mCurrentEntryIndex = -1;
@@ -574,14 +602,14 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
                  " from playlists : inner index not found in database.");
             return;
         }
-        DatabaseTransaction transaction(mDatabase);
+        WriteLock transaction(*this);
         mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {ToInteger(presetKey)});
         mDatabase.execute("DELETE FROM Preset_Playlists WHERE preset_key = ? AND playlist_key = ?",
                           {ToInteger(presetKey), ToInteger(playlistKey)});
         mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {ToInteger(presetKey)});
         mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND playlist_key = ?",
                           {ToInteger(position), ToInteger(playlistKey)});
-        if (transaction.Commit() != kSqliteOk)
+        if (CommitEdit(transaction) != kSqliteOk)
             return;
         const std::string folder = PresetFolderOf(path);
         std::error_code error;

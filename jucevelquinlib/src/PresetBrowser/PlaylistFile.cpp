@@ -12,7 +12,10 @@
 #include "jucevelquinlib/src/PresetBrowser/PlaylistInternal.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -38,19 +41,69 @@ std::string ApplyLegacyProductRenames(std::string path)
     return path;
 }
 
-// The legacy file's integers, read as atoi would: leading digits, 0 for none.
-std::int32_t LegacyInteger(const XmlNode* node, const char* name)
+// The legacy file's integers, read as atoi would (leading digits, 0 for none). A number no int holds
+// (1e10, nan) is refused with the element it stands in.
+bool ReadLegacyInteger(const XmlNode* node, const char* name, const std::string& file, std::int32_t& value)
 {
-    return static_cast<std::int32_t>(ParseLeadingDouble(GetRequiredStringAttribute(node, name)));
+    const std::string text = GetRequiredStringAttribute(node, name);
+    const double number = ParseLeadingDouble(text);
+    if (!(number >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+          number <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", file, ": the ", node->name(), " attribute ", name,
+             " \"", text, "\" is out of range: that ", node->name(), " is skipped");
+        return false;
+    }
+    value = static_cast<std::int32_t>(number);
+    return true;
 }
 
-// Relative to the presets root, and never above it.
-bool IsLegacyItemPath(const std::string& path)
+// The item's file below the presets root, the item's path joined to it as a path; empty when that file
+// would lie anywhere else.
+std::string LegacyItemFile(const fs::path& root, const std::string& item)
 {
-    for (const auto& part : fs::u8path(path))
-        if (part == "..")
-            return false;
-    return !path.empty();
+    const fs::path relative = fs::u8path(item).relative_path();
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(root, error);
+    if (relative.empty() || error || base.empty())
+        return std::string();
+    const fs::path full = fs::weakly_canonical(base / relative, error);
+    if (error || !IsInside(full, base))
+        return std::string();
+    return Generic(full);
+}
+
+// The playlist copies' own folders: ten lowercase hexadecimal digits.
+bool IsCopyFolderName(const std::string& name)
+{
+    return name.size() == 10 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The temporaries the XML writer leaves beside the playlist file when it is killed: "<file>.tmp<pid>_<n>".
+bool IsPlaylistFileTemporary(const std::string& name)
+{
+    const std::string prefix = std::string(kPlaylistFileName) + ".tmp";
+    if (name.rfind(prefix, 0) != 0)
+        return false;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t underscore = rest.find('_');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return underscore != std::string::npos && digits(rest.substr(0, underscore)) && digits(rest.substr(underscore + 1));
+}
+
+// The catalogue holds the file's playlists already: the same names, and in each the same copies in order.
+bool HoldsFile(const std::vector<Playlist>& catalogue, const std::vector<Playlist>& file, const std::string& folder)
+{
+    return std::equal(catalogue.begin(), catalogue.end(), file.begin(), file.end(), [&](const Playlist& a, const Playlist& b) {
+        return a.mName == b.mName &&
+               std::equal(a.mItems.begin(), a.mItems.end(), b.mItems.begin(), b.mItems.end(),
+                          [&](const PlaylistItem& x, const PlaylistItem& y) {
+                              return x.mNumber == y.mNumber && x.mFilePath == folder + "/" + b.mName + "/" + y.mFilePath;
+                          });
+    });
 }
 
 // Four plain names: nothing that climbs, roots or names a folder twice.
@@ -88,27 +141,65 @@ void PlaylistController::InitFromFile()
     mInitializedFromFile = true;
     if (!fs::exists(fs::u8path(mPlaylistXmlFilePath)))
     {
-        VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
-             " could not be found ! Presets might have been lost.");
         ReloadPlaylists();
+        ProjectManager* projects = mBrowserController->GetProjectManager();
+        const std::string current = projects != nullptr ? projects->ReadCurrentProjectName() : std::string();
+        // A fresh data folder has no playlists and no project yet: nothing was lost.
+        if (mPlaylists.empty() && current.empty())
+            VLOG(LogChannel::kPreset, CLog::kNotice, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
+                 " does not exist yet: no playlists.");
+        else
+            VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
+                 " could not be found ! Presets might have been lost.");
         NotifyPlaylistsReady();
         // The current project holds the playlists the file would have.
-        if (ProjectManager* projects = mBrowserController->GetProjectManager())
-        {
-            const std::string current = projects->ReadCurrentProjectName();
-            if (!current.empty())
-                projects->LoadProject(current, true, true);
-        }
+        if (!current.empty())
+            projects->LoadProject(current, true, true);
         return;
     }
-    std::vector<Playlist> playlists;
-    if (!ParseFromFile(playlists, mPlaylistXmlFilePath))
+    ProjectManager* projects = mBrowserController->GetProjectManager();
+    const bool wasModified = projects && projects->IsModified();
+    // The file is read and loaded under the catalogue's write lock, so that no other instance writes the
+    // file or the rows in between. Copies the catalogue lacks are registered first, without the lock,
+    // through the browser's connection; the file is read again afterwards, as it may have changed.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt)
     {
-        VLOG(LogChannel::kInit, CLog::kError, "Failed to parse playlist file.");
-        return;
+        std::vector<std::string> unknown;
+        {
+            WriteLock lock(*this);
+            if (!lock.IsHeld())
+            {
+                VLOG(LogChannel::kInit, CLog::kError, "The playlist file ", mPlaylistXmlFilePath,
+                     " was not read: the preset catalogue stays locked by another program.");
+                return;
+            }
+            std::vector<Playlist> playlists;
+            if (!ParseFromFile(playlists, mPlaylistXmlFilePath))
+            {
+                VLOG(LogChannel::kInit, CLog::kError, "Failed to parse playlist file.");
+                return;
+            }
+            unknown = UnknownPresetFiles(playlists);
+            if (unknown.empty() || attempt == kAttempts)
+            {
+                // A start that finds the file's playlists in the catalogue changes nothing.
+                if (!HoldsFile(ReadCatalogue(), playlists, mPlaylistFolder))
+                {
+                    PurgePlaylistsFromDB(playlists);
+                    LoadRows(playlists);
+                }
+                RemoveLeftovers();
+                lock.Commit();
+                break;
+            }
+        }
+        RegisterPresetFiles(unknown);
     }
-    PurgePlaylistsFromDB(playlists);
-    LoadFromFileIntoDB(playlists);
+    Reload(false);
+    // Reading the file back is no change of the project.
+    if (projects && !wasModified)
+        projects->SetModified(false);
     NotifyPlaylistsReady();
 }
 
@@ -195,7 +286,7 @@ void PlaylistController::PurgePlaylistsFromDB(const std::vector<Playlist>& playl
             placeholders += placeholders.empty() ? "?" : ", ?";
             keep.emplace_back(mPlaylistFolder + "/" + playlist.mName + "/" + item.mFilePath);
         }
-    DatabaseTransaction transaction(mDatabase);
+    WriteLock lock(*this);
     std::vector<std::string> stale;
     mDatabase.execute("SELECT Preset_Playlists.preset_key FROM Preset_Id, Preset_Playlists, Playlists WHERE "
                       "Preset_Playlists.playlist_key = Playlists.key_id AND Preset_Id.key_id = "
@@ -212,13 +303,53 @@ void PlaylistController::PurgePlaylistsFromDB(const std::vector<Playlist>& playl
         mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {ToInteger(key)});
     }
     mDatabase.execute("DELETE FROM Playlists WHERE instrument_id = ?", {Instrument()});
-    transaction.Commit();
+    lock.Commit();
 }
 
 void PlaylistController::LoadFromFileIntoDB(const std::vector<Playlist>& playlists)
 {
     ProjectManager* projects = mBrowserController->GetProjectManager();
     const bool wasModified = projects && projects->IsModified();
+    if (mLockDepth == 0)
+        RegisterPresetFiles(UnknownPresetFiles(playlists));
+    {
+        WriteLock lock(*this);
+        LoadRows(playlists);
+        lock.Commit();
+    }
+    Reload(false);
+    // Reading the file back is no change of the project.
+    if (projects && !wasModified)
+        projects->SetModified(false);
+}
+
+std::vector<std::string> PlaylistController::UnknownPresetFiles(const std::vector<Playlist>& playlists)
+{
+    std::vector<std::string> unknown;
+    for (const Playlist& playlist : playlists)
+        for (const PlaylistItem& item : playlist.mItems)
+        {
+            const std::string full = mPlaylistFolder + "/" + playlist.mName + "/" + item.mFilePath;
+            std::string key;
+            mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {full}, key);
+            if (key.empty() && fs::is_regular_file(fs::u8path(full)))
+                unknown.push_back(full);
+        }
+    return unknown;
+}
+
+void PlaylistController::RegisterPresetFiles(const std::vector<std::string>& paths)
+{
+    for (const std::string& full : paths)
+    {
+        PresetData preset;
+        if (PresetData::ReadPresetFile(full, preset, true, true))
+            mBrowserController->addPresetFromFile(preset.mId, full, 0, false, true);
+    }
+}
+
+bool PlaylistController::LoadRows(const std::vector<Playlist>& playlists)
+{
     mReloadSuspended = true;
     bool error = false;
     std::int32_t position = 0;
@@ -246,33 +377,84 @@ void PlaylistController::LoadFromFileIntoDB(const std::vector<Playlist>& playlis
             mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {full}, presetKey);
             if (presetKey.empty())
             {
-                PresetData preset;
-                if (!fs::is_regular_file(fs::u8path(full)) || !PresetData::ReadPresetFile(full, preset, true, true))
-                {
-                    VLOG(LogChannel::kInternal, CLog::kError, "Preset file ", full, " not found or couldn't be read.");
-                    error = true;
-                    continue;
-                }
-                const std::int32_t added = mBrowserController->addPresetFromFile(preset.mId, full, 0, false, true);
-                if (added < 0)
-                {
-                    VLOG(LogChannel::kInternal, CLog::kError, "Adding Preset file ", full, " to db failed.");
-                    error = true;
-                    continue;
-                }
-                presetKey = Decimal(added);
+                // Registered before the lock was taken; what is still unknown could not be read.
+                VLOG(LogChannel::kInternal, CLog::kError, "Preset file ", full, " not found or couldn't be read.");
+                error = true;
+                continue;
             }
             mDatabase.execute("INSERT OR REPLACE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
                               {ToInteger(presetKey), ToInteger(key), number++});
         }
     }
-    if (error)
-        BackupFile(mPlaylistXmlFilePath);
     mReloadSuspended = false;
-    ReloadPlaylists();
-    // Reading the file back is no change of the project.
-    if (projects && !wasModified)
-        projects->SetModified(false);
+    // What could not be loaded stays in the backup; the file is written from what was.
+    if (error)
+    {
+        BackupFile(mPlaylistXmlFilePath);
+        SaveToFile();
+    }
+    return !error;
+}
+
+void PlaylistController::RemoveLeftovers()
+{
+    std::error_code error;
+    // Every writer of the playlist file holds the lock this start holds: a temporary beside it is a
+    // killed write's.
+    for (fs::directory_iterator it(fs::u8path(mPlaylistFolder), error), end; !error && it != end; it.increment(error))
+        if (IsPlaylistFileTemporary(it->path().filename().u8string()) && it->is_regular_file())
+        {
+            std::error_code removed;
+            if (fs::remove(it->path(), removed))
+                VLOG(LogChannel::kPreset, CLog::kNotice, "Removed a temporary file left by an interrupted write: ",
+                     Generic(it->path()));
+        }
+    for (const Playlist& playlist : ReadCatalogue())
+    {
+        if (!IsValidPlaylistName(playlist.mName))
+            continue;
+        const fs::path folder = fs::u8path(mPlaylistFolder) / fs::u8path(playlist.mName);
+        const std::string prefix = Generic(folder) + "/";
+        std::set<std::string> listed;
+        for (const PlaylistItem& item : playlist.mItems)
+            if (item.mFilePath.rfind(prefix, 0) == 0)
+            {
+                listed.insert(item.mFilePath.substr(prefix.size(), item.mFilePath.find('/', prefix.size()) - prefix.size()));
+                // Temporaries of a killed in-place save of the copy.
+                RemoveStaleTemporaries(fs::u8path(item.mFilePath).parent_path());
+            }
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        {
+            const std::string name = it->path().filename().u8string();
+            if (!IsCopyFolderName(name) || listed.count(name) != 0 || !it->is_directory() || it->is_symlink())
+                continue;
+            // A copy that another instance is writing right now is held by it.
+            const FolderClaim claim(it->path(), false);
+            if (!claim.IsHeld())
+                continue;
+            const std::string copy = Generic(it->path()) + "/";
+            std::vector<std::string> keys;
+            mDatabase.execute("SELECT key_id FROM Preset_Id WHERE substr(file_path, 1, length(?)) = ?", {copy, copy},
+                              StringListCallback, &keys);
+            for (const std::string& key : keys)
+            {
+                mDatabase.execute("DELETE FROM Preset_Playlists WHERE preset_key = ?", {ToInteger(key)});
+                mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {ToInteger(key)});
+                mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {ToInteger(key)});
+            }
+            std::error_code removed;
+            fs::remove_all(it->path(), removed);
+            VLOG(LogChannel::kPreset, CLog::kNotice, "[Playlist] Removed the preset copy ", copy, " of playlist ",
+                 playlist.mName, ", which the playlist does not list (an interrupted fill)");
+        }
+        error.clear();
+    }
+}
+
+void PlaylistController::SaveWithinLock()
+{
+    if (mInitializedFromFile && !mReloadSuspended)
+        mFileWritten = SaveToFile();
 }
 
 bool PlaylistController::SaveToFile()
@@ -289,6 +471,14 @@ bool PlaylistController::SaveToFile()
         VLOG(LogChannel::kGui, CLog::kError, " Cannot save playlist to file because mPlaylistXmlFilePath is empty");
         return false;
     }
+    // Written from what the catalogue holds while no other instance can change it or write the file.
+    WriteLock lock(*this);
+    if (!lock.IsHeld())
+    {
+        VLOG(LogChannel::kGui, CLog::kError, " Failed to save playlist on file ", mPlaylistXmlFilePath,
+             ": the preset catalogue stays locked by another program");
+        return false;
+    }
     try
     {
         XmlDocument document;
@@ -298,7 +488,7 @@ bool PlaylistController::SaveToFile()
             VLOG(LogChannel::kGui, CLog::kError, " Error on opening playlist XML document.");
             return false;
         }
-        for (const Playlist& playlist : mPlaylists)
+        for (const Playlist& playlist : ReadCatalogue())
         {
             XmlNode* node = XmlAppendNode(document, "playlist", root);
             XmlAppendAttribute(document, node, "name", playlist.mName);
@@ -307,11 +497,12 @@ bool PlaylistController::SaveToFile()
                     XmlAppendNodeWithAttributes(document, "preset", node, "name", item.mName, "path",
                                                 RelativePresetPath(item.mFilePath));
         }
-        if (!WriteXmlFile(mPlaylistXmlFilePath, &document))
+        if (!WriteXmlFileIfChanged(mPlaylistXmlFilePath, &document))
         {
             VLOG(LogChannel::kGui, CLog::kError, " Failed to save playlist on file ", mPlaylistXmlFilePath);
             return false;
         }
+        lock.Commit();
         mInitializedFromFile = true;
         return true;
     }
@@ -372,16 +563,18 @@ bool PlaylistController::ImportPlaylistLegacy()
         for (const XmlNode* node = root->first_node("playlist"); node; node = node->next_sibling("playlist"))
         {
             Playlist playlist;
-            playlist.mIdx = LegacyInteger(node, "idx");
-            playlist.mName = GetRequiredStringAttribute(node, "name");
+            const bool numbered = ReadLegacyInteger(node, "idx", path, playlist.mIdx);
+            playlist.mName = RepairPlaylistName(GetRequiredStringAttribute(node, "name"));
             for (const XmlNode* entry = node->first_node("item"); entry; entry = entry->next_sibling("item"))
             {
                 PlaylistItem item;
-                item.mNumber = LegacyInteger(entry, "idx");
+                const bool itemNumbered = ReadLegacyInteger(entry, "idx", path, item.mNumber);
                 item.mFilePath = ApplyLegacyProductRenames(GetRequiredStringAttribute(entry, "path"));
-                playlist.mItems.push_back(std::move(item));
+                if (itemNumbered)
+                    playlist.mItems.push_back(std::move(item));
             }
-            playlists.push_back(std::move(playlist));
+            if (numbered)
+                playlists.push_back(std::move(playlist));
         }
     }
     catch (const std::exception& e)
@@ -399,8 +592,8 @@ bool PlaylistController::ImportPlaylistLegacy()
     // keeps them, and the legacy ones come after them in file order.
     if (!mInitializedFromFile)
         InitFromFile();
-    // The item paths follow the root directly: they start with their own separator.
-    const std::string presetsRoot = mBrowserController->GetPresetsRoot();
+    // The item paths are relative to the presets root, whether or not they start with a separator.
+    const fs::path presetsRoot = fs::u8path(mBrowserController->GetPresetsRoot());
     std::int32_t created = 0;
     for (const Playlist& playlist : playlists)
     {
@@ -414,8 +607,9 @@ bool PlaylistController::ImportPlaylistLegacy()
         std::vector<std::string> paths;
         for (const PlaylistItem& item : playlist.mItems)
         {
-            if (IsLegacyItemPath(item.mFilePath))
-                paths.push_back(presetsRoot + item.mFilePath);
+            const std::string file = LegacyItemFile(presetsRoot, item.mFilePath);
+            if (!file.empty())
+                paths.push_back(file);
             else
                 VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist item ", item.mFilePath, " of ", playlist.mName,
                      " leaves the presets folder: skipped");
@@ -423,6 +617,12 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
+    if (ProjectManager* projects = mBrowserController->GetProjectManager())
+    {
+        projects->NewProject(kLegacyProjectName);
+        if (created > 0)
+            projects->SaveProject();
+    }
     std::error_code error;
     if (!fs::remove(file, error))
         VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());

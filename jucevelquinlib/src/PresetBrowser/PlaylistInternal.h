@@ -10,6 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace Velquin::JuceVelquinLib::PlaylistInternal {
 
 inline std::string Decimal(std::int64_t value)
@@ -27,6 +31,37 @@ inline std::string Generic(const std::filesystem::path& path)
 {
     return path.generic_u8string();
 }
+
+// path lies below folder (both lexically normal).
+inline bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const std::filesystem::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+// An exclusive lock on a playlist copy's folder, held while the copy is written and linked: a start in
+// another process removes only copies nobody holds, and the kernel lets go of a killed process's lock.
+class FolderClaim
+{
+public:
+    FolderClaim(const std::filesystem::path& folder, bool wait)
+        : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        mHeld = mFd >= 0 && ::flock(mFd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0;
+    }
+    ~FolderClaim()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FolderClaim(const FolderClaim&) = delete;
+    FolderClaim& operator=(const FolderClaim&) = delete;
+    bool IsHeld() const { return mHeld; }
+
+private:
+    int mFd;
+    bool mHeld = false;
+};
 
 // Throws std::runtime_error when the file cannot be opened.
 inline std::string ReadWholeFile(const std::filesystem::path& path)

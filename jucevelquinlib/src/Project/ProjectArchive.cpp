@@ -32,8 +32,9 @@ void ProjectManager::ArchiveFolder(const std::string& archiveName, const std::st
 {
     const std::string output = outputName.empty() ? archiveName : outputName;
     const fs::path target = fs::u8path(GetFolderPath(sourceFolder)) / fs::u8path(output);
-    // Through a temporary file: the project's only archive is replaced once the new one is whole.
-    PackFolder(target, fs::u8path(sourceFolder), archiveName, false, true);
+    // Through a temporary file of a fixed short name (an archive's own name may fill a whole file name):
+    // the project's only archive is replaced once the new one is whole.
+    PackFolder(target, fs::u8path(sourceFolder), archiveName, false, true, target.parent_path() / kProjectTempArchiveName);
 }
 
 bool ProjectManager::UnpackForLoad(const std::string& name, const fs::path& archive)
@@ -131,34 +132,36 @@ bool ProjectManager::ImportProject(const std::string& archivePath)
     if (source.extension() != kProjectExtension || !source.has_filename())
         return false;
     const std::string base = source.stem().u8string();
-    // A name that no count makes usable (empty, or starting with a blank or a dot) is refused at once.
-    if (!IsUsableProjectName(base) && !IsUsableProjectName(base + " (1)"))
-    {
-        CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot import project ", archivePath,
-                  ": its file name cannot name a project");
-        return false;
-    }
-    std::string candidate = base;
-    for (std::int64_t i = 1; !IsProjectNameAvailable(candidate); ++i)
-        candidate = base + " (" + FormatNumber(static_cast<double>(i), NumberFormat::kFixed, 0) + ")";
-    const fs::path target = GetProjectArchivePath(candidate);
+    fs::path target;
     try
     {
+        // The free name is chosen and taken under the lock: an import elsewhere cannot take it meanwhile.
+        const FolderLock lock(*this);
+        std::string candidate = base;
+        for (std::int64_t i = 1; IsUsableProjectName(candidate) && !IsProjectNameAvailable(candidate); ++i)
+            candidate = base + " (" + FormatNumber(static_cast<double>(i), NumberFormat::kFixed, 0) + ")";
+        // A name that no count makes usable (not UTF-8, too long, starting with a blank or a dot) is refused.
+        if (!IsUsableProjectName(candidate))
+        {
+            CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot import project ", archivePath,
+                      ": its file name cannot name a project");
+            return false;
+        }
+        target = GetProjectArchivePath(candidate);
+        const StagingScope staging(*this);
         const fs::path folder = StageProject(source);
         for (IProjectContent* content : mContents)
             content->PrepareImport(folder);
-        PackFolder(target, GetTempFolder(), std::string(), false, true);
-        CleanTempFolder();
+        PackFolder(target, GetTempFolder(), std::string(), false, true, GetTempArchivePath());
         AddProjectToInfo(candidate);
         return true;
     }
-    catch (const fs::filesystem_error& e)
+    catch (const std::exception& e)
     {
+        // Every failure is the answer false: the caller asked a question, not for an exception.
         CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot prepare and import project ", archivePath, " to ",
                   target.u8string(), ": ", e.what());
     }
-    // Nothing of a refused archive stays behind.
-    CleanTempFolder();
     return false;
 }
 
@@ -170,19 +173,20 @@ void ProjectManager::ExportProject(const std::string& name, const std::string& d
             return false;
         try
         {
+            const FolderLock lock(*this);
+            const StagingScope staging(*this);
             const fs::path folder = StageProject(GetProjectArchivePath(name));
             for (IProjectContent* content : mContents)
                 content->PrepareExport(folder);
             PackFolder(fs::u8path(destinationPath), GetTempFolder(), std::string(), false, true);
-            CleanTempFolder();
             return true;
         }
-        catch (const fs::filesystem_error& e)
+        catch (const std::exception& e)
         {
+            // Also run from the panel's answer: nothing is thrown out of it.
             CLog::Log(LogChannel::kInternal, CLog::kWarning, "Cannot prepare and export project ", name, " to ",
                       destinationPath, ": ", e.what());
         }
-        CleanTempFolder();
         return false;
     };
     if (mProjectComponent && name == ReadCurrentProjectName() && mModified)

@@ -11,8 +11,18 @@
 #include "jucevelquinlib/src/PresetBrowser/CopyDirectory.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <locale>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +44,24 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The "current" element of project_info.xml: its name, and its "set-as-changed" in mDate; empty when the
+// file has none or cannot be read.
+ProjectInfoEntry ReadCurrentEntry(const fs::path& info)
+{
+    try
+    {
+        XmlDocument document;
+        std::string text;
+        const XmlNode* root = ReadXmlRootNode(info.u8string(), document, text, false);
+        if (const XmlNode* current = root ? root->first_node(kProjectInfoCurrentNode.c_str()) : nullptr)
+            return {Attribute(current, kProjectInfoName), Attribute(current, kProjectInfoChanged)};
+    }
+    catch (...)
+    {
+    }
+    return {};
+}
+
 // A path beside `path` named after it with the suffix.
 fs::path Beside(const fs::path& path, const char* suffix)
 {
@@ -44,7 +72,84 @@ fs::path Beside(const fs::path& path, const char* suffix)
 
 bool IsUsableProjectName(const std::string& name)
 {
-    return IsReservedFileName(name) && IsSafePathPart(name);
+    // project_info.xml holds UTF-8 only, and the archive's name must fit one file name.
+    return IsReservedFileName(name) && IsSafePathPart(name) && utf8::is_valid(name.begin(), name.end()) &&
+           name.size() + kProjectExtension.size() <= NAME_MAX;
+}
+
+// ------------------------------------------------------------------------------------- the lock
+
+namespace {
+
+// Long enough for another process's save of a large project, short of hanging the caller for good.
+constexpr auto kLockWait = std::chrono::seconds(30);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+} // namespace
+
+ProjectManager::FolderLock::FolderLock(ProjectManager& manager) : mManager(manager)
+{
+    if (mManager.mLockDepth++ > 0)
+        return;
+    // The root, not the projects folder: the root always exists, and locking it creates no file.
+    const int fd = open(mManager.mRootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    for (auto end = std::chrono::steady_clock::now() + kLockWait;
+         fd >= 0 && !locked && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < end;)
+    {
+        std::this_thread::sleep_for(kLockPoll);
+        locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    if (!locked)
+    {
+        const std::error_code error(fd < 0 ? errno : EBUSY, std::generic_category());
+        if (fd >= 0)
+            close(fd);
+        --mManager.mLockDepth;
+        throw fs::filesystem_error("Cannot lock the projects folder", mManager.mRootFolder, error);
+    }
+    mManager.mLockFd = fd;
+    mManager.RemoveLeftovers();
+}
+
+ProjectManager::FolderLock::~FolderLock()
+{
+    if (--mManager.mLockDepth > 0)
+        return;
+    close(mManager.mLockFd);
+    mManager.mLockFd = -1;
+}
+
+std::unique_ptr<ProjectManager::FolderLock> ProjectManager::LockForInfo()
+{
+    try
+    {
+        return std::make_unique<FolderLock>(*this);
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Cannot write project_info.xml file: ", e.what());
+    }
+    return nullptr;
+}
+
+void ProjectManager::RemoveLeftovers()
+{
+    // Only a process that died in the middle of an operation leaves these: every live one holds the lock.
+    std::vector<fs::path> left{GetTempFolder(), GetProjectsFolder() / kProjectLoadFolderName, GetTempArchivePath()};
+    const std::string partSuffix = kProjectExtension + ".part";
+    std::error_code error;
+    for (fs::directory_iterator it(GetProjectsFolder(), error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().u8string();
+        if (name.size() > partSuffix.size() &&
+            name.compare(name.size() - partSuffix.size(), partSuffix.size(), partSuffix) == 0)
+            left.push_back(it->path());
+    }
+    for (const fs::path& path : left)
+        if (fs::remove_all(path, error) > 0 && !error)
+            CLog::Log(LogChannel::kInternal, CLog::kNotice, "Removed what an interrupted project operation left: ",
+                      path.u8string());
 }
 
 // ------------------------------------------------------------------------------------- paths
@@ -69,6 +174,11 @@ fs::path ProjectManager::GetProjectArchivePath(const std::string& name) const
     return GetProjectsFolder() / fs::u8path(name + kProjectExtension);
 }
 
+fs::path ProjectManager::GetTempArchivePath() const
+{
+    return GetProjectsFolder() / kProjectTempArchiveName;
+}
+
 std::string ProjectManager::Now() const
 {
     return FormatNumber(static_cast<double>(mClock()), NumberFormat::kFixed, 0);
@@ -81,6 +191,7 @@ std::vector<std::string> ProjectManager::ListProjects()
     std::vector<std::string> names;
     try
     {
+        const FolderLock lock(*this);
         const fs::path folder = GetProjectsFolder();
         if (!fs::exists(folder))
         {
@@ -168,8 +279,17 @@ void ProjectManager::WriteProjectList(const std::vector<ProjectInfoEntry>& entri
     for (const ProjectInfoEntry& entry : entries)
         XmlAppendNodeWithAttributes(document, kProjectInfoProjectNode, root, kProjectInfoName, entry.mName,
                                     kProjectInfoDate, entry.mDate);
-    XmlAppendNodeWithAttributes(document, kProjectInfoCurrentNode, root, kProjectInfoName, mName, kProjectInfoChanged,
-                                mModified ? "1" : "0");
+    ProjectInfoEntry current{mName, mModified ? "1" : "0"};
+    // A run that has no project of its own keeps the one recorded, unless that one left the list.
+    if (mName.empty())
+    {
+        ProjectInfoEntry recorded = ReadCurrentEntry(GetProjectInfoPath());
+        if (std::any_of(entries.begin(), entries.end(),
+                        [&](const ProjectInfoEntry& entry) { return entry.mName == recorded.mName; }))
+            current = std::move(recorded);
+    }
+    XmlAppendNodeWithAttributes(document, kProjectInfoCurrentNode, root, kProjectInfoName, current.mName,
+                                kProjectInfoChanged, current.mDate);
     try
     {
         // Through a temporary file renamed over the old one: a failed write keeps the list.
@@ -183,6 +303,9 @@ void ProjectManager::WriteProjectList(const std::vector<ProjectInfoEntry>& entri
 
 void ProjectManager::UpdateProjectInfo(bool touchDate)
 {
+    const auto lock = LockForInfo();
+    if (!lock)
+        return;
     std::vector<ProjectInfoEntry> kept;
     bool listed = false;
     try
@@ -210,13 +333,16 @@ void ProjectManager::UpdateProjectInfo(bool touchDate)
         kept.clear();
         listed = false;
     }
-    if (!listed)
+    if (!listed && !mName.empty())
         kept.push_back({mName, Now()});
     WriteProjectList(kept);
 }
 
 void ProjectManager::AddProjectToInfo(const std::string& name)
 {
+    const auto lock = LockForInfo();
+    if (!lock)
+        return;
     std::vector<ProjectInfoEntry> entries = ReadProjectList();
     entries.push_back({name, Now()});
     WriteProjectList(entries);
@@ -224,6 +350,9 @@ void ProjectManager::AddProjectToInfo(const std::string& name)
 
 bool ProjectManager::RemoveProjectFromInfo(const std::string& name)
 {
+    const auto lock = LockForInfo();
+    if (!lock)
+        return false;
     std::vector<ProjectInfoEntry> entries = ReadProjectList();
     const auto found =
         std::find_if(entries.begin(), entries.end(), [&](const ProjectInfoEntry& entry) { return entry.mName == name; });
@@ -256,11 +385,12 @@ void ProjectManager::SetModified(bool modified)
     if (modified == mModified)
         return;
     mModified = modified;
+    const auto lock = LockForInfo();
     try
     {
         XmlDocument document;
         std::string text;
-        XmlNode* root = ReadXmlRootNode(GetProjectInfoPath().u8string(), document, text, false);
+        XmlNode* root = lock ? ReadXmlRootNode(GetProjectInfoPath().u8string(), document, text, false) : nullptr;
         if (root)
         {
             XmlNode* current = root->first_node(kProjectInfoCurrentNode.c_str());

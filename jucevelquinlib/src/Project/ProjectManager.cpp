@@ -77,11 +77,14 @@ bool ProjectManager::SaveProject()
 {
     if (mName.empty())
         return false;
-    const fs::path staging = fs::u8path(PrepareTempFolder());
-    for (IProjectContent* content : mContents)
-        content->CopyIntoProject(staging);
-    ArchiveFolder(mName + kProjectExtension, staging.u8string(), std::string());
-    CleanTempFolder();
+    const FolderLock lock(*this);
+    {
+        const StagingScope cleaning(*this);
+        const fs::path staging = fs::u8path(PrepareTempFolder());
+        for (IProjectContent* content : mContents)
+            content->CopyIntoProject(staging);
+        ArchiveFolder(mName + kProjectExtension, staging.u8string(), std::string());
+    }
     UpdateProjectInfo(true);
     CLog::Log(LogChannel::kInternal, CLog::kNotice, "Project ", mName, " successfully saved");
     if (mProjectList)
@@ -116,6 +119,16 @@ bool ProjectManager::RunLoad(const std::string& name)
         explicit BusyScope(bool& flag) : mFlag(flag) { mFlag = true; }
         ~BusyScope() { mFlag = false; }
     } busy(mBusy);
+    std::unique_ptr<FolderLock> lock;
+    try
+    {
+        lock = std::make_unique<FolderLock>(*this);
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Impossible to load project ", name, ": ", e.what());
+        return false;
+    }
 
     // An archive name may come from anywhere (project_info.xml's "current" too).
     const fs::path archive = IsUsableProjectName(name) ? GetProjectArchivePath(name) : fs::path();
@@ -156,6 +169,7 @@ bool ProjectManager::DeleteProject(const std::string& name)
         return false;
     try
     {
+        const FolderLock lock(*this);
         fs::remove(archive);
     }
     catch (const fs::filesystem_error& e)

@@ -3,12 +3,15 @@
 // in <root>/projects, listed with their dates, the current project and its modified flag in
 // project_info.xml. The manager saves, loads, reverts, deletes, imports and exports them, asks before
 // unsaved changes would be lost and keeps the project panel and list (its views) up to date.
-// Thread: message. Nothing here locks; a second load while one runs is refused.
+// Thread: message. A second load while one runs is refused. Other processes may share the projects
+// folder: every operation that writes there holds a file lock on the root folder, so their staging
+// folders and list updates never mix, and leftovers of a killed process are removed under it.
 #include "jucevelquinlib/src/PresetBrowser/FolderArchive.h"
 
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,7 +82,8 @@ struct ProjectInfoEntry
     std::string mDate; // seconds since 1970, decimal; empty for entries the listing added
 };
 
-// A name that can be a project: a valid file name and one safe path part.
+// A name that can be a project: a valid file name in UTF-8, one safe path part, short enough for its
+// archive's file name.
 bool IsUsableProjectName(const std::string& name);
 
 class ProjectManager
@@ -120,6 +124,8 @@ public:
     std::filesystem::path GetTempFolder() const;
     std::filesystem::path GetProjectInfoPath() const;
     std::filesystem::path GetProjectArchivePath(const std::string& name) const;
+    // Where a save or an import writes the archive before it is renamed into place.
+    std::filesystem::path GetTempArchivePath() const;
     std::vector<std::string> ListProjects();
     bool IsProjectNameAvailable(const std::string& name);
     std::vector<ProjectInfoEntry> ReadProjectList();
@@ -142,6 +148,31 @@ public:
     void SetClock(std::function<std::time_t()> clock) { mClock = std::move(clock); }
 
 private:
+    // Holds the lock on the root folder for its scope; nested scopes share it. Throws
+    // std::filesystem::filesystem_error when another process keeps it too long.
+    class FolderLock
+    {
+    public:
+        explicit FolderLock(ProjectManager& manager);
+        ~FolderLock();
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+
+    private:
+        ProjectManager& mManager;
+    };
+
+    // Removes the staging folder when the operation ends, whichever way it ends.
+    struct StagingScope
+    {
+        explicit StagingScope(ProjectManager& manager) : mManager(manager) {}
+        ~StagingScope() { mManager.CleanTempFolder(); }
+        ProjectManager& mManager;
+    };
+
+    void RemoveLeftovers();
+    // The lock for an update of project_info.xml; null (logged) when it cannot be had.
+    std::unique_ptr<FolderLock> LockForInfo();
     bool ShouldAskConfirmation(bool skipConfirmation);
     bool StartNewProject(const std::string& name);
     bool RunLoad(const std::string& name);
@@ -164,6 +195,8 @@ private:
     std::filesystem::path mRootFolder;
     ArchiveLimits mArchiveLimits;
     std::function<std::time_t()> mClock;
+    int mLockFd = -1;
+    int mLockDepth = 0;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -13,6 +13,7 @@ const std::string kProjectExtension = ".pelconcert";
 const std::string kProjectFilePattern = "*" + kProjectExtension;
 const std::string kProjectTempFolderName = "tmp";
 const std::string kProjectLoadFolderName = "tmp_loadproject";
+const std::string kProjectTempArchiveName = "tmp.part";
 const std::string kProjectReservedFolderName = "reserved";
 const std::string kDemoProjectName = "Demo Concert";
 const std::string kDemoProjectStashSuffix = "_tmp";

@@ -20,6 +20,7 @@ extern const std::string kProjectExtension;       // ".pelconcert"
 extern const std::string kProjectFilePattern;     // "*.pelconcert"
 extern const std::string kProjectTempFolderName;  // "tmp"
 extern const std::string kProjectLoadFolderName;  // "tmp_loadproject"
+extern const std::string kProjectTempArchiveName; // "tmp.part", an archive before it is renamed into place
 extern const std::string kProjectReservedFolderName; // "reserved"
 extern const std::string kDemoProjectName;        // "Demo Concert"
 extern const std::string kDemoProjectStashSuffix; // "_tmp"

@@ -68,34 +68,35 @@ bool SampleFile::ReadChannels(std::vector<float>& first, std::vector<float>& sec
              " frames (at most ", kMaxFrames, ")");
         return false;
     }
-    const auto frames = static_cast<std::size_t>(info.frames);
+    // The lists grow by what is read, never to the header's count alone: a file of a few bytes may promise
+    // any length.
+    const bool stereo = info.channels == 2;
+    first.clear();
+    if (stereo)
+        second.clear();
+    constexpr std::int64_t kBlock = 512;
+    std::array<float, kBlock * 2> buffer{};
     std::int64_t n = 0;
-    if (info.channels == 1)
+    while (n < info.frames)
     {
-        first.resize(frames);
-        n = ReadFloatFrames(first.data(), info.frames);
-    }
-    else
-    {
-        constexpr std::int64_t kBlock = 512;
-        first.resize(frames);
-        second.resize(frames);
-        std::array<float, kBlock * 2> buffer{};
-        for (;;)
+        const std::int64_t wanted = std::min(info.frames - n, kBlock);
+        const std::int64_t read = std::min(ReadFloatFrames(buffer.data(), wanted), wanted);
+        if (read <= 0)
+            break;
+        const auto size = static_cast<std::size_t>(n + read);
+        first.resize(size);
+        if (stereo)
+            second.resize(size);
+        for (std::int64_t i = 0; i < read; ++i)
         {
-            const std::int64_t wanted = std::min(info.frames, n + kBlock) - n;
-            const std::int64_t read = std::min(ReadFloatFrames(buffer.data(), wanted), wanted);
-            if (read <= 0)
-                break;
-            for (std::int64_t i = 0; i < read; ++i)
-            {
-                first[static_cast<std::size_t>(n + i)] = buffer[static_cast<std::size_t>(2 * i)];
-                second[static_cast<std::size_t>(n + i)] = buffer[static_cast<std::size_t>(2 * i + 1)];
-            }
-            n += read;
+            const auto at = static_cast<std::size_t>(n + i);
+            first[at] = buffer[static_cast<std::size_t>(stereo ? 2 * i : i)];
+            if (stereo)
+                second[at] = buffer[static_cast<std::size_t>(2 * i + 1)];
         }
+        n += read;
     }
-    return n == static_cast<std::int64_t>(first.size());
+    return n == info.frames;
 }
 
 } // namespace Velquin::JuceVelquinLib

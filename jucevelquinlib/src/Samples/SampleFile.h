@@ -2,8 +2,8 @@
 // One sound file opened for reading through libsndfile (SndFileLibrary), with its stream information.
 // The sample loader and the sample waveform viewer each own one. Every operation that needs the library
 // builds the binding on first use and lets its std::runtime_error through.
-// A file of more than kMaxFrames frames (or a negative count) is never read into lists: a header alone
-// would otherwise size them.
+// A file of more than kMaxFrames frames (or a negative count) is never read into lists, and lists grow by
+// the frames read, not by the count a header promises.
 // Thread: the owner's (message for the widgets); not copyable.
 #include "jucevelquinlib/src/Samples/SndFileLibrary.h"
 

@@ -44,7 +44,11 @@ bool SoundDesigner::RewritePreset(const PresetData& preset, const std::string& s
     // Writing over another preset would lose it.
     if (moved && fs::exists(target, existsError))
         return Refuse(error, "A preset already exists at " + target);
-    if (!mPresetManager.SaveSlotAsSinglePreset(preset, 0, false, true))
+    // A pack preset is no playlist copy, whatever its file says: with the flag, the save would go to the
+    // current playlist entry's file instead of the one this fix read.
+    PresetData fixed = preset;
+    fixed.mId.mPlaylistPreset = 0;
+    if (!mPresetManager.SaveSlotAsSinglePreset(fixed, 0, false, true))
         return Refuse(error, "Could not save the preset " + preset.mId.mName + " to " + target);
     if (moved)
         browser.DeletePresetByPath(NormalizePath(sourcePath));

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace juce {
 // JUCE's Linux message loop step (juce_linux_Messaging.cpp): dispatches what is pending, or waits for
@@ -210,10 +211,26 @@ ScopedMessageThreadAccess::ScopedMessageThreadAccess()
     if (PluginMessageThread::IsCallerOnMessageThread() ||
         (!PluginMessageThread::IsRunning() && !PluginMessageThread::IsHostDriven()))
         return;
-    mLock = std::make_unique<juce::MessageManagerLock>();
+    auto lock = std::make_unique<juce::MessageManager::Lock>();
+    lock->enter();
+    mLock = std::move(lock);
 }
 
-ScopedMessageThreadAccess::~ScopedMessageThreadAccess() = default;
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess()
+{
+    if (!mLock)
+        return;
+    mLock->exit();
+    // The message that granted the lock returns before the next one runs: that one deletes the lock.
+    std::shared_ptr<juce::MessageManager::Lock> released(std::move(mLock));
+    if (juce::MessageManager::callAsync([released] {}))
+        return;
+    // No message loop to hand it to: kept until the process ends.
+    static std::mutex keptMutex;
+    static std::vector<std::shared_ptr<juce::MessageManager::Lock>> kept;
+    const std::lock_guard<std::mutex> guard(keptMutex);
+    kept.push_back(std::move(released));
+}
 
 } // namespace WrapperLib
 } // namespace Velquin

@@ -64,7 +64,9 @@ private:
 
 // Makes the calling thread act as the message thread for its scope: nothing when it already does,
 // the JUCE message-manager lock while the shared dispatch thread or a host's run loop dispatches,
-// nothing otherwise (no loop to wait for).
+// nothing otherwise (no loop to wait for). JUCE's lock may be granted before the message thread has left
+// the grant (MessageManager::Lock::messageCallback still signals the lock's event): the lock object is
+// therefore deleted by the message thread, in a message after the one that granted it.
 // Thread: any thread but the audio thread.
 class ScopedMessageThreadAccess
 {
@@ -75,7 +77,7 @@ public:
     ScopedMessageThreadAccess& operator=(const ScopedMessageThreadAccess&) = delete;
 
 private:
-    std::unique_ptr<juce::MessageManagerLock> mLock;
+    std::unique_ptr<juce::MessageManager::Lock> mLock;
 };
 
 } // namespace WrapperLib

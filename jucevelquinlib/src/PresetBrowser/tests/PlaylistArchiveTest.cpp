@@ -116,6 +116,46 @@ TEST_F(PlaylistArchiveTest, ImportsComeAfterTheExistingPlaylistsWithTheirSamples
     EXPECT_TRUE(mLog.Contains(": preset foreign made with "));
 }
 
+// Names the playlist file cannot hold: an archive's are repaired before they are stored, so that the file
+// is still written after the import; a user's are refused.
+TEST_F(PlaylistArchiveTest, NamesThePlaylistFileCannotHoldAreRepairedOrRefused)
+{
+    MakePlaylist("Live", {"a"});
+    const std::string preset = ReadText(Playlists().GetPlaylistItem(0, 0).mFilePath);
+    // (the name in the file, the folder's name, the name stored)
+    const struct
+    {
+        std::string what, name, folder, stored;
+    } cases[] = {
+        {"bytes that are not UTF-8", "Set \xFF\xFE", "Set \xFF\xFE", "Set \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a line feed", "Two&#10;Lines", "Two\nLines", "Two Lines"},
+    };
+    for (const auto& c : cases)
+    {
+        RawZip zip;
+        zip.Add("A/plugin.concert.xml", "<?xml version=\"1.0\"?><rootnode><playlist name=\"" + c.name +
+                                            "\"><preset name=\"a\" path=\"0123456789/User/Pack/a\"/></playlist></rootnode>");
+        zip.Add("A/" + c.folder + "/0123456789/User/Pack/a", preset);
+        const std::string archive = Exports() + "/names.pelplaylist";
+        zip.Write(archive);
+        EXPECT_TRUE(Playlists().ImportPlaylists(archive)) << c.what;
+        fs::remove(archive);
+        EXPECT_EQ(PlaylistNames().back(), c.stored) << c.what;
+        EXPECT_EQ(PresetNames(Playlists().GetPlaylistCount() - 1), Names{"a"}) << c.what;
+        // Later rewrites of the file go on working.
+        ASSERT_TRUE(Playlists().CreateNewPlaylist()) << c.what;
+        EXPECT_TRUE(Playlists().IsPlaylistFileWritten()) << c.what;
+        EXPECT_NE(ReadText(Playlists().GetPlaylistFilePath()).find("Untitled " + Playlists().GetPlaylistTypeName()), std::string::npos)
+            << c.what;
+        Playlists().DeletePlaylists({Playlists().GetPlaylistCount() - 1});
+    }
+    for (const std::string name : {"Two\nLines", "Tab\tbed", "Set \xFF"})
+    {
+        EXPECT_FALSE(Playlists().RenamePlaylist(0, name)) << name;
+        EXPECT_FALSE(Playlists().CreatePlaylist(name, -1, true)) << name;
+    }
+}
+
 TEST_F(PlaylistArchiveTest, HostileArchivesWriteNothingOutsideTheStagingFolder)
 {
     MakePlaylist("Live", {"a"});

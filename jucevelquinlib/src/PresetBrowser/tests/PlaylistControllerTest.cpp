@@ -132,6 +132,21 @@ TEST_F(PlaylistControllerTest, TheEntriesAreAHeaderPerPlaylistFollowedByItsPrese
     EXPECT_EQ(mView.calls, Calls{"reloaded"});
 }
 
+// A stored position no int holds (a damaged or foreign row) leaves that preset out, logged; the rest stays.
+TEST_F(PlaylistControllerTest, APositionNoIntHoldsLeavesItsPresetOut)
+{
+    for (const char* position : {"1e300", "-1e300", "3e9"})
+    {
+        mDb.execute("UPDATE Preset_Playlists SET idx = CAST(? AS REAL) WHERE preset_key = (SELECT key_id FROM "
+                    "Preset_Id WHERE file_path = ?)",
+                    {std::string(position), PresetPath("A", "a2")});
+        Playlists().ReloadPlaylists();
+        EXPECT_EQ(Playlists().GetPlaylist(0).mItems.size(), 1u) << position;
+        EXPECT_EQ(Playlists().GetPlaylist(1).mItems.size(), 3u) << position;
+        EXPECT_TRUE(mLog.Contains(std::string(", which is out of range: left out"))) << position;
+    }
+}
+
 TEST_F(PlaylistControllerTest, TitlesAndTexts)
 {
     PlaylistController& playlists = Playlists();

@@ -66,9 +66,15 @@ TEST_F(PlaylistDiagnosticsTest, ThePreparationsOfExportAndImportNameTheirStepAnd
 TEST_F(PlaylistDiagnosticsTest, APlaylistFileThatCannotBeWrittenIsLogged)
 {
     Playlists().InitFromFile();
-    // A name that is not UTF-8 cannot be printed.
-    ASSERT_TRUE(Playlists().CreatePlaylist(std::string("Bad\xff"), -1, false));
+    // A name that is not UTF-8 is refused; one another program stored cannot be printed, and the reload
+    // says that the file lags behind.
+    EXPECT_FALSE(Playlists().CreatePlaylist(std::string("Bad\xff"), -1, false));
+    mDb.execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, 0, ?)",
+                {std::string("Bad\xff"), std::int64_t{GetCurrentProductIndex()}});
+    Playlists().ReloadPlaylists();
     EXPECT_TRUE(mLog.Contains("[XML] Error on write playlist file " + Playlists().GetPlaylistFilePath() + " : "));
+    EXPECT_FALSE(Playlists().IsPlaylistFileWritten());
+    EXPECT_TRUE(mLog.Contains("could not be brought in line with the playlists"));
 }
 
 } // namespace

@@ -88,6 +88,27 @@ TEST_F(PlaylistLegacyTest, TheFileIsFoundOneLevelDeeperAndAnEmptyOneCreatesNothi
     EXPECT_TRUE(Playlists().ImportPlaylistLegacy());
 }
 
+// Item paths are joined to the presets root as paths and read inside it only; a number no int holds is
+// refused with its element, the rest of the file is kept; names are made storable.
+TEST_F(PlaylistLegacyTest, ItemsAreReadInsideTheRootAndWhatCannotBeStoredIsRefusedOrRepaired)
+{
+    Playlists().InitFromFile();
+    // Beside the presets root, in a folder whose name begins with the root's.
+    WritePreset(MakeId("P", "outsider"), "User", Root() + "Secret");
+    const std::string b = Source("b").substr(Root().size());
+    WriteLegacy("<playlist idx=\"0\" name=\"Live\"><item idx=\"0\" path=\"Secret/User/P/outsider\"/>" + Item("1", "a") +
+                "<item idx=\"1e10\" path=\"" + b + "\"/><item idx=\"nan\" path=\"" + b + "\"/></playlist>\n"
+                "<playlist idx=\"1e10\" name=\"Gone\">" + Item("0", "d") + "</playlist>\n"
+                "<playlist idx=\"1\" name=\"Two&#10;Lines\">" + Item("0", "e") + "</playlist>\n");
+    EXPECT_TRUE(Playlists().ImportPlaylistLegacy());
+    EXPECT_EQ(PlaylistNames(), (Names{"Live", "Two Lines"}));
+    EXPECT_EQ(PresetNames(0), Names{"a"});
+    EXPECT_EQ(PresetNames(1), Names{"e"});
+    EXPECT_EQ(mLog.Matching("is out of range").size(), 3u);
+    EXPECT_TRUE(mLog.Contains("Preset " + Root() + "/Secret/User/P/outsider could not be read"));
+    EXPECT_TRUE(Playlists().IsPlaylistFileWritten());
+}
+
 TEST_F(PlaylistLegacyTest, ADamagedFileIsLoggedAndKeptAndNothingChanges)
 {
     Playlists().InitFromFile();

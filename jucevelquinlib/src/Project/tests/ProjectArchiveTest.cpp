@@ -2,6 +2,7 @@
 // write nothing outside the projects folder and leave the live data untouched.
 #include "ProjectTestSupport.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace Velquin::JuceVelquinLib::Testing {
@@ -51,6 +52,25 @@ TEST_F(ProjectArchiveTest, AnImportTakesTheFirstFreeNameAndKeepsItsRootFolder)
     EXPECT_EQ(ArchiveEntries(mRoot / "x.pelconcert"), ArchiveEntries(Archive("Song")));
 }
 
+TEST_F(ProjectArchiveTest, AnArchiveNameThatFillsAFileNameImportsOnceAndThenIsRefusedCleanly)
+{
+    const std::string base(255 - std::string(".pelconcert").size(), 'L');
+    const fs::path source = SavedAs("Song", base + ".pelconcert");
+    bool imported = false;
+    EXPECT_NO_THROW(imported = mManager->ImportProject(source.string()));
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(ArchiveEntries(Archive(base)), ArchiveEntries(Archive("Song")));
+    // A second copy would need a name longer than a file name may be.
+    EXPECT_NO_THROW(imported = mManager->ImportProject(source.string()));
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(mLog.Contains("its file name cannot name a project"));
+    Names left;
+    for (const auto& entry : fs::directory_iterator(Projects()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Names{base + ".pelconcert", "Song.pelconcert", "project_info.xml"}));
+}
+
 TEST_F(ProjectArchiveTest, ImportsRefusedByNameOrShape)
 {
     struct Case
@@ -63,6 +83,7 @@ TEST_F(ProjectArchiveTest, ImportsRefusedByNameOrShape)
         {"Song.zip", {"Song.pelconcert/"}, ""},
         {".pelconcert", {"Song.pelconcert/"}, ""},
         {" x.pelconcert", {"Song.pelconcert/"}, "its file name cannot name a project"},
+        {"Song\xff.pelconcert", {"Song.pelconcert/"}, "its file name cannot name a project"},
         {"Empty.pelconcert", {}, "Directory is empty !"},
         {"Top.pelconcert", {"a.xml"}, "Path doesn't exsists or is not a directory"},
         {"Two.pelconcert", {"a.xml", "b.xml"}, "is not a plain name below one folder"},

@@ -219,7 +219,8 @@ TEST_F(ProjectManagerTest, NamesAreOneSafeFileNameFreeWhateverTheCase)
     const std::vector<std::pair<std::string, bool>> names = {
         {"Beta", true},  {"alpha", false}, {"ALPHA", false}, {"con", false}, {"Com1", false}, {"end.", false},
         {" x", false},   {"", false},      {"a/b", false},   {"..", false},  {"../up", false}, {"a\\b", false},
-        {"Zoë", true},   {"tmp", true},
+        {"Zoë", true},   {"tmp", true},    {"Bad\xff", false}, {"\xc3", false},
+        {std::string(244, 'n'), true}, {std::string(245, 'n'), false},
     };
     for (const auto& [name, available] : names)
     {
@@ -231,6 +232,31 @@ TEST_F(ProjectManagerTest, NamesAreOneSafeFileNameFreeWhateverTheCase)
     EXPECT_FALSE(fs::exists(mRoot / "up.pelconcert"));
     // A project_info.xml naming a path as current loads nothing.
     EXPECT_FALSE(mManager->LoadProject("../live/x", true, true));
+}
+
+TEST_F(ProjectManagerTest, ARunThatLoadsNoProjectKeepsTheCurrentOneRecorded)
+{
+    SaveWith("One", "1", "1");
+    SaveWith("Two", "2", "2");
+    mManager->SetModified(true);
+    const std::string current = "<current name=\"Two\" set-as-changed=\"1\"/>";
+    ASSERT_NE(Info().find(current), std::string::npos);
+
+    // A later run that loads nothing lists (and so records an archive copied in), imports and deletes.
+    ProjectManager later(mRoot, "Concert", {&mFile, &mFolder});
+    fs::copy_file(Archive("One"), Archive("Copied"));
+    fs::copy_file(Archive("One"), mRoot / "Imported.pelconcert");
+    EXPECT_EQ(later.ListProjects(), (Names{"One", "Two", "Copied"}));
+    EXPECT_TRUE(later.ImportProject((mRoot / "Imported.pelconcert").string()));
+    EXPECT_TRUE(later.DeleteProject("One"));
+    later.UpdateProjectInfo(true);
+    EXPECT_NE(Info().find(current), std::string::npos) << Info();
+    EXPECT_EQ(Info().find("name=\"\""), std::string::npos) << Info();
+    EXPECT_EQ(later.ReadCurrentProjectName(), "Two");
+
+    // Once the recorded project is deleted, none is current.
+    EXPECT_TRUE(later.DeleteProject("Two"));
+    EXPECT_EQ(later.ReadCurrentProjectName(), "");
 }
 
 TEST_F(ProjectManagerTest, AStagingFolderThatCannotBeEmptiedFailsOnce)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace Velquin::Testing {
@@ -51,6 +52,25 @@ TEST(SndFileLibrary, AMissingLibraryThrowsTheLoadErrorAndTheNextUseTriesAgain)
     ::unsetenv("VELQUIN_TEST_SNDFILE");
     EXPECT_FALSE(file.Open("/nonexistent/any.wav"));
     EXPECT_FALSE(SampleFile::LastErrorText().empty());
+}
+
+// A FLAC file of its stream information alone (42 bytes, mono, 16 bits, 44.1 kHz), promising `frames`.
+std::string FlacHeaderOnly(std::int64_t frames)
+{
+    std::string bytes = "fLaC";
+    bytes += std::string("\x80\x00\x00\x22", 4); // the last metadata block: stream information, 34 bytes
+    bytes += std::string("\x10\x00\x10\x00", 4); // block sizes 4096..4096
+    bytes += std::string(6, '\0');                  // frame sizes unknown
+    const std::uint64_t packed = (std::uint64_t{44100} << 44) | (std::uint64_t{15} << 36) |
+                                 (static_cast<std::uint64_t>(frames) & 0xFFFFFFFFFull);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((packed >> shift) & 0xFF);
+    return bytes + std::string(16, '\0'); // no MD5
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class SampleFileTest : public ::testing::Test
@@ -143,6 +163,16 @@ TEST_F(SampleFileTest, AFrameCountPastTheLimitSizesNoList)
                           {std::numeric_limits<std::int64_t>::max(), false}};
     for (const Case& c : cases)
         EXPECT_EQ(SampleFile::FramesFit(c.frames), c.fits) << c.frames;
+
+    // A 42-byte FLAC file whose header promises 2^28 frames: nothing is sized by that promise.
+    const std::string flac = mEnv.Root() + "/promise.flac";
+    WriteFileBytes(flac, FlacHeaderOnly(SampleFile::kMaxFrames));
+    SampleFile promise;
+    ASSERT_TRUE(promise.Open(flac));
+    ASSERT_EQ(promise.info.frames, SampleFile::kMaxFrames);
+    std::vector<float> promised;
+    EXPECT_FALSE(promise.ReadChannels(promised, promised));
+    EXPECT_LT(promised.capacity(), std::size_t{1} << 16);
 
     // A header claiming more frames than the limit: the lists are left as they were.
     SampleFile file;

@@ -39,6 +39,29 @@ TEST_F(PresetRewriteTest, AtItsOwnPlaceThePresetKeepsItsRowAndPlaylistEntries)
     EXPECT_EQ(PlaylistEntries(), Names{"Alpha Pad"});
 }
 
+// A pack preset whose file carries the playlist flag, fixed while a playlist entry is current: the fix
+// writes the file it read and leaves the entry's copy alone.
+TEST_F(PresetRewriteTest, AFlaggedPackPresetIsWrittenToItsOwnFileNotToTheCurrentPlaylistEntry)
+{
+    auto& playlists = static_cast<PlaylistController&>(mBrowser->GetPlaylistController());
+    playlists.InitFromFile();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", -1, false));
+    playlists.DropInConcert({mPaths[1]}, 0, -1);
+    ASSERT_TRUE(playlists.SelectEntry(1, true, true));
+    const std::string entry = playlists.GetCurrentEntry().mFilePath;
+    ASSERT_FALSE(entry.empty());
+    const std::string copy = ReadText(entry);
+    PresetData flagged = Read(mPaths[0]);
+    flagged.mId.mPlaylistPreset = 1;
+    ASSERT_TRUE(PresetData::WritePresetFile(mPaths[0], flagged));
+
+    PresetData preset = Read(mPaths[0]);
+    preset.mId.mComment = "Changed comment.";
+    ASSERT_TRUE(mDesigner->RewritePreset(preset, mPaths[0], mError)) << mError;
+    EXPECT_EQ(Read(mPaths[0]).mId.mComment, "Changed comment.");
+    EXPECT_EQ(ReadText(entry), copy);
+}
+
 TEST_F(PresetRewriteTest, ARenamedPresetMovesToItsNewFile)
 {
     PresetData preset = Read(mPaths[0]);
