@@ -63,8 +63,7 @@ public:
 
     // --- IPresetManager::IListener
     void PresetManagerChanged() override {}
-    // Shown, it shows the new current preset.
-    void CurrentPresetChanged() override;
+    void CurrentPresetChanged() override {}
     void PresetModifiedChanged(const PresetDataId& displayedId, std::int32_t slot, std::int32_t part) override;
 
     void Refresh();

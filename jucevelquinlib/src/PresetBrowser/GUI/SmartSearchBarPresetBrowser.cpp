@@ -325,11 +325,7 @@ void SmartSearchBarPresetBrowser::LayoutTokens()
             x += width + margin;
         }
     }
-    // The editor itself starts after the tokens, its text at x: a text longer than the room left scrolls
-    // inside it, never under them.
-    const int left = mDrawnTokens.empty() ? 0 : std::max(x - mEditorLeftIndent, mDrawnTokens.back().mBounds.getRight());
-    editor.setBounds(getLocalBounds().withTrimmedLeft(left));
-    editor.setIndents(x - left, editor.getTopIndent());
+    editor.setIndents(x, editor.getTopIndent());
     repaint();
 }
 
