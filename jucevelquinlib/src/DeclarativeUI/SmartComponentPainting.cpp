@@ -302,11 +302,8 @@ void SmartComponent::RegisterOpenGLRendering()
 
 bool SmartComponent::HasOpenGLRenderedDescendant() const
 {
-    return IsOpenGLRendered() || HasOpenGLRenderedChild();
-}
-
-bool SmartComponent::HasOpenGLRenderedChild() const
-{
+    if (IsOpenGLRendered())
+        return true;
     for (const OwnedChild& entry : mOwnedChildren)
         if (entry.component->isVisible() && entry.component->HasOpenGLRenderedDescendant())
             return true;

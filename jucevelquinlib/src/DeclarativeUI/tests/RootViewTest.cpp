@@ -393,7 +393,7 @@ protected:
     CountingGLWidget* mScope = nullptr;
 };
 
-TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndGoesWhenItCloses)
+TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStaysWhenItCloses)
 {
     MakeHidden();
     EXPECT_TRUE(mView->GetOpenGLRenderContext().NeedsOpenGL());
@@ -417,16 +417,12 @@ TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndGoesW
         },
         5s));
     EXPECT_EQ(mView->mWidget->mFrames.load(), 0) << "hidden widgets are not rendered";
-    // Closed, the panel takes the context with it; opened again, it brings one back.
+    juce::OpenGLContext* context = mView->GetOpenGLContext();
     mPanel->setVisible(false);
-    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
-    EXPECT_EQ(mView->GetOpenGLRenderContext().GetOpenGLContext(), nullptr);
-    EXPECT_TRUE(mView->IsOpenGLAttachWaiting());
+    Idle();
     mPanel->setVisible(true);
-    ASSERT_TRUE(Attached());
-    // So does the widget itself, hidden inside the open panel.
-    mScope->setVisible(false);
-    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
+    Idle();
+    EXPECT_EQ(mView->GetOpenGLContext(), context);
 }
 
 TEST_F(HiddenOpenGL, AWidgetShownOnTheRootOrAddedVisibleAttachesTooButNotOnceTheViewIsDetached)

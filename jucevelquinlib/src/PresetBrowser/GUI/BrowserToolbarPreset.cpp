@@ -296,45 +296,6 @@ PresetBrowserController* BrowserToolbarPreset::FindController() const
     return nullptr;
 }
 
-PresetBrowserController* BrowserToolbarPreset::ControllerFor(Request request)
-{
-    PresetBrowserController* controller = FindController();
-    if (!controller)
-        return nullptr;
-    // A catalogue opened on a fresh data folder lists nothing until its first scan has ended.
-    if (controller->GetModel().mRows.empty() && controller->IsListPending())
-    {
-        if (mWaiting == Request::kNone)
-            VLOG(LogChannel::kPreset, CLog::kNotice, "The preset catalogue is being read: the request waits for it");
-        mWaiting = request;
-        SetNameText(kCatalogueBuilding);
-        if (!isTimerRunning(kCatalogueTimer))
-            startTimer(kCatalogueTimer, kCataloguePollMs);
-        return nullptr;
-    }
-    controller->SelectCurrentPresetIfNone();
-    return controller;
-}
-
-void BrowserToolbarPreset::CarryOutWaitingRequest()
-{
-    PresetBrowserController* controller = PeekBrowserController(mPresetManager);
-    if (controller && controller->IsListPending())
-        return;
-    stopTimer(kCatalogueTimer);
-    const Request request = std::exchange(mWaiting, Request::kNone);
-    SetNameText(GetDisplayedPresetId().mName + mPresetManager->GetModifiedMarker());
-    VLOG(LogChannel::kPreset, CLog::kNotice, "The preset catalogue is read: the waiting request is carried out");
-    switch (request)
-    {
-    case Request::kNext: OnNextPreset(1.0f); break;
-    case Request::kPrevious: OnPreviousPreset(1.0f); break;
-    case Request::kPresetList: ShowPresetListMenu(); break;
-    case Request::kTypeMenu: ShowTypeMenu(); break;
-    case Request::kNone: break;
-    }
-}
-
 void BrowserToolbarPreset::Attach(bool attach)
 {
     if (mSlot != 0 || attach == mAttached)
@@ -604,7 +565,7 @@ void BrowserToolbarPreset::OnNextPreset(float value)
     VLOG(LogChannel::kPreset, CLog::kNotice, "Load Next Preset - val:", value);
     if (IsNextBlocked())
         return;
-    if (PresetBrowserController* controller = ControllerFor(Request::kNext))
+    if (PresetBrowserController* controller = FindController())
         if (controller->SelectNextPreset() >= 0)
             ShowSelectedPreset();
 }
@@ -616,7 +577,7 @@ void BrowserToolbarPreset::OnPreviousPreset(float value)
     VLOG(LogChannel::kPreset, CLog::kNotice, "Load Previous Preset - val:", value);
     if (IsPreviousBlocked())
         return;
-    if (PresetBrowserController* controller = ControllerFor(Request::kPrevious))
+    if (PresetBrowserController* controller = FindController())
         if (controller->SelectPreviousPreset() >= 0)
             ShowSelectedPreset();
 }
@@ -638,11 +599,6 @@ void BrowserToolbarPreset::ShowSelectedPreset()
 
 void BrowserToolbarPreset::timerCallback(int timerID)
 {
-    if (timerID == kCatalogueTimer)
-    {
-        Safely("timer", [this] { CarryOutWaitingRequest(); });
-        return;
-    }
     if (timerID != kReloadTimer)
         return;
     stopTimer(kReloadTimer);
@@ -675,7 +631,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetListMenu()
 
 void BrowserToolbarPreset::ShowPresetListMenu()
 {
-    if (!mPresetButton || !ControllerFor(Request::kPresetList))
+    if (!mPresetButton || !FindController())
         return;
     auto request = std::make_unique<MenuRequest>();
     request->menu = BuildPresetListMenu();
@@ -714,7 +670,7 @@ void BrowserToolbarPreset::ShowTypeMenu()
 {
     if (!mTypeButton)
         return;
-    PresetBrowserController* controller = ControllerFor(Request::kTypeMenu);
+    PresetBrowserController* controller = FindController();
     if (!controller)
         return;
     mPresetMenu.mAnchor = mTypeButton;

@@ -121,8 +121,7 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
         }
         mResults[zone]->SetAttribute("bg-color", AttributeValue(kUnsetColour));
     }
-    // Opaque and in front: the panes below never show through it.
-    SetPopup(true);
+    setAlwaysOnTop(true);
 }
 
 void SearchResultDialog::UpdateChildrenBounds()
