@@ -363,22 +363,14 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
         else if (tag == "color_selector")
         {
             // A designer's window; the root keeps its holder (hidden, outside JUCE's child list), and a
-            // new one replaces the window of an earlier build. The holder is the source a <connect> names.
-            if (const auto known = mContext.mComponents.find(tag);
-                known != mContext.mComponents.end() && known->second != nullptr
-                && known->second->getParentComponent() == nullptr)
-                mContext.mComponents.erase(known);
+            // new one replaces the window of an earlier build.
             RemoveOwnedChildNamed(*mRootComponent, tag);
             const WidgetRegistry::SharedComponentCreator* creator =
                 WidgetRegistry::Instance().FindSharedComponent(TagHash(tag));
             if (creator == nullptr)
                 LogUnavailableOnce("shared component", tag);
             else
-            {
-                SmartComponent* holder = (*creator)(*this).release();
-                mRootComponent->AddOwnedChild(holder);
-                mContext.mComponents[tag] = holder;
-            }
+                mRootComponent->AddOwnedChild((*creator)(*this).release());
         }
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);

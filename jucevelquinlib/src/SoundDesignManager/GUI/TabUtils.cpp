@@ -238,10 +238,7 @@ void TabUtils::Click(juce::Button* button)
     }
     else if (button == &mGetSetButton)
         GetOrSetParameter();
-    else if (button == &mMultiButton)
-        mDesigner.StartConvertToMulti();
-    else if (button == &mDuplicateButton)
-        mDesigner.StartDuplicateFx(mBasePresetBox.getText().toStdString());
+    // The host instrument's "Convert To Multi" and "Duplicate" have no operation for this product.
 }
 
 void TabUtils::GetOrSetParameter()

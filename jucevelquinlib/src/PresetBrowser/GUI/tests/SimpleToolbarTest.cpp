@@ -31,11 +31,7 @@ constexpr char kSimpleToolbarXml[] = R"(
 class SimpleToolbarTest : public BrowserCatalogueFixture
 {
 protected:
-    SimpleToolbarTest()
-    {
-        SetCurrent("Deep Bass");
-        mManager.savePopupDisabled = true;
-    }
+    SimpleToolbarTest() { SetCurrent("Deep Bass"); }
 
     SimpleToolbar* BuildToolbar()
     {

@@ -46,7 +46,6 @@ protected:
     ToolbarFileOpsTest()
     {
         mController->SetUserDataFolder(UserDataFolder());
-        mManager.savePopupDisabled = true;
         SetCurrent("Mine");
     }
 
