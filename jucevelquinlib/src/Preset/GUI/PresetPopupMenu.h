@@ -80,11 +80,8 @@ private:
     PresetBrowserController& Controller() const;
     void ChooseInstrument();
     void BuildPackMenu(juce::PopupMenu& menu);
-    // Presets of mAllPresets, in its order.
-    using Selection = std::vector<const PresetDataId*>;
-    Selection AllPresets() const;
-    juce::PopupMenu BuildTypeMenu(const Selection& presets);
-    juce::PopupMenu BuildPresetMenu(const Selection& presets);
+    juce::PopupMenu BuildTypeMenu(const std::string& pack, std::int32_t which);
+    juce::PopupMenu BuildPresetMenu(const std::string& pack, std::int32_t which, const std::string& type);
     juce::PopupMenu BuildFilterMenu();
     bool IsTicked(const PresetDataId& id) const;
     std::int32_t NextId() const { return static_cast<std::int32_t>(mEntries.size()) + 1; }
