@@ -13,7 +13,13 @@
 #define VELQUIN_COUNT_LOCKS 1
 #endif
 
-#if defined(VELQUIN_ASAN)
+// clang's ThreadSanitizer runtime is linked statically and defines operator new itself: there the runtime's
+// malloc hooks count, as under AddressSanitizer.
+#if defined(VELQUIN_TSAN_BUILD) && defined(__clang__)
+#define VELQUIN_COUNT_BY_HOOKS_ONLY 1
+#endif
+
+#if defined(VELQUIN_ASAN) || defined(VELQUIN_COUNT_BY_HOOKS_ONLY)
 // From the sanitizer runtime (its header does not ship with this compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -42,14 +48,16 @@ LockFunction Real(std::atomic<LockFunction>& cached, const char* name)
 }
 #endif
 
+#if !defined(VELQUIN_COUNT_BY_HOOKS_ONLY)
 void* CountedAlloc(std::size_t size)
 {
     if (tCounting)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
+#endif
 
-#if defined(VELQUIN_ASAN)
+#if defined(VELQUIN_ASAN) || defined(VELQUIN_COUNT_BY_HOOKS_ONLY)
 void MallocHook(const volatile void*, std::size_t)
 {
     if (tCounting)
@@ -60,6 +68,7 @@ const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(&MallocHoo
 #endif
 } // namespace
 
+#if !defined(VELQUIN_COUNT_BY_HOOKS_ONLY)
 void* operator new(std::size_t size)
 {
     if (void* p = CountedAlloc(size))
@@ -104,6 +113,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
+#endif
 
 #if defined(VELQUIN_COUNT_LOCKS)
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
