@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 #include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
 
 #include <juce_events/juce_events.h>
@@ -17,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -464,14 +466,25 @@ private:
     std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
+    // For a search of one or two characters without LIKE's wildcards: the keys, ascending, of the presets
+    // whose text of the column holds it, from the held texts. False for any other search, with the search
+    // index switched off, or when the texts cannot be read (the search then scans the presets).
+    // anyLength: texts of three or more characters too (for the counts, which need the exact presets).
+    bool FindHeldKeys(const std::string& searchText, SearchTexts::Column column, std::vector<std::int64_t>& keys,
+                      bool anyLength = false);
+    // The keys, ascending, that a statement of the panes' selections selects; kept while the statement and
+    // the catalogue stay.
+    bool ReadKeySet(const SqlText& statement, std::vector<std::int64_t>& keys);
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
     // over the presets that narrowing admits; candidates, when given, selects the keys of those presets (a
     // superset of the rows), whose ranks are then read in order. The result code of the statement that decided.
+    // Fills the keys, ascending, of a superset of a page's presets; false when they cannot be read.
+    using CandidateKeys = std::function<bool(std::vector<std::int64_t>& keys)>;
     int ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
-                        std::int64_t wanted, std::vector<PresetRow>& rows, const SqlText& candidates = {});
-    // The ranks in the catalogue's order of the presets that candidates selects, ascending; false when
-    // they cannot be read.
-    bool ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks);
+                        std::int64_t wanted, std::vector<PresetRow>& rows, const CandidateKeys& candidates = {});
+    // The ranks in the catalogue's order of the candidates' presets, ascending; false when they cannot be
+    // read.
+    bool ReadCandidateRanks(const CandidateKeys& candidates, std::vector<std::int64_t>& ranks);
     // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
     // why the browser is empty), and the next success clears what a failure here set.
     void NoteQueryResult(int code);
@@ -527,6 +540,7 @@ private:
         SqlText mPaneFilter;                       // the presets the panes' selections admit; empty for all
         std::string mSearchFolded;                 // the search text as the index holds it
         bool mSearchIndexed = false;               // the search index narrows the search
+        bool mSearchHeld = false;                  // the held texts narrow it instead (a short text)
         std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
         SqlValues mValues;
         FilterConditions mConditions;
@@ -575,6 +589,8 @@ private:
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
     bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
+    SearchTexts mSearchTexts;
+    std::map<std::string, std::vector<std::int64_t>> mKeySets; // ReadKeySet's, by statement and catalogue mark
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.

@@ -267,7 +267,11 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     if (mIsEffectProduct)
         condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + kEffectInstruments + ")";
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
+    // The conditions read a preset's instrument and mode alone: the packs are joined to each pack's distinct
+    // pairs, read in one pass over the filter index, not to every preset (an index of the presets by pack
+    // was built for each call).
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN (SELECT DISTINCT pack, instrument_key, mode "
+                 "FROM Preset_Id) pi ON pi.pack = p.key_id " +
                      (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
                  StringListCallback, &names);
     return names;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <random>
 
 namespace Velquin::JuceVelquinLib {
@@ -159,6 +161,39 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
             {folded, folded, folded}};
 }
 
+// Keys as a JSON array, for json_each.
+std::string JsonKeys(const std::vector<std::int64_t>& keys)
+{
+    std::string json = "[";
+    for (const std::int64_t key : keys)
+        json += (json.size() > 1 ? "," : "") + std::to_string(key);
+    return json + "]";
+}
+
+// The keys a statement selects, ascending and once each.
+bool ReadKeys(Database& db, const SqlText& statement, std::vector<std::int64_t>& keys)
+{
+    std::vector<std::string> texts;
+    keys.clear();
+    if (db.execute(statement.mText, statement.mValues, SingleColumnListCallback, &texts) != kSqliteOk)
+        return false;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(std::strtoll(text.c_str(), nullptr, 10));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return true;
+}
+
+// The held texts' column of a column of the search index ("Preset_Search": all three).
+SearchTexts::Column HeldColumn(const std::string& column)
+{
+    return column == "name" ? SearchTexts::kName
+           : column == "comment" ? SearchTexts::kComment
+           : column == "tags" ? SearchTexts::kTags
+                              : SearchTexts::kAny;
+}
+
 // The filter index: the columns the list's conditions and the panes' groups read, so that neither
 // reads the presets' rows. An index only: peers read and write the file as before.
 const char* const kFilterIndex =
@@ -177,6 +212,9 @@ const char* const kLinkIndexes[][2] = {
 constexpr std::int64_t kWindowRanks = 500;
 // Ranks read per statement when a narrowed page walks its candidates.
 constexpr std::size_t kRanksPerBatch = 64;
+// The search's and styles' presets are read by their keys when they are fewer than one in this many of the
+// catalogue.
+constexpr std::int64_t kFoundShare = 4;
 // With a pack, type or variation selection, from one listed preset in this many of the catalogue the
 // styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
@@ -310,8 +348,13 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
                                                 conditions.mJoins);
     }
     conditions.mInstruments = BuildProductCondition(mModel.mInstrumentKeyIds, true);
-    conditions.mSearch =
-        BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
+    std::vector<std::int64_t> held;
+    if (!panesOnly && FindHeldKeys(searchText, SearchTexts::kAny, held))
+        // The held texts are exact: no preset's texts are folded again.
+        conditions.mSearch = {" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(held)}};
+    else
+        conditions.mSearch =
+            BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
     AppendCondition(conditions.mBase, Condition(GetHiddenPresetsCondition(panesOnly)));
     AppendCondition(conditions.mBase, Condition(BuildExcludedInstrumentsCondition()));
 }
@@ -354,6 +397,8 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
     mListQuery.mRankOrder.clear();
     mListQuery.mPaneFilter = {};
     mListQuery.mSearchIndexed = !conditions.mSearch.mValues.empty();
+    mListQuery.mSearchHeld =
+        mListQuery.mSearchIndexed && conditions.mSearch.mText.find("search_found") == std::string::npos;
     mListQuery.mSearchFolded = mListQuery.mSearchIndexed ? FoldForSearch(searchText) : std::string();
     if (!ranked.empty() && head.size() > from.size() &&
         head.compare(head.size() - from.size(), from.size(), from) == 0)
@@ -446,28 +491,56 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
         return rows;
     }
     // The presets the panes and the search index admit, looked up per walked rank before its row is read
-    // ("+" keeps the walk in rank order).
-    // The same presets as one statement selecting their keys (candidates).
-    SqlText candidates;
+    // ("+" keeps the walk in rank order); the same presets' keys (candidates), read or held.
+    CandidateKeys candidates;
     auto narrowing = [&](const char* column) {
         SqlText narrowed;
-        candidates = {};
+        SqlText paneSet;
         if (!mListQuery.mPaneFilter.mText.empty())
         {
-            candidates = {"SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText,
-                          mListQuery.mPaneFilter.mValues};
-            narrowed = {" AND +r.key_id IN (" + candidates.mText + ")", candidates.mValues};
+            paneSet = {"SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText,
+                       mListQuery.mPaneFilter.mValues};
+            narrowed = {" AND +r.key_id IN (" + paneSet.mText + ")", paneSet.mValues};
         }
-        if (mListQuery.mSearchIndexed)
+        SqlText searchSet;
+        auto held = std::make_shared<std::vector<std::int64_t>>();
+        const bool searched = mListQuery.mSearchIndexed;
+        if (searched)
         {
-            const SqlText indexed = IndexCandidates(column, mListQuery.mSearchFolded);
-            narrowed.mText += " AND +r.key_id IN (" + indexed.mText + ")";
-            narrowed.mValues = Concat(narrowed.mValues, indexed.mValues);
-            candidates = candidates.mText.empty()
-                             ? indexed
-                             : SqlText{candidates.mText + " AND pi.key_id IN (" + indexed.mText + ")",
-                                       Concat(candidates.mValues, indexed.mValues)};
+            if (!mListQuery.mSearchHeld)
+                searchSet = IndexCandidates(column, mListQuery.mSearchFolded);
+            else if (FindHeldKeys(mSearchText, HeldColumn(column), *held))
+                searchSet = {"SELECT value FROM json_each(?)", {JsonKeys(*held)}};
+            else
+                searchSet = {"SELECT NULL WHERE 0", {}};
+            narrowed.mText += " AND +r.key_id IN (" + searchSet.mText + ")";
+            narrowed.mValues = Concat(narrowed.mValues, searchSet.mValues);
         }
+        const bool isHeld = searched && mListQuery.mSearchHeld;
+        candidates = nullptr;
+        if (paneSet.mText.empty() && !searched)
+            return narrowed;
+        candidates = [this, paneSet, searchSet, held, searched, isHeld](std::vector<std::int64_t>& keys) {
+            keys.clear();
+            if (!paneSet.mText.empty() && !ReadKeySet(paneSet, keys))
+                return false;
+            if (!searched)
+                return true;
+            std::vector<std::int64_t> found;
+            if (isHeld)
+                found = *held;
+            else if (!ReadKeys(mModel.GetDatabase(), searchSet, found))
+                return false;
+            if (paneSet.mText.empty())
+            {
+                keys = std::move(found);
+                return true;
+            }
+            std::vector<std::int64_t> both;
+            std::set_intersection(keys.begin(), keys.end(), found.begin(), found.end(), std::back_inserter(both));
+            keys = std::move(both);
+            return true;
+        };
         return narrowed;
     };
     if (!mListQuery.mRankLevels)
@@ -519,7 +592,7 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
 
 int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
                                             std::int64_t wanted, std::vector<PresetRow>& rows,
-                                            const SqlText& candidates)
+                                            const CandidateKeys& candidates)
 {
     Database& db = mModel.GetDatabase();
     const std::string select = mListQuery.mRankedSelect + condition.mText;
@@ -539,7 +612,7 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
     // The candidates' ranks, read in order a few at a time: a walk of the whole order would visit every
     // preset ranked before the screen's rows, which for a filter matching late in the order is most of them.
     std::vector<std::int64_t> ranks;
-    if (candidates.mText.empty() || !ReadCandidateRanks(candidates, ranks))
+    if (!candidates || !ReadCandidateRanks(candidates, ranks))
         return db.execute(select + narrowing.mText + " ORDER BY r.rank LIMIT ? OFFSET ?",
                           Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
     // One statement for every batch: a short last batch is filled with rank 0, which no preset has.
@@ -573,7 +646,7 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
     return kSqliteOk;
 }
 
-bool PresetBrowserController::ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks)
+bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates, std::vector<std::int64_t>& ranks)
 {
     Database& db = mModel.GetDatabase();
     if (mResultOrder.mKeys.empty())
@@ -594,15 +667,14 @@ bool PresetBrowserController::ReadCandidateRanks(const SqlText& candidates, std:
             mResultOrder.mRanks.push_back(rank);
         }
     }
-    std::vector<std::string> keys;
-    if (db.execute(candidates.mText, candidates.mValues, SingleColumnListCallback, &keys) != kSqliteOk)
+    std::vector<std::int64_t> keys;
+    if (!candidates(keys))
         return false;
     const std::vector<std::int64_t>& sorted = mResultOrder.mKeys;
     ranks.clear();
     ranks.reserve(keys.size());
-    for (const std::string& text : keys)
+    for (const std::int64_t key : keys)
     {
-        const std::int64_t key = std::strtoll(text.c_str(), nullptr, 10);
         const auto found = std::lower_bound(sorted.begin(), sorted.end(), key);
         // A preset outside the order is not listed.
         if (found != sorted.end() && *found == key)
@@ -742,6 +814,54 @@ SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
             Concat(keys, {static_cast<std::int64_t>(keys.size())})};
 }
 
+bool PresetBrowserController::FindHeldKeys(const std::string& searchText, SearchTexts::Column column,
+                                           std::vector<std::int64_t>& keys, bool anyLength)
+{
+    // Without the search index (switched off, as for a comparison) every search scans.
+    if (searchText.empty() || !mModel.mHasSearchIndex)
+        return false;
+    const std::string folded = FoldForSearch(searchText);
+    std::size_t characters = 0;
+    for (const char c : folded)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos ||
+        !mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
+        return false;
+    keys = mSearchTexts.Find(folded, column);
+    return true;
+}
+
+bool PresetBrowserController::ReadKeySet(const SqlText& statement, std::vector<std::int64_t>& keys)
+{
+    // The panes' selections stay while the search text changes: their presets are read once per selection
+    // and catalogue change.
+    std::string key = mModel.GetChanges().Mark() + '\x1e' + statement.mText;
+    for (const SqlValue& value : statement.mValues)
+    {
+        key += '\x1f';
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            key += "i" + std::to_string(*number);
+        else if (const auto* text = std::get_if<std::string>(&value))
+            key += "s" + *text;
+        else if (const auto* real = std::get_if<double>(&value))
+            key += "d" + std::to_string(*real);
+    }
+    const auto kept = mKeySets.find(key);
+    if (kept != mKeySets.end())
+    {
+        keys = kept->second;
+        return true;
+    }
+    if (!ReadKeys(mModel.GetDatabase(), statement, keys))
+        return false;
+    // A few selections at a time: the pages' and the counts'.
+    if (mKeySets.size() >= 4)
+        mKeySets.clear();
+    mKeySets.emplace(std::move(key), keys);
+    return true;
+}
+
 void PresetBrowserController::EnsureFilterIndex()
 {
     if (mFilterIndexTried || mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
@@ -796,12 +916,39 @@ void PresetBrowserController::UpdateResultCounts()
     const SqlText styles = mCharacteristicsController.mInUse ? BuildCharacteristicsSet() : SqlText{};
     SqlText found;
     int code = kSqliteOk;
+    // How many presets the search and the styles admit, when known; -1 when not.
+    std::int64_t admitted = -1;
     if (!mSearchText.empty() || !styles.mText.empty())
     {
-        // The styles' set alone is inserted as it is; with a search, the presets that pass both.
-        std::string insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
-        SqlValues insertValues = styles.mValues;
-        if (!mSearchText.empty())
+        // The held texts' keys are the search's presets themselves, whatever the text's length, and the
+        // styles' presets stay while the text changes: both are kept as keys and meet here.
+        std::vector<std::int64_t> keys;
+        const bool held = mSearchText.empty() || FindHeldKeys(mSearchText, SearchTexts::kAny, keys, true);
+        std::vector<std::int64_t> styled;
+        const bool styledRead = styles.mText.empty() || ReadKeySet(styles, styled);
+        std::string insert;
+        SqlValues insertValues;
+        if (held && styledRead)
+        {
+            if (mSearchText.empty())
+                keys = std::move(styled);
+            else if (!styles.mText.empty())
+            {
+                std::vector<std::int64_t> both;
+                std::set_intersection(keys.begin(), keys.end(), styled.begin(), styled.end(),
+                                      std::back_inserter(both));
+                keys = std::move(both);
+            }
+            admitted = static_cast<std::int64_t>(keys.size());
+            insert = "INSERT INTO temp.Result_Found (key_id) SELECT value FROM json_each(?)";
+            insertValues = {JsonKeys(keys)};
+        }
+        else if (mSearchText.empty())
+        {
+            insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
+            insertValues = styles.mValues;
+        }
+        else
         {
             const SqlText carried =
                 styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
@@ -821,14 +968,22 @@ void PresetBrowserController::UpdateResultCounts()
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
     }
     const SqlText shared = Where(conditions.mBase, {&instruments, &found});
+    // A small share of the catalogue is read by its keys rather than by a pass over the filter index.
+    std::string catalogueKeys;
+    const bool fewAdmitted =
+        admitted >= 0 && db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
+        admitted * kFoundShare < std::strtoll(catalogueKeys.c_str(), nullptr, 10);
+    const std::string presets =
+        fewAdmitted ? " FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id" +
+                          Where(conditions.mBase, {&instruments}).mText
+                    : " FROM Preset_Id pi" + shared.mText;
     auto flag = [](const SqlText& condition) {
         return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
     const std::string grouped =
         "SELECT pi.instrument_key AS gi, pi.type AS gt, pi.pack AS gp, pi.instrument_variation_key_id AS gv, "
         "pi.sound_designer AS gd, " + flag(conditions.mPacks) + " AS pf, " + flag(conditions.mTypes) + " AS tf, " +
-        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n FROM Preset_Id pi" + shared.mText +
-        " GROUP BY gi, gt, gp, gv, gd";
+        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n" + presets + " GROUP BY gi, gt, gp, gv, gd";
     const SqlValues groupedValues =
         Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
                shared.mValues);
@@ -866,10 +1021,17 @@ void PresetBrowserController::UpdateResultCounts()
         // presets' links instead (the search and the styles alone would have every preset looked up).
         const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
                                   !conditions.mVariations.mText.empty();
-        std::string catalogueKeys;
-        if (mLinksIndexed &&
-            (!columnFilter || (db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
-                               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
+        if (fewAdmitted)
+            // The few admitted presets' links.
+            code = db.execute("SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key "
+                              "FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id INNER JOIN "
+                              "Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+                              listed.mValues, SingleColumnListCallback, &characteristics);
+        else if (mLinksIndexed && (!columnFilter || ((!catalogueKeys.empty() ||
+                                                      db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) ==
+                                                          kSqliteOk) &&
+                                                     groups.mCount * kLinkWalkShare >=
+                                                         std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
             code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
                               "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
                                   (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
