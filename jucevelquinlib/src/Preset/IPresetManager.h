@@ -268,6 +268,11 @@ public:
     // Sets the internal parameter that tells the product the browser is open, when the product defines one;
     // nothing otherwise.
     virtual void SetBrowseFeedback(float value) {}
+    // True for a product that saves without the preset save popup (its controller's internal parameter says
+    // so); then the preset toolbar builds without one.
+    virtual bool IsSavePopupDisabled() const { return false; }
+    // True stops the tutorial's first-start invitation.
+    virtual bool IsTutorialStartVetoed() const { return false; }
 
 protected:
     friend class IPresetManagerMessageListener;

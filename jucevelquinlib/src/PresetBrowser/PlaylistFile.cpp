@@ -614,6 +614,12 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
+    if (ProjectManager* projects = mBrowserController->GetProjectManager())
+    {
+        projects->NewProject(kLegacyProjectName);
+        if (created > 0)
+            projects->SaveProject();
+    }
     std::error_code error;
     if (!fs::remove(file, error))
         VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());

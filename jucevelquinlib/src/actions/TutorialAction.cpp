@@ -883,7 +883,8 @@ void TutorialAction::OnLoadTuto(std::int32_t index)
 void TutorialAction::InitAfterAllGUILoaded()
 {
     std::int32_t due = 0;
-    if (mPresets == nullptr || !mPresets->GetPreferenceInt(kStartPreference, due) || due <= 0)
+    if (mPresets == nullptr || mPresets->IsTutorialStartVetoed() || !mPresets->GetPreferenceInt(kStartPreference, due)
+        || due <= 0)
         return;
     auto* popup = dynamic_cast<MessagePopup*>(mContext.FindComponent(kFirstStartPopup));
     if (popup == nullptr)

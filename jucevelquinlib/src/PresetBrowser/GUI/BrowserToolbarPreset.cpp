@@ -378,9 +378,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* root)
     auto* rootComponent = dynamic_cast<SmartComponent*>(root);
     if (mSlot == 0 && rootComponent)
     {
-        mSavePopup = rootComponent->GetChildByName(kSavePopupName, true);
-        if (!mSavePopup)
-            VLOG(LogChannel::kGui, CLog::kNotice, "No ", kSavePopupName, ": saving as a new preset is not available");
+        if (!mPresetManager || !mPresetManager->IsSavePopupDisabled())
+        {
+            mSavePopup = rootComponent->GetChildByName(kSavePopupName, true);
+            if (!mSavePopup)
+                throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
+        }
         mMessagePopup = dynamic_cast<MessagePopup*>(rootComponent->GetChildByName(kMessagePopupName, true));
         if (!mMessagePopup)
             throw std::runtime_error(std::string("Mandatory component ") + kMessagePopupName +
