@@ -381,10 +381,13 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     if (!allowed)
         return;
     juce::Component::setVisible(shouldBeVisible);
-    // A view waiting for OpenGL-drawn content to show attaches its context now (it checks the whole branch).
+    // A view waiting for OpenGL-drawn content to show attaches its context now (it checks the whole branch);
+    // one whose last such content hid drops it.
     if (shouldBeVisible && mRenderContext && mRenderContext->WaitsForContent() && mRenderContext->NeedsOpenGL() &&
         HasOpenGLRenderedDescendant())
         mRenderContext->OpenGLContentShown();
+    else if (!shouldBeVisible && mRenderContext && mRenderContext->GetOpenGLContext() && HasOpenGLRenderedDescendant())
+        mRenderContext->OpenGLContentHidden();
     const juce::Component::BailOutChecker alive(this);
     OnShowingChanged(IsShowingInWindow(*this));
     if (alive.shouldBailOut())

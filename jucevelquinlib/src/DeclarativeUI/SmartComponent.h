@@ -156,7 +156,10 @@ public:
     virtual void OnShowingChanged(bool showing);
     virtual void SetAlphaRecursive(float alpha, bool recursive);
     virtual bool IsHovered() const;
+    // It, or a visible descendant, draws in the OpenGL pass.
     virtual bool HasOpenGLRenderedDescendant() const;
+    // A visible owned child's branch draws in the OpenGL pass.
+    bool HasOpenGLRenderedChild() const;
     virtual void SetSizeFromImage(const std::string& key);
 
     // ---- Popups ----

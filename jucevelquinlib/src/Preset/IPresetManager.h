@@ -247,6 +247,12 @@ public:
     }
     virtual bool GetPreferenceText(const std::string& key, std::string& value) { return false; }
     virtual bool GetPreferenceInt(const std::string& key, std::int32_t& value) { return false; }
+    // As GetPreferenceInt, once the editor's settings other instances stored since are taken: a choice made
+    // in one instance (the first-start invitation shown) holds for the others.
+    virtual bool GetStoredPreferenceInt(const std::string& key, std::int32_t& value)
+    {
+        return GetPreferenceInt(key, value);
+    }
     virtual void SetPreferenceData(const std::string& key, const std::string& value, bool saveNow) {}
     virtual void SetPreferenceFloat(const std::string& key, float value, bool saveNow) {}
     virtual bool IsMidiLearnOn() const { return false; }

@@ -523,6 +523,30 @@ PresetDataId PresetBrowserController::GetCurrentPresetId()
     return mPresetManager ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
 }
 
+std::int32_t PresetBrowserController::FindCurrentPresetRow(PresetDataId& id, std::string& path)
+{
+    id = GetCurrentPresetId();
+    path = id.mPlaylistPreset != 0 ? std::string() : FindPresetPath(id, true);
+    if (path.empty())
+        return -1;
+    const std::vector<PresetRow>& rows = mModel.mRows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].mFilePath == path)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void PresetBrowserController::SelectCurrentPresetIfNone()
+{
+    if (!mModel.mCurrentPresetId.mName.empty())
+        return;
+    PresetDataId id;
+    std::string path;
+    const std::int32_t row = FindCurrentPresetRow(id, path);
+    if (row != -1)
+        mModel.SetSelectedPreset(id, path, row);
+}
+
 std::string PresetBrowserController::GetInstrumentName(const PresetDataId& id)
 {
     return GetProductName(id.mInstrument);

@@ -342,6 +342,11 @@ public:
     // --- Small operations.
     void SetSearchText(const std::string& text);
     PresetDataId GetCurrentPresetId();
+    // The row of the preset manager's current preset (id) in the result list, -1 when it is not listed;
+    // path takes its file (empty for a playlist's preset).
+    std::int32_t FindCurrentPresetRow(PresetDataId& id, std::string& path);
+    // A list without a selected preset selects the current preset's row, so that a step goes from there.
+    void SelectCurrentPresetIfNone();
     std::string GetInstrumentName(const PresetDataId& id);
     std::string GetPresetPathByKey(std::int64_t key);
     std::string GetCurrentPresetCaption();
@@ -415,6 +420,8 @@ public:
 
     PresetBrowserModel& GetModel() { return mModel; }
     bool IsUpdateInProgress() const { return mUpdateInProgress.load(); }
+    // A scan (this instance's or another's) has not ended, or its end has not refreshed the list yet.
+    bool IsListPending() const { return mUpdateJob.valid() || mUpdateInProgress.load(); }
     bool IsAsyncUpdateRunning() const { return mAsyncUpdate.load(); }
     // Waits for the background job (tests and shutdown).
     void WaitForUpdateJob();

@@ -393,7 +393,7 @@ protected:
     CountingGLWidget* mScope = nullptr;
 };
 
-TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStaysWhenItCloses)
+TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndGoesWhenItCloses)
 {
     MakeHidden();
     EXPECT_TRUE(mView->GetOpenGLRenderContext().NeedsOpenGL());
@@ -417,12 +417,16 @@ TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStays
         },
         5s));
     EXPECT_EQ(mView->mWidget->mFrames.load(), 0) << "hidden widgets are not rendered";
-    juce::OpenGLContext* context = mView->GetOpenGLContext();
+    // Closed, the panel takes the context with it; opened again, it brings one back.
     mPanel->setVisible(false);
-    Idle();
+    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
+    EXPECT_EQ(mView->GetOpenGLRenderContext().GetOpenGLContext(), nullptr);
+    EXPECT_TRUE(mView->IsOpenGLAttachWaiting());
     mPanel->setVisible(true);
-    Idle();
-    EXPECT_EQ(mView->GetOpenGLContext(), context);
+    ASSERT_TRUE(Attached());
+    // So does the widget itself, hidden inside the open panel.
+    mScope->setVisible(false);
+    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
 }
 
 TEST_F(HiddenOpenGL, AWidgetShownOnTheRootOrAddedVisibleAttachesTooButNotOnceTheViewIsDetached)
