@@ -480,6 +480,9 @@ private:
     std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
+    // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
+    // connection finds what the message thread made).
+    void EnsureMenuIndex();
     // For a search of one or two characters without LIKE's wildcards: the keys, ascending, of the presets
     // whose text of the column holds it, from the held texts. False for any other search, with the search
     // index switched off, or when the texts cannot be read (the search then scans the presets).

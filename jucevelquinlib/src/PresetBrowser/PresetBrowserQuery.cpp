@@ -891,6 +891,12 @@ void PresetBrowserController::EnsureFilterIndex()
     db.execute("PRAGMA main.cache_size = -16384");
 }
 
+void PresetBrowserController::EnsureMenuIndex()
+{
+    if (&Db() == &mModel.GetDatabase())
+        EnsureFilterIndex();
+}
+
 void PresetBrowserController::NoteQueryResult(int code)
 {
     if (code == kSqliteOk)
