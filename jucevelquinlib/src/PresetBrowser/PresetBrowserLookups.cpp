@@ -399,8 +399,12 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByPackAndType(std::
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, type, mode, instrument, values);
-    // One pass: counting the rows first to reserve them cost a second pass over every preset.
+    // Room for every preset, counted without the joins and conditions (a second pass over the listed
+    // presets cost as much as the read): a growing list copies its identities again at each step.
+    std::uint64_t count = 0;
+    Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
     std::vector<PresetDataId> presets;
+    presets.reserve(static_cast<std::size_t>(count));
     Db().execute(kPresetInfoSelectHead + conditions + " ORDER BY LOWER(pi.name) ASC", values,
                  PresetIdListCallback, &presets);
     return presets;
