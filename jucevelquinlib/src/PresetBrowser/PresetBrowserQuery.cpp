@@ -1091,7 +1091,8 @@ void PresetBrowserController::ApplyCounts(const CountResult& result, bool charac
 }
 
 // One request at a time on a thread of its own, on a connection of its own (the message thread's
-// statements never wait for it): a newer request stops the running one at its next step and takes its place.
+// statements never wait for it): a newer request waits for the running one, whose answer is then dropped,
+// and takes the place of any other waiting. A stopped statement would log a failure each keystroke.
 class PresetBrowserController::CountJob
 {
 public:
@@ -1110,6 +1111,7 @@ public:
             const std::lock_guard<std::mutex> lock(mLock);
             mStop = true;
             mPending.reset();
+            // The controller's end does not wait for a whole count.
             if (mDb)
                 mDb->Interrupt();
         }
@@ -1122,8 +1124,6 @@ public:
         {
             const std::lock_guard<std::mutex> lock(mLock);
             mPending = std::make_unique<Work>(Work{std::move(request), std::move(deliver)});
-            if (mDb && mBusy)
-                mDb->Interrupt();
         }
         mWake.notify_all();
     }
@@ -1142,12 +1142,10 @@ private:
             std::unique_ptr<Work> work;
             {
                 std::unique_lock<std::mutex> lock(mLock);
-                mBusy = false;
                 mWake.wait(lock, [this] { return mStop || mPending; });
                 if (mStop)
                     break;
                 work = std::move(mPending);
-                mBusy = true;
             }
             try
             {
@@ -1159,7 +1157,7 @@ private:
                     const std::lock_guard<std::mutex> lock(mLock);
                     superseded = mStop || mPending;
                 }
-                // A stopped count is no answer: the newer request answers instead.
+                // A count that a newer request or the end overtook is no answer.
                 if (!superseded)
                     work->mDeliver(result);
             }
@@ -1191,7 +1189,6 @@ private:
     std::condition_variable mWake;
     std::unique_ptr<Work> mPending;
     std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
-    bool mBusy = false;
     bool mStop = false;
     std::thread mThread; // last: it starts once the rest is made
 };
