@@ -429,11 +429,30 @@ double Sqlite3Rows(sqlite3* db, const char* query, double& cpu)
 void BM_Menus(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const std::string file = VelquinBench::GeneratedCatalogueFile(static_cast<int>(state.range(0)));
+    // The loader's menu needs a preset manager, whose controller scans its folder when it opens and drops
+    // every preset without a file: the catalogue is written after that scan, into the open controller.
+    struct Folder
+    {
+        std::string mPath = VelquinBench::MakeTemporaryFolder("velquin-bench-menus");
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    } folder;
+    const std::string file = folder.mPath + "/" + LP::kDatabaseFileName;
     VelquinTest::TestPresetManager manager;
     manager.SetPresetBrowserController(std::make_unique<LP::PresetBrowserController>(
         file, nullptr, std::vector<std::string>{Velquin::kCurrentProductDisplayName}));
     auto& controller = dynamic_cast<LP::PresetBrowserController&>(manager.GetPresetBrowserController());
+    controller.WaitForUpdateJob();
+    VelquinBench::FillCatalogue(controller, folder.mPath, static_cast<int>(state.range(0)));
+    if (controller.GetPresetsOfInstrument(2, LP::PresetBrowserController::kAnyInstrument).size() !=
+        static_cast<std::size_t>(state.range(0)))
+    {
+        state.SkipWithError("the generated catalogue lost presets");
+        return;
+    }
     const std::int32_t product = Velquin::GetCurrentProductIndex();
     LP::PresetPopupMenu loaderMenu(&manager, LP::PresetPopupMenu::kAll, true);
     loaderMenu.mShowFilterMenu = false;

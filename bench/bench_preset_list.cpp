@@ -16,7 +16,8 @@
 //  - BM_Keystrokes: "w", "wa", "war", "warm" typed in turn, with no pane, a type, or a type and two styles
 //    selected: each keystroke's first screen and its count and greying, printed as median [lowest..highest]
 //    beside sqlite3's name search with the same filter on the same file (first 50 by name; COUNT) and the
-//    ratio; goals: first screen <= 16 ms, count and greying <= 100 ms;
+//    ratio; goals: first screen <= 16 ms, count and greying <= 100 ms; beside them the same counts finished
+//    off the message thread (StartResultCounts): the message thread's share and the time until applied;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
 //    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
@@ -28,6 +29,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/SearchIndex.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -312,6 +314,9 @@ void BM_Keystrokes(benchmark::State& state)
     controller->GetResultPage(0, kScreenRows);
     std::vector<double> first[4], counts[4], firstFloor[4], countFloor[4];
     std::vector<double> firstCpu[4], countCpu[4], firstFloorCpu[4], countFloorCpu[4];
+    // The counts finished off the message thread: what the message thread pays to start them, and the time
+    // until they are applied there.
+    std::vector<double> started[4], finished[4];
     std::int64_t found[4] = {};
     for (auto _ : state)
         for (int i = 0; i < 4; ++i)
@@ -328,6 +333,15 @@ void BM_Keystrokes(benchmark::State& state)
             counts[i].push_back(Bench::NowMs() - start);
             countCpu[i].push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
             found[i] = controller->GetResultCount();
+            controller->filterPresetPages(kTexts[i], false, 6, false, 2, false);
+            bool applied = false;
+            start = Bench::NowMs();
+            controller->StartResultCounts([&applied] { applied = true; });
+            started[i].push_back(Bench::NowMs() - start);
+            VelquinTest::DispatchUntil([&applied] { return applied; }, std::chrono::seconds(30));
+            finished[i].push_back(Bench::NowMs() - start);
+            if (controller->GetResultCount() != found[i])
+                state.SkipWithError("the counts off the message thread differ");
             double cpu = 0.0;
             firstFloor[i].push_back(Sqlite3Floor::Run(floor.mFirst, kTexts[i], cpu));
             firstFloorCpu[i].push_back(cpu);
@@ -342,8 +356,8 @@ void BM_Keystrokes(benchmark::State& state)
         state.counters["first" + tag + "_ms"] = VelquinBench::Median(first[i]);
         state.counters["count" + tag + "_ms"] = VelquinBench::Median(counts[i]);
         std::printf("keystrokes %6lld %-11s %-4s first %7s ms [%s] floor %6s ms ratio %s | count %7s ms [%s] floor "
-                    "%6s ms ratio %s | processor time: first %s ms floor %s ms, count %s ms floor %s ms | %lld found, "
-                    "load %s\n",
+                    "%6s ms ratio %s | processor time: first %s ms floor %s ms, count %s ms floor %s ms | off the "
+                    "message thread: started in %s ms [%s], applied after %s ms [%s] | %lld found, load %s\n",
                     static_cast<long long>(state.range(0)), FilterName(filter), kTexts[i],
                     VelquinBench::Fixed(VelquinBench::Median(first[i]), 2).c_str(), VelquinBench::Range(first[i]).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(firstFloor[i]), 2).c_str(),
@@ -354,7 +368,10 @@ void BM_Keystrokes(benchmark::State& state)
                     VelquinBench::Fixed(VelquinBench::Median(firstCpu[i]), 2).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(firstFloorCpu[i]), 2).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(countCpu[i]), 2).c_str(),
-                    VelquinBench::Fixed(VelquinBench::Median(countFloorCpu[i]), 2).c_str(), static_cast<long long>(found[i]),
+                    VelquinBench::Fixed(VelquinBench::Median(countFloorCpu[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(started[i]), 2).c_str(), VelquinBench::Range(started[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(finished[i]), 2).c_str(),
+                    VelquinBench::Range(finished[i]).c_str(), static_cast<long long>(found[i]),
                     VelquinBench::Fixed(load[0], 2).c_str());
     }
 }

@@ -120,6 +120,9 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
 
 PresetBrowserController::~PresetBrowserController()
 {
+    // Counts on their way find the controller gone; the job stops at its running statement's next step.
+    *mAlive = false;
+    mCountJob.reset();
     stopTimer(0);
     stopTimer(1);
     stopTimer(2);

@@ -246,6 +246,13 @@ public:
     // per query (and one for the characteristics: per characteristic, or over the listed presets' links);
     // filterPresetList runs it after reading the rows, a paged view after showing its first page.
     void UpdateResultCounts();
+    // The same counts finished on a job of its own, on a connection of its own, so that the next keystroke
+    // does not wait for them: done is called on the message thread once they are applied, unless a later
+    // list query or count was started first, or the controller went; then they are dropped. A search that
+    // the held texts cannot answer is counted here and now, as UpdateResultCounts does.
+    void StartResultCounts(std::function<void()> done);
+    // Counts were started and are not yet applied, nor dropped.
+    bool AreResultCountsPending() const { return mCountsPending; }
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
@@ -473,6 +480,9 @@ private:
     std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
+    // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
+    // connection finds what the message thread made).
+    void EnsureMenuIndex();
     // For a search of one or two characters without LIKE's wildcards: the keys, ascending, of the presets
     // whose text of the column holds it, from the held texts. False for any other search, with the search
     // index switched off, or when the texts cannot be read (the search then scans the presets).
@@ -495,6 +505,36 @@ private:
     // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
     // why the browser is empty), and the next success clears what a failure here set.
     void NoteQueryResult(int code);
+    // What one count of the last list query reads: the query's conditions and what the panes and the
+    // search admit, taken on the message thread; the count itself reads nothing of the controller.
+    struct CountRequest
+    {
+        FilterConditions mConditions;
+        std::string mSearchText;
+        // The presets the search and the styles admit, as a statement filling temp.Result_Found; empty for all.
+        std::string mInsert;
+        SqlValues mInsertValues;
+        std::int64_t mAdmitted = -1; // how many they are, when known
+        bool mOwnConnection = true;  // the count needs nothing of the message thread's connection
+        bool mLinksIndexed = false;
+        bool mCharacteristics = false; // the characteristics pane is in use
+    };
+    struct CountResult
+    {
+        int mCode = kSqliteOk;
+        std::int64_t mCount = 0;
+        std::set<std::string> mTypes;
+        std::set<std::string> mPacks;
+        std::set<std::string> mVariations;
+        std::vector<std::string> mCharacteristics;
+        bool mCountHere = false; // the job could not count: the message thread counts
+    };
+    CountRequest PrepareCounts();
+    // derive runs the temporary tables' writes (on the model's connection, as derived changes).
+    static CountResult RunCounts(Database& db, const CountRequest& request,
+                                const std::function<int(const std::function<int()>&)>& derive);
+    void ApplyCounts(const CountResult& result, bool characteristics);
+    class CountJob;
     void ShuffleRows();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -597,6 +637,13 @@ private:
     std::string mLinkCountsMark;
     bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     SearchTexts mSearchTexts;
+    // The counts' job, made on the first StartResultCounts; each list query and count takes the next
+    // generation, and a job's counts of an earlier one are dropped.
+    std::shared_ptr<CountJob> mCountJob; // shared: its type is complete only where it is made
+    std::uint64_t mCountGeneration = 0;
+    bool mCountsPending = false;
+    // False once the controller goes: counts still on their way to the message thread find it so.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::map<std::string, std::vector<std::int64_t>> mKeySets; // ReadKeySet's, by statement and catalogue mark
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody

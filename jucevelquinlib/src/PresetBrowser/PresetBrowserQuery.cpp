@@ -10,10 +10,13 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -424,6 +427,9 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
         CLog::Log(LogChannel::kDatabase, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
     mListQuery.mConditions = std::move(conditions);
     mListQuery.mCount = -1;
+    // Counts still on their way are of an earlier query.
+    ++mCountGeneration;
+    mCountsPending = false;
 }
 
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesFirst,
@@ -885,6 +891,12 @@ void PresetBrowserController::EnsureFilterIndex()
     db.execute("PRAGMA main.cache_size = -16384");
 }
 
+void PresetBrowserController::EnsureMenuIndex()
+{
+    if (&Db() == &mModel.GetDatabase())
+        EnsureFilterIndex();
+}
+
 void PresetBrowserController::NoteQueryResult(int code)
 {
     if (code == kSqliteOk)
@@ -908,61 +920,86 @@ void PresetBrowserController::NoteQueryResult(int code)
 void PresetBrowserController::UpdateResultCounts()
 {
     CTiming timing("Time to UpdateResultCounts", CLog::kNotice, true);
-    const FilterConditions& conditions = mListQuery.mConditions;
-    const SqlText instruments = Condition(conditions.mInstruments);
-    Database& db = mModel.GetDatabase();
+    // Counts started earlier are of this query or an earlier one: these take their place.
+    ++mCountGeneration;
+    mCountsPending = false;
+    const CountRequest request = PrepareCounts();
+    CatalogueChanges& changes = mModel.GetChanges();
+    ApplyCounts(RunCounts(mModel.GetDatabase(), request,
+                          [&](const std::function<int()>& write) { return changes.Derive(write); }),
+                request.mCharacteristics);
+}
+
+PresetBrowserController::CountRequest PresetBrowserController::PrepareCounts()
+{
+    CountRequest request;
+    request.mConditions = mListQuery.mConditions;
+    request.mSearchText = mSearchText;
+    request.mLinksIndexed = mLinksIndexed;
+    request.mCharacteristics = mCharacteristicsController.mInUse;
     // Every count and matching set needs the search and the characteristics selection: the presets that
     // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
     const SqlText styles = mCharacteristicsController.mInUse ? BuildCharacteristicsSet() : SqlText{};
+    if (mSearchText.empty() && styles.mText.empty())
+        return request;
+    // The held texts' keys are the search's presets themselves, whatever the text's length, and the
+    // styles' presets stay while the text changes: both are kept as keys and meet here.
+    std::vector<std::int64_t> keys;
+    const bool held = mSearchText.empty() || FindHeldKeys(mSearchText, SearchTexts::kAny, keys, true);
+    std::vector<std::int64_t> styled;
+    const bool styledRead = styles.mText.empty() || ReadKeySet(styles, styled);
+    if (held && styledRead)
+    {
+        if (mSearchText.empty())
+            keys = std::move(styled);
+        else if (!styles.mText.empty())
+        {
+            std::vector<std::int64_t> both;
+            std::set_intersection(keys.begin(), keys.end(), styled.begin(), styled.end(), std::back_inserter(both));
+            keys = std::move(both);
+        }
+        request.mAdmitted = static_cast<std::int64_t>(keys.size());
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) SELECT value FROM json_each(?)";
+        request.mInsertValues = {JsonKeys(keys)};
+    }
+    else if (mSearchText.empty())
+    {
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
+        request.mInsertValues = styles.mValues;
+    }
+    else
+    {
+        // The search condition may read the search index, which only the model's connection attaches.
+        request.mOwnConnection = false;
+        const FilterConditions& conditions = mListQuery.mConditions;
+        const SqlText carried =
+            styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
+        const SqlText kept = Where({}, {&conditions.mSearch, &carried});
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
+                          BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
+        request.mInsertValues = Concat(SearchValues(mSearchText), kept.mValues);
+    }
+    return request;
+}
+
+PresetBrowserController::CountResult
+PresetBrowserController::RunCounts(Database& db, const CountRequest& request,
+                                   const std::function<int(const std::function<int()>&)>& derive)
+{
+    CountResult result;
+    const FilterConditions& conditions = request.mConditions;
+    const SqlText instruments = Condition(conditions.mInstruments);
     SqlText found;
     int code = kSqliteOk;
-    // How many presets the search and the styles admit, when known; -1 when not.
-    std::int64_t admitted = -1;
-    if (!mSearchText.empty() || !styles.mText.empty())
+    const std::int64_t admitted = request.mAdmitted;
+    if (!request.mInsert.empty())
     {
-        // The held texts' keys are the search's presets themselves, whatever the text's length, and the
-        // styles' presets stay while the text changes: both are kept as keys and meet here.
-        std::vector<std::int64_t> keys;
-        const bool held = mSearchText.empty() || FindHeldKeys(mSearchText, SearchTexts::kAny, keys, true);
-        std::vector<std::int64_t> styled;
-        const bool styledRead = styles.mText.empty() || ReadKeySet(styles, styled);
-        std::string insert;
-        SqlValues insertValues;
-        if (held && styledRead)
-        {
-            if (mSearchText.empty())
-                keys = std::move(styled);
-            else if (!styles.mText.empty())
-            {
-                std::vector<std::int64_t> both;
-                std::set_intersection(keys.begin(), keys.end(), styled.begin(), styled.end(),
-                                      std::back_inserter(both));
-                keys = std::move(both);
-            }
-            admitted = static_cast<std::int64_t>(keys.size());
-            insert = "INSERT INTO temp.Result_Found (key_id) SELECT value FROM json_each(?)";
-            insertValues = {JsonKeys(keys)};
-        }
-        else if (mSearchText.empty())
-        {
-            insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
-            insertValues = styles.mValues;
-        }
-        else
-        {
-            const SqlText carried =
-                styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
-            const SqlText kept = Where({}, {&conditions.mSearch, &carried});
-            insert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
-                     BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
-            insertValues = Concat(SearchValues(mSearchText), kept.mValues);
-        }
-        code = mModel.GetChanges().Derive([&] {
+        code = derive([&] {
             int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
             if (step == kSqliteOk)
                 step = db.execute("DELETE FROM temp.Result_Found");
             if (step == kSqliteOk)
-                step = db.execute(insert, insertValues);
+                step = db.execute(request.mInsert, request.mInsertValues);
             return step;
         });
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
@@ -996,54 +1033,196 @@ void PresetBrowserController::UpdateResultCounts()
             "g.gp LEFT OUTER JOIN Variations v ON v.key_id = g.gv LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = g.gd "
             "LEFT OUTER JOIN Instruments i ON i.key_id = g.gi",
             groupedValues, PaneGroupCallback, &groups);
-    mListQuery.mCount = code == kSqliteOk ? groups.mCount : 0;
-    if (mTypesController.mInUse)
-        mTypesController.SetMatching(groups.mTypes);
-    if (mPacksController.mInUse)
-        mPacksController.SetMatching(groups.mPacks);
-    if (mVariationsController.mInUse)
-        mVariationsController.SetMatching(groups.mVariations);
-    if (!mCharacteristicsController.mInUse)
-        return NoteQueryResult(code);
-    std::vector<std::string> characteristics;
-    if (code == kSqliteOk && groups.mCount > 0)
+    result.mCount = code == kSqliteOk ? groups.mCount : 0;
+    result.mTypes = std::move(groups.mTypes);
+    result.mPacks = std::move(groups.mPacks);
+    result.mVariations = std::move(groups.mVariations);
+    result.mCode = code;
+    if (!request.mCharacteristics || code != kSqliteOk || groups.mCount == 0)
+        return result;
+    SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
+    for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
     {
-        SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
-        for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
-        {
-            listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
-                            "pi.sound_designer = ? AND pi.instrument_key = ?)";
-            listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
-                                  groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
-        }
-        // Each style stops at its first listed preset among its own links; only a small share of the
-        // catalogue that a pack, type or variation selection finds in the filter index reads the listed
-        // presets' links instead (the search and the styles alone would have every preset looked up).
-        const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
-                                  !conditions.mVariations.mText.empty();
-        if (fewAdmitted)
-            // The few admitted presets' links.
-            code = db.execute("SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key "
-                              "FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id INNER JOIN "
-                              "Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
-                              listed.mValues, SingleColumnListCallback, &characteristics);
-        else if (mLinksIndexed && (!columnFilter || ((!catalogueKeys.empty() ||
-                                                      db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) ==
-                                                          kSqliteOk) &&
-                                                     groups.mCount * kLinkWalkShare >=
-                                                         std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
-            code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
-                              "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
-                                  (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
-                              listed.mValues, SingleColumnListCallback, &characteristics);
-        else
-            code = db.execute(
-                "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
-                "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
-                listed.mValues, SingleColumnListCallback, &characteristics);
+        listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
+                        "pi.sound_designer = ? AND pi.instrument_key = ?)";
+        listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
+                              groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
     }
-    NoteQueryResult(code);
-    mCharacteristicsController.SetMatching(characteristics);
+    // Each style stops at its first listed preset among its own links; only a small share of the
+    // catalogue that a pack, type or variation selection finds in the filter index reads the listed
+    // presets' links instead (the search and the styles alone would have every preset looked up).
+    const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
+                              !conditions.mVariations.mText.empty();
+    if (fewAdmitted)
+        // The few admitted presets' links.
+        code = db.execute("SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key "
+                          "FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id INNER JOIN "
+                          "Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+                          listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    else if (request.mLinksIndexed &&
+             (!columnFilter ||
+              ((!catalogueKeys.empty() || db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk) &&
+               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
+        code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
+                          "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
+                              (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
+                          listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    else
+        code = db.execute(
+            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+            listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    result.mCode = code;
+    return result;
+}
+
+void PresetBrowserController::ApplyCounts(const CountResult& result, bool characteristics)
+{
+    mListQuery.mCount = result.mCount;
+    if (mTypesController.mInUse)
+        mTypesController.SetMatching(result.mTypes);
+    if (mPacksController.mInUse)
+        mPacksController.SetMatching(result.mPacks);
+    if (mVariationsController.mInUse)
+        mVariationsController.SetMatching(result.mVariations);
+    NoteQueryResult(result.mCode);
+    if (characteristics)
+        mCharacteristicsController.SetMatching(result.mCharacteristics);
+}
+
+// One request at a time on a thread of its own, on a connection of its own (the message thread's
+// statements never wait for it): a newer request waits for the running one, whose answer is then dropped,
+// and takes the place of any other waiting. A stopped statement would log a failure each keystroke.
+class PresetBrowserController::CountJob
+{
+public:
+    using Deliver = std::function<void(const CountResult&)>;
+
+    CountJob(const std::string& path, const std::string& library)
+        : mPath(path)
+        , mLibrary(library)
+        , mThread([this] { Run(); })
+    {
+    }
+
+    ~CountJob()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mStop = true;
+            mPending.reset();
+            // The controller's end does not wait for a whole count.
+            if (mDb)
+                mDb->Interrupt();
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+    void Post(CountRequest request, Deliver deliver)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mPending = std::make_unique<Work>(Work{std::move(request), std::move(deliver)});
+        }
+        mWake.notify_all();
+    }
+
+private:
+    struct Work
+    {
+        CountRequest mRequest;
+        Deliver mDeliver;
+    };
+
+    void Run()
+    {
+        for (;;)
+        {
+            std::unique_ptr<Work> work;
+            {
+                std::unique_lock<std::mutex> lock(mLock);
+                mWake.wait(lock, [this] { return mStop || mPending; });
+                if (mStop)
+                    break;
+                work = std::move(mPending);
+            }
+            try
+            {
+                if (!mDb)
+                    Open();
+                CountResult result = RunCounts(*mDb, work->mRequest, [](const std::function<int()>& write) { return write(); });
+                bool superseded = false;
+                {
+                    const std::lock_guard<std::mutex> lock(mLock);
+                    superseded = mStop || mPending;
+                }
+                // A count that a newer request or the end overtook is no answer.
+                if (!superseded)
+                    work->mDeliver(result);
+            }
+            catch (const std::exception& e)
+            {
+                // The message thread counts on its own connection instead.
+                CLog::Log(LogChannel::kDatabase, CLog::kError, "The preset counts' connection failed: ", e.what());
+                CountResult failed;
+                failed.mCountHere = true;
+                work->mDeliver(failed);
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb.reset();
+    }
+
+    void Open()
+    {
+        auto db = std::make_unique<Database>(mPath, mLibrary, IntegrityCheck::None);
+        // As the model's connection: the counts read the filter and link indexes whole.
+        db->execute("PRAGMA main.cache_size = -16384");
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb = std::move(db);
+    }
+
+    const std::string mPath;
+    const std::string mLibrary;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::unique_ptr<Work> mPending;
+    std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
+    bool mStop = false;
+    std::thread mThread; // last: it starts once the rest is made
+};
+
+void PresetBrowserController::StartResultCounts(std::function<void()> done)
+{
+    const std::uint64_t generation = ++mCountGeneration;
+    CountRequest request = PrepareCounts();
+    if (!request.mOwnConnection)
+    {
+        UpdateResultCounts();
+        if (done)
+            done();
+        return;
+    }
+    if (!mCountJob)
+        mCountJob = std::make_shared<CountJob>(mDatabasePath, mLibraryName);
+    mCountsPending = true;
+    const bool characteristics = request.mCharacteristics;
+    mCountJob->Post(std::move(request), [this, alive = mAlive, generation, characteristics,
+                                         done = std::move(done)](const CountResult& result) {
+        juce::MessageManager::callAsync([this, alive, generation, characteristics, done, result] {
+            // The controller went, or a later query or count took the place of this one.
+            if (!*alive || generation != mCountGeneration)
+                return;
+            mCountsPending = false;
+            if (result.mCountHere)
+                UpdateResultCounts();
+            else
+                ApplyCounts(result, characteristics);
+            if (done)
+                done();
+        });
+    });
 }
 
 void PresetBrowserController::ShuffleRows()

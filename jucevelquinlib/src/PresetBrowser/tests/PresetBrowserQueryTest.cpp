@@ -1,6 +1,7 @@
 // The list query over a catalogue written by the test: search and ranking, sort orders, favourites,
 // random order, the filter panes' selections, values and matching sets.
 #include "PresetBrowserTestSupport.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <fstream>
 #include <functional>
@@ -441,6 +442,76 @@ TEST_F(PresetBrowserQueryTest, PagesCountsAndMatchingSetsAgreeWithTheList)
     }
     EXPECT_TRUE(mController->GetResultPage(-1, 5).empty());
     EXPECT_TRUE(mController->GetResultPage(0, 0).empty());
+}
+
+// Counts finished off the message thread are those counted on it; a later keystroke's counts are never
+// overwritten by an earlier one's, whose answer is dropped unheard.
+TEST_F(PresetBrowserQueryTest, CountsOffTheMessageThreadGiveTheLatestQuerysCounts)
+{
+    struct Case
+    {
+        std::string mEarlier;
+        std::string mSearch;
+        Names mTypes;
+        Names mStyles;
+    };
+    const Case cases[] = {
+        {"zeta", "", {}, {}},          {"", "lead", {}, {}},         {"lead", "a", {"Pad"}, {}},
+        {"a", "", {}, {"Dark", "Acid"}}, {"it", "warm", {}, {"Dark"}}, {"", "nothing", {}, {}},
+    };
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("'" + c.mEarlier + "' then '" + c.mSearch + "'");
+        types.SetSelectedItems(c.mTypes, false);
+        styles.SetSelectedItems(c.mStyles, false);
+        mController->filterPresetPages(c.mSearch, false, 6, false, 2, false);
+        mController->UpdateResultCounts();
+        const std::int64_t count = mController->GetResultCount();
+        const Names typesExpected = Matching(types);
+        const Names packsExpected = Matching(packs);
+        const Names stylesExpected = Matching(styles);
+
+        int earlierDone = 0;
+        int laterDone = 0;
+        mController->filterPresetPages(c.mEarlier, false, 6, false, 2, false);
+        mController->StartResultCounts([&] { ++earlierDone; });
+        EXPECT_TRUE(mController->AreResultCountsPending());
+        // The earlier count may well be done by now: its answer waits on the message queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mController->filterPresetPages(c.mSearch, false, 6, false, 2, false);
+        EXPECT_FALSE(mController->AreResultCountsPending());
+        EXPECT_EQ(mController->GetResultCount(), -1);
+        mController->StartResultCounts([&] { ++laterDone; });
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return laterDone > 0; }, std::chrono::seconds(10)));
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(30));
+        EXPECT_EQ(earlierDone, 0);
+        EXPECT_EQ(laterDone, 1);
+        EXPECT_FALSE(mController->AreResultCountsPending());
+        EXPECT_EQ(mController->GetResultCount(), count);
+        EXPECT_EQ(Matching(types), typesExpected);
+        EXPECT_EQ(Matching(packs), packsExpected);
+        EXPECT_EQ(Matching(styles), stylesExpected);
+    }
+    types.SetSelectedItems({}, false);
+    styles.SetSelectedItems({}, false);
+
+    // A controller that goes before its counts' answer is handled hears nothing of them, whether the job
+    // was still counting or had answered already.
+    for (const int wait : {0, 50})
+    {
+        int done = 0;
+        auto other = MakeController();
+        other->SetUpFilterPanes(false);
+        other->filterPresetPages("a", false, 6, false, 2, false);
+        other->StartResultCounts([&] { ++done; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        other.reset();
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(done, 0) << "after " << wait << " ms";
+    }
 }
 
 // Past the first ranks a page walks the presets its filter admits: the matches all lie late in a catalogue
