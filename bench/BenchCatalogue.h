@@ -34,19 +34,14 @@ inline std::string MakeTemporaryFolder(const std::string& prefix)
     return folder;
 }
 
-// The folder holding the catalogue of count presets (its file is kDatabaseFileName there).
-inline const std::string& GeneratedCatalogueFolder(int count)
+// Writes count generated presets into the controller's catalogue, their paths under folder.
+inline void FillCatalogue(Velquin::JuceVelquinLib::PresetBrowserController& controller, const std::string& folder,
+                          int count)
 {
     using namespace Velquin;
     using namespace Velquin::JuceVelquinLib;
-    static GeneratedFolders folders;
-    std::string& folder = folders.mByCount[count];
-    if (!folder.empty())
-        return folder;
-    folder = MakeTemporaryFolder("velquin-bench-catalogue");
     static const char* const kWords[] = {"Warm", "Cold", "Deep", "Soft", "Hard", "Wide"};
     static const char* const kTypes[] = {"Bass", "Lead", "Pad", "Keys", "FX", "Drum"};
-    PresetBrowserController controller(folder + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
     controller.AddAllVariations();
     DatabaseTransaction transaction(controller.GetModel().GetDatabase());
     for (int n = 0; n < count; ++n)
@@ -61,6 +56,20 @@ inline const std::string& GeneratedCatalogueFolder(int count)
         controller.AddOrUpdatePreset(id, folder + "/" + id.mPack + "/" + id.mName, 1, false);
     }
     transaction.Commit();
+}
+
+// The folder holding the catalogue of count presets (its file is kDatabaseFileName there).
+inline const std::string& GeneratedCatalogueFolder(int count)
+{
+    using namespace Velquin;
+    using namespace Velquin::JuceVelquinLib;
+    static GeneratedFolders folders;
+    std::string& folder = folders.mByCount[count];
+    if (!folder.empty())
+        return folder;
+    folder = MakeTemporaryFolder("velquin-bench-catalogue");
+    PresetBrowserController controller(folder + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
+    FillCatalogue(controller, folder, count);
     return folder;
 }
 

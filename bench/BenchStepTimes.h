@@ -8,11 +8,21 @@
 #include <cstddef>
 #include <vector>
 
+#include <time.h>
+
 namespace Velquin::Bench {
 
 inline double NowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
+}
+
+// The calling thread's processor time in milliseconds: on a loaded machine, what a step itself cost.
+inline double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 struct StepTimes

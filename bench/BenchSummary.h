@@ -42,6 +42,15 @@ inline std::string Spread(const std::vector<double>& values)
     return Fixed(100.0 * (*low / median - 1.0), 1, true) + "%.." + Fixed(100.0 * (*high / median - 1.0), 1, true) + "%";
 }
 
+// "lowest..highest" of the repetitions, in their unit.
+inline std::string Range(const std::vector<double>& values)
+{
+    if (values.empty())
+        return "-";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return Fixed(*low, 2) + ".." + Fixed(*high, 2);
+}
+
 // The ratio of each repetition's pair, summed up as "median [lowest..highest]".
 inline std::string Ratio(const std::vector<double>& mine, const std::vector<double>& theirs)
 {

@@ -2,10 +2,17 @@
 //   PaneClick: a click on a type in its pane until the three panes (banks, types, styles) and the result
 //   list are painted again: the controller's filter query, the panes' refresh and the list's new rows.
 //   Floor: the same presets selected by one prepared statement (sqlite3) filling a juce::ListBox, painted.
-//   PackMenu: the bank menu built with a query per bank and per type of each bank,
+//   PackMenu: the bank menu (banks, their types, their presets) from one query of every preset, grouped,
 //   against one grouped query filling the same juce::PopupMenu; PackMenuOfTheLoader: the loader's own pack
 //   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
+//   Menus: every menu the browser, its toolbars and the loaders build (banks, user banks, types, the
+//   product's packs and types, the bank menu, the loader's pack and type menus) over the generated
+//   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
+//   the rows it shows from the same file, and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
+#include "bench/BenchCatalogue.h"
+#include "bench/BenchStepTimes.h"
+#include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
@@ -20,12 +27,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
 
 namespace {
 
@@ -264,32 +276,50 @@ void BM_PaneClickFloor(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The bank menu: banks, their types, the presets of each, as the browser's queries give them.
+// The bank menu: banks, their types, the presets of each, from the banks' names and one query of every
+// preset (in name order), grouped here.
+juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& items)
+{
+    const std::int32_t any = LP::PresetBrowserController::kAnyInstrument;
+    const std::vector<LP::PresetDataId> presets = controller.GetPresetsByPackAndType(2, "", 2, "", any);
+    // Bank -> type -> presets, types by name (SQLite's LOWER, ASCII only).
+    std::map<std::string, std::map<std::string, std::vector<const LP::PresetDataId*>>> banks;
+    for (const LP::PresetDataId& preset : presets)
+    {
+        std::string lowered = preset.mType;
+        for (char& c : lowered)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        banks[preset.mPack][lowered + '\0' + preset.mType].push_back(&preset);
+    }
+    juce::PopupMenu menu;
+    int id = 1;
+    for (const std::string& pack : controller.GetPackNames(2))
+    {
+        const auto bank = banks.find(pack);
+        if (bank == banks.end())
+            continue;
+        juce::PopupMenu packMenu;
+        for (const auto& [key, typePresets] : bank->second)
+        {
+            juce::PopupMenu typeMenu;
+            for (const LP::PresetDataId* preset : typePresets)
+                typeMenu.addItem(id++, juce::String::fromUTF8(preset->mName.c_str()));
+            packMenu.addSubMenu(juce::String::fromUTF8(key.c_str() + key.find('\0') + 1), typeMenu);
+        }
+        menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), packMenu);
+        banks.erase(bank);
+    }
+    items = id - 1;
+    return menu;
+}
+
 void BM_PackMenu(benchmark::State& state)
 {
     LP::PresetBrowserController controller(TheCatalogue().File(), nullptr, {Velquin::kCurrentProductDisplayName});
     controller.WaitForUpdateJob();
-    const std::int32_t any = LP::PresetBrowserController::kAnyInstrument;
     int items = 0;
     for (auto _ : state)
-    {
-        juce::PopupMenu menu;
-        int id = 1;
-        for (const std::string& pack : controller.GetPackNames(2))
-        {
-            juce::PopupMenu packMenu;
-            for (const std::string& type : controller.GetTypesOfPack(2, pack, 2, any))
-            {
-                juce::PopupMenu typeMenu;
-                for (const LP::PresetDataId& preset : controller.GetPresetsByPackAndType(2, pack, 2, type, any))
-                    typeMenu.addItem(id++, juce::String::fromUTF8(preset.mName.c_str()));
-                packMenu.addSubMenu(juce::String::fromUTF8(type.c_str()), typeMenu);
-            }
-            menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), packMenu);
-        }
-        items = id - 1;
-        benchmark::DoNotOptimize(menu.getNumItems());
-    }
+        benchmark::DoNotOptimize(BuildBankMenu(controller, items).getNumItems());
     state.counters["items"] = items;
 }
 
@@ -369,6 +399,137 @@ void BM_PackMenuFloor(benchmark::State& state)
     sqlite3_close(db);
 }
 
+juce::PopupMenu NameMenu(const std::vector<std::string>& names)
+{
+    juce::PopupMenu menu;
+    int id = 1;
+    for (const std::string& name : names)
+        menu.addItem(id++, juce::String::fromUTF8(name.c_str()));
+    return menu;
+}
+
+// The time of a statement's rows read with sqlite3 (prepared each time, as a menu would); cpu: the
+// thread's processor time.
+double Sqlite3Rows(sqlite3* db, const char* query, double& cpu)
+{
+    const double start = Velquin::Bench::NowMs();
+    const double startCpu = Velquin::Bench::ThreadCpuMs();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+    sqlite3_finalize(select);
+    cpu = Velquin::Bench::ThreadCpuMs() - startCpu;
+    return Velquin::Bench::NowMs() - start;
+}
+
+// Every menu the browser, its toolbars and the loaders build, over the generated catalogue of N presets
+// (20 banks, 6 types), each against sqlite3 reading the rows it shows from the same file. Goal: <= 16 ms at
+// 10,000 presets, <= 100 ms at 100,000. Prints each menu's median [lowest..highest], its floor and the ratio.
+void BM_Menus(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    // The loader's menu needs a preset manager, whose controller scans its folder when it opens and drops
+    // every preset without a file: the catalogue is written after that scan, into the open controller.
+    struct Folder
+    {
+        std::string mPath = VelquinBench::MakeTemporaryFolder("velquin-bench-menus");
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    } folder;
+    const std::string file = folder.mPath + "/" + LP::kDatabaseFileName;
+    VelquinTest::TestPresetManager manager;
+    manager.SetPresetBrowserController(std::make_unique<LP::PresetBrowserController>(
+        file, nullptr, std::vector<std::string>{Velquin::kCurrentProductDisplayName}));
+    auto& controller = dynamic_cast<LP::PresetBrowserController&>(manager.GetPresetBrowserController());
+    controller.WaitForUpdateJob();
+    VelquinBench::FillCatalogue(controller, folder.mPath, static_cast<int>(state.range(0)));
+    if (controller.GetPresetsOfInstrument(2, LP::PresetBrowserController::kAnyInstrument).size() !=
+        static_cast<std::size_t>(state.range(0)))
+    {
+        state.SkipWithError("the generated catalogue lost presets");
+        return;
+    }
+    const std::int32_t product = Velquin::GetCurrentProductIndex();
+    LP::PresetPopupMenu loaderMenu(&manager, LP::PresetPopupMenu::kAll, true);
+    loaderMenu.mShowFilterMenu = false;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    const char* const kEveryPreset = "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = "
+                                     "pi.pack JOIN Types t ON t.key_id = pi.type ORDER BY p.key_id, LOWER(t.name), "
+                                     "LOWER(pi.name)";
+    struct Menu
+    {
+        const char* name;
+        std::function<int()> build;
+        const char* floor;
+        std::vector<double> ms;
+        std::vector<double> floorMs;
+        std::vector<double> cpu;
+        std::vector<double> floorCpu;
+        int items = 0;
+    };
+    int bankItems = 0;
+    std::vector<Menu> menus;
+    menus.push_back({"banks", [&] { return NameMenu(controller.GetPackNames(2)).getNumItems(); },
+                     "SELECT name FROM Packs ORDER BY key_id"});
+    menus.push_back({"user banks", [&] { return NameMenu(controller.GetPackNames(1)).getNumItems(); },
+                     "SELECT name FROM Packs WHERE factory = 0 ORDER BY key_id"});
+    menus.push_back({"types", [&] { return NameMenu(controller.GetTypeNames(0)).getNumItems(); },
+                     "SELECT name FROM Types ORDER BY LOWER(name)"});
+    menus.push_back({"packs of the product",
+                     [&] { return NameMenu(controller.GetPackNamesOfInstrument(2, 2, product)).getNumItems(); },
+                     "SELECT name FROM Packs ORDER BY LOWER(name)"});
+    menus.push_back({"types of the product",
+                     [&] { return NameMenu(controller.GetTypesOfPack(2, std::string(), 2, product)).getNumItems(); },
+                     "SELECT name FROM Types ORDER BY LOWER(name)"});
+    menus.push_back({"bank menu", [&] { return BuildBankMenu(controller, bankItems).getNumItems(); }, kEveryPreset});
+    menus.push_back({"loader pack menu",
+                     [&] {
+                         loaderMenu.BuildMenu(LP::PresetPopupMenu::kPackMenu);
+                         return static_cast<int>(loaderMenu.GetEntries().size());
+                     },
+                     kEveryPreset});
+    menus.push_back({"loader type menu",
+                     [&] {
+                         loaderMenu.BuildMenu(LP::PresetPopupMenu::kTypeMenu);
+                         return static_cast<int>(loaderMenu.GetEntries().size());
+                     },
+                     kEveryPreset});
+    for (auto _ : state)
+        for (Menu& menu : menus)
+        {
+            const double start = Velquin::Bench::NowMs();
+            const double startCpu = Velquin::Bench::ThreadCpuMs();
+            menu.items = menu.build();
+            menu.ms.push_back(Velquin::Bench::NowMs() - start);
+            menu.cpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+            double cpu = 0.0;
+            menu.floorMs.push_back(Sqlite3Rows(db, menu.floor, cpu));
+            menu.floorCpu.push_back(cpu);
+        }
+    sqlite3_close(db);
+    double load[3] = {};
+    getloadavg(load, 3);
+    for (const Menu& menu : menus)
+    {
+        state.counters[std::string(menu.name) + "_ms"] = VelquinBench::Median(menu.ms);
+        std::printf("menus %6lld %-21s %8s ms [%s] floor %7s ms ratio %s | processor time %s ms floor %s ms | %d "
+                    "items, load %s\n",
+                    static_cast<long long>(state.range(0)), menu.name,
+                    VelquinBench::Fixed(VelquinBench::Median(menu.ms), 2).c_str(), VelquinBench::Range(menu.ms).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.floorMs), 2).c_str(),
+                    VelquinBench::Ratio(menu.ms, menu.floorMs).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.cpu), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.floorCpu), 2).c_str(), menu.items,
+                    VelquinBench::Fixed(load[0], 2).c_str());
+    }
+}
+
+BENCHMARK(BM_Menus)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_PaneClick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneClickFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackMenu)->Unit(benchmark::kMillisecond);

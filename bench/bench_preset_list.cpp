@@ -12,23 +12,38 @@
 //    (BM_Sqlite3IntegrityCheck) and the panes' value lists alone (BM_PaneValues);
 //  - BM_UpdatePresetList: the whole list read into rows with the panes' matching values, as before paging;
 //    floor: every matching name and path (BM_PlainSelect);
-//  - BM_SearchIndexBuild: the search index built from nothing (a missing index file, then one search).
+//  - BM_SearchIndexBuild: the search index built from nothing (a missing index file, then one search);
+//  - BM_Keystrokes: "w", "wa", "war", "warm" typed in turn, with no pane, a type, or a type and two styles
+//    selected: each keystroke's first screen and its count and greying, printed as median [lowest..highest]
+//    beside sqlite3's name search with the same filter on the same file (first 50 by name; COUNT) and the
+//    ratio; goals: first screen <= 16 ms, count and greying <= 100 ms; beside them the same counts finished
+//    off the message thread (StartResultCounts): the message thread's share and the time until applied;
+//  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
+//    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
+// The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"
+#include "bench/BenchStepTimes.h"
+#include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/SearchIndex.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
 
 namespace {
 
@@ -37,6 +52,8 @@ using namespace Velquin;
 using namespace Velquin::JuceVelquinLib;
 
 constexpr std::int32_t kScreenRows = 50;
+
+namespace Bench = Velquin::Bench;
 
 std::string CatalogueFile(int count)
 {
@@ -239,12 +256,205 @@ void BM_Sqlite3FilteredCount(benchmark::State& state)
     RunSqlite3(state, query.c_str());
 }
 
+// sqlite3 on the same file, prepared once: the first screen and the count of a name search with a filter.
+struct Sqlite3Floor
+{
+    sqlite3* mDb = nullptr;
+    sqlite3_stmt* mFirst = nullptr;
+    sqlite3_stmt* mCount = nullptr;
+    Sqlite3Floor(const std::string& file, std::int64_t filter)
+    {
+        sqlite3_open(file.c_str(), &mDb);
+        std::string where = " WHERE name LIKE '%' || ?1 || '%'";
+        if (filter != kNone)
+            where += std::string(" AND ") + (FilterSql(filter) + 7);
+        sqlite3_prepare_v2(mDb, ("SELECT name, file_path FROM Preset_Id" + where + " ORDER BY name LIMIT 50").c_str(), -1,
+                           &mFirst, nullptr);
+        sqlite3_prepare_v2(mDb, ("SELECT COUNT(*) FROM Preset_Id" + where).c_str(), -1, &mCount, nullptr);
+    }
+    ~Sqlite3Floor()
+    {
+        sqlite3_finalize(mFirst);
+        sqlite3_finalize(mCount);
+        sqlite3_close(mDb);
+    }
+    // The wall time; cpu: the thread's processor time.
+    static double Run(sqlite3_stmt* statement, const std::string& text, double& cpu)
+    {
+        const double start = Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+        cpu = Velquin::Bench::ThreadCpuMs() - startCpu;
+        return Bench::NowMs() - start;
+    }
+};
+
+const char* FilterName(std::int64_t filter)
+{
+    return filter == kNone ? "none" : filter == kType ? "type" : "type+styles";
+}
+
+// Typing "w", "wa", "war", "warm" (none of them a preset's whole name), each keystroke's first screen
+// (filterPresetPages + GetResultPage) and its count and greying (UpdateResultCounts), against sqlite3's name
+// search with the same filter on the same file (first 50 by name; COUNT). Goals: first screen <= 16 ms,
+// count and greying <= 100 ms. Prints each step's median [lowest..highest] with its floor and the ratio.
+void BM_Keystrokes(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::string ignored;
+    auto controller = OpenController(state, ignored);
+    const std::int64_t filter = state.range(1);
+    Sqlite3Floor floor(CatalogueFile(static_cast<int>(state.range(0))), filter);
+    static const char* const kTexts[] = {"w", "wa", "war", "warm"};
+    // The catalogue's order and the held texts once, as after the first keystroke of a session.
+    controller->filterPresetPages("w", false, 6, false, 2, false);
+    controller->GetResultPage(0, kScreenRows);
+    std::vector<double> first[4], counts[4], firstFloor[4], countFloor[4];
+    std::vector<double> firstCpu[4], countCpu[4], firstFloorCpu[4], countFloorCpu[4];
+    // The counts finished off the message thread: what the message thread pays to start them, and the time
+    // until they are applied there.
+    std::vector<double> started[4], finished[4];
+    std::int64_t found[4] = {};
+    for (auto _ : state)
+        for (int i = 0; i < 4; ++i)
+        {
+            double start = Bench::NowMs();
+            double startCpu = Velquin::Bench::ThreadCpuMs();
+            controller->filterPresetPages(kTexts[i], false, 6, false, 2, false);
+            benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+            first[i].push_back(Bench::NowMs() - start);
+            firstCpu[i].push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+            start = Bench::NowMs();
+            startCpu = Velquin::Bench::ThreadCpuMs();
+            controller->UpdateResultCounts();
+            counts[i].push_back(Bench::NowMs() - start);
+            countCpu[i].push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+            found[i] = controller->GetResultCount();
+            controller->filterPresetPages(kTexts[i], false, 6, false, 2, false);
+            bool applied = false;
+            start = Bench::NowMs();
+            controller->StartResultCounts([&applied] { applied = true; });
+            started[i].push_back(Bench::NowMs() - start);
+            VelquinTest::DispatchUntil([&applied] { return applied; }, std::chrono::seconds(30));
+            finished[i].push_back(Bench::NowMs() - start);
+            if (controller->GetResultCount() != found[i])
+                state.SkipWithError("the counts off the message thread differ");
+            double cpu = 0.0;
+            firstFloor[i].push_back(Sqlite3Floor::Run(floor.mFirst, kTexts[i], cpu));
+            firstFloorCpu[i].push_back(cpu);
+            countFloor[i].push_back(Sqlite3Floor::Run(floor.mCount, kTexts[i], cpu));
+            countFloorCpu[i].push_back(cpu);
+        }
+    double load[3] = {};
+    getloadavg(load, 3);
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string tag = std::to_string(i + 1);
+        state.counters["first" + tag + "_ms"] = VelquinBench::Median(first[i]);
+        state.counters["count" + tag + "_ms"] = VelquinBench::Median(counts[i]);
+        std::printf("keystrokes %6lld %-11s %-4s first %7s ms [%s] floor %6s ms ratio %s | count %7s ms [%s] floor "
+                    "%6s ms ratio %s | processor time: first %s ms floor %s ms, count %s ms floor %s ms | off the "
+                    "message thread: started in %s ms [%s], applied after %s ms [%s] | %lld found, load %s\n",
+                    static_cast<long long>(state.range(0)), FilterName(filter), kTexts[i],
+                    VelquinBench::Fixed(VelquinBench::Median(first[i]), 2).c_str(), VelquinBench::Range(first[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(firstFloor[i]), 2).c_str(),
+                    VelquinBench::Ratio(first[i], firstFloor[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(counts[i]), 2).c_str(), VelquinBench::Range(counts[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(countFloor[i]), 2).c_str(),
+                    VelquinBench::Ratio(counts[i], countFloor[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(firstCpu[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(firstFloorCpu[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(countCpu[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(countFloorCpu[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(started[i]), 2).c_str(), VelquinBench::Range(started[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(finished[i]), 2).c_str(),
+                    VelquinBench::Range(finished[i]).c_str(), static_cast<long long>(found[i]),
+                    VelquinBench::Fixed(load[0], 2).c_str());
+    }
+}
+
+// The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
+// that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
+// they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
+void BM_MenuQueries(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
+    PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
+    const std::int32_t product = GetCurrentProductIndex();
+    const std::int32_t any = PresetBrowserController::kAnyInstrument;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    struct Query
+    {
+        const char* mName;
+        std::function<std::size_t()> mRead;
+        const char* mFloor;
+        std::vector<double> mMs, mCpu, mFloorMs, mFloorCpu;
+        std::size_t mRows = 0;
+    };
+    std::vector<Query> queries;
+    queries.push_back({"banks", [&] { return controller.GetPackNames(2).size(); }, "SELECT name FROM Packs ORDER BY key_id"});
+    queries.push_back({"user banks", [&] { return controller.GetPackNames(1).size(); },
+                       "SELECT name FROM Packs WHERE factory = 0 ORDER BY key_id"});
+    queries.push_back({"factory banks", [&] { return controller.GetPackNames(0).size(); },
+                       "SELECT name FROM Packs WHERE factory = 1 ORDER BY key_id"});
+    queries.push_back({"types", [&] { return controller.GetTypeNames(0).size(); }, "SELECT name FROM Types ORDER BY LOWER(name)"});
+    queries.push_back({"packs of the product", [&] { return controller.GetPackNamesOfInstrument(2, 2, product).size(); },
+                       "SELECT name FROM Packs ORDER BY LOWER(name)"});
+    queries.push_back({"types of the product",
+                       [&] { return controller.GetTypesOfPack(2, std::string(), 2, product).size(); },
+                       "SELECT name FROM Types ORDER BY LOWER(name)"});
+    queries.push_back({"every preset (menus)", [&] { return controller.GetPresetsOfInstrument(2, any).size(); },
+                       "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN Types t "
+                       "ON t.key_id = pi.type ORDER BY LOWER(pi.name)"});
+    for (auto _ : state)
+        for (Query& query : queries)
+        {
+            const double start = Bench::NowMs();
+            const double startCpu = Velquin::Bench::ThreadCpuMs();
+            query.mRows = query.mRead();
+            query.mMs.push_back(Bench::NowMs() - start);
+            query.mCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+            const double floorStart = Bench::NowMs();
+            const double floorStartCpu = Velquin::Bench::ThreadCpuMs();
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, query.mFloor, -1, &select, nullptr);
+            while (sqlite3_step(select) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+            sqlite3_finalize(select);
+            query.mFloorMs.push_back(Bench::NowMs() - floorStart);
+            query.mFloorCpu.push_back(Velquin::Bench::ThreadCpuMs() - floorStartCpu);
+        }
+    sqlite3_close(db);
+    double load[3] = {};
+    getloadavg(load, 3);
+    for (const Query& query : queries)
+        std::printf("menu query %6lld %-21s %8s ms [%s] floor %7s ms ratio %s | processor time %s ms floor %s ms | "
+                    "%zu rows, load %s\n",
+                    static_cast<long long>(state.range(0)), query.mName,
+                    VelquinBench::Fixed(VelquinBench::Median(query.mMs), 2).c_str(), VelquinBench::Range(query.mMs).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(query.mFloorMs), 2).c_str(),
+                    VelquinBench::Ratio(query.mMs, query.mFloorMs).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(query.mCpu), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(query.mFloorCpu), 2).c_str(), query.mRows,
+                    VelquinBench::Fixed(load[0], 2).c_str());
+}
+
 const std::vector<std::int64_t> kCounts = {10000, 100000};
 
 BENCHMARK(BM_FirstScreen)
     ->ArgsProduct({kCounts, {kNone, kSearch, kType, kStylesAndType}, {1}})
     ->ArgsProduct({kCounts, {kSearch}, {0}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuQueries)->ArgsProduct({kCounts})->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Keystrokes)
+    ->ArgsProduct({kCounts, {kNone, kType, kStylesAndType}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 BENCHMARK(BM_FirstScreenAfterSortChange)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3FirstScreen)->ArgsProduct({kCounts, {kNone, kSearch}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAndGreying)

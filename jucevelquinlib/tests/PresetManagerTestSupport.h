@@ -204,6 +204,7 @@ public:
     void EndPresetLoadUndo() override { hooks.push_back("end undo"); }
     void CancelPresetLoadUndo() override { hooks.push_back("cancel undo"); }
     void SetBrowseFeedback(float value) override { hooks.push_back("browse " + std::to_string(value)); }
+    bool IsSavePopupDisabled() const override { return savePopupDisabled; }
     void AddPresetSamplesToExport(PresetData& preset, std::vector<FileToExport>& files) override
     {
         hooks.push_back("samples " + preset.mId.mName);
@@ -212,6 +213,7 @@ public:
     bool soundDesign = false;
     bool applyingHostState = false;
     bool throwOnLoading = false;
+    bool savePopupDisabled = false;
     IUndoSystem* undo = nullptr;
     std::vector<std::string> hooks;
 };

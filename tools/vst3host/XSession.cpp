@@ -213,11 +213,27 @@ bool XSession::Drag(unsigned long window, int x, int y, int dx, int dy, int step
         XTestFakeMotionEvent(display, DefaultScreen(display), atX, atY, CurrentTime);
         Send(display, pump);
     }
-    // Released whatever happened: a button left down would hold the plug-in's gesture open.
-    XTestFakeButtonEvent(display, ButtonOf(modifiers), False, CurrentTime);
-    Send(display, pump);
+    // Released whatever happened, unless asked to stay down: a button left down holds the plug-in's gesture
+    // open.
+    if (modifiers.held)
+        mHeldButton = ButtonOf(modifiers);
+    else
+    {
+        XTestFakeButtonEvent(display, ButtonOf(modifiers), False, CurrentTime);
+        Send(display, pump);
+    }
     HoldModifiers(modifiers, false, pump);
     return moved;
+}
+
+void XSession::ReleaseHeldButton(const std::function<void()>& pump)
+{
+    if (mHeldButton == 0 || mDisplay == nullptr)
+        return;
+    Display* display = AsDisplay(mDisplay);
+    XTestFakeButtonEvent(display, mHeldButton, False, CurrentTime);
+    mHeldButton = 0;
+    Send(display, pump);
 }
 
 bool XSession::DoubleClick(unsigned long window, int x, int y, const PointerModifiers& modifiers,

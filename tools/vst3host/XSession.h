@@ -21,6 +21,8 @@ struct PointerModifiers
     bool ctrl = false;
     bool alt = false;
     bool right = false;
+    // A drag's button stays down at its end, until ReleaseHeldButton.
+    bool held = false;
 };
 
 // One grabbed image, 0xRRGGBB per pixel, row by row.
@@ -62,6 +64,10 @@ public:
     // modifier keys are pressed before the button and released after it.
     bool Drag(unsigned long window, int x, int y, int dx, int dy, int steps, const std::function<void()>& pump,
               const PointerModifiers& modifiers = {});
+
+    // Releases the button a drag left down (`held`); nothing when none is.
+    void ReleaseHeldButton(const std::function<void()>& pump);
+    bool HoldsButton() const { return mHeldButton != 0; }
 
     // Two quick clicks at (x, y) of the window, well within a double-click's time, through XTest.
     bool DoubleClick(unsigned long window, int x, int y, const PointerModifiers& modifiers,
@@ -128,6 +134,7 @@ private:
 
     void* mDisplay = nullptr; // Display*
     bool mXTest = false;
+    unsigned mHeldButton = 0; // the X button a drag left down, 0 for none
 };
 
 } // namespace Tools

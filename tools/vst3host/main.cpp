@@ -119,7 +119,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
   --drag <x>,<y>:<dx>,<dy>[+mods]
                         press at (x, y) inside the editor, move by (dx, dy) in ten steps and release,
                         each step from where the pointer is (a plug-in may move it); report where the
-                        pointer is after the release ("drag.pointer")
+                        pointer is after the release ("drag.pointer"). With +held the button stays down
+                        until the editors have closed (the last pointer input, as a hand still on a knob
+                        when the host closes the editor)
   --wheel <x>,<y>:<n>[+shift][+ctrl][+alt]
                         turn the mouse wheel at (x, y) by n notches in quick succession: n > 0 away from
                         the user (up), n < 0 towards
@@ -327,9 +329,11 @@ bool ParsePointerInput(const std::string& text, EditorAction::Kind kind, EditorA
         bool& flag = name == "shift"  ? action.modifiers.shift
                      : name == "ctrl" ? action.modifiers.ctrl
                      : name == "alt"  ? action.modifiers.alt
+                     : name == "held" ? action.modifiers.held
                                       : action.modifiers.right;
-        if ((name != "shift" && name != "ctrl" && name != "alt" && name != "right") || flag ||
-            (name == "right" && kind == EditorAction::Kind::wheel))
+        if ((name != "shift" && name != "ctrl" && name != "alt" && name != "right" && name != "held") || flag ||
+            (name == "right" && kind == EditorAction::Kind::wheel) ||
+            (name == "held" && kind != EditorAction::Kind::drag))
             return false;
         flag = true;
         rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
@@ -973,6 +977,9 @@ private:
         for (auto& editor : mEditors)
             editor->Close();
         mEditors.clear();
+        // A drag's button held over the close comes up now, on no editor.
+        if (mX)
+            mX->ReleaseHeldButton([] { PumpMessages(20); });
         // What the plug-in still posts on its way out is handled now, while the module is loaded.
         PumpMessages(20);
     }
@@ -1214,7 +1221,7 @@ private:
             PumpMessages(50);
             mEditLog->Print(out);
             waited = juce::Time::getMillisecondCounterHiRes() - start;
-        } while (waited < 200.0 || (mEditLog->AnyOpen() && waited < 5000.0));
+        } while (waited < 200.0 || (mEditLog->AnyOpen() && !mX->HoldsButton() && waited < 5000.0));
         return true;
     }
 

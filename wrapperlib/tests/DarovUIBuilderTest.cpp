@@ -301,7 +301,13 @@ TEST_F(DarovUIBuilderTest, ControllerAnswersFromTheDescriptorAndTheLiveParameter
         // The view's text with the unit.
         Widget("Mix")->mValueText = "42";
         EXPECT_EQ(mix->GetValueText(), "42 %");
+
+        // A data parameter's value text is its text (a tooltip asks for it), not a number.
+        const std::string name = "Wobble";
+        macro->SetData(name.data(), name.size(), false);
+        EXPECT_EQ(macro->GetValueText(), "Wobble");
     });
+    EXPECT_EQ(CountLog("GetFloat called on a ParamValue containing data."), 0u);
 }
 
 TEST_F(DarovUIBuilderTest, ValueTextsByUnit)

@@ -90,6 +90,40 @@ TEST(DrainTest, FullQueuesAreRefusedAndAnOutputOverflowWaitsForTheNextTick)
     ASSERT_TRUE(AudioPath::RunMessageLoopUntil([&] { return !path.processData->GetOutputOverflowFlag(0); }));
 }
 
+// A host value set through the controller waits for the host's block to bring it to the engine: a value
+// the engine was read to hold before that never replaces it; what it holds afterwards does.
+TEST(DrainTest, ValuesReadBeforeTheHostsBlockLeaveTheHostsValue)
+{
+    AudioPath path;
+    const std::uint32_t lfo = VstId(0, kLfo);
+    auto lfoCalls = [&path, lfo] {
+        std::size_t found = 0;
+        for (const SetCall& call : path.controller->Calls())
+            found += call.origin == kOriginEngine && call.id == lfo ? 1 : 0;
+        return found;
+    };
+    ASSERT_TRUE(path.manager->ReadBackEngineValues(*path.processData));
+    const float read = path.manager->GetReadBackValues()[0].mAlwaysForwarded[0].mValue.GetFloat();
+    path.processData->NoteHostValueSet(lfo);
+    path.controller->values[lfo] = ParamValue(read + 0.25f);
+    path.processData->timerCallback();
+    EXPECT_EQ(lfoCalls(), 0u);
+    // Read again before the host's block: still the old value.
+    ASSERT_TRUE(path.manager->ReadBackEngineValues(*path.processData));
+    path.processData->timerCallback();
+    EXPECT_EQ(lfoCalls(), 0u);
+
+    HostBlock host(256);
+    HostParamChanges changes;
+    changes.Add(lfo, 0, read + 0.25f);
+    host.data.inputParameterChanges = &changes;
+    path.mixer->Process(host.data);
+    path.controller->values[lfo] = ParamValue(read + 0.5f);
+    ASSERT_TRUE(path.manager->ReadBackEngineValues(*path.processData));
+    path.processData->timerCallback();
+    EXPECT_GE(lfoCalls(), 1u);
+}
+
 // The engines' outputs and the values read back from them travel on one queue per slot, and one drain hands
 // them to the parameters in the order the audio thread pushed them. A value read back reaches its parameter
 // only when it differs from it, and not while a preset loads.

@@ -172,6 +172,47 @@ TEST_F(PreferencesTest, SavesEveryKindInOrderAndAnotherInstanceReadsItBack)
     EXPECT_EQ(value, 0.5f);
 }
 
+// Two instances that read the file before either chose: what one stores holds in the other, whose older
+// copy is never written back over it; what the other set itself is kept.
+TEST_F(PreferencesTest, EditorSettingsAnotherInstanceStoredHoldHere)
+{
+    WritePrefs("\t<gui name=\"StartTutoOnLaunch\" value=\"1.000000\"/>\n"
+               "\t<gui name=\"zoom\" value=\"1.000000\"/>\n"
+               "\t<guiStr name=\"Folder\" value=\"a\"/>\n");
+    Preferences first = Make();
+    Preferences second = Make();
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+    first.SetGuiValue("StartTutoOnLaunch", 0.0f);
+    first.SetGuiString("Folder", "b");
+    ASSERT_TRUE(first.Save());
+
+    second.SetGuiValue("zoom", 2.0f);
+    second.SetFloatValue("Volume", 0.5f);
+    ASSERT_TRUE(second.Save());
+    float value = -1.0f;
+    std::string text;
+    for (Preferences* prefs : {&second, &first})
+    {
+        ASSERT_TRUE(prefs->Load());
+        EXPECT_TRUE(prefs->GetGuiValue("StartTutoOnLaunch", value));
+        EXPECT_EQ(value, 0.0f);
+        EXPECT_TRUE(prefs->GetGuiValue("zoom", value));
+        EXPECT_EQ(value, 2.0f);
+        EXPECT_TRUE(prefs->GetGuiString("Folder", text));
+        EXPECT_EQ(text, "b");
+    }
+
+    // Asked before it saves, an instance takes the stored choice at once.
+    Preferences third = Make();
+    ASSERT_TRUE(third.Load());
+    first.SetGuiValue("StartTutoOnLaunch", 1.0f);
+    ASSERT_TRUE(first.Save());
+    third.TakeStoredGuiValues();
+    EXPECT_TRUE(third.GetGuiValue("StartTutoOnLaunch", value));
+    EXPECT_EQ(value, 1.0f);
+}
+
 // Switches the editor writes as numbers ("don't warn again", the legacy playlists' import, the autosave
 // bypass) are read back as text: a text entry first, else the number's text.
 TEST_F(PreferencesTest, TextReadsATextEntryElseTheNumbersText)

@@ -316,6 +316,7 @@ public:
     }
     void SetPreferenceData(const std::string& key, const std::string& value) override { mPrefData[key] = value; }
     void SetPreferenceFloat(const std::string& key, float value) override { mPrefFloats[key] = value; }
+    void TakeStoredPreferences() override {}
     bool SaveParamsToPreferences(std::int32_t slot, std::int32_t id) override
     {
         mCalls.push_back("save prefs " + std::to_string(slot) + " " + std::to_string(id));

@@ -259,11 +259,13 @@ TEST(ProcessDataQueueTest, ResizingFeedbackStreamsKeepsTheAddressesOfThoseThatSt
 TEST(ProcessDataQueueTest, SecondSetUpIsReportedAndRebinds)
 {
     EngineLog log;
-    FakeController first, second;
+    FakeController first;
     ProcessDataManager manager;
     EXPECT_FALSE(manager.IsSetUp());
     manager.SetUp(&first);
     EXPECT_FALSE(log.Contains("should not happen"));
+    // Made after the first set-up: a fake controller starts the process's descriptor array afresh.
+    FakeController second;
     manager.SetUp(&second);
     EXPECT_TRUE(log.Contains("second call to this function processDataManager::SetUp should not happen"));
     EXPECT_TRUE(log.Contains("ProcessDataManager.cpp:"));

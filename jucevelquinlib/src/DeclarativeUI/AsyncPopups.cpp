@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -43,49 +44,67 @@ std::function<void(Value)> Guarded(juce::Component& owner, Keep keep, std::funct
     };
 }
 
-// Closes an open menu when its owner goes or stops showing (its editor closed: a host may keep the view
-// for a later open). JUCE's deletion check only empties the answer and leaves the window open, pointing
-// at the editor's look and feel, which may go before the window does.
-class MenuWithOwner : private juce::ComponentListener, private juce::Timer
+// Calls `close` once, as soon as the owner or one of its parents goes or the owner stops showing (its
+// editor closed: a host may keep the view for a later open). At once, not on a timer: a host may release
+// the plug-in, and JUCE with it, before any message runs again. `close` must not delete the watch.
+class OwnerWatch : private juce::ComponentMovementWatcher
 {
 public:
-    explicit MenuWithOwner(juce::Component& owner) : mOwner(&owner) { owner.addComponentListener(this); }
-    ~MenuWithOwner() override
+    OwnerWatch(juce::Component& owner, std::function<void()> close)
+        : juce::ComponentMovementWatcher(&owner), mClose(std::move(close))
     {
-        stopTimer();
-        if (mOwner != nullptr)
-            mOwner->removeComponentListener(this);
     }
-    MenuWithOwner(const MenuWithOwner&) = delete;
-    MenuWithOwner& operator=(const MenuWithOwner&) = delete;
+    OwnerWatch(const OwnerWatch&) = delete;
+    OwnerWatch& operator=(const OwnerWatch&) = delete;
 
-    void SetWindow(juce::Component* window)
-    {
-        mWindow = window;
-        startTimerHz(20);
-    }
+    // The popup answered: nothing left to close.
+    void Disarm() { mClose = nullptr; }
 
 private:
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override { CloseIfHidden(); }
+    void componentVisibilityChanged() override { CloseIfHidden(); }
     void componentBeingDeleted(juce::Component& component) override
     {
-        component.removeComponentListener(this);
-        mOwner = nullptr;
+        juce::ComponentMovementWatcher::componentBeingDeleted(component);
         Close();
     }
 
-    void timerCallback() override
+    void CloseIfHidden()
     {
-        if (mWindow == nullptr)
-            stopTimer();
-        else if (mOwner == nullptr || !mOwner->isShowing())
+        const juce::Component* owner = getComponent();
+        if (owner == nullptr || !owner->isShowing())
             Close();
     }
 
+    void Close()
+    {
+        if (std::function<void()> close = std::exchange(mClose, nullptr))
+            close();
+    }
+
+    std::function<void()> mClose;
+};
+
+// Closes an open menu when its owner goes or stops showing. JUCE's deletion check only empties the answer
+// and leaves the window open, pointing at the editor's look and feel, which may go before the window does.
+class MenuWithOwner
+{
+public:
+    explicit MenuWithOwner(juce::Component& owner) : mWatch(owner, [this] { Close(); }) {}
+    MenuWithOwner(const MenuWithOwner&) = delete;
+    MenuWithOwner& operator=(const MenuWithOwner&) = delete;
+
+    void SetWindow(juce::Component* window) { mWindow = window; }
+    void Answered() { mWatch.Disarm(); }
+
+private:
     // As the menu's own dismissal does; the modal manager answers 0 and deletes the window later, so it
     // lets go of the look and feel now.
     void Close()
     {
-        stopTimer();
         if (juce::Component* window = mWindow.getComponent())
         {
             window->setVisible(false);
@@ -95,8 +114,8 @@ private:
         mWindow = nullptr;
     }
 
-    juce::Component::SafePointer<juce::Component> mOwner;
     juce::Component::SafePointer<juce::Component> mWindow;
+    OwnerWatch mWatch;
 };
 
 // A connection of our own for the window hints: JUCE's display is private to its windowing code. Closed
@@ -202,6 +221,7 @@ void AsyncPopups::ShowPopupMenu(juce::Component& owner, juce::PopupMenu& menu, c
     juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
     const int before = modal.getNumModalComponents();
     menu.showMenuAsync(options, [closer, answer = std::move(answer)](int result) {
+        closer->Answered();
         if (answer)
             answer(result);
     });
@@ -223,9 +243,15 @@ void AsyncPopups::ShowDialog(juce::Component& owner, std::unique_ptr<juce::Compo
     launch.useNativeTitleBar = false;
     launch.resizable = false;
     juce::DialogWindow* window = launch.launchAsync();
+    // The window and its content go with the owner, at once: the content may point into the editor.
+    juce::Component::SafePointer<juce::Component> shown(window);
+    auto watch = std::make_shared<OwnerWatch>(owner, [shown]() mutable { shown.deleteAndZero(); });
     Answer guarded = Guarded<int>(owner, 0, std::move(answer));
     juce::ModalComponentManager::getInstance()->attachCallback(
-        window, juce::ModalCallbackFunction::create([guarded](int result) { guarded(result); }));
+        window, juce::ModalCallbackFunction::create([guarded, watch](int result) {
+            watch->Disarm();
+            guarded(result);
+        }));
 }
 
 void AsyncPopups::ShowWindow(juce::Component& owner, juce::TopLevelWindow& window, juce::Component* anchor,
@@ -247,15 +273,53 @@ void AsyncPopups::ShowWindow(juce::Component& owner, juce::TopLevelWindow& windo
 
 namespace {
 
-// The chooser lives in its own answer until it has answered.
-void LaunchChooser(juce::Component& owner, const std::string& title, const juce::File& start,
-                   const std::string& patterns, int flags, AsyncPopups::FileAnswer answer)
+// A chooser open for its owner. It lives in its own answer until it has answered, or until its owner goes
+// or stops showing: the chooser then goes at once, its window with it (JUCE's modal manager would
+// otherwise delete that window, which the chooser holds by value, when JUCE shuts down).
+class OpenChooser : public std::enable_shared_from_this<OpenChooser>
 {
-    auto chooser = std::make_shared<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), start,
-                                                       juce::String::fromUTF8(patterns.c_str()), false);
-    AsyncPopups::FileAnswer guarded = Guarded<const juce::File&>(owner, 0, std::move(answer));
-    chooser->launchAsync(flags, [chooser, guarded](const juce::FileChooser& done) { guarded(done.getResult()); });
-}
+public:
+    static void Launch(juce::Component& owner, const std::string& title, const juce::File& start,
+                       const std::string& patterns, int flags, AsyncPopups::FileAnswer answer)
+    {
+        auto open = std::shared_ptr<OpenChooser>(new OpenChooser(owner, title, start, patterns, std::move(answer)));
+        VLOG(LogChannel::kGui, CLog::kNotice, "file chooser \"", title, "\" opened");
+        open->mChooser->launchAsync(flags, [open](const juce::FileChooser& done) { open->Answered(done.getResult()); });
+    }
+
+private:
+    OpenChooser(juce::Component& owner, const std::string& title, const juce::File& start, const std::string& patterns,
+                AsyncPopups::FileAnswer answer)
+        : mChooser(std::make_unique<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), start,
+                                                       juce::String::fromUTF8(patterns.c_str()), false)),
+          mAnswer(Guarded<const juce::File&>(owner, 0, std::move(answer))),
+          mWatch(owner, [this] { Close(); })
+    {
+    }
+
+    void Answered(const juce::File& file)
+    {
+        mWatch.Disarm();
+        AsyncPopups::FileAnswer answer = std::move(mAnswer);
+        // Inside the chooser's own answer, which uses nothing of it afterwards.
+        mChooser.reset();
+        if (answer)
+            answer(file);
+    }
+
+    void Close()
+    {
+        // The chooser holds the last reference in its answer; this one is let go later, outside the
+        // watch's notification.
+        juce::MessageManager::callAsync([keep = shared_from_this()] {});
+        mAnswer = nullptr;
+        mChooser.reset();
+    }
+
+    std::unique_ptr<juce::FileChooser> mChooser;
+    AsyncPopups::FileAnswer mAnswer;
+    OwnerWatch mWatch;
+};
 
 #ifdef VELQUIN_TEST_CHOOSER_ANSWERS
 // Test trees only: a host test answers the plug-in's file choosers with the paths of the environment
@@ -301,7 +365,7 @@ void AsyncPopups::ChooseFile(juce::Component& owner, const std::string& title, c
     const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode)
                       | juce::FileBrowserComponent::canSelectFiles;
-    LaunchChooser(owner, title, start, patterns, flags, std::move(answer));
+    OpenChooser::Launch(owner, title, start, patterns, flags, std::move(answer));
 }
 
 void AsyncPopups::ChooseFolder(juce::Component& owner, const std::string& title, const juce::File& start,
@@ -316,9 +380,9 @@ void AsyncPopups::ChooseFolder(juce::Component& owner, const std::string& title,
     if (AnswerFromTestList(title, Guarded<const juce::File&>(owner, 0, answer)))
         return;
 #endif
-    LaunchChooser(owner, title, start, "*",
-                  juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                  std::move(answer));
+    OpenChooser::Launch(owner, title, start, "*",
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                        std::move(answer));
 }
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

@@ -79,6 +79,14 @@ public:
         if (mContentShown)
             mContentShown();
     }
+    // Set by the view while its context is attached; components whose OpenGL-drawn content hides call
+    // OpenGLContentHidden, and the view drops the context when none shows any more (message thread).
+    void SetContentHiddenHandler(std::function<void()> handler) { mContentHidden = std::move(handler); }
+    void OpenGLContentHidden() const
+    {
+        if (mContentHidden)
+            mContentHidden();
+    }
 
     const juce::Image& GetOffscreenImage() const { return mOffscreenImage; }
     std::uint8_t* GetOffscreenPixels() const { return mOffscreenPixels; }
@@ -103,6 +111,7 @@ private:
     float mDisplayScale = 1.0f;
     bool mNeedsOpenGL = false;
     std::function<void()> mContentShown;
+    std::function<void()> mContentHidden;
 };
 
 } // namespace Velquin::JuceVelquinLib::DeclarativeUI

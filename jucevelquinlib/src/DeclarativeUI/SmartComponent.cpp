@@ -381,16 +381,24 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     if (!allowed)
         return;
     juce::Component::setVisible(shouldBeVisible);
-    // A view waiting for OpenGL-drawn content to show attaches its context now (it checks the whole branch).
-    if (shouldBeVisible && mRenderContext && mRenderContext->WaitsForContent() && mRenderContext->NeedsOpenGL() &&
-        HasOpenGLRenderedDescendant())
-        mRenderContext->OpenGLContentShown();
+    NoteOpenGLContentVisibility(shouldBeVisible);
     const juce::Component::BailOutChecker alive(this);
     OnShowingChanged(IsShowingInWindow(*this));
     if (alive.shouldBailOut())
         return;
     for (OwnedChild& entry : mOwnedChildren)
         entry.component->visibilityChanged();
+}
+
+void SmartComponent::NoteOpenGLContentVisibility(bool visible)
+{
+    // A view waiting for OpenGL-drawn content to show attaches its context now (it checks the whole branch);
+    // one whose last such content hid drops it.
+    if (visible && mRenderContext && mRenderContext->WaitsForContent() && mRenderContext->NeedsOpenGL() &&
+        HasOpenGLRenderedDescendant())
+        mRenderContext->OpenGLContentShown();
+    else if (!visible && mRenderContext && mRenderContext->GetOpenGLContext() && HasOpenGLRenderedDescendant())
+        mRenderContext->OpenGLContentHidden();
 }
 
 void SmartComponent::OnShowingChanged(bool showing)

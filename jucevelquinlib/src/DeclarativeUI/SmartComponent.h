@@ -156,7 +156,13 @@ public:
     virtual void OnShowingChanged(bool showing);
     virtual void SetAlphaRecursive(float alpha, bool recursive);
     virtual bool IsHovered() const;
+    // It, or a visible descendant, draws in the OpenGL pass.
     virtual bool HasOpenGLRenderedDescendant() const;
+    // A visible owned child's branch draws in the OpenGL pass.
+    bool HasOpenGLRenderedChild() const;
+    // Whoever shows or hides it past setVisible (an animation, a layout) calls this after the change, so
+    // that the view attaches or drops its OpenGL context.
+    void NoteOpenGLContentVisibility(bool visible);
     virtual void SetSizeFromImage(const std::string& key);
 
     // ---- Popups ----

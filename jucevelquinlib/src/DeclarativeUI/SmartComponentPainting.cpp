@@ -302,8 +302,11 @@ void SmartComponent::RegisterOpenGLRendering()
 
 bool SmartComponent::HasOpenGLRenderedDescendant() const
 {
-    if (IsOpenGLRendered())
-        return true;
+    return IsOpenGLRendered() || HasOpenGLRenderedChild();
+}
+
+bool SmartComponent::HasOpenGLRenderedChild() const
+{
     for (const OwnedChild& entry : mOwnedChildren)
         if (entry.component->isVisible() && entry.component->HasOpenGLRenderedDescendant())
             return true;

@@ -363,14 +363,22 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* section)
         else if (tag == "color_selector")
         {
             // A designer's window; the root keeps its holder (hidden, outside JUCE's child list), and a
-            // new one replaces the window of an earlier build.
+            // new one replaces the window of an earlier build. The holder is the source a <connect> names.
+            if (const auto known = mContext.mComponents.find(tag);
+                known != mContext.mComponents.end() && known->second != nullptr
+                && known->second->getParentComponent() == nullptr)
+                mContext.mComponents.erase(known);
             RemoveOwnedChildNamed(*mRootComponent, tag);
             const WidgetRegistry::SharedComponentCreator* creator =
                 WidgetRegistry::Instance().FindSharedComponent(TagHash(tag));
             if (creator == nullptr)
                 LogUnavailableOnce("shared component", tag);
             else
-                mRootComponent->AddOwnedChild((*creator)(*this).release());
+            {
+                SmartComponent* holder = (*creator)(*this).release();
+                mRootComponent->AddOwnedChild(holder);
+                mContext.mComponents[tag] = holder;
+            }
         }
         else if (!CreateProductSharedComponent(child))
             VTHROW("sharedcomponent - Node not existing " + tag);

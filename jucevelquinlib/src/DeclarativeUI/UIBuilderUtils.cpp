@@ -281,7 +281,13 @@ std::uint8_t GetRequiredUInt8Attribute(const std::string& name, const XmlNode* n
 bool GetBoolAttributeWithMax(const std::string& name, const XmlNode* node, const XmlNode* style, bool defaultValue,
                              const XmlBuildContext& context, bool maximum)
 {
-    return Optional<bool>(name, node, style, defaultValue, context, maximum);
+    const NumberResult number = GetNumberAttribute(name, node, style, context);
+    if (!number.found)
+        return defaultValue;
+    // A switch reads 0 or 1: "2" is a mistake, not "on".
+    if (maximum && number.value > 1.0)
+        ThrowTooBig(std::string(), name, FormatNumber(number.value, NumberFormat::kGeneral, 15), "1");
+    return Checked<bool>(number.value, name, std::string(), maximum);
 }
 
 } // namespace UIBuilderUtils

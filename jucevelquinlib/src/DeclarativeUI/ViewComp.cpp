@@ -20,6 +20,18 @@ namespace {
 // Views detaching their context now: while there is one, no renderer waits for the message thread, which
 // may be inside that detach waiting for the shared rendering thread.
 std::atomic<int> gDetachingViews{0};
+
+// The descendants point at the view's render context; a component shown or hidden while the tree goes
+// must not reach it once it is gone.
+void ForgetRenderContext(juce::Component& component, const OpenGLRenderContext* context)
+{
+    for (juce::Component* child : component.getChildren())
+    {
+        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->GetRenderContext() == context)
+            smart->SetRenderContext(nullptr);
+        ForgetRenderContext(*child, context);
+    }
+}
 } // namespace
 
 // Asks for a frame again a while after the base view refused one. Triggered from the rendering thread.
@@ -45,7 +57,8 @@ private:
     ViewComp& mOwner;
 };
 
-// Attaches the context a moment after an OpenGL-drawn component showed, outside the call that showed it.
+// Attaches the context a moment after an OpenGL-drawn component showed, and drops it a moment after the
+// last one hid, outside the call that showed or hid it.
 class ViewComp::DeferredAttach : public juce::AsyncUpdater
 {
 public:
@@ -54,8 +67,13 @@ public:
 
     void handleAsyncUpdate() override
     {
-        if (mOwner.IsOpenGLAttachWaiting() && mOwner.mBaseView && mOwner.HasOpenGLRenderedDescendant())
+        if (!mOwner.mBaseView)
+            return;
+        const bool shows = mOwner.HasOpenGLRenderedDescendant();
+        if (mOwner.IsOpenGLAttachWaiting() && shows)
             mOwner.AttachContextNow();
+        else if (mOwner.mOpenGLContext && !shows)
+            mOwner.DropContextUntilContentShows();
     }
 
 private:
@@ -79,6 +97,7 @@ ViewComp::~ViewComp()
     DetachOpenGLContext();
     mDeferredAttach.reset();
     mRenderRetry.reset();
+    ForgetRenderContext(*this, mRenderContext.get());
     SetRenderContext(nullptr);
     mRenderContext.reset();
 }
@@ -148,9 +167,19 @@ void ViewComp::WaitForContent()
     mRenderContext->SetContentShownHandler([this] { mDeferredAttach->triggerAsyncUpdate(); });
 }
 
+void ViewComp::DropContextUntilContentShows()
+{
+    VLOG(LogChannel::kGui, CLog::kNotice, "No OpenGL-drawn component shows any more : the OpenGL context is dropped");
+    DropContext();
+    WaitForContent();
+    repaint();
+}
+
 void ViewComp::AttachContextNow()
 {
+    VLOG(LogChannel::kGui, CLog::kNotice, "An OpenGL-drawn component shows : the OpenGL context is attached");
     mRenderContext->SetContentShownHandler({});
+    mRenderContext->SetContentHiddenHandler([this] { mDeferredAttach->triggerAsyncUpdate(); });
     mDeferredAttach->cancelPendingUpdate();
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
@@ -197,6 +226,7 @@ void ViewComp::DropContext()
 {
     if (!mOpenGLContext)
         return;
+    mRenderContext->SetContentHiddenHandler({});
     // A renderer waiting for the message-manager lock gives up instead of blocking the detach.
     mDetaching.store(true);
     gDetachingViews.fetch_add(1);

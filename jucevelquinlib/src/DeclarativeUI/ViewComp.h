@@ -4,8 +4,9 @@
 // Below OpenGL 2 (or with no readable GL_VERSION) the context is dropped and JUCE paints in software; a tree
 // in which no component renders through OpenGL gets no context at all and is painted in software too. Nor
 // does a tree whose OpenGL-drawn components are all hidden: asked to attach, the view waits until one of them
-// shows (a panel holding one opens) and attaches then; once attached the context stays until the view is
-// detached or closes, whatever is hidden later.
+// shows (a panel holding one opens) and attaches then; when the last of them hides (the panel closes), the
+// context goes again and the view waits for the next. A cached component (OpenGLRenderedSmartComponent) is
+// no OpenGL-drawn content of its own.
 //
 // JUCE 7.0.5's OpenGLContext has no render-permission hook and no frame-rate limit, and holds the
 // message-manager lock only in frames that repaint components. The renderer therefore does it itself:
@@ -106,6 +107,7 @@ private:
 
     void WaitForContent();
     void AttachContextNow();
+    void DropContextUntilContentShows();
     void DropContext();
 
     void OnOpenGLVersionRead(std::uint64_t generation, const std::string& version);

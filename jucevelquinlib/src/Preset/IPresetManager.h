@@ -247,6 +247,12 @@ public:
     }
     virtual bool GetPreferenceText(const std::string& key, std::string& value) { return false; }
     virtual bool GetPreferenceInt(const std::string& key, std::int32_t& value) { return false; }
+    // As GetPreferenceInt, once the editor's settings other instances stored since are taken: a choice made
+    // in one instance (the first-start invitation shown) holds for the others.
+    virtual bool GetStoredPreferenceInt(const std::string& key, std::int32_t& value)
+    {
+        return GetPreferenceInt(key, value);
+    }
     virtual void SetPreferenceData(const std::string& key, const std::string& value, bool saveNow) {}
     virtual void SetPreferenceFloat(const std::string& key, float value, bool saveNow) {}
     virtual bool IsMidiLearnOn() const { return false; }
@@ -268,6 +274,11 @@ public:
     // Sets the internal parameter that tells the product the browser is open, when the product defines one;
     // nothing otherwise.
     virtual void SetBrowseFeedback(float value) {}
+    // True for a product that saves without the preset save popup (its controller's internal parameter says
+    // so); then the preset toolbar builds without one.
+    virtual bool IsSavePopupDisabled() const { return false; }
+    // True stops the tutorial's first-start invitation.
+    virtual bool IsTutorialStartVetoed() const { return false; }
 
 protected:
     friend class IPresetManagerMessageListener;

@@ -141,17 +141,20 @@ void PlaylistController::InitFromFile()
     mInitializedFromFile = true;
     if (!fs::exists(fs::u8path(mPlaylistXmlFilePath)))
     {
-        VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
-             " could not be found ! Presets might have been lost.");
         ReloadPlaylists();
+        ProjectManager* projects = mBrowserController->GetProjectManager();
+        const std::string current = projects != nullptr ? projects->ReadCurrentProjectName() : std::string();
+        // A fresh data folder has no playlists and no project yet: nothing was lost.
+        if (mPlaylists.empty() && current.empty())
+            VLOG(LogChannel::kPreset, CLog::kNotice, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
+                 " does not exist yet: no playlists.");
+        else
+            VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
+                 " could not be found ! Presets might have been lost.");
         NotifyPlaylistsReady();
         // The current project holds the playlists the file would have.
-        if (ProjectManager* projects = mBrowserController->GetProjectManager())
-        {
-            const std::string current = projects->ReadCurrentProjectName();
-            if (!current.empty())
-                projects->LoadProject(current, true, true);
-        }
+        if (!current.empty())
+            projects->LoadProject(current, true, true);
         return;
     }
     ProjectManager* projects = mBrowserController->GetProjectManager();
@@ -614,6 +617,12 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
+    if (ProjectManager* projects = mBrowserController->GetProjectManager())
+    {
+        projects->NewProject(kLegacyProjectName);
+        if (created > 0)
+            projects->SaveProject();
+    }
     std::error_code error;
     if (!fs::remove(file, error))
         VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());

@@ -120,6 +120,9 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
 
 PresetBrowserController::~PresetBrowserController()
 {
+    // Counts on their way find the controller gone; the job stops at its running statement's next step.
+    *mAlive = false;
+    mCountJob.reset();
     stopTimer(0);
     stopTimer(1);
     stopTimer(2);
@@ -521,6 +524,30 @@ void PresetBrowserController::SetSearchText(const std::string& text)
 PresetDataId PresetBrowserController::GetCurrentPresetId()
 {
     return mPresetManager ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
+}
+
+std::int32_t PresetBrowserController::FindCurrentPresetRow(PresetDataId& id, std::string& path)
+{
+    id = GetCurrentPresetId();
+    path = id.mPlaylistPreset != 0 ? std::string() : FindPresetPath(id, true);
+    if (path.empty())
+        return -1;
+    const std::vector<PresetRow>& rows = mModel.mRows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].mFilePath == path)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void PresetBrowserController::SelectCurrentPresetIfNone()
+{
+    if (!mModel.mCurrentPresetId.mName.empty())
+        return;
+    PresetDataId id;
+    std::string path;
+    const std::int32_t row = FindCurrentPresetRow(id, path);
+    if (row != -1)
+        mModel.SetSelectedPreset(id, path, row);
 }
 
 std::string PresetBrowserController::GetInstrumentName(const PresetDataId& id)

@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 #include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
 
 #include <juce_events/juce_events.h>
@@ -17,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -244,6 +246,13 @@ public:
     // per query (and one for the characteristics: per characteristic, or over the listed presets' links);
     // filterPresetList runs it after reading the rows, a paged view after showing its first page.
     void UpdateResultCounts();
+    // The same counts finished on a job of its own, on a connection of its own, so that the next keystroke
+    // does not wait for them: done is called on the message thread once they are applied, unless a later
+    // list query or count was started first, or the controller went; then they are dropped. A search that
+    // the held texts cannot answer is counted here and now, as UpdateResultCounts does.
+    void StartResultCounts(std::function<void()> done);
+    // Counts were started and are not yet applied, nor dropped.
+    bool AreResultCountsPending() const { return mCountsPending; }
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
@@ -340,6 +349,11 @@ public:
     // --- Small operations.
     void SetSearchText(const std::string& text);
     PresetDataId GetCurrentPresetId();
+    // The row of the preset manager's current preset (id) in the result list, -1 when it is not listed;
+    // path takes its file (empty for a playlist's preset).
+    std::int32_t FindCurrentPresetRow(PresetDataId& id, std::string& path);
+    // A list without a selected preset selects the current preset's row, so that a step goes from there.
+    void SelectCurrentPresetIfNone();
     std::string GetInstrumentName(const PresetDataId& id);
     std::string GetPresetPathByKey(std::int64_t key);
     std::string GetCurrentPresetCaption();
@@ -413,6 +427,8 @@ public:
 
     PresetBrowserModel& GetModel() { return mModel; }
     bool IsUpdateInProgress() const { return mUpdateInProgress.load(); }
+    // A scan (this instance's or another's) has not ended, or its end has not refreshed the list yet.
+    bool IsListPending() const { return mUpdateJob.valid() || mUpdateInProgress.load(); }
     bool IsAsyncUpdateRunning() const { return mAsyncUpdate.load(); }
     // Waits for the background job (tests and shutdown).
     void WaitForUpdateJob();
@@ -464,17 +480,61 @@ private:
     std::vector<std::int64_t> RarestCharacteristicsFirst(const SqlValues& keys);
     // The index the list, its pages and its counts read the catalogue through; made once per connection.
     void EnsureFilterIndex();
+    // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
+    // connection finds what the message thread made).
+    void EnsureMenuIndex();
+    // For a search of one or two characters without LIKE's wildcards: the keys, ascending, of the presets
+    // whose text of the column holds it, from the held texts. False for any other search, with the search
+    // index switched off, or when the texts cannot be read (the search then scans the presets).
+    // anyLength: texts of three or more characters too (for the counts, which need the exact presets).
+    bool FindHeldKeys(const std::string& searchText, SearchTexts::Column column, std::vector<std::int64_t>& keys,
+                      bool anyLength = false);
+    // The keys, ascending, that a statement of the panes' selections selects; kept while the statement and
+    // the catalogue stay.
+    bool ReadKeySet(const SqlText& statement, std::vector<std::int64_t>& keys);
     // Rows of the ranked select (plus condition) in rank order: first among the first ranks alone, then
     // over the presets that narrowing admits; candidates, when given, selects the keys of those presets (a
     // superset of the rows), whose ranks are then read in order. The result code of the statement that decided.
+    // Fills the keys, ascending, of a superset of a page's presets; false when they cannot be read.
+    using CandidateKeys = std::function<bool(std::vector<std::int64_t>& keys)>;
     int ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
-                        std::int64_t wanted, std::vector<PresetRow>& rows, const SqlText& candidates = {});
-    // The ranks in the catalogue's order of the presets that candidates selects, ascending; false when
-    // they cannot be read.
-    bool ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks);
+                        std::int64_t wanted, std::vector<PresetRow>& rows, const CandidateKeys& candidates = {});
+    // The ranks in the catalogue's order of the candidates' presets, ascending; false when they cannot be
+    // read.
+    bool ReadCandidateRanks(const CandidateKeys& candidates, std::vector<std::int64_t>& ranks);
     // A list, page or count statement's result: a failure becomes the catalogue's status (the user sees
     // why the browser is empty), and the next success clears what a failure here set.
     void NoteQueryResult(int code);
+    // What one count of the last list query reads: the query's conditions and what the panes and the
+    // search admit, taken on the message thread; the count itself reads nothing of the controller.
+    struct CountRequest
+    {
+        FilterConditions mConditions;
+        std::string mSearchText;
+        // The presets the search and the styles admit, as a statement filling temp.Result_Found; empty for all.
+        std::string mInsert;
+        SqlValues mInsertValues;
+        std::int64_t mAdmitted = -1; // how many they are, when known
+        bool mOwnConnection = true;  // the count needs nothing of the message thread's connection
+        bool mLinksIndexed = false;
+        bool mCharacteristics = false; // the characteristics pane is in use
+    };
+    struct CountResult
+    {
+        int mCode = kSqliteOk;
+        std::int64_t mCount = 0;
+        std::set<std::string> mTypes;
+        std::set<std::string> mPacks;
+        std::set<std::string> mVariations;
+        std::vector<std::string> mCharacteristics;
+        bool mCountHere = false; // the job could not count: the message thread counts
+    };
+    CountRequest PrepareCounts();
+    // derive runs the temporary tables' writes (on the model's connection, as derived changes).
+    static CountResult RunCounts(Database& db, const CountRequest& request,
+                                const std::function<int(const std::function<int()>&)>& derive);
+    void ApplyCounts(const CountResult& result, bool characteristics);
+    class CountJob;
     void ShuffleRows();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -527,6 +587,7 @@ private:
         SqlText mPaneFilter;                       // the presets the panes' selections admit; empty for all
         std::string mSearchFolded;                 // the search text as the index holds it
         bool mSearchIndexed = false;               // the search index narrows the search
+        bool mSearchHeld = false;                  // the held texts narrow it instead (a short text)
         std::array<std::int64_t, 3> mLevelCounts{}; // rows per search rank, -1 until counted
         SqlValues mValues;
         FilterConditions mConditions;
@@ -575,6 +636,15 @@ private:
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
     bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
+    SearchTexts mSearchTexts;
+    // The counts' job, made on the first StartResultCounts; each list query and count takes the next
+    // generation, and a job's counts of an earlier one are dropped.
+    std::shared_ptr<CountJob> mCountJob; // shared: its type is complete only where it is made
+    std::uint64_t mCountGeneration = 0;
+    bool mCountsPending = false;
+    // False once the controller goes: counts still on their way to the message thread find it so.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    std::map<std::string, std::vector<std::int64_t>> mKeySets; // ReadKeySet's, by statement and catalogue mark
     CatalogueProblem mQueryProblem = CatalogueProblem::None; // what a failed list query reported
     // The claim could not be written (the file was locked): a "DBUpdate" of "0" then means that nobody
     // scanned, and the timer claims again.

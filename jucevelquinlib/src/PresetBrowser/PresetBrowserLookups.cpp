@@ -34,6 +34,12 @@ const std::vector<std::string> kOrganCharacteristics = {"Additive", "Amp",      
                                                         "Long Release", "Overdrive", "Phase", "Pop/Rock",
                                                         "Reverb",   "Sequence", "Thin",    "Vibrato"};
 
+// The presets' (instrument, type, pack, mode) groups, in one pass over the filter index in its order
+// (a few hundred groups, however many presets): the name lists join these, not every preset.
+const std::string kPresetGroups =
+    "(SELECT instrument_key, type, pack, mode FROM Preset_Id GROUP BY instrument_key, hide_in_browser, type, pack, "
+    "instrument_variation_key_id, sound_designer, mode)";
+
 void AppendMissing(std::vector<std::string>& names, const std::vector<std::string>& defaults)
 {
     for (const std::string& name : defaults)
@@ -267,7 +273,10 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     if (mIsEffectProduct)
         condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + kEffectInstruments + ")";
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
+    // The conditions read a preset's instrument and mode alone: the packs are joined to the presets' groups,
+    // not to every preset.
+    EnsureMenuIndex();
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + kPresetGroups + " pi ON pi.pack = p.key_id " +
                      (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
                  StringListCallback, &names);
     return names;
@@ -297,7 +306,8 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
         values.emplace_back(filterValue);
     }
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN Preset_Id pi ON pi." + linkColumn +
+    EnsureMenuIndex();
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + kPresetGroups + " pi ON pi." + linkColumn +
                      " = t.key_id " +
                      (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
                                                    : "") +
@@ -320,7 +330,8 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type = t.key_id INNER JOIN "
+    EnsureMenuIndex();
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id INNER JOIN "
                  "Packs p ON pi.pack = p.key_id " +
                      std::string(instrument != kAnyInstrument
                                      ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
@@ -338,7 +349,8 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
         condition += std::string(condition.empty() ? " WHERE " : " AND ") + "pi.instrument_key IN (" +
                      kEffectInstruments + ")";
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN Preset_Id pi ON pi.type = t.key_id  INNER JOIN "
+    EnsureMenuIndex();
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id  INNER JOIN "
                  "Instruments i ON i.key_id = pi.instrument_key " +
                      condition + " ORDER BY LOWER(t.name) ASC",
                  values, StringListCallback, &names);
@@ -387,9 +399,10 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByPackAndType(std::
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, type, mode, instrument, values);
+    // Room for every preset, counted without the joins and conditions (a second pass over the listed
+    // presets cost as much as the read): a growing list copies its identities again at each step.
     std::uint64_t count = 0;
-    Db().execute("SELECT COUNT(pi.key_id)  FROM Preset_Id pi " + kPresetInfoJoins + conditions, values,
-                 SingleUnsignedCallback, &count);
+    Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
     std::vector<PresetDataId> presets;
     presets.reserve(static_cast<std::size_t>(count));
     Db().execute(kPresetInfoSelectHead + conditions + " ORDER BY LOWER(pi.name) ASC", values,

@@ -122,7 +122,8 @@ public:
     std::int64_t mPendingKeyId = 0; // the preset of a pending row the rows were refreshed under; 0 for none
     std::vector<std::string> mInstrumentKeyIds;
     std::string mCurrentPresetPath;
-    // The list query narrows a search of three or more characters through the search index.
+    // The list query narrows a search of three or more characters through the search index, and one of one
+    // or two characters through the presets' texts held in memory; off, every search scans.
     bool mHasSearchIndex = false;
 
 private:

@@ -10,8 +10,13 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -159,6 +164,39 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
             {folded, folded, folded}};
 }
 
+// Keys as a JSON array, for json_each.
+std::string JsonKeys(const std::vector<std::int64_t>& keys)
+{
+    std::string json = "[";
+    for (const std::int64_t key : keys)
+        json += (json.size() > 1 ? "," : "") + std::to_string(key);
+    return json + "]";
+}
+
+// The keys a statement selects, ascending and once each.
+bool ReadKeys(Database& db, const SqlText& statement, std::vector<std::int64_t>& keys)
+{
+    std::vector<std::string> texts;
+    keys.clear();
+    if (db.execute(statement.mText, statement.mValues, SingleColumnListCallback, &texts) != kSqliteOk)
+        return false;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(std::strtoll(text.c_str(), nullptr, 10));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return true;
+}
+
+// The held texts' column of a column of the search index ("Preset_Search": all three).
+SearchTexts::Column HeldColumn(const std::string& column)
+{
+    return column == "name" ? SearchTexts::kName
+           : column == "comment" ? SearchTexts::kComment
+           : column == "tags" ? SearchTexts::kTags
+                              : SearchTexts::kAny;
+}
+
 // The filter index: the columns the list's conditions and the panes' groups read, so that neither
 // reads the presets' rows. An index only: peers read and write the file as before.
 const char* const kFilterIndex =
@@ -177,6 +215,9 @@ const char* const kLinkIndexes[][2] = {
 constexpr std::int64_t kWindowRanks = 500;
 // Ranks read per statement when a narrowed page walks its candidates.
 constexpr std::size_t kRanksPerBatch = 64;
+// The search's and styles' presets are read by their keys when they are fewer than one in this many of the
+// catalogue.
+constexpr std::int64_t kFoundShare = 4;
 // With a pack, type or variation selection, from one listed preset in this many of the catalogue the
 // styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
@@ -310,8 +351,13 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
                                                 conditions.mJoins);
     }
     conditions.mInstruments = BuildProductCondition(mModel.mInstrumentKeyIds, true);
-    conditions.mSearch =
-        BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
+    std::vector<std::int64_t> held;
+    if (!panesOnly && FindHeldKeys(searchText, SearchTexts::kAny, held))
+        // The held texts are exact: no preset's texts are folded again.
+        conditions.mSearch = {" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(held)}};
+    else
+        conditions.mSearch =
+            BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
     AppendCondition(conditions.mBase, Condition(GetHiddenPresetsCondition(panesOnly)));
     AppendCondition(conditions.mBase, Condition(BuildExcludedInstrumentsCondition()));
 }
@@ -354,6 +400,8 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
     mListQuery.mRankOrder.clear();
     mListQuery.mPaneFilter = {};
     mListQuery.mSearchIndexed = !conditions.mSearch.mValues.empty();
+    mListQuery.mSearchHeld =
+        mListQuery.mSearchIndexed && conditions.mSearch.mText.find("search_found") == std::string::npos;
     mListQuery.mSearchFolded = mListQuery.mSearchIndexed ? FoldForSearch(searchText) : std::string();
     if (!ranked.empty() && head.size() > from.size() &&
         head.compare(head.size() - from.size(), from.size(), from) == 0)
@@ -379,6 +427,9 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
         CLog::Log(LogChannel::kDatabase, CLog::kDebug, "[Filter Query] ", mListQuery.mSelect + mListQuery.mOrder);
     mListQuery.mConditions = std::move(conditions);
     mListQuery.mCount = -1;
+    // Counts still on their way are of an earlier query.
+    ++mCountGeneration;
+    mCountsPending = false;
 }
 
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesFirst,
@@ -446,28 +497,56 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
         return rows;
     }
     // The presets the panes and the search index admit, looked up per walked rank before its row is read
-    // ("+" keeps the walk in rank order).
-    // The same presets as one statement selecting their keys (candidates).
-    SqlText candidates;
+    // ("+" keeps the walk in rank order); the same presets' keys (candidates), read or held.
+    CandidateKeys candidates;
     auto narrowing = [&](const char* column) {
         SqlText narrowed;
-        candidates = {};
+        SqlText paneSet;
         if (!mListQuery.mPaneFilter.mText.empty())
         {
-            candidates = {"SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText,
-                          mListQuery.mPaneFilter.mValues};
-            narrowed = {" AND +r.key_id IN (" + candidates.mText + ")", candidates.mValues};
+            paneSet = {"SELECT pi.key_id FROM Preset_Id pi" + mListQuery.mPaneFilter.mText,
+                       mListQuery.mPaneFilter.mValues};
+            narrowed = {" AND +r.key_id IN (" + paneSet.mText + ")", paneSet.mValues};
         }
-        if (mListQuery.mSearchIndexed)
+        SqlText searchSet;
+        auto held = std::make_shared<std::vector<std::int64_t>>();
+        const bool searched = mListQuery.mSearchIndexed;
+        if (searched)
         {
-            const SqlText indexed = IndexCandidates(column, mListQuery.mSearchFolded);
-            narrowed.mText += " AND +r.key_id IN (" + indexed.mText + ")";
-            narrowed.mValues = Concat(narrowed.mValues, indexed.mValues);
-            candidates = candidates.mText.empty()
-                             ? indexed
-                             : SqlText{candidates.mText + " AND pi.key_id IN (" + indexed.mText + ")",
-                                       Concat(candidates.mValues, indexed.mValues)};
+            if (!mListQuery.mSearchHeld)
+                searchSet = IndexCandidates(column, mListQuery.mSearchFolded);
+            else if (FindHeldKeys(mSearchText, HeldColumn(column), *held))
+                searchSet = {"SELECT value FROM json_each(?)", {JsonKeys(*held)}};
+            else
+                searchSet = {"SELECT NULL WHERE 0", {}};
+            narrowed.mText += " AND +r.key_id IN (" + searchSet.mText + ")";
+            narrowed.mValues = Concat(narrowed.mValues, searchSet.mValues);
         }
+        const bool isHeld = searched && mListQuery.mSearchHeld;
+        candidates = nullptr;
+        if (paneSet.mText.empty() && !searched)
+            return narrowed;
+        candidates = [this, paneSet, searchSet, held, searched, isHeld](std::vector<std::int64_t>& keys) {
+            keys.clear();
+            if (!paneSet.mText.empty() && !ReadKeySet(paneSet, keys))
+                return false;
+            if (!searched)
+                return true;
+            std::vector<std::int64_t> found;
+            if (isHeld)
+                found = *held;
+            else if (!ReadKeys(mModel.GetDatabase(), searchSet, found))
+                return false;
+            if (paneSet.mText.empty())
+            {
+                keys = std::move(found);
+                return true;
+            }
+            std::vector<std::int64_t> both;
+            std::set_intersection(keys.begin(), keys.end(), found.begin(), found.end(), std::back_inserter(both));
+            keys = std::move(both);
+            return true;
+        };
         return narrowed;
     };
     if (!mListQuery.mRankLevels)
@@ -519,7 +598,7 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
 
 int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
                                             std::int64_t wanted, std::vector<PresetRow>& rows,
-                                            const SqlText& candidates)
+                                            const CandidateKeys& candidates)
 {
     Database& db = mModel.GetDatabase();
     const std::string select = mListQuery.mRankedSelect + condition.mText;
@@ -539,7 +618,7 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
     // The candidates' ranks, read in order a few at a time: a walk of the whole order would visit every
     // preset ranked before the screen's rows, which for a filter matching late in the order is most of them.
     std::vector<std::int64_t> ranks;
-    if (candidates.mText.empty() || !ReadCandidateRanks(candidates, ranks))
+    if (!candidates || !ReadCandidateRanks(candidates, ranks))
         return db.execute(select + narrowing.mText + " ORDER BY r.rank LIMIT ? OFFSET ?",
                           Concat(Concat(values, narrowing.mValues), {wanted, offset}), PresetRowCallback, &rows);
     // One statement for every batch: a short last batch is filled with rank 0, which no preset has.
@@ -573,7 +652,7 @@ int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlT
     return kSqliteOk;
 }
 
-bool PresetBrowserController::ReadCandidateRanks(const SqlText& candidates, std::vector<std::int64_t>& ranks)
+bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates, std::vector<std::int64_t>& ranks)
 {
     Database& db = mModel.GetDatabase();
     if (mResultOrder.mKeys.empty())
@@ -594,15 +673,14 @@ bool PresetBrowserController::ReadCandidateRanks(const SqlText& candidates, std:
             mResultOrder.mRanks.push_back(rank);
         }
     }
-    std::vector<std::string> keys;
-    if (db.execute(candidates.mText, candidates.mValues, SingleColumnListCallback, &keys) != kSqliteOk)
+    std::vector<std::int64_t> keys;
+    if (!candidates(keys))
         return false;
     const std::vector<std::int64_t>& sorted = mResultOrder.mKeys;
     ranks.clear();
     ranks.reserve(keys.size());
-    for (const std::string& text : keys)
+    for (const std::int64_t key : keys)
     {
-        const std::int64_t key = std::strtoll(text.c_str(), nullptr, 10);
         const auto found = std::lower_bound(sorted.begin(), sorted.end(), key);
         // A preset outside the order is not listed.
         if (found != sorted.end() && *found == key)
@@ -742,6 +820,54 @@ SqlText PresetBrowserController::BuildCharacteristicsFlag(bool asSet)
             Concat(keys, {static_cast<std::int64_t>(keys.size())})};
 }
 
+bool PresetBrowserController::FindHeldKeys(const std::string& searchText, SearchTexts::Column column,
+                                           std::vector<std::int64_t>& keys, bool anyLength)
+{
+    // Without the search index (switched off, as for a comparison) every search scans.
+    if (searchText.empty() || !mModel.mHasSearchIndex)
+        return false;
+    const std::string folded = FoldForSearch(searchText);
+    std::size_t characters = 0;
+    for (const char c : folded)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos ||
+        !mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
+        return false;
+    keys = mSearchTexts.Find(folded, column);
+    return true;
+}
+
+bool PresetBrowserController::ReadKeySet(const SqlText& statement, std::vector<std::int64_t>& keys)
+{
+    // The panes' selections stay while the search text changes: their presets are read once per selection
+    // and catalogue change.
+    std::string key = mModel.GetChanges().Mark() + '\x1e' + statement.mText;
+    for (const SqlValue& value : statement.mValues)
+    {
+        key += '\x1f';
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            key += "i" + std::to_string(*number);
+        else if (const auto* text = std::get_if<std::string>(&value))
+            key += "s" + *text;
+        else if (const auto* real = std::get_if<double>(&value))
+            key += "d" + std::to_string(*real);
+    }
+    const auto kept = mKeySets.find(key);
+    if (kept != mKeySets.end())
+    {
+        keys = kept->second;
+        return true;
+    }
+    if (!ReadKeys(mModel.GetDatabase(), statement, keys))
+        return false;
+    // A few selections at a time: the pages' and the counts'.
+    if (mKeySets.size() >= 4)
+        mKeySets.clear();
+    mKeySets.emplace(std::move(key), keys);
+    return true;
+}
+
 void PresetBrowserController::EnsureFilterIndex()
 {
     if (mFilterIndexTried || mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
@@ -763,6 +889,12 @@ void PresetBrowserController::EnsureFilterIndex()
     // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
     // cache, and each pass would read them from the file again. Pages are held only once read.
     db.execute("PRAGMA main.cache_size = -16384");
+}
+
+void PresetBrowserController::EnsureMenuIndex()
+{
+    if (&Db() == &mModel.GetDatabase())
+        EnsureFilterIndex();
 }
 
 void PresetBrowserController::NoteQueryResult(int code)
@@ -788,47 +920,107 @@ void PresetBrowserController::NoteQueryResult(int code)
 void PresetBrowserController::UpdateResultCounts()
 {
     CTiming timing("Time to UpdateResultCounts", CLog::kNotice, true);
-    const FilterConditions& conditions = mListQuery.mConditions;
-    const SqlText instruments = Condition(conditions.mInstruments);
-    Database& db = mModel.GetDatabase();
+    // Counts started earlier are of this query or an earlier one: these take their place.
+    ++mCountGeneration;
+    mCountsPending = false;
+    const CountRequest request = PrepareCounts();
+    CatalogueChanges& changes = mModel.GetChanges();
+    ApplyCounts(RunCounts(mModel.GetDatabase(), request,
+                          [&](const std::function<int()>& write) { return changes.Derive(write); }),
+                request.mCharacteristics);
+}
+
+PresetBrowserController::CountRequest PresetBrowserController::PrepareCounts()
+{
+    CountRequest request;
+    request.mConditions = mListQuery.mConditions;
+    request.mSearchText = mSearchText;
+    request.mLinksIndexed = mLinksIndexed;
+    request.mCharacteristics = mCharacteristicsController.mInUse;
     // Every count and matching set needs the search and the characteristics selection: the presets that
     // pass both are found once (temp.Result_Found), and both passes then read the filter index alone.
     const SqlText styles = mCharacteristicsController.mInUse ? BuildCharacteristicsSet() : SqlText{};
+    if (mSearchText.empty() && styles.mText.empty())
+        return request;
+    // The held texts' keys are the search's presets themselves, whatever the text's length, and the
+    // styles' presets stay while the text changes: both are kept as keys and meet here.
+    std::vector<std::int64_t> keys;
+    const bool held = mSearchText.empty() || FindHeldKeys(mSearchText, SearchTexts::kAny, keys, true);
+    std::vector<std::int64_t> styled;
+    const bool styledRead = styles.mText.empty() || ReadKeySet(styles, styled);
+    if (held && styledRead)
+    {
+        if (mSearchText.empty())
+            keys = std::move(styled);
+        else if (!styles.mText.empty())
+        {
+            std::vector<std::int64_t> both;
+            std::set_intersection(keys.begin(), keys.end(), styled.begin(), styled.end(), std::back_inserter(both));
+            keys = std::move(both);
+        }
+        request.mAdmitted = static_cast<std::int64_t>(keys.size());
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) SELECT value FROM json_each(?)";
+        request.mInsertValues = {JsonKeys(keys)};
+    }
+    else if (mSearchText.empty())
+    {
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
+        request.mInsertValues = styles.mValues;
+    }
+    else
+    {
+        // The search condition may read the search index, which only the model's connection attaches.
+        request.mOwnConnection = false;
+        const FilterConditions& conditions = mListQuery.mConditions;
+        const SqlText carried =
+            styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
+        const SqlText kept = Where({}, {&conditions.mSearch, &carried});
+        request.mInsert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
+                          BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
+        request.mInsertValues = Concat(SearchValues(mSearchText), kept.mValues);
+    }
+    return request;
+}
+
+PresetBrowserController::CountResult
+PresetBrowserController::RunCounts(Database& db, const CountRequest& request,
+                                   const std::function<int(const std::function<int()>&)>& derive)
+{
+    CountResult result;
+    const FilterConditions& conditions = request.mConditions;
+    const SqlText instruments = Condition(conditions.mInstruments);
     SqlText found;
     int code = kSqliteOk;
-    if (!mSearchText.empty() || !styles.mText.empty())
+    const std::int64_t admitted = request.mAdmitted;
+    if (!request.mInsert.empty())
     {
-        // The styles' set alone is inserted as it is; with a search, the presets that pass both.
-        std::string insert = "INSERT INTO temp.Result_Found (key_id) " + styles.mText;
-        SqlValues insertValues = styles.mValues;
-        if (!mSearchText.empty())
-        {
-            const SqlText carried =
-                styles.mText.empty() ? SqlText{} : SqlText{"pi.key_id IN (" + styles.mText + ")", styles.mValues};
-            const SqlText kept = Where({}, {&conditions.mSearch, &carried});
-            insert = "INSERT INTO temp.Result_Found (key_id) SELECT key_id FROM (SELECT pi.key_id AS key_id, " +
-                     BuildSearchExpression() + " FROM Preset_Id pi" + kept.mText + ")";
-            insertValues = Concat(SearchValues(mSearchText), kept.mValues);
-        }
-        code = mModel.GetChanges().Derive([&] {
+        code = derive([&] {
             int step = db.execute("CREATE TEMP TABLE IF NOT EXISTS Result_Found (key_id INTEGER PRIMARY KEY)");
             if (step == kSqliteOk)
                 step = db.execute("DELETE FROM temp.Result_Found");
             if (step == kSqliteOk)
-                step = db.execute(insert, insertValues);
+                step = db.execute(request.mInsert, request.mInsertValues);
             return step;
         });
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
     }
     const SqlText shared = Where(conditions.mBase, {&instruments, &found});
+    // A small share of the catalogue is read by its keys rather than by a pass over the filter index.
+    std::string catalogueKeys;
+    const bool fewAdmitted =
+        admitted >= 0 && db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
+        admitted * kFoundShare < std::strtoll(catalogueKeys.c_str(), nullptr, 10);
+    const std::string presets =
+        fewAdmitted ? " FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id" +
+                          Where(conditions.mBase, {&instruments}).mText
+                    : " FROM Preset_Id pi" + shared.mText;
     auto flag = [](const SqlText& condition) {
         return condition.mText.empty() ? std::string("1") : "(" + condition.mText + ")";
     };
     const std::string grouped =
         "SELECT pi.instrument_key AS gi, pi.type AS gt, pi.pack AS gp, pi.instrument_variation_key_id AS gv, "
         "pi.sound_designer AS gd, " + flag(conditions.mPacks) + " AS pf, " + flag(conditions.mTypes) + " AS tf, " +
-        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n FROM Preset_Id pi" + shared.mText +
-        " GROUP BY gi, gt, gp, gv, gd";
+        flag(conditions.mVariations) + " AS vf, COUNT(*) AS n" + presets + " GROUP BY gi, gt, gp, gv, gd";
     const SqlValues groupedValues =
         Concat(Concat(Concat(conditions.mPacks.mValues, conditions.mTypes.mValues), conditions.mVariations.mValues),
                shared.mValues);
@@ -841,47 +1033,196 @@ void PresetBrowserController::UpdateResultCounts()
             "g.gp LEFT OUTER JOIN Variations v ON v.key_id = g.gv LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = g.gd "
             "LEFT OUTER JOIN Instruments i ON i.key_id = g.gi",
             groupedValues, PaneGroupCallback, &groups);
-    mListQuery.mCount = code == kSqliteOk ? groups.mCount : 0;
-    if (mTypesController.mInUse)
-        mTypesController.SetMatching(groups.mTypes);
-    if (mPacksController.mInUse)
-        mPacksController.SetMatching(groups.mPacks);
-    if (mVariationsController.mInUse)
-        mVariationsController.SetMatching(groups.mVariations);
-    if (!mCharacteristicsController.mInUse)
-        return NoteQueryResult(code);
-    std::vector<std::string> characteristics;
-    if (code == kSqliteOk && groups.mCount > 0)
+    result.mCount = code == kSqliteOk ? groups.mCount : 0;
+    result.mTypes = std::move(groups.mTypes);
+    result.mPacks = std::move(groups.mPacks);
+    result.mVariations = std::move(groups.mVariations);
+    result.mCode = code;
+    if (!request.mCharacteristics || code != kSqliteOk || groups.mCount == 0)
+        return result;
+    SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
+    for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
     {
-        SqlText listed = Where(shared, {&conditions.mPacks, &conditions.mTypes, &conditions.mVariations});
-        for (std::size_t i = 0; i + 5 <= groups.mUnlisted.size(); i += 5)
-        {
-            listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
-                            "pi.sound_designer = ? AND pi.instrument_key = ?)";
-            listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
-                                  groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
-        }
-        // Each style stops at its first listed preset among its own links; only a small share of the
-        // catalogue that a pack, type or variation selection finds in the filter index reads the listed
-        // presets' links instead (the search and the styles alone would have every preset looked up).
-        const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
-                                  !conditions.mVariations.mText.empty();
-        std::string catalogueKeys;
-        if (mLinksIndexed &&
-            (!columnFilter || (db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk &&
-                               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
-            code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
-                              "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
-                                  (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
-                              listed.mValues, SingleColumnListCallback, &characteristics);
-        else
-            code = db.execute(
-                "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
-                "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
-                listed.mValues, SingleColumnListCallback, &characteristics);
+        listed.mText += " AND NOT (pi.type = ? AND pi.pack = ? AND pi.instrument_variation_key_id = ? AND "
+                        "pi.sound_designer = ? AND pi.instrument_key = ?)";
+        listed.mValues.insert(listed.mValues.end(), groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i),
+                              groups.mUnlisted.begin() + static_cast<std::ptrdiff_t>(i + 5));
     }
-    NoteQueryResult(code);
-    mCharacteristicsController.SetMatching(characteristics);
+    // Each style stops at its first listed preset among its own links; only a small share of the
+    // catalogue that a pack, type or variation selection finds in the filter index reads the listed
+    // presets' links instead (the search and the styles alone would have every preset looked up).
+    const bool columnFilter = !conditions.mPacks.mText.empty() || !conditions.mTypes.mText.empty() ||
+                              !conditions.mVariations.mText.empty();
+    if (fewAdmitted)
+        // The few admitted presets' links.
+        code = db.execute("SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key "
+                          "FROM temp.Result_Found r CROSS JOIN Preset_Id pi ON pi.key_id = r.key_id INNER JOIN "
+                          "Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+                          listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    else if (request.mLinksIndexed &&
+             (!columnFilter ||
+              ((!catalogueKeys.empty() || db.execute("SELECT MAX(key_id) FROM Preset_Id", catalogueKeys) == kSqliteOk) &&
+               groups.mCount * kLinkWalkShare >= std::strtoll(catalogueKeys.c_str(), nullptr, 10))))
+        code = db.execute("SELECT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM Preset_Characteristics "
+                          "pc CROSS JOIN Preset_Id pi ON pi.key_id = pc.preset_key" + listed.mText +
+                              (listed.mText.empty() ? " WHERE" : " AND") + " pc.characteristic_key = c.key_id)",
+                          listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    else
+        code = db.execute(
+            "SELECT c.name FROM Characteristics c WHERE c.key_id IN (SELECT pc.characteristic_key FROM Preset_Id pi "
+            "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id" + listed.mText + ")",
+            listed.mValues, SingleColumnListCallback, &result.mCharacteristics);
+    result.mCode = code;
+    return result;
+}
+
+void PresetBrowserController::ApplyCounts(const CountResult& result, bool characteristics)
+{
+    mListQuery.mCount = result.mCount;
+    if (mTypesController.mInUse)
+        mTypesController.SetMatching(result.mTypes);
+    if (mPacksController.mInUse)
+        mPacksController.SetMatching(result.mPacks);
+    if (mVariationsController.mInUse)
+        mVariationsController.SetMatching(result.mVariations);
+    NoteQueryResult(result.mCode);
+    if (characteristics)
+        mCharacteristicsController.SetMatching(result.mCharacteristics);
+}
+
+// One request at a time on a thread of its own, on a connection of its own (the message thread's
+// statements never wait for it): a newer request waits for the running one, whose answer is then dropped,
+// and takes the place of any other waiting. A stopped statement would log a failure each keystroke.
+class PresetBrowserController::CountJob
+{
+public:
+    using Deliver = std::function<void(const CountResult&)>;
+
+    CountJob(const std::string& path, const std::string& library)
+        : mPath(path)
+        , mLibrary(library)
+        , mThread([this] { Run(); })
+    {
+    }
+
+    ~CountJob()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mStop = true;
+            mPending.reset();
+            // The controller's end does not wait for a whole count.
+            if (mDb)
+                mDb->Interrupt();
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+    void Post(CountRequest request, Deliver deliver)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mPending = std::make_unique<Work>(Work{std::move(request), std::move(deliver)});
+        }
+        mWake.notify_all();
+    }
+
+private:
+    struct Work
+    {
+        CountRequest mRequest;
+        Deliver mDeliver;
+    };
+
+    void Run()
+    {
+        for (;;)
+        {
+            std::unique_ptr<Work> work;
+            {
+                std::unique_lock<std::mutex> lock(mLock);
+                mWake.wait(lock, [this] { return mStop || mPending; });
+                if (mStop)
+                    break;
+                work = std::move(mPending);
+            }
+            try
+            {
+                if (!mDb)
+                    Open();
+                CountResult result = RunCounts(*mDb, work->mRequest, [](const std::function<int()>& write) { return write(); });
+                bool superseded = false;
+                {
+                    const std::lock_guard<std::mutex> lock(mLock);
+                    superseded = mStop || mPending;
+                }
+                // A count that a newer request or the end overtook is no answer.
+                if (!superseded)
+                    work->mDeliver(result);
+            }
+            catch (const std::exception& e)
+            {
+                // The message thread counts on its own connection instead.
+                CLog::Log(LogChannel::kDatabase, CLog::kError, "The preset counts' connection failed: ", e.what());
+                CountResult failed;
+                failed.mCountHere = true;
+                work->mDeliver(failed);
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb.reset();
+    }
+
+    void Open()
+    {
+        auto db = std::make_unique<Database>(mPath, mLibrary, IntegrityCheck::None);
+        // As the model's connection: the counts read the filter and link indexes whole.
+        db->execute("PRAGMA main.cache_size = -16384");
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb = std::move(db);
+    }
+
+    const std::string mPath;
+    const std::string mLibrary;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::unique_ptr<Work> mPending;
+    std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
+    bool mStop = false;
+    std::thread mThread; // last: it starts once the rest is made
+};
+
+void PresetBrowserController::StartResultCounts(std::function<void()> done)
+{
+    const std::uint64_t generation = ++mCountGeneration;
+    CountRequest request = PrepareCounts();
+    if (!request.mOwnConnection)
+    {
+        UpdateResultCounts();
+        if (done)
+            done();
+        return;
+    }
+    if (!mCountJob)
+        mCountJob = std::make_shared<CountJob>(mDatabasePath, mLibraryName);
+    mCountsPending = true;
+    const bool characteristics = request.mCharacteristics;
+    mCountJob->Post(std::move(request), [this, alive = mAlive, generation, characteristics,
+                                         done = std::move(done)](const CountResult& result) {
+        juce::MessageManager::callAsync([this, alive, generation, characteristics, done, result] {
+            // The controller went, or a later query or count took the place of this one.
+            if (!*alive || generation != mCountGeneration)
+                return;
+            mCountsPending = false;
+            if (result.mCountHere)
+                UpdateResultCounts();
+            else
+                ApplyCounts(result, characteristics);
+            if (done)
+                done();
+        });
+    });
 }
 
 void PresetBrowserController::ShuffleRows()

@@ -141,11 +141,19 @@ public:
     void StartSetParameterOnAll(const std::string& name, const std::string& valueText);
     void StartSetInstrumentId(const int& productIndex);
     void StartFilterPresetsByParameter(const std::string& name, const int& comparison, float value);
+    void StartConvertToMulti();
+    void StartDuplicateFx(const std::string& baseName);
     // Task bodies (worker thread).
     void SetAffix(const PackListing& listing, bool prefix, bool add, const std::string& affix);
     void CapitalizeNames(const PackListing& listing);
     void SetParameterOnAll(const PackListing& listing, const std::string& name, const std::string& valueText);
     void SetInstrumentId(const PackListing& listing, const int& productIndex);
+    // Makes every preset of another product a multi preset of the host instrument holding it in slot 1; an
+    // unreadable preset stops the walk.
+    void ConvertToMulti(const PackListing& listing);
+    // Copies the "FXBus" values of the pack's preset named baseName into its other presets of the host
+    // instrument; an unreadable preset stops the walk.
+    void DuplicateFx(const PackListing& listing, const std::string& baseName);
     // Writes the matches to the CSV file and hands them to the browser's result list on the message thread.
     void FilterPresetsByParameter(const PackListing& listing, const ParameterFilter& filter);
     // The name a filter looks up: a pack of the host instrument holds its parameters in slots; slot 1 is
@@ -278,6 +286,9 @@ private:
     // and 1 / count progress after it. False when a cancel stopped the walk.
     bool RewriteEach(const PackListing& listing, bool stepped,
                      const std::function<bool(std::size_t index, PresetData& preset)>& change, BatchRun& run);
+    // Rewrites the listed preset at index on the message thread; a refusal is counted and shown. False when
+    // the tool's end stopped it.
+    bool RewriteListed(const PackListing& listing, std::size_t index, const PresetData& preset, BatchRun& run);
     // The final text, with the refused rewrites when there were any (status 0 then).
     void FinishBatch(const std::string& text, const BatchRun& run);
     void StartOnPack(std::function<void(const PackListing&)> body);

@@ -1,6 +1,6 @@
 // The utilities' batch operations over the pack's presets: affixes, capitalised names, one parameter set on
-// every preset, the product index, and the filter that lists the presets whose value of a parameter
-// satisfies a comparison.
+// every preset, the product index, the host instrument's multi conversion and effect copy, and the filter
+// that lists the presets whose value of a parameter satisfies a comparison.
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/StringUtils.h"
@@ -106,6 +106,16 @@ void SoundDesigner::StartSetInstrumentId(const int& productIndex)
     StartOnPack([this, productIndex](const PackListing& listing) { SetInstrumentId(listing, productIndex); });
 }
 
+void SoundDesigner::StartConvertToMulti()
+{
+    StartOnPack([this](const PackListing& listing) { ConvertToMulti(listing); });
+}
+
+void SoundDesigner::StartDuplicateFx(const std::string& baseName)
+{
+    StartOnPack([this, baseName](const PackListing& listing) { DuplicateFx(listing, baseName); });
+}
+
 void SoundDesigner::StartFilterPresetsByParameter(const std::string& name, const int& comparison, float value)
 {
     if (IsTaskRunning())
@@ -164,22 +174,27 @@ bool SoundDesigner::RewriteEach(const PackListing& listing, bool stepped,
         PresetData preset;
         if (!ReadListedPreset(listing, i, preset))
             SetInfo(kInfoFailure, kLoadError);
-        else if (change(i, preset))
-        {
-            bool rewritten = false;
-            std::string error;
-            if (!RunOnMessageThread([&] { rewritten = RewritePreset(preset, listing.mPaths[i], error); }))
-                return false;
-            if (!rewritten)
-            {
-                ++run.mRefused;
-                run.mLastError = error;
-                SetInfo(kInfoFailure, error);
-            }
-        }
+        else if (change(i, preset) && !RewriteListed(listing, i, preset, run))
+            return false;
         if (stepped)
             AddProgress(1.0 / static_cast<double>(count));
         OnPresetDone(i + 1);
+    }
+    return true;
+}
+
+bool SoundDesigner::RewriteListed(const PackListing& listing, std::size_t index, const PresetData& preset,
+                                  BatchRun& run)
+{
+    bool rewritten = false;
+    std::string error;
+    if (!RunOnMessageThread([&] { rewritten = RewritePreset(preset, listing.mPaths[index], error); }))
+        return false;
+    if (!rewritten)
+    {
+        ++run.mRefused;
+        run.mLastError = error;
+        SetInfo(kInfoFailure, error);
     }
     return true;
 }
@@ -295,6 +310,82 @@ void SoundDesigner::SetInstrumentId(const PackListing& listing, const int& produ
         FinishBatch(changed, run);
 }
 
+void SoundDesigner::ConvertToMulti(const PackListing& listing)
+{
+    SetInfo(kInfoBusy, "Converting to Multi");
+    const std::size_t count = listing.mPresets.size();
+    BatchRun run;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (mTaskState.load() == kTaskCancelled)
+            return;
+        PresetData preset;
+        if (!ReadListedPreset(listing, i, preset))
+        {
+            SetInfo(kInfoFailure, kLoadError);
+            return;
+        }
+        // A preset of the host instrument is one already.
+        if (preset.mId.mInstrument != kHostInstrumentProduct)
+        {
+            preset.ConvertPresetToPelmiraSlot(1, 1);
+            if (!RewriteListed(listing, i, preset, run))
+                return;
+            AddProgress(1.0 / static_cast<double>(count));
+        }
+        OnPresetDone(i + 1);
+    }
+    FinishBatch("Conversion Done", run);
+}
+
+void SoundDesigner::DuplicateFx(const PackListing& listing, const std::string& baseName)
+{
+    const std::size_t count = listing.mPresets.size();
+    PresetData base;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (listing.mPresets[i].mName != baseName)
+            continue;
+        PresetData read;
+        base = ReadListedPreset(listing, i, read) ? std::move(read) : PresetData();
+    }
+    if (base.mId.mName.empty() || base.mId.mPack.empty())
+    {
+        SetInfo(kInfoFailure, "Base Preset " + baseName + " not initialized");
+        return;
+    }
+    SetInfo(kInfoBusy, "Duplicate FX from " + baseName);
+    BatchRun run;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::string& name = listing.mPresets[i].mName;
+        if (name == baseName)
+            continue;
+        if (mTaskState.load() == kTaskCancelled)
+            return;
+        PresetData preset;
+        if (!ReadListedPreset(listing, i, preset))
+        {
+            SetInfo(kInfoFailure, std::string(kLoadError) + " " + name);
+            return;
+        }
+        if (preset.mId.mInstrument != kHostInstrumentProduct)
+        {
+            SetInfo(kInfoFailure, "Preset " + name + " must be an Pelmira preset");
+            OnPresetDone(i + 1);
+            continue;
+        }
+        for (const auto& [parameter, value] : base.mValues)
+            if (parameter.compare(0, 5, "FXBus") == 0)
+                preset.mValues[parameter] = value;
+        if (!RewriteListed(listing, i, preset, run))
+            return;
+        AddProgress(1.0 / static_cast<double>(count));
+        OnPresetDone(i + 1);
+    }
+    FinishBatch("Duplicate FX from " + baseName + ": OK", run);
+}
+
 void SoundDesigner::FilterPresetsByParameter(const PackListing& listing, const ParameterFilter& filter)
 {
     if (HoldsPathParts(filter.mKey))
@@ -320,6 +411,8 @@ void SoundDesigner::FilterPresetsByParameter(const PackListing& listing, const P
         row.mId.mExtraInfo.clear();
         row.mId.mTags.clear();
         row.mFilePath = listing.mPaths[i];
+        // The filter's matches show with the featured mark.
+        row.mFeatured = true;
         rows.push_back(std::move(row));
         values.push_back(value->second);
     }

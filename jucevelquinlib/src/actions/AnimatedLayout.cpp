@@ -240,7 +240,13 @@ void AnimatedLayout::FinishMoves()
     stopTimer();
     ApplyPendingSize();
     for (const LayoutItem& item : mItems)
-        item.component->juce::Component::setVisible(item.component->GetWantedVisibility());
+    {
+        const bool visible = item.component->GetWantedVisibility();
+        if (visible == item.component->isVisible())
+            continue;
+        item.component->juce::Component::setVisible(visible);
+        item.component->NoteOpenGLContentVisibility(visible);
+    }
 }
 
 void AnimatedLayout::timerCallback()

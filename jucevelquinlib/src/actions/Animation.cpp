@@ -114,6 +114,7 @@ void Animation::SetComponentVisible(bool visible)
 {
     // Past the component's own setVisible, which would ask this animation again.
     mComponent->juce::Component::setVisible(visible);
+    mComponent->NoteOpenGLContentVisibility(visible);
     mComponent->OnShowingChanged(DeclarativeUI::IsShowingInWindow(*mComponent));
 }
 

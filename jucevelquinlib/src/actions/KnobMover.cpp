@@ -91,7 +91,7 @@ std::unique_ptr<KnobMover> KnobMover::Create(XmlNode* node, const std::string& n
     const int nbStep = ActionXml::LeadingInt(ActionXml::Required(node, "nb-step"));
     const std::string type = ActionXml::Required(node, "type");
     if (type != "show" && type != "hide")
-        VTHROW("Type not known for knob-mover " + name + ": " + type + ". Enabled are show or hide");
+        VTHROW("Invalid type for knob mover: valid types are 'show' and 'hide'.");
     // The period and each step's turn divide by it.
     if (nbStep < 1)
         VTHROW("knob-mover " + name + ": nb-step must be at least 1, not " + ActionXml::IntText(nbStep));
@@ -132,16 +132,16 @@ void KnobMover::GetComponents(XmlNode* node, DeclarativeUI::XmlBuildContext& con
             continue;
         const std::string tag(child->name(), child->name_size());
         if (tag != "knob" && tag != "smartcomponent")
-            VTHROW("knob-mover " + GetName() + ": unknown element " + tag);
+            VTHROW("[Fake Animator] Unknown node " + tag);
         const std::string title = ApplyStringAliases(ActionXml::Required(child, "title"), context.mStringConstants);
         SmartComponent* real = context.FindComponent(title);
         if (real == nullptr)
-            VTHROW("Widget (" + title + ") not found on node " + GetName());
+            VTHROW("The child component " + title + " has not been found.");
         if (tag == "knob")
         {
             auto* slider = dynamic_cast<Slider*>(real);
             if (slider == nullptr)
-                VTHROW("knob-mover " + GetName() + ": " + title + " is not a slider");
+                VTHROW("The child component " + title + " is not a slider.");
             mFakeSliders.push_back(std::make_unique<FakeSlider>(slider));
         }
         else

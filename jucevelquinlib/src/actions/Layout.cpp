@@ -415,6 +415,10 @@ void Layout::onSmartComponentResized(SmartComponent* component)
                                            : XmlMainLength(*item.component);
     if (component == mLayoutComponent)
     {
+        // The layout's own placing resized it (a tabbed group fitting it to a page it placed, say): not
+        // followed again, or the two would answer each other without end.
+        if (mUpdating)
+            return;
         UpdateLayout(true);
         if (mLayoutComponent == nullptr)
             return;

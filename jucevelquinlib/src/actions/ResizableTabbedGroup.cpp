@@ -38,11 +38,13 @@ void ResizableTabbedGroupBase::ReadResizeAttributes(XmlNode* node, DeclarativeUI
 void ResizableTabbedGroupBase::ResizeToPage(SmartComponent* page)
 {
     mCurrentPage = page;
-    if (mBase == nullptr)
+    // A page resized by the base's own resize (a layout on the base) is not followed again.
+    if (mBase == nullptr || mFitting)
         return;
     const int width = (mResizeFlags & 1) != 0 ? (page != nullptr ? page->getWidth() : 0) + mBaseW : mBase->getWidth();
     const int height =
         (mResizeFlags & 2) != 0 ? (page != nullptr ? page->getHeight() : 0) + mBaseH : mBase->getHeight();
+    const juce::ScopedValueSetter<bool> fitting(mFitting, true);
     mBase->SetSize(width, height);
 }
 

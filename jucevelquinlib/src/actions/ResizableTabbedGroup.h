@@ -40,6 +40,7 @@ private:
     int mBaseH = 0;
     int mResizeFlags = 2;
     DeclarativeUI::SmartComponent* mCurrentPage = nullptr;
+    bool mFitting = false; // inside ResizeToPage's resize of the base
 };
 
 class ResizableTabbedGroup : public TabbedGroup, public ResizableTabbedGroupBase

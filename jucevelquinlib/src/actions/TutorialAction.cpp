@@ -415,7 +415,7 @@ std::unique_ptr<TutorialAction> TutorialAction::Create(XmlNode* node, const std:
     std::vector<TutorialInfo> tutorials = GetTutosAndParams(ReadTutorialList(node, context), context, ids);
     IPresetManager* presets = builder.GetPresetManager();
     std::int32_t stored = 0;
-    if (presets != nullptr && !presets->GetPreferenceInt(kStartPreference, stored))
+    if (presets != nullptr && !presets->GetStoredPreferenceInt(kStartPreference, stored))
         presets->SetPreferenceFloat(kStartPreference, ActionXml::Find(node, "launch-first-time") != nullptr ? 1.0f : 0.0f,
                                     false);
     return std::make_unique<TutorialAction>(name, context, presets, std::move(tutorials), ids);
@@ -883,7 +883,9 @@ void TutorialAction::OnLoadTuto(std::int32_t index)
 void TutorialAction::InitAfterAllGUILoaded()
 {
     std::int32_t due = 0;
-    if (mPresets == nullptr || !mPresets->GetPreferenceInt(kStartPreference, due) || due <= 0)
+    // Another instance may have shown it since this one read its preferences.
+    if (mPresets == nullptr || mPresets->IsTutorialStartVetoed()
+        || !mPresets->GetStoredPreferenceInt(kStartPreference, due) || due <= 0)
         return;
     auto* popup = dynamic_cast<MessagePopup*>(mContext.FindComponent(kFirstStartPopup));
     if (popup == nullptr)
@@ -911,6 +913,7 @@ void TutorialAction::InitAfterAllGUILoaded()
     if (ancestor == nullptr)
         return;
     mPresets->SetPreferenceFloat(kStartPreference, 0.0f, true);
+    VLOG(LogChannel::kGui, CLog::kNotice, "The first-start invitation shows");
     const int x = (ancestor->getWidth() - popup->getWidth()) / 2;
     const int y = (ancestor->getHeight() - popup->getHeight()) / 2;
     popup->setTopLeftPosition(x, y);

@@ -79,6 +79,9 @@ void ReadParams(XmlNode* node, XmlBuildContext& context, TutorialStepInfo& step,
             CheckRequiredAttribute(param, __FILE__, __LINE__, "param");
             const std::int32_t id = DeclarativeUI::ParametersAttributes(child, "tutorial", param, context).id;
             ids.push_back(id);
+            // Its own multi-parameter attributes bind their parameters too; they name, and set nothing.
+            for (const std::int32_t bound : DeclarativeUI::ParametersAttributes(child, "tutorial", context).ids)
+                ids.push_back(bound);
             const std::string title = ActionXml::Text(child, "title");
             const std::size_t colon = title.find(':');
             if (colon == std::string::npos)

@@ -3,7 +3,7 @@
 // only when every name passes IsValidConfigName; otherwise the reason shows in bold red in place of the
 // description and OK stays disabled until the text changes. Its buttons are 0 "Don't show this again"
 // (hidden, keeping its place in the row), 1 Cancel and 2 OK; a modal showing ends with 1 for Cancel or
-// Escape in an editor, 2 for OK accepted by its callback, -1 for the close button or Escape elsewhere.
+// Escape in an editor, 2 for OK accepted by its callback, -1 for the close button, 0 for Escape elsewhere.
 // Thread: message; the clicks that Return and Escape trigger arrive through the message queue.
 #include "jucevelquinlib/src/dialogs/VelquinDialog.h"
 

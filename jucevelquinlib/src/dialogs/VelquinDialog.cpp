@@ -72,14 +72,15 @@ void VelquinDialog::TempDialog::closeButtonPressed()
 
 bool VelquinDialog::TempDialog::escapeKeyPressed()
 {
-    closeButtonPressed();
+    // The window hides itself: a modal showing ends with JUCE's default result 0, without Hide.
+    setVisible(false);
     return true;
 }
 
 void VelquinDialog::TempDialog::resized()
 {
     // Not the dialog window's own: it makes Escape a shortcut of the close button, which would end the
-    // dialog a second time after escapeKeyPressed.
+    // dialog a second time, through Hide, after escapeKeyPressed.
     juce::DocumentWindow::resized();
 }
 
@@ -217,9 +218,6 @@ void VelquinDialog::SetDescriptionBold(const juce::String& text)
     if (!(bold == font))
         mDescription.setFont(bold);
     mDescription.setColour(juce::Label::textColourId, juce::Colour(0xFFFF0000u));
-    // Without the label's top and bottom border its 30 pixels hold two lines: a name check's reason is
-    // longer than one line and would be cut.
-    mDescription.setBorderSize(juce::BorderSize<int>(0, 5, 0, 5));
     mDescription.setVisible(true);
 }
 

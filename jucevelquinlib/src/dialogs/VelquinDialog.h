@@ -5,7 +5,8 @@
 // at closing; while it is open a panel over the component the dialog was declared in takes the clicks (and
 // may darken it). At closing the editors' texts are stored under their names for GetAttributeValue.
 // Modal means answered by callback (no modal loop): the result (a button's index, -1 for the close
-// button or Escape) reaches the callback after the values were stored and the window went.
+// button or Hide, 0 for an Escape that no text editor took) reaches the callback after the values were
+// stored and the window went.
 // A callback that is empty does nothing (a button's keeps the dialog open); one that throws is logged.
 // Thread: message.
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
@@ -58,7 +59,7 @@ public:
         TempDialog(const juce::String& title, juce::Colour background, VelquinDialog* owner, bool alwaysOnTop);
         void paint(juce::Graphics& g) override;
         void closeButtonPressed() override;
-        // Escape ends the dialog as the close button does.
+        // Escape hides the window: a modal showing ends with 0, without Hide or "ButtonClosePressed".
         bool escapeKeyPressed() override;
         void resized() override;
 

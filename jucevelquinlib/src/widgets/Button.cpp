@@ -7,6 +7,7 @@
 #include "basictools/xml_tools/StringAliases.h"
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/AFont.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
@@ -305,15 +306,21 @@ void Button::SetTextAttributes(const TextAttribute& attributes)
     SetAttribute("disable-color", juce::Colour(0x7FFFFFFFu));
 }
 
-bool Button::SetIconGlyph(const std::string& glyph)
+void Button::SetIconGlyph(const std::string& glyph)
 {
     if (mIcon.iconFontName.empty())
-        return false;
+    {
+        // A button built without an icon takes the font the glyph's code point selects, sized as an icon
+        // button's default glyph.
+        const juce::juce_wchar code = juce::String::fromUTF8(glyph.c_str())[0];
+        SetIconFont(code >= 0xE900 && code <= 0xEAFF ? kBrandFontFile : kDefaultIconFont);
+        if (mIcon.iconSizeRatio <= 0.0f && getWidth() > 0)
+            mIcon.iconSizeRatio = mIcon.iconFont.getHeight() / static_cast<float>(getWidth());
+    }
     mIcon.isIcon = true;
     mIcon.iconText = glyph;
     UpdateTextLayout();
     repaint();
-    return true;
 }
 
 void Button::UpdateTextLayout()

@@ -92,9 +92,9 @@ public:
     // Gives the button the icon and the icon-button look (rounded, black, a white hover veil). A font that
     // cannot be had is logged and the default font draws the glyph.
     void SetTextAttributes(const TextAttribute& attributes);
-    // Replaces the glyph of a button built with an icon and lays it out again; false (nothing changes) for
-    // a button without an icon font, which keeps its text alone.
-    bool SetIconGlyph(const std::string& glyph);
+    // Shows the glyph beside the text and lays it out again; a button built without an icon font takes the
+    // font the glyph's code point selects.
+    void SetIconGlyph(const std::string& glyph);
     // The icon font height and the icon and text boxes, after any change of icon, text or size.
     void UpdateTextLayout();
     // Draws the icon glyph, rotated and with its glow when asked.

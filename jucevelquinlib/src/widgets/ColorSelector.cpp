@@ -141,4 +141,11 @@ void ColorSelector::closeButtonPressed()
     setVisible(false);
 }
 
+ColorSelectorHolder::ColorSelectorHolder(juce::Component* anchor)
+    : SmartComponent("color_selector"), mWindow(std::make_unique<ColorSelector>(anchor))
+{
+    RegisterSignal("ColorChanged", &mColorChanged);
+    mWindow->ColorChangedSignal().connect([this] { mColorChanged(); });
+}
+
 } // namespace Velquin::JuceVelquinLib

@@ -53,6 +53,7 @@ public:
     void closeButtonPressed() override;
 
     void SetKeyState(KeyState keyState) { mKeyDown = std::move(keyState); }
+    boost::signals2::signal<void()>& ColorChangedSignal() { return mColorChanged; }
     juce::ColourSelector& GetPicker() { return mColourSelector; }
     const std::vector<NamedColour>& GetNamedColours() const { return mNamedColours; }
     std::int32_t GetCurrentIndex() const { return mCurrentIndex; }
@@ -84,17 +85,16 @@ private:
 };
 
 // What the builder keeps of "color_selector": a hidden component, named after the tag, that owns the
-// window, so that the window goes with the view and a new build replaces it.
+// window, so that the window goes with the view and a new build replaces it. It is the component a GUI
+// XML <connect> names, and passes the window's "ColorChanged" on.
 class ColorSelectorHolder : public DeclarativeUI::SmartComponent
 {
 public:
-    explicit ColorSelectorHolder(juce::Component* anchor)
-        : SmartComponent("color_selector"), mWindow(std::make_unique<ColorSelector>(anchor))
-    {
-    }
+    explicit ColorSelectorHolder(juce::Component* anchor);
     ColorSelector& GetWindow() { return *mWindow; }
 
 private:
+    boost::signals2::signal<void()> mColorChanged; // outlives the window, which emits into it
     std::unique_ptr<ColorSelector> mWindow;
 };
 

@@ -53,8 +53,10 @@ public:
     void OpenGLContextClosing() override;
     void PrepareOpenGL() override;
     void UpdateChildrenBounds() override;
-    // The cache adapts to an OpenGL view; it is no reason to draw the editor through OpenGL.
+    // The cache adapts to an OpenGL view; it is no reason to draw the editor through OpenGL, nor to attach
+    // the view's context while it shows: only what it holds may be.
     void RegisterOpenGLRendering() override {}
+    bool HasOpenGLRenderedDescendant() const override { return HasOpenGLRenderedChild(); }
 
     ACachedComponentImage* GetCachedImage() const { return mCachedImage; }
     const juce::OpenGLTexture* GetTexture() const { return mTexture.get(); }

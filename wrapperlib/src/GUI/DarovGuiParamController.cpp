@@ -313,6 +313,9 @@ std::string DarovGuiParamController::GetValueText() const
         const std::string& item = items[static_cast<std::size_t>(GetDiscreteIndex())];
         return unit.empty() ? item : item + " " + unit;
     }
+    // A data parameter (a name) is its text: it has no number to format.
+    if (IsDataParameter())
+        return GetDataAsString();
     if (mView == nullptr)
         return std::string();
     const std::string text = mView->GetParamValueAsString(GetParamId());

@@ -222,6 +222,7 @@ bool Preferences::Load()
     mParamPrefs.clear();
     mGuiPrefs.clear();
     mDataPrefs.clear();
+    mGuiSetHere.clear();
     mKeepFileAside = false;
 
     bool complete = true;   // every entry read
@@ -292,10 +293,27 @@ bool Preferences::KeepFileAside()
     return true;
 }
 
+void Preferences::TakeStoredGuiValues()
+{
+    // A file that failed to load here is only kept aside, not read again.
+    if (mKeepFileAside || !IsRegularFile(mFilePath))
+        return;
+    Preferences stored;
+    stored.mFilePath = mFilePath;
+    stored.Load();
+    for (const auto& [name, value] : stored.mGuiPrefs)
+        if (mGuiSetHere.count(name) == 0)
+            mGuiPrefs[name] = value;
+    for (const auto& [name, value] : stored.mGuiStrPrefs)
+        if (mGuiSetHere.count(name) == 0)
+            mGuiStrPrefs[name] = value;
+}
+
 bool Preferences::Save()
 {
     try
     {
+        TakeStoredGuiValues();
         auto document = std::make_unique<XmlDocument>();
         XmlNode* root = CreateXmlDocument(document.get());
         if (!root)
@@ -381,6 +399,7 @@ bool Preferences::GetGuiValue(const std::string& name, float& value) const
 void Preferences::SetGuiValue(const std::string& name, float value)
 {
     mGuiPrefs[name] = value;
+    mGuiSetHere.insert(name);
 }
 
 bool Preferences::GetGuiString(const std::string& name, std::string& value) const
@@ -395,6 +414,7 @@ bool Preferences::GetGuiString(const std::string& name, std::string& value) cons
 void Preferences::SetGuiString(const std::string& name, const std::string& value)
 {
     mGuiStrPrefs[name] = value;
+    mGuiSetHere.insert(name);
 }
 
 bool Preferences::GetGuiText(const std::string& name, std::string& value) const

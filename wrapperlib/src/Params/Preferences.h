@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,12 @@ public:
     bool Load();
     // Writes every value through a temporary file renamed over the old one (its folder is created when
     // missing): a failed save leaves the previous file intact. False, with a logged error, on failure.
+    // The editor's settings take the file's first (TakeStoredGuiValues).
     bool Save();
+    // Takes the editor's settings that the file holds now, other instances' choices made since this one
+    // read it, except those set here since: a choice made in one instance holds for the others and is not
+    // written back over. Nothing when the file is missing.
+    void TakeStoredGuiValues();
 
     // The first entry of the name gets the value; a new name goes to the end.
     void SetFloatValue(const std::string& name, float value);
@@ -81,6 +87,8 @@ private:
     std::vector<DataPref> mDataPrefs;
     std::map<std::string, float> mGuiPrefs;
     std::map<std::string, std::string> mGuiStrPrefs;
+    // The editor's settings set here since the last Load: the file's own do not replace them.
+    std::set<std::string> mGuiSetHere;
     std::string mFilePath;
     // The last Load met errors in this file: the next Save moves it aside first, when it is still there.
     bool mKeepFileAside = false;

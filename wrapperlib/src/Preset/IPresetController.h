@@ -77,6 +77,8 @@ public:
     virtual bool GetPreferenceInt(const std::string& key, std::int32_t& value) = 0;
     virtual void SetPreferenceData(const std::string& key, const std::string& value) = 0;
     virtual void SetPreferenceFloat(const std::string& key, float value) = 0;
+    // Takes the editor's settings other instances stored in the file since (Preferences::TakeStoredGuiValues).
+    virtual void TakeStoredPreferences() = 0;
     // globalId -1: every parameter of the slot kept in the preference file.
     virtual bool SaveParamsToPreferences(std::int32_t slot, std::int32_t globalId) = 0;
 

@@ -447,6 +447,14 @@ bool PresetManager::GetPreferenceInt(const std::string& key, std::int32_t& value
     return mController && mController->GetPreferenceInt(key, value);
 }
 
+bool PresetManager::GetStoredPreferenceInt(const std::string& key, std::int32_t& value)
+{
+    if (!mController)
+        return false;
+    mController->TakeStoredPreferences();
+    return mController->GetPreferenceInt(key, value);
+}
+
 void PresetManager::SetPreferenceData(const std::string& key, const std::string& value, bool saveNow)
 {
     if (!mController)

@@ -58,6 +58,7 @@ public:
                         const std::string& packName) override;
     bool GetPreferenceText(const std::string& key, std::string& value) override;
     bool GetPreferenceInt(const std::string& key, std::int32_t& value) override;
+    bool GetStoredPreferenceInt(const std::string& key, std::int32_t& value) override;
     void SetPreferenceData(const std::string& key, const std::string& value, bool saveNow) override;
     void SetPreferenceFloat(const std::string& key, float value, bool saveNow) override;
     bool IsMidiLearnOn() const override;

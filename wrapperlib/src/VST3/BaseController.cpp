@@ -154,18 +154,20 @@ BaseController::~BaseController()
         // The message thread must not be inside this controller's listener while it goes.
         ScopedMessageThreadAccess access;
         ReleaseGui();
+        // The drainer runs on the message thread: the engine machinery goes while the thread is held, and
+        // before what its streams' retirement reaches through the parameters (a host that released the
+        // object after a failed initialize never called terminate, which lets it go first).
+        StopDrainer(false);
+        ReleaseProcessing();
         mMappingMgr.reset();
         if (mMessageListener)
             mMessageListener->DetachController();
         mMessageListener.reset();
-        StopDrainer(false);
         for (std::uint32_t slot = 0; slot < kNbSlots; ++slot)
             DestroySlotActions(slot);
         if (mPresetManager)
             mPresetManager->RemoveListener(this);
         mPresetManager.reset();
-        // The drainer runs on the message thread: the engine machinery goes while the thread is held.
-        ReleaseProcessing();
         // A host that released the object after a failed initialize, without terminate.
         if (std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), this) != gJuceGuiUsers.end())
             ShutdownJuceGui(this);
@@ -291,6 +293,21 @@ void BaseController::PrepareEditorGround()
     }
 }
 
+namespace {
+
+// The modal manager's finishing of the popups that closed with their editors, which it does on its next
+// message: now, while JUCE is whole (its own shutdown would delete what is left with JUCE half gone).
+struct ClosedPopups : juce::ModalComponentManager
+{
+    static void Finish()
+    {
+        if (juce::ModalComponentManager* manager = getInstanceWithoutCreating())
+            (manager->*(&ClosedPopups::handleAsyncUpdate))();
+    }
+};
+
+} // namespace
+
 void BaseController::ShutdownJuceGui(BaseController* controller)
 {
     const auto found = std::find(gJuceGuiUsers.begin(), gJuceGuiUsers.end(), controller);
@@ -302,6 +319,7 @@ void BaseController::ShutdownJuceGui(BaseController* controller)
         return;
     }
     CLog::Log(LogChannel::kGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", 0, " instance");
+    ClosedPopups::Finish();
     gEditorGroundwork.reset();
     // JUCE must stop pointing at the look and feel before it goes; it takes the colours and fonts with it.
     // Without an editor it was never installed: nothing to tell, and no Desktop made for the telling.

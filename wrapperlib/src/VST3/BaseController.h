@@ -327,6 +327,7 @@ public:
     bool GetPreferenceInt(const std::string& key, std::int32_t& value) override;
     void SetPreferenceData(const std::string& key, const std::string& value) override;
     void SetPreferenceFloat(const std::string& key, float value) override;
+    void TakeStoredPreferences() override;
 
     // --- Owned services of the preset code.
     PlugInsManager* GetPlugInsManager() override { return mPlugInsManager.get(); }

@@ -9,6 +9,7 @@
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessDataManager.h"
 
 #include "pluginterfaces/base/ustring.h"
 
@@ -478,6 +479,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                           ParamValue(-1.0f));
         }
 
+        // Values the engine held before the host's block brings this one are older than it.
+        if (mProcessDataManager)
+            mProcessDataManager->NoteHostValueSet(id);
         BaseParameter* param = FindParamInterface(id);
         VstParam* vst = dynamic_cast<VstParam*>(param);
         float current = -1.f;

@@ -130,5 +130,10 @@ void BaseController::SetPreferenceFloat(const std::string& key, float value)
     mSlots[0].mPreferences.SetGuiValue(key, value);
 }
 
+void BaseController::TakeStoredPreferences()
+{
+    mSlots[0].mPreferences.TakeStoredGuiValues();
+}
+
 } // namespace WrapperLib
 } // namespace Velquin

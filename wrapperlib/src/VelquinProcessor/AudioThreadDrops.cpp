@@ -18,7 +18,9 @@ struct KindReport
 
 // In the order of AudioThreadDrops::Kind.
 constexpr KindReport kReports[] = {
-    {LogChannel::kParameters, CLog::kError, "No more space available in the parameter output queue"},
+    // Engine outputs a stalled message thread had no room for: the next value of each replaces them (the
+    // read-backs wait for room, and a host's values never travel here).
+    {LogChannel::kParameters, CLog::kWarning, "No more space available in the parameter output queue"},
     {LogChannel::kParameters, CLog::kError, "overflow too many output messages"},
     {LogChannel::kParameters, CLog::kError, "No more space available in the output message pool"},
     {LogChannel::kProcess, CLog::kError, "too many param messages in input, overflow, params ignored"},

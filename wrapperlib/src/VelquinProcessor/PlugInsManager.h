@@ -89,7 +89,8 @@ public:
                             InstrumentParamDesc& descs);
     // Reads the bound engine values and pushes them on their slots' output queues (marked as read back),
     // where the message thread's drain finds them among the engines' outputs; false when a binding holds
-    // the lists. A slot that another thread holds is skipped. Thread: audio.
+    // the lists, or a queue had no room for a list (the caller tries again at a later block). A slot that
+    // another thread holds is skipped. Thread: audio.
     bool ReadBackEngineValues(ProcessDataManager& outputs);
     // The bound values of each slot, with what was last read. Thread: the controller's, while no binding
     // runs.
@@ -160,7 +161,8 @@ private:
     InstrumentParamDesc* GetSlotDescriptions(std::uint32_t slot);
     // The descriptor's current value from the controller, or its default without one.
     void ReadCurrentValue(std::uint32_t globalId, const ParamDescriptor& desc, ParamValue& value);
-    void ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
+    // False when the queue lacked room for the list: nothing pushed, a later round reads it again.
+    bool ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
                       ProcessDataManager& outputs, QueueSet& set);
     // heldSlot: the slot the caller already holds for the audio thread (-1 for none).
     bool ReadBackEngineValues(ProcessDataManager& outputs, std::int32_t heldSlot);

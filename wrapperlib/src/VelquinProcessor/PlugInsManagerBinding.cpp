@@ -299,9 +299,13 @@ void PlugInsManager::ReadCurrentValue(std::uint32_t globalId, const ParamDescrip
     value.SetData(data, data ? size : 0);
 }
 
-void PlugInsManager::ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
+bool PlugInsManager::ReadBackList(PlugInHandler& handler, std::uint32_t slot, std::vector<EngineBoundValue>& list,
                                   ProcessDataManager& outputs, QueueSet& set)
 {
+    // A round goes whole or waits for a later block, and leaves half the queue to the engines' outputs: a
+    // stalled message thread then loses neither, and the round it finally gets carries the latest values.
+    if (set.mParamOutputQueue.WriteAvailable() < list.size() + ProcessDataSizes::kParamOutput / 2)
+        return false;
     AudioThreadDrops& drops = outputs.GetDrops();
     // The values keep the kind and capacity they were bound with, so reading allocates nothing.
     for (EngineBoundValue& entry : list)
@@ -332,6 +336,7 @@ void PlugInsManager::ReadBackList(PlugInHandler& handler, std::uint32_t slot, st
             break;
         }
     }
+    return true;
 }
 
 bool PlugInsManager::ReadBackEngineValues(ProcessDataManager& outputs)
@@ -344,6 +349,7 @@ bool PlugInsManager::ReadBackEngineValues(ProcessDataManager& outputs, std::int3
     std::int32_t expected = 0;
     if (!mBindingLock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return false;
+    bool complete = true;
     for (std::uint32_t slot = 0; slot < mPluginSlots.size() && slot < mReadBack.size(); ++slot)
     {
         QueueSet* set = outputs.FindQueueSet(slot);
@@ -356,16 +362,16 @@ bool PlugInsManager::ReadBackEngineValues(ProcessDataManager& outputs, std::int3
         if (PlugInHandler* handler = mPluginSlots[slot].get())
         {
             SlotEngineValues& lists = mReadBack[slot];
-            ReadBackList(*handler, slot, lists.mAlwaysForwarded, outputs, *set);
+            complete = ReadBackList(*handler, slot, lists.mAlwaysForwarded, outputs, *set) && complete;
             if (!lists.mDisplayOnly.empty() && mController &&
                 mController->IsSlotGuiVisible(static_cast<std::int32_t>(slot)))
-                ReadBackList(*handler, slot, lists.mDisplayOnly, outputs, *set);
+                complete = ReadBackList(*handler, slot, lists.mDisplayOnly, outputs, *set) && complete;
         }
         if (!held)
             ReleaseSlotFromAudio(slot);
     }
     ReleaseBindingLock();
-    return true;
+    return complete;
 }
 
 } // namespace WrapperLib

@@ -119,9 +119,41 @@ void ProcessDataManager::SetUp(IProcessDataController* controller)
 {
     if (mController.load(std::memory_order_acquire))
         VLOG(LogChannel::kInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
+    if (controller && !mHostValuePlaces)
+    {
+        mHostValueCount = controller->GetParamDescProxy().GetNbVstParams(0);
+        mHostValuePlaces = std::make_unique<std::atomic<uint64_t>[]>(mHostValueCount);
+        for (uint32_t i = 0; i < mHostValueCount; ++i)
+            mHostValuePlaces[i].store(0, std::memory_order_relaxed);
+    }
     mController.store(controller, std::memory_order_release);
     mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
     mIsSetUp.store(true, std::memory_order_release);
+}
+
+void ProcessDataManager::NoteHostValueSet(uint32_t globalId)
+{
+    if (globalId < mHostValueCount)
+        mHostValuePlaces[globalId].store(kHostValuePending, std::memory_order_release);
+}
+
+void ProcessDataManager::NoteHostValueDelivered(uint32_t globalId)
+{
+    if (globalId >= mHostValueCount)
+        return;
+    const QueueSet* set = FindQueueSet(0);
+    uint64_t expected = kHostValuePending;
+    // Only a waiting value: a later one set meanwhile waits for its own block.
+    if (set && mHostValuePlaces[globalId].load(std::memory_order_relaxed) == kHostValuePending)
+        mHostValuePlaces[globalId].compare_exchange_strong(expected, set->mParamOutputQueue.NextPlace(),
+                                                           std::memory_order_acq_rel);
+}
+
+bool ProcessDataManager::IsOlderThanHostValue(uint32_t globalId) const
+{
+    const QueueSet* set = FindQueueSet(0);
+    return set && globalId < mHostValueCount &&
+           set->mParamOutputQueue.LastPoppedPlace() < mHostValuePlaces[globalId].load(std::memory_order_acquire);
 }
 
 void ProcessDataManager::SetUpSlotValues(uint32_t slot)

@@ -159,6 +159,15 @@ public:
     // What the audio thread dropped or refused; written out by the next tick.
     AudioThreadDrops& GetDrops() { return mDrops; }
 
+    // A host value of a slot-0 host parameter, set through the controller, waits for the host's own block
+    // to bring it to the engine: until then every value of it on the output queue (read from the engine
+    // before it had the host's value) is older than the host's and must not replace it.
+    // NoteHostValueSet: thread any but the audio thread. NoteHostValueDelivered: thread audio.
+    // IsOlderThanHostValue: thread message, for the value set 0's queue popped last.
+    void NoteHostValueSet(uint32_t globalId);
+    void NoteHostValueDelivered(uint32_t globalId);
+    bool IsOlderThanHostValue(uint32_t globalId) const;
+
     bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
     void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
 
@@ -247,6 +256,11 @@ private:
     std::vector<MappingScratchRecord> mMappingRecords;
 
     std::array<SnapshotTable, kNbSnapshotSlots> mSnapshots;
+    // Per slot-0 host parameter, the first place on set 0's output queue whose values the engine read with
+    // the host's last value (kHostValuePending until its block came); made by SetUp, never resized.
+    static constexpr uint64_t kHostValuePending = ~uint64_t(0);
+    std::unique_ptr<std::atomic<uint64_t>[]> mHostValuePlaces;
+    uint32_t mHostValueCount = 0;
     int32_t mAllSoundsOffId = -1;
     int32_t mAllNotesOffId = -1;
 

@@ -210,6 +210,9 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
     {
         if (!IsSetUp())
             break;
+        // Read from the engine before a newer host value reached it: the host's value stands.
+        if (setIndex == 0 && IsOlderThanHostValue(change.mId))
+            continue;
         if (change.mOffset != kReadBackOffset)
         {
             controller->SetParamValue(kOriginEngine, change.mId, ParamValue(change.mValue));

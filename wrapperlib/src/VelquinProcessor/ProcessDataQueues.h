@@ -41,6 +41,39 @@ constexpr int32_t kReadBackOffset = -1;
 template <typename T, uint32_t N>
 using FixedQueue = boost::lockfree::spsc_queue<T, boost::lockfree::capacity<N>>;
 
+// The parameter output queue, with the number of values ever pushed and popped: a value's place in that
+// order tells the drain whether it was read before a host value reached the engine.
+// Thread: push on the audio thread; pop on the message thread.
+class ParamOutputQueue
+{
+public:
+    bool push(const Processor::ProcessorParamChange& change)
+    {
+        if (!mQueue.push(change))
+            return false;
+        mPushed.fetch_add(1, std::memory_order_release);
+        return true;
+    }
+    bool pop(Processor::ProcessorParamChange& change)
+    {
+        if (!mQueue.pop(change))
+            return false;
+        mPopped.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    // Room for that many more values. Thread: audio.
+    size_t WriteAvailable() const { return mQueue.write_available(); }
+    // The place the next value pushed takes. Thread: audio.
+    uint64_t NextPlace() const { return mPushed.load(std::memory_order_relaxed); }
+    // The place of the value popped last. Thread: message.
+    uint64_t LastPoppedPlace() const { return mPopped.load(std::memory_order_relaxed) - 1; }
+
+private:
+    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamOutput> mQueue;
+    std::atomic<uint64_t> mPushed{0};
+    std::atomic<uint64_t> mPopped{0};
+};
+
 // An engine output message on its way to the message thread.
 struct OutputMessage
 {
@@ -166,7 +199,7 @@ struct QueueSet
     // Audio thread -> message thread.
     OutputMessageQueue mMessageOutputQueue;
     // Global ids; the engines' output values and, with kReadBackOffset, the values read back from them.
-    FixedQueue<Processor::ProcessorParamChange, ProcessDataSizes::kParamOutput> mParamOutputQueue;
+    ParamOutputQueue mParamOutputQueue;
     FixedQueue<Processor::ProcessorParamData, ProcessDataSizes::kMessageRelease> mMessageReleaseQueue;
 
     // One entry per engine feedback stream. Entries are held by pointer so that the address handed to

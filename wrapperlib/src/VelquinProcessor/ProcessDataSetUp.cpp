@@ -207,6 +207,8 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
         if (points <= 0)
             continue;
         const uint32_t id = queue->getParameterId();
+        if (slot == 0)
+            NoteHostValueDelivered(id);
         // Changes of the MIDI controller helpers stand for learned controllers: they drive the parameter
         // the MIDI learn state assigns to (controller, channel), within its range and takeover mode.
         const bool cc = IsMidiCCHelperIndex(firstHelper, id);

@@ -14,6 +14,7 @@
 # "= N text" must appear in exactly N lines; "! text" must appear nowhere; "#" starts a comment.
 # They check the ARGS run until the first of these steps, then the last "@ run" before them:
 #   "@ run <arg> <arg>..."        runs velquin-host again (exit status 0)
+#   "@ run-exit <status> <arg>..." runs it again, expecting that exit status
 #   "@ write <file> <text>"       writes the text into a file (a plugin.pref.xml keeps the seed below)
 #   "@ head <bytes> <from> <to>"  copies the first bytes of a file
 #   "@ edit <file> <text> => <new>" replaces every occurrence of the text in a file under WORKDIR (it must
@@ -209,6 +210,10 @@ foreach(line IN LISTS expected)
     set(run "${CMAKE_MATCH_1}")
     string(REPLACE " " ";" args "${CMAKE_MATCH_1}")
     run_host("${args}" 0)
+  elseif(line MATCHES "^@ run-exit ([0-9]+) (.*)$")
+    set(run "${CMAKE_MATCH_2}")
+    string(REPLACE " " ";" args "${CMAKE_MATCH_2}")
+    run_host("${args}" ${CMAKE_MATCH_1})
   elseif(line MATCHES "^@ write ([^ ]+) (.*)$")
     set(written "${WORKDIR}/${CMAKE_MATCH_1}")
     file(WRITE "${written}" "${CMAKE_MATCH_2}")

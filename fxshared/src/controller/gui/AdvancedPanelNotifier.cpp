@@ -64,8 +64,10 @@ AdvancedPanelNotifier::AdvancedPanelNotifier(const std::string& name, IParameter
                                              SmartComponent* openButton)
     : ISmartComponentListener(name), IViewControlled(generator, ids, nullptr), mLed(led), mOpenButton(openButton)
 {
+    // Values set before the editor opened (a state, the host) count as well.
     for (const std::int32_t id : ids)
-        mChanged[id] = false;
+        mChanged[id] = Differs(id);
+    SetLed(AnyChanged());
     mLed->AddListener(this);
     mOpenButton->AddListener(this);
     mStateSlots.RegisterSlot<void(int)>(kOpenButtonState, [this](int on) { mOpenButtonOn = on != 0; });
@@ -85,19 +87,24 @@ bool AdvancedPanelNotifier::AnyChanged() const
     return std::any_of(mChanged.begin(), mChanged.end(), [](const auto& entry) { return entry.second; });
 }
 
+bool AdvancedPanelNotifier::Differs(std::int32_t paramId) const
+{
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.paramId == paramId && entry.controller)
+        {
+            const float defaultValue = entry.controller->GetDefaultValue();
+            const float value = entry.controller->GetValue();
+            // Ordered comparison: equal values and NaN count as unchanged.
+            return defaultValue < value || defaultValue > value;
+        }
+    return false;
+}
+
 void AdvancedPanelNotifier::UpdateViewFromModel(std::int32_t paramId)
 {
     const auto changed = mChanged.find(paramId);
     if (changed != mChanged.end())
-        for (const ParamControllerEntry& entry : GetEntries())
-            if (entry.paramId == paramId && entry.controller)
-            {
-                const float defaultValue = entry.controller->GetDefaultValue();
-                const float value = entry.controller->GetValue();
-                // Ordered comparison: equal values and NaN count as unchanged.
-                changed->second = defaultValue < value || defaultValue > value;
-                break;
-            }
+        changed->second = Differs(paramId);
     SetLed(AnyChanged());
 }
 

@@ -35,7 +35,7 @@ public:
     // Whether the component speaks the button's vocabulary.
     static bool IsButton(SmartComponent* component);
 
-    // Watches both buttons; every parameter starts as not changed.
+    // Watches both buttons; the LED starts from the parameters' values as they are.
     AdvancedPanelNotifier(const std::string& name, JuceVelquinLib::DeclarativeUI::IParameterControllerGenerator* generator,
                           const std::vector<std::int32_t>& ids, SmartComponent* led, SmartComponent* openButton);
     // Stops watching the buttons that are still there.
@@ -55,6 +55,8 @@ public:
     SmartComponent* GetOpenButton() const { return mOpenButton; }
 
 private:
+    // Whether the watched parameter's value differs from its default.
+    bool Differs(std::int32_t paramId) const;
     void SetLed(bool on);
 
     std::map<std::int32_t, bool> mChanged;

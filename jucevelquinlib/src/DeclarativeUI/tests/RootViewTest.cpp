@@ -393,7 +393,7 @@ protected:
     CountingGLWidget* mScope = nullptr;
 };
 
-TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStaysWhenItCloses)
+TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndGoesWhenItCloses)
 {
     MakeHidden();
     EXPECT_TRUE(mView->GetOpenGLRenderContext().NeedsOpenGL());
@@ -407,22 +407,32 @@ TEST_F(HiddenOpenGL, TheContextWaitsUntilAPanelHoldingOpenGLContentOpensAndStays
     EXPECT_FALSE(mView->GetOpenGLRenderContext().GetOffscreenImage().isValid());
     EXPECT_TRUE(mBase->GetOpenGLVersion().empty()) << "no driver loaded";
 
+    // Each context draws a frame before it goes: one dropped before that leaves the driver's memory behind.
+    const auto drawsAFrame = [this] {
+        const int before = mScope->mFrames.load();
+        return VelquinTest::DispatchUntil(
+            [this, before] {
+                mView->GetOpenGLContext()->triggerRepaint();
+                return mScope->mFrames.load() > before;
+            },
+            5s);
+    };
     mPanel->setVisible(true);
     ASSERT_TRUE(Attached());
     EXPECT_FALSE(mView->IsOpenGLAttachWaiting());
-    EXPECT_TRUE(VelquinTest::DispatchUntil(
-        [this] {
-            mView->GetOpenGLContext()->triggerRepaint();
-            return mScope->mFrames.load() >= 1;
-        },
-        5s));
+    EXPECT_TRUE(drawsAFrame());
     EXPECT_EQ(mView->mWidget->mFrames.load(), 0) << "hidden widgets are not rendered";
-    juce::OpenGLContext* context = mView->GetOpenGLContext();
+    // Closed, the panel takes the context with it; opened again, it brings one back.
     mPanel->setVisible(false);
-    Idle();
+    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
+    EXPECT_EQ(mView->GetOpenGLRenderContext().GetOpenGLContext(), nullptr);
+    EXPECT_TRUE(mView->IsOpenGLAttachWaiting());
     mPanel->setVisible(true);
-    Idle();
-    EXPECT_EQ(mView->GetOpenGLContext(), context);
+    ASSERT_TRUE(Attached());
+    EXPECT_TRUE(drawsAFrame());
+    // So does the widget itself, hidden inside the open panel.
+    mScope->setVisible(false);
+    EXPECT_TRUE(VelquinTest::DispatchUntil([this] { return mView->GetOpenGLContext() == nullptr; }, 3s));
 }
 
 TEST_F(HiddenOpenGL, AWidgetShownOnTheRootOrAddedVisibleAttachesTooButNotOnceTheViewIsDetached)

@@ -58,7 +58,7 @@ void InitSlider(juce::Slider& slider)
 
 // The offset on one axis: before the control when there is room there, else after it; false without room
 // on either side (the side flag then keeps its value).
-bool PlaceOnAxis(int before, int after, int controlSize, int room, bool& placedBefore, int& offset)
+bool PlaceOnAxis(int before, int after, int controlSize, int room, int gap, bool& placedBefore, int& offset)
 {
     offset = 0;
     if (before > room)
@@ -69,7 +69,7 @@ bool PlaceOnAxis(int before, int after, int controlSize, int room, bool& placedB
     else if (after > room)
     {
         placedBefore = false;
-        offset = before + controlSize + 20;
+        offset = before + controlSize + gap;
     }
     else
         return false;
@@ -192,18 +192,24 @@ void ParamMidiAssignDialog::PlaceNextToComponent(juce::Component& control)
 {
     juce::Component* top = getTopLevelComponent();
     const juce::Point<int> topOrigin = top->getScreenPosition();
-    const juce::Point<int> controlOrigin = control.getScreenPosition();
-    const int left = controlOrigin.x - topOrigin.x;
-    const int right = top->getWidth() - control.getWidth() - left;
-    const int above = controlOrigin.y - topOrigin.y;
-    const int below = top->getHeight() - control.getHeight() - above;
+    // Everything in the top-level window's pixels: the editor's content is scaled inside it (the GUI size),
+    // the dialog with it.
+    const juce::Rectangle<int> area = top->getLocalArea(&control, control.getLocalBounds());
+    const float scale =
+        getWidth() > 0 ? static_cast<float>(top->getLocalArea(this, getLocalBounds()).getWidth()) / static_cast<float>(getWidth())
+                       : 1.0f;
+    const int left = area.getX();
+    const int right = top->getWidth() - area.getRight();
+    const int above = area.getY();
+    const int below = top->getHeight() - area.getBottom();
+    const int gap = juce::roundToInt(20.0f * scale);
 
     int x = 0;
     int y = 0;
-    if (!PlaceOnAxis(left, right, control.getWidth(), kHorizontalRoom, mPlacedLeft, x))
-        VLOG(LogChannel::kGui, CLog::kError, "");
-    if (!PlaceOnAxis(above, below, control.getHeight(), kVerticalRoom, mPlacedAbove, y))
-        VLOG(LogChannel::kGui, CLog::kError, "");
+    if (!PlaceOnAxis(left, right, area.getWidth(), juce::roundToInt(kHorizontalRoom * scale), gap, mPlacedLeft, x))
+        VLOG(LogChannel::kGui, CLog::kError, "no room for the learn dialog left or right of the control");
+    if (!PlaceOnAxis(above, below, area.getHeight(), juce::roundToInt(kVerticalRoom * scale), gap, mPlacedAbove, y))
+        VLOG(LogChannel::kGui, CLog::kError, "no room for the learn dialog above or below the control");
 
     const juce::Point<int> screen = topOrigin + juce::Point<int>(x, y);
     if (juce::Component* parent = getParentComponent())

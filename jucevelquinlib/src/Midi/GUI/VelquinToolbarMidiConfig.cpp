@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/xml_tools/StringAliases.h"
+#include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
@@ -53,10 +54,6 @@ VelquinToolbarMidiConfig::VelquinToolbarMidiConfig(const std::string& name, IMid
 
 VelquinToolbarMidiConfig::~VelquinToolbarMidiConfig()
 {
-    // The menu's window lives on its own and uses the look and feel, which may go before the window's
-    // own clean-up runs.
-    if (mMenuOpen)
-        juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     for (Button* button : {mMenuButton, mOkButton, mCancelButton})
         if (button != nullptr)
@@ -178,12 +175,11 @@ void VelquinToolbarMidiConfig::ShowMenu()
     if (mMenuButton != nullptr)
         options = options.withTargetComponent(mMenuButton);
     juce::Component::SafePointer<VelquinToolbarMidiConfig> self(this);
-    mMenuOpen = true;
-    BuildMenu().showMenuAsync(options, [self](int result) {
-        if (self == nullptr)
-            return;
-        self->mMenuOpen = false;
-        self->HandleMenuResult(result);
+    juce::PopupMenu menu = BuildMenu();
+    // Closed with this component, or when it stops showing.
+    AsyncPopups::ShowPopupMenu(*this, menu, options, [self](int result) {
+        if (self != nullptr)
+            self->HandleMenuResult(result);
     });
 }
 
@@ -233,26 +229,19 @@ void VelquinToolbarMidiConfig::HandleMenuResult(int id)
         mMessagePopup->Show(std::string());
         return;
     case kImportId:
-        mChooser = std::make_unique<juce::FileChooser>("Import MIDI Configuration File ", juce::File(),
-                                                       Utf8(GetFilePattern()));
-        mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [self](const juce::FileChooser& chooser) {
-                                  const juce::File file = chooser.getResult();
-                                  if (self != nullptr && file != juce::File())
-                                      self->ImportFromFile(file.getFullPathName().toStdString());
-                              });
+        AsyncPopups::ChooseFile(*this, "Import MIDI Configuration File ", juce::File(), GetFilePattern(), false,
+                                [this](const juce::File& file) {
+                                    if (file != juce::File())
+                                        ImportFromFile(file.getFullPathName().toStdString());
+                                });
         return;
     case kExportId:
-        mChooser = std::make_unique<juce::FileChooser>(
-            "Export MIDI Configuration", juce::File::getSpecialLocation(juce::File::userHomeDirectory),
-            Utf8(GetFilePattern()));
-        mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self](const juce::FileChooser& chooser) {
-                                  const juce::File file = chooser.getResult();
-                                  if (self != nullptr && file != juce::File())
-                                      self->ExportToFile(file.getFullPathName().toStdString());
-                              });
+        AsyncPopups::ChooseFile(*this, "Export MIDI Configuration",
+                                juce::File::getSpecialLocation(juce::File::userHomeDirectory), GetFilePattern(), true,
+                                [this](const juce::File& file) {
+                                    if (file != juce::File())
+                                        ExportToFile(file.getFullPathName().toStdString());
+                                });
         return;
     default:
         break;

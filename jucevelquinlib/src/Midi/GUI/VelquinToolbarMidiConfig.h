@@ -4,7 +4,8 @@
 // exports the current one and selects one of the user's; a label shows the current name. Refusals and
 // confirmations go through the editor's message popup. Switching configurations announces the old
 // assignments as gone, then the new ones, so that every control's learn label follows.
-// The menu and the file choosers are asynchronous: nothing here waits in a loop of its own.
+// The menu and the file choosers are asynchronous (nothing here waits in a loop of its own) and close with
+// this component.
 // Thread: message.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -85,7 +86,6 @@ public:
 
     const std::string& GetExtension() const { return mExtension; }
     std::string GetFilePattern() const { return mExtension.empty() ? "*" : "*." + mExtension; }
-    juce::FileChooser* GetOpenChooser() const { return mChooser.get(); }
     Button* GetMenuButton() const { return mMenuButton; }
     JuceVelquinLib::TextBox* GetNameBox() const;
     DeclarativeUI::SmartComponent* GetSavePopup() const { return mSavePopup; }
@@ -108,8 +108,6 @@ private:
     // The save popup's parts may go before this component does: the box is asked whether it still lives.
     juce::Component::SafePointer<JuceVelquinLib::TextBox> mNameBox;
     MessagePopup* mMessagePopup = nullptr;
-    std::unique_ptr<juce::FileChooser> mChooser;
-    bool mMenuOpen = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

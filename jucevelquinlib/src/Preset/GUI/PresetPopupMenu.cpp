@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace Velquin::JuceVelquinLib {
@@ -22,14 +24,6 @@ namespace {
 juce::String Text(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str());
-}
-
-// Whether a preset belongs to a pack (empty: any) of a side (0 factory, 1 user, 2 both) and a type (empty:
-// any), as the browser's pack and type conditions select.
-bool InPackAndType(const PresetDataId& preset, const std::string& pack, std::int32_t which, const std::string& type)
-{
-    return (pack.empty() || preset.mPack == pack) && (which == 2 || preset.mIsFactory == (which == 0)) &&
-           (type.empty() || preset.mType == type);
 }
 
 // SQLite's LOWER: ASCII letters only.
@@ -99,7 +93,7 @@ juce::PopupMenu PresetPopupMenu::BuildMenu(std::int32_t kind)
     if (kind == kPackMenu)
         BuildPackMenu(menu);
     else
-        menu = BuildTypeMenu(std::string(), 2);
+        menu = BuildTypeMenu(AllPresets());
     mAllPresets.clear();
     mAllPresets.shrink_to_fit();
     return menu;
@@ -144,59 +138,78 @@ void PresetPopupMenu::BuildPackMenu(juce::PopupMenu& menu)
     PresetBrowserController& controller = Controller();
     const std::vector<std::string> factoryPacks = controller.GetPackNamesOfInstrument(0, mModeFilter, mInstrument);
     const std::vector<std::string> userPacks = controller.GetPackNamesOfInstrument(1, mModeFilter, mInstrument);
-    AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(std::string(), 2), false);
+    // Each pack's presets in one pass, not one pass per pack: (name, factory) -> its presets.
+    std::map<std::pair<std::string, bool>, Selection> byPack;
+    for (const PresetDataId& preset : mAllPresets)
+        byPack[{preset.mPack, preset.mIsFactory}].push_back(&preset);
+    const auto packMenu = [&](const std::string& pack, bool factory) {
+        const auto found = byPack.find({pack, factory});
+        return BuildTypeMenu(found == byPack.end() ? Selection() : found->second);
+    };
+    AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
     menu.addSeparator(); // JUCE drops one at the top or after another
     for (const std::string& pack : factoryPacks)
-        AddSubMenuIfActive(menu, pack, BuildTypeMenu(pack, 0), mSelectedId.mPack == pack && mSelectedId.mIsFactory);
+        AddSubMenuIfActive(menu, pack, packMenu(pack, true), mSelectedId.mPack == pack && mSelectedId.mIsFactory);
     menu.addSeparator(); // JUCE drops one at the top or after another
     for (const std::string& pack : userPacks)
-        AddSubMenuIfActive(menu, pack, BuildTypeMenu(pack, 1), mSelectedId.mPack == pack && !mSelectedId.mIsFactory);
+        AddSubMenuIfActive(menu, pack, packMenu(pack, false), mSelectedId.mPack == pack && !mSelectedId.mIsFactory);
 }
 
-juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const std::string& pack, std::int32_t which)
+PresetPopupMenu::Selection PresetPopupMenu::AllPresets() const
+{
+    Selection all;
+    all.reserve(mAllPresets.size());
+    for (const PresetDataId& preset : mAllPresets)
+        all.push_back(&preset);
+    return all;
+}
+
+juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const Selection& presets)
 {
     CTiming timing("Popup Menu : Types", CLog::kNotice, true);
-    std::vector<std::string> types;
-    for (const PresetDataId& preset : mAllPresets)
-        if (InPackAndType(preset, pack, which, std::string()) &&
-            std::find(types.begin(), types.end(), preset.mType) == types.end())
-            types.push_back(preset.mType);
-    std::stable_sort(types.begin(), types.end(), [](const std::string& a, const std::string& b) {
-        return AsciiLower(a) < AsciiLower(b);
+    // The types in the order of their first preset, then by name; each type's presets in one pass.
+    std::vector<std::pair<std::string, Selection>> types;
+    std::unordered_map<std::string, std::size_t> typeIndex;
+    for (const PresetDataId* preset : presets)
+    {
+        const auto [found, added] = typeIndex.emplace(preset->mType, types.size());
+        if (added)
+            types.emplace_back(preset->mType, Selection());
+        types[found->second].second.push_back(preset);
+    }
+    std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) {
+        return AsciiLower(a.first) < AsciiLower(b.first);
     });
     juce::PopupMenu menu;
     if (mShowFilterMenu)
         AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
     mFirstAllTypesEntry = static_cast<std::int32_t>(mEntries.size());
-    AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(pack, which, std::string()), false);
+    AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets), false);
     mAllTypesEntryCount = static_cast<std::int32_t>(mEntries.size()) - mFirstAllTypesEntry;
     menu.addSeparator(); // JUCE drops one at the top or after another
-    for (const std::string& type : types)
-        AddSubMenuIfActive(menu, type, BuildPresetMenu(pack, which, type), mSelectedId.mType == type);
+    for (const auto& [type, typePresets] : types)
+        AddSubMenuIfActive(menu, type, BuildPresetMenu(typePresets), mSelectedId.mType == type);
     return menu;
 }
 
-juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const std::string& pack, std::int32_t which, const std::string& type)
+juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const Selection& presets)
 {
-    std::vector<PresetDataId> presets;
-    for (const PresetDataId& preset : mAllPresets)
-        if (InPackAndType(preset, pack, which, type))
-            presets.push_back(preset);
     juce::PopupMenu menu;
-    for (PresetDataId& preset : presets)
+    for (const PresetDataId* selected : presets)
     {
+        const PresetDataId& preset = *selected;
         if (preset.mPlaylistPreset != 0)
             continue;
         if (preset.mName.empty())
         {
             // Uses up an id without an item, so that the ids after it still name their entries.
-            mEntries.push_back({std::move(preset), 0});
+            mEntries.push_back({preset, 0});
             continue;
         }
         if (mMode != kSingle || preset.mMulti != 1)
         {
             menu.addItem(NextId(), Text(preset.mName), true, IsTicked(preset));
-            mEntries.push_back({std::move(preset), 0});
+            mEntries.push_back({preset, 0});
             continue;
         }
         if (!mDisplayMultiChild)

@@ -80,8 +80,11 @@ private:
     PresetBrowserController& Controller() const;
     void ChooseInstrument();
     void BuildPackMenu(juce::PopupMenu& menu);
-    juce::PopupMenu BuildTypeMenu(const std::string& pack, std::int32_t which);
-    juce::PopupMenu BuildPresetMenu(const std::string& pack, std::int32_t which, const std::string& type);
+    // Presets of mAllPresets, in its order.
+    using Selection = std::vector<const PresetDataId*>;
+    Selection AllPresets() const;
+    juce::PopupMenu BuildTypeMenu(const Selection& presets);
+    juce::PopupMenu BuildPresetMenu(const Selection& presets);
     juce::PopupMenu BuildFilterMenu();
     bool IsTicked(const PresetDataId& id) const;
     std::int32_t NextId() const { return static_cast<std::int32_t>(mEntries.size()) + 1; }

@@ -296,6 +296,45 @@ PresetBrowserController* BrowserToolbarPreset::FindController() const
     return nullptr;
 }
 
+PresetBrowserController* BrowserToolbarPreset::ControllerFor(Request request)
+{
+    PresetBrowserController* controller = FindController();
+    if (!controller)
+        return nullptr;
+    // A catalogue opened on a fresh data folder lists nothing until its first scan has ended.
+    if (controller->GetModel().mRows.empty() && controller->IsListPending())
+    {
+        if (mWaiting == Request::kNone)
+            VLOG(LogChannel::kPreset, CLog::kNotice, "The preset catalogue is being read: the request waits for it");
+        mWaiting = request;
+        SetNameText(kCatalogueBuilding);
+        if (!isTimerRunning(kCatalogueTimer))
+            startTimer(kCatalogueTimer, kCataloguePollMs);
+        return nullptr;
+    }
+    controller->SelectCurrentPresetIfNone();
+    return controller;
+}
+
+void BrowserToolbarPreset::CarryOutWaitingRequest()
+{
+    PresetBrowserController* controller = PeekBrowserController(mPresetManager);
+    if (controller && controller->IsListPending())
+        return;
+    stopTimer(kCatalogueTimer);
+    const Request request = std::exchange(mWaiting, Request::kNone);
+    SetNameText(GetDisplayedPresetId().mName + mPresetManager->GetModifiedMarker());
+    VLOG(LogChannel::kPreset, CLog::kNotice, "The preset catalogue is read: the waiting request is carried out");
+    switch (request)
+    {
+    case Request::kNext: OnNextPreset(1.0f); break;
+    case Request::kPrevious: OnPreviousPreset(1.0f); break;
+    case Request::kPresetList: ShowPresetListMenu(); break;
+    case Request::kTypeMenu: ShowTypeMenu(); break;
+    case Request::kNone: break;
+    }
+}
+
 void BrowserToolbarPreset::Attach(bool attach)
 {
     if (mSlot != 0 || attach == mAttached)
@@ -378,9 +417,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* root)
     auto* rootComponent = dynamic_cast<SmartComponent*>(root);
     if (mSlot == 0 && rootComponent)
     {
-        mSavePopup = rootComponent->GetChildByName(kSavePopupName, true);
-        if (!mSavePopup)
-            VLOG(LogChannel::kGui, CLog::kNotice, "No ", kSavePopupName, ": saving as a new preset is not available");
+        if (!mPresetManager || !mPresetManager->IsSavePopupDisabled())
+        {
+            mSavePopup = rootComponent->GetChildByName(kSavePopupName, true);
+            if (!mSavePopup)
+                throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
+        }
         mMessagePopup = dynamic_cast<MessagePopup*>(rootComponent->GetChildByName(kMessagePopupName, true));
         if (!mMessagePopup)
             throw std::runtime_error(std::string("Mandatory component ") + kMessagePopupName +
@@ -562,7 +604,7 @@ void BrowserToolbarPreset::OnNextPreset(float value)
     VLOG(LogChannel::kPreset, CLog::kNotice, "Load Next Preset - val:", value);
     if (IsNextBlocked())
         return;
-    if (PresetBrowserController* controller = FindController())
+    if (PresetBrowserController* controller = ControllerFor(Request::kNext))
         if (controller->SelectNextPreset() >= 0)
             ShowSelectedPreset();
 }
@@ -574,7 +616,7 @@ void BrowserToolbarPreset::OnPreviousPreset(float value)
     VLOG(LogChannel::kPreset, CLog::kNotice, "Load Previous Preset - val:", value);
     if (IsPreviousBlocked())
         return;
-    if (PresetBrowserController* controller = FindController())
+    if (PresetBrowserController* controller = ControllerFor(Request::kPrevious))
         if (controller->SelectPreviousPreset() >= 0)
             ShowSelectedPreset();
 }
@@ -596,6 +638,11 @@ void BrowserToolbarPreset::ShowSelectedPreset()
 
 void BrowserToolbarPreset::timerCallback(int timerID)
 {
+    if (timerID == kCatalogueTimer)
+    {
+        Safely("timer", [this] { CarryOutWaitingRequest(); });
+        return;
+    }
     if (timerID != kReloadTimer)
         return;
     stopTimer(kReloadTimer);
@@ -628,7 +675,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetListMenu()
 
 void BrowserToolbarPreset::ShowPresetListMenu()
 {
-    if (!mPresetButton || !FindController())
+    if (!mPresetButton || !ControllerFor(Request::kPresetList))
         return;
     auto request = std::make_unique<MenuRequest>();
     request->menu = BuildPresetListMenu();
@@ -667,7 +714,7 @@ void BrowserToolbarPreset::ShowTypeMenu()
 {
     if (!mTypeButton)
         return;
-    PresetBrowserController* controller = FindController();
+    PresetBrowserController* controller = ControllerFor(Request::kTypeMenu);
     if (!controller)
         return;
     mPresetMenu.mAnchor = mTypeButton;

@@ -4,6 +4,8 @@
 // menu) and a settings button (save, save as, file operations, window size, help, about). It relays the
 // preset manager's events as named signals and receives the outcome of every load the browser starts.
 // Steps are loaded 10 ms later, so that quick steps load only the last preset while the name follows each.
+// A step or menu asked for while the catalogue is still being built (its list empty) waits for it: the name
+// button says so meanwhile, and the last request is carried out once the list is read.
 // A toolbar built for slot n of a multi preset only shows and loads that slot; it does not bind to the
 // browser. The menus answer by callback; a button that opens one stays on until the answer.
 // Thread: message.
@@ -81,6 +83,10 @@ public:
     };
     static constexpr int kReloadTimer = 0;
     static constexpr int kReloadDelayMs = 10;
+    // Looks whether the catalogue a request waits for is read.
+    static constexpr int kCatalogueTimer = 1;
+    static constexpr int kCataloguePollMs = 100;
+    static constexpr char kCatalogueBuilding[] = "Reading the presets...";
     static constexpr int kDeleteCurrentId = -1;
     static constexpr char kAllTypes[] = "ALL TYPES";
 
@@ -192,9 +198,24 @@ public:
     void OpenSoundDesignWindow(IPresetManager& presetManager);
     SoundDesignManager::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
 
+    // What waits for the catalogue (kNone when nothing does).
+    enum class Request
+    {
+        kNone,
+        kNext,
+        kPrevious,
+        kPresetList,
+        kTypeMenu
+    };
+    Request GetWaitingRequest() const { return mWaiting; }
+
 private:
     // The browser controller, or null with the reason logged (none yet, or a deferred one not opened).
     PresetBrowserController* FindController() const;
+    // The browser controller once its list can answer the request, its selected preset the current one
+    // when it had none; null when there is no catalogue, or when the request waits for it to be read.
+    PresetBrowserController* ControllerFor(Request request);
+    void CarryOutWaitingRequest();
     // Attaches to or detaches from the controller's toolbar place.
     void Attach(bool attach);
     // The message that the catalogue's library is missing, once the catalogue is open.
@@ -242,6 +263,7 @@ private:
     bool mShowPlaylistIO = true;
     bool mKeepWindowNormal;
     bool mAttached = false;
+    Request mWaiting = Request::kNone;
 
     boost::signals2::signal<void()> mLoadAnyPreset;
     boost::signals2::signal<void(int)> mLoadPresetFromPlaylist;

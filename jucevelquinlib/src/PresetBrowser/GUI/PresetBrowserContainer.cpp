@@ -375,18 +375,10 @@ void PresetBrowserContainer::UpdateResultRows(const std::vector<PresetRow>& rows
 
 void PresetBrowserContainer::UpdateResultListToCurrentPreset()
 {
-    const PresetDataId id = mController->GetCurrentPresetId();
+    PresetDataId id;
+    std::string path;
+    const std::int32_t row = mController->FindCurrentPresetRow(id, path);
     const bool playlistPreset = id.mPlaylistPreset != 0;
-    const std::string path = playlistPreset ? std::string() : mController->FindPresetPath(id, true);
-    const std::vector<PresetRow>& rows = mController->GetModel().mRows;
-    std::int32_t row = -1;
-    if (!path.empty())
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].mFilePath == path)
-            {
-                row = static_cast<std::int32_t>(i);
-                break;
-            }
     if (PresetBrowserResultListHeader* header = GetResultListHeader())
         header->SetCounts(0, mRowCount);
     SelectResultRow(row, !playlistPreset);

@@ -4,6 +4,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
 #include "basictools/StringUtils.h"
+#include "jucevelquinlib/src/DeclarativeUI/Showing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/BrowserCombobox.h"
@@ -259,10 +260,21 @@ void PresetInfoViewer::InitAfterAllGUILoaded(juce::Component* root)
 
 void PresetInfoViewer::InitAsynchronouslyAtTheEnd()
 {
+    // The browser opens its catalogue later, when it first shows: the viewer refreshes then.
+    if (!PeekBrowserController(mPresetManager))
+        return;
     Guarded("start", [this] {
         Refresh();
         UpdateEditState();
     });
+}
+
+void PresetInfoViewer::CurrentPresetChanged()
+{
+    // A preset loaded while the panel is open: its details, not the last one's.
+    if (!DeclarativeUI::IsShowingInWindow(*this))
+        return;
+    Guarded("update", [this] { Refresh(); });
 }
 
 void PresetInfoViewer::onSmartComponentDestroyed(SmartComponent* component)

@@ -63,7 +63,8 @@ public:
 
     // --- IPresetManager::IListener
     void PresetManagerChanged() override {}
-    void CurrentPresetChanged() override {}
+    // Shown, it shows the new current preset.
+    void CurrentPresetChanged() override;
     void PresetModifiedChanged(const PresetDataId& displayedId, std::int32_t slot, std::int32_t part) override;
 
     void Refresh();

@@ -121,7 +121,8 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
         }
         mResults[zone]->SetAttribute("bg-color", AttributeValue(kUnsetColour));
     }
-    setAlwaysOnTop(true);
+    // Opaque and in front: the panes below never show through it.
+    SetPopup(true);
 }
 
 void SearchResultDialog::UpdateChildrenBounds()

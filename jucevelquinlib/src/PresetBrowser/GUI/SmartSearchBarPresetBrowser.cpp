@@ -325,7 +325,11 @@ void SmartSearchBarPresetBrowser::LayoutTokens()
             x += width + margin;
         }
     }
-    editor.setIndents(x, editor.getTopIndent());
+    // The editor itself starts after the tokens, its text at x: a text longer than the room left scrolls
+    // inside it, never under them.
+    const int left = mDrawnTokens.empty() ? 0 : std::max(x - mEditorLeftIndent, mDrawnTokens.back().mBounds.getRight());
+    editor.setBounds(getLocalBounds().withTrimmedLeft(left));
+    editor.setIndents(x - left, editor.getTopIndent());
     repaint();
 }
 

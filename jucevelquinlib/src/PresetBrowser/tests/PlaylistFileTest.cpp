@@ -38,7 +38,8 @@ TEST_F(PlaylistFileTest, TheFileMirrorsThePlaylistsInOrder)
     EXPECT_FALSE(Playlists().SaveToFile());
     EXPECT_TRUE(mLog.Contains("Cannot save playlist to file because playlist have not been initialized from file."));
     Playlists().InitFromFile();
-    EXPECT_TRUE(mLog.Contains("could not be found ! Presets might have been lost."));
+    // A fresh folder: no file yet, and nothing lost.
+    EXPECT_FALSE(mLog.Contains("could not be found ! Presets might have been lost."));
     EXPECT_NE(ReadText(File()).find("<rootnode"), std::string::npos);
 
     MakePlaylist("Live", {"a", "b"});
@@ -54,6 +55,16 @@ TEST_F(PlaylistFileTest, TheFileMirrorsThePlaylistsInOrder)
     EXPECT_TRUE(std::regex_match(text, format)) << text;
     // No temporary file stays beside it.
     EXPECT_EQ(FilesBelow(Folder()).size(), 3u);
+}
+
+TEST_F(PlaylistFileTest, AFileGoneFromUnderThePlaylistsIsAnError)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Live", {"a"});
+    fs::remove(File());
+    Playlists().InitFromFile();
+    EXPECT_TRUE(mLog.Contains("could not be found ! Presets might have been lost."));
+    EXPECT_EQ(PlaylistNames(), Names{"Live"});
 }
 
 TEST_F(PlaylistFileTest, AStartWithoutTheDatabaseRestoresThePlaylistsFromTheFile)

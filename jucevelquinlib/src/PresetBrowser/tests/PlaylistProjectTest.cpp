@@ -38,5 +38,24 @@ TEST_F(PlaylistProjectTest, EditsMarkTheProjectAndARevertBringsTheSavedPlaylists
     EXPECT_TRUE(fs::exists(Playlists().GetPlaylistFilePath()));
 }
 
+TEST_F(PlaylistProjectTest, ALegacyImportStartsAProjectOfItsOwnAndSavesIt)
+{
+    const std::string legacy = UserDataFolder() + "/User/plugin.playlist.xml";
+    fs::create_directories(fs::path(legacy).parent_path());
+    std::ofstream(legacy, std::ios::binary | std::ios::trunc)
+        << "<rootnode><playlist idx=\"0\" name=\"Live\"><item idx=\"0\" path=\"" << Source("a").substr(Root().size())
+        << "\"/></playlist></rootnode>";
+    ASSERT_TRUE(Playlists().ImportPlaylistLegacy());
+    EXPECT_EQ(Projects().GetCurrentProjectName(), PlaylistController::kLegacyProjectName);
+    EXPECT_FALSE(Projects().IsProjectNameAvailable(PlaylistController::kLegacyProjectName)) << "its archive exists";
+    EXPECT_FALSE(Projects().IsModified());
+
+    // The project holds the imported playlist.
+    Playlists().DeletePlaylists({0});
+    ASSERT_TRUE(Projects().RevertProject());
+    EXPECT_EQ(PlaylistNames(), (Names{"Live"}));
+    EXPECT_EQ(PresetNames(0), (Names{"a"}));
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::Testing

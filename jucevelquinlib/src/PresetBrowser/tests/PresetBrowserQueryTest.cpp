@@ -1,6 +1,7 @@
 // The list query over a catalogue written by the test: search and ranking, sort orders, favourites,
 // random order, the filter panes' selections, values and matching sets.
 #include "PresetBrowserTestSupport.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <fstream>
 #include <functional>
@@ -218,6 +219,102 @@ TEST_F(PresetBrowserQueryTest, SearchListsTheSameRowsWithAndWithoutTheSearchInde
     EXPECT_EQ(Column(peer, "SELECT name FROM sqlite_master WHERE name LIKE '%Search%'"), Names{});
 }
 
+// A text of one or two characters is looked up in the presets' held texts: over a generated catalogue, with
+// and without pane selections, its list, pages, count and matching sets are those of the plain scan, also
+// after another connection renames, retags and deletes presets.
+TEST_F(PresetBrowserQueryTest, ShortSearchesGiveWhatThePlainScanGives)
+{
+    static const char* const kWords[] = {"Warm", "Cold", "Ölig", "Wide", "ΣΟΦΙΑ", "Straße"};
+    static const char* const kTypes[] = {"Bass", "Lead", "Pad"};
+    {
+        DatabaseTransaction transaction(mDb);
+        for (int n = 0; n < 240; ++n)
+        {
+            PresetDataId id(n % 3 ? "Factory" : "Bob's", std::string(kWords[n % 6]) + " " + std::to_string(n),
+                            kTypes[(n / 6) % 3], "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = n % 3 != 0;
+            id.mCharacteristics = {n % 2 ? "Dark" : "Acid"};
+            id.mTags = {"tag " + std::to_string(n % 7), n % 5 ? "Über" : "wa wa"};
+            id.mComment = n % 4 ? "comment " + std::to_string(n % 13) : "";
+            EXPECT_GT(mController->AddOrUpdatePreset(id, ProductFolder() + "/Factory/" + id.mPack + "/" + id.mName, 1,
+                                                     false),
+                      0);
+        }
+        transaction.Commit();
+    }
+    mController->SetUpFilterPanes(false);
+    PresetBrowserModel& model = mController->GetModel();
+    ASSERT_TRUE(model.mHasSearchIndex);
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+    struct State
+    {
+        std::vector<std::int64_t> mList;
+        std::vector<std::int64_t> mPages;
+        std::int64_t mCount = 0;
+        Names mTypes, mPacks, mStyles;
+    };
+    auto run = [&](const std::string& text, bool held) {
+        model.mHasSearchIndex = held;
+        State state;
+        mController->filterPresetList(text, true, 6, false, 2, false);
+        for (const PresetRow& row : model.mRows)
+            state.mList.push_back(row.mKeyId);
+        mController->filterPresetPages(text, false, 1, false, 3, false);
+        for (std::int64_t offset = 0;; offset += 50)
+        {
+            const std::vector<PresetRow> page = mController->GetResultPage(offset, 50);
+            for (const PresetRow& row : page)
+                state.mPages.push_back(row.mKeyId);
+            if (page.size() < 50)
+                break;
+        }
+        mController->UpdateResultCounts();
+        state.mCount = mController->GetResultCount();
+        state.mTypes = Matching(types);
+        state.mPacks = Matching(packs);
+        state.mStyles = Matching(styles);
+        model.mHasSearchIndex = true;
+        return state;
+    };
+    auto compare = [&](const std::string& stage) {
+        const std::string texts[] = {"w", "W", " w a ", "ÖL", "σ", "ss", "23", "ta", "g ", "ü", "zq", "'", "_"};
+        const std::pair<Names, Names> filters[] = {{{}, {}}, {{"Pad", "Bass"}, {"Dark"}}};
+        for (const auto& [selectedTypes, selectedStyles] : filters)
+            for (const std::string& text : texts)
+            {
+                types.SetSelectedItems(selectedTypes, false);
+                styles.SetSelectedItems(selectedStyles, false);
+                const std::string label = stage + ": '" + text + "' with " + std::to_string(selectedTypes.size()) +
+                                          " types, " + std::to_string(selectedStyles.size()) + " styles";
+                const State held = run(text, true);
+                const State scanned = run(text, false);
+                EXPECT_EQ(held.mList, scanned.mList) << label;
+                EXPECT_EQ(held.mPages, scanned.mPages) << label;
+                EXPECT_EQ(held.mCount, scanned.mCount) << label;
+                EXPECT_EQ(held.mCount, static_cast<std::int64_t>(held.mList.size())) << label;
+                EXPECT_EQ(held.mTypes, scanned.mTypes) << label;
+                EXPECT_EQ(held.mPacks, scanned.mPacks) << label;
+                EXPECT_EQ(held.mStyles, scanned.mStyles) << label;
+            }
+        types.SetSelectedItems({}, false);
+        styles.SetSelectedItems({}, false);
+    };
+    compare("catalogue");
+    EXPECT_EQ(Search("zq"), Names{});
+
+    // Another product writes the shared file: the held texts are read again.
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    peer.execute("UPDATE Preset_Id SET name = 'Zq Renamed', comment = 'Ölig' WHERE name = 'Cold 1'");
+    peer.execute("UPDATE Tags SET name = 'Zq Tag' WHERE name = 'tag 3'");
+    peer.execute("DELETE FROM Preset_Tags WHERE tag_key = (SELECT key_id FROM Tags WHERE name = 'wa wa')");
+    peer.execute("DELETE FROM Preset_Id WHERE name = 'Warm 6'");
+    compare("peer writes");
+    EXPECT_EQ(Search("zq").front(), "Zq Renamed");
+}
+
 // Searches fold case by Unicode on both sides, whatever the process locale: in names, comments and tags,
 // through the index and without it, and in the search dialog's pane values.
 TEST_F(PresetBrowserQueryTest, SearchFoldsCaseBeyondAscii)
@@ -345,6 +442,76 @@ TEST_F(PresetBrowserQueryTest, PagesCountsAndMatchingSetsAgreeWithTheList)
     }
     EXPECT_TRUE(mController->GetResultPage(-1, 5).empty());
     EXPECT_TRUE(mController->GetResultPage(0, 0).empty());
+}
+
+// Counts finished off the message thread are those counted on it; a later keystroke's counts are never
+// overwritten by an earlier one's, whose answer is dropped unheard.
+TEST_F(PresetBrowserQueryTest, CountsOffTheMessageThreadGiveTheLatestQuerysCounts)
+{
+    struct Case
+    {
+        std::string mEarlier;
+        std::string mSearch;
+        Names mTypes;
+        Names mStyles;
+    };
+    const Case cases[] = {
+        {"zeta", "", {}, {}},          {"", "lead", {}, {}},         {"lead", "a", {"Pad"}, {}},
+        {"a", "", {}, {"Dark", "Acid"}}, {"it", "warm", {}, {"Dark"}}, {"", "nothing", {}, {}},
+    };
+    SmartFilledController& types = mController->GetTypesController();
+    SmartFilledController& packs = mController->GetPacksController();
+    SmartFilledController& styles = mController->GetCharacteristicsController();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("'" + c.mEarlier + "' then '" + c.mSearch + "'");
+        types.SetSelectedItems(c.mTypes, false);
+        styles.SetSelectedItems(c.mStyles, false);
+        mController->filterPresetPages(c.mSearch, false, 6, false, 2, false);
+        mController->UpdateResultCounts();
+        const std::int64_t count = mController->GetResultCount();
+        const Names typesExpected = Matching(types);
+        const Names packsExpected = Matching(packs);
+        const Names stylesExpected = Matching(styles);
+
+        int earlierDone = 0;
+        int laterDone = 0;
+        mController->filterPresetPages(c.mEarlier, false, 6, false, 2, false);
+        mController->StartResultCounts([&] { ++earlierDone; });
+        EXPECT_TRUE(mController->AreResultCountsPending());
+        // The earlier count may well be done by now: its answer waits on the message queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mController->filterPresetPages(c.mSearch, false, 6, false, 2, false);
+        EXPECT_FALSE(mController->AreResultCountsPending());
+        EXPECT_EQ(mController->GetResultCount(), -1);
+        mController->StartResultCounts([&] { ++laterDone; });
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return laterDone > 0; }, std::chrono::seconds(10)));
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(30));
+        EXPECT_EQ(earlierDone, 0);
+        EXPECT_EQ(laterDone, 1);
+        EXPECT_FALSE(mController->AreResultCountsPending());
+        EXPECT_EQ(mController->GetResultCount(), count);
+        EXPECT_EQ(Matching(types), typesExpected);
+        EXPECT_EQ(Matching(packs), packsExpected);
+        EXPECT_EQ(Matching(styles), stylesExpected);
+    }
+    types.SetSelectedItems({}, false);
+    styles.SetSelectedItems({}, false);
+
+    // A controller that goes before its counts' answer is handled hears nothing of them, whether the job
+    // was still counting or had answered already.
+    for (const int wait : {0, 50})
+    {
+        int done = 0;
+        auto other = MakeController();
+        other->SetUpFilterPanes(false);
+        other->filterPresetPages("a", false, 6, false, 2, false);
+        other->StartResultCounts([&] { ++done; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        other.reset();
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(done, 0) << "after " << wait << " ms";
+    }
 }
 
 // Past the first ranks a page walks the presets its filter admits: the matches all lie late in a catalogue

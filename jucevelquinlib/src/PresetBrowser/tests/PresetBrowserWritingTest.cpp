@@ -256,6 +256,51 @@ TEST_F(PresetBrowserWritingTest, NameListsAddTheCategoryDefaults)
     EXPECT_EQ(mController->GetPackNames(1).size(), 0u);
 }
 
+// The pack names read each pack's distinct instrument and mode pairs, not every preset: for every choice they
+// are those of the join to every preset, in its order, with packs of one name on both sides, empty packs,
+// and packs whose presets are single presets of product 26 alone or in part.
+TEST_F(PresetBrowserWritingTest, PackNamesAreThoseOfTheJoinToEveryPreset)
+{
+    struct Entry
+    {
+        const char* mPack;
+        bool mFactory;
+        std::int32_t mInstrument;
+        std::int32_t mMode;
+    };
+    const Entry entries[] = {
+        {"Bank A", true, 3, 0},  {"Bank A", false, 3, 0}, {"Only 26", true, 26, 0}, {"Mixed 26", true, 26, 0},
+        {"Mixed 26", true, 26, 1}, {"Effects", true, 24, 0}, {"User 26", false, 26, 0}, {"Zed", true, 3, 1},
+        {"Bank A", true, 24, 1}, {"User FX", false, 24, 0},
+    };
+    int n = 0;
+    for (const Entry& entry : entries)
+        for (int copy = 0; copy < 3; ++copy)
+        {
+            PresetDataId id = MakeId(entry.mPack, "P" + std::to_string(n++), entry.mFactory);
+            id.mInstrument = entry.mInstrument;
+            id.mMulti = entry.mMode;
+            ASSERT_GT(mController->AddOrUpdatePreset(id, WritePreset(id, entry.mFactory ? "Factory" : "User"), 0, true), 0);
+        }
+    mDb.execute("INSERT INTO Packs (name, factory) VALUES ('Empty', 1), ('Empty', 0), ('Bank A ', 0)");
+    mDb.execute("UPDATE Preset_Id SET mode = NULL WHERE name = 'P1'");
+    // The join to every preset, as the list was read before.
+    const std::string single26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
+    const std::string effects = " pi.instrument_key IN (24,29,30,31,32,33,40,41,42,43,44,45,46,47,49,54,55,56,20,39)";
+    for (const std::int32_t choice : {0, 1, 2, 7})
+    {
+        std::string condition = choice == 0 ? " p.factory = 1 AND " + single26 : choice == 1 ? " p.factory = 0" : single26;
+        if (IsCurrentProductAnEffect())
+            condition += " AND " + effects;
+        std::vector<std::string> joined;
+        mDb.execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id  WHERE " +
+                        condition + " ORDER BY p.key_id",
+                    StringListCallback, &joined);
+        EXPECT_FALSE(joined.empty()) << choice;
+        EXPECT_EQ(mController->GetPackNames(choice), joined) << choice;
+    }
+}
+
 TEST_F(PresetBrowserWritingTest, TheProductConditionListsKeysAndExclusions)
 {
     EXPECT_EQ(mController->BuildProductCondition({"3", "26"}, true),

@@ -238,7 +238,10 @@ void TabUtils::Click(juce::Button* button)
     }
     else if (button == &mGetSetButton)
         GetOrSetParameter();
-    // The host instrument's "Convert To Multi" and "Duplicate" have no operation for this product.
+    else if (button == &mMultiButton)
+        mDesigner.StartConvertToMulti();
+    else if (button == &mDuplicateButton)
+        mDesigner.StartDuplicateFx(mBasePresetBox.getText().toStdString());
 }
 
 void TabUtils::GetOrSetParameter()

@@ -52,6 +52,7 @@ public:
     juce::TextButton& GetInstrumentButton() { return mInstrumentButton; }
     juce::TextButton& GetMultiButton() { return mMultiButton; }
     juce::ComboBox& GetBasePresetBox() { return mBasePresetBox; }
+    juce::TextButton& GetDuplicateButton() { return mDuplicateButton; }
     juce::Label& GetParameterLabel() { return mParameterLabel; }
 
 private:

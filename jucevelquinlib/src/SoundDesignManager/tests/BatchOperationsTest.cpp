@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -237,6 +238,65 @@ TEST_F(BatchTest, TheInstrumentIdMovesPresetsToTheirProduct)
     EXPECT_EQ(mDesigner->GetInfoStatus(), kInfoFailure);
 }
 
+// --- The host instrument's operations.
+
+TEST_F(BatchTest, ConvertToMultiPutsEachPresetOfAnotherProductIntoSlotOneOfTheHostInstrument)
+{
+    Put("Single", "Pad", {{"Gain", 0.25f}});
+    Put("Single", "Lead");
+    Open();
+    ASSERT_TRUE(Run("Single", [](SoundDesigner& d) { d.StartConvertToMulti(); }));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Conversion Done");
+    EXPECT_EQ(mDesigner->GetInfoStatus(), kInfoSuccess);
+    EXPECT_DOUBLE_EQ(mDesigner->GetProgress(), 1.0);
+    EXPECT_TRUE(Files("Single").empty());
+    const std::string host = Root() + "/" + GetProductDisplayName(kHostInstrumentProduct) + "/Factory/Single/";
+    ASSERT_TRUE(fs::exists(host + "Pad"));
+    ASSERT_TRUE(fs::exists(host + "Lead"));
+    const PresetData pad = Read(host + "Pad");
+    EXPECT_EQ(pad.mId.mInstrument, kHostInstrumentProduct);
+    EXPECT_EQ(pad.mId.mMulti, 1);
+    EXPECT_EQ(pad.mId.mInstrumentPart1, GetCurrentProductIndex());
+    EXPECT_EQ(pad.mValues, (Values{{"_Slot1_Gain", 0.25f}}));
+
+    // Presets of the host instrument are left alone: no rewrite, no progress.
+    mDesigner = std::make_unique<RecordingDesigner>(mManager, kHostInstrumentProduct, nullptr);
+    const std::string before = ReadText(host + "Pad");
+    ASSERT_TRUE(Run("Single", [](SoundDesigner& d) { d.StartConvertToMulti(); }));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Conversion Done");
+    EXPECT_EQ(mDesigner->GetProgress(), 0.0);
+    EXPECT_EQ(ReadText(host + "Pad"), before);
+}
+
+TEST_F(BatchTest, DuplicateFxCopiesTheBasePresetsEffectValuesIntoTheHostInstrumentsPresets)
+{
+    const auto putHost = [this](const std::string& name, const Values& values) {
+        const std::string path = Put("Fx", name, values);
+        PresetData preset = Read(path);
+        preset.mId.mInstrument = kHostInstrumentProduct;
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+    };
+    putHost("Base", {{"FXBus_Reverb", 0.7f}, {"FXBus_Delay", 0.2f}, {"Gain", 0.9f}});
+    putHost("Pad", {{"FXBus_Reverb", 0.1f}, {"Gain", 0.5f}});
+    Put("Fx", "Lead", {{"Gain", 0.3f}});
+    Open();
+    mDesigner = std::make_unique<RecordingDesigner>(mManager, kHostInstrumentProduct, nullptr);
+
+    ASSERT_TRUE(Run("Fx", [](SoundDesigner& d) { d.StartDuplicateFx("Nope"); }));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Base Preset Nope not initialized");
+    EXPECT_EQ(mDesigner->GetInfoStatus(), kInfoFailure);
+
+    ASSERT_TRUE(Run("Fx", [](SoundDesigner& d) { d.StartDuplicateFx("Base"); }));
+    EXPECT_EQ(mDesigner->GetInfoText(), "Duplicate FX from Base: OK");
+    EXPECT_EQ(mDesigner->GetInfoStatus(), kInfoSuccess);
+    EXPECT_NE(std::find(mDesigner->mTexts.begin(), mDesigner->mTexts.end(), "Preset Lead must be an Pelmira preset"),
+              mDesigner->mTexts.end());
+    const std::string host = Root() + "/" + GetProductDisplayName(kHostInstrumentProduct) + "/Factory/Fx/";
+    ASSERT_TRUE(fs::exists(host + "Pad"));
+    EXPECT_EQ(Read(host + "Pad").mValues, (Values{{"FXBus_Delay", 0.2f}, {"FXBus_Reverb", 0.7f}, {"Gain", 0.5f}}));
+    EXPECT_EQ(Read(PackFolder("Fx") + "/Lead").mValues, (Values{{"Gain", 0.3f}}));
+}
+
 // --- The filter.
 
 // A pack of the host instrument keeps its presets' parameters in slots: the filter looks in slot 1.
@@ -313,6 +373,7 @@ TEST_F(FilterTest, ComparisonsPickThePresetsAndTheirCsv)
         for (const PresetRow& row : mBrowser->GetModel().mRows)
         {
             EXPECT_GT(row.mKeyId, 0) << row.mId.mName;
+            EXPECT_TRUE(row.mFeatured) << row.mId.mName;
             EXPECT_TRUE(row.mId.mComment.empty() && row.mId.mCharacteristics.empty()) << row.mId.mName;
         }
     }

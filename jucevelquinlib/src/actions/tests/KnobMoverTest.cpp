@@ -98,10 +98,11 @@ TEST_F(KnobMoverTest, BadNodesAreRefused)
         {R"(time-ms="500" nb-step="0" type="show")", "", "knob-mover Mover: nb-step must be at least 1, not 0"},
         {R"(time-ms="500" nb-step="-2" type="show")", "", "knob-mover Mover: nb-step must be at least 1, not -2"},
         {R"(time-ms="500" type="show")", "", "Attribute (nb-step) required not defined"},
-        {R"(time-ms="500" nb-step="5" type="spin")", "", "Type not known for knob-mover Mover: spin. Enabled are show or hide"},
-        {R"(time-ms="500" nb-step="5" type="show")", R"(<knob title="L"/>)", "knob-mover Mover: L is not a slider"},
-        {R"(time-ms="500" nb-step="5" type="show")", R"(<knob title="Z"/>)", "Widget (Z) not found on node Mover"},
-        {R"(time-ms="500" nb-step="5" type="show")", R"(<button title="K"/>)", "knob-mover Mover: unknown element button"},
+        {R"(time-ms="500" nb-step="5" type="spin")", "", "Invalid type for knob mover: valid types are 'show' and 'hide'."},
+        {R"(time-ms="500" nb-step="5" type="Show")", "", "Invalid type for knob mover: valid types are 'show' and 'hide'."},
+        {R"(time-ms="500" nb-step="5" type="show")", R"(<knob title="L"/>)", "The child component L is not a slider."},
+        {R"(time-ms="500" nb-step="5" type="show")", R"(<knob title="Z"/>)", "The child component Z has not been found."},
+        {R"(time-ms="500" nb-step="5" type="show")", R"(<button title="K"/>)", "[Fake Animator] Unknown node button"},
     };
     for (const Row& row : rows)
     {

@@ -141,6 +141,35 @@ TEST_F(ResizableTabbedGroupTest, TheFrameFollowsTheShownPageAsItChangesSize)
     EXPECT_EQ(FrameSize(), (Size{60, 60}));
 }
 
+TEST_F(ResizableTabbedGroupTest, ALayoutOnTheFrameAndTheGroupEachPlaceOnce)
+{
+    // The pages inside the frame, which a layout arranges: the layout's placing resizes the page, the
+    // group fits the frame to it, which the layout would place again, without end.
+    std::string components = "<smartcomponent title=\"Frame\" x=\"0\" y=\"30\" w=\"200\" h=\"150\">"
+                             "<smartcomponent title=\"P0\" x=\"0\" y=\"0\" w=\"100\" h=\"90\"/>"
+                             "<smartcomponent title=\"P1\" x=\"0\" y=\"0\" w=\"80\" h=\"60\"/></smartcomponent>";
+    for (int i = 0; i < 2; ++i)
+        components += "<button title=\"B" + std::to_string(i) + "\" x=\"" + std::to_string(i * 50) +
+                      "\" y=\"0\" w=\"40\" h=\"20\" monostable=\"0\"/>";
+    for (const char* first : {R"(<default param="Page"/>)", R"(<default idx="0"/>)"})
+    {
+        SCOPED_TRACE(first);
+        PageParam(2, 0.0f);
+        ASSERT_TRUE(Build(components, std::string("<actions><resizable_tabbed_group title=\"Pages\" "
+                                                  "base-component=\"Frame\" base-h=\"8\">") +
+                                          first +
+                                          "<controller control=\"B0\" component=\"P0\"/>"
+                                          "<controller control=\"B1\" component=\"P1\"/></resizable_tabbed_group>"
+                                          "<layout title=\"Lay\" component=\"Frame\"><smartcomponent title=\"P0\"/>"
+                                          "<smartcomponent title=\"P1\"/></layout></actions>"))
+            << Error();
+        const int height = FrameSize().second;
+        EXPECT_LE(height, 150 + 2 * 8);
+        CallSlot<void(int)>(*Group(), "SetActive", 1);
+        EXPECT_LE(FrameSize().second, height + 8);
+    }
+}
+
 TEST_F(ResizableTabbedGroupTest, TheFrameGoingFirstLeavesAGroupThatNoLongerResizes)
 {
     ASSERT_TRUE(BuildGroup(3, R"(base-component="Frame" resize-flags="3")")) << Error();

@@ -89,6 +89,22 @@ TEST_F(TutorialTest, FilesFollowTheStepIndexRule)
     EXPECT_FALSE(tutorial.onClose.params[0].mapped);
 }
 
+TEST_F(TutorialTest, AMultipleParamsElementsMultiParamAttributesBindTheirParameters)
+{
+    WriteTutorial("tour.xml", "<set><multiple_params param=\"Rate\" title=\"Set:0.5\" multi-param=\"PARAM_IDX\" "
+                              "param-idx-min=\"2\" param-idx-max=\"3\"/></set><screen text=\"a\"/>");
+    ASSERT_TRUE(BuildTutorial(kOneTuto, "", "", R"(<constants><string name="PARAM_IDX" value="0"/></constants>)"))
+        << mError;
+    TutorialAction* action = Action();
+    ASSERT_NE(action, nullptr);
+    for (const std::int32_t id : {kRate, kDepth, kMix})
+        EXPECT_GE(action->GetParamIdxFromId(id), 0) << id;
+    // Only the element's own "param" is set; the family is named, not set.
+    const TutorialStepInfo& step = action->GetTutorials().at(0).steps.at(0);
+    ASSERT_EQ(step.params.size(), 1u);
+    EXPECT_EQ(step.params[0].paramId, static_cast<std::uint32_t>(kRate));
+}
+
 TEST_F(TutorialTest, ParamSettingsConditionsAndPlacement)
 {
     struct Case
@@ -527,6 +543,16 @@ TEST_F(TutorialTest, WithoutLaunchFirstTimeThereIsNoInvitation)
     ASSERT_TRUE(BuildTutorial(kOneTuto)) << mError;
     EXPECT_FALSE(Component("First Start MessagePopup")->isVisible());
     EXPECT_FLOAT_EQ(mPresets.preferences.at(TutorialAction::kStartPreference), 0.0f);
+}
+
+TEST_F(TutorialTest, AVetoedStartShowsNoInvitationAndKeepsItDue)
+{
+    WriteTutorial("tour.xml", "<screen text=\"a\" cond=\"next\" param=\"Rate\"/>");
+    mPresets.vetoed = true;
+    ASSERT_TRUE(BuildTutorial(kOneTuto, "launch-first-time=\"\"")) << mError;
+    EXPECT_FALSE(Component("First Start MessagePopup")->isVisible());
+    EXPECT_FLOAT_EQ(mPresets.preferences.at(TutorialAction::kStartPreference), 1.0f);
+    EXPECT_EQ(mPresets.saves, 0);
 }
 
 TEST_F(TutorialTest, AModifiedPresetAsksFirst)

@@ -34,7 +34,9 @@ public:
         if (saveNow)
             ++saves;
     }
+    bool IsTutorialStartVetoed() const override { return vetoed; }
     std::int64_t nanoseconds = 0;
+    bool vetoed = false;
     LP::UndoSystem undo{[this] { return nanoseconds; }};
     std::map<std::string, float> preferences;
     int saves = 0;
@@ -113,7 +115,7 @@ protected:
 
     // The knobs, the popups, the overlay and the action with `tutos` ("tuto" children) and `attributes`.
     bool BuildTutorial(const std::string& tutos, const std::string& attributes = std::string(),
-                       const std::string& components = std::string())
+                       const std::string& components = std::string(), const std::string& sections = std::string())
     {
         const std::string gui =
             "<smartcomponent title=\"Toolbar_BG\" x=\"0\" y=\"0\" w=\"400\" h=\"20\">"
@@ -127,7 +129,7 @@ protected:
         const std::string actions = "<actions><tuto_action title=\"TutorialAction\" " + attributes + ">" + tutos +
                                     "</tuto_action></actions>";
         const std::string text = "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + gui +
-                                 "</components>" + actions + "</rootnode>";
+                                 "</components>" + sections + actions + "</rootnode>";
         const std::string path = mEnv.WriteFile("gui/main.xml", text);
         mBuilder.reset();
         mTutoBuilder.reset();

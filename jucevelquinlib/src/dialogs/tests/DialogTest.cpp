@@ -17,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -311,8 +312,8 @@ TEST_F(DialogTest, ModalResultReachesTheCallbackAfterTheValuesWereStoredAndTheWi
         {Ending::kOk, 2, 0},
         {Ending::kCancel, 1, 0},
         {Ending::kCloseButton, -1, 1},
-        // Escape that no text editor takes ends as the close button does, not with the hidden button's 0.
-        {Ending::kEscapeInWindow, -1, 1},
+        // Escape that no text editor takes hides the window: JUCE's default 0, the hidden button's index.
+        {Ending::kEscapeInWindow, 0, 0},
         {Ending::kHide, -1, 1},
     };
     PutRootOnDesktop();
@@ -692,6 +693,29 @@ TEST_F(OkCancelDialogTest, TheLengthLimitIsTheEditors32)
     EXPECT_TRUE(dialog.ValidateName(std::string(32, 'a')));
 }
 
+TEST_F(OkCancelDialogTest, ARefusedNamesReasonTakesOneLineCutRatherThanWrapped)
+{
+    OkCancelDialog& dialog = MakeOkCancel();
+    dialog.setSize(300, 130);
+    dialog.AddTextEditor("velcurve", "Name", "", nullptr);
+    ASSERT_FALSE(dialog.ValidateName("Soft/touch"));
+    juce::Label& reason = dialog.GetDescription();
+    ASSERT_EQ(reason.getHeight(), 30);
+    const juce::Image image = PaintImage(reason.getWidth(), reason.getHeight(),
+                                         [&](juce::Graphics& g) { reason.paintEntireComponent(g, false); });
+    int top = image.getHeight();
+    int bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const juce::Colour c = image.getPixelAt(x, y); c.getRed() > 160 && c.getGreen() < 120)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top) << "the reason is drawn in red";
+    EXPECT_LE(bottom - top + 1, juce::roundToInt(reason.getFont().getHeight()));
+}
+
 TEST_F(OkCancelDialogTest, KeysInTheEditor)
 {
     // Return in an empty editor does nothing; typing re-enables OK; Return in a filled one clicks OK.
@@ -727,7 +751,7 @@ TEST_F(OkCancelDialogTest, KeysInTheEditor)
     }
 }
 
-TEST_F(OkCancelDialogTest, WithoutEditorsEscapeAndTheCloseButtonEndWithMinusOneWithoutCheck)
+TEST_F(OkCancelDialogTest, WithoutEditorsEscapeEndsWithZeroAndTheCloseButtonWithMinusOneWithoutCheck)
 {
     PutRootOnDesktop();
     for (const bool escape : {true, false})
@@ -741,7 +765,7 @@ TEST_F(OkCancelDialogTest, WithoutEditorsEscapeAndTheCloseButtonEndWithMinusOneW
         else
             ClickCloseButton(*window, [&] { return *result != kNoResult; });
         ASSERT_TRUE(Answered(result));
-        EXPECT_EQ(*result, -1) << "never the hidden button's 0";
+        EXPECT_EQ(*result, escape ? 0 : -1);
         EXPECT_EQ(mOkCalls, 0);
     }
 }

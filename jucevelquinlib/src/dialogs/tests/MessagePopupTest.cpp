@@ -142,6 +142,25 @@ TEST_F(MessagePopupTest, AResetShowsInfoWithItsGlyphAndOnlyAnOkThatCloses)
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST_F(MessagePopupTest, APlainButtonTitleGetsTheGlyphInTheFontItsCodePointSelects)
+{
+    std::string xml = PopupXml();
+    const std::string iconTitle =
+        R"(<icon-button title="MessagePopup Title" x="0" y="0" w="300" h="30" icon-font="Velquin.ttf"/>)";
+    const std::size_t at = xml.find(iconTitle);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, iconTitle.size(), R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="30" text="Info"/>)");
+    ASSERT_TRUE(Build(xml)) << Error();
+    MessagePopup* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    const Button::TextAttribute& icon = popup->GetTitle()->GetIcon();
+    EXPECT_TRUE(icon.isIcon);
+    EXPECT_EQ(icon.iconText, MessagePopup::kTitleGlyph);
+    EXPECT_EQ(icon.iconFontName, "Velquin.ttf");
+    EXPECT_GT(icon.w, 0.0f) << "the glyph has its room beside the title";
+    EXPECT_GT(icon.iconFont.getHeight(), 1.0f);
+}
+
 TEST_F(MessagePopupTest, CallbacksRunOnTheirButtonAndTheirResultIsIgnored)
 {
     MessagePopup* popup = Make();

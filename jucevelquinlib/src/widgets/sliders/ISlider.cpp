@@ -962,14 +962,27 @@ void ISlider::mouseExit(const juce::MouseEvent& event)
 
 void ISlider::enablementChanged()
 {
+    // A disabled slider ends what it holds open; its release will not.
     if (!isEnabled())
-    {
-        // A disabled slider ends what it holds open; its release will not.
-        StopResetAnimation();
-        EndWheelGesture();
-        CloseAllGestures();
-    }
+        LetGo();
     SmartComponent::enablementChanged();
+}
+
+void ISlider::OnShowingChanged(bool showing)
+{
+    // A slider hidden under the mouse (its editor closed) gets no mouse up.
+    if (!showing)
+        LetGo();
+    SmartComponent::OnShowingChanged(showing);
+}
+
+void ISlider::LetGo()
+{
+    StopResetAnimation();
+    EndWheelGesture();
+    CloseAllGestures();
+    mIsDragging = false;
+    mMousePressed = false;
 }
 
 // ---- Timers ----

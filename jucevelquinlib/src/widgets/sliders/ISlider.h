@@ -263,6 +263,8 @@ public:
     void enablementChanged() override;
 
     // ---- SmartComponent ----
+    // Hidden, it ends what it holds open, as when disabled.
+    void OnShowingChanged(bool showing) override;
     // Records the reference height.
     void UpdateAfterChildrenLoading() override;
     // A slider draws only what its view and features draw.
@@ -330,6 +332,9 @@ protected:
     std::unique_ptr<boost::signals2::signal<void(double, double)>> mValueScaledChanged;
 
 private:
+    // Ends the gestures, the reset animation and the press it holds: no release is coming.
+    void LetGo();
+
     class ISliderTimerReset : public juce::Timer
     {
     public:

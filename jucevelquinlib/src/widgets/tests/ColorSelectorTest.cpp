@@ -84,6 +84,22 @@ TEST_F(ColorSelectorTest, BuildingShowsTheWindowAndWritesTheFirstColourOnce)
     EXPECT_EQ(selector, Selector());
 }
 
+TEST_F(ColorSelectorTest, AConnectFromTheSelectorGetsEveryColourChange)
+{
+    const std::string sections = std::string(kSharedSelector) +
+                                 R"(<actions><connect title="Follow" src="color_selector" signal="ColorChanged"
+                                                      dest="Swatch" slot="OpenOrCloseVoid"/></actions>)";
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Swatch" x="0" y="0" w="20" h="20" hide="1"/>)", sections))
+        << Error();
+    auto* swatch = Find<UI::SmartComponent>("Swatch");
+    ASSERT_NE(swatch, nullptr);
+    // The build's first colour, then a pick.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return swatch->isVisible(); }, std::chrono::seconds(2)));
+    ASSERT_NE(Selector(), nullptr);
+    Selector()->GetPicker().setCurrentColour(juce::Colour(0xff00ff00u));
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !swatch->isVisible(); }, std::chrono::seconds(2)));
+}
+
 TEST_F(ColorSelectorTest, ARebuildReplacesTheWindowAndWritesAgain)
 {
     ASSERT_TRUE(Build("", kSharedSelector)) << Error();

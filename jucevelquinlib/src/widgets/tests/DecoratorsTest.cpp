@@ -283,8 +283,10 @@ TEST_F(DecoratorsTest, OnlyItsChildrenDecideWhetherThePageNeedsOpenGL)
     const Case cases[] = {
         {"", true},
         {R"(<smartcomponent title="K" x="0" y="0" w="10" h="10"/>)", false},
-        {R"(<opengl-smartcomponent title="G" x="0" y="0" w="10" h="10"/>)", true},
-        {R"(<opengl-smartcomponent title="G" x="0" y="0" w="10" h="10" hide="1"/>)", true},
+        {R"(<blurable-component title="G" x="0" y="0" w="10" h="10"/>)", true},
+        {R"(<blurable-component title="G" x="0" y="0" w="10" h="10" hide="1"/>)", true},
+        // A cached component is no OpenGL-drawn content of its own.
+        {R"(<opengl-smartcomponent title="C" x="0" y="0" w="10" h="10"/>)", false},
     };
     for (const Case& c : cases)
     {

@@ -70,6 +70,22 @@ TEST(CachedComponentImage, InvalidationsMarkTheComponentOrTheAreaAndReachThePare
     EXPECT_EQ(partial.GetDirty().getNumRectangles(), 2);
 }
 
+// A cached component (a popup's, a window's, the dimming panel) is no OpenGL-drawn content of its own: the
+// view attaches its context for what it holds, while that shows.
+TEST(CachedComponentImage, OnlyWhatTheCachedComponentHoldsCountsAsOpenGLDrawn)
+{
+    CachedTree tree(40, 20);
+    EXPECT_TRUE(tree.cached.IsOpenGLRendered());
+    EXPECT_FALSE(tree.cached.HasOpenGLRenderedDescendant());
+    auto* scope = new UI::SmartComponent("scope");
+    scope->SetOpenGLRendered(true);
+    tree.cached.addAndMakeVisible(scope);
+    tree.cached.AddOwnedChild(scope);
+    EXPECT_TRUE(tree.cached.HasOpenGLRenderedDescendant());
+    scope->setVisible(false);
+    EXPECT_FALSE(tree.cached.HasOpenGLRenderedDescendant());
+}
+
 TEST(CachedComponentImage, FirstRefreshPaintsAllThenOnlyDirtyAreasAndAnIdleFrameNothing)
 {
     CachedTree tree(0, 0);

@@ -1,14 +1,22 @@
 // The web page widget: built off screen it shows its address and creates no browser; on a window where the
 // browser's child process is refused it shows the address and logs why, and hiding it brings back its
-// "Loading..." look.
+// "Loading..." look. On a window where the child process starts, a local page loads and both signals carry it.
 #include "WidgetTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
 
+#include "basictools/Sanitizers.h"
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/widgets/WebBrowser.h"
 
 #include <boost/any.hpp>
+
+#include <chrono>
+#include <optional>
+
+#if defined(VELQUIN_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -89,6 +97,34 @@ TEST_F(WebBrowserTest, ARefusedChildProcessLeavesTheAddressShownAndLogged)
     web.setVisible(true);
     EXPECT_EQ(web.GetText(), "file:///tmp/other.html");
     EXPECT_EQ(web.GetBrowser(), nullptr);
+}
+
+TEST_F(WebBrowserTest, OnAWindowALocalPageLoadsAndBothSignalsCarryItsAddress)
+{
+    const juce::File page = juce::File::createTempFile(".html");
+    ASSERT_TRUE(page.replaceWithText("<html><body style=\"background:#2060c0\">Page</body></html>"));
+    const std::string url = juce::URL(page).toString(false).toStdString();
+    WebBrowser web("Web");
+    Listen(web);
+    web.setBounds(0, 0, 200, 100);
+    web.SetURL(url);
+    {
+        std::optional<Window> window;
+        {
+#if defined(VELQUIN_ASAN)
+            __lsan::ScopedDisabler knownLeak; // GLib keeps what the browser's start allocates
+#endif
+            window.emplace(web);
+        }
+        ASSERT_NE(web.GetBrowser(), nullptr) << "the browser's child process did not start";
+        EXPECT_FALSE(web.IsShowingPlaceholder());
+        const std::string finished = "newurlfinished " + url;
+        EXPECT_TRUE(VelquinTest::DispatchUntil(
+            [&] { return std::find(mHeard.begin(), mHeard.end(), finished) != mHeard.end(); }, std::chrono::seconds(30)))
+            << "heard " << mHeard.size() << " signals";
+        EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), "newurl " + url), mHeard.end());
+    }
+    page.deleteFile();
 }
 
 } // namespace

@@ -119,6 +119,17 @@ TEST_F(AdvancedPanelNotifierTest, TheLedIsOnWhileAnyWatchedParameterDiffersFromI
     EXPECT_FALSE(mLed->mOn);
 }
 
+TEST_F(AdvancedPanelNotifierTest, ValuesSetBeforeItWasMadeLightTheLed)
+{
+    // A state or the host set Feedback before the editor opened.
+    mTable.SetValue(0, kFeedback, 0.8f);
+    auto notifier = Create(kGood);
+    EXPECT_TRUE(notifier->AnyChanged());
+    EXPECT_TRUE(mLed->mOn);
+    mTable.SetValue(0, kFeedback, 0.2f);
+    EXPECT_FALSE(mLed->mOn);
+}
+
 TEST_F(AdvancedPanelNotifierTest, TheLedHidesWhileThePanelIsOpen)
 {
     auto notifier = Create(kGood);

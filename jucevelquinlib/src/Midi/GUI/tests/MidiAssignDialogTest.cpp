@@ -238,6 +238,27 @@ TEST_F(MidiAssignDialogTest, AnEditorWithoutRoomPutsThePanelAtTheEdgeAndLogsIt)
     mRoot->removeChildComponent(&control);
 }
 
+TEST_F(MidiAssignDialogTest, AScaledEditorPlacesThePanelBesideTheControl)
+{
+    // The editor at 80 % of its layout inside its window, as at a smaller GUI size; the control where the
+    // Waveform step button lies: room on its left once both are measured at one scale.
+    LogCapture log("gui error\n");
+    juce::Component window;
+    window.setSize(640, 400);
+    window.addAndMakeVisible(*mRoot);
+    mRoot->setTransform(juce::AffineTransform::scale(0.8f));
+    juce::Component control;
+    control.setBounds(358, 166, 30, 30);
+    mRoot->addAndMakeVisible(control);
+    Open(kCutoff, control);
+    EXPECT_TRUE(mDialog->IsPlacedLeft());
+    EXPECT_NEAR(mDialog->getX(), 358 - ParamMidiAssignDialog::kHorizontalRoom, 2);
+    EXPECT_NEAR(mDialog->getY(), 166 - ParamMidiAssignDialog::kVerticalRoom, 2);
+    EXPECT_FALSE(log.Contains("ParamMidiAssignDialog::PlaceNextToComponent"));
+    mRoot->removeChildComponent(&control);
+    window.removeChildComponent(mRoot.get());
+}
+
 TEST_F(MidiAssignDialogTest, EditsGoToTheUserConfiguration)
 {
     ASSERT_TRUE(mManager.SetMIDICCAssigned(kCutoff, 20, 15, false));

@@ -76,6 +76,7 @@ protected:
     {
         SetCurrent("Deep Bass");
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.5f}};
+        mManager.savePopupDisabled = true; // the test stands in for the popup
         Toolbar::SetUrlLauncher([this](const std::string& url) { mOpened.push_back(url); });
     }
     ~BrowserToolbarTest() override { Toolbar::SetUrlLauncher(nullptr); }

@@ -185,7 +185,10 @@ TEST_F(FilterPaneTest, TheSearchBarDrawsTheSelectedValuesAsTokensThatRemoveTheir
     const auto& tokens = bar->GetDrawnTokens();
     for (std::size_t i = 1; i < tokens.size(); ++i)
         EXPECT_GT(tokens[i].mBounds.getX(), tokens[i - 1].mBounds.getRight());
-    EXPECT_EQ(bar->GetEditor().getLeftIndent(), tokens.back().mBounds.getRight() + tokens.back().mBounds.getY());
+    EXPECT_EQ(bar->GetEditor().getX() + bar->GetEditor().getLeftIndent(),
+              tokens.back().mBounds.getRight() + tokens.back().mBounds.getY());
+    // A text longer than the room left scrolls within it, never under the tokens.
+    EXPECT_GE(bar->GetEditor().getX(), tokens.back().mBounds.getRight());
     const juce::Image painted = bar->createComponentSnapshot(bar->getLocalBounds());
     const juce::Point<int> inside = tokens[0].mBounds.getCentre().withX(tokens[0].mBounds.getX() + 2);
     EXPECT_NE(painted.getPixelAt(inside.x, inside.y), painted.getPixelAt(bar->getWidth() - 3, inside.y))
@@ -219,6 +222,7 @@ TEST_F(FilterPaneTest, TheSearchBarDrawsTheSelectedValuesAsTokensThatRemoveTheir
     EXPECT_TRUE(drawn().empty());
     EXPECT_TRUE(bar->GetFilterTokens()->mTokens.empty());
     EXPECT_EQ(bar->GetEditor().getLeftIndent(), indent);
+    EXPECT_EQ(bar->GetEditor().getX(), 0);
     EXPECT_EQ(Listed().size(), kPaneEntries.size());
 }
 

@@ -182,6 +182,20 @@ TEST_F(PresetInfoViewerTest, OnePresetAndASelectionOfSeveralAreShown)
     EXPECT_EQ(mController->GetPresetInfoByPath(PathOf("Mono Bass")).mDesigner, "Someone");
 }
 
+TEST_F(PresetInfoViewerTest, APresetLoadedWhileThePanelShowsReplacesTheShownOne)
+{
+    ASSERT_NE(BuildViewer(), nullptr) << Error();
+    mRootComponent->addToDesktop(0);
+    mRootComponent->setVisible(true);
+    ASSERT_EQ(Name(), "Mine");
+    SetCurrent("Deep Bass");
+    // As the preset manager tells its listeners once the load is done.
+    mViewer->CurrentPresetChanged();
+    EXPECT_EQ(Name(), "Deep Bass");
+    EXPECT_EQ(mViewer->GetTypeSelector()->GetEditedText(), "Bass");
+    EXPECT_EQ(mViewer->GetCommentBox()->GetText(), "comment of Deep Bass");
+}
+
 TEST_F(PresetInfoViewerTest, AFactoryPresetOutsideSoundDesignIsReadOnly)
 {
     SetCurrent("Deep Bass");

@@ -277,9 +277,7 @@ TEST_F(PresetSavePopupTest, MissingPartsStopTheBuild)
     EXPECT_NE(Error().find("Mandatory component MessagePopup not found"), std::string::npos) << Error();
 }
 
-TEST_F(PresetSavePopupTest, ThePresetBarsSaveAsGoesThroughThePopupAndWritesThePreset)
-{
-    const std::string toolbar = R"(
+constexpr char kPresetBarXml[] = R"(
       <browser_toolbar_preset title="Toolbar" x="0" y="360" w="400" h="30">
         <button title="Toolbar_Preset_Preset" x="0" y="0" w="150" h="30" monostable="0"/>
         <button title="Toolbar_Preset_Previous" x="150" y="0" w="30" h="30" monostable="1"/>
@@ -287,6 +285,21 @@ TEST_F(PresetSavePopupTest, ThePresetBarsSaveAsGoesThroughThePopupAndWritesThePr
         <button title="Toolbar_Preset_Type" x="210" y="0" w="100" h="30" monostable="0"/>
         <button title="Toolbar_Settings_Button" x="310" y="0" w="30" h="30" monostable="0"/>
       </browser_toolbar_preset>)";
+
+TEST_F(PresetSavePopupTest, ThePresetBarNeedsThePopupUnlessTheProductSavesWithoutIt)
+{
+    SetCurrent("Deep Bass");
+    EXPECT_FALSE(Build(kPresetBarXml + MessagePopupXml(), 420, 400));
+    EXPECT_NE(Error().find("Mandatory component preset save popup not found in BrowserToolbarPreset"),
+              std::string::npos)
+        << Error();
+    mManager.savePopupDisabled = true;
+    EXPECT_TRUE(Build(kPresetBarXml + MessagePopupXml(), 420, 400)) << Error();
+}
+
+TEST_F(PresetSavePopupTest, ThePresetBarsSaveAsGoesThroughThePopupAndWritesThePreset)
+{
+    const std::string toolbar = kPresetBarXml;
     SetCurrent("Deep Bass");
     mManager.SetModified(true);
     mManager.SetPresetsFolder(Root());

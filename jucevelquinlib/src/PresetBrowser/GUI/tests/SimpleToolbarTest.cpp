@@ -31,7 +31,11 @@ constexpr char kSimpleToolbarXml[] = R"(
 class SimpleToolbarTest : public BrowserCatalogueFixture
 {
 protected:
-    SimpleToolbarTest() { SetCurrent("Deep Bass"); }
+    SimpleToolbarTest()
+    {
+        SetCurrent("Deep Bass");
+        mManager.savePopupDisabled = true;
+    }
 
     SimpleToolbar* BuildToolbar()
     {

@@ -46,6 +46,7 @@ protected:
     ToolbarFileOpsTest()
     {
         mController->SetUserDataFolder(UserDataFolder());
+        mManager.savePopupDisabled = true;
         SetCurrent("Mine");
     }
 

@@ -147,6 +147,24 @@ TEST_F(TabUtilsTest, ButtonsStartTheirOperations)
     EXPECT_EQ(Read((fs::path(mPaths[1]).parent_path() / "Warm Pad").string()).mValues.at("Gain"), 0.25f);
 }
 
+TEST_F(TabUtilsTest, TheHostInstrumentsButtonsStartTheirOperations)
+{
+    // The host instrument's tab listens to them; here the handler is called as that listener would be.
+    const auto press = [this](juce::Button& button) {
+        mTab->buttonClicked(&button);
+        ASSERT_TRUE(WaitForEnd(*mDesigner));
+        mDesigner->PollTask();
+    };
+    mTab->GetBasePresetBox().setSelectedId(1, juce::dontSendNotification);
+    press(mTab->GetDuplicateButton());
+    EXPECT_EQ(mDesigner->GetInfoText(), "Duplicate FX from ACID_BASS 303: OK");
+
+    press(mTab->GetMultiButton());
+    EXPECT_EQ(mDesigner->GetInfoText(), "Conversion Done");
+    for (const std::string& path : mPaths)
+        EXPECT_FALSE(fs::exists(path)) << path << " went to the host instrument's folder";
+}
+
 TEST_F(TabUtilsTest, AValueThatIsNoNumberStartsNothing)
 {
     RecordingObserver observer;

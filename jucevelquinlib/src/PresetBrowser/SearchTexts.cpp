@@ -1,0 +1,132 @@
+#include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
+
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+namespace Velquin::JuceVelquinLib {
+
+namespace {
+
+std::int64_t Key(const char* text)
+{
+    return text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+struct Reading
+{
+    std::string* mTexts;
+    std::vector<std::int64_t>* mKeys;
+    std::vector<std::uint32_t>* mOffsets;
+};
+
+int PresetTextsCallback(void* context, int columns, char** values, char**)
+{
+    if (columns < 3)
+        return 0;
+    auto& reading = *static_cast<Reading*>(context);
+    reading.mKeys->push_back(Key(values[0]));
+    for (int column = 1; column <= 2; ++column)
+    {
+        reading.mOffsets->push_back(static_cast<std::uint32_t>(reading.mTexts->size()));
+        *reading.mTexts += FoldForSearch(values[column] ? values[column] : "");
+    }
+    return 0;
+}
+
+int KeyPairCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 2)
+        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(Key(values[0]),
+                                                                                               Key(values[1]));
+    return 0;
+}
+
+int TagCallback(void* context, int columns, char** values, char**)
+{
+    if (columns >= 2)
+        static_cast<std::vector<std::pair<std::int64_t, std::string>>*>(context)->emplace_back(
+            Key(values[0]), FoldForSearch(values[1] ? values[1] : ""));
+    return 0;
+}
+
+bool Holds(std::string_view text, const std::string& folded)
+{
+    return text.find(folded) != std::string_view::npos;
+}
+
+} // namespace
+
+bool SearchTexts::Load(Database& database, const std::string& mark)
+{
+    if (!mMark.empty() && mark == mMark)
+        return true;
+    mMark.clear();
+    mTexts.clear();
+    mPresets.clear();
+    mTagLinks.clear();
+    mTags.clear();
+    std::vector<std::int64_t> keys;
+    std::vector<std::uint32_t> offsets;
+    Reading reading{&mTexts, &keys, &offsets};
+    if (database.execute("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", PresetTextsCallback,
+                         &reading) != kSqliteOk ||
+        database.execute("SELECT preset_key, tag_key FROM Preset_Tags ORDER BY preset_key", KeyPairCallback,
+                         &mTagLinks) != kSqliteOk ||
+        database.execute("SELECT key_id, name FROM Tags ORDER BY key_id", TagCallback, &mTags) != kSqliteOk)
+    {
+        mTexts.clear();
+        mTagLinks.clear();
+        mTags.clear();
+        return false;
+    }
+    mPresets.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        mPresets[i].mKey = keys[i];
+        mPresets[i].mName = offsets[2 * i];
+        mPresets[i].mComment = offsets[2 * i + 1];
+        mPresets[i].mEnd = i + 1 < keys.size() ? offsets[2 * i + 2] : static_cast<std::uint32_t>(mTexts.size());
+    }
+    mMark = mark;
+    return true;
+}
+
+std::vector<std::int64_t> SearchTexts::Find(const std::string& folded, Column column) const
+{
+    std::vector<std::int64_t> found;
+    const std::string_view texts(mTexts);
+    if (column != kTags)
+        for (const Preset& preset : mPresets)
+        {
+            const bool name = column != kComment && Holds(texts.substr(preset.mName, preset.mComment - preset.mName), folded);
+            const bool comment = !name && column != kName &&
+                                 Holds(texts.substr(preset.mComment, preset.mEnd - preset.mComment), folded);
+            if (name || comment)
+                found.push_back(preset.mKey);
+        }
+    if (column != kTags && column != kAny)
+        return found;
+    // The tags that hold the text, then the presets linked to one of them.
+    std::vector<std::int64_t> tags;
+    for (const auto& [key, name] : mTags)
+        if (Holds(name, folded))
+            tags.push_back(key);
+    if (tags.empty())
+        return found;
+    std::vector<std::int64_t> linked;
+    for (const auto& [preset, tag] : mTagLinks)
+        if ((linked.empty() || linked.back() != preset) && std::binary_search(tags.begin(), tags.end(), tag))
+            linked.push_back(preset);
+    if (found.empty())
+        return linked;
+    std::vector<std::int64_t> both;
+    both.reserve(found.size() + linked.size());
+    std::set_union(found.begin(), found.end(), linked.begin(), linked.end(), std::back_inserter(both));
+    return both;
+}
+
+} // namespace Velquin::JuceVelquinLib

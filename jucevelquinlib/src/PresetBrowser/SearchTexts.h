@@ -1,0 +1,47 @@
+#pragma once
+// The presets' folded names and comments and their tags' folded names, held in memory for the searches of
+// one or two characters, which the trigram index cannot answer: the presets that hold such a text are
+// found in the held texts, not by folding every preset's texts again per keystroke. Reloaded when the
+// catalogue may have changed.
+// Thread: that of its connection (the message thread for the model's).
+#include "jucevelquinlib/src/PresetBrowser/Database.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velquin::JuceVelquinLib {
+
+class SearchTexts
+{
+public:
+    enum Column
+    {
+        kName = 0,
+        kComment = 1,
+        kTags = 2,
+        kAny = 3,
+    };
+
+    // Reads the texts when mark differs from that of the last load; false when they cannot be read.
+    bool Load(Database& database, const std::string& mark);
+    // The keys, ascending, of the presets whose folded text of the column (kAny: any of the three) holds
+    // folded, a text without LIKE's wildcards: what LIKE '%' || folded || '%' matches on the folded texts.
+    std::vector<std::int64_t> Find(const std::string& folded, Column column) const;
+
+private:
+    struct Preset
+    {
+        std::int64_t mKey = 0;
+        std::uint32_t mName = 0;    // offsets into mTexts
+        std::uint32_t mComment = 0;
+        std::uint32_t mEnd = 0;
+    };
+    std::string mMark;
+    std::string mTexts;
+    std::vector<Preset> mPresets; // by key
+    std::vector<std::pair<std::int64_t, std::int64_t>> mTagLinks; // (preset key, tag key), by preset key
+    std::vector<std::pair<std::int64_t, std::string>> mTags;     // (tag key, folded name), by key
+};
+
+} // namespace Velquin::JuceVelquinLib
