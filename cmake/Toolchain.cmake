@@ -27,6 +27,12 @@ endif()
 if(VELQUIN_SANITIZE OR VELQUIN_TSAN)
   add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
+# A sanitizer's report needs functions, files and lines only: full debug information made every compile a
+# fifth slower, every test program's link several times larger, and the test tree 22 GB.
+if((VELQUIN_SANITIZE OR VELQUIN_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_C_FLAGS_DEBUG "-gline-tables-only")
+  set(CMAKE_CXX_FLAGS_DEBUG "-gline-tables-only")
+endif()
 # With clang, a sanitized shared object takes the runtime from the program that loads it.
 set(VELQUIN_MODULE_NO_UNDEFINED ON)
 if((VELQUIN_SANITIZE OR VELQUIN_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

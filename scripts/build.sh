@@ -11,10 +11,12 @@ kind="${1:-test}"; shift || true
 case "$kind" in
   # clang, so that the libraries serve the GoogleTest programs and the libFuzzer targets alike; the Release
   # tree keeps gcc, so both compilers build the code.
-  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-  release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
-  tsan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_TSAN=ON -DVELQUIN_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang
+  # Benchmarks are measured in the Release tree only.
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_SANITIZE=ON -DVELQUIN_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang
                  -DCMAKE_CXX_COMPILER=clang++) ;;
+  release) opts=(-DCMAKE_BUILD_TYPE=Release "-DVELQUIN_TEST_FILES_MATCHING=$VELQUIN_RELEASE_TESTS") ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DVELQUIN_TSAN=ON -DVELQUIN_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang
+                 -DCMAKE_CXX_COMPILER=clang++ "-DVELQUIN_TEST_FILES_MATCHING=$VELQUIN_TSAN_TESTS") ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="$VELQUIN_ROOT/build/$kind"

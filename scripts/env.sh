@@ -6,3 +6,7 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 VELQUIN_JOBS="${VELQUIN_JOBS:-$(nproc)}"
+# The tests the ThreadSanitizer tree and the Release tree run (by name); those trees compile only the test
+# files that define them.
+VELQUIN_TSAN_TESTS="Tsan"
+VELQUIN_RELEASE_TESTS="Allocates?Nothing|NeitherAllocates|NoAlloc"

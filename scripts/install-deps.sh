@@ -14,7 +14,7 @@ PACKAGES=(
   libxrandr-dev libxrender-dev libxtst-dev libgl-dev libglu1-mesa-dev mesa-common-dev
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
-  xvfb xauth x11-utils unzip clang valgrind locales
+  xvfb xauth x11-utils unzip clang lld valgrind locales
   fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome python3-fontforge hunspell-en-us
 )
 

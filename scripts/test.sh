@@ -75,9 +75,9 @@ run_in_tree() {
 }
 
 # ThreadSanitizer: the *Tsan* tests.
-run_in_tree tsan Tsan "$@"
+run_in_tree tsan "$VELQUIN_TSAN_TESTS" "$@"
 # Release: the tests that count the audio thread's allocations and locks.
-run_in_tree release 'Allocates?Nothing|NeitherAllocates|NoAlloc' "$@"
+run_in_tree release "$VELQUIN_RELEASE_TESTS" "$@"
 
 if [ -s "$failures" ]; then
   echo "==== failed tests, with the end of their output ===="

@@ -42,7 +42,9 @@ const auto kRefuse = [](VelquinDialog*) { return false; };
 // A document window greys its title-bar buttons while it is not the active window, and X reports the focus
 // late on a loaded machine: a click before that lands on a disabled button and is dropped, as a user's
 // would be. Other tests' windows share the display and may take the focus between the click and its
-// delivery, so the click is repeated until `closed` holds; the window is not touched once it does.
+// delivery, so the click is repeated until `closed` holds; the window is not touched once it does. As a
+// user clicks a window before its buttons, each round asks for the focus again: without a window manager
+// nobody else gives it back.
 template <typename Closed>
 void ClickCloseButton(juce::DocumentWindow& window, Closed closed)
 {
@@ -51,7 +53,10 @@ void ClickCloseButton(juce::DocumentWindow& window, Closed closed)
     {
         juce::Button* close = window.getCloseButton();
         ASSERT_NE(close, nullptr);
-        if (!VelquinTest::DispatchUntil([&] { return window.isActiveWindow() && close->isEnabled(); }, kWait))
+        if (!window.isActiveWindow())
+            window.toFront(true);
+        if (!VelquinTest::DispatchUntil([&] { return window.isActiveWindow() && close->isEnabled(); },
+                                        std::chrono::seconds(1)))
             continue;
         close->triggerClick();
         VelquinTest::DispatchUntil(closed, std::chrono::milliseconds(500));
