@@ -35,7 +35,7 @@ function(velquin_add_fuzz_test name seconds)
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${seconds} -malloc_limit_mb=256 -print_final_stats=1
                    -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${A_ARGS} ${corpus} ${A_SEEDS})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 COST ${seconds})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 COST ${seconds} RESOURCE_GROUPS ${VELQUIN_TEST_RESOURCE})
 endfunction()
 
 function(velquin_fuzz_target name)

@@ -125,7 +125,7 @@ function(velquin_tests name)
       VELQUIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   velquin_graph_register(${name}_tests KIND test)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${name})
+                       PROPERTIES LABELS ${name} RESOURCE_GROUPS ${VELQUIN_TEST_RESOURCE})
 endfunction()
 
 # velquin_links(<out> <target> <wanted>): whether <target> links <wanted>, directly or not.
@@ -251,3 +251,10 @@ function(velquin_finish_pch)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velquin_finish_pch)
+
+# What a test holds while it runs, for scripts/test.sh's resource file: a test that computes holds a
+# processor ("cpus"); a host test, which mostly waits for the plug-in's timers and windows, holds a host
+# place ("hosts") instead, so that on a few cores the waiting ones run beside the others. Without a
+# resource file ctest ignores both. Every add_test names one.
+set(VELQUIN_TEST_RESOURCE "cpus:1")
+set(VELQUIN_HOST_TEST_RESOURCE "hosts:1")

@@ -30,6 +30,16 @@ keep_failures() {
     END { flush() }' "$log" >> "$failures"
 }
 passed=0; failed=0
+# ctest runs at most $VELQUIN_JOBS tests that compute at once, and beside them a few host tests, which mostly
+# wait for the plug-in's timers and windows (each test names what it holds: cmake/VelquinLibrary.cmake).
+hosts=$((VELQUIN_JOBS * 2))
+[ "$hosts" -le $((VELQUIN_JOBS + 4)) ] || hosts=$((VELQUIN_JOBS + 4))
+[ "$hosts" -le 16 ] || hosts=16
+resources="$(mktemp)"
+trap 'rm -f "$log" "$failures" "$resources"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "hosts": [{"id": "0", "slots": %d}]}]}\n' \
+  "$VELQUIN_JOBS" "$hosts" > "$resources"
+jobs=$((VELQUIN_JOBS + hosts))
 # Runs ctest in the tree $1 under Xvfb (GUI tests and the editor's race tests need a display) and counts.
 # A tree's first run starts the long tests first, from the costs of an earlier run kept in scripts/ctest-costs/.
 run_ctest() {
@@ -39,7 +49,8 @@ run_ctest() {
     mkdir -p "$(dirname "$costs")"
     cp "$here/ctest-costs/$kind.txt" "$costs"
   fi
-  (cd "$VELQUIN_ROOT/build/$kind" && bash "$here/xvfb-run.sh" ctest --output-on-failure "$@") 2>&1 | tee "$log" || status=1
+  (cd "$VELQUIN_ROOT/build/$kind" && bash "$here/xvfb-run.sh" ctest --output-on-failure --resource-spec-file "$resources" "$@") 2>&1 |
+    tee "$log" || status=1
   tally
 }
 tally() {
@@ -52,7 +63,7 @@ tally() {
 
 # The dependency check between the parts (tools/graphcheck) and its own tests, whatever else is asked.
 step "tests graphcheck" run_ctest test -L graphcheck
-step "tests test" run_ctest test -j "$VELQUIN_JOBS" -LE graphcheck "$@"
+step "tests test" run_ctest test -j "$jobs" -LE graphcheck "$@"
 
 # The test executables that hold the tests whose names match $1 (a test's label names its part, whose
 # executable is <part>_tests), so that another tree builds only those.
@@ -71,7 +82,7 @@ run_in_tree() {
   mapfile -t targets < <(targets_of "$pattern")
   [ "${#targets[@]}" -gt 0 ] || return 0
   step "build $kind" bash "$here/build.sh" "$kind" "${targets[@]}"
-  step "tests $kind" run_ctest "$kind" -j "$VELQUIN_JOBS" -R "$pattern" "$@"
+  step "tests $kind" run_ctest "$kind" -j "$jobs" -R "$pattern" "$@"
 }
 
 # ThreadSanitizer: the *Tsan* tests.
