@@ -303,6 +303,7 @@ TEST_F(Vst2WrapperTest, TheEffectRecordDescribesTheWrappedClass)
     EXPECT_EQ(mGain->mHostName, "VST2 Wrapper");
     EXPECT_EQ(Text(effGetEffectName, 0), "Test Gain");
     EXPECT_EQ(Text(effGetVendorString, 0), "Velquin Tests");
+    EXPECT_EQ(Dispatch(effGetVendorVersion), 1230) << "the version a scanner asks for";
     EXPECT_EQ(Text(effGetParamName, 0), "Gain");
     EXPECT_EQ(Text(effGetParamName, 1), "VST_ProgramChange_0");
     EXPECT_EQ(Text(effGetParamLabel, 0), "semitone") << "cut to 8 characters";
