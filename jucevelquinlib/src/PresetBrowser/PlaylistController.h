@@ -209,8 +209,7 @@ public:
     void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
 
     // The legacy playlist file: its items are read below the presets root only.
-    // With a project manager, the imported playlists start a project of this name, saved when any
-    // playlist was made.
+    // With a project manager, the imported playlists start a project of this name when any was made.
     static constexpr char kLegacyProjectName[] = "Legacy Playlists";
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }

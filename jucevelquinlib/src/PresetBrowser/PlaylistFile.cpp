@@ -617,12 +617,11 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
-    if (ProjectManager* projects = mBrowserController->GetProjectManager())
-    {
+    // The new project's start saves it with the playlists. A question about the current project's changes
+    // defers that start to the answer, and a taken name starts none: the current project is not written.
+    ProjectManager* projects = mBrowserController->GetProjectManager();
+    if (projects && created > 0)
         projects->NewProject(kLegacyProjectName);
-        if (created > 0)
-            projects->SaveProject();
-    }
     std::error_code error;
     if (!fs::remove(file, error))
         VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());

@@ -113,7 +113,7 @@ void WebBrowser::ShowPlaceholder(const std::string& why, int level)
 
 void WebBrowser::OpenBrowser()
 {
-    if (mBrowser || !isVisible())
+    if (mBrowser || mStartFailed || !isVisible())
         return;
     // The browser's view is a native window of its own, embedded into the editor's window.
     if (getPeer() == nullptr)
@@ -132,6 +132,7 @@ void WebBrowser::OpenBrowser()
     if (!BrowserRuns(*browser))
     {
         browser->mOwner = nullptr;
+        mStartFailed = true;
         ShowPlaceholder("The browser's child process did not start", CLog::kError);
         return;
     }
@@ -169,6 +170,7 @@ void WebBrowser::visibilityChanged()
     {
         CloseBrowser();
         mPlaceholder = false;
+        mStartFailed = false;
         SetText("Loading...");
     }
     else

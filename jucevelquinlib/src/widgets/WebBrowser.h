@@ -54,6 +54,8 @@ private:
     boost::signals2::signal<void(const std::string&)> mNewUrl;
     boost::signals2::signal<void(const std::string&)> mNewUrlFinished;
     bool mPlaceholder = false;
+    // The child process did not start: each try forks one, so the next waits until the widget was hidden.
+    bool mStartFailed = false;
 };
 
 } // namespace Velquin::JuceVelquinLib

@@ -43,10 +43,15 @@ void SetUp(juce::ComboBox& box, std::initializer_list<const char*> items)
 } // namespace
 
 TabUtils::TabUtils(SoundDesigner& designer)
+    : TabUtils(designer, GetProductIndexFromDisplayName(kCurrentProductDisplayName))
+{
+}
+
+TabUtils::TabUtils(SoundDesigner& designer, int product)
     : mParameterEditor(designer)
     , mBackground(juce::Colour::fromString("FF27272d"))
     , mDesigner(designer)
-    , mIsHostInstrument(GetProductIndexFromDisplayName(kCurrentProductDisplayName) == kHostInstrumentProduct)
+    , mIsHostInstrument(product == kHostInstrumentProduct)
 {
     mAffixLabel.setText("Add/Remove affix", juce::dontSendNotification);
     SetUp(mPositionBox, {"Prefix", "Suffix"});

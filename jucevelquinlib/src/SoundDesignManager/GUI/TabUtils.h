@@ -26,7 +26,10 @@ public:
     static constexpr int kBandCorner = 2;
     static constexpr int kValueLength = 10;
 
+    // For the product compiled in.
     explicit TabUtils(SoundDesigner& designer);
+    // For the product of that product-table index: the host instrument's gets its rows.
+    TabUtils(SoundDesigner& designer, int product);
     ~TabUtils() override;
 
     void paint(juce::Graphics& g) override;
@@ -51,6 +54,7 @@ public:
     juce::ComboBox& GetInstrumentBox() { return mInstrumentBox; }
     juce::TextButton& GetInstrumentButton() { return mInstrumentButton; }
     juce::TextButton& GetMultiButton() { return mMultiButton; }
+    juce::Label& GetBaseLabel() { return mBaseLabel; }
     juce::ComboBox& GetBasePresetBox() { return mBasePresetBox; }
     juce::TextButton& GetDuplicateButton() { return mDuplicateButton; }
     juce::Label& GetParameterLabel() { return mParameterLabel; }

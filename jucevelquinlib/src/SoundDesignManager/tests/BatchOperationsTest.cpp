@@ -56,6 +56,15 @@ protected:
         EXPECT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
         return path;
     }
+    // A preset of the pack that names the host instrument as its product.
+    std::string PutHost(const std::string& pack, const std::string& name, const Values& values)
+    {
+        const std::string path = Put(pack, name, values);
+        PresetData preset = Read(path);
+        preset.mId.mInstrument = kHostInstrumentProduct;
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+        return path;
+    }
     void Open()
     {
         Attach({});
@@ -270,14 +279,8 @@ TEST_F(BatchTest, ConvertToMultiPutsEachPresetOfAnotherProductIntoSlotOneOfTheHo
 
 TEST_F(BatchTest, DuplicateFxCopiesTheBasePresetsEffectValuesIntoTheHostInstrumentsPresets)
 {
-    const auto putHost = [this](const std::string& name, const Values& values) {
-        const std::string path = Put("Fx", name, values);
-        PresetData preset = Read(path);
-        preset.mId.mInstrument = kHostInstrumentProduct;
-        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
-    };
-    putHost("Base", {{"FXBus_Reverb", 0.7f}, {"FXBus_Delay", 0.2f}, {"Gain", 0.9f}});
-    putHost("Pad", {{"FXBus_Reverb", 0.1f}, {"Gain", 0.5f}});
+    PutHost("Fx", "Base", {{"FXBus_Reverb", 0.7f}, {"FXBus_Delay", 0.2f}, {"Gain", 0.9f}});
+    PutHost("Fx", "Pad", {{"FXBus_Reverb", 0.1f}, {"Gain", 0.5f}});
     Put("Fx", "Lead", {{"Gain", 0.3f}});
     Open();
     mDesigner = std::make_unique<RecordingDesigner>(mManager, kHostInstrumentProduct, nullptr);
@@ -297,20 +300,69 @@ TEST_F(BatchTest, DuplicateFxCopiesTheBasePresetsEffectValuesIntoTheHostInstrume
     EXPECT_EQ(Read(PackFolder("Fx") + "/Lead").mValues, (Values{{"Gain", 0.3f}}));
 }
 
+// A cancel or an unreadable preset stops them there: what was rewritten stays, and no final text shows.
+TEST_F(BatchTest, TheHostInstrumentsOperationsStopAtACancelOrAnUnreadablePreset)
+{
+    struct Case
+    {
+        std::string pack;
+        bool duplicate; // DuplicateFx from "Master", else ConvertToMulti
+        std::size_t cancelAfter; // 0: no cancel
+        std::string unreadable;
+        Names rewritten; // in the host instrument's folder now
+        std::string text;
+        int status;
+        double progress;
+    };
+    const Case cases[] = {
+        {"ConvertCancelled", false, 2, "", {"Alpha", "Beta"}, "Converting to Multi", kInfoBusy, 0.5},
+        {"ConvertUnreadable", false, 0, "Beta", {"Alpha"}, "Error when loading preset", kInfoFailure, 0.25},
+        {"DuplicateCancelled", true, 2, "", {"Alpha", "Beta"}, "Duplicate FX from Master", kInfoBusy, 0.5},
+        {"DuplicateUnreadable", true, 0, "Beta", {"Alpha"}, "Error when loading preset Beta", kInfoFailure, 0.25},
+    };
+    for (const Case& c : cases)
+        for (const char* name : {"Alpha", "Beta", "Gamma", "Master"})
+        {
+            if (c.duplicate)
+                PutHost(c.pack, name, {{"FXBus_Reverb", name == std::string("Master") ? 0.7f : 0.1f}});
+            else
+                Put(c.pack, name);
+        }
+    Open();
+    for (const Case& c : cases)
+    {
+        mDesigner = std::make_unique<RecordingDesigner>(
+            mManager, c.duplicate ? kHostInstrumentProduct : GetCurrentProductIndex(), nullptr);
+        mDesigner->mCancelAfter = c.cancelAfter;
+        if (!c.unreadable.empty())
+            std::ofstream(PackFolder(c.pack) + "/" + c.unreadable, std::ios::trunc) << "not a preset";
+        ASSERT_TRUE(Run(c.pack, [&c](SoundDesigner& d) {
+            if (c.duplicate)
+                d.StartDuplicateFx("Master");
+            else
+                d.StartConvertToMulti();
+        })) << c.pack;
+        const std::string host = Root() + "/" + GetProductDisplayName(kHostInstrumentProduct) + "/Factory/" + c.pack;
+        EXPECT_EQ(FilesBelow(host), c.rewritten) << c.pack;
+        for (const std::string& name : c.rewritten)
+            if (c.duplicate)
+                EXPECT_FLOAT_EQ(Read(host + "/" + name).mValues.at("FXBus_Reverb"), 0.7f) << c.pack << " " << name;
+        EXPECT_EQ(Files(c.pack).size(), 4 - c.rewritten.size()) << c.pack;
+        EXPECT_EQ(mDesigner->GetInfoText(), c.text) << c.pack;
+        EXPECT_EQ(mDesigner->GetInfoStatus(), c.status) << c.pack;
+        EXPECT_DOUBLE_EQ(mDesigner->GetProgress(), c.progress) << c.pack;
+    }
+}
+
 // --- The filter.
 
 // A pack of the host instrument keeps its presets' parameters in slots: the filter looks in slot 1.
 TEST_F(BatchTest, APackOfTheHostInstrumentIsFilteredInItsFirstSlot)
 {
-    const auto putHost = [this](const std::string& pack, const std::string& name) {
-        const std::string path = Put(pack, name, {{"_Slot1_Gain", 0.5f}, {"Gain", 0.0f}});
-        PresetData preset = Read(path);
-        preset.mId.mInstrument = kHostInstrumentProduct;
-        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
-    };
-    putHost("Host", "Alpha");
-    putHost("Host", "Beta");
-    putHost("Mixed", "Delta");
+    const Values slotted = {{"_Slot1_Gain", 0.5f}, {"Gain", 0.0f}};
+    PutHost("Host", "Alpha", slotted);
+    PutHost("Host", "Beta", slotted);
+    PutHost("Mixed", "Delta", slotted);
     Put("Mixed", "Gamma");
     mManager.preferences[SoundDesigner::kExportFolderPreference] = mRoot.Path();
     Open();

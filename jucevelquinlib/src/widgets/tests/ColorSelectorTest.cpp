@@ -86,6 +86,15 @@ TEST_F(ColorSelectorTest, BuildingShowsTheWindowAndWritesTheFirstColourOnce)
 
 TEST_F(ColorSelectorTest, AConnectFromTheSelectorGetsEveryColourChange)
 {
+    // The slot toggles the swatch: each delivered change is one visibility change.
+    struct Toggles : juce::ComponentListener
+    {
+        explicit Toggles(juce::Component& swatch) : mSwatch(swatch) { swatch.addComponentListener(this); }
+        ~Toggles() override { mSwatch.removeComponentListener(this); }
+        void componentVisibilityChanged(juce::Component&) override { ++mCount; }
+        juce::Component& mSwatch;
+        int mCount = 0;
+    };
     const std::string sections = std::string(kSharedSelector) +
                                  R"(<actions><connect title="Follow" src="color_selector" signal="ColorChanged"
                                                       dest="Swatch" slot="OpenOrCloseVoid"/></actions>)";
@@ -93,11 +102,24 @@ TEST_F(ColorSelectorTest, AConnectFromTheSelectorGetsEveryColourChange)
         << Error();
     auto* swatch = Find<UI::SmartComponent>("Swatch");
     ASSERT_NE(swatch, nullptr);
-    // The build's first colour, then a pick.
-    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return swatch->isVisible(); }, std::chrono::seconds(2)));
     ASSERT_NE(Selector(), nullptr);
-    Selector()->GetPicker().setCurrentColour(juce::Colour(0xff00ff00u));
-    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !swatch->isVisible(); }, std::chrono::seconds(2)));
+    Toggles toggles(*swatch);
+    CountChanges(*Selector());
+
+    // The build's first colour, then two picks: as many toggles as the window emitted changes.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mChanges > 0; }, std::chrono::seconds(2)));
+    Settle();
+    EXPECT_EQ(1, mChanges);
+    EXPECT_EQ(mChanges, toggles.mCount);
+    for (const juce::uint32 colour : {0xff00ff00u, 0xff0000ffu})
+    {
+        const int before = mChanges;
+        Selector()->GetPicker().setCurrentColour(juce::Colour(colour));
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mChanges > before; }, std::chrono::seconds(2)));
+        Settle();
+    }
+    EXPECT_EQ(3, mChanges);
+    EXPECT_EQ(mChanges, toggles.mCount);
 }
 
 TEST_F(ColorSelectorTest, ARebuildReplacesTheWindowAndWritesAgain)

@@ -1,6 +1,7 @@
 // The web page widget: built off screen it shows its address and creates no browser; on a window where the
-// browser's child process is refused it shows the address and logs why, and hiding it brings back its
-// "Loading..." look. On a window where the child process starts, a local page loads and both signals carry it.
+// browser's child process is refused or does not start it shows the address and logs why, and hiding it
+// brings back its "Loading..." look. On a window where the child process starts, a local page loads and
+// both signals carry it.
 #include "WidgetTestSupport.h"
 
 #include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
@@ -36,9 +37,33 @@ protected:
     bool ChildProcessAllowed() const override { return false; }
 };
 
+// A browser whose child process never embeds its view, as where WebKit is missing or its child fails.
+class StillbornWebBrowser : public WebBrowser
+{
+public:
+    using WebBrowser::WebBrowser;
+    mutable int mTries = 0;
+
+protected:
+    bool BrowserRuns(juce::Component&) const override
+    {
+        ++mTries;
+        return false;
+    }
+};
+
 class WebBrowserTest : public WidgetFixture
 {
 protected:
+    // Puts the widget on a window; a browser made there may start its child process.
+    static void Show(std::optional<Window>& window, WebBrowser& web)
+    {
+#if defined(VELQUIN_ASAN)
+        __lsan::ScopedDisabler knownLeak; // GLib keeps what the browser's start allocates
+#endif
+        window.emplace(web);
+    }
+
     // Records what the widget's two signals carry.
     void Listen(WebBrowser& browser)
     {
@@ -99,32 +124,61 @@ TEST_F(WebBrowserTest, ARefusedChildProcessLeavesTheAddressShownAndLogged)
     EXPECT_EQ(web.GetBrowser(), nullptr);
 }
 
+TEST_F(WebBrowserTest, AChildProcessThatDoesNotStartLeavesTheAddressShownAndLogged)
+{
+    LogCapture log("gui notice\n");
+    StillbornWebBrowser web("Web");
+    Listen(web);
+    web.setBounds(0, 0, 200, 100);
+    web.SetURL("file:///tmp/stillborn.html");
+    std::optional<Window> window;
+    Show(window, web);
+    EXPECT_EQ(web.mTries, 1);
+    EXPECT_EQ(web.GetBrowser(), nullptr);
+    EXPECT_TRUE(web.IsShowingPlaceholder());
+    EXPECT_EQ(web.GetText(), "file:///tmp/stillborn.html");
+    EXPECT_TRUE(log.Contains(
+        "[WebBrowser] The browser's child process did not start: showing the address of Web instead of the page"));
+    EXPECT_TRUE(log.Contains("file:///tmp/stillborn.html"));
+
+    // A new address is shown at once, with no browser to load it in; only a new showing tries again.
+    web.SetURL("file:///tmp/other.html");
+    EXPECT_EQ(web.GetText(), "file:///tmp/other.html");
+    EXPECT_EQ(web.mTries, 1);
+    web.setVisible(false);
+    EXPECT_EQ(web.GetText(), "Loading...");
+    web.setVisible(true);
+    EXPECT_EQ(web.mTries, 2);
+    EXPECT_EQ(web.GetText(), "file:///tmp/other.html");
+    EXPECT_EQ(web.GetBrowser(), nullptr);
+    EXPECT_TRUE(mHeard.empty());
+}
+
 TEST_F(WebBrowserTest, OnAWindowALocalPageLoadsAndBothSignalsCarryItsAddress)
 {
-    const juce::File page = juce::File::createTempFile(".html");
-    ASSERT_TRUE(page.replaceWithText("<html><body style=\"background:#2060c0\">Page</body></html>"));
-    const std::string url = juce::URL(page).toString(false).toStdString();
+    const juce::TemporaryFile page(".html");
+    ASSERT_TRUE(page.getFile().replaceWithText("<html><body style=\"background:#2060c0\">Page</body></html>"));
+    const std::string url = juce::URL(page.getFile()).toString(false).toStdString();
+    LogCapture log("gui error\n");
     WebBrowser web("Web");
     Listen(web);
     web.setBounds(0, 0, 200, 100);
     web.SetURL(url);
-    {
-        std::optional<Window> window;
-        {
-#if defined(VELQUIN_ASAN)
-            __lsan::ScopedDisabler knownLeak; // GLib keeps what the browser's start allocates
-#endif
-            window.emplace(web);
-        }
-        ASSERT_NE(web.GetBrowser(), nullptr) << "the browser's child process did not start";
-        EXPECT_FALSE(web.IsShowingPlaceholder());
-        const std::string finished = "newurlfinished " + url;
-        EXPECT_TRUE(VelquinTest::DispatchUntil(
-            [&] { return std::find(mHeard.begin(), mHeard.end(), finished) != mHeard.end(); }, std::chrono::seconds(30)))
-            << "heard " << mHeard.size() << " signals";
-        EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), "newurl " + url), mHeard.end());
-    }
-    page.deleteFile();
+    std::optional<Window> window;
+    Show(window, web);
+    if (web.GetBrowser() == nullptr && log.Contains("The browser's child process did not start"))
+        GTEST_SKIP() << (juce::DynamicLibrary("libwebkit2gtk-4.0.so").getNativeHandle() != nullptr
+                             ? "WebKitGTK loads, but its child process did not start here (no display for it?)"
+                             : "WebKitGTK (libwebkit2gtk-4.0.so) is not installed")
+                     << ": the widget shows the address instead, as "
+                        "AChildProcessThatDoesNotStartLeavesTheAddressShownAndLogged checks";
+    ASSERT_NE(web.GetBrowser(), nullptr) << "the browser's child process did not start";
+    EXPECT_FALSE(web.IsShowingPlaceholder());
+    const std::string finished = "newurlfinished " + url;
+    EXPECT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return std::find(mHeard.begin(), mHeard.end(), finished) != mHeard.end(); }, std::chrono::seconds(30)))
+        << "heard " << mHeard.size() << " signals";
+    EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), "newurl " + url), mHeard.end());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The utilities tab over a pack of fixture presets: its layout, the comparison box's effect on the value
-// field, the operations its buttons start with the arguments of its controls, and its looks.
+// field, the operations its buttons start with the arguments of its controls, the host instrument's rows,
+// and its looks.
+#include "basictools/ProductTable.h"
 #include "jucevelquinlib/src/DeclarativeUI/tests/SmartComponentTestSupport.h"
 #include "jucevelquinlib/src/SoundDesignManager/GUI/TabUtils.h"
 #include "jucevelquinlib/src/SoundDesignManager/tests/SoundDesignerTestSupport.h"
@@ -69,14 +71,18 @@ TEST_F(TabUtilsTest, RowsOfA960By640Tab)
         {&t.GetParameterEditor(), {96, 184, 192, 20}},  {&t.GetComparisonBox(), {288, 184, 192, 20}},
         {&t.GetValueEditor(), {480, 184, 192, 20}},     {&t.GetGetSetButton(), {672, 184, 96, 20}},
         {&t.GetReloadButton(), {768, 184, 96, 20}},     {&t.GetBasePresetBox(), {192, 224, 288, 20}},
+        {&t.GetDuplicateButton(), {480, 224, 96, 20}},
     };
     for (const auto& [component, bounds] : cases)
         EXPECT_EQ(component->getBounds(), bounds) << component->getName() << " at " << bounds.toString();
 
-    // This product is not the host instrument: its rows stay hidden.
+    // This product is not the host instrument: its rows stay hidden, and unheard.
     EXPECT_FALSE(t.GetMultiButton().isVisible());
     EXPECT_FALSE(t.GetBasePresetBox().isVisible());
+    EXPECT_FALSE(t.GetDuplicateButton().isVisible());
     EXPECT_TRUE(t.GetMultiButton().getButtonText().isEmpty());
+    Click(t.GetMultiButton());
+    EXPECT_EQ(mDesigner->GetTaskState(), kTaskIdle);
     // Filled at each pack load all the same.
     EXPECT_EQ(t.GetBasePresetBox().getNumItems(), 2);
     EXPECT_EQ(t.GetBasePresetBox().getItemText(0), "ACID_BASS 303");
@@ -147,19 +153,58 @@ TEST_F(TabUtilsTest, ButtonsStartTheirOperations)
     EXPECT_EQ(Read((fs::path(mPaths[1]).parent_path() / "Warm Pad").string()).mValues.at("Gain"), 0.25f);
 }
 
-TEST_F(TabUtilsTest, TheHostInstrumentsButtonsStartTheirOperations)
+// The tab of the host instrument.
+class HostInstrumentTabTest : public TabUtilsTest
 {
-    // The host instrument's tab listens to them; here the handler is called as that listener would be.
-    const auto press = [this](juce::Button& button) {
-        mTab->buttonClicked(&button);
-        ASSERT_TRUE(WaitForEnd(*mDesigner));
-        mDesigner->PollTask();
+protected:
+    HostInstrumentTabTest()
+    {
+        mTab = std::make_unique<TabUtils>(*mDesigner, kHostInstrumentProduct);
+        mTab->setBounds(0, 0, 960, 640);
+        mTab->setVisible(true); // as the window's current tab
+        EXPECT_TRUE(mDesigner->LoadPack(kPack));
+    }
+    // What the tab shows at the middle of the bounds.
+    juce::Component* At(juce::Rectangle<int> bounds) { return mTab->getComponentAt(bounds.getCentre()); }
+};
+
+TEST_F(HostInstrumentTabTest, ItsRowsShowWhereTheyBelong)
+{
+    TabUtils& t = *mTab;
+    const std::pair<juce::Component*, juce::Rectangle<int>> cases[] = {
+        {&t.GetMultiButton(), {10, 120, 240, 20}},
+        {&t.GetBaseLabel(), {0, 224, 192, 20}},
+        {&t.GetBasePresetBox(), {192, 224, 288, 20}},
+        {&t.GetDuplicateButton(), {480, 224, 96, 20}},
     };
+    for (const auto& [component, bounds] : cases)
+    {
+        EXPECT_EQ(component->getBounds(), bounds) << bounds.toString();
+        EXPECT_TRUE(component->isVisible()) << bounds.toString();
+        juce::Component* shown = At(bounds);
+        EXPECT_TRUE(shown == component || component->isParentOf(shown)) << bounds.toString();
+    }
+    EXPECT_EQ(t.GetMultiButton().getButtonText(), "Convert To Multi");
+    EXPECT_EQ(t.GetBaseLabel().getText(), "Pelmira FXs");
+    EXPECT_EQ(t.GetBasePresetBox().getTextWhenNothingSelected(), "Base Preset");
+    EXPECT_EQ(t.GetDuplicateButton().getButtonText(), "Duplicate");
+    for (juce::TextButton* button : {&t.GetMultiButton(), &t.GetDuplicateButton()})
+        EXPECT_EQ(button->findColour(juce::TextButton::buttonColourId), juce::Colour(0xFF008000u));
+    EXPECT_EQ(t.GetBasePresetBox().getNumItems(), 2);
+}
+
+// A click on what the tab shows there starts the operation with the base preset box's text.
+TEST_F(HostInstrumentTabTest, ClickingItsButtonsStartsTheirOperations)
+{
+    auto* duplicate = dynamic_cast<juce::Button*>(At({480, 224, 96, 20}));
+    ASSERT_EQ(duplicate, &mTab->GetDuplicateButton());
     mTab->GetBasePresetBox().setSelectedId(1, juce::dontSendNotification);
-    press(mTab->GetDuplicateButton());
+    RunClick(*duplicate);
     EXPECT_EQ(mDesigner->GetInfoText(), "Duplicate FX from ACID_BASS 303: OK");
 
-    press(mTab->GetMultiButton());
+    auto* multi = dynamic_cast<juce::Button*>(At({10, 120, 240, 20}));
+    ASSERT_EQ(multi, &mTab->GetMultiButton());
+    RunClick(*multi);
     EXPECT_EQ(mDesigner->GetInfoText(), "Conversion Done");
     for (const std::string& path : mPaths)
         EXPECT_FALSE(fs::exists(path)) << path << " went to the host instrument's folder";
