@@ -342,7 +342,7 @@ void MakeOld(const std::string& path)
 
 } // namespace
 
-TEST_F(PresetFiles, AKilledSavesTemporaryGoesOnceNoLiveWriterHoldsItAndItIsOld)
+TEST_F(PresetFiles, AKilledSavesTemporaryGoesOnceNoLiveWriterHoldsItWhateverItsAge)
 {
     const std::string folder = ProductFolder() + "/User/Pack";
     fs::create_directories(folder);
@@ -373,21 +373,25 @@ TEST_F(PresetFiles, AKilledSavesTemporaryGoesOnceNoLiveWriterHoldsItAndItIsOld)
                                               ".Name.tmp-AB+DEF", ".Name.tmp-ABCDEF.bak"};
     for (const std::string& name : foreign)
         WriteFileBytes(folder + "/" + name, "theirs");
-    WriteFileBytes(folder + "/.Fresh.tmp-ABCDEF", "being written");
     for (const std::string& name : FolderContent(folder))
-        if (name != ".Fresh.tmp-ABCDEF")
-            MakeOld(folder + "/" + name);
+        MakeOld(folder + "/" + name);
+    // Ours, unlocked, and written a moment ago.
+    WriteFileBytes(folder + "/.Fresh.tmp-ABCDEF", "left a moment ago");
 
     for (const std::string& name : FolderContent(folder))
-        EXPECT_EQ(RemoveIfStaleTemporary(fs::path(folder) / name), name == left[0]) << name;
+        EXPECT_EQ(RemoveIfStaleTemporary(fs::path(folder) / name), name == left[0] || name == ".Fresh.tmp-ABCDEF")
+            << name;
     EXPECT_FALSE(fs::exists(folder + "/" + left[0]));
     EXPECT_TRUE(fs::exists(folder + "/" + held));
 
-    // A folder written into loses its stale temporaries first.
+    // A folder written into loses its stale temporaries first, at each write.
     const std::string other = ProductFolder() + "/User/Other";
     fs::create_directories(other);
-    WriteFileBytes(other + "/.Name.tmp-Qx12Zz", "left");
-    MakeOld(other + "/.Name.tmp-Qx12Zz");
-    ASSERT_TRUE(MakeTestPreset("Other", "Name").SaveToFile(ProductFolder()));
-    EXPECT_EQ(FolderContent(other), (std::vector<std::string>{"Name"}));
+    for (const char* name : {"Name", "Second"})
+    {
+        WriteFileBytes(other + "/.Name.tmp-Qx12Zz", "left");
+        ASSERT_TRUE(MakeTestPreset("Other", name).SaveToFile(ProductFolder()));
+        EXPECT_FALSE(fs::exists(other + "/.Name.tmp-Qx12Zz")) << name;
+    }
+    EXPECT_EQ(FolderContent(other), (std::vector<std::string>{"Name", "Second"}));
 }

@@ -193,10 +193,10 @@ std::uint64_t GetCurrentTimeInSeconds();
 bool IsSafePathPart(const std::string& part);
 
 // The atomic writer's temporary files are "." + target name + ".tmp-" + six characters. A killed writer
-// leaves one behind; it is stale once no live writer holds it and it is a minute old. Removes the file
+// leaves one behind; it is stale when no live writer holds its lock, whatever its age. Removes the file
 // when it is such a stale temporary; true when it was removed.
 bool RemoveIfStaleTemporary(const std::filesystem::path& file);
-// Every stale temporary directly in the folder; each folder is looked through once per process.
+// Every stale temporary directly in the folder.
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // The presets root: program-data folder + "/Velquin/Presets", or the resources' "/preset" fallback;

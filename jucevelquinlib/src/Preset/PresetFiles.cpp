@@ -16,8 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <mutex>
-#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,9 +32,8 @@ const char* const kFactoryEditExtension = ".info";
 constexpr mode_t kNewFileMode = 0644;
 const char* const kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporarySuffixLength = 6; // mkstemp's XXXXXX
-// A live writer finishes a preset in milliseconds and holds its file locked meanwhile; the age only
-// covers the moment between creating the file and locking it.
-constexpr std::int64_t kStaleTemporarySeconds = 60;
+// A cleaner may take a temporary between its creation and its writer's lock; the writer then makes another.
+constexpr int kTemporaryAttempts = 8;
 
 bool IsTemporaryName(const std::string& name)
 {
@@ -51,6 +48,15 @@ bool IsTemporaryName(const std::string& name)
             return false;
     }
     return true;
+}
+
+// Whether the name still leads to the file open as "opened" (not to another file, nor to nothing).
+bool NameLeadsTo(const std::string& path, const struct stat& opened)
+{
+    struct stat named
+    {
+    };
+    return lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 std::string Serialized(const PresetData& preset)
@@ -93,17 +99,37 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target)
         folder = ".";
     // Hidden, so that a folder scan never takes a leftover for a preset.
     RemoveStaleTemporaries(folder);
-    mTemporary = (folder / ("." + path.filename().string() + kTemporaryMark + "XXXXXX")).string();
-    mFd = mkstemp(mTemporary.data());
+    const std::string pattern = (folder / ("." + path.filename().string() + kTemporaryMark + "XXXXXX")).string();
+    for (int attempt = 0; attempt < kTemporaryAttempts && mFd < 0; ++attempt)
+    {
+        mTemporary = pattern;
+        const int fd = mkstemp(mTemporary.data());
+        if (fd < 0)
+        {
+            mError = std::strerror(errno);
+            mTemporary.clear();
+            return;
+        }
+        // Held until the file has its final name, and let go by a process that dies: a cleaner removes
+        // only a temporary whose lock it can take. One that took this file before the lock has removed
+        // it, and the name leads elsewhere.
+        int locked = flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR)
+            locked = flock(fd, LOCK_EX);
+        struct stat opened
+        {
+        };
+        if (fstat(fd, &opened) == 0 && NameLeadsTo(mTemporary, opened))
+            mFd = fd;
+        else
+            close(fd);
+    }
     if (mFd < 0)
     {
-        mError = std::strerror(errno);
+        mError = "the temporary file was removed as it was made";
         mTemporary.clear();
         return;
     }
-    // Held until the file is closed, also by a process that dies: the lock tells a live writer's file
-    // from a leftover.
-    flock(mFd, LOCK_EX);
     struct stat existing
     {
     };
@@ -112,21 +138,27 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target)
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (mFd >= 0)
-        close(mFd);
+    // Removed while still locked, so the name is never another writer's by then.
     if (!mTemporary.empty())
         unlink(mTemporary.c_str());
+    if (mFd >= 0)
+        close(mFd);
+    if (mLockFd >= 0)
+        close(mLockFd);
 }
 
 void AtomicFileWriter::Fail(const char* what)
 {
     mError = std::string(what) + ": " + std::strerror(errno);
-    if (mFd >= 0)
-        close(mFd);
-    mFd = -1;
     if (!mTemporary.empty())
         unlink(mTemporary.c_str());
     mTemporary.clear();
+    if (mFd >= 0)
+        close(mFd);
+    mFd = -1;
+    if (mLockFd >= 0)
+        close(mLockFd);
+    mLockFd = -1;
 }
 
 bool AtomicFileWriter::Write(const std::string& bytes)
@@ -158,6 +190,14 @@ bool AtomicFileWriter::Commit()
         Fail("fsync");
         return false;
     }
+    // The lock belongs to the open file, which a duplicate keeps open, and so locked, through the rename:
+    // the close still reports a failed write before the target is replaced.
+    mLockFd = dup(mFd);
+    if (mLockFd < 0)
+    {
+        Fail("dup");
+        return false;
+    }
     const int fd = mFd;
     mFd = -1;
     if (close(fd) != 0)
@@ -171,6 +211,8 @@ bool AtomicFileWriter::Commit()
         return false;
     }
     mTemporary.clear();
+    close(mLockFd);
+    mLockFd = -1;
     return true;
 }
 
@@ -180,15 +222,17 @@ bool RemoveIfStaleTemporary(const fs::path& file)
 {
     if (!IsTemporaryName(file.filename().string()))
         return false;
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a FIFO of that name would wait for a writer.
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info
     {
     };
-    bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 static_cast<std::int64_t>(GetCurrentTimeInSeconds()) - info.st_mtime >= kStaleTemporarySeconds &&
-                 flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A writer holds the lock from before its first byte until the file has its final name; with the lock
+    // taken here, a name that still leads to this file is a dead writer's, or one whose writer makes another.
+    bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                 NameLeadsTo(file.string(), info);
     if (stale)
     {
         stale = unlink(file.c_str()) == 0;
@@ -201,13 +245,6 @@ bool RemoveIfStaleTemporary(const fs::path& file)
 
 void RemoveStaleTemporaries(const fs::path& folder)
 {
-    static std::mutex mutex;
-    static std::set<fs::path> done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!done.insert(folder).second)
-            return;
-    }
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         RemoveIfStaleTemporary(it->path());

@@ -40,7 +40,8 @@ namespace Velquin::JuceVelquinLib::PresetInternal {
 
 // Writes a file through a temporary file in the same folder that is renamed over the target only when
 // everything was written, so a failed write leaves the old file intact and a reader never sees half a
-// file. The temporary file is removed when the writer is destroyed without a successful Commit.
+// file. The temporary file is removed when the writer is destroyed without a successful Commit. The
+// temporary is locked (flock) while it bears its name, which tells a live writer's from a killed one's.
 class AtomicFileWriter
 {
 public:
@@ -60,6 +61,7 @@ private:
     std::string mTarget;
     std::string mTemporary;
     int mFd = -1;
+    int mLockFd = -1; // the temporary's lock, held through the rename
     std::string mError;
 };
 

@@ -1,9 +1,13 @@
-// The playlists shared by instances in separate processes: starts at the same moment, and fills killed
-// at a random moment. The other processes are this test program, run for its child test.
+// The playlists shared by instances in separate processes: starts at the same moment, fills killed at a
+// random moment, and saves killed in the middle. The other processes are this test program, run for its
+// child test.
 #include "PlaylistTestSupport.h"
+
+#include "jucevelquinlib/src/Preset/PresetInternal.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -39,11 +43,21 @@ bool WaitForFile(const std::string& path)
 
 // One instance in a process of its own, over the presets root and user data folder its parent gives:
 // "start" reads the playlist file once a go file appears; "fill" reads it, creates a playlist, says so
-// with a file and copies every preset the sources file lists into it.
+// with a file and copies every preset the sources file lists into it; "save" writes half of the file at
+// the path it is given as name, says so with a file and waits a minute to be killed.
 TEST(PlaylistProcessChild, DISABLED_Run)
 {
     const std::string root = Env("VELQUIN_PLAYLIST_ROOT");
     ASSERT_FALSE(root.empty());
+    if (Env("VELQUIN_PLAYLIST_ROLE") == "save")
+    {
+        PresetInternal::AtomicFileWriter writer(Env("VELQUIN_PLAYLIST_NAME"));
+        ASSERT_TRUE(writer.Write("half a preset")) << writer.GetError();
+        std::ofstream(root + "/saving") << "";
+        for (int i = 0; i < 600; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
     // The log stays in the process; its errors go to the child's output.
     struct Log : Velquin::Testing::LogCapture
     {
@@ -206,6 +220,54 @@ TEST_F(PlaylistProcessTest, AKilledFillLeavesThePlaylistsAndTheirFoldersInAgreem
         for (const std::string& file : FilesBelow(Folder()))
             EXPECT_EQ(file.find(".tmp"), std::string::npos) << round << " " << file;
     }
+}
+
+// A save killed in the middle leaves its hidden temporary, a moment old; whatever next looks through that
+// folder removes it, while the temporary of a save still going in another process stays.
+TEST_F(PlaylistProcessTest, AKilledSavesTemporaryGoesAtTheFoldersNextLookAndALiveSavesStays)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Kept", {"copied"});
+    const std::string entry = Playlists().GetPlaylist(0).mItems.at(0).mFilePath;
+    const std::string user = ProductFolder() + "/User/";
+    int saves = 0;
+    const struct
+    {
+        const char* mName;
+        std::string mTarget;
+        std::function<void()> mLook;
+    } roads[] = {
+        {"the next save into the folder", user + "Saved/Killed",
+         [&] { WritePreset(MakeId("Saved", "Saved " + std::to_string(saves++), false), "User"); }},
+        {"the next scan", user + "Scanned/Killed", [&] { mBrowser->StartDatabaseUpdate(false); }},
+        {"the playlists' next start", entry, [&] { Playlists().InitFromFile(); }},
+    };
+    WritePreset(MakeId("Saved", "First", false), "User");
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.mName);
+        const std::string folder = fs::path(road.mTarget).parent_path().string();
+        fs::create_directories(folder);
+        const auto temporaries = [&] {
+            Names names;
+            for (const auto& file : fs::directory_iterator(folder))
+                if (file.path().filename().string().find(".tmp-") != std::string::npos)
+                    names.push_back(file.path().filename().string());
+            return names;
+        };
+        fs::remove(mRoot.Path() + "/saving");
+        const pid_t child = Spawn("save", road.mTarget);
+        ASSERT_TRUE(WaitForFile(mRoot.Path() + "/saving"));
+        const Names live = temporaries();
+        ASSERT_EQ(live.size(), 1u);
+        road.mLook();
+        EXPECT_EQ(temporaries(), live);
+        kill(child, SIGKILL);
+        EXPECT_EQ(Wait(child), -1);
+        road.mLook();
+        EXPECT_EQ(temporaries(), Names{});
+    }
+    EXPECT_TRUE(fs::is_regular_file(entry));
 }
 
 } // namespace
