@@ -4,6 +4,8 @@
 
 #include "LogCapture.h"
 
+#include "wrapperlib/tests/WaitableEventHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace Velquin::WrapperLib;
+using Velquin::Testing::gGrantWindow;
 
 namespace {
 
@@ -28,47 +31,7 @@ bool RunOnMessageThread(Function function)
     return done.wait(5000);
 }
 
-// The moment in JUCE's lock grant (MessageManager::Lock::messageCallback) after the waiting thread can
-// see the grant and before the message thread has finished signalling the lock's event, held open on
-// demand. The program is linked with every WaitableEvent wait and signal going through the two hooks
-// below (wrapperlib/CMakeLists.txt). While a thread is named, its first wait returns once its event is
-// being signalled, as a waiter that looked a moment later would, and that signal waits to be let go.
-struct GrantWindow
-{
-    std::atomic<std::thread::id> mWaiter{};
-    std::atomic<const juce::WaitableEvent*> mEvent{nullptr};
-    std::atomic<bool> mSignalling{false};
-    std::atomic<bool> mLetGo{false};
-};
-GrantWindow gWindow;
-
-// Only against a hang, should JUCE take another road: ten seconds.
-bool AwaitFlag(const std::atomic<bool>& flag)
-{
-    for (int i = 0; i < 10000 && !flag.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return flag.load();
-}
-
 } // namespace
-
-extern "C" bool __real__ZNK4juce13WaitableEvent4waitEi(const juce::WaitableEvent* event, int milliseconds);
-extern "C" void __real__ZNK4juce13WaitableEvent6signalEv(const juce::WaitableEvent* event);
-
-extern "C" bool __wrap__ZNK4juce13WaitableEvent4waitEi(const juce::WaitableEvent* event, int milliseconds)
-{
-    const juce::WaitableEvent* none = nullptr;
-    if (gWindow.mWaiter.load() == std::this_thread::get_id() && gWindow.mEvent.compare_exchange_strong(none, event))
-        return AwaitFlag(gWindow.mSignalling);
-    return __real__ZNK4juce13WaitableEvent4waitEi(event, milliseconds);
-}
-
-extern "C" void __wrap__ZNK4juce13WaitableEvent6signalEv(const juce::WaitableEvent* event)
-{
-    if (event != nullptr && event == gWindow.mEvent.load() && !gWindow.mSignalling.exchange(true))
-        AwaitFlag(gWindow.mLetGo);
-    __real__ZNK4juce13WaitableEvent6signalEv(event);
-}
 
 TEST(ControllerMessageThread, FirstHolderStartsItLastStopsItAndGivesTheRoleBack)
 {
@@ -151,22 +114,22 @@ TEST(ControllerMessageThread, AHolderDoneBeforeTheGrantReturnsLeavesTheLockToThe
     juce::ScopedJuceInitialiser_GUI juce;
     PluginMessageThread::Ref ref;
     ASSERT_TRUE(RunOnMessageThread([] {}));
-    gWindow.mEvent = nullptr;
-    gWindow.mSignalling = false;
-    gWindow.mLetGo = false;
-    gWindow.mWaiter = std::this_thread::get_id();
+    gGrantWindow.mEvent = nullptr;
+    gGrantWindow.mSignalling = false;
+    gGrantWindow.mLetGo = false;
+    gGrantWindow.mWaiter = std::this_thread::get_id();
     // The grant comes only once this thread waits for it.
     juce::MessageManager::callAsync([] {
-        for (int i = 0; i < 10000 && gWindow.mEvent.load() == nullptr; ++i)
+        for (int i = 0; i < 10000 && gGrantWindow.mEvent.load() == nullptr; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     {
         ScopedMessageThreadAccess access;
         EXPECT_TRUE(PluginMessageThread::IsCallerOnMessageThread());
     }
-    gWindow.mWaiter = std::thread::id();
-    EXPECT_TRUE(gWindow.mSignalling.load()) << "the grant took another road";
-    gWindow.mLetGo = true;
+    gGrantWindow.mWaiter = std::thread::id();
+    EXPECT_TRUE(gGrantWindow.mSignalling.load()) << "the grant took another road";
+    gGrantWindow.mLetGo = true;
     EXPECT_TRUE(RunOnMessageThread([] {}));
 }
 
