@@ -76,12 +76,16 @@ juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin)
     return juce::MemoryBlock(stream.getData(), static_cast<std::size_t>(stream.getSize()));
 }
 
-juce::MemoryBlock SettledComponentState(juce::AudioPluginInstance& plugin)
+void HandOverPendingEdits(juce::AudioPluginInstance& plugin)
 {
-    // JUCE hands edits made on the message thread to the controller at once and keeps the others for
-    // its timer; asking it for its state hands them over now.
+    // Asking JUCE for the state flushes what its timer would hand over.
     juce::MemoryBlock flushed;
     plugin.getStateInformation(flushed);
+}
+
+juce::MemoryBlock SettledComponentState(juce::AudioPluginInstance& plugin)
+{
+    HandOverPendingEdits(plugin);
     return Poll(plugin, [](const Reading&, int stableFor) { return stableFor >= kStableMilliseconds; });
 }
 

@@ -15,6 +15,10 @@ namespace Tools {
 // The bytes IComponent::getState writes now; empty when it fails.
 juce::MemoryBlock ComponentState(juce::AudioPluginInstance& plugin);
 
+// JUCE hands parameter values set on the message thread to the controller at once and keeps those set on
+// other threads for its timer; this hands the kept ones over now. Thread: message.
+void HandOverPendingEdits(juce::AudioPluginInstance& plugin);
+
 // The state once the plug-in has taken what the host sent it: JUCE's pending parameter edits are
 // handed to the controller first, then state and parameter values are read until they stay the same.
 juce::MemoryBlock SettledComponentState(juce::AudioPluginInstance& plugin);

@@ -1062,6 +1062,10 @@ private:
         automation.join();
         for (auto& instance : mInstances)
             instance->releaseResources();
+        // The automation thread's last values reach the controllers before the values set back, as a
+        // host's moves come before its next ones: JUCE would otherwise hand them over later, over these.
+        for (auto& instance : mInstances)
+            HandOverPendingEdits(*instance);
         for (std::size_t i = 0; i < moving.size(); ++i)
             for (std::size_t k = 0; k < moving[i].size(); ++k)
                 moving[i][k]->setValue(saved[i][k]);

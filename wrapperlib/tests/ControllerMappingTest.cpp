@@ -153,6 +153,85 @@ TEST_F(ControllerMapping, MacroAutomatedThroughProcessAloneSoundsAsItsDestinatio
     EXPECT_FLOAT_EQ(macro.GetParamFloat(Id(macro, "Macro1")), 0.f);
 }
 
+// Depth and Mix set to 0 by the host, then the macro ramped through process, sound as the ramp of both
+// however far the message thread has come: the host's values reach the audio path with the host's block
+// alone, or through the controller while its message thread is busy.
+TEST_F(ControllerMapping, HostValuesAreTheBasesOfTheMacroWhereverTheMessageThreadIs)
+{
+    TestController& direct = Ready();
+    const std::vector<float> reference = Render(direct, [&](int b, MixerTest::HostParamChanges& list) {
+        list.Add(Id(direct, "Depth"), 0, Ramp(b));
+        list.Add(Id(direct, "Mix"), 0, Ramp(b));
+    });
+    for (const bool throughController : {false, true})
+    {
+        TestController& macro = Ready();
+        if (throughController)
+        {
+            // The message thread is busy for a while: the host's values are stored before its next block.
+            juce::WaitableEvent busy;
+            juce::MessageManager::callAsync([&] {
+                busy.signal();
+                juce::Thread::sleep(300);
+            });
+            ASSERT_TRUE(busy.wait(10000));
+            ASSERT_EQ(macro.setParamNormalized(Id(macro, "Depth"), 0.0), kResultOk);
+            ASSERT_EQ(macro.setParamNormalized(Id(macro, "Mix"), 0.0), kResultOk);
+        }
+        const std::vector<float> rendered = Render(macro, [&](int b, MixerTest::HostParamChanges& list) {
+            if (b == 0 && !throughController)
+            {
+                list.Add(Id(macro, "Depth"), 0, 0.0);
+                list.Add(Id(macro, "Mix"), 0, 0.0);
+            }
+            list.Add(Id(macro, "Macro1"), 0, Ramp(b));
+        });
+        ASSERT_EQ(rendered.size(), reference.size());
+        const auto parted = std::mismatch(rendered.begin(), rendered.end(), reference.begin());
+        EXPECT_TRUE(parted.first == rendered.end())
+            << throughController << ": the renders part at sample " << (parted.first - rendered.begin());
+        ASSERT_TRUE(FlushMessageThread());
+    }
+}
+
+// The host moves the macro away, then sets Depth, Mix and the macro back in one go, as a host restores its
+// values, and its next block brings them: that block sounds as one where nothing moved, and the controller
+// holds the values the host set, not Depth and Mix less the macro's old offset.
+TEST_F(ControllerMapping, ValuesSetBackWithTheirMacroSoundAndStayAsTheHostSetThem)
+{
+    TestController& still = Ready();
+    const std::vector<float> reference = Render(still, [](int, MixerTest::HostParamChanges&) {});
+    TestController& moved = Ready();
+    const ParamID depth = Id(moved, "Depth");
+    const ParamID mix = Id(moved, "Mix");
+    const ParamID macro = Id(moved, "Macro1");
+    const double depthBefore = moved.getParamNormalized(depth);
+    const double mixBefore = moved.getParamNormalized(mix);
+    ASSERT_EQ(moved.setParamNormalized(macro, 0.3), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_NE(moved.getParamNormalized(depth), depthBefore);
+    for (const auto& [id, value] : {std::pair{depth, depthBefore}, std::pair{mix, mixBefore}, std::pair{macro, 0.0}})
+        ASSERT_EQ(moved.setParamNormalized(id, value), kResultOk);
+    const std::vector<float> rendered = Render(moved, [&](int b, MixerTest::HostParamChanges& list) {
+        if (b != 0)
+            return;
+        list.Add(depth, 0, depthBefore);
+        list.Add(mix, 0, mixBefore);
+        list.Add(macro, 0, 0.0);
+    });
+    ASSERT_EQ(rendered.size(), reference.size());
+    const auto parted = std::mismatch(rendered.begin(), rendered.end(), reference.begin());
+    EXPECT_TRUE(parted.first == rendered.end()) << "the renders part at sample " << (parted.first - rendered.begin());
+    {
+        // The drain's tick, as its timer runs it.
+        WrapperLib::ScopedMessageThreadAccess access;
+        moved.GetProcessDataManager()->timerCallback();
+    }
+    EXPECT_DOUBLE_EQ(moved.getParamNormalized(depth), depthBefore);
+    EXPECT_DOUBLE_EQ(moved.getParamNormalized(mix), mixBefore);
+    EXPECT_DOUBLE_EQ(moved.getParamNormalized(macro), 0.0);
+}
+
 TEST_F(ControllerMapping, TsanAudioThreadAllocatesNothingWhileMappingsAreEdited)
 {
     TestController& controller = Ready();

@@ -97,6 +97,7 @@ public:
         ++pushes;
     }
     const BaseValuePublisher& GetBaseValues() const override { return baseValues; }
+        void TakeHostBaseValue(std::uint32_t, float) override {}
     void ClearPushedDestinationValues() override {}
     void LoadAllSlots() override {}
 

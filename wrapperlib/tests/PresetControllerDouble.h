@@ -56,6 +56,7 @@ public:
         {
         }
         const BaseValuePublisher& GetBaseValues() const override { return mBaseValues; }
+                void TakeHostBaseValue(std::uint32_t, float) override {}
         void ClearPushedDestinationValues() override { mCalls.push_back("clear mapped"); }
         void LoadAllSlots() override { mCalls.push_back("mappings"); }
 

@@ -26,6 +26,9 @@ struct MappingScratchRecord
     std::uint32_t mDestinationId = 0;
     float mAmount = 0.f;
     float mBaseValue = 0.f;
+    // mBaseValue is the host's value of the destination: the push makes it a base as the controller does
+    // (the value less the offset, after adding the offset) and clears the flag.
+    bool mFromHost = false;
 };
 
 // The manager's base values as one publication left them: entries {uint32 global id, 32-bit value}
@@ -55,6 +58,10 @@ public:
     // The published base values. A reader holds a BaseValuePublisher::ReadGuard while it uses them.
     // Thread: any.
     virtual const BaseValuePublisher& GetBaseValues() const = 0;
+    // The host's block brought a destination's value together with a move of one of its macros, and the
+    // audio path took that value as the base the macro moved from: the controller's base becomes it too.
+    // Thread: message.
+    virtual void TakeHostBaseValue(std::uint32_t destination, float base) = 0;
 
     // The preset code's calls. Thread: message.
     // Empties the cache of pushed destination values (before a preset loads into slot 0).

@@ -147,6 +147,14 @@ void ParamMappingMgr::WriteDeferredReports()
     }
 }
 
+bool ParamMappingMgr::IsMacroDestination(std::uint32_t id) const
+{
+    SnapshotPublisher<AudioSnapshot>::ReadGuard guard(mSnapshot);
+    const std::vector<AudioDestination>& destinations = (*guard).mDestinations;
+    return std::any_of(destinations.begin(), destinations.end(),
+                       [id](const AudioDestination& destination) { return destination.mId == id; });
+}
+
 void ParamMappingMgr::PushMappedDestinationValues(std::uint32_t sourceId, const ParamValue& sourceValue,
                                                   std::vector<MappedDestinationValue>& destinations,
                                                   const std::vector<std::uint64_t>& baseValues,
@@ -209,6 +217,7 @@ void ParamMappingMgr::PushSource(const AudioSnapshot& snapshot, std::uint32_t so
         // The base value: the moving source's own when it drives the destination directly, else the one
         // this push already set, else the cached one, else the destination's value.
         float base = 0.f;
+        MappingScratchRecord* fromHost = nullptr;
         const AudioContribution* moving =
             std::find_if(first, last, [&](const AudioContribution& c) { return c.mSource == sourceId; });
         if (moving != last && moving->mAmountValue == -1)
@@ -230,7 +239,10 @@ void ParamMappingMgr::PushSource(const AudioSnapshot& snapshot, std::uint32_t so
                 return r.mDestinationId == destination.mId;
             });
             if (record != scratch.end())
+            {
                 base = record->mBaseValue;
+                fromHost = record->mFromHost ? &*record : nullptr;
+            }
             else
             {
                 const auto cached = std::find_if(baseValues.begin(), baseValues.end(), [&](std::uint64_t entry) {
@@ -252,6 +264,14 @@ void ParamMappingMgr::PushSource(const AudioSnapshot& snapshot, std::uint32_t so
                 const float amount = snapshot.mValues[static_cast<std::size_t>(c->mAmountValue)].load(std::memory_order_relaxed);
                 offset += (((amount - 0.5f) + amount) - 0.5f) * valueOf(c->mSource, c->mSourceValue);
             }
+        if (fromHost)
+        {
+            // As SetBaseAndShown keeps a base: a restored state's base is its shown value less the offset.
+            if (ClampMappedValue(base + offset) == base + offset)
+                base = ClampMappedValue((base + offset) - offset);
+            fromHost->mBaseValue = base;
+            fromHost->mFromHost = false;
+        }
         const float shown = ClampMappedValue(base + offset);
         append(destination.mId, shown);
         for (const AudioContribution* c = first; c != last; ++c)

@@ -840,7 +840,16 @@ void ParamMappingMgr::RemoveMacroOffset(std::int32_t origin, std::int32_t destin
     SetBaseAndShown(origin, destination, shown, false);
 }
 
-void ParamMappingMgr::SetBaseAndShown(std::int32_t origin, std::int32_t destination, float value, bool isBase)
+void ParamMappingMgr::TakeHostBaseValue(std::uint32_t destination, float base)
+{
+    std::vector<MappingContribution> contributions;
+    GetAllMappablesAndAmountsForMapped(static_cast<std::int32_t>(destination), contributions);
+    if (!contributions.empty())
+        SetBaseAndShown(kOriginHost, static_cast<std::int32_t>(destination), base, true, true);
+}
+
+void ParamMappingMgr::SetBaseAndShown(std::int32_t origin, std::int32_t destination, float value, bool isBase,
+                                      bool exact)
 {
     if (destination == -1)
         return;
@@ -853,7 +862,7 @@ void ParamMappingMgr::SetBaseAndShown(std::int32_t origin, std::int32_t destinat
     // A state keeps the shown value, and its restore takes the shown value less the offset as the base: the
     // base is kept that way here too, so that a restored instance moves from the very same base (in floats
     // the two can differ in the last bit).
-    if (isBase && shown == value + offset)
+    if (isBase && !exact && shown == value + offset)
         base = ClampMappedValue(shown - offset);
     StoreCached(static_cast<std::uint32_t>(destination), base);
     SyncDirectMappingSources(origin, contributions, destination, base, shown);

@@ -201,6 +201,8 @@ public:
     // --- Controller hooks.
     void SetReady(bool ready) { mReady = ready; }
     void SetApplyingState(bool applying) { mApplyingState = applying; }
+    // True when a macro moves the parameter (as the last published mapping says). Thread: any.
+    bool IsMacroDestination(std::uint32_t id) const;
     // A value was stored: refreshes what the audio thread reads, and republishes after a mapping change.
     void NoteStoredValue(std::uint32_t id, const ParamValue& value);
     // The controller's edit gesture on a source reaches its mapped destinations.
@@ -215,6 +217,7 @@ public:
                                      const std::vector<std::uint64_t>& baseValues,
                                      std::vector<MappingScratchRecord>& scratch) override;
     const BaseValuePublisher& GetBaseValues() const override { return mBaseValues; }
+    void TakeHostBaseValue(std::uint32_t destination, float base) override;
     void ClearPushedDestinationValues() override;
     // The base-value cache as the message thread keeps it. Thread: message.
     std::size_t GetBaseValueCacheSize() const { return mValueCache.size(); }
@@ -313,7 +316,8 @@ private:
     // True when pointing source at destination would close a cycle of mappings.
     bool WouldCloseCycle(std::int32_t source, std::int32_t destination);
     // Stores the destination's base value and sets its shown value, from either of the two.
-    void SetBaseAndShown(std::int32_t origin, std::int32_t destination, float value, bool isBase);
+    // `exact`: a base kept as given, already made from a shown value (the audio path's).
+    void SetBaseAndShown(std::int32_t origin, std::int32_t destination, float value, bool isBase, bool exact = false);
 
     bool LoadMappedParams(const XmlNode* parent, const std::string& prefix, std::size_t depth);
     bool LoadSlotMappingData(const XmlNode* param, MappedParamConfig& config);

@@ -501,7 +501,19 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             if (!vst)
                 return Steinberg::kResultFalse;
             vst->setNormalized(value);
-            SetParamValue(kOriginHost, id, ParamValue(newValue));
+            // The audio path moves macro destinations from the bases the controller publishes: a value that
+            // changes one is stored before the host's next block, as a state is, not when the message thread
+            // comes round to it. The values set before it go in first.
+            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(id);
+            if (!PluginMessageThread::IsCallerOnMessageThread() && mMappingMgr &&
+                (desc.mMappable || mMappingMgr->IsMacroDestination(id)))
+            {
+                ScopedMessageThreadAccess access;
+                DrainHoppedValues();
+                SetParamValue(kOriginHost, id, ParamValue(newValue));
+            }
+            else
+                SetParamValue(kOriginHost, id, ParamValue(newValue));
         }
         return Steinberg::kResultOk;
     }

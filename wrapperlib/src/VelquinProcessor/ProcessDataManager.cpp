@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "basictools/ZeroPages.h"
+#include "wrapperlib/src/Params/IParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/VelquinProcessor/DiscreteIndex.h"
@@ -91,6 +92,8 @@ ProcessDataManager::ProcessDataManager(uint32_t slotsInUse)
     mDestinationPairs.reserve(100);
     mSlotOnlyTargets.reserve(100);
     mMappingRecords.reserve(100);
+    mBlockHostIds.reserve(100);
+    mHostBaseIds.reserve(100);
     for (auto& table : mNoteTable)
         table.fill(kNoNote);
     for (auto& entry : mKeyboardScratch)
@@ -123,8 +126,21 @@ void ProcessDataManager::SetUp(IProcessDataController* controller)
     {
         mHostValueCount = controller->GetParamDescProxy().GetNbVstParams(0);
         mHostValuePlaces = std::make_unique<std::atomic<uint64_t>[]>(mHostValueCount);
+        mBlockHostValues = std::make_unique<float[]>(mHostValueCount);
+        mHostBaseValues = std::make_unique<std::atomic<float>[]>(mHostValueCount);
+        mHostBaseTakes = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
+        mHostBaseHandedOn = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
+        mHostDeliveries = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
+        mHostBaseDelivery = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
         for (uint32_t i = 0; i < mHostValueCount; ++i)
+        {
+            mHostDeliveries[i].store(0, std::memory_order_relaxed);
+            mHostBaseDelivery[i].store(0, std::memory_order_relaxed);
             mHostValuePlaces[i].store(0, std::memory_order_relaxed);
+            mHostBaseValues[i].store(0.f, std::memory_order_relaxed);
+            mHostBaseTakes[i].store(0, std::memory_order_relaxed);
+            mHostBaseHandedOn[i].store(0, std::memory_order_relaxed);
+        }
     }
     mController.store(controller, std::memory_order_release);
     mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);
@@ -147,6 +163,21 @@ void ProcessDataManager::NoteHostValueDelivered(uint32_t globalId)
     if (set && mHostValuePlaces[globalId].load(std::memory_order_relaxed) == kHostValuePending)
         mHostValuePlaces[globalId].compare_exchange_strong(expected, set->mParamOutputQueue.NextPlace(),
                                                            std::memory_order_acq_rel);
+}
+
+void ProcessDataManager::TakeHostBaseValues(IParamMappingMgr* mapper)
+{
+    for (uint32_t id = 0; id < mHostValueCount; ++id)
+    {
+        const uint32_t takes = mHostBaseTakes[id].load(std::memory_order_acquire);
+        if (takes == mHostBaseHandedOn[id].load(std::memory_order_relaxed))
+            continue;
+        // A value the host set after that block is newer than what the block brought.
+        if (mapper && HoldsHostBase(id) && mHostValuePlaces[id].load(std::memory_order_acquire) != kHostValuePending)
+            mapper->TakeHostBaseValue(id, mHostBaseValues[id].load(std::memory_order_relaxed));
+        // The controller's base is published: the audio path reads it from now on.
+        mHostBaseHandedOn[id].store(takes, std::memory_order_release);
+    }
 }
 
 bool ProcessDataManager::IsOlderThanHostValue(uint32_t globalId) const

@@ -38,6 +38,7 @@ enum TakeoverMode : std::int32_t;
 } // namespace JuceVelquinLib
 namespace WrapperLib {
 
+class IParamMappingMgr;
 class IProcessDataController;
 class IProcessController;
 class InstrumentParamDescProxy;
@@ -167,6 +168,11 @@ public:
     void NoteHostValueSet(uint32_t globalId);
     void NoteHostValueDelivered(uint32_t globalId);
     bool IsOlderThanHostValue(uint32_t globalId) const;
+    // Hands the mapping manager the base values the audio path took from the host's blocks
+    // (IParamMappingMgr::TakeHostBaseValue), the last of each once; the audio path moves those parameters
+    // from its own until then. One the host has set again since is left out, as is everything without a
+    // manager (while a preset loads): the controller's base stands. Thread: message.
+    void TakeHostBaseValues(IParamMappingMgr* mapper);
 
     bool GetOutputOverflowFlag(uint32_t set) const { return mOutputOverflow[set % 4].load() != 0; }
     void SetOutputOverflowFlag(uint32_t set, bool on) { mOutputOverflow[set % 4].store(on ? 1 : 0); }
@@ -226,6 +232,13 @@ private:
             mDrops.Count(AudioThreadDrops::kEngineParamsFull);
     }
     void DrainQueueSet(uint32_t set, IProcessController* controller);
+    // Whether the audio path still moves the parameter from the base it took from a block. Thread: any.
+    bool HoldsHostBase(uint32_t id) const
+    {
+        const std::memory_order order = std::memory_order_acquire;
+        return mHostBaseTakes[id].load(order) != mHostBaseHandedOn[id].load(order) &&
+               mHostDeliveries[id].load(order) == mHostBaseDelivery[id].load(order);
+    }
     // The set, made and given to `prepareNew` first when it does not exist yet. Not on the audio thread.
     QueueSet& GetOrCreateQueueSet(uint32_t set, const std::function<void(QueueSet&)>& prepareNew);
     // The assignment of a "MIDI CC helper " position (channel x 130 + controller); false when the
@@ -261,6 +274,21 @@ private:
     static constexpr uint64_t kHostValuePending = ~uint64_t(0);
     std::unique_ptr<std::atomic<uint64_t>[]> mHostValuePlaces;
     uint32_t mHostValueCount = 0;
+    // The audio thread's own: the slot-0 host parameters the host's current block brought, with the last
+    // value of each (the base a macro's push made of it, once made).
+    std::vector<uint32_t> mBlockHostIds;
+    std::unique_ptr<float[]> mBlockHostValues;
+    // The base values a macro's push took from a block, per slot-0 host parameter: the last one, never lost
+    // to a full queue, with the number of takes (audio) and the number the message thread handed on.
+    std::unique_ptr<std::atomic<float>[]> mHostBaseValues;
+    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseTakes;
+    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseHandedOn;
+    // How many blocks brought a value of the parameter, in all and up to its last take: a later value
+    // leaves the take behind.
+    std::unique_ptr<std::atomic<uint32_t>[]> mHostDeliveries;
+    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseDelivery;
+    // The audio thread's own: the parameters whose last take the message thread has not handed on yet.
+    std::vector<uint32_t> mHostBaseIds;
     int32_t mAllSoundsOffId = -1;
     int32_t mAllNotesOffId = -1;
 

@@ -205,6 +205,9 @@ void ProcessDataManager::DrainQueueSet(uint32_t setIndex, IProcessController* co
         CLog::LogAssertFailure(LogChannel::kMessage, "nb_messages_max >= 0", __FILE__, __LINE__,
                                "too many messages pushed on mMessageOutputQueue by audioengine", false, false);
 
+    // Before the engine's outputs: those read after the host's block may still move the parameter on.
+    if (setIndex == 0)
+        TakeHostBaseValues(presetLoading ? nullptr : controller->GetParamMappingMgr());
     ProcessorParamChange change;
     for (int n = 0; n < kMaxDrainPerTick && set.mParamOutputQueue.pop(change); ++n)
     {

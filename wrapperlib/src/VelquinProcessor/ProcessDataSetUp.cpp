@@ -199,6 +199,8 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
     enum class Learned { kUnknown, kNone, kSome } learnedAny = Learned::kUnknown;
 
     bool result = true;
+    if (slot == 0)
+        mBlockHostIds.clear();
     Steinberg::Vst::IParameterChanges& changes = *data.inputParameterChanges;
     for (Steinberg::int32 q = 0; q < queues; ++q)
     {
@@ -255,6 +257,8 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             controller->ResolveSlotOnlyParams(target, mSlotOnlyTargets);
         const bool collect = mapper && (desc.mMappable || !mSlotOnlyTargets.empty());
         const bool pulse = static_cast<int32_t>(target) == mAllNotesOffId || static_cast<int32_t>(target) == mAllSoundsOffId;
+        bool queued = false;
+        float last = 0.f;
         for (Steinberg::int32 p = 0; p < points; ++p)
         {
             Steinberg::int32 offset = 0;
@@ -277,6 +281,16 @@ bool ProcessDataManager::AddHostParameterChanges(Steinberg::Vst::ProcessData& da
             if (collect)
                 CollectSourcePoint(value, offset);
             QueueEnginePacket(record, slots, proxy, desc, target, value, offset, false);
+            queued = true;
+            last = value;
+        }
+        // A value the host set: a macro moved in the same block moves it from there.
+        if (queued && slot == 0 && target < mHostValueCount && !desc.mMappable)
+        {
+            if (mBlockHostIds.size() < mBlockHostIds.capacity())
+                mBlockHostIds.push_back(target);
+            mBlockHostValues[target] = last;
+            mHostDeliveries[target].fetch_add(1, std::memory_order_release);
         }
         if (!mapper)
             continue;
@@ -354,6 +368,11 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
     if (!mapper || !handler || !record.mParamChanges)
         return;
     const InstrumentParamDescProxy& proxy = controller->GetParamDescProxy();
+    // Bases the controller has taken over since are read from its publication (taken next).
+    if (slot == 0)
+        mHostBaseIds.erase(std::remove_if(mHostBaseIds.begin(), mHostBaseIds.end(),
+                                          [this](uint32_t id) { return !HoldsHostBase(id); }),
+                           mHostBaseIds.end());
     // One publication of the base values serves every point of the block: whole, and alive while held.
     const BaseValuePublisher::ReadGuard baseValues(mapper->GetBaseValues());
     const size_t points = mSourcePoints.size();
@@ -363,8 +382,26 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
     {
         mDestinationPairs.clear();
         mMappingRecords.clear();
+        // The values the host's block brought are the bases this push moves from, and so are those an
+        // earlier block brought until the controller has them: whatever it stored of them before.
+        if (slot == 0)
+        {
+            for (const uint32_t id : mBlockHostIds)
+                if (mMappingRecords.size() < mMappingRecords.capacity())
+                    mMappingRecords.push_back({id, 0.f, mBlockHostValues[id], i == 0});
+            for (const uint32_t id : mHostBaseIds)
+                if (mMappingRecords.size() < mMappingRecords.capacity() &&
+                    std::find(mBlockHostIds.begin(), mBlockHostIds.end(), id) == mBlockHostIds.end())
+                    mMappingRecords.push_back({id, 0.f, mHostBaseValues[id].load(std::memory_order_relaxed)});
+        }
         mapper->PushMappedDestinationValues(sourceId, ParamValue(mSourcePoints[i].first), mDestinationPairs,
                                             baseValues->mEntries, mMappingRecords);
+        // The bases the first point made of the host's values serve the block's other points.
+        if (i == 0 && slot == 0)
+            for (const MappingScratchRecord& taken : mMappingRecords)
+                if (!taken.mFromHost && std::find(mBlockHostIds.begin(), mBlockHostIds.end(), taken.mDestinationId) !=
+                                            mBlockHostIds.end())
+                    mBlockHostValues[taken.mDestinationId] = taken.mBaseValue;
         // Keep the destinations this slot's engine takes.
         size_t kept = 0;
         for (const auto& pair : mDestinationPairs)
@@ -409,6 +446,22 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
             packet.mOffset = mSourcePoints[i].second;
             record.mParamChanges[base + j * points + i] = packet;
         }
+    }
+    // What the push took from the block, the controller takes as the destinations' bases too.
+    for (size_t j = 0; slot == 0 && j < destinations && j < mDestinationPairs.size(); ++j)
+    {
+        const uint32_t id = mDestinationPairs[j].first;
+        if (std::find(mBlockHostIds.begin(), mBlockHostIds.end(), id) == mBlockHostIds.end())
+            continue;
+        if (std::find(mHostBaseIds.begin(), mHostBaseIds.end(), id) == mHostBaseIds.end())
+        {
+            if (mHostBaseIds.size() == mHostBaseIds.capacity())
+                continue;
+            mHostBaseIds.push_back(id);
+        }
+        mHostBaseValues[id].store(mBlockHostValues[id], std::memory_order_relaxed);
+        mHostBaseDelivery[id].store(mHostDeliveries[id].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        mHostBaseTakes[id].fetch_add(1, std::memory_order_release);
     }
     // The engine must never see an entry that was reserved but not filled.
     uint32_t write = base;
