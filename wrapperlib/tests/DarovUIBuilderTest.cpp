@@ -810,6 +810,68 @@ TEST_F(ParamSelectorTest, MacroSelectorClickSwitchesTheEditedMacroPage)
     });
 }
 
+// The selector's menu, open when its editor closes (the view kept) or goes, goes at once, before any message
+// runs: a host may release the plug-in, and JUCE with it, right after closing the editor.
+TEST_F(ParamSelectorTest, AMenuOpenWhenTheEditorClosesOrGoesGoesAtOnce)
+{
+    // The windows that show on the desktop, the editor's left out.
+    const auto shownWindows = [this] {
+        int shown = 0;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (juce::Component* window = desktop.getComponent(i); window != mRoot.get() && window->isVisible())
+                ++shown;
+        return shown;
+    };
+    const auto until = [](const std::function<bool()>& holds) {
+        for (int tries = 0; tries < 500; ++tries)
+        {
+            bool held = false;
+            OnMessageThread([&] { held = holds(); });
+            if (held)
+                return true;
+            juce::Thread::sleep(10);
+        }
+        return false;
+    };
+    for (const bool released : {false, true})
+    {
+        ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1" mapping-index="0")");
+        ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+        int windows = 0;
+        OnMessageThread([&] {
+            windows = juce::Desktop::getInstance().getNumComponents();
+            mHost.SetChoices(3);
+            mRoot->addToDesktop(0);
+            mRoot->setVisible(true);
+            const juce::Point<float> at(10.0f, 10.0f);
+            selector->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 selector, selector, juce::Time::getCurrentTime(), at,
+                                                 juce::Time::getCurrentTime(), 1, false));
+        });
+        ASSERT_TRUE(until([&] { return shownWindows() == 1; })) << "released " << released;
+        OnMessageThread([&] {
+            juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+            ASSERT_EQ(modal.getNumModalComponents(), 1);
+            if (released)
+            {
+                mBuilder.reset();
+                mRoot.reset();
+            }
+            else
+                mRoot->setVisible(false);
+            EXPECT_EQ(shownWindows(), 0) << "released " << released;
+            EXPECT_EQ(modal.getNumModalComponents(), 0) << "released " << released;
+        });
+        // The modal manager deletes the closed window on its next message.
+        EXPECT_TRUE(until([&] {
+            return juce::Desktop::getInstance().getNumComponents() == windows + (mRoot != nullptr ? 1 : 0);
+        })) << "released " << released;
+    }
+    EXPECT_TRUE(mHost.mFinds.empty()) << "a menu closed with its editor chooses nothing";
+}
+
 TEST_F(ParamSelectorTest, MappedStateDrivesSetParamDefinedOutsideTheAssignMode)
 {
     ParamSelector* selector = BuildSelector(R"(param="Macro1_Dest1" mapping-index="0")");

@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
 #include "jucevelquinlib/src/AColour.h"
+#include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
@@ -309,10 +310,12 @@ void ParamSelector::mouseDown(const juce::MouseEvent& event)
     // getLookAndFeel walks up to the nearest ancestor that has one, JUCE's default otherwise.
     menu.setLookAndFeel(&getLookAndFeel());
     juce::Component::SafePointer<ParamSelector> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self](int result) {
-        if (self != nullptr)
-            self->HandleMenuResult(result);
-    });
+    // Closed with this component, or when it stops showing: the editor may go, JUCE with it, while it is open.
+    JuceVelquinLib::DeclarativeUI::AsyncPopups::ShowPopupMenu(
+        *this, menu, juce::PopupMenu::Options().withTargetComponent(this), [self](int result) {
+            if (self != nullptr)
+                self->HandleMenuResult(result);
+        });
 }
 
 void ParamSelector::resized()

@@ -34,6 +34,13 @@ std::string Panes(const std::string& notMatching)
            PaneXml("smartfilledcomponent", "Characteristics Filter", 170, mode);
 }
 
+// The search bar over the panes, 400 wide.
+std::string SearchBarXml()
+{
+    return "<smartsearchbarpresetbrowser title=\"searchbar\" x=\"10\" y=\"260\" w=\"400\" h=\"28\" editable=\"1\""
+           " fontsize=\"13\" bg-color=\"30000000\" text-color=\"FFF0F0F0\"/>";
+}
+
 template <typename Sig>
 boost::signals2::signal<Sig>* SignalOf(DeclarativeUI::SmartComponent& component, const std::string& name)
 {
@@ -158,10 +165,7 @@ TEST_F(FilterPaneTest, SearchBarTokensFollowTheRealPanes)
 // text switching its value off.
 TEST_F(FilterPaneTest, TheSearchBarDrawsTheSelectedValuesAsTokensThatRemoveTheirValue)
 {
-    Attach(Panes("obscure") +
-           "<smartsearchbarpresetbrowser title=\"searchbar\" x=\"10\" y=\"260\" w=\"400\" h=\"28\" editable=\"1\""
-           " fontsize=\"13\" bg-color=\"30000000\" text-color=\"FFF0F0F0\"/>" +
-           SearchDialogXml());
+    Attach(Panes("obscure") + SearchBarXml() + SearchDialogXml());
     auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mBrowser.GetSearchBar());
     ASSERT_NE(bar, nullptr);
     SmartFilledComponent* types = Find("Types Filter");
@@ -224,6 +228,43 @@ TEST_F(FilterPaneTest, TheSearchBarDrawsTheSelectedValuesAsTokensThatRemoveTheir
     EXPECT_EQ(bar->GetEditor().getLeftIndent(), indent);
     EXPECT_EQ(bar->GetEditor().getX(), 0);
     EXPECT_EQ(Listed().size(), kPaneEntries.size());
+}
+
+// A text typed longer than the room the tokens leave scrolls beside them: its end stays in view, its start
+// goes out at the tokens' right, and nothing of it is painted under them.
+TEST_F(FilterPaneTest, ALongSearchTextScrollsBesideTheTokens)
+{
+    Attach(Panes("obscure") + SearchBarXml() + SearchDialogXml());
+    auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mBrowser.GetSearchBar());
+    ASSERT_NE(bar, nullptr);
+    Click(*Find("Types Filter"), "Lead");
+    Click(*Find<SmartFilledBank>("Packs Filter"), "Mono");
+    Click(*Find("Characteristics Filter"), "Dark");
+    const auto& tokens = bar->GetDrawnTokens();
+    ASSERT_EQ(tokens.size(), 3u);
+    const int tokensRight = tokens.back().mBounds.getRight();
+    juce::TextEditor& editor = bar->GetEditor();
+    bar->SetEditMode(true);
+    const juce::Rectangle<int> underTokens(0, 0, tokensRight, bar->getHeight());
+    const juce::Image bare = bar->createComponentSnapshot(underTokens);
+
+    // Wide letters, as many as the box takes.
+    const std::string text = "MAXIMUM WARMTH WOMBAT MOVEMENTS";
+    for (const char c : text)
+        editor.keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), static_cast<juce::juce_wchar>(c)));
+    ASSERT_EQ(editor.getText().toStdString(), text);
+    ASSERT_GT(editor.getTextWidth(), bar->getWidth() - tokensRight) << "the text is longer than the room left";
+    const juce::Rectangle<int> caret = editor.getCaretRectangle();
+    EXPECT_GE(editor.getX(), tokensRight);
+    EXPECT_LT(editor.getCaretRectangleForCharIndex(0).getX(), 0) << "the start of the text scrolled out";
+    EXPECT_GT(caret.getX(), 0);
+    EXPECT_LE(editor.getX() + caret.getRight(), bar->getWidth()) << "the end of the text shows";
+    const juce::Image typed = bar->createComponentSnapshot(underTokens);
+    int changed = 0;
+    for (int y = 0; y < underTokens.getHeight(); ++y)
+        for (int x = 0; x < underTokens.getWidth(); ++x)
+            changed += typed.getPixelAt(x, y) != bare.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "pixels of the text under the tokens";
 }
 
 // ------------------------------------------------------------------------------------- look and layout

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,49 @@ TEST_F(PresetInfoViewerTest, APresetLoadedWhileThePanelShowsReplacesTheShownOne)
     EXPECT_EQ(Name(), "Deep Bass");
     EXPECT_EQ(mViewer->GetTypeSelector()->GetEditedText(), "Bass");
     EXPECT_EQ(mViewer->GetCommentBox()->GetText(), "comment of Deep Bass");
+}
+
+// The same, as a user meets it: the preset manager tells the panel, which listens from its making, of a row
+// clicked in the result list and of a load the browser did not start (the preset bar, a program change).
+TEST_F(PresetInfoViewerTest, EveryLoadWhileThePanelShowsShowsTheLoadedPreset)
+{
+    ASSERT_NE(BuildViewer(), nullptr) << Error();
+    mRootComponent->addToDesktop(0);
+    mRootComponent->setVisible(true);
+    mList->SetWaitForDoubleClick(false);
+    std::int64_t ticks = 1'000'000'000;
+    mList->SetClock([&ticks] { return ticks; });
+    const auto clickRow = [&](const std::string& name) {
+        const int y = RowOf(name) * mList->GetRowHeight() + mList->GetRowHeight() / 2;
+        mList->mouseUp(Velquin::Testing::MouseEventAt(*mList, 20.0f, static_cast<float>(y)));
+    };
+    const auto loadFile = [&](const std::string& name) {
+        ASSERT_TRUE(mController->LoadPresetFile(0, PathOf(name), true));
+    };
+    const struct
+    {
+        const char* how;
+        std::string preset;
+        std::string type;
+        std::string bank;
+        std::function<void(const std::string&)> load;
+    } loads[] = {
+        {"row clicked", "Deep Bass", "Bass", "Factory", clickRow},
+        {"file loaded", "Mono Bass", "Bass", "Mono", loadFile},
+        {"row clicked after a load", "Mine", "Pad", "My Bank", clickRow},
+    };
+    ASSERT_EQ(Name(), "Mine");
+    for (const auto& c : loads)
+    {
+        // Clicks far apart: no double click.
+        ticks += 100'000'000;
+        c.load(c.preset);
+        ASSERT_EQ(mManager.GetCurrentPreset().mId.mName, c.preset) << c.how;
+        EXPECT_EQ(Name(), c.preset) << c.how;
+        EXPECT_EQ(mViewer->GetTypeSelector()->GetEditedText(), c.type) << c.how;
+        EXPECT_EQ(mViewer->GetPackSelector()->GetEditedText(), c.bank) << c.how;
+        EXPECT_EQ(mViewer->GetCommentBox()->GetText(), "comment of " + c.preset) << c.how;
+    }
 }
 
 TEST_F(PresetInfoViewerTest, AFactoryPresetOutsideSoundDesignIsReadOnly)
