@@ -96,7 +96,8 @@ public:
     // Rebuilds the playlists and the entry list from the database, tells the views and selects again,
     // select-only, the entry whose path was current. Nothing while a selection runs or reloads are held.
     void ReloadPlaylists() { Reload(true); }
-    // False once a reload could not bring the playlist file in line with the catalogue (logged).
+    // False while the last write of the playlist file failed (logged): after a reload, the file lags behind
+    // the catalogue; after an edit, the edit was undone.
     bool IsPlaylistFileWritten() const { return mFileWritten; }
     std::vector<PlaylistItem> ReadPlaylistItems(std::int32_t playlist);
     const std::vector<Playlist>& GetPlaylists() const { return mPlaylists; }
@@ -154,7 +155,9 @@ public:
     // Saves the current preset in place when it is a modified playlist preset of the current entry.
     void AutosaveCurrentPreset();
 
-    // --- Editing. Every operation that changes something ends with a reload.
+    // --- Editing. Every operation that changes something ends with a reload. The playlist file follows
+    // each change within its lock: when it cannot be written the change is undone (logged) and the operation
+    // answers false, with IsPlaylistFileWritten() false.
     // position beyond the end appends; makeUnique gives a taken name a " (n)" suffix.
     bool CreatePlaylist(const std::string& name, std::int32_t position, bool makeUnique);
     virtual bool CreateNewPlaylist();
@@ -163,18 +166,23 @@ public:
     // The folder is renamed in one step, then the name and the presets' paths in one transaction; on
     // failure nothing changes.
     bool RenamePlaylist(std::int32_t playlist, const std::string& name);
-    void DeletePlaylists(std::vector<std::int32_t> playlists);
+    // False when a playlist could not be deleted; the others still are.
+    bool DeletePlaylists(std::vector<std::int32_t> playlists);
     // playlist -1: the last one; position -1: the end. A batch beyond the preset cap is refused whole.
-    void AddPresetsToPlaylist(const std::vector<PresetData>& presets, std::int32_t playlist, std::int32_t position);
-    void DropInConcert(const std::vector<std::string>& paths, std::int32_t playlist, std::int32_t position);
-    void MovePlaylistPreset(std::int32_t sourcePlaylist, std::int32_t sourcePosition, std::int32_t targetPlaylist,
+    // True when every preset came in; a save that fails ends the batch.
+    bool AddPresetsToPlaylist(const std::vector<PresetData>& presets, std::int32_t playlist, std::int32_t position);
+    // True when every file was read and came in.
+    bool DropInConcert(const std::vector<std::string>& paths, std::int32_t playlist, std::int32_t position);
+    // A move onto its own place is no failure.
+    bool MovePlaylistPreset(std::int32_t sourcePlaylist, std::int32_t sourcePosition, std::int32_t targetPlaylist,
                             std::int32_t targetPosition);
-    void MovePlaylist(std::int32_t from, std::int32_t to);
+    bool MovePlaylist(std::int32_t from, std::int32_t to);
 
     // --- Single playlist presets.
     bool RenamePresetInPlaylists(std::int32_t playlist, std::int32_t position, const std::string& name);
-    // Stops at the first path it cannot resolve; the ones before stay removed and nothing is reloaded.
-    void RemovePresetFromPlaylists(const std::vector<std::string>& paths);
+    // Stops at the first path it cannot resolve or remove (false); the ones before stay removed and nothing
+    // is reloaded.
+    bool RemovePresetFromPlaylists(const std::vector<std::string>& paths);
     // Waits for the job that removes a renamed preset's old file.
     void WaitForRenameJob();
     // The rename job's pause between attempts (tests make it instant).
@@ -241,14 +249,11 @@ private:
     void Reload(bool save);
     // The product's playlists as the catalogue holds them, presets without path or name left out.
     std::vector<Playlist> ReadCatalogue();
-    // Within an edit's lock: the file follows the change before another instance can read it; then the
-    // lock is committed.
-    void SaveWithinLock();
-    int CommitEdit(WriteLock& lock)
-    {
-        SaveWithinLock();
-        return lock.Commit();
-    }
+    // Within an edit's lock: the file follows the change before another instance can read it; false
+    // (logged) when it could not be written.
+    bool SaveWithinLock();
+    // Saves, then commits; a failed save leaves the lock to roll the change back (an error code).
+    int CommitEdit(WriteLock& lock) { return SaveWithinLock() ? lock.Commit() : kSqliteError; }
     // Links and playlists of the parsed file; presets the catalogue lacks are registered unless a lock
     // is held (the browser's connection would wait for it). Answers whether everything came in.
     bool LoadRows(const std::vector<Playlist>& playlists);
@@ -267,6 +272,8 @@ private:
     // The preset's own folder, <playlist folder>/<playlist>/<random>, links resolved; empty (logged) for
     // a path that does not lie in such a folder.
     std::string PresetFolderOf(const std::string& path) const;
+    // A copy no playlist lists: its rows and its folder go.
+    void RemoveCopy(std::int32_t presetKey, const std::string& folder);
     bool WriteArchive(const std::string& target, const std::string& staging);
     bool StageArchive(const std::string& archive, const std::string& staging, std::string& top);
     bool IsInstrumentAccepted(std::int32_t instrument) const;

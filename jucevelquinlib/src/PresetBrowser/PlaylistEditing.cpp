@@ -121,6 +121,18 @@ std::string PlaylistController::PresetFolderOf(const std::string& path) const
     return std::string();
 }
 
+void PlaylistController::RemoveCopy(std::int32_t presetKey, const std::string& folder)
+{
+    {
+        WriteLock transaction(*this);
+        mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {std::int64_t{presetKey}});
+        mDatabase.execute("DELETE FROM Preset_Id WHERE key_id = ?", {std::int64_t{presetKey}});
+        transaction.Commit();
+    }
+    std::error_code error;
+    fs::remove_all(fs::u8path(folder), error);
+}
+
 // ------------------------------------------------------------------------------------- playlists
 
 bool PlaylistController::CreatePlaylist(const std::string& name, std::int32_t position, bool makeUnique)
@@ -143,23 +155,32 @@ bool PlaylistController::CreatePlaylist(const std::string& name, std::int32_t po
                           {unique, Instrument()}, clash) != kSqliteOk ||
         clash != "0")
         return false;
+    const fs::path folder = fs::u8path(mPlaylistFolder) / fs::u8path(unique);
     std::error_code error;
-    fs::create_directories(fs::u8path(mPlaylistFolder) / fs::u8path(unique), error);
+    const bool made = fs::create_directories(folder, error);
     if (error)
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Cannot create the folder of playlist ", unique, ": ", error.message());
         return false;
     }
-    WriteLock transaction(*this);
-    if (!transaction.IsHeld())
+    bool stored = false;
+    {
+        WriteLock transaction(*this);
+        if (transaction.IsHeld() && position < count)
+            mDatabase.execute("UPDATE Playlists SET idx = idx + 1 WHERE idx >= ? AND instrument_id = ?",
+                              {std::int64_t{position}, Instrument()});
+        stored = transaction.IsHeld() &&
+                 mDatabase.execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, ?, ?)",
+                                   {unique, std::int64_t{position}, std::int64_t{GetCurrentProductIndex()}}) == kSqliteOk &&
+                 CommitEdit(transaction) == kSqliteOk;
+    }
+    if (!stored)
+    {
+        if (made)
+            fs::remove(folder, error);
+        VLOG(LogChannel::kInternal, CLog::kError, "Playlist ", unique, " could not be stored: not created");
         return false;
-    if (position < count)
-        mDatabase.execute("UPDATE Playlists SET idx = idx + 1 WHERE idx >= ? AND instrument_id = ?",
-                          {std::int64_t{position}, Instrument()});
-    if (mDatabase.execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, ?, ?)",
-                          {unique, std::int64_t{position}, std::int64_t{GetCurrentProductIndex()}}) != kSqliteOk ||
-        CommitEdit(transaction) != kSqliteOk)
-        return false;
+    }
     ReloadPlaylists();
     return true;
 }
@@ -237,15 +258,16 @@ bool PlaylistController::RenamePlaylist(std::int32_t playlist, const std::string
         std::error_code back;
         fs::rename(to, from, back);
         VLOG(LogChannel::kInternal, CLog::kWarning, "Renaming playlist ", oldName, " to ", name,
-             " failed in the database; nothing changed");
+             " could not be stored; nothing changed");
         return false;
     }
     ReloadPlaylists();
     return true;
 }
 
-void PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
+bool PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
 {
+    bool deleted = true;
     std::sort(playlists.begin(), playlists.end(), std::greater<>());
     playlists.erase(std::unique(playlists.begin(), playlists.end()), playlists.end());
     const std::int32_t currentPlaylist = GetEntryPlaylistIndex(mCurrentEntryIndex);
@@ -267,7 +289,12 @@ void PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
             mDatabase.execute("DELETE FROM Playlists WHERE key_id = ?", {ToInteger(key)});
             mDatabase.execute("UPDATE Playlists SET idx = idx - 1 WHERE idx >= ? AND instrument_id = ?",
                               {std::int64_t{number}, Instrument()});
-            CommitEdit(transaction);
+            // Undone: its presets' files stay with it.
+            if (CommitEdit(transaction) != kSqliteOk)
+            {
+                deleted = false;
+                continue;
+            }
         }
         if (number == currentPlaylist)
             mCurrentEntryIndex = -1;
@@ -283,15 +310,18 @@ void PlaylistController::DeletePlaylists(std::vector<std::int32_t> playlists)
         fs::remove_all(fs::u8path(mPlaylistFolder) / fs::u8path(name), error);
     }
     ReloadPlaylists();
+    return deleted;
 }
 
-void PlaylistController::MovePlaylist(std::int32_t from, std::int32_t to)
+bool PlaylistController::MovePlaylist(std::int32_t from, std::int32_t to)
 {
-    if (from == to || from < 0 || to < 0 || from >= GetPlaylistCount() || to >= GetPlaylistCount())
-        return;
+    if (from == to)
+        return true;
+    if (from < 0 || to < 0 || from >= GetPlaylistCount() || to >= GetPlaylistCount())
+        return false;
     const std::string key = PlaylistKey(from);
     if (key.empty())
-        return;
+        return false;
     WriteLock transaction(*this);
     if (from < to)
         mDatabase.execute("UPDATE Playlists SET idx = idx - 1 WHERE idx > ? AND idx <= ? AND instrument_id = ?",
@@ -300,13 +330,15 @@ void PlaylistController::MovePlaylist(std::int32_t from, std::int32_t to)
         mDatabase.execute("UPDATE Playlists SET idx = idx + 1 WHERE idx >= ? AND idx < ? AND instrument_id = ?",
                           {std::int64_t{to}, std::int64_t{from}, Instrument()});
     mDatabase.execute("UPDATE Playlists SET idx = ? WHERE key_id = ?", {std::int64_t{to}, ToInteger(key)});
-    CommitEdit(transaction);
+    if (CommitEdit(transaction) != kSqliteOk)
+        return false;
     ReloadPlaylists();
+    return true;
 }
 
 // ------------------------------------------------------------------------------------- presets
 
-void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& presets, std::int32_t playlist,
+bool PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& presets, std::int32_t playlist,
                                               std::int32_t position)
 {
     if (playlist < 0)
@@ -315,10 +347,10 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
     if (key.empty())
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Could not find playlist with index ", playlist, " in database.");
-        return;
+        return false;
     }
     if (playlist >= GetPlaylistCount())
-        return;
+        return false;
     const std::string name = mPlaylists[static_cast<std::size_t>(playlist)].mName;
     std::string countText;
     if (mDatabase.execute("SELECT COALESCE(max(idx) + 1, 0) FROM Preset_Playlists WHERE playlist_key = ?",
@@ -327,7 +359,7 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Could not find playlist preset indexes for playlist ", name,
              " in database.");
-        return;
+        return false;
     }
     const auto count = static_cast<std::int32_t>(ToInteger(countText));
     if (position < 0 || position > count)
@@ -336,13 +368,14 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Presets could not be inserted into playlist ", name,
              " because it would exceed the maximum number of presets inside a playlist");
-        return;
+        return false;
     }
     if (!IsValidPlaylistName(name))
     {
         VLOG(LogChannel::kInternal, CLog::kError, "Playlist name ", name, " is no folder name: nothing inserted");
-        return;
+        return false;
     }
+    bool added = true;
     const fs::path playlistFolder = fs::u8path(mPlaylistFolder) / fs::u8path(name);
     for (const PresetData& source : presets)
     {
@@ -356,6 +389,7 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Preset ", copy.mId.mName, " of bank ", copy.mId.mPack,
                  " has no file name: skipped");
+            added = false;
             continue;
         }
         fs::path folder;
@@ -370,38 +404,49 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         if (!PresetData::WritePresetFile(path, copy))
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Preset ", path, " could not be written");
+            added = false;
             continue;
         }
         const std::int32_t presetKey = mBrowserController->addPresetFromFile(copy.mId, path, 0, true, true);
         if (presetKey < 0)
         {
             VLOG(LogChannel::kInternal, CLog::kError, path, " was written but could not be added to database");
+            added = false;
             continue;
         }
-        WriteLock transaction(*this);
-        if (mDatabase.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE idx >= ? AND playlist_key = ?",
-                              {std::int64_t{position}, ToInteger(key)}) != kSqliteOk)
+        const char* failure = nullptr;
         {
-            VLOG(LogChannel::kInternal, CLog::kError, path,
-                 " was written but could not be added to playlist database (index shifting failed)");
-            continue;
+            WriteLock transaction(*this);
+            if (mDatabase.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE idx >= ? AND playlist_key = ?",
+                                  {std::int64_t{position}, ToInteger(key)}) != kSqliteOk)
+                failure = " (index shifting failed)";
+            else if (mDatabase.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                                       {std::int64_t{presetKey}, ToInteger(key), std::int64_t{position}}) != kSqliteOk ||
+                     CommitEdit(transaction) != kSqliteOk)
+                failure = "";
         }
-        if (mDatabase.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
-                              {std::int64_t{presetKey}, ToInteger(key), std::int64_t{position}}) != kSqliteOk ||
-            CommitEdit(transaction) != kSqliteOk)
+        if (failure)
         {
-            VLOG(LogChannel::kInternal, CLog::kError, path, " was written but could not be added to playlist database");
+            // No playlist lists the copy: it goes with its row.
+            VLOG(LogChannel::kInternal, CLog::kError, path, " could not be added to the playlist", failure, ": removed");
+            RemoveCopy(presetKey, Generic(folder));
+            added = false;
+            // A playlist file that cannot be written refuses the rest too.
+            if (!mFileWritten)
+                break;
             continue;
         }
         ++position;
     }
     // The reload finds the current preset again by its path, without loading it.
     ReloadPlaylists();
+    return added;
 }
 
-void PlaylistController::DropInConcert(const std::vector<std::string>& paths, std::int32_t playlist,
+bool PlaylistController::DropInConcert(const std::vector<std::string>& paths, std::int32_t playlist,
                                        std::int32_t position)
 {
+    bool read = true;
     std::vector<PresetData> presets;
     for (const std::string& path : paths)
     {
@@ -409,25 +454,26 @@ void PlaylistController::DropInConcert(const std::vector<std::string>& paths, st
         if (!PresetData::ReadPresetFile(path, preset, true, true))
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Preset ", path, " could not be read");
+            read = false;
             continue;
         }
         if (mPresetManager)
             mPresetManager->IncrementStatistic("Preset", "[DropInConcert] " + preset.mId.GetDisplayLabel());
         presets.push_back(std::move(preset));
     }
-    AddPresetsToPlaylist(presets, playlist, position);
+    return AddPresetsToPlaylist(presets, playlist, position) && read;
 }
 
-void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::int32_t sourcePosition,
+bool PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::int32_t sourcePosition,
                                             std::int32_t targetPlaylist, std::int32_t targetPosition)
 {
     const std::string sourceKey = PlaylistKey(sourcePlaylist);
     if (sourceKey.empty())
-        return;
+        return false;
     const bool within = targetPlaylist == sourcePlaylist;
     const std::string targetKey = within ? sourceKey : PlaylistKey(targetPlaylist);
     if (targetKey.empty())
-        return;
+        return false;
     std::string countText;
     mDatabase.execute("SELECT COALESCE(max(idx + 1), 0) FROM Preset_Playlists WHERE playlist_key = ?",
                       {ToInteger(targetKey)}, countText);
@@ -440,11 +486,11 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
     mDatabase.execute("SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?",
                       {std::int64_t{sourcePosition}, ToInteger(sourceKey)}, linkKey);
     if (linkKey.empty())
-        return;
+        return false;
     if (within)
     {
         if (sourcePosition == targetPosition)
-            return;
+            return true;
         WriteLock transaction(*this);
         if (sourcePosition < targetPosition)
             mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND idx <= ? AND playlist_key = ?",
@@ -454,17 +500,18 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
                               {std::int64_t{targetPosition}, std::int64_t{sourcePosition}, ToInteger(sourceKey)});
         mDatabase.execute("UPDATE Preset_Playlists SET idx = ? WHERE key_id = ?",
                           {std::int64_t{targetPosition}, ToInteger(linkKey)});
-        CommitEdit(transaction);
+        if (CommitEdit(transaction) != kSqliteOk)
+            return false;
         ReloadPlaylists();
-        return;
+        return true;
     }
     if (count >= GetMaxPresetsPerPlaylist() || targetPlaylist < 0 || targetPlaylist >= GetPlaylistCount())
-        return;
+        return false;
     const std::string path = GetPlaylistItem(sourcePlaylist, sourcePosition).mFilePath;
     const std::string targetName = mPlaylists[static_cast<std::size_t>(targetPlaylist)].mName;
     const std::string sourceFolder = path.empty() ? std::string() : PresetFolderOf(path);
     if (sourceFolder.empty() || !IsValidPlaylistName(targetName))
-        return;
+        return false;
     // The folder moves first: a failed copy leaves links and rows as they were.
     fs::path target = fs::u8path(mPlaylistFolder) / fs::u8path(targetName) / fs::u8path(sourceFolder).filename();
     while (fs::exists(fs::symlink_status(target)))
@@ -479,7 +526,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
              " cannot be copied to ", Generic(target), " because :", e.what());
         std::error_code ignored;
         fs::remove_all(target, ignored);
-        return;
+        return false;
     }
     const std::string movedPath = Generic(target) + "/" + Generic(fs::u8path(path).lexically_relative(fs::u8path(sourceFolder)));
     const bool wasCurrent = GetCurrentEntry().mFilePath == path;
@@ -495,7 +542,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
     if (CommitEdit(transaction) != kSqliteOk)
     {
         fs::remove_all(target, error);
-        return;
+        return false;
     }
     fs::remove_all(fs::u8path(sourceFolder), error);
     ReloadPlaylists();
@@ -506,6 +553,7 @@ void PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
         if (entry != -1)
             SelectEntry(entry, true, true);
     }
+    return true;
 }
 
 bool PlaylistController::RenamePresetInPlaylists(std::int32_t playlist, std::int32_t position, const std::string& name)
@@ -532,19 +580,26 @@ bool PlaylistController::RenamePresetInPlaylists(std::int32_t playlist, std::int
         VLOG(LogChannel::kInternal, CLog::kError, "Preset ", newPath, " could not be written");
         return false;
     }
+    std::error_code error;
+    const bool samePath = oldPath == newPath || fs::equivalent(fs::u8path(oldPath), fs::u8path(newPath), error);
     {
         WriteLock transaction(*this);
         mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE name = ? AND file_path = ?",
                           {name, newPath, item.mName, oldPath});
-        CommitEdit(transaction);
+        if (CommitEdit(transaction) != kSqliteOk)
+        {
+            // The rows still name the old file: the new one goes.
+            if (!samePath)
+                fs::remove(fs::u8path(newPath), error);
+            return false;
+        }
     }
     const std::int32_t current = mCurrentEntryIndex;
     ReloadPlaylists();
     mCurrentEntryIndex = -1;
     SelectEntry(current, false, false);
     WaitForRenameJob();
-    std::error_code error;
-    if (oldPath != newPath && !fs::equivalent(fs::u8path(oldPath), fs::u8path(newPath), error))
+    if (!samePath)
     {
         auto pause = mRetryPause;
         mRenameJob = std::async(std::launch::async, [oldPath, pause] {
@@ -570,7 +625,7 @@ void PlaylistController::WaitForRenameJob()
         mRenameJob.get();
 }
 
-void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string>& paths)
+bool PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
     {
@@ -580,7 +635,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Failed remove preset ", path,
                  " from playlists : preset key id not found in database.");
-            return;
+            return false;
         }
         std::string playlistKey;
         if (mDatabase.execute("SELECT Playlists.key_id FROM Playlists, Preset_Playlists WHERE "
@@ -591,7 +646,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Failed remove preset ", path,
                  " from playlists : playlist key id not found in database.");
-            return;
+            return false;
         }
         std::string position;
         if (mDatabase.execute("SELECT idx FROM Preset_Playlists WHERE playlist_key = ? AND preset_key = ?",
@@ -600,7 +655,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         {
             VLOG(LogChannel::kInternal, CLog::kError, "Failed remove preset ", path,
                  " from playlists : inner index not found in database.");
-            return;
+            return false;
         }
         WriteLock transaction(*this);
         mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {ToInteger(presetKey)});
@@ -610,7 +665,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
         mDatabase.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND playlist_key = ?",
                           {ToInteger(position), ToInteger(playlistKey)});
         if (CommitEdit(transaction) != kSqliteOk)
-            return;
+            return false;
         const std::string folder = PresetFolderOf(path);
         std::error_code error;
         if (!folder.empty())
@@ -619,6 +674,7 @@ void PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
             mCurrentEntryIndex = -1;
     }
     ReloadPlaylists();
+    return true;
 }
 
 } // namespace Velquin::JuceVelquinLib

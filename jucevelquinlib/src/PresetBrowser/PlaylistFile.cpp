@@ -451,10 +451,15 @@ void PlaylistController::RemoveLeftovers()
     }
 }
 
-void PlaylistController::SaveWithinLock()
+bool PlaylistController::SaveWithinLock()
 {
-    if (mInitializedFromFile && !mReloadSuspended)
-        mFileWritten = SaveToFile();
+    if (!mInitializedFromFile || mReloadSuspended)
+        return true;
+    mFileWritten = SaveToFile();
+    if (!mFileWritten)
+        VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] The playlist file ", mPlaylistXmlFilePath,
+             " could not be written: the change to the playlists is undone");
+    return mFileWritten;
 }
 
 bool PlaylistController::SaveToFile()

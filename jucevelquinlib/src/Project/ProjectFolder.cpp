@@ -81,8 +81,6 @@ bool IsUsableProjectName(const std::string& name)
 
 namespace {
 
-// Long enough for another process's save of a large project, short of hanging the caller for good.
-constexpr auto kLockWait = std::chrono::seconds(30);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
 
 } // namespace
@@ -94,7 +92,7 @@ ProjectManager::FolderLock::FolderLock(ProjectManager& manager) : mManager(manag
     // The root, not the projects folder: the root always exists, and locking it creates no file.
     const int fd = open(mManager.mRootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    for (auto end = std::chrono::steady_clock::now() + kLockWait;
+    for (auto end = std::chrono::steady_clock::now() + mManager.mLockWait;
          fd >= 0 && !locked && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < end;)
     {
         std::this_thread::sleep_for(kLockPoll);

@@ -77,15 +77,28 @@ bool ProjectManager::SaveProject()
 {
     if (mName.empty())
         return false;
-    const FolderLock lock(*this);
+    try
     {
-        const StagingScope cleaning(*this);
-        const fs::path staging = fs::u8path(PrepareTempFolder());
-        for (IProjectContent* content : mContents)
-            content->CopyIntoProject(staging);
-        ArchiveFolder(mName + kProjectExtension, staging.u8string(), std::string());
+        const FolderLock lock(*this);
+        {
+            const StagingScope cleaning(*this);
+            const fs::path staging = fs::u8path(PrepareTempFolder());
+            for (IProjectContent* content : mContents)
+                content->CopyIntoProject(staging);
+            ArchiveFolder(mName + kProjectExtension, staging.u8string(), std::string());
+        }
+        UpdateProjectInfo(true);
     }
-    UpdateProjectInfo(true);
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Project ", mName, " could not be saved: ", e.what());
+        return false;
+    }
+    catch (...)
+    {
+        CLog::Log(LogChannel::kInternal, CLog::kError, "Project ", mName, " could not be saved");
+        return false;
+    }
     CLog::Log(LogChannel::kInternal, CLog::kNotice, "Project ", mName, " successfully saved");
     if (mProjectList)
         mProjectList->Refresh();

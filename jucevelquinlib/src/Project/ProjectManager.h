@@ -8,6 +8,7 @@
 // folders and list updates never mix, and leftovers of a killed process are removed under it.
 #include "jucevelquinlib/src/PresetBrowser/FolderArchive.h"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -104,7 +105,8 @@ public:
     bool NewProject(const std::string& name);
     // False when the name is taken or not usable, else SaveProject's result.
     bool SaveProjectAs(const std::string& name);
-    // File-system errors of the copies and the archive reach the caller; the list and flag then stay.
+    // False (logged) when the name is empty, the projects folder stays locked by another process or a copy
+    // or the archive fails; the list and flag then stay. Never throws.
     bool SaveProject();
     bool LoadProject(const std::string& name, bool reload, bool skipConfirmation);
     bool RevertProject();
@@ -146,6 +148,8 @@ public:
     void SetArchiveLimits(const ArchiveLimits& limits) { mArchiveLimits = limits; }
     // The present time as project_info.xml stores it (tests fix it).
     void SetClock(std::function<std::time_t()> clock) { mClock = std::move(clock); }
+    // How long an operation waits for another process's lock on the projects folder (tests shorten it).
+    void SetLockWait(std::chrono::milliseconds wait) { mLockWait = wait; }
 
 private:
     // Holds the lock on the root folder for its scope; nested scopes share it. Throws
@@ -195,6 +199,8 @@ private:
     std::filesystem::path mRootFolder;
     ArchiveLimits mArchiveLimits;
     std::function<std::time_t()> mClock;
+    // Long enough for another process's save of a large project, short of hanging the caller for good.
+    std::chrono::milliseconds mLockWait = std::chrono::seconds(30);
     int mLockFd = -1;
     int mLockDepth = 0;
 };

@@ -525,8 +525,7 @@ void PlaylistComponent::DeleteCurrentSelection()
                 return true;
             safe->Guarded("delete", [&] {
                 PlaylistController& controller = *safe->mPlaylistController;
-                if (!presets.empty())
-                    controller.RemovePresetFromPlaylists(presets);
+                bool done = presets.empty() || controller.RemovePresetFromPlaylists(presets);
                 std::vector<std::int32_t> numbers;
                 for (std::size_t i = 0; i < playlists.size(); ++i)
                 {
@@ -548,7 +547,10 @@ void PlaylistComponent::DeleteCurrentSelection()
                         bits.erase(bits.begin() + number);
                 }
                 if (!numbers.empty())
-                    controller.DeletePlaylists(numbers);
+                    done = controller.DeletePlaylists(numbers) && done;
+                // The question's popup closes once this answer returns.
+                if (!done)
+                    safe->Post([view = safe.getComponent()] { view->ShowEditFailure("Delete Error", std::string()); });
             });
             return true;
         },
@@ -567,6 +569,7 @@ void PlaylistComponent::DuplicateSelection()
         if (mPlaylistController == nullptr)
             return;
         PlaylistController& controller = *mPlaylistController;
+        bool failed = false;
         for (const std::string& path : paths)
         {
             const std::int32_t row = controller.FindEntryByPath(path);
@@ -576,7 +579,6 @@ void PlaylistComponent::DuplicateSelection()
                 continue;
             controller.DropInConcert({path}, playlist, row - header - 1);
         }
-        bool failed = false;
         auto count = static_cast<std::int32_t>(controller.GetPlaylists().size());
         for (std::int32_t source : playlists)
         {
@@ -592,8 +594,8 @@ void PlaylistComponent::DuplicateSelection()
             controller.DropInConcert(sources, count, -1);
             ++count;
         }
-        if (failed)
-            ShowMessage("Duplicate Error", "An error occured while duplicating playlists.");
+        if (failed || !controller.IsPlaylistFileWritten())
+            ShowEditFailure("Duplicate Error", "An error occured while duplicating playlists.");
     });
 }
 
@@ -673,7 +675,7 @@ void PlaylistComponent::PlaylistButtonTextValidated(std::int32_t playlist, const
         if (mPlaylistController->RenamePlaylist(playlist, text))
             mPlaylistAddedSignal();
         else
-            ShowMessage("Action canceled", "This name is not allowed or already used.");
+            ShowEditFailure("Action canceled", "This name is not allowed or already used.");
     });
 }
 
@@ -686,7 +688,7 @@ void PlaylistComponent::RenamePresetRow(PresetsDetailComponent& row, const std::
     // The rename reloads the rows, this one among them: after the editor's event.
     Post([this, playlist, preset, text] {
         if (mPlaylistController != nullptr && !mPlaylistController->RenamePresetInPlaylists(playlist, preset, text))
-            ShowMessage("Action canceled", "This preset name is not allowed.");
+            ShowEditFailure("Action canceled", "This preset name is not allowed.");
     });
 }
 
@@ -725,8 +727,13 @@ void PlaylistComponent::StartRenaming(std::int32_t row)
 
 void PlaylistComponent::CreateNewPlaylist()
 {
-    if (mPlaylistController == nullptr || !mPlaylistController->CreateNewPlaylist())
+    if (mPlaylistController == nullptr)
         return;
+    if (!mPlaylistController->CreateNewPlaylist())
+    {
+        ShowEditFailure("Error", std::string());
+        return;
+    }
     const std::int32_t last = GetRowCount() - 1;
     OnShowEntry(last);
     SetSelection({last}, last);
@@ -814,8 +821,8 @@ void PlaylistComponent::ImportFile(const std::string& path)
         else
             VLOG(LogChannel::kPreset, CLog::kError, "An error occured while importing ", path);
     }
-    if (!imported)
-        ShowMessage("Error", "An error occured while importing " + path);
+    if (!imported || !mPlaylistController->IsPlaylistFileWritten())
+        ShowEditFailure("Error", "An error occured while importing " + path);
 }
 
 void PlaylistComponent::ExportSelectedPlaylists()
@@ -829,6 +836,14 @@ void PlaylistComponent::ExportSelectedPlaylists()
                    if (!path.empty() && mPlaylistController != nullptr)
                        mPlaylistController->ExportPlaylists(path, names);
                });
+}
+
+void PlaylistComponent::ShowEditFailure(const std::string& title, const std::string& text)
+{
+    if (mPlaylistController != nullptr && !mPlaylistController->IsPlaylistFileWritten())
+        ShowMessage(title, "The playlist file could not be written: the change was undone.");
+    else if (!text.empty())
+        ShowMessage(title, text);
 }
 
 void PlaylistComponent::ShowMessage(const std::string& title, const std::string& text)

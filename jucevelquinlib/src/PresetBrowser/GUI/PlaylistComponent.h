@@ -103,6 +103,9 @@ public:
     void ExportSelectedPlaylists();
     void ImportInPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
+    // After an edit the controller refused: a playlist file that could not be written is named (the edit
+    // was undone), else the text, when there is one.
+    void ShowEditFailure(const std::string& title, const std::string& text);
     void PlaylistButtonTextValidated(std::int32_t playlist, const std::string& text);
     // Return in a preset row's editor.
     void RenamePresetRow(PresetsDetailComponent& row, const std::string& text);

@@ -218,8 +218,8 @@ void PlaylistComponent::RunPaste(std::int32_t target, std::vector<std::string> p
             GroupBits() = bits;
             RebuildRows();
         }
-        if (failed)
-            ShowMessage("Copy/Paste Error", "An error occured while copying playlists.");
+        if (failed || !controller.IsPlaylistFileWritten())
+            ShowEditFailure("Copy/Paste Error", "An error occured while copying playlists.");
         if (refill)
         {
             mClipboard.clear();
@@ -237,6 +237,7 @@ void PlaylistComponent::RunPaste(std::int32_t target, std::vector<std::string> p
         return;
     }
     // A move: the presets end as one block right after the target, the playlists right after its playlist.
+    bool moved = true;
     std::int32_t i = target;
     std::int32_t j = target + 1;
     for (const std::string& path : paths)
@@ -253,7 +254,11 @@ void PlaylistComponent::RunPaste(std::int32_t target, std::vector<std::string> p
         const std::int32_t s = controller.GetEntryPlaylistIndex(r);
         const std::int32_t t = controller.GetEntryPlaylistIndex(i);
         const std::int32_t b = s == t && i >= r ? 1 : 0;
-        controller.MovePlaylistPreset(s, r - HeaderRowOf(s) - 1, t, i - HeaderRowOf(t) - b);
+        if (!controller.MovePlaylistPreset(s, r - HeaderRowOf(s) - 1, t, i - HeaderRowOf(t) - b))
+        {
+            moved = false;
+            continue;
+        }
         if (i < r)
         {
             ++i;
@@ -272,12 +277,18 @@ void PlaylistComponent::RunPaste(std::int32_t target, std::vector<std::string> p
         if (k < 0 || k == d)
             continue;
         const std::int32_t to = k >= d ? d + 1 : d;
-        controller.MovePlaylist(k, to);
+        if (!controller.MovePlaylist(k, to))
+        {
+            moved = false;
+            continue;
+        }
         MoveGroupBit(k, to);
         RebuildRows();
         if (d < k)
             ++d;
     }
+    if (!moved)
+        ShowEditFailure("Move Error", std::string());
 }
 
 // ---- Dragging over the list ----
@@ -391,7 +402,10 @@ void PlaylistComponent::DropExternalPresets(const SourceDetails& details, IPrese
     if (controller.GetPlaylists().empty())
     {
         if (!controller.CreateNewPlaylist())
+        {
+            ShowEditFailure("Error", std::string());
             return;
+        }
         ++t;
     }
     const std::int32_t p = controller.GetEntryPlaylistIndex(t);
@@ -404,7 +418,8 @@ void PlaylistComponent::DropExternalPresets(const SourceDetails& details, IPrese
         return;
     }
     WarnAboutPresetDuplication();
-    controller.AddPresetsToPlaylist(source.GetDraggedPresets(), p, t - h);
+    if (!controller.AddPresetsToPlaylist(source.GetDraggedPresets(), p, t - h))
+        ShowEditFailure("Error", std::string());
     std::vector<bool>& bits = GroupBits();
     if (static_cast<std::size_t>(p) < bits.size() && !bits[static_cast<std::size_t>(p)])
     {

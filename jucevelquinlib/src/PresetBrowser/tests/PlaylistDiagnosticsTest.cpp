@@ -2,6 +2,8 @@
 // playlist file that cannot be written.
 #include "PlaylistTestSupport.h"
 
+#include <functional>
+#include <map>
 #include <regex>
 
 namespace Velquin::JuceVelquinLib::Testing {
@@ -75,6 +77,96 @@ TEST_F(PlaylistDiagnosticsTest, APlaylistFileThatCannotBeWrittenIsLogged)
     EXPECT_TRUE(mLog.Contains("[XML] Error on write playlist file " + Playlists().GetPlaylistFilePath() + " : "));
     EXPECT_FALSE(Playlists().IsPlaylistFileWritten());
     EXPECT_TRUE(mLog.Contains("could not be brought in line with the playlists"));
+}
+
+// Every edit saves the playlist file within its lock. When the file cannot be written (its place taken by a
+// folder, or a name another program stored that it cannot hold), the edit answers false and is undone: the
+// catalogue, the playlists shown and every file below the playlist folder stay as they were, and once the
+// cause goes the file written from the catalogue is the one from before.
+TEST_F(PlaylistDiagnosticsTest, AnEditThePlaylistFileCannotFollowAnswersFalseAndIsUndone)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("A", {"a1", "a2"});
+    MakePlaylist("B", {"b1"});
+    const std::string file = Playlists().GetPlaylistFilePath();
+    const std::string original = ReadText(file);
+    const std::string added = Source("added");
+    // The files below the playlist folder with their bytes, but for the folder that blocks the file.
+    const auto files = [&] {
+        std::map<std::string, std::string> contents;
+        for (const std::string& name : FilesBelow(Folder()))
+            if (name.rfind("plugin.concert.xml/", 0) != 0)
+                contents[name] = ReadText(Folder() + "/" + name);
+        return contents;
+    };
+    struct Cause
+    {
+        const char* what;
+        std::function<void()> set;
+        std::function<void()> clear;
+    };
+    const std::string bad = std::string("Bad\xff");
+    const Cause causes[] = {
+        {"the file's place is taken by a folder",
+         [&] {
+             fs::remove(file);
+             fs::create_directories(file + "/in the way");
+         },
+         [&] { fs::remove_all(file); }},
+        {"a name the file cannot hold",
+         [&] {
+             mDb.execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, 2, ?)",
+                         {bad, std::int64_t{GetCurrentProductIndex()}});
+             Playlists().ReloadPlaylists();
+         },
+         [&] { mDb.execute("DELETE FROM Playlists WHERE name = ?", {bad}); }},
+    };
+    struct Edit
+    {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Edit edits[] = {
+        {"create", [&] { return Playlists().CreatePlaylist("C", -1, false); }},
+        {"rename", [&] { return Playlists().RenamePlaylist(0, "Renamed"); }},
+        {"move a playlist", [&] { return Playlists().MovePlaylist(0, 1); }},
+        {"move a preset within", [&] { return Playlists().MovePlaylistPreset(0, 0, 0, 1); }},
+        {"move a preset across", [&] { return Playlists().MovePlaylistPreset(0, 0, 1, 0); }},
+        {"add", [&] { return Playlists().DropInConcert({added}, 0, -1); }},
+        {"rename a preset", [&] { return Playlists().RenamePresetInPlaylists(0, 0, "renamed"); }},
+        {"delete", [&] { return Playlists().DeletePlaylists({1}); }},
+        {"remove a preset", [&] { return Playlists().RemovePresetFromPlaylists({Playlists().GetPlaylistItem(1, 0).mFilePath}); }},
+    };
+    for (const Cause& cause : causes)
+    {
+        SCOPED_TRACE(cause.what);
+        cause.set();
+        const Names shown = PlaylistNames();
+        const Names stored = StoredPlaylists();
+        const Names presetsA = StoredPresets("A");
+        const Names presetsB = StoredPresets("B");
+        const Names rows = Column(mDb, "SELECT file_path FROM Preset_Id ORDER BY file_path", {});
+        const auto before = files();
+        for (const Edit& edit : edits)
+        {
+            SCOPED_TRACE(edit.what);
+            mLog.Clear();
+            EXPECT_FALSE(edit.run());
+            EXPECT_FALSE(Playlists().IsPlaylistFileWritten());
+            EXPECT_TRUE(mLog.Contains("[Playlist] The playlist file " + file +
+                                      " could not be written: the change to the playlists is undone"));
+            EXPECT_EQ(PlaylistNames(), shown);
+            EXPECT_EQ(StoredPlaylists(), stored);
+            EXPECT_EQ(StoredPresets("A"), presetsA);
+            EXPECT_EQ(StoredPresets("B"), presetsB);
+            EXPECT_EQ(Column(mDb, "SELECT file_path FROM Preset_Id ORDER BY file_path", {}), rows);
+            EXPECT_EQ(files(), before);
+        }
+        cause.clear();
+        Playlists().ReloadPlaylists();
+        EXPECT_TRUE(Playlists().IsPlaylistFileWritten());
+        EXPECT_EQ(ReadText(file), original);
+    }
 }
 
 } // namespace

@@ -168,9 +168,9 @@ void ProjectComponent::AskConfirmation(const std::string& message, std::function
         [safe, action] {
             if (safe == nullptr)
                 return true;
+            // A save that fails keeps the changes: what would drop them does not run.
             safe->Guarded("answer Yes", [&] {
-                safe->SaveProject();
-                if (safe != nullptr)
+                if (safe->SaveCurrentProject() && safe != nullptr)
                     action();
             });
             return true;
@@ -186,15 +186,18 @@ void ProjectComponent::Refuse(const std::string& text)
 
 void ProjectComponent::SaveProject()
 {
+    SaveCurrentProject();
+}
+
+bool ProjectComponent::SaveCurrentProject()
+{
     if (!mProjectManager)
-        return;
+        return true;
     if (!mProjectManager->ReadCurrentProjectName().empty())
-    {
-        mProjectManager->SaveProject();
-        return;
-    }
+        return mProjectManager->SaveProject();
     VLOG(LogChannel::kInternal, CLog::kNotice, "Trying to save a new project. Redirecting to SaveAs.");
     SaveProjectAs();
+    return true;
 }
 
 void ProjectComponent::SaveProjectAs()

@@ -61,6 +61,8 @@ public:
 
     // --- The requests (the slots').
     void SaveProject();
+    // False when the current project could not be saved; a new one goes to "Save As" (true).
+    bool SaveCurrentProject();
     void SaveProjectAs();
     void NewProject();
     void ImportProject();

@@ -3,6 +3,12 @@
 #include "ProjectTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -266,10 +272,56 @@ TEST_F(ProjectManagerTest, AStagingFolderThatCannotBeEmptiedFailsOnce)
     SaveWith("P", "p", "p");
     WriteFile(Projects() / "tmp" / "locked" / "file", "x");
     fs::permissions(Projects() / "tmp" / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(mManager->SaveProject(), fs::filesystem_error);
+    EXPECT_FALSE(mManager->SaveProject());
     EXPECT_TRUE(mLog.Contains("Cannot clean temporary project folder: "));
     EXPECT_TRUE(mLog.Contains("Cannot create temporary directory to save project files: "));
     fs::permissions(Projects() / "tmp" / "locked", fs::perms::owner_all);
+}
+
+// Another process keeps the projects folder locked past the wait: a save answers false and says why, and
+// the archive, the list and the modified flag stay as they were.
+TEST_F(ProjectManagerTest, ASaveWhileAnotherProcessHoldsTheFolderAnswersFalseAndKeepsEverything)
+{
+    SaveWith("Live Set", "<a/>", "bbb");
+    mManager->SetModified(true);
+    const std::string archive = ReadFile(Archive("Live Set"));
+    const std::string info = Info();
+    WriteFile(Live() / "a.xml", "<changed/>");
+    mManager->SetLockWait(std::chrono::milliseconds(20));
+    // flock belongs to the open file: this descriptor holds it as another process would.
+    const int other = open(mRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> save;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"save", [this] { return mManager->SaveProject(); }, "Live Set"},
+        {"save as", [this] { return mManager->SaveProjectAs("Copy"); }, "Copy"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mLog.Clear();
+        bool saved = true;
+        EXPECT_NO_THROW(saved = c.save());
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(mLog.Contains(std::string("Project ") + c.name + " could not be saved: "));
+        EXPECT_TRUE(mLog.Contains("Cannot lock the projects folder"));
+        EXPECT_EQ(ReadFile(Archive("Live Set")), archive);
+        EXPECT_FALSE(fs::exists(Archive("Copy")));
+        EXPECT_EQ(Info(), info);
+        EXPECT_TRUE(mManager->IsModified());
+    }
+    // A new project starts, unsaved.
+    EXPECT_NO_THROW(mManager->NewProject("Fresh"));
+    EXPECT_FALSE(fs::exists(Archive("Fresh")));
+    close(other);
+    EXPECT_TRUE(mManager->SaveProject());
+    EXPECT_TRUE(fs::exists(Archive("Fresh")));
 }
 
 TEST_F(ProjectManagerTest, ViewsThatLeaveAreNeverToldAgain)

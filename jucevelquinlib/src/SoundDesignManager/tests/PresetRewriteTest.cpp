@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace Velquin::JuceVelquinLib::SoundDesignManager {
 namespace {
 
 using namespace Testing;
 using JuceVelquinLib::Testing::Column;
+using JuceVelquinLib::Testing::FilesBelow;
 using JuceVelquinLib::Testing::Names;
 using JuceVelquinLib::Testing::ReadText;
 namespace fs = std::filesystem;
@@ -39,8 +41,9 @@ TEST_F(PresetRewriteTest, AtItsOwnPlaceThePresetKeepsItsRowAndPlaylistEntries)
     EXPECT_EQ(PlaylistEntries(), Names{"Alpha Pad"});
 }
 
-// A pack preset whose file carries the playlist flag, fixed while a playlist entry is current: the fix
-// writes the file it read and leaves the entry's copy alone.
+// A pack preset whose file carries the playlist flag, fixed while a playlist entry is current, in place or
+// under a new name (its old file then goes as moved): the fix writes only the pack's own file and leaves the
+// entry's copy alone.
 TEST_F(PresetRewriteTest, AFlaggedPackPresetIsWrittenToItsOwnFileNotToTheCurrentPlaylistEntry)
 {
     auto& playlists = static_cast<PlaylistController&>(mBrowser->GetPlaylistController());
@@ -50,16 +53,51 @@ TEST_F(PresetRewriteTest, AFlaggedPackPresetIsWrittenToItsOwnFileNotToTheCurrent
     ASSERT_TRUE(playlists.SelectEntry(1, true, true));
     const std::string entry = playlists.GetCurrentEntry().mFilePath;
     ASSERT_FALSE(entry.empty());
-    const std::string copy = ReadText(entry);
-    PresetData flagged = Read(mPaths[0]);
-    flagged.mId.mPlaylistPreset = 1;
-    ASSERT_TRUE(PresetData::WritePresetFile(mPaths[0], flagged));
+    // Every file of the presets root and of the user's data but the catalogue's, by path.
+    const auto files = [this] {
+        std::map<std::string, std::string> contents;
+        for (const std::string& folder : {Root(), UserDataFolder()})
+            for (const std::string& file : FilesBelow(folder))
+                if (file.find(".db3") == std::string::npos)
+                    contents[folder + "/" + file] = ReadText(folder + "/" + file);
+        return contents;
+    };
+    const std::string pack = fs::path(mPaths[0]).parent_path().string();
+    struct Case
+    {
+        const char* what;
+        std::string from;
+        std::string to;
+        Names rows; // the entry's copy is "Beta Pad" too
+    };
+    const Case cases[] = {
+        {"in place", "Alpha Pad", "Alpha Pad", {"Alpha Pad", "Beta Pad", "Beta Pad"}},
+        {"renamed", "Alpha Pad", "Soft Alpha Pad", {"Beta Pad", "Beta Pad", "Soft Alpha Pad"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string source = pack + "/" + c.from;
+        const std::string target = pack + "/" + c.to;
+        PresetData flagged = Read(source);
+        flagged.mId.mPlaylistPreset = 1;
+        ASSERT_TRUE(PresetData::WritePresetFile(source, flagged));
+        auto before = files();
+        ASSERT_EQ(before.count(entry), 1u);
 
-    PresetData preset = Read(mPaths[0]);
-    preset.mId.mComment = "Changed comment.";
-    ASSERT_TRUE(mDesigner->RewritePreset(preset, mPaths[0], mError)) << mError;
-    EXPECT_EQ(Read(mPaths[0]).mId.mComment, "Changed comment.");
-    EXPECT_EQ(ReadText(entry), copy);
+        PresetData preset = Read(source);
+        preset.mId.mName = c.to;
+        preset.mId.mComment = std::string("Changed ") + c.what + ".";
+        ASSERT_TRUE(mDesigner->RewritePreset(preset, source, mError)) << mError;
+        EXPECT_EQ(Read(target).mId.mComment, preset.mId.mComment);
+        EXPECT_EQ(fs::exists(source), source == target);
+        auto after = files();
+        EXPECT_EQ(after[entry], before[entry]);
+        before.erase(source);
+        after.erase(target);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(Rows(), c.rows);
+    }
 }
 
 TEST_F(PresetRewriteTest, ARenamedPresetMovesToItsNewFile)
