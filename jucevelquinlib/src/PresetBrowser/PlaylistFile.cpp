@@ -627,6 +627,14 @@ bool PlaylistController::ImportPlaylistLegacy()
     ProjectManager* projects = mBrowserController->GetProjectManager();
     if (projects && created > 0)
         projects->NewProject(kLegacyProjectName);
+    // A playlist file that could not take them undid every playlist made from the legacy one: it stays for
+    // the next start, not to lose them.
+    if (!IsPlaylistFileWritten())
+    {
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path,
+             " is kept for the next start: the playlist file could not be written");
+        return false;
+    }
     std::error_code error;
     if (!fs::remove(file, error))
         VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());

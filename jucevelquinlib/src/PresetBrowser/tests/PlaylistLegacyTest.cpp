@@ -63,6 +63,29 @@ TEST_F(PlaylistLegacyTest, TheFirstStartAppendsTheLegacyPlaylistsAndDeletesTheFi
     EXPECT_TRUE(fs::exists(LegacyFile()));
 }
 
+// A playlist file that cannot be written undoes every playlist the import makes: the legacy file stays, so
+// the next start can bring them.
+TEST_F(PlaylistLegacyTest, APlaylistFileThatCannotBeWrittenKeepsTheLegacyFile)
+{
+    Playlists().InitFromFile();
+    const std::string file = Playlists().GetPlaylistFilePath();
+    fs::remove(file);
+    fs::create_directories(file + "/in the way");
+    WriteLegacy("<playlist idx=\"0\" name=\"Live\">" + Item("0", "a") + "</playlist>\n");
+
+    EXPECT_FALSE(Playlists().ImportPlaylistLegacy());
+    EXPECT_TRUE(fs::exists(LegacyFile()));
+    EXPECT_TRUE(PlaylistNames().empty());
+    EXPECT_TRUE(mLog.Contains("is kept for the next start: the playlist file could not be written"));
+
+    // Once the file can be written, the next import brings them.
+    fs::remove_all(file);
+    EXPECT_TRUE(Playlists().ImportPlaylistLegacy());
+    EXPECT_EQ(PlaylistNames(), (Names{"Live"}));
+    EXPECT_EQ(PresetNames(0), (Names{"a"}));
+    EXPECT_FALSE(fs::exists(LegacyFile()));
+}
+
 TEST_F(PlaylistLegacyTest, TheFileIsFoundOneLevelDeeperAndAnEmptyOneCreatesNothing)
 {
     struct Case
