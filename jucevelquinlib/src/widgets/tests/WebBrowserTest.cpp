@@ -13,6 +13,7 @@
 #include <boost/any.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 #if defined(VELQUIN_ASAN)
@@ -126,6 +127,18 @@ TEST_F(WebBrowserTest, ARefusedChildProcessLeavesTheAddressShownAndLogged)
 
 TEST_F(WebBrowserTest, AChildProcessThatDoesNotStartLeavesTheAddressShownAndLogged)
 {
+    // JUCE's clean-up of a child still running 1.5 s after it was asked to quit never ends (it waits again
+    // for the child it has reaped), and a loaded machine starts WebKit slowly: this browser's child is
+    // made to fail at once, without a display it can open.
+    const char* const backend = std::getenv("GDK_BACKEND");
+    const std::string kept = backend ? backend : "";
+    setenv("GDK_BACKEND", "wayland", 1);
+    struct Restore
+    {
+        bool had;
+        std::string value;
+        ~Restore() { had ? setenv("GDK_BACKEND", value.c_str(), 1) : unsetenv("GDK_BACKEND"); }
+    } restore{backend != nullptr, kept};
     LogCapture log("gui notice\n");
     StillbornWebBrowser web("Web");
     Listen(web);

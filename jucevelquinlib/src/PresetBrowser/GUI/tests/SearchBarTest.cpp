@@ -217,13 +217,16 @@ TEST_F(SearchBarTest, TypingSettlesIntoOneSignalPairAfterTheDelay)
     SteadyClock::time_point lastKey;
     for (char c : std::string("bass "))
     {
-        Press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        // Before the key, as the bar's timer starts while the key is handled, which takes its time on a
+        // loaded machine.
         lastKey = SteadyClock::now();
+        Press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
         VelquinTest::DispatchUntil([] { return false; }, 60ms);
         EXPECT_TRUE(mTexts.empty()) << "no signal while typing";
     }
     ASSERT_TRUE(WaitForSignals(1));
-    EXPECT_GE(mEmitted - lastKey, 250ms);
+    // JUCE's timers count whole milliseconds.
+    EXPECT_GE(mEmitted - lastKey, 249ms);
     VelquinTest::DispatchUntil([] { return false; }, 400ms);
     EXPECT_EQ(mTexts, Names{"bass "});
     EXPECT_EQ(mChanged, 1);
