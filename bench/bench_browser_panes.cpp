@@ -31,11 +31,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 
@@ -277,37 +280,76 @@ void BM_PaneClickFloor(benchmark::State& state)
 }
 
 // The bank menu: banks, their types, the presets of each, from the banks' names and one query of every
-// preset (in name order), grouped here.
+// preset (in name order), grouped here: a bank and a type index for each preset, then one counting pass.
 juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& items)
 {
     const std::int32_t any = LP::PresetBrowserController::kAnyInstrument;
     const std::vector<LP::PresetDataId> presets = controller.GetPresetsByPackAndType(2, "", 2, "", any);
-    // Bank -> type -> presets, types by name (SQLite's LOWER, ASCII only).
-    std::map<std::string, std::map<std::string, std::vector<const LP::PresetDataId*>>> banks;
-    for (const LP::PresetDataId& preset : presets)
+    std::unordered_map<std::string_view, std::size_t> bankIndex;
+    std::unordered_map<std::string_view, std::size_t> typeIndex;
+    std::vector<std::string_view> types;
+    std::vector<std::size_t> bankOf(presets.size());
+    std::vector<std::size_t> typeOf(presets.size());
+    // The texts in the presets' order: the menu takes them in another, far apart in a large catalogue.
+    std::vector<juce::String> names(presets.size());
+    for (std::size_t i = 0; i < presets.size(); ++i)
     {
-        std::string lowered = preset.mType;
-        for (char& c : lowered)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        banks[preset.mPack][lowered + '\0' + preset.mType].push_back(&preset);
+        names[i] = juce::String::fromUTF8(presets[i].mName.c_str());
+        bankOf[i] = bankIndex.try_emplace(presets[i].mPack, bankIndex.size()).first->second;
+        const auto [type, added] = typeIndex.try_emplace(presets[i].mType, types.size());
+        if (added)
+            types.push_back(presets[i].mType);
+        typeOf[i] = type->second;
     }
+    // Types by name (SQLite's LOWER, ASCII only), then by their bytes.
+    std::vector<std::string> keys;
+    for (const std::string_view type : types)
+    {
+        std::string key(type);
+        for (char& c : key)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        keys.push_back(std::move(key));
+    }
+    std::vector<std::size_t> order(types.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(keys[a], types[a]) < std::tie(keys[b], types[b]);
+    });
+    std::vector<std::size_t> rank(types.size());
+    for (std::size_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    // Each (bank, type rank) group's presets, in their order.
+    std::vector<std::size_t> starts(bankIndex.size() * types.size() + 1);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        ++starts[bankOf[i] * types.size() + rank[typeOf[i]] + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::size_t> grouped(presets.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        grouped[next[bankOf[i] * types.size() + rank[typeOf[i]]]++] = i;
+
     juce::PopupMenu menu;
+    std::vector<bool> shown(bankIndex.size());
     int id = 1;
     for (const std::string& pack : controller.GetPackNames(2))
     {
-        const auto bank = banks.find(pack);
-        if (bank == banks.end())
+        const auto bank = bankIndex.find(pack);
+        if (bank == bankIndex.end() || shown[bank->second])
             continue;
+        shown[bank->second] = true;
         juce::PopupMenu packMenu;
-        for (const auto& [key, typePresets] : bank->second)
+        for (std::size_t r = 0; r < types.size(); ++r)
         {
+            const std::size_t group = bank->second * types.size() + r;
+            if (starts[group] == starts[group + 1])
+                continue;
             juce::PopupMenu typeMenu;
-            for (const LP::PresetDataId* preset : typePresets)
-                typeMenu.addItem(id++, juce::String::fromUTF8(preset->mName.c_str()));
-            packMenu.addSubMenu(juce::String::fromUTF8(key.c_str() + key.find('\0') + 1), typeMenu);
+            for (std::size_t k = starts[group]; k < starts[group + 1]; ++k)
+                typeMenu.addItem(id++, names[grouped[k]]);
+            const std::string type(types[order[r]]);
+            packMenu.addSubMenu(juce::String::fromUTF8(type.c_str()), std::move(typeMenu));
         }
-        menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), packMenu);
-        banks.erase(bank);
+        menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), std::move(packMenu));
     }
     items = id - 1;
     return menu;

@@ -551,14 +551,18 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
             if (!callback)
                 continue;
             const int columns = mApi->column_count(statement);
-            texts.assign(static_cast<std::size_t>(columns), nullptr);
-            names.assign(static_cast<std::size_t>(columns), nullptr);
-            for (int c = 0; c < columns; ++c)
+            // A statement's column names are the same on every row (and each call takes the
+            // connection's lock): they are read on the first.
+            if (names.size() != static_cast<std::size_t>(columns))
             {
+                names.resize(static_cast<std::size_t>(columns));
+                for (int c = 0; c < columns; ++c)
+                    names[static_cast<std::size_t>(c)] = const_cast<char*>(mApi->column_name(statement, c));
+            }
+            texts.resize(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c)
                 texts[static_cast<std::size_t>(c)] =
                     const_cast<char*>(reinterpret_cast<const char*>(mApi->column_text(statement, c)));
-                names[static_cast<std::size_t>(c)] = const_cast<char*>(mApi->column_name(statement, c));
-            }
             try
             {
                 if (callback(context, columns, texts.data(), names.data()) != 0)

@@ -380,6 +380,10 @@ public:
     std::vector<PresetDataId> GetPresetsByPackAndType(std::int32_t mode, const std::string& pack,
                                                       std::int32_t factory, const std::string& type,
                                                       std::int32_t instrument);
+    // The same presets in place of what `presets` held, in its room: a menu that reads them at each opening
+    // keeps the memory it touched.
+    void GetPresetsByPackAndType(std::int32_t mode, const std::string& pack, std::int32_t factory,
+                                 const std::string& type, std::int32_t instrument, std::vector<PresetDataId>& presets);
 
     // --- Synchronisation with the preset folders.
     void populateDatabase(bool synchronous);

@@ -68,12 +68,9 @@ std::vector<std::string> CategoryNames(Database& db, const std::string& head, st
 
 int PresetIdListCallback(void* context, int columns, char** values, char**)
 {
+    // Filled in place: an identity is large, and every menu reads one for each preset.
     if (columns >= 14)
-    {
-        PresetDataId id;
-        FillPresetIdFromInfoRow(id, columns, values);
-        static_cast<std::vector<PresetDataId>*>(context)->push_back(std::move(id));
-    }
+        FillPresetIdFromInfoRow(static_cast<std::vector<PresetDataId>*>(context)->emplace_back(), columns, values);
     return 0;
 }
 
@@ -397,17 +394,25 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByPackAndType(std::
                                                                            const std::string& type,
                                                                            std::int32_t instrument)
 {
+    std::vector<PresetDataId> presets;
+    GetPresetsByPackAndType(mode, pack, factory, type, instrument, presets);
+    return presets;
+}
+
+void PresetBrowserController::GetPresetsByPackAndType(std::int32_t mode, const std::string& pack,
+                                                      std::int32_t factory, const std::string& type,
+                                                      std::int32_t instrument, std::vector<PresetDataId>& presets)
+{
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, type, mode, instrument, values);
     // Room for every preset, counted without the joins and conditions (a second pass over the listed
     // presets cost as much as the read): a growing list copies its identities again at each step.
     std::uint64_t count = 0;
     Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
-    std::vector<PresetDataId> presets;
+    presets.clear();
     presets.reserve(static_cast<std::size_t>(count));
     Db().execute(kPresetInfoSelectHead + conditions + " ORDER BY LOWER(pi.name) ASC", values,
                  PresetIdListCallback, &presets);
-    return presets;
 }
 
 } // namespace Velquin::JuceVelquinLib

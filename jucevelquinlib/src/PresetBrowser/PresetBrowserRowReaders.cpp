@@ -14,6 +14,25 @@ std::string Text(char* value)
     return value ? std::string(value) : std::string();
 }
 
+// The readers of the info row, which every menu reads for each preset: in place, without a copy.
+void Assign(std::string& field, const char* value)
+{
+    if (value)
+        field.assign(value);
+    else
+        field.clear();
+}
+
+std::int32_t Integer(const char* value)
+{
+    return value ? std::atoi(value) : 0;
+}
+
+bool IsOne(const char* value)
+{
+    return value && value[0] == '1' && value[1] == '\0';
+}
+
 } // namespace
 
 int StringPairListCallback(void* context, int columns, char** values, char**)
@@ -35,19 +54,19 @@ void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values)
 {
     if (columns < 14)
         return;
-    id.mName = Text(values[1]);
-    id.mInstrument = std::atoi(Text(values[2]).c_str());
-    id.mVersion = Text(values[3]);
-    id.mDesigner = Text(values[4]);
-    id.mType = Text(values[5]);
-    id.mPack = Text(values[6]);
-    id.mIsFavorite = Text(values[7]) == "1";
-    id.mIsFactory = Text(values[8]) == "1";
-    id.mComment = Text(values[9]);
-    id.mMulti = std::atoi(Text(values[10]).c_str());
+    Assign(id.mName, values[1]);
+    id.mInstrument = Integer(values[2]);
+    Assign(id.mVersion, values[3]);
+    Assign(id.mDesigner, values[4]);
+    Assign(id.mType, values[5]);
+    Assign(id.mPack, values[6]);
+    id.mIsFavorite = IsOne(values[7]);
+    id.mIsFactory = IsOne(values[8]);
+    Assign(id.mComment, values[9]);
+    id.mMulti = Integer(values[10]);
     // Seconds since 1970 outgrow 32 bits in 2038.
-    id.mDate = std::strtoull(Text(values[11]).c_str(), nullptr, 10);
-    id.mModeIndex = std::atoi(Text(values[12]).c_str()); // the variation key until it is resolved
+    id.mDate = values[11] ? std::strtoull(values[11], nullptr, 10) : 0;
+    id.mModeIndex = Integer(values[12]); // the variation key until it is resolved
 }
 
 int PresetInfoRowCallback(void* context, int columns, char** values, char**)

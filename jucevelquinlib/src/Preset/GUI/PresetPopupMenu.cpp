@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -83,20 +84,89 @@ juce::PopupMenu PresetPopupMenu::BuildMenu(std::int32_t kind)
 {
     Controller();
     mEntries.clear();
+    ClearBuild();
     ChooseInstrument();
     juce::PopupMenu menu;
     if (kind != kPackMenu && kind != kTypeMenu)
         return menu;
     // One query for the whole menu: every submenu is a selection of these, in their order (a query per pack
     // and type made the menu of a large catalogue take seconds).
-    mAllPresets = Controller().GetPresetsOfInstrument(mModeFilter, mInstrument);
+    Controller().GetPresetsByPackAndType(mModeFilter, "", 2, "", mInstrument, mAllPresets);
+    PrepareBuild();
     if (kind == kPackMenu)
         BuildPackMenu(menu);
     else
         menu = BuildTypeMenu(AllPresets());
-    mAllPresets.clear();
-    mAllPresets.shrink_to_fit();
+    // The identities stay: the entries name them.
+    mShapes = {};
+    mNames = {};
+    mTypeOf = {};
+    mTypeNames = {};
+    mTypeKeys = {};
+    mFilterNames = {};
+    mPartLabels = {};
     return menu;
+}
+
+void PresetPopupMenu::PresetManagerChanged()
+{
+    mEntries.clear();
+    ClearBuild();
+}
+
+void PresetPopupMenu::ClearBuild()
+{
+    // The room stays for the next build, whose read then touches no new memory.
+    mAllPresets.clear();
+    mFilterIds = {};
+}
+
+void PresetPopupMenu::PrepareBuild()
+{
+    // A preset is in up to four submenus (every pack and its own, every type and its own): its text is
+    // made once, and a juce::String copy shares it.
+    mShapes.resize(mAllPresets.size());
+    mNames.resize(mAllPresets.size());
+    mTypeOf.resize(mAllPresets.size());
+    std::unordered_map<std::string_view, std::uint32_t> typeIndex;
+    for (std::size_t i = 0; i < mAllPresets.size(); ++i)
+    {
+        const PresetDataId& preset = mAllPresets[i];
+        Shape& shape = mShapes[i];
+        if (preset.mPlaylistPreset != 0)
+            shape = Shape::kNone;
+        else if (preset.mName.empty())
+            shape = Shape::kIdOnly;
+        else if (mMode != kSingle || preset.mMulti != 1)
+            shape = IsTicked(preset) ? Shape::kTickedItem : Shape::kItem;
+        else if (!mDisplayMultiChild)
+            shape = Shape::kNone;
+        else
+            shape = preset.mName == mSelectedId.mName ? Shape::kPartsSameName : Shape::kParts;
+        if (shape != Shape::kNone && shape != Shape::kIdOnly)
+            mNames[i] = Text(preset.mName);
+        const auto [found, added] = typeIndex.try_emplace(preset.mType, static_cast<std::uint32_t>(mTypeNames.size()));
+        if (added)
+            mTypeNames.push_back(preset.mType);
+        mTypeOf[i] = found->second;
+    }
+    mTypeKeys.reserve(mTypeNames.size());
+    for (const std::string& type : mTypeNames)
+        mTypeKeys.push_back(AsciiLower(type));
+    if (mShowFilterMenu)
+    {
+        const std::vector<PresetRow>& rows = Controller().GetModel().mRows;
+        mFilterIds.reserve(rows.size());
+        mFilterNames.reserve(rows.size());
+        for (const PresetRow& row : rows)
+        {
+            mFilterIds.push_back(row.mId);
+            mFilterNames.push_back(row.mId.mName.empty() ? juce::String() : Text(row.mId.mName));
+        }
+    }
+    const std::int32_t partCount = GetProductPartCount(mInstrument);
+    for (std::int32_t part = 0; part < partCount; ++part)
+        mPartLabels.push_back(Text(GetProductPartPrefix(part, mInstrument).mLabel));
 }
 
 void PresetPopupMenu::ShowPopupMenu(juce::Component& owner, std::int32_t kind, AsyncPopups::Answer answer)
@@ -139,12 +209,21 @@ void PresetPopupMenu::BuildPackMenu(juce::PopupMenu& menu)
     const std::vector<std::string> factoryPacks = controller.GetPackNamesOfInstrument(0, mModeFilter, mInstrument);
     const std::vector<std::string> userPacks = controller.GetPackNamesOfInstrument(1, mModeFilter, mInstrument);
     // Each pack's presets in one pass, not one pass per pack: (name, factory) -> its presets.
-    std::map<std::pair<std::string, bool>, Selection> byPack;
-    for (const PresetDataId& preset : mAllPresets)
-        byPack[{preset.mPack, preset.mIsFactory}].push_back(&preset);
+    std::unordered_map<std::string_view, std::size_t> packIndex[2]; // user, factory
+    for (const std::string& pack : factoryPacks)
+        packIndex[1].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
+    for (const std::string& pack : userPacks)
+        packIndex[0].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
+    std::vector<Selection> byPack(packIndex[0].size() + packIndex[1].size());
+    for (std::size_t i = 0; i < mAllPresets.size(); ++i)
+    {
+        const auto& index = packIndex[mAllPresets[i].mIsFactory ? 1 : 0];
+        const auto found = index.find(mAllPresets[i].mPack);
+        if (found != index.end())
+            byPack[found->second].push_back(static_cast<std::uint32_t>(i));
+    }
     const auto packMenu = [&](const std::string& pack, bool factory) {
-        const auto found = byPack.find({pack, factory});
-        return BuildTypeMenu(found == byPack.end() ? Selection() : found->second);
+        return BuildTypeMenu(byPack[packIndex[factory ? 1 : 0].at(pack)]);
     };
     AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
     menu.addSeparator(); // JUCE drops one at the top or after another
@@ -157,10 +236,8 @@ void PresetPopupMenu::BuildPackMenu(juce::PopupMenu& menu)
 
 PresetPopupMenu::Selection PresetPopupMenu::AllPresets() const
 {
-    Selection all;
-    all.reserve(mAllPresets.size());
-    for (const PresetDataId& preset : mAllPresets)
-        all.push_back(&preset);
+    Selection all(mAllPresets.size());
+    std::iota(all.begin(), all.end(), 0u);
     return all;
 }
 
@@ -168,63 +245,87 @@ juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const Selection& presets)
 {
     CTiming timing("Popup Menu : Types", CLog::kNotice, true);
     // The types in the order of their first preset, then by name; each type's presets in one pass.
-    std::vector<std::pair<std::string, Selection>> types;
-    std::unordered_map<std::string, std::size_t> typeIndex;
-    for (const PresetDataId* preset : presets)
+    constexpr std::uint32_t kAbsent = ~0u;
+    std::vector<std::uint32_t> slotOfType(mTypeNames.size(), kAbsent);
+    std::vector<std::uint32_t> types; // by their first preset
+    std::vector<std::uint32_t> starts;
+    for (const std::uint32_t preset : presets)
     {
-        const auto [found, added] = typeIndex.emplace(preset->mType, types.size());
-        if (added)
-            types.emplace_back(preset->mType, Selection());
-        types[found->second].second.push_back(preset);
+        std::uint32_t& slot = slotOfType[mTypeOf[preset]];
+        if (slot == kAbsent)
+        {
+            slot = static_cast<std::uint32_t>(types.size());
+            types.push_back(mTypeOf[preset]);
+            starts.push_back(0);
+        }
+        ++starts[slot];
     }
-    std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) {
-        return AsciiLower(a.first) < AsciiLower(b.first);
-    });
+    // Counts become starts; the presets are laid out type after type, each type's in their order.
+    std::uint32_t start = 0;
+    for (std::uint32_t& count : starts)
+        start += std::exchange(count, start);
+    std::vector<std::uint32_t> next = starts;
+    Selection byType(presets.size());
+    for (const std::uint32_t preset : presets)
+        byType[next[slotOfType[mTypeOf[preset]]]++] = preset;
+    std::vector<std::uint32_t> order(types.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return mTypeKeys[types[a]] < mTypeKeys[types[b]]; });
+
     juce::PopupMenu menu;
     if (mShowFilterMenu)
         AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
     mFirstAllTypesEntry = static_cast<std::int32_t>(mEntries.size());
-    AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets), false);
+    AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets.data(), presets.data() + presets.size()), false);
     mAllTypesEntryCount = static_cast<std::int32_t>(mEntries.size()) - mFirstAllTypesEntry;
     menu.addSeparator(); // JUCE drops one at the top or after another
-    for (const auto& [type, typePresets] : types)
-        AddSubMenuIfActive(menu, type, BuildPresetMenu(typePresets), mSelectedId.mType == type);
+    for (const std::uint32_t slot : order)
+    {
+        const std::string& type = mTypeNames[types[slot]];
+        const std::uint32_t* first = byType.data() + starts[slot];
+        AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot])),
+                           mSelectedId.mType == type);
+    }
     return menu;
 }
 
-juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const Selection& presets)
+juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end)
 {
     juce::PopupMenu menu;
-    for (const PresetDataId* selected : presets)
+    for (const std::uint32_t* index = begin; index != end; ++index)
     {
-        const PresetDataId& preset = *selected;
-        if (preset.mPlaylistPreset != 0)
-            continue;
-        if (preset.mName.empty())
+        const Shape shape = mShapes[*index];
+        const PresetDataId& preset = mAllPresets[*index];
+        switch (shape)
         {
+        case Shape::kNone:
+            break;
+        case Shape::kIdOnly:
             // Uses up an id without an item, so that the ids after it still name their entries.
             mEntries.push_back({preset, 0});
-            continue;
-        }
-        if (mMode != kSingle || preset.mMulti != 1)
-        {
-            menu.addItem(NextId(), Text(preset.mName), true, IsTicked(preset));
+            break;
+        case Shape::kItem:
+        case Shape::kTickedItem:
+            menu.addItem(NextId(), mNames[*index], true, shape == Shape::kTickedItem);
             mEntries.push_back({preset, 0});
-            continue;
-        }
-        if (!mDisplayMultiChild)
-            continue;
-        juce::PopupMenu parts;
-        const std::int32_t partCount = GetProductPartCount(mInstrument);
-        const bool sameName = preset.mName == mSelectedId.mName;
-        for (std::int32_t part = 0; part < partCount; ++part)
+            break;
+        case Shape::kParts:
+        case Shape::kPartsSameName:
         {
-            const bool ticked = sameName && part == mSelectedPart;
-            parts.addItem(NextId(), Text(GetProductPartPrefix(part, mInstrument).mLabel), true, ticked);
-            mEntries.push_back({preset, part});
+            juce::PopupMenu parts;
+            const bool sameName = shape == Shape::kPartsSameName;
+            for (std::int32_t part = 0; part < static_cast<std::int32_t>(mPartLabels.size()); ++part)
+            {
+                const bool ticked = sameName && part == mSelectedPart;
+                parts.addItem(NextId(), mPartLabels[static_cast<std::size_t>(part)], true, ticked);
+                mEntries.push_back({preset, part});
+            }
+            const bool enabled = parts.getNumItems() > 0;
+            menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
+            break;
         }
-        const bool enabled = parts.getNumItems() > 0;
-        menu.addSubMenu(Text(preset.mName), std::move(parts), enabled, nullptr, sameName);
+        }
     }
     return menu;
 }
@@ -232,11 +333,12 @@ juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const Selection& presets)
 juce::PopupMenu PresetPopupMenu::BuildFilterMenu()
 {
     juce::PopupMenu menu;
-    for (const PresetRow& row : Controller().GetModel().mRows)
+    for (std::size_t i = 0; i < mFilterIds.size(); ++i)
     {
-        if (!row.mId.mName.empty())
-            menu.addItem(NextId(), Text(row.mId.mName), true, IsTicked(row.mId));
-        mEntries.push_back({row.mId, kFilterPart});
+        const PresetDataId& id = mFilterIds[i];
+        if (!id.mName.empty())
+            menu.addItem(NextId(), mFilterNames[i], true, IsTicked(id));
+        mEntries.push_back({id, kFilterPart});
     }
     return menu;
 }

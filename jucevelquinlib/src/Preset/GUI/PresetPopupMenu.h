@@ -2,7 +2,8 @@
 // The cascading preset menus of the loaders and the toolbar: packs, then types, then presets, with "ALL
 // PACKS", "ALL TYPES" and a "FILTER" submenu of the browser's current result rows. Every selectable item
 // stands for one entry of a flat list kept beside the menu; the item id is the entry's 1-based position.
-// Building without showing gives the owners that list to step through.
+// Building without showing gives the owners that list to step through. An entry's identity lives in the
+// menu, beside the list, until the next build or PresetManagerChanged.
 // The menu answers by callback; the id is checked against the entries at the answer, since a
 // PresetManagerChanged in between clears them.
 // Thread: message.
@@ -40,7 +41,7 @@ public:
 
     struct Entry
     {
-        PresetDataId mId;
+        const PresetDataId& mId; // one preset, however many items name it
         std::int32_t mPart = 0;
     };
 
@@ -62,7 +63,7 @@ public:
     std::int32_t AcceptResult(std::int32_t result);
 
     // --- IPresetManager::IListener
-    void PresetManagerChanged() override { mEntries.clear(); }
+    void PresetManagerChanged() override;
     void CurrentPresetChanged() override {}
 
     const std::vector<Entry>& GetEntries() const { return mEntries; }
@@ -79,12 +80,15 @@ public:
 private:
     PresetBrowserController& Controller() const;
     void ChooseInstrument();
+    // What every submenu of a build shares, converted once: the texts, the types and the "FILTER" rows.
+    void PrepareBuild();
+    void ClearBuild();
     void BuildPackMenu(juce::PopupMenu& menu);
-    // Presets of mAllPresets, in its order.
-    using Selection = std::vector<const PresetDataId*>;
+    // Presets of mAllPresets by their positions there, in its order.
+    using Selection = std::vector<std::uint32_t>;
     Selection AllPresets() const;
     juce::PopupMenu BuildTypeMenu(const Selection& presets);
-    juce::PopupMenu BuildPresetMenu(const Selection& presets);
+    juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end);
     juce::PopupMenu BuildFilterMenu();
     bool IsTicked(const PresetDataId& id) const;
     std::int32_t NextId() const { return static_cast<std::int32_t>(mEntries.size()) + 1; }
@@ -95,7 +99,29 @@ private:
     std::int32_t mInstrument = 1;
     std::int32_t mModeFilter = 2;
     std::vector<Entry> mEntries;
-    std::vector<PresetDataId> mAllPresets; // while a menu is built
+    // The identities the entries name: the presets read and the "FILTER" rows, neither resized while
+    // entries name them.
+    std::vector<PresetDataId> mAllPresets;
+    std::vector<PresetDataId> mFilterIds;
+    // While a menu is built: each preset's place in it (Shape), text and type (an index into the type
+    // lists), the types' names and keys (SQLite's LOWER), the "FILTER" rows' texts and the parts' labels.
+    // The submenus read these small lists, not the identities, which lie far apart in a large catalogue.
+    enum class Shape : std::uint8_t
+    {
+        kNone,          // a playlist's preset, or a multi's parts that this menu does not show
+        kIdOnly,        // without a name: an id without an item
+        kItem,
+        kTickedItem,
+        kParts,         // a multi's parts, by their labels
+        kPartsSameName, // ... of the selected preset's name
+    };
+    std::vector<Shape> mShapes;
+    std::vector<juce::String> mNames;
+    std::vector<std::uint32_t> mTypeOf;
+    std::vector<std::string> mTypeNames;
+    std::vector<std::string> mTypeKeys;
+    std::vector<juce::String> mFilterNames;
+    std::vector<juce::String> mPartLabels;
     std::int32_t mFirstAllTypesEntry = 0;
     std::int32_t mAllTypesEntryCount = 0;
 };
