@@ -83,6 +83,12 @@ const AttributeRegistry& ADrawable::GetDrawableRegistry()
 
 void ADrawable::SetParentSize(std::int32_t width, std::int32_t height)
 {
+    // A parent of no size after one of some size (a host window 1x1 for a moment) leaves the drawable at
+    // that size: its values are relative to it, and would be taken for pixels when a size comes back.
+    if (width <= 0 && mParentWidth > 0)
+        width = mParentWidth;
+    if (height <= 0 && mParentHeight > 0)
+        height = mParentHeight;
     const std::int32_t previousWidth = mParentWidth;
     const std::int32_t previousHeight = mParentHeight;
     IDrawable::SetParentSize(width, height);

@@ -1,5 +1,7 @@
 #include "EditorHost.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -78,7 +80,10 @@ double PumpUntilShown(unsigned long window, double start, int timeoutMs,
 
 } // namespace
 
-EditorWindow::EditorWindow(juce::AudioPluginInstance& plugin, XSession& x) : mPlugin(plugin), mX(x) {}
+EditorWindow::EditorWindow(juce::AudioPluginInstance& plugin, XSession& x, bool smallParent)
+    : mPlugin(plugin), mX(x), mSmallParent(smallParent)
+{
+}
 
 EditorWindow::~EditorWindow()
 {
@@ -102,6 +107,9 @@ bool EditorWindow::Open(int x, int y, std::string& error)
     mWindow->addAndMakeVisible(mEditor.get());
     mEditor->setTopLeftPosition(0, 0);
     mWindow->setSize(std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
+    // JUCE's VST3 window gives its XEmbed host window the editor's size when it attaches the view.
+    if (mSmallParent)
+        mEditor->setSize(1, 1);
     mWindow->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     mWindow->setVisible(true);
     if (!mWindow->getPeer())
@@ -110,6 +118,29 @@ bool EditorWindow::Open(int x, int y, std::string& error)
         Close();
         return false;
     }
+    return !mSmallParent || GrowSmallParent(error);
+}
+
+bool EditorWindow::GrowSmallParent(std::string& error)
+{
+    // The milliseconds the editor runs in the 1x1 parent: the host's XEmbed notice and a few ticks of
+    // the editor's timers.
+    constexpr int kSmallParentMs = 300;
+    juce::XEmbedComponent* parent = nullptr;
+    for (juce::Component* child : mEditor->getChildren())
+        if (auto* embed = dynamic_cast<juce::XEmbedComponent*>(child))
+            parent = embed;
+    if (!parent)
+    {
+        error = "--small-parent needs an editor JUCE embeds through XEmbed (VST3)";
+        Close();
+        return false;
+    }
+    // Having attached the view, JUCE sized the host window to the view; it is 1x1 again before the host
+    // tells the editor it is embedded.
+    parent->setSize(1, 1);
+    PumpMessages(kSmallParentMs);
+    parent->setSize(mEditor->getWidth(), mEditor->getHeight());
     return true;
 }
 

@@ -20,13 +20,16 @@ void PumpMessages(int milliseconds);
 class EditorWindow
 {
 public:
-    EditorWindow(juce::AudioPluginInstance& plugin, XSession& x);
+    // smallParent: the editor is embedded into a 1x1 host window, which grows to the editor's size only
+    // once the editor has run a while in it, as a host whose parent window has no size yet does.
+    EditorWindow(juce::AudioPluginInstance& plugin, XSession& x, bool smallParent = false);
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     // Creates the editor and shows its window at (x, y) of the screen; false, with the reason, when the
-    // plug-in has no editor or no window comes up.
+    // plug-in has no editor, no window comes up, or a small parent is asked of an editor JUCE does not
+    // embed through XEmbed (VST2).
     bool Open(int x, int y, std::string& error);
     // Deletes the editor (a VST3 view is removed from its frame) and the window.
     void Close();
@@ -55,8 +58,13 @@ public:
     bool WriteScreenshot(const juce::File& file, XPixels& pixels, std::string& error, bool wholeDisplay = false);
 
 private:
+    // Shrinks the XEmbed host window of the attached editor to 1x1, runs the editor in it, then grows it
+    // to the editor's size.
+    bool GrowSmallParent(std::string& error);
+
     juce::AudioPluginInstance& mPlugin;
     XSession& mX;
+    bool mSmallParent;
     std::unique_ptr<juce::Component> mWindow;
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
     double mOpenedAt = 0.0; // when Open began, in JUCE's high-resolution milliseconds

@@ -151,6 +151,9 @@ hosting, and reports on it, one "key: value" per line. A VST2 module's state is 
                         does: displays that read the plug-in's streams by the clock miss nothing
   --after-input         run the pointer inputs, texts and keys once the input has played (a click on
                         what the input lit), not before it
+  --small-parent        embed every VST3 editor into a 1x1 window first and give that window the
+                        editor's size only 300 ms after the editor was attached, as a host whose own
+                        window has no size yet does (a GTK socket); implies --editor
   --gui-visible         with the editors open, after the keys: hide the first instance's window for
                         half a second, then show it again (what the plug-in makes of it is in its
                         log); implies --editor
@@ -212,6 +215,7 @@ struct Options
     bool editor = false;
     bool printMidiMapping = false;
     bool guiVisible = false;
+    bool smallParent = false;
     int editorCycles = 0;
     bool cycleAutomation = true;
     std::vector<EditorAction> cycleClicks;
@@ -456,6 +460,11 @@ int ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--key" && value(text))
         {
             options.keys.push_back(text);
+            options.editor = true;
+        }
+        else if (arg == "--small-parent")
+        {
+            options.smallParent = true;
             options.editor = true;
         }
         else if (arg == "--gui-visible")
@@ -946,7 +955,7 @@ private:
         int rowHeight = 0;
         for (std::size_t i = 0; i < mInstances.size(); ++i)
         {
-            auto editor = std::make_unique<EditorWindow>(*mInstances[i], *mX);
+            auto editor = std::make_unique<EditorWindow>(*mInstances[i], *mX, mOptions.smallParent);
             if (!editor->Open(x, y, error))
                 return false;
             EditorWindow& opened = *editor;

@@ -415,6 +415,86 @@ TEST_F(EditorView, AnEditorAtItsFilesOwnSizeKeepsItsHeightWhenAttached)
     Close(view);
 }
 
+// A host whose own parent window has no size yet (a GTK socket) attaches the editor into a 1x1 window, and
+// tells it it is embedded while its window is 1x1; the socket grows later. The editor cannot resize: its
+// size, and the layout inside it, are its own throughout, and it asks the host for no other.
+TEST_F(EditorView, AFixedSizeEditorAttachedIntoA1x1ParentKeepsItsOwnSize)
+{
+    sOpenGLTree = false;
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <resolutions><r name="100%" w="640" h="400"/></resolutions>
+  <components x="0" y="0" w="640" h="400">
+    <smartcomponent title="Outlined" x="10" y="10" w="35" h="20" border-color="FF000000" border-thickness="0.8"
+                    rounded-corners-size="3.2"/>
+  </components>
+</rootnode>)");
+    TestController& controller = CreateInitialized();
+    HostWindow window(1, 1);
+    ASSERT_NE(window.mDisplay, nullptr);
+    RecordingFrame frame;
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    const auto expectOwnSize = [&](const char* when) {
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk) << when;
+        EXPECT_EQ(size.getWidth(), 640) << when;
+        EXPECT_EQ(size.getHeight(), 400) << when;
+        EXPECT_EQ(RootBounds(controller), juce::Rectangle<int>(0, 0, 640, 400)) << when;
+    };
+    const auto viewSizeIs = [&](int width, int height) {
+        return WaitFor(
+            [&] {
+                const ScopedMessageThreadAccess access;
+                return view->getWidth() == width && view->getHeight() == height;
+            },
+            std::chrono::seconds(5));
+    };
+    expectOwnSize("created");
+    view->setFrame(&frame);
+    SetMessageThreadLeakChecking(false);
+    ASSERT_EQ(view->attached(window.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    SetMessageThreadLeakChecking(true);
+    expectOwnSize("attached");
+    const Window editorWindow = [&] {
+        const ScopedMessageThreadAccess access;
+        return static_cast<Window>(reinterpret_cast<std::uintptr_t>(view->getWindowHandle()));
+    }();
+
+    // The socket sizes the editor's window to its own 1x1, then says the window is embedded.
+    window.Resize(editorWindow, 1, 1);
+    window.NotifyEmbedded(editorWindow);
+    ASSERT_TRUE(viewSizeIs(1, 1)) << "JUCE takes the window's size at the embed notice";
+    expectOwnSize("in the 1x1 parent");
+    // The fit of the attach, done by the size timer while the window is 1x1.
+    {
+        const ScopedMessageThreadAccess access;
+        controller.GetRootViewComponent()->SetFitPending(true);
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const ScopedMessageThreadAccess access;
+            return !controller.GetRootViewComponent()->IsFitPending();
+        },
+        std::chrono::seconds(5)));
+    expectOwnSize("fitted in the 1x1 parent");
+
+    window.Resize(window.mWindow, 640, 400);
+    window.Resize(editorWindow, 640, 400);
+    ASSERT_TRUE(viewSizeIs(640, 400));
+    expectOwnSize("the parent grown");
+    for (const ViewRect& resize : frame.mResizes)
+        EXPECT_EQ(juce::Rectangle<int>(resize.getWidth(), resize.getHeight()), juce::Rectangle<int>(640, 400))
+            << "resizeView";
+    {
+        const ScopedMessageThreadAccess access;
+        auto* outlined = controller.GetRootViewComponent()->GetChildByName("Outlined", true);
+        ASSERT_NE(outlined, nullptr);
+        EXPECT_NEAR(outlined->GetRoundedCornerSizePixels(), 3.2f, 1e-3);
+        EXPECT_NEAR(outlined->GetBorderThicknessPixels(), 0.8f, 1e-3);
+    }
+    Close(view);
+}
+
 TEST_F(EditorView, ABrokenGuiFileGivesAnEditorWithTheBuildError)
 {
     TestController& controller = CreateInitialized();

@@ -20,12 +20,12 @@ namespace Velquin::Testing {
 class HostWindow
 {
 public:
-    HostWindow()
+    explicit HostWindow(unsigned width = 800, unsigned height = 600)
     {
         mDisplay = XOpenDisplay(nullptr);
         if (!mDisplay)
             return;
-        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 600, 0, 0, 0);
+        mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, width, height, 0, 0, 0);
         Map(true);
     }
     ~HostWindow()
@@ -54,6 +54,27 @@ public:
         if (children)
             XFree(children);
         return parent;
+    }
+
+    // Gives a window a size, as a host sizes its own window and the editor's window in it.
+    void Resize(Window window, unsigned width, unsigned height)
+    {
+        XResizeWindow(mDisplay, window, width, height);
+        XSync(mDisplay, False);
+    }
+    // XEMBED_EMBEDDED_NOTIFY to the embedded window, as an XEmbed host sends it once it holds the window.
+    void NotifyEmbedded(Window client)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = client;
+        event.xclient.message_type = XInternAtom(mDisplay, "_XEMBED", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+        event.xclient.data.l[3] = static_cast<long>(mWindow);
+        XSendEvent(mDisplay, client, False, NoEventMask, &event);
+        XSync(mDisplay, False);
     }
 
     Display* mDisplay = nullptr;

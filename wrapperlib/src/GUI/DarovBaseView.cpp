@@ -384,11 +384,10 @@ void DarovBaseView::UpdateChildrenBounds()
         ResizeViewToContent(false);
         return;
     }
+    // The view cannot resize: the root keeps its own size whatever size the host gives the window for a
+    // while (1x1 at the XEmbed notice of a host whose own window has no size yet).
     if (UI::ViewComp* root = GetViewComponent())
-    {
-        const int t = GetDebugToolbarHeight();
-        root->setBounds(0, t, getWidth(), getHeight() - t);
-    }
+        root->setTopLeftPosition(0, GetDebugToolbarHeight());
 }
 
 void DarovBaseView::ResizeViewToContent(bool force)

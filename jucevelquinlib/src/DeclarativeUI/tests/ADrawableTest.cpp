@@ -205,6 +205,33 @@ TEST(DrawableGeometry, PixelsGivenBeforeTheParentSizeBecomeRelative)
     EXPECT_NEAR(drawable.GetAttribute("rounded-corners-size").ToDouble(), 16.0, 1e-5);
 }
 
+// A host window that is briefly 1x1 lays the editor out once at parent width 0: coming back, the relative
+// values must not be taken for pixels and divided again.
+TEST(DrawableGeometry, AParentSizeThroughZeroKeepsThePixelValues)
+{
+    TestDrawable drawable("button");
+    drawable.SetParentSize(35, 20);
+    drawable.SetRelBounds(0, 0, 35, 20);
+    drawable.SetRoundedCornerSizePixels(3.2f);
+    drawable.SetDashLengthPixels(4.0f);
+    drawable.SetBorderThicknessPixels(0.797f);
+    const std::int32_t box[4] = {5, 3, 24, 14};
+    for (int index = 0; index < 4; ++index)
+        drawable.SetTextBoxPixels(index, box[index]);
+
+    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{35, 20}, std::pair{0, 20}, std::pair{35, 0},
+                                        std::pair{35, 20}})
+    {
+        drawable.SetParentSize(width, height);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_NEAR(drawable.GetRoundedCornerSizePixels(), 3.2f, 1e-4) << size;
+        EXPECT_NEAR(drawable.GetDashLengthPixels(), 4.0f, 1e-4) << size;
+        EXPECT_NEAR(drawable.GetBorderThicknessPixels(), 0.797f, 1e-4) << size;
+        for (int index = 0; index < 4; ++index)
+            EXPECT_EQ(drawable.GetTextBoxPixels(index), box[index]) << size << " text box " << index;
+    }
+}
+
 // A zero-size placement must not turn sizes into infinities or NaN.
 TEST(DrawableGeometry, ZeroSizePlacementsKeepEverythingFinite)
 {
