@@ -844,26 +844,39 @@ TEST_F(ParamSelectorTest, AMenuOpenWhenTheEditorClosesOrGoesGoesAtOnce)
             mHost.SetChoices(3);
             mRoot->addToDesktop(0);
             mRoot->setVisible(true);
-            const juce::Point<float> at(10.0f, 10.0f);
-            selector->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                 selector, selector, juce::Time::getCurrentTime(), at,
-                                                 juce::Time::getCurrentTime(), 1, false));
         });
-        ASSERT_TRUE(until([&] { return shownWindows() == 1; })) << "released " << released;
-        OnMessageThread([&] {
-            juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
-            ASSERT_EQ(modal.getNumModalComponents(), 1);
-            if (released)
-            {
-                mBuilder.reset();
-                mRoot.reset();
-            }
-            else
-                mRoot->setVisible(false);
-            EXPECT_EQ(shownWindows(), 0) << "released " << released;
-            EXPECT_EQ(modal.getNumModalComponents(), 0) << "released " << released;
-        });
+        // JUCE closes a menu by itself once no window of the process has the focus, which another test's
+        // window on the same display may take: the menu is opened again until it is seen open, and the
+        // editor goes in the same message that saw it.
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt)
+        {
+            OnMessageThread([&] {
+                const juce::Point<float> at(10.0f, 10.0f);
+                selector->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                     juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                     0.0f, selector, selector, juce::Time::getCurrentTime(), at,
+                                                     juce::Time::getCurrentTime(), 1, false));
+            });
+            until([&] {
+                juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+                if (shownWindows() == 1 && modal.getNumModalComponents() == 1)
+                {
+                    if (released)
+                    {
+                        mBuilder.reset();
+                        mRoot.reset();
+                    }
+                    else
+                        mRoot->setVisible(false);
+                    EXPECT_EQ(shownWindows(), 0) << "released " << released;
+                    EXPECT_EQ(modal.getNumModalComponents(), 0) << "released " << released;
+                    closed = true;
+                }
+                return closed;
+            });
+        }
+        ASSERT_TRUE(closed) << "the menu never stayed open; released " << released;
         // The modal manager deletes the closed window on its next message.
         EXPECT_TRUE(until([&] {
             return juce::Desktop::getInstance().getNumComponents() == windows + (mRoot != nullptr ? 1 : 0);
