@@ -7,6 +7,11 @@
 #include <functional>
 #include <thread>
 
+namespace juce {
+// JUCE's run loop step on Linux: handles one pending message or event; false when none was pending.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Velquin {
 namespace Tools {
 
@@ -38,9 +43,15 @@ double Now()
 
 } // namespace
 
+// The tools share the plug-in's JUCE, which has no modal loops: one message at a time, as JUCE's own loop.
 void PumpMessages(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    const double end = Now() + milliseconds;
+    do
+    {
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    } while (Now() < end);
 }
 
 namespace {
