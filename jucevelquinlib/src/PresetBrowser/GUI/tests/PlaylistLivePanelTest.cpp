@@ -164,10 +164,11 @@ TEST_F(PlaylistLivePanelTest, TheCurrentEntryIsHighlightedAndKeptThroughRebuilds
     EXPECT_EQ(Row(1, 0).GetDrawableBackground(), juce::Colour(0xFF202228u));
     EXPECT_EQ(Row(0, 0).GetDrawableBackground(), juce::Colour(kHover));
 
-    // A resize rebuilds: new rows, the current one still on, the browsed tint gone.
-    const PresetLiveComponent* before = &Row(0, 1);
+    // A resize rebuilds: new rows, the current one still on, the browsed tint gone. The old row is watched
+    // rather than its address compared: an optimised build may put the new row where the old one was.
+    juce::Component::SafePointer<juce::Component> before(&Row(0, 1));
     mPanel->setSize(300, mPanel->getHeight());
-    EXPECT_NE(&Row(0, 1), before);
+    EXPECT_EQ(before.getComponent(), nullptr);
     EXPECT_EQ(Row(0, 1).getWidth(), 292);
     EXPECT_EQ(RowsOn(), Names{"0/1"});
     EXPECT_EQ(Row(0, 0).GetDrawableBackground(), juce::Colour(0xFF202228u));
@@ -176,7 +177,7 @@ TEST_F(PlaylistLivePanelTest, TheCurrentEntryIsHighlightedAndKeptThroughRebuilds
     DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(mPanel->GetSlot("UpdateLivePanel", slot));
     boost::any_cast<std::function<void()>>(slot.value)();
-    EXPECT_NE(&Row(0, 1), before);
+    EXPECT_EQ(before.getComponent(), nullptr);
     EXPECT_EQ(RowsOn(), Names{"0/1"});
 }
 
