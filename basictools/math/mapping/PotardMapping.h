@@ -13,6 +13,8 @@ class LinearPotardMapping final : public IPotardMapping
 public:
     float Apply(float position) const override { return position; }
     float Invert(float curveValue) const override { return curveValue; }
+    double ApplyPrecise(double position) const override { return position; }
+    double InvertPrecise(double curveValue) const override { return curveValue; }
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 };
 
@@ -22,6 +24,8 @@ class ReversePotardMapping final : public IPotardMapping
 public:
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override { return 1.0 - position; }
+    double InvertPrecise(double curveValue) const override { return 1.0 - curveValue; }
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 };
 
