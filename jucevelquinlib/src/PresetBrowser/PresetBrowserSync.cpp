@@ -595,7 +595,6 @@ void PresetBrowserController::AdoptRowsOfAnotherRoot()
     DatabaseTransaction transaction(db);
     for (const auto& [key, path] : adopted)
         db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
-    mModel.CountTextEdit(&db);
     mModel.SetStatus(kStatusDBUpdate, "1", &db);
     transaction.Commit();
     CLog::Log(LogChannel::kDatabase, CLog::kWarning, adopted.size(),
