@@ -36,6 +36,8 @@ public:
     explicit PolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetOrder() const { return mOrder; }
 
@@ -50,6 +52,8 @@ public:
     explicit InvPolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -63,6 +67,8 @@ public:
     ExponentialPotardMapping(float k, float s);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetK() const { return mK; }
     float GetS() const { return mS; }
@@ -79,6 +85,8 @@ public:
     BipolarExpPotardMapping(float k, float s);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -93,6 +101,8 @@ public:
     explicit BipolarPolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -106,6 +116,8 @@ public:
     BipolarVariableCenterInvPowPotardMapping(float order, float centre);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetCentre() const { return mCentre; }
 
@@ -121,6 +133,8 @@ public:
     explicit HarmonicMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     bool GivesPlainValues() const override { return true; }
 
@@ -135,6 +149,8 @@ public:
     explicit PiecewiseLinearPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -148,6 +164,8 @@ public:
     SemiToneToFreqMapping(float baseFrequency, float nbSemitones);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     bool GivesPlainValues() const override { return true; }
 
