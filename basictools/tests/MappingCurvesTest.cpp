@@ -274,6 +274,40 @@ TEST(MappingCurveTest, InvertUndoesApply)
     }
 }
 
+// The double forms follow the float curves and undo each other far closer than float does, so a value
+// converted through them is rounded once; a mapping that converts as another is told by range, curve and
+// direction.
+TEST(MappingCurveTest, DoubleFormsFollowTheCurvesAndUndoEachOther)
+{
+    for (const NamedCurve& named : AllCurves())
+    {
+        const std::string name = named.name;
+        const bool table = name == "EnveloppeTime" || name == "MixerTime" || name == "VuMeter";
+        for (int i = 0; i <= 20; ++i)
+        {
+            const double x = 0.05 * i;
+            const double y = named.curve->ApplyPrecise(x);
+            const float expected = named.curve->Apply(static_cast<float>(x));
+            EXPECT_NEAR(y, expected, 1e-5 + 1e-5 * std::fabs(expected)) << name << " at " << x;
+            if (!table)
+                EXPECT_NEAR(named.curve->InvertPrecise(y), x, 1e-9) << name << " at " << x;
+        }
+    }
+    const Mapping depth(0.0f, 5.0f);
+    const Mapping percent(0.0f, 100.0f);
+    EXPECT_TRUE(depth.ConvertsAs(Mapping(0.0f, 5.0f)));
+    EXPECT_FALSE(depth.ConvertsAs(percent));
+    Mapping flipped = depth;
+    flipped.mFlipped = true;
+    EXPECT_FALSE(depth.ConvertsAs(flipped));
+    Mapping precise = depth;
+    precise.mPrecision = 2; // the editor's rounding, not the conversion
+    EXPECT_TRUE(depth.ConvertsAs(precise));
+    EXPECT_EQ(static_cast<float>(depth.ValueToNormalizedPrecise(percent.NormalizedToValuePrecise(0.03))), 0.6f);
+    const Log10Mapping log10(20.0f, 20000.0f);
+    EXPECT_NEAR(log10.ValueToNormalizedPrecise(log10.NormalizedToValuePrecise(0.3)), 0.3, 1e-12);
+}
+
 TEST(MappingCurveTest, InverseCurveRefusesARangeAcrossZeroOrReversed)
 {
     EXPECT_TRUE(StartsWith(MessageOf([] { InversePotardMapping{-1.0f, 2.0f}; }),

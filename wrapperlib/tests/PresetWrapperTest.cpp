@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace VelquinTest;
 
 namespace {
@@ -252,6 +254,44 @@ TEST_F(PresetWrapperTest, MappedValuesSavedByAnOlderVersionKeepTheirPlainValue)
     EXPECT_FLOAT_EQ(0.5f, preset.mValues.at("Time"));
     EXPECT_TRUE(log.Contains("Preset [Early] was saved with version '0.9', which is not found in versionned "
                              "descriptor for param Time"));
+}
+
+// A value converted is rounded once; one saved with the current mapping (a version after the last change,
+// or an older version whose mapping is the same) keeps its every bit, so a state loaded and saved again stays.
+TEST_F(PresetWrapperTest, MappedValuesOfTheCurrentMappingStayAsSavedAndOthersAreRoundedOnce)
+{
+    ParamDescriptor descriptor = ControllerDouble::Float("Depth");
+    descriptor.mVersionedMappings = {{{0, 9, 0}, nullptr, MappingTools::Mapping(0.0f, 100.0f)},
+                                     {{1, 0, 0}, nullptr, MappingTools::Mapping(0.0f, 5.0f)},
+                                     {{1, 2, 0}, nullptr, MappingTools::Mapping(0.0f, 5.0f)}};
+    const std::uint32_t id = controller->Add(0, false, descriptor);
+    const float belowHalf = std::nextafter(0.5f, 0.0f);
+    const float belowOne = std::nextafter(1.0f, 0.0f);
+    struct Case
+    {
+        const char* version;
+        float stored;
+        float converted;
+    };
+    const Case cases[] = {
+        {"1.0.0.2146", 0.924f, 0.924f},
+        {"1.0.0", belowHalf, belowHalf},
+        {"1.1.0", belowOne, belowOne},
+        {"1.2.0", 0.0f, 0.0f},
+        {"1.0.0", 1.0f, 1.0f},
+        // 0.924 of 0..100 is 92.4, above 0..5: the top.
+        {"0.9.0", 0.924f, 1.0f},
+        {"0.9.5", 0.03f, static_cast<float>(static_cast<double>(0.03f) * 100.0 / 5.0)},
+        {"0.9.0", 0.0123f, static_cast<float>(static_cast<double>(0.0123f) * 100.0 / 5.0)},
+    };
+    for (const Case& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mVersion = c.version;
+        preset.mValues["Depth"] = c.stored;
+        wrapper->ConvertParameterValue(preset, id);
+        EXPECT_EQ(c.converted, preset.mValues.at("Depth")) << c.version << " " << c.stored;
+    }
 }
 
 TEST_F(PresetWrapperTest, ProductVersions)

@@ -7,16 +7,19 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,8 @@ public:
         mComponent->initialize(&mHost);
         mComponent->queryInterface(Vst::IAudioProcessor::iid, &object);
         mProcessor = static_cast<Vst::IAudioProcessor*>(object);
+        mComponent->queryInterface(Vst::IEditController::iid, &object);
+        mController = static_cast<Vst::IEditController*>(object);
         Vst::SpeakerArrangement stereo[2] = {Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo};
         mProcessor->setBusArrangements(stereo, mComponent->getBusCount(Vst::kAudio, Vst::kInput) > 1 ? 2 : 1, stereo, 1);
     }
@@ -72,6 +77,8 @@ public:
         mProcessor->setProcessing(false);
         mComponent->setActive(false);
         mComponent->terminate();
+        if (mController)
+            mController->release();
         mProcessor->release();
         mComponent->release();
     }
@@ -113,6 +120,7 @@ public:
     HostApplication mHost;
     Vst::IComponent* mComponent = nullptr;
     Vst::IAudioProcessor* mProcessor = nullptr;
+    Vst::IEditController* mController = nullptr;
 };
 
 class ZelkVst2HostTest : public ::testing::Test
@@ -289,6 +297,92 @@ TEST_F(ZelkVst2HostTest, StateLoadsAcrossFormatsAndGarbageIsRefused)
         Stop(second);
     }
     Stop(effect);
+    vst3Factory->release();
+}
+
+// Every host parameter at the edges, at values a float round trip through another range moves, and at random
+// values: the state saved, loaded into a new instance and saved again, is the same bytes, through the VST3
+// state and through the VST2 chunk.
+TEST_F(ZelkVst2HostTest, AStateLoadedAndSavedAgainIsTheStateSaved)
+{
+    auto factory = reinterpret_cast<FactoryProc>(dlsym(mModule, "GetPluginFactory"));
+    ASSERT_NE(factory, nullptr);
+    IPluginFactory* vst3Factory = factory();
+    std::vector<Vst::ParamID> ids;
+    {
+        Vst3Instance probe(vst3Factory);
+        ASSERT_NE(probe.mController, nullptr);
+        for (int32 i = 0; i < probe.mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            // Program changes and read-only values are not the host's to set.
+            constexpr int32 kNotSet = Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange;
+            if (probe.mController->getParameterInfo(i, info) == kResultOk && (info.flags & kNotSet) == 0)
+                ids.push_back(info.id);
+        }
+    }
+    ASSERT_FALSE(ids.empty());
+    struct Case
+    {
+        const char* mName;
+        double mValue; // below 0: random values
+    };
+    const Case cases[] = {
+        {"0", 0.0},
+        {"1", 1.0},
+        {"0.5", 0.5},
+        {"0.924", 0.924f},
+        {"the float below 0.5", std::nextafter(0.5f, 0.0f)},
+        {"the float below 1", std::nextafter(1.0f, 0.0f)},
+        {"random values", -1.0},
+        {"other random values", -2.0},
+    };
+    std::mt19937 random(86);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ByteStream saved;
+        {
+            Vst3Instance first(vst3Factory);
+            ASSERT_NE(first.mController, nullptr);
+            std::vector<double> values;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                values.push_back(c.mValue >= 0.0 ? c.mValue : uniform(random));
+            // Twice: a macro moves its destinations, a new waveform resets the rate; the second pass sets
+            // them again to their own values.
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    first.mController->setParamNormalized(ids[i], values[i]);
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                ASSERT_EQ(static_cast<float>(first.mController->getParamNormalized(ids[i])), static_cast<float>(values[i]))
+                    << "parameter " << ids[i];
+            ASSERT_EQ(first.mComponent->getState(&saved), kResultOk);
+        }
+        {
+            Vst3Instance second(vst3Factory);
+            ByteStream in(saved.mBytes);
+            ASSERT_EQ(second.mComponent->setState(&in), kResultOk);
+            ByteStream again;
+            ASSERT_EQ(second.mComponent->getState(&again), kResultOk);
+            EXPECT_TRUE(again.mBytes == saved.mBytes) << "the VST3 state changed at byte "
+                                                      << std::mismatch(again.mBytes.begin(), again.mBytes.end(),
+                                                                       saved.mBytes.begin(), saved.mBytes.end())
+                                                                 .first -
+                                                             again.mBytes.begin();
+        }
+        AEffect* effect = mMain(&Vst2HostDouble::Callback);
+        ASSERT_NE(effect, nullptr);
+        Start(effect);
+        std::vector<char> chunk = saved.mBytes;
+        ASSERT_EQ(Dispatch(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 1);
+        void* data = nullptr;
+        const VstIntPtr size = Dispatch(effect, effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        EXPECT_TRUE(std::vector<char>(static_cast<char*>(data), static_cast<char*>(data) + size) == saved.mBytes)
+            << "the VST2 chunk changed";
+        Stop(effect);
+    }
     vst3Factory->release();
 }
 

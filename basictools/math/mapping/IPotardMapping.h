@@ -17,6 +17,10 @@ public:
     virtual void ApplyToBlock(float* values, std::uint32_t count) const = 0;
     // True when Apply yields the plain value itself, which a Mapping then does not scale by its range.
     virtual bool GivesPlainValues() const { return false; }
+    // Apply and Invert for values that are rounded only once, after a whole conversion. A curve without
+    // a double form of its own answers its float one.
+    virtual double ApplyPrecise(double position) const { return Apply(static_cast<float>(position)); }
+    virtual double InvertPrecise(double curveValue) const { return Invert(static_cast<float>(curveValue)); }
 };
 
 } // namespace MappingTools

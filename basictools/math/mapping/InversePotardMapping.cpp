@@ -29,6 +29,20 @@ float InversePotardMapping::Invert(float curveValue) const
     return (1.0f / ((mHi - mLo) * curveValue + mLo) - mInvHi) / (mInvLo - mInvHi);
 }
 
+double InversePotardMapping::ApplyPrecise(double position) const
+{
+    const double lo = mLo;
+    const double hi = mHi;
+    return (1.0 / ((1.0 / lo - 1.0 / hi) * position + 1.0 / hi) - lo) / (hi - lo);
+}
+
+double InversePotardMapping::InvertPrecise(double curveValue) const
+{
+    const double lo = mLo;
+    const double hi = mHi;
+    return (1.0 / ((hi - lo) * curveValue + lo) - 1.0 / hi) / (1.0 / lo - 1.0 / hi);
+}
+
 void InversePotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
 {
     for (std::uint32_t i = 0; i < count; ++i)

@@ -13,6 +13,8 @@ public:
     InversePotardMapping(float lo, float hi);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:

@@ -44,11 +44,20 @@ const IPotardMapping* GetSharedLinearCurve()
     return sLinear;
 }
 
-float ClampToRange(float value, float a, float b)
+template <typename T>
+T ClampToRange(T value, T a, T b)
 {
-    const float lo = std::min(a, b);
-    const float hi = std::max(a, b);
+    const T lo = std::min(a, b);
+    const T hi = std::max(a, b);
     return value < lo ? lo : (value > hi ? hi : value);
+}
+
+// ClampNormalized in double.
+double ClampUnitDouble(double value)
+{
+    if (!(value >= 0.0)) // NaN too
+        return 0.0;
+    return value > 1.0 ? 1.0 : value;
 }
 
 } // namespace
@@ -108,6 +117,35 @@ float Mapping::NormalizedToValue(float normalized) const
     return a * (mMax - mMin) + mMin;
 }
 
+double Mapping::ValueToNormalizedPrecise(double value) const
+{
+    double u = value;
+    if (!mCurve->GivesPlainValues())
+    {
+        const double low = mMin;
+        const double width = static_cast<double>(mMax) - low;
+        u = width == 0.0 ? 0.0 : (ClampToRange(value, low, static_cast<double>(mMax)) - low) / width;
+    }
+    double n = mCurve->InvertPrecise(u);
+    if (mFlipped)
+        n = 1.0 - n;
+    return ClampUnitDouble(n);
+}
+
+double Mapping::NormalizedToValuePrecise(double normalized) const
+{
+    const double n = ClampUnitDouble(mFlipped ? 1.0 - normalized : normalized);
+    const double a = mCurve->ApplyPrecise(n);
+    if (mCurve->GivesPlainValues())
+        return a;
+    return a * (static_cast<double>(mMax) - mMin) + mMin;
+}
+
+bool Mapping::ConvertsAs(const Mapping& other) const
+{
+    return mMin == other.mMin && mMax == other.mMax && mCurve == other.mCurve && mFlipped == other.mFlipped;
+}
+
 float Mapping::IndexToNormalized(std::int32_t index, std::int32_t count)
 {
     const std::int32_t last = count - 1;
@@ -134,6 +172,21 @@ float Log10Mapping::NormalizedToValue(float normalized) const
     const float n = ClampNormalized(normalized);
     const float v = std::pow(10.0f, n * mLog10Span + mLog10Min);
     return ClampToRange(v, mMin, mMax);
+}
+
+double Log10Mapping::ValueToNormalizedPrecise(double value) const
+{
+    const double v = ClampToRange(value, static_cast<double>(mMin), static_cast<double>(mMax));
+    const double low = std::log10(static_cast<double>(mMin));
+    return ClampUnitDouble((std::log10(v) - low) / (std::log10(static_cast<double>(mMax)) - low));
+}
+
+double Log10Mapping::NormalizedToValuePrecise(double normalized) const
+{
+    const double low = std::log10(static_cast<double>(mMin));
+    const double span = std::log10(static_cast<double>(mMax)) - low;
+    const double v = std::pow(10.0, ClampUnitDouble(normalized) * span + low);
+    return ClampToRange(v, static_cast<double>(mMin), static_cast<double>(mMax));
 }
 
 } // namespace MappingTools

@@ -25,6 +25,11 @@ public:
     virtual float ValueToNormalized(float value) const;
     // Total: the input is clamped to [0, 1] (NaN reads as 0).
     virtual float NormalizedToValue(float normalized) const;
+    // The same in double, for a conversion whose result is rounded to float once, at its end.
+    virtual double ValueToNormalizedPrecise(double value) const;
+    virtual double NormalizedToValuePrecise(double normalized) const;
+    // Whether other converts every value as this one does (same range, curve and direction).
+    bool ConvertsAs(const Mapping& other) const;
 
     // index / (count - 1), 0 when count - 1 is 0.
     static float IndexToNormalized(std::int32_t index, std::int32_t count);
@@ -44,6 +49,8 @@ public:
     Log10Mapping(float min, float max);
     float ValueToNormalized(float value) const override;
     float NormalizedToValue(float normalized) const override;
+    double ValueToNormalizedPrecise(double value) const override;
+    double NormalizedToValuePrecise(double normalized) const override;
 
 private:
     float mLog10Min;

@@ -53,6 +53,112 @@ std::uint32_t ForEachGroupOfFour(float*, std::uint32_t, Op)
 }
 #endif
 
+// The scalar formulas, one body for the float curve and its double form (`ApplyPrecise`, `InvertPrecise`).
+template <typename T>
+T PolynomialCurve(T x, T p)
+{
+    return std::pow(x, p);
+}
+
+template <typename T>
+T InvPolynomialCurve(T x, T p)
+{
+    return T(1) - std::pow(T(1) - x, p);
+}
+
+template <typename T>
+T ExponentialCurve(T x, T k, T s)
+{
+    return (std::exp(k * x) - T(1)) * s;
+}
+
+template <typename T>
+T ExponentialCurveInverse(T y, T k, T s)
+{
+    return std::log(y / s + T(1)) / k;
+}
+
+template <typename T>
+T BipolarExpCurve(T x, T k, T s)
+{
+    if (x > T(0.5))
+        return ((std::exp((T(2) * x - T(1)) * k) - T(1)) * s + T(1)) / T(2);
+    return (T(1) - (std::exp((T(1) - T(2) * x) * k) - T(1)) * s) / T(2);
+}
+
+template <typename T>
+T BipolarExpCurveInverse(T y, T k, T s)
+{
+    if (y > T(0.5))
+        return (std::log((T(2) * y - T(1)) / s + T(1)) / k + T(1)) / T(2);
+    return (T(1) - std::log((T(1) - T(2) * y) / s + T(1)) / k) / T(2);
+}
+
+template <typename T>
+T BipolarPolynomialCurve(T x, T p)
+{
+    const T d = T(2) * x - T(1);
+    const T sign = d > T(0) ? T(1) : (d < T(0) ? T(-1) : T(0));
+    return T(0.5) + T(0.5) * sign * std::pow(std::fabs(d), p);
+}
+
+template <typename T>
+T BipolarPolynomialCurveInverse(T y, T p)
+{
+    if (y > T(0.5))
+        return (std::pow(T(2) * y - T(1), T(1) / p) + T(1)) / T(2);
+    return T(0.5) - std::pow(T(1) - T(2) * y, T(1) / p) / T(2);
+}
+
+template <typename T>
+T VariableCenterPow(T x, T p, T c)
+{
+    if (x > c)
+        return (T(1) - std::pow(T(1) - (x - c) / (T(1) - c), p)) * (T(1) - c) + c;
+    return std::pow(x / c, p) * c;
+}
+
+template <typename T>
+T HarmonicCurve(T x, T p)
+{
+    if (x < T(0.5))
+        return T(1) / (T(2) * x * (T(1) - p) + p);
+    if (x == T(0.5))
+        return T(1);
+    return (T(2) * x - T(1)) * (p - T(1)) + T(1);
+}
+
+template <typename T>
+T HarmonicCurveInverse(T y, T p)
+{
+    // Order 1 is the constant curve 1: every value stands for the middle.
+    if (y == T(1) || p == T(1))
+        return T(0.5);
+    // The lower half covers the values between 1/p and 1: below 1 for p > 1, above 1 for p < 1.
+    if ((y < T(1)) == (p > T(1)))
+        return (T(1) / y - p) * T(0.5) / (T(1) - p);
+    return (y - T(1)) * T(0.5) / (p - T(1)) + T(0.5);
+}
+
+template <typename T>
+T PiecewiseLinearCurve(T x, T p)
+{
+    if (x >= T(0.75))
+        return (x - T(0.75)) * T(4) * (T(1) - p) + p;
+    return x * (T(4) / T(3)) * p;
+}
+
+template <typename T>
+T PiecewiseLinearCurveInverse(T y, T p)
+{
+    T position = T(0);
+    if (y >= p)
+        position = (y - p) / (T(1) - p) * T(0.25) + T(0.75);
+    else
+        position = y / p * T(0.75);
+    return position < T(0) ? T(0) : (position > T(1) ? T(1) : position);
+}
+
 } // namespace
 
 // --- Linear
@@ -93,12 +199,22 @@ PolynomialPotardMapping::PolynomialPotardMapping(float order)
 
 float PolynomialPotardMapping::Apply(float position) const
 {
-    return std::pow(position, mOrder);
+    return PolynomialCurve(position, mOrder);
 }
 
 float PolynomialPotardMapping::Invert(float curveValue) const
 {
-    return std::pow(curveValue, 1.0f / mOrder);
+    return PolynomialCurve(curveValue, 1.0f / mOrder);
+}
+
+double PolynomialPotardMapping::ApplyPrecise(double position) const
+{
+    return PolynomialCurve(position, static_cast<double>(mOrder));
+}
+
+double PolynomialPotardMapping::InvertPrecise(double curveValue) const
+{
+    return PolynomialCurve(curveValue, 1.0 / mOrder);
 }
 
 void PolynomialPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -121,12 +237,22 @@ InvPolynomialPotardMapping::InvPolynomialPotardMapping(float order)
 
 float InvPolynomialPotardMapping::Apply(float position) const
 {
-    return 1.0f - std::pow(1.0f - position, mOrder);
+    return InvPolynomialCurve(position, mOrder);
 }
 
 float InvPolynomialPotardMapping::Invert(float curveValue) const
 {
-    return 1.0f - std::pow(1.0f - curveValue, 1.0f / mOrder);
+    return InvPolynomialCurve(curveValue, 1.0f / mOrder);
+}
+
+double InvPolynomialPotardMapping::ApplyPrecise(double position) const
+{
+    return InvPolynomialCurve(position, static_cast<double>(mOrder));
+}
+
+double InvPolynomialPotardMapping::InvertPrecise(double curveValue) const
+{
+    return InvPolynomialCurve(curveValue, 1.0 / mOrder);
 }
 
 void InvPolynomialPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -152,12 +278,22 @@ ExponentialPotardMapping::ExponentialPotardMapping(float k, float s)
 
 float ExponentialPotardMapping::Apply(float position) const
 {
-    return (std::exp(mK * position) - 1.0f) * mS;
+    return ExponentialCurve(position, mK, mS);
 }
 
 float ExponentialPotardMapping::Invert(float curveValue) const
 {
-    return std::log(curveValue / mS + 1.0f) / mK;
+    return ExponentialCurveInverse(curveValue, mK, mS);
+}
+
+double ExponentialPotardMapping::ApplyPrecise(double position) const
+{
+    return ExponentialCurve(position, static_cast<double>(mK), static_cast<double>(mS));
+}
+
+double ExponentialPotardMapping::InvertPrecise(double curveValue) const
+{
+    return ExponentialCurveInverse(curveValue, static_cast<double>(mK), static_cast<double>(mS));
 }
 
 void ExponentialPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -185,16 +321,22 @@ BipolarExpPotardMapping::BipolarExpPotardMapping(float k, float s)
 
 float BipolarExpPotardMapping::Apply(float position) const
 {
-    if (position > 0.5f)
-        return ((std::exp((2.0f * position - 1.0f) * mK) - 1.0f) * mS + 1.0f) / 2.0f;
-    return (1.0f - (std::exp((1.0f - 2.0f * position) * mK) - 1.0f) * mS) / 2.0f;
+    return BipolarExpCurve(position, mK, mS);
 }
 
 float BipolarExpPotardMapping::Invert(float curveValue) const
 {
-    if (curveValue > 0.5f)
-        return (std::log((2.0f * curveValue - 1.0f) / mS + 1.0f) / mK + 1.0f) / 2.0f;
-    return (1.0f - std::log((1.0f - 2.0f * curveValue) / mS + 1.0f) / mK) / 2.0f;
+    return BipolarExpCurveInverse(curveValue, mK, mS);
+}
+
+double BipolarExpPotardMapping::ApplyPrecise(double position) const
+{
+    return BipolarExpCurve(position, static_cast<double>(mK), static_cast<double>(mS));
+}
+
+double BipolarExpPotardMapping::InvertPrecise(double curveValue) const
+{
+    return BipolarExpCurveInverse(curveValue, static_cast<double>(mK), static_cast<double>(mS));
 }
 
 void BipolarExpPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -227,16 +369,22 @@ BipolarPolynomialPotardMapping::BipolarPolynomialPotardMapping(float order)
 
 float BipolarPolynomialPotardMapping::Apply(float position) const
 {
-    const float d = 2.0f * position - 1.0f;
-    const float sign = d > 0.0f ? 1.0f : (d < 0.0f ? -1.0f : 0.0f);
-    return 0.5f + 0.5f * sign * std::pow(std::fabs(d), mOrder);
+    return BipolarPolynomialCurve(position, mOrder);
 }
 
 float BipolarPolynomialPotardMapping::Invert(float curveValue) const
 {
-    if (curveValue > 0.5f)
-        return (std::pow(2.0f * curveValue - 1.0f, 1.0f / mOrder) + 1.0f) / 2.0f;
-    return 0.5f - std::pow(1.0f - 2.0f * curveValue, 1.0f / mOrder) / 2.0f;
+    return BipolarPolynomialCurveInverse(curveValue, mOrder);
+}
+
+double BipolarPolynomialPotardMapping::ApplyPrecise(double position) const
+{
+    return BipolarPolynomialCurve(position, static_cast<double>(mOrder));
+}
+
+double BipolarPolynomialPotardMapping::InvertPrecise(double curveValue) const
+{
+    return BipolarPolynomialCurveInverse(curveValue, static_cast<double>(mOrder));
 }
 
 void BipolarPolynomialPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -257,17 +405,6 @@ BipolarVariableCenterInvPowPotardMapping::BipolarVariableCenterInvPowPotardMappi
                FormatNumber(centre) + ")");
 }
 
-namespace {
-
-float VariableCenterPow(float x, float p, float c)
-{
-    if (x > c)
-        return (1.0f - std::pow(1.0f - (x - c) / (1.0f - c), p)) * (1.0f - c) + c;
-    return std::pow(x / c, p) * c;
-}
-
-} // namespace
-
 float BipolarVariableCenterInvPowPotardMapping::Apply(float position) const
 {
     return VariableCenterPow(position, mOrder, mCentre);
@@ -276,6 +413,16 @@ float BipolarVariableCenterInvPowPotardMapping::Apply(float position) const
 float BipolarVariableCenterInvPowPotardMapping::Invert(float curveValue) const
 {
     return VariableCenterPow(curveValue, 1.0f / mOrder, mCentre);
+}
+
+double BipolarVariableCenterInvPowPotardMapping::ApplyPrecise(double position) const
+{
+    return VariableCenterPow(position, static_cast<double>(mOrder), static_cast<double>(mCentre));
+}
+
+double BipolarVariableCenterInvPowPotardMapping::InvertPrecise(double curveValue) const
+{
+    return VariableCenterPow(curveValue, 1.0 / mOrder, static_cast<double>(mCentre));
 }
 
 void BipolarVariableCenterInvPowPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -309,22 +456,22 @@ HarmonicMapping::HarmonicMapping(float order)
 
 float HarmonicMapping::Apply(float position) const
 {
-    if (position < 0.5f)
-        return 1.0f / (2.0f * position * (1.0f - mOrder) + mOrder);
-    if (position == 0.5f)
-        return 1.0f;
-    return (2.0f * position - 1.0f) * (mOrder - 1.0f) + 1.0f;
+    return HarmonicCurve(position, mOrder);
 }
 
 float HarmonicMapping::Invert(float curveValue) const
 {
-    // Order 1 is the constant curve 1: every value stands for the middle.
-    if (curveValue == 1.0f || mOrder == 1.0f)
-        return 0.5f;
-    // The lower half covers the values between 1/p and 1: below 1 for p > 1, above 1 for p < 1.
-    if ((curveValue < 1.0f) == (mOrder > 1.0f))
-        return (1.0f / curveValue - mOrder) * 0.5f / (1.0f - mOrder);
-    return (curveValue - 1.0f) * 0.5f / (mOrder - 1.0f) + 0.5f;
+    return HarmonicCurveInverse(curveValue, mOrder);
+}
+
+double HarmonicMapping::ApplyPrecise(double position) const
+{
+    return HarmonicCurve(position, static_cast<double>(mOrder));
+}
+
+double HarmonicMapping::InvertPrecise(double curveValue) const
+{
+    return HarmonicCurveInverse(curveValue, static_cast<double>(mOrder));
 }
 
 void HarmonicMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -361,19 +508,22 @@ PiecewiseLinearPotardMapping::PiecewiseLinearPotardMapping(float order)
 
 float PiecewiseLinearPotardMapping::Apply(float position) const
 {
-    if (position >= 0.75f)
-        return (position - 0.75f) * 4.0f * (1.0f - mOrder) + mOrder;
-    return position * 1.3333334f * mOrder;
+    return PiecewiseLinearCurve(position, mOrder);
 }
 
 float PiecewiseLinearPotardMapping::Invert(float curveValue) const
 {
-    float position = 0.0f;
-    if (curveValue >= mOrder)
-        position = (curveValue - mOrder) / (1.0f - mOrder) * 0.25f + 0.75f;
-    else
-        position = curveValue / mOrder * 0.75f;
-    return position < 0.0f ? 0.0f : (position > 1.0f ? 1.0f : position);
+    return PiecewiseLinearCurveInverse(curveValue, mOrder);
+}
+
+double PiecewiseLinearPotardMapping::ApplyPrecise(double position) const
+{
+    return PiecewiseLinearCurve(position, static_cast<double>(mOrder));
+}
+
+double PiecewiseLinearPotardMapping::InvertPrecise(double curveValue) const
+{
+    return PiecewiseLinearCurveInverse(curveValue, static_cast<double>(mOrder));
 }
 
 void PiecewiseLinearPotardMapping::ApplyToBlock(float* values, std::uint32_t count) const
@@ -408,6 +558,16 @@ float SemiToneToFreqMapping::Apply(float position) const
 float SemiToneToFreqMapping::Invert(float curveValue) const
 {
     return 12.0f * mInvSpan * std::log2(curveValue * mInvF0);
+}
+
+double SemiToneToFreqMapping::ApplyPrecise(double position) const
+{
+    return mF0 * std::exp2(position * mSpan / 12.0);
+}
+
+double SemiToneToFreqMapping::InvertPrecise(double curveValue) const
+{
+    return 12.0 / mSpan * std::log2(curveValue / mF0);
 }
 
 void SemiToneToFreqMapping::ApplyToBlock(float* values, std::uint32_t count) const

@@ -13,6 +13,8 @@ class LinearPotardMapping final : public IPotardMapping
 public:
     float Apply(float position) const override { return position; }
     float Invert(float curveValue) const override { return curveValue; }
+    double ApplyPrecise(double position) const override { return position; }
+    double InvertPrecise(double curveValue) const override { return curveValue; }
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 };
 
@@ -22,6 +24,8 @@ class ReversePotardMapping final : public IPotardMapping
 public:
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override { return 1.0 - position; }
+    double InvertPrecise(double curveValue) const override { return 1.0 - curveValue; }
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 };
 
@@ -32,6 +36,8 @@ public:
     explicit PolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetOrder() const { return mOrder; }
 
@@ -46,6 +52,8 @@ public:
     explicit InvPolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -59,6 +67,8 @@ public:
     ExponentialPotardMapping(float k, float s);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetK() const { return mK; }
     float GetS() const { return mS; }
@@ -75,6 +85,8 @@ public:
     BipolarExpPotardMapping(float k, float s);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -89,6 +101,8 @@ public:
     explicit BipolarPolynomialPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -102,6 +116,8 @@ public:
     BipolarVariableCenterInvPowPotardMapping(float order, float centre);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     float GetCentre() const { return mCentre; }
 
@@ -117,6 +133,8 @@ public:
     explicit HarmonicMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     bool GivesPlainValues() const override { return true; }
 
@@ -131,6 +149,8 @@ public:
     explicit PiecewiseLinearPotardMapping(float order);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
 
 private:
@@ -144,6 +164,8 @@ public:
     SemiToneToFreqMapping(float baseFrequency, float nbSemitones);
     float Apply(float position) const override;
     float Invert(float curveValue) const override;
+    double ApplyPrecise(double position) const override;
+    double InvertPrecise(double curveValue) const override;
     void ApplyToBlock(float* values, std::uint32_t count) const override;
     bool GivesPlainValues() const override { return true; }
 

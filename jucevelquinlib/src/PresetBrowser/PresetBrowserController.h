@@ -387,6 +387,9 @@ public:
 
     // --- Synchronisation with the preset folders.
     void populateDatabase(bool synchronous);
+    // Rows that point outside the presets root (a copied or restored data folder's catalogue) where the
+    // same file lies under the root are taken as that file, under their keys.
+    void AdoptRowsOfAnotherRoot();
     void RemoveMissingPresets();
     void processPresetsFiles(const std::string& folder, bool synchronous, StoredPresetRows& rows,
                              const std::string& filter, bool useTransactions, bool hidden);

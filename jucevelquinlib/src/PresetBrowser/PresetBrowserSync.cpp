@@ -505,6 +505,8 @@ void PresetBrowserController::populateDatabase(bool synchronous)
     {
         try
         {
+            // Before the missing files go: a moved folder's rows point at files that are gone.
+            AdoptRowsOfAnotherRoot();
             RemoveMissingPresets();
             const std::string root = GetPresetsRoot();
             AddAllVariations();
@@ -546,6 +548,58 @@ void PresetBrowserController::populateDatabase(bool synchronous)
     db.Checkpoint(kCheckpointPassive);
     mUpdateInProgress.store(false);
     startTimer(2, 20);
+}
+
+// ------------------------------------------------------------------------------------- rows of another root
+
+void PresetBrowserController::AdoptRowsOfAnotherRoot()
+{
+    Database& db = Db();
+    const std::string root = NormalizePath(GetPresetsRoot());
+    std::vector<std::pair<std::string, std::string>> pairs;
+    db.execute("SELECT key_id, file_path FROM Preset_Id", StringPairListCallback, &pairs);
+    std::set<std::string> taken;
+    for (const auto& pair : pairs)
+        taken.insert(pair.second);
+    // The file system is asked first, outside any transaction, as for the missing files.
+    std::vector<std::pair<std::int64_t, std::string>> adopted;
+    std::string first;
+    for (const auto& [key, path] : pairs)
+    {
+        if (mCancelUpdate.load())
+            return;
+        if (path.compare(0, root.size() + 1, root + "/") == 0)
+            continue;
+        // A preset lies at product folder / two folders / file below its root: the same four names here.
+        const fs::path stored(path);
+        std::vector<fs::path> names(stored.begin(), stored.end());
+        if (names.size() < 5 || names.back().empty())
+            continue;
+        fs::path relative;
+        for (std::size_t i = names.size() - 4; i < names.size(); ++i)
+            relative /= names[i];
+        const std::string candidate = root + "/" + relative.generic_string();
+        std::error_code error;
+        // A link under the root to the row's own file is that file already.
+        if (!fs::is_regular_file(candidate, error) || fs::equivalent(stored, candidate, error))
+            continue;
+        const std::string normalized = NormalizePath(candidate);
+        if (normalized.compare(0, root.size() + 1, root + "/") != 0 || !taken.insert(normalized).second)
+            continue; // another row holds the file: both are left
+        if (first.empty())
+            first = path + " -> " + normalized;
+        adopted.emplace_back(std::strtoll(key.c_str(), nullptr, 10), normalized);
+    }
+    if (adopted.empty())
+        return;
+    DatabaseTransaction transaction(db);
+    for (const auto& [key, path] : adopted)
+        db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
+    mModel.SetStatus(kStatusDBUpdate, "1", &db);
+    transaction.Commit();
+    CLog::Log(LogChannel::kDatabase, CLog::kWarning, adopted.size(),
+              " catalogue rows pointed outside the presets root ", root,
+              " and are taken as the same files under it (first: ", first, ")");
 }
 
 // ------------------------------------------------------------------------------------- missing files

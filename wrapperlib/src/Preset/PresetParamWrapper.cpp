@@ -269,24 +269,24 @@ void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t
         return;
     }
 
-    bool applied = false;
-    float plain = 0.0f;
+    const VersionedMapping* saving = nullptr; // the mapping the value was saved with: the last that applies
     for (const VersionedMapping& entry : entries)
-    {
-        if (!applies(entry))
-            continue;
-        plain = entry.mMapping.NormalizedToValue(value);
-        applied = true;
-    }
-    if (!applied)
+        if (applies(entry))
+            saving = &entry;
+    if (!saving)
     {
         VLOG(LogChannel::kPreset, CLog::kError, "Preset [", preset.mId.mName, "] was saved with version '", versionText,
              "', which is not found in versionned descriptor for param ", descriptor->mName);
         return;
     }
-    const float low = std::min(newest.mMapping.mMin, newest.mMapping.mMax);
-    const float high = std::max(newest.mMapping.mMin, newest.mMapping.mMax);
-    value = newest.mMapping.ValueToNormalized(std::clamp(plain, low, high));
+    // A value saved with the current mapping is taken as it is: a state loaded and saved again stays the same.
+    if (saving->mMapping.ConvertsAs(newest.mMapping))
+        return;
+    // In double, rounded once: a float round trip through the plain value moves the value by a step.
+    const double plain = saving->mMapping.NormalizedToValuePrecise(value);
+    const double low = std::min(newest.mMapping.mMin, newest.mMapping.mMax);
+    const double high = std::max(newest.mMapping.mMin, newest.mMapping.mMax);
+    value = static_cast<float>(newest.mMapping.ValueToNormalizedPrecise(std::clamp(plain, low, high)));
 }
 
 bool PresetParamWrapper::ConvertSlotValues(PresetData& preset, std::uint32_t slot)

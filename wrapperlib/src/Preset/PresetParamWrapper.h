@@ -58,7 +58,7 @@ public:
     void SelectParametersForPartLoad() override;
 
     // Rewrites the stored value of a float parameter saved by an older version (versioned items or
-    // mappings), in place.
+    // mappings), in place. A value saved with the current mapping stays as it is.
     void ConvertParameterValue(JuceVelquinLib::PresetData& preset, std::uint32_t id) override;
     bool ConvertSlotValues(JuceVelquinLib::PresetData& preset, std::uint32_t slot) override;
     // Sets the parameter from the preset, or to its default when the preset has no value for it.

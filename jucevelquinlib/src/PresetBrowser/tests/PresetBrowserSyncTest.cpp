@@ -219,6 +219,83 @@ TEST_F(PresetBrowserSyncTest, ARemovedFileLosesItsRowAndCharacteristicLinksButKe
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Preset_Tags WHERE preset_key = ?", {key}), "1");
 }
 
+// A data folder copied (as `cp -a` does, times kept) or moved: the copy's catalogue names the first folder's
+// files. Its scan takes each row as the same file under its own root, under its key with the user's rating,
+// favourite and playlists; a row with no such file stays as it was, and the first folder is not touched.
+TEST_F(PresetBrowserSyncTest, ACopiedFoldersCatalogueTakesItsRowsAsTheFilesOfTheCopy)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mOriginalStays;
+    };
+    const Case cases[] = {{"the first folder still there", true}, {"the first folder moved", false}};
+    const std::string copy = mRoot.Path() + "/Copy";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::remove_all(Root());
+        fs::remove_all(copy);
+        fs::create_directories(Root());
+        std::vector<std::string> files = {WritePreset(MakeId("Pack", "Loved")), WritePreset(MakeId("Pack", "Plain")),
+                                          WritePreset(MakeId("Mine", "Own"), "User"),
+                                          WritePreset(MakeId("Pack", "Other product"), "Factory", Root() + "/Another Product")};
+        const std::string onlyFirst = WritePreset(MakeId("Pack", "Only in the first"));
+        files.push_back(onlyFirst);
+        for (const std::string& file : files)
+            SetFileTime(file, 1'600'000'000);
+        std::string lovedKey;
+        std::vector<std::string> firstRows;
+        {
+            auto first = MakeController();
+            first->StartDatabaseUpdate(false);
+            Database& db = first->GetModel().GetDatabase();
+            lovedKey = Key(*first, "Loved");
+            const SqlValues loved{std::int64_t{std::stoll(lovedKey)}};
+            db.execute("UPDATE Preset_Id SET rating = 4, favorite = 1 WHERE key_id = ?", loved);
+            db.execute("INSERT INTO Playlists (key_id, name) VALUES (7, 'Keep')");
+            db.execute("INSERT INTO Preset_Playlists (key_id, preset_key, playlist_key, idx) VALUES (1, ?, 7, 0)", loved);
+            firstRows = Column(db, "SELECT key_id || ' ' || file_path FROM Preset_Id ORDER BY key_id");
+        }
+        fs::copy(Root(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        for (const std::string& file : files)
+            SetFileTime(copy + file.substr(Root().size()), 1'600'000'000);
+        fs::remove(copy + onlyFirst.substr(Root().size()));
+        if (!c.mOriginalStays)
+            fs::rename(Root(), mRoot.Path() + "/Moved");
+
+        Velquin::Testing::LogCapture log("database warning\n");
+        auto second = std::make_unique<PresetBrowserController>(copy + "/db.db3", nullptr,
+                                                                std::vector<std::string>{kCurrentProductDisplayName},
+                                                                kSQLiteLibraryName, Clock());
+        second->SetUserDataFolder(UserDataFolder());
+        second->StartDatabaseUpdate(false);
+        Database& db = second->GetModel().GetDatabase();
+        std::vector<std::string> expected;
+        for (const std::string& file : files)
+            if (file != onlyFirst)
+                expected.push_back(copy + file.substr(Root().size()));
+        if (c.mOriginalStays)
+            expected.push_back(onlyFirst); // no such file in the copy: left to whoever keeps it
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Column(db, "SELECT file_path FROM Preset_Id ORDER BY file_path"), expected);
+        EXPECT_EQ(Value(db, "SELECT key_id || ' ' || rating || ' ' || favorite FROM Preset_Id WHERE file_path = ?",
+                        {copy + files[0].substr(Root().size())}),
+                  lovedKey + " 4.0 1");
+        EXPECT_EQ(Value(db, "SELECT preset_key FROM Preset_Playlists WHERE playlist_key = 7"), lovedKey);
+        EXPECT_TRUE(log.Contains("catalogue rows pointed outside the presets root " + copy));
+        if (c.mOriginalStays)
+        {
+            auto first = MakeController();
+            EXPECT_EQ(Column(first->GetModel().GetDatabase(),
+                             "SELECT key_id || ' ' || file_path FROM Preset_Id ORDER BY key_id"),
+                      firstRows);
+        }
+        second.reset();
+        fs::remove_all(mRoot.Path() + "/Moved");
+    }
+}
+
 // Every column of every row of the preset tables, and the metadata without its own keys (a rewrite renews
 // them).
 int JoinedRowCallback(void* context, int columns, char** values, char**)
