@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <future>
 #include <random>
 #include <string>
@@ -226,6 +227,11 @@ public:
     std::vector<std::string> mViewRows;
 
 private:
+    // The playlist file's elements that the last read could not use: the file keeps them as they were.
+    struct KeptElements;
+    // kept, when given, receives the elements that could not be used.
+    bool ParseFromFile(std::vector<Playlist>& playlists, const std::string& path, std::shared_ptr<KeptElements>* kept);
+
     // The catalogue's write lock (BEGIN IMMEDIATE, as every writer of the shared file takes it); within
     // a lock this controller already holds, a savepoint. Rolled back unless committed.
     class WriteLock
@@ -256,7 +262,7 @@ private:
     int CommitEdit(WriteLock& lock) { return SaveWithinLock() ? lock.Commit() : kSqliteError; }
     // Links and playlists of the parsed file; presets the catalogue lacks are registered unless a lock
     // is held (the browser's connection would wait for it). Answers whether everything came in.
-    bool LoadRows(const std::vector<Playlist>& playlists);
+    bool LoadRows(const std::vector<Playlist>& playlists, KeptElements* kept = nullptr);
     // The files the parsed playlists list that the catalogue does not know yet.
     std::vector<std::string> UnknownPresetFiles(const std::vector<Playlist>& playlists);
     void RegisterPresetFiles(const std::vector<std::string>& paths);
@@ -300,6 +306,7 @@ private:
     bool mReloadSuspended = false;
     bool mFileWritten = true;
     int mLockDepth = 0;
+    std::shared_ptr<KeptElements> mKept;
     std::future<void> mRenameJob;
     std::function<void(std::chrono::milliseconds)> mRetryPause;
     std::size_t mMaxArchiveEntries = 20000;

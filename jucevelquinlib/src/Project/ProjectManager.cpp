@@ -145,7 +145,8 @@ bool ProjectManager::RunLoad(const std::string& name)
 
     // An archive name may come from anywhere (project_info.xml's "current" too).
     const fs::path archive = IsUsableProjectName(name) ? GetProjectArchivePath(name) : fs::path();
-    if (archive.empty() || !fs::exists(archive))
+    std::error_code missing;
+    if (archive.empty() || !fs::exists(archive, missing))
     {
         CLog::Log(LogChannel::kInternal, CLog::kError, "Impossible to load project ", name,
                   ". File not found: ", archive.u8string());
@@ -178,7 +179,8 @@ bool ProjectManager::DeleteProject(const std::string& name)
     if (!IsUsableProjectName(name))
         return false;
     const fs::path archive = GetProjectArchivePath(name);
-    if (!fs::exists(archive))
+    std::error_code missing;
+    if (!fs::exists(archive, missing))
         return false;
     try
     {

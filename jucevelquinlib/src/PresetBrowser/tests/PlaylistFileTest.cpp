@@ -155,5 +155,54 @@ TEST_F(PlaylistFileTest, WhatCannotBeReadIsSkippedLoggedAndTheFileBackedUp)
     EXPECT_EQ(Backups().size(), 1u);
 }
 
+// A name the file system refuses (a file from another machine, a hand edit) costs only its own entry: a
+// new catalogue still gets the other playlists, and the next rewrite keeps the entry where it stood.
+TEST_F(PlaylistFileTest, AnEntryTheFileSystemRefusesIsSkippedAndTheRewriteKeepsIt)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Keep", {"a"});
+    MakePlaylist("Other", {"b"});
+    const auto relative = [&](std::int32_t playlist) {
+        const std::string path = Playlists().GetPlaylistItem(playlist, 0).mFilePath;
+        return path.substr(path.find('/', Folder().size() + 1) + 1);
+    };
+    const std::string keep = "\t<playlist name=\"Keep\">\n\t\t<preset name=\"a\" path=\"" + relative(0) + "\"/>\n\t</playlist>\n";
+    const std::string other = "\t<playlist name=\"Other\">\n\t\t<preset name=\"b\" path=\"" + relative(1) + "\"/>\n";
+    const std::string tooLong(300, 'L');
+    struct Case
+    {
+        std::string what, playlist, preset; // an element between Keep and Other, one inside Other
+    };
+    const std::vector<Case> cases = {
+        {"a playlist name", "\t<playlist name=\"" + tooLong + "\">\n\t\t<preset name=\"x\" path=\"aaaaaaaaaa/User/Pack/x\"/>\n\t</playlist>\n", ""},
+        {"a preset path", "", "\t\t<preset name=\"y\" path=\"aaaaaaaaaa/User/Pack/" + tooLong + "\"/>\n"},
+    };
+    for (const Case& test : cases)
+    {
+        // The refused copy's folder is there: only its name is too long.
+        fs::create_directories(Folder() + "/Other/aaaaaaaaaa/User/Pack");
+        WriteFile(keep + test.playlist + other + test.preset + "\t</playlist>\n");
+        // A new catalogue.
+        mManager.SetPresetBrowserController(nullptr);
+        mDb.execute("DELETE FROM Preset_Playlists");
+        mDb.execute("DELETE FROM Playlists");
+        mDb.execute("DELETE FROM Preset_Id");
+        mBrowser = AttachBrowser();
+
+        Playlists().InitFromFile();
+        EXPECT_EQ(PlaylistNames(), (Names{"Keep", "Other"})) << test.what;
+        EXPECT_EQ(PresetNames(1), Names{"b"}) << test.what;
+        EXPECT_TRUE(mLog.Contains("cannot be used (File name too long): skipped, the file keeps it")) << test.what;
+        EXPECT_EQ(fs::exists(Folder() + "/Other/aaaaaaaaaa"), !test.preset.empty()) << "the kept copy's folder";
+
+        // The first edit rewrites the file from the catalogue, the refused entry where it stood.
+        ASSERT_TRUE(Playlists().CreatePlaylist("New", -1, false)) << test.what;
+        const std::string text = ReadText(File());
+        EXPECT_NE(text.find(keep + test.playlist + other + test.preset + "\t</playlist>\n\t<playlist name=\"New\"/>\n"),
+                  std::string::npos) << test.what << "\n" << text;
+        mLog.Clear();
+    }
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::Testing
