@@ -24,6 +24,7 @@ namespace Velquin::JuceVelquinLib {
 class IPresetManager;
 class PresetBrowserController;
 class PresetData;
+class ProjectManager;
 
 // A name that may become a playlist's folder: valid UTF-8 text without control characters, a valid file
 // name, one safe path part and none of the names the playlist folder uses for itself ("tmp", the playlist
@@ -218,7 +219,9 @@ public:
     void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
 
     // The legacy playlist file: its items are read below the presets root only.
-    // With a project manager, the imported playlists start a project of this name when any was made.
+    // With a project manager, a file that holds a playlist that can be made starts a project of this name,
+    // and the playlists are added to it and saved once it has started. True when the file was read and a
+    // playlist was made, or waits for the start.
     static constexpr char kLegacyProjectName[] = "Legacy Playlists";
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }
@@ -269,6 +272,9 @@ private:
     // Under the lock at start: preset copies no playlist lists (a fill that was killed) and temporaries
     // of killed writes go.
     void RemoveLeftovers();
+    // The legacy file's playlists into the current state, saved into the project when given; the file
+    // goes once the playlist file took them. True when a playlist was made and the file went.
+    bool AddLegacyPlaylists(const std::vector<Playlist>& playlists, const std::string& file, ProjectManager* project);
     bool IsPresetEntry(std::int32_t entry) const;
     // The product's index as the playlist rows store it.
     SqlValue Instrument() const { return std::int64_t{mInstrumentNumber}; }

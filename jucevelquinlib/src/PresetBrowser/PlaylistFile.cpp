@@ -687,6 +687,30 @@ bool PlaylistController::ImportPlaylistLegacy()
     // keeps them, and the legacy ones come after them in file order.
     if (!mInitializedFromFile)
         InitFromFile();
+    ProjectManager* projects = mBrowserController->GetProjectManager();
+    const bool makeable =
+        (GetMaxPlaylistCount() <= 0 || GetPlaylistCount() < GetMaxPlaylistCount()) &&
+        std::any_of(playlists.begin(), playlists.end(), [](const Playlist& playlist) { return IsValidPlaylistName(playlist.mName); });
+    if (!projects || !makeable)
+        return AddLegacyPlaylists(playlists, path, nullptr);
+    // The project starts first, as its start resets every content; the playlists come into it after.
+    // A question about the current project's changes defers that to the answer.
+    auto outcome = std::make_shared<int>(-1);
+    const bool starts = projects->NewProject(kLegacyProjectName, [this, playlists, path, projects, outcome] {
+        *outcome = AddLegacyPlaylists(playlists, path, projects) ? 1 : 0;
+    });
+    // A taken name starts none: they become an unsaved change of the current project.
+    if (!starts)
+        return AddLegacyPlaylists(playlists, path, nullptr);
+    if (*outcome < 0)
+        VLOG(LogChannel::kGui, CLog::kNotice, "Legacy playlist file ", path,
+             " is imported once the new project has started");
+    return *outcome != 0;
+}
+
+bool PlaylistController::AddLegacyPlaylists(const std::vector<Playlist>& playlists, const std::string& file,
+                                            ProjectManager* project)
+{
     // The item paths are relative to the presets root, whether or not they start with a separator.
     const fs::path presetsRoot = fs::u8path(mBrowserController->GetPresetsRoot());
     std::int32_t created = 0;
@@ -702,9 +726,9 @@ bool PlaylistController::ImportPlaylistLegacy()
         std::vector<std::string> paths;
         for (const PlaylistItem& item : playlist.mItems)
         {
-            const std::string file = LegacyItemFile(presetsRoot, item.mFilePath);
-            if (!file.empty())
-                paths.push_back(file);
+            const std::string path = LegacyItemFile(presetsRoot, item.mFilePath);
+            if (!path.empty())
+                paths.push_back(path);
             else
                 VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist item ", item.mFilePath, " of ", playlist.mName,
                      " leaves the presets folder: skipped");
@@ -712,22 +736,19 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
-    // The new project's start saves it with the playlists. A question about the current project's changes
-    // defers that start to the answer, and a taken name starts none: the current project is not written.
-    ProjectManager* projects = mBrowserController->GetProjectManager();
-    if (projects && created > 0)
-        projects->NewProject(kLegacyProjectName);
     // A playlist file that could not take them undid every playlist made from the legacy one: it stays for
     // the next start, not to lose them.
     if (!IsPlaylistFileWritten())
     {
-        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path,
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", file,
              " is kept for the next start: the playlist file could not be written");
         return false;
     }
+    if (project && created > 0)
+        project->SaveProject();
     std::error_code error;
-    if (!fs::remove(file, error))
-        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());
+    if (!fs::remove(fs::u8path(file), error))
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", file, " could not be removed: ", error.message());
     return created > 0;
 }
 

@@ -36,16 +36,22 @@ bool ProjectManager::ShouldAskConfirmation(bool skipConfirmation)
     return ListProjects().size() >= 2 && mModified && !IsProjectNameAvailable(mName);
 }
 
-bool ProjectManager::NewProject(const std::string& name)
+bool ProjectManager::NewProject(const std::string& name, std::function<void()> started)
 {
     if (!IsUsableProjectName(name) || !IsProjectNameAvailable(name))
         return false;
+    auto start = [this, name, started = std::move(started)] {
+        StartNewProject(name);
+        if (started)
+            started();
+        return true;
+    };
     if (ShouldAskConfirmation(false))
         mProjectComponent->AskConfirmation("Do you want to save changes on " + mProjectWord + " " + mName +
                                                " before creating a new one ?",
-                                           [this, name] { return StartNewProject(name); });
+                                           std::move(start));
     else
-        StartNewProject(name);
+        start();
     if (mProjectList)
         mProjectList->Refresh();
     return true;
