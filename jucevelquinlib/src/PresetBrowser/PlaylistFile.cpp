@@ -276,7 +276,15 @@ bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const s
             VLOG(LogChannel::kGui, CLog::kError, " Error on opening playlist XML file : ", path);
             return false;
         }
-        bool skipped = false;
+        // An entry that cannot be used stays in the file as it was; one the printer would refuse, in a backup.
+        bool dropped = false;
+        const auto skip = [&dropped](const XmlNode* element, const std::string& what, const std::string& reason) {
+            const bool printable = IsPrintable(element);
+            dropped = dropped || !printable;
+            VLOG(LogChannel::kGui, CLog::kError, what, " cannot be used (", reason, "): skipped, ",
+                 printable ? "the file keeps it" : "a backup of the file keeps it");
+            return printable;
+        };
         for (const XmlNode* node = root->first_node("playlist"); node; node = node->next_sibling("playlist"))
         {
             Playlist playlist;
@@ -286,11 +294,8 @@ bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const s
             if (!IsValidPlaylistName(playlist.mName) ||
                 IsUnusablePath(fs::u8path(mPlaylistFolder) / fs::u8path(playlist.mName), reason))
             {
-                VLOG(LogChannel::kGui, CLog::kError, "Playlist name ", playlist.mName, " in ", path,
-                     " cannot be used (", reason, "): skipped, the file keeps it");
-                if (IsPrintable(node))
+                if (skip(node, "Playlist name " + playlist.mName + " in " + path, reason))
                     elements->mPlaylists.emplace_back(node, playlists.size());
-                skipped = true;
                 continue;
             }
             for (const XmlNode* preset = node->first_node("preset"); preset; preset = preset->next_sibling("preset"))
@@ -301,11 +306,8 @@ bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const s
                 if (!IsPresetPathInPlaylist(item.mFilePath) ||
                     IsUnusablePath(fs::u8path(mPlaylistFolder + "/" + playlist.mName + "/" + item.mFilePath), reason))
                 {
-                    VLOG(LogChannel::kGui, CLog::kError, "Preset path ", item.mFilePath, " of playlist ",
-                         playlist.mName, " cannot be used (", reason, "): skipped, the file keeps it");
-                    if (IsPrintable(preset))
+                    if (skip(preset, "Preset path " + item.mFilePath + " of playlist " + playlist.mName, reason))
                         elements->mPresets.emplace_back(playlist.mName, preset);
-                    skipped = true;
                     continue;
                 }
                 const XmlAttribute* name = preset->first_attribute("name");
@@ -317,8 +319,7 @@ bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const s
             elements->mRead.push_back(node);
             playlists.push_back(std::move(playlist));
         }
-        // The file as it was stays beside it too.
-        if (skipped)
+        if (dropped)
             BackupFile(path);
         if (kept)
             *kept = std::move(elements);

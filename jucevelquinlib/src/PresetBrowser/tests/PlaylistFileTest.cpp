@@ -101,26 +101,38 @@ TEST_F(PlaylistFileTest, WhatCannotBeReadIsSkippedLoggedAndTheFileBackedUp)
     CopyOnDisk("One", "bbbbbbbbbb", "unnamed");
     CopyOnDisk("One", "cccccccccc", product + " 3");
 
+    // Each stays in the file, through the next rewrite, as it was; only what the file cannot hold again
+    // (text that is not UTF-8) goes to a backup.
     struct Case
     {
-        std::string what, body;
+        std::string what, body, kept;
     };
     const std::vector<Case> hostile = {
-        {"a name that climbs", "<playlist name=\"x/../../Victim\"><preset path=\"r/User/Pack/keep\"/></playlist>"},
-        {"a path that climbs", "<playlist name=\"Two\"><preset path=\"../../../Victim/keep\"/></playlist>"},
-        {"a path with ..", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/User/../named\"/></playlist>"},
-        {"three components", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/Pack/named\"/></playlist>"},
-        {"an absolute path", "<playlist name=\"Two\"><preset path=\"/aaaaaaaaaa/User/Pack/named\"/></playlist>"},
+        {"a name that climbs", "<playlist name=\"x/../../Victim\"><preset path=\"r/User/Pack/keep\"/></playlist>",
+         "<playlist name=\"x/../../Victim\">\n\t\t<preset path=\"r/User/Pack/keep\"/>"},
+        {"a path that climbs", "<playlist name=\"Two\"><preset path=\"../../../Victim/keep\"/></playlist>",
+         "<preset path=\"../../../Victim/keep\"/>"},
+        {"a path with ..", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/User/../named\"/></playlist>",
+         "<preset path=\"aaaaaaaaaa/User/../named\"/>"},
+        {"three components", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/Pack/named\"/></playlist>",
+         "<preset path=\"aaaaaaaaaa/Pack/named\"/>"},
+        {"an absolute path", "<playlist name=\"Two\"><preset path=\"/aaaaaaaaaa/User/Pack/named\"/></playlist>",
+         "<preset path=\"/aaaaaaaaaa/User/Pack/named\"/>"},
+        {"a name not UTF-8", "<playlist name=\"\xff\"/>", ""},
     };
     for (const Case& test : hostile)
     {
         WriteFile(test.body);
         Playlists().InitFromFile();
-        EXPECT_EQ(PlaylistNames().size(), test.what == "a name that climbs" ? 0u : 1u) << test.what;
+        EXPECT_EQ(PlaylistNames().size(), test.body.find("\"Two\"") == std::string::npos ? 0u : 1u) << test.what;
         EXPECT_TRUE(Playlists().GetPlaylists().empty() || Playlists().GetPlaylist(0).mItems.empty()) << test.what;
         EXPECT_EQ(FilesBelow(victim), Names{"keep"}) << test.what;
-        EXPECT_FALSE(Backups().empty()) << test.what;
+        EXPECT_EQ(Backups().empty(), !test.kept.empty()) << test.what;
+        ASSERT_TRUE(Playlists().SaveToFile()) << test.what;
+        if (!test.kept.empty())
+            EXPECT_NE(ReadText(File()).find(test.kept), std::string::npos) << test.what << "\n" << ReadText(File());
     }
+    EXPECT_EQ(FilesBelow(victim), Names{"keep"});
 
     // A nameless playlist: the file is backed up and the database keeps its playlists.
     Playlists().DeletePlaylists({0});
