@@ -34,7 +34,8 @@ bool ForEachStagedPreset(const char* operation, const std::string& folder, XmlDo
                          Visit visit)
 {
     const std::string file = folder + "/" + kPlaylistFileName;
-    if (!fs::exists(fs::u8path(file)))
+    std::error_code missing;
+    if (!fs::exists(fs::u8path(file), missing))
     {
         VLOG(LogChannel::kGui, CLog::kError, "[", operation, "] File not found : ", file);
         return false;
@@ -200,7 +201,8 @@ bool PlaylistController::ExportPlaylists(const std::string& target, const std::v
         VLOG(LogChannel::kInternal, CLog::kError, "Failed to Export playlists: ", e.what());
         return false;
     }
-    if (!fs::exists(fs::u8path(mPlaylistXmlFilePath)))
+    std::error_code missing;
+    if (!fs::exists(fs::u8path(mPlaylistXmlFilePath), missing))
     {
         VLOG(LogChannel::kGui, CLog::kError, " File not found : ", mPlaylistXmlFilePath);
         return false;
@@ -274,7 +276,8 @@ void PlaylistController::PrepareForExport(const std::string& folder)
         std::vector<FileToImport> records;
         for (const FileToExport& file : toExport)
         {
-            if (!fs::exists(file.mSourcePath))
+            std::error_code missing;
+            if (!fs::exists(file.mSourcePath, missing))
             {
                 VLOG(LogChannel::kPreset, CLog::kError, "Couldn't find file to export: ", Generic(file.mSourcePath));
                 continue;
@@ -332,7 +335,8 @@ bool PlaylistController::StageArchive(const std::string& archive, const std::str
 
 bool PlaylistController::ImportPlaylists(const std::string& archive)
 {
-    if (!fs::is_regular_file(fs::u8path(archive)))
+    std::error_code kind;
+    if (!fs::is_regular_file(fs::u8path(archive), kind))
         return false;
     const std::string staging = mPlaylistFolder + "/" + kImportStaging;
     std::string top;

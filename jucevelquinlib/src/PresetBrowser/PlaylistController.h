@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <future>
 #include <random>
 #include <string>
@@ -23,6 +24,7 @@ namespace Velquin::JuceVelquinLib {
 class IPresetManager;
 class PresetBrowserController;
 class PresetData;
+class ProjectManager;
 
 // A name that may become a playlist's folder: valid UTF-8 text without control characters, a valid file
 // name, one safe path part and none of the names the playlist folder uses for itself ("tmp", the playlist
@@ -217,7 +219,9 @@ public:
     void SetArchiveLimits(std::size_t entries, std::uint64_t bytes);
 
     // The legacy playlist file: its items are read below the presets root only.
-    // With a project manager, the imported playlists start a project of this name when any was made.
+    // With a project manager, a file that holds a playlist that can be made starts a project of this name,
+    // and the playlists are added to it and saved once it has started. True when the file was read and a
+    // playlist was made, or waits for the start.
     static constexpr char kLegacyProjectName[] = "Legacy Playlists";
     bool ImportPlaylistLegacy();
     IPresetManager* GetHost() const { return mPresetManager; }
@@ -226,6 +230,11 @@ public:
     std::vector<std::string> mViewRows;
 
 private:
+    // The playlist file's elements that the last read could not use: the file keeps them as they were.
+    struct KeptElements;
+    // kept, when given, receives the elements that could not be used.
+    bool ParseFromFile(std::vector<Playlist>& playlists, const std::string& path, std::shared_ptr<KeptElements>* kept);
+
     // The catalogue's write lock (BEGIN IMMEDIATE, as every writer of the shared file takes it); within
     // a lock this controller already holds, a savepoint. Rolled back unless committed.
     class WriteLock
@@ -256,13 +265,16 @@ private:
     int CommitEdit(WriteLock& lock) { return SaveWithinLock() ? lock.Commit() : kSqliteError; }
     // Links and playlists of the parsed file; presets the catalogue lacks are registered unless a lock
     // is held (the browser's connection would wait for it). Answers whether everything came in.
-    bool LoadRows(const std::vector<Playlist>& playlists);
+    bool LoadRows(const std::vector<Playlist>& playlists, KeptElements* kept = nullptr);
     // The files the parsed playlists list that the catalogue does not know yet.
     std::vector<std::string> UnknownPresetFiles(const std::vector<Playlist>& playlists);
     void RegisterPresetFiles(const std::vector<std::string>& paths);
     // Under the lock at start: preset copies no playlist lists (a fill that was killed) and temporaries
     // of killed writes go.
     void RemoveLeftovers();
+    // The legacy file's playlists into the current state, saved into the project when given; the file
+    // goes once the playlist file took them. True when a playlist was made and the file went.
+    bool AddLegacyPlaylists(const std::vector<Playlist>& playlists, const std::string& file, ProjectManager* project);
     bool IsPresetEntry(std::int32_t entry) const;
     // The product's index as the playlist rows store it.
     SqlValue Instrument() const { return std::int64_t{mInstrumentNumber}; }
@@ -300,6 +312,7 @@ private:
     bool mReloadSuspended = false;
     bool mFileWritten = true;
     int mLockDepth = 0;
+    std::shared_ptr<KeptElements> mKept;
     std::future<void> mRenameJob;
     std::function<void(std::chrono::milliseconds)> mRetryPause;
     std::size_t mMaxArchiveEntries = 20000;

@@ -231,7 +231,8 @@ bool PlaylistController::RenamePlaylist(std::int32_t playlist, const std::string
         error.clear();
     if (!error)
     {
-        if (IsValidPlaylistName(oldName) && fs::is_directory(fs::symlink_status(from)))
+        std::error_code kind;
+        if (IsValidPlaylistName(oldName) && fs::is_directory(fs::symlink_status(from, kind)))
             fs::rename(from, to, error);
         else
             fs::create_directory(to, error);
@@ -393,9 +394,10 @@ bool PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
             continue;
         }
         fs::path folder;
+        std::error_code taken;
         do
             folder = playlistFolder / RandomFolderName();
-        while (fs::exists(fs::symlink_status(folder)));
+        while (fs::exists(fs::symlink_status(folder, taken)));
         // Held until the copy is linked: a start elsewhere meanwhile takes it for no orphan.
         std::error_code made;
         fs::create_directories(folder, made);
@@ -514,7 +516,8 @@ bool PlaylistController::MovePlaylistPreset(std::int32_t sourcePlaylist, std::in
         return false;
     // The folder moves first: a failed copy leaves links and rows as they were.
     fs::path target = fs::u8path(mPlaylistFolder) / fs::u8path(targetName) / fs::u8path(sourceFolder).filename();
-    while (fs::exists(fs::symlink_status(target)))
+    std::error_code taken;
+    while (fs::exists(fs::symlink_status(target, taken)))
         target.replace_filename(RandomFolderName());
     try
     {
@@ -603,7 +606,8 @@ bool PlaylistController::RenamePresetInPlaylists(std::int32_t playlist, std::int
     {
         auto pause = mRetryPause;
         mRenameJob = std::async(std::launch::async, [oldPath, pause] {
-            for (int attempt = 0; attempt < kRenameAttempts && fs::exists(fs::u8path(oldPath)); ++attempt)
+            std::error_code gone;
+            for (int attempt = 0; attempt < kRenameAttempts && fs::exists(fs::u8path(oldPath), gone); ++attempt)
             {
                 std::error_code removeError;
                 fs::remove(fs::u8path(oldPath), removeError);

@@ -17,6 +17,8 @@
 #include <limits>
 #include <set>
 
+#include <utf8cpp/utf8.h>
+
 namespace fs = std::filesystem;
 
 namespace Velquin::JuceVelquinLib {
@@ -136,11 +138,56 @@ std::string RelativePresetPath(const std::string& path)
 
 } // namespace
 
+// The document and the text it points into live as long as the elements kept from them.
+struct PlaylistController::KeptElements
+{
+    XmlDocument mDocument;
+    std::string mText;
+    // Playlists, each written after that many of the playlists read.
+    std::vector<std::pair<const XmlNode*, std::size_t>> mPlaylists;
+    // Presets of playlists that were read, by playlist name.
+    std::vector<std::pair<std::string, const XmlNode*>> mPresets;
+    // The playlists read, in parse order.
+    std::vector<const XmlNode*> mRead;
+};
+
+namespace {
+
+// A path the file system refuses to look at (too long, not searchable, ...): a missing one is usable.
+bool IsUnusablePath(const fs::path& path, std::string& reason)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (!error || status.type() == fs::file_type::not_found)
+        return false;
+    reason = error.message();
+    return true;
+}
+
+// The printer refuses what is not UTF-8: an element that holds such text cannot be written back.
+bool IsPrintable(const XmlNode* node, int depth = 0)
+{
+    const auto valid = [](const char* text, std::size_t size) { return utf8::is_valid(text, text + size); };
+    if (depth > kMaxXmlDepth || !valid(node->name(), node->name_size()))
+        return false;
+    for (const XmlAttribute* attribute = node->first_attribute(); attribute; attribute = attribute->next_attribute())
+        if (!valid(attribute->name(), attribute->name_size()) || !valid(attribute->value(), attribute->value_size()))
+            return false;
+    for (const XmlNode* child = node->first_node(); child; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element && !IsPrintable(child, depth + 1))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void PlaylistController::InitFromFile()
 {
     mInitializedFromFile = true;
-    if (!fs::exists(fs::u8path(mPlaylistXmlFilePath)))
+    std::error_code missing;
+    if (!fs::exists(fs::u8path(mPlaylistXmlFilePath), missing))
     {
+        mKept.reset();
         ReloadPlaylists();
         ProjectManager* projects = mBrowserController->GetProjectManager();
         const std::string current = projects != nullptr ? projects->ReadCurrentProjectName() : std::string();
@@ -175,11 +222,13 @@ void PlaylistController::InitFromFile()
                 return;
             }
             std::vector<Playlist> playlists;
-            if (!ParseFromFile(playlists, mPlaylistXmlFilePath))
+            std::shared_ptr<KeptElements> kept;
+            if (!ParseFromFile(playlists, mPlaylistXmlFilePath, &kept))
             {
                 VLOG(LogChannel::kInit, CLog::kError, "Failed to parse playlist file.");
                 return;
             }
+            mKept = kept;
             unknown = UnknownPresetFiles(playlists);
             if (unknown.empty() || attempt == kAttempts)
             {
@@ -187,7 +236,7 @@ void PlaylistController::InitFromFile()
                 if (!HoldsFile(ReadCatalogue(), playlists, mPlaylistFolder))
                 {
                     PurgePlaylistsFromDB(playlists);
-                    LoadRows(playlists);
+                    LoadRows(playlists, mKept.get());
                 }
                 RemoveLeftovers();
                 lock.Commit();
@@ -205,44 +254,60 @@ void PlaylistController::InitFromFile()
 
 bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const std::string& path)
 {
+    return ParseFromFile(playlists, path, nullptr);
+}
+
+bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const std::string& path,
+                                       std::shared_ptr<KeptElements>* kept)
+{
     playlists.clear();
-    if (!fs::exists(fs::u8path(path)))
+    std::error_code missing;
+    if (!fs::exists(fs::u8path(path), missing))
     {
         VLOG(LogChannel::kGui, CLog::kInfo, " File not found : ", path);
         return false;
     }
     try
     {
-        XmlDocument document;
-        std::string text;
-        const XmlNode* root = ReadXmlRootNode(path, document, text, false);
+        auto elements = std::make_shared<KeptElements>();
+        const XmlNode* root = ReadXmlRootNode(path, elements->mDocument, elements->mText, false);
         if (!root)
         {
             VLOG(LogChannel::kGui, CLog::kError, " Error on opening playlist XML file : ", path);
             return false;
         }
-        bool skipped = false;
+        // An entry that cannot be used stays in the file as it was; one the printer would refuse, in a backup.
+        bool dropped = false;
+        const auto skip = [&dropped](const XmlNode* element, const std::string& what, const std::string& reason) {
+            const bool printable = IsPrintable(element);
+            dropped = dropped || !printable;
+            VLOG(LogChannel::kGui, CLog::kError, what, " cannot be used (", reason, "): skipped, ",
+                 printable ? "the file keeps it" : "a backup of the file keeps it");
+            return printable;
+        };
         for (const XmlNode* node = root->first_node("playlist"); node; node = node->next_sibling("playlist"))
         {
             Playlist playlist;
             playlist.mIdx = static_cast<std::int32_t>(playlists.size());
             playlist.mName = GetRequiredStringAttribute(node, "name");
-            if (!IsValidPlaylistName(playlist.mName))
+            std::string reason = "it is not a folder name";
+            if (!IsValidPlaylistName(playlist.mName) ||
+                IsUnusablePath(fs::u8path(mPlaylistFolder) / fs::u8path(playlist.mName), reason))
             {
-                VLOG(LogChannel::kGui, CLog::kError, "Playlist name ", playlist.mName, " in ", path,
-                     " is not a folder name: skipped");
-                skipped = true;
+                if (skip(node, "Playlist name " + playlist.mName + " in " + path, reason))
+                    elements->mPlaylists.emplace_back(node, playlists.size());
                 continue;
             }
             for (const XmlNode* preset = node->first_node("preset"); preset; preset = preset->next_sibling("preset"))
             {
                 PlaylistItem item;
                 item.mFilePath = ApplyLegacyProductRenames(GetRequiredStringAttribute(preset, "path"));
-                if (!IsPresetPathInPlaylist(item.mFilePath))
+                reason = "it is not four plain names";
+                if (!IsPresetPathInPlaylist(item.mFilePath) ||
+                    IsUnusablePath(fs::u8path(mPlaylistFolder + "/" + playlist.mName + "/" + item.mFilePath), reason))
                 {
-                    VLOG(LogChannel::kGui, CLog::kError, "Preset path ", item.mFilePath, " of playlist ",
-                         playlist.mName, " is not four plain names: skipped");
-                    skipped = true;
+                    if (skip(preset, "Preset path " + item.mFilePath + " of playlist " + playlist.mName, reason))
+                        elements->mPresets.emplace_back(playlist.mName, preset);
                     continue;
                 }
                 const XmlAttribute* name = preset->first_attribute("name");
@@ -251,11 +316,13 @@ bool PlaylistController::ParseFromFile(std::vector<Playlist>& playlists, const s
                 item.mNumber = static_cast<std::int32_t>(playlist.mItems.size());
                 playlist.mItems.push_back(std::move(item));
             }
+            elements->mRead.push_back(node);
             playlists.push_back(std::move(playlist));
         }
-        // What was left out goes with the next rewrite: the file as it was stays beside it.
-        if (skipped)
+        if (dropped)
             BackupFile(path);
+        if (kept)
+            *kept = std::move(elements);
         return true;
     }
     catch (const std::exception& e)
@@ -332,7 +399,8 @@ std::vector<std::string> PlaylistController::UnknownPresetFiles(const std::vecto
             const std::string full = mPlaylistFolder + "/" + playlist.mName + "/" + item.mFilePath;
             std::string key;
             mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {full}, key);
-            if (key.empty() && fs::is_regular_file(fs::u8path(full)))
+            std::error_code error;
+            if (key.empty() && fs::is_regular_file(fs::u8path(full), error))
                 unknown.push_back(full);
         }
     return unknown;
@@ -348,16 +416,20 @@ void PlaylistController::RegisterPresetFiles(const std::vector<std::string>& pat
     }
 }
 
-bool PlaylistController::LoadRows(const std::vector<Playlist>& playlists)
+bool PlaylistController::LoadRows(const std::vector<Playlist>& playlists, KeptElements* kept)
 {
     mReloadSuspended = true;
     bool error = false;
     std::int32_t position = 0;
-    for (const Playlist& playlist : playlists)
+    for (std::size_t index = 0; index < playlists.size(); ++index)
     {
+        const Playlist& playlist = playlists[index];
         if (!CreatePlaylist(playlist.mName, position, false))
         {
             VLOG(LogChannel::kPreset, CLog::kError, "[Playlist] Playlist ", playlist.mName, " could not be created.");
+            // The rewrite keeps it in the file.
+            if (kept && index < kept->mRead.size())
+                kept->mPlaylists.emplace_back(kept->mRead[index], static_cast<std::size_t>(position));
             error = true;
             continue;
         }
@@ -386,6 +458,9 @@ bool PlaylistController::LoadRows(const std::vector<Playlist>& playlists)
                               {ToInteger(presetKey), ToInteger(key), number++});
         }
     }
+    if (kept)
+        std::stable_sort(kept->mPlaylists.begin(), kept->mPlaylists.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     mReloadSuspended = false;
     // What could not be loaded stays in the backup; the file is written from what was.
     if (error)
@@ -402,7 +477,7 @@ void PlaylistController::RemoveLeftovers()
     // Every writer of the playlist file holds the lock this start holds: a temporary beside it is a
     // killed write's.
     for (fs::directory_iterator it(fs::u8path(mPlaylistFolder), error), end; !error && it != end; it.increment(error))
-        if (IsPlaylistFileTemporary(it->path().filename().u8string()) && it->is_regular_file())
+        if (std::error_code kind; IsPlaylistFileTemporary(it->path().filename().u8string()) && it->is_regular_file(kind))
         {
             std::error_code removed;
             if (fs::remove(it->path(), removed))
@@ -416,6 +491,14 @@ void PlaylistController::RemoveLeftovers()
         const fs::path folder = fs::u8path(mPlaylistFolder) / fs::u8path(playlist.mName);
         const std::string prefix = Generic(folder) + "/";
         std::set<std::string> listed;
+        // The copies of entries the file keeps stay with them.
+        for (std::size_t kept = 0; mKept && kept < mKept->mPresets.size(); ++kept)
+            if (const XmlAttribute* path = mKept->mPresets[kept].second->first_attribute("path");
+                path && mKept->mPresets[kept].first == playlist.mName)
+            {
+                const std::string text(path->value(), path->value_size());
+                listed.insert(text.substr(0, text.find('/')));
+            }
         for (const PlaylistItem& item : playlist.mItems)
             if (item.mFilePath.rfind(prefix, 0) == 0)
             {
@@ -426,7 +509,8 @@ void PlaylistController::RemoveLeftovers()
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         {
             const std::string name = it->path().filename().u8string();
-            if (!IsCopyFolderName(name) || listed.count(name) != 0 || !it->is_directory() || it->is_symlink())
+            std::error_code kind;
+            if (!IsCopyFolderName(name) || listed.count(name) != 0 || !it->is_directory(kind) || it->is_symlink(kind))
                 continue;
             // A copy that another instance is writing right now is held by it.
             const FolderClaim claim(it->path(), false);
@@ -465,7 +549,8 @@ bool PlaylistController::SaveWithinLock()
 bool PlaylistController::SaveToFile()
 {
     // Until the file was read, the playlists held here may lag behind it: it is not overwritten.
-    if (!mInitializedFromFile && (mPlaylists.empty() || fs::exists(fs::u8path(mPlaylistXmlFilePath))))
+    std::error_code missing;
+    if (!mInitializedFromFile && (mPlaylists.empty() || fs::exists(fs::u8path(mPlaylistXmlFilePath), missing)))
     {
         VLOG(LogChannel::kGui, mPlaylists.empty() ? CLog::kError : CLog::kNotice,
              " Cannot save playlist to file because playlist have not been initialized from file.");
@@ -493,15 +578,28 @@ bool PlaylistController::SaveToFile()
             VLOG(LogChannel::kGui, CLog::kError, " Error on opening playlist XML document.");
             return false;
         }
+        // What the last read could not use goes back where it stood, as it was.
+        const std::shared_ptr<KeptElements> kept = mKept;
+        std::size_t next = 0;
+        const auto keepPlaylists = [&](std::size_t written) {
+            for (; kept && next < kept->mPlaylists.size() && kept->mPlaylists[next].second <= written; ++next)
+                XmlAppendNodeCopy(document, "playlist", root, kept->mPlaylists[next].first, {});
+        };
+        std::size_t written = 0;
         for (const Playlist& playlist : ReadCatalogue())
         {
+            keepPlaylists(written++);
             XmlNode* node = XmlAppendNode(document, "playlist", root);
             XmlAppendAttribute(document, node, "name", playlist.mName);
             for (const PlaylistItem& item : playlist.mItems)
                 if (!item.mName.empty() && !item.mFilePath.empty())
                     XmlAppendNodeWithAttributes(document, "preset", node, "name", item.mName, "path",
                                                 RelativePresetPath(item.mFilePath));
+            for (std::size_t preset = 0; kept && preset < kept->mPresets.size(); ++preset)
+                if (kept->mPresets[preset].first == playlist.mName)
+                    XmlAppendNodeCopy(document, "preset", node, kept->mPresets[preset].second, {});
         }
+        keepPlaylists(std::numeric_limits<std::size_t>::max());
         if (!WriteXmlFileIfChanged(mPlaylistXmlFilePath, &document))
         {
             VLOG(LogChannel::kGui, CLog::kError, " Failed to save playlist on file ", mPlaylistXmlFilePath);
@@ -530,19 +628,11 @@ void PlaylistController::BackupFile(const std::string& path)
     char stamp[32] = {};
     std::strftime(stamp, sizeof(stamp), "%Y_%m_%d-%Hh%M_%S", &local);
     const std::string backup = path + ".bck_" + stamp;
-    try
-    {
-        fs::copy_file(fs::u8path(path), fs::u8path(backup), fs::copy_options::overwrite_existing);
-    }
-    catch (const std::exception& e)
-    {
+    std::error_code error;
+    fs::copy_file(fs::u8path(path), fs::u8path(backup), fs::copy_options::overwrite_existing, error);
+    if (error)
         VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on backup playlist file ", path, " to ", backup, " : ",
-             e.what());
-    }
-    catch (...)
-    {
-        VLOG(LogChannel::kGui, CLog::kError, "[XML] Error on write playlist file ", path, " to ", backup);
-    }
+             error.message());
 }
 
 // ------------------------------------------------------------------------------------- legacy file
@@ -551,9 +641,10 @@ bool PlaylistController::ImportPlaylistLegacy()
 {
     const fs::path user = fs::u8path(mPlaylistFolder).parent_path();
     fs::path file = user / kLegacyFileName;
-    if (!fs::exists(file))
+    std::error_code missing;
+    if (!fs::exists(file, missing))
         file = user / "User" / kLegacyFileName;
-    if (!fs::exists(file))
+    if (!fs::exists(file, missing))
         return true;
     const std::string path = Generic(file);
 
@@ -597,6 +688,30 @@ bool PlaylistController::ImportPlaylistLegacy()
     // keeps them, and the legacy ones come after them in file order.
     if (!mInitializedFromFile)
         InitFromFile();
+    ProjectManager* projects = mBrowserController->GetProjectManager();
+    const bool makeable =
+        (GetMaxPlaylistCount() <= 0 || GetPlaylistCount() < GetMaxPlaylistCount()) &&
+        std::any_of(playlists.begin(), playlists.end(), [](const Playlist& playlist) { return IsValidPlaylistName(playlist.mName); });
+    if (!projects || !makeable)
+        return AddLegacyPlaylists(playlists, path, nullptr);
+    // The project starts first, as its start resets every content; the playlists come into it after.
+    // A question about the current project's changes defers that to the answer.
+    auto outcome = std::make_shared<int>(-1);
+    const bool starts = projects->NewProject(kLegacyProjectName, [this, playlists, path, projects, outcome] {
+        *outcome = AddLegacyPlaylists(playlists, path, projects) ? 1 : 0;
+    });
+    // A taken name starts none: they become an unsaved change of the current project.
+    if (!starts)
+        return AddLegacyPlaylists(playlists, path, nullptr);
+    if (*outcome < 0)
+        VLOG(LogChannel::kGui, CLog::kNotice, "Legacy playlist file ", path,
+             " is imported once the new project has started");
+    return *outcome != 0;
+}
+
+bool PlaylistController::AddLegacyPlaylists(const std::vector<Playlist>& playlists, const std::string& file,
+                                            ProjectManager* project)
+{
     // The item paths are relative to the presets root, whether or not they start with a separator.
     const fs::path presetsRoot = fs::u8path(mBrowserController->GetPresetsRoot());
     std::int32_t created = 0;
@@ -612,9 +727,9 @@ bool PlaylistController::ImportPlaylistLegacy()
         std::vector<std::string> paths;
         for (const PlaylistItem& item : playlist.mItems)
         {
-            const std::string file = LegacyItemFile(presetsRoot, item.mFilePath);
-            if (!file.empty())
-                paths.push_back(file);
+            const std::string path = LegacyItemFile(presetsRoot, item.mFilePath);
+            if (!path.empty())
+                paths.push_back(path);
             else
                 VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist item ", item.mFilePath, " of ", playlist.mName,
                      " leaves the presets folder: skipped");
@@ -622,22 +737,19 @@ bool PlaylistController::ImportPlaylistLegacy()
         DropInConcert(paths, position, -1);
     }
     ReloadPlaylists();
-    // The new project's start saves it with the playlists. A question about the current project's changes
-    // defers that start to the answer, and a taken name starts none: the current project is not written.
-    ProjectManager* projects = mBrowserController->GetProjectManager();
-    if (projects && created > 0)
-        projects->NewProject(kLegacyProjectName);
     // A playlist file that could not take them undid every playlist made from the legacy one: it stays for
     // the next start, not to lose them.
     if (!IsPlaylistFileWritten())
     {
-        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path,
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", file,
              " is kept for the next start: the playlist file could not be written");
         return false;
     }
+    if (project && created > 0)
+        project->SaveProject();
     std::error_code error;
-    if (!fs::remove(file, error))
-        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", path, " could not be removed: ", error.message());
+    if (!fs::remove(fs::u8path(file), error))
+        VLOG(LogChannel::kGui, CLog::kError, "Legacy playlist file ", file, " could not be removed: ", error.message());
     return created > 0;
 }
 

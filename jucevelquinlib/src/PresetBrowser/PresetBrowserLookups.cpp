@@ -240,18 +240,18 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
     if (factory == 1)
         return true;
     const fs::path root = GetPresetsRoot();
+    // A pack name the file system refuses is logged and the rest still goes.
+    const auto removed = [](const fs::path& path, bool all) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(path, error)))
+            all ? static_cast<void>(fs::remove_all(path, error)) : static_cast<void>(fs::remove(path, error));
+        if (error && error != std::errc::no_such_file_or_directory)
+            CLog::Log(LogChannel::kPreset, CLog::kError, "Cannot remove ", path.generic_u8string(), ": ", error.message());
+    };
     for (const std::string& product : products)
-    {
-        const fs::path folder = root / product / "Factory" / pack;
-        if (fs::exists(fs::symlink_status(folder)))
-            fs::remove(folder);
-    }
-    const fs::path json = root / (pack + ".json");
-    if (fs::exists(fs::symlink_status(json)))
-        fs::remove(json);
-    const fs::path shared = root.parent_path() / "Shared" / pack;
-    if (fs::exists(fs::symlink_status(shared)))
-        fs::remove_all(shared);
+        removed(root / product / "Factory" / pack, false);
+    removed(root / (pack + ".json"), false);
+    removed(root.parent_path() / "Shared" / pack, true);
     return true;
 }
 

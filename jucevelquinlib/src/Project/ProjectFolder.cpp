@@ -201,8 +201,9 @@ std::vector<std::string> ProjectManager::ListProjects()
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         {
             const fs::path path = entry.path();
-            // Only names that can be loaded again are projects.
-            if (path.extension() == kProjectExtension && entry.is_regular_file() &&
+            std::error_code kind;
+            // Only names that can be loaded again are projects; an entry that cannot be looked at is none.
+            if (path.extension() == kProjectExtension && entry.is_regular_file(kind) &&
                 IsUsableProjectName(path.stem().u8string()))
                 names.push_back(path.stem().u8string());
         }

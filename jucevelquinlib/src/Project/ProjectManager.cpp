@@ -36,16 +36,22 @@ bool ProjectManager::ShouldAskConfirmation(bool skipConfirmation)
     return ListProjects().size() >= 2 && mModified && !IsProjectNameAvailable(mName);
 }
 
-bool ProjectManager::NewProject(const std::string& name)
+bool ProjectManager::NewProject(const std::string& name, std::function<void()> started)
 {
     if (!IsUsableProjectName(name) || !IsProjectNameAvailable(name))
         return false;
+    auto start = [this, name, started = std::move(started)] {
+        StartNewProject(name);
+        if (started)
+            started();
+        return true;
+    };
     if (ShouldAskConfirmation(false))
         mProjectComponent->AskConfirmation("Do you want to save changes on " + mProjectWord + " " + mName +
                                                " before creating a new one ?",
-                                           [this, name] { return StartNewProject(name); });
+                                           std::move(start));
     else
-        StartNewProject(name);
+        start();
     if (mProjectList)
         mProjectList->Refresh();
     return true;
@@ -145,7 +151,8 @@ bool ProjectManager::RunLoad(const std::string& name)
 
     // An archive name may come from anywhere (project_info.xml's "current" too).
     const fs::path archive = IsUsableProjectName(name) ? GetProjectArchivePath(name) : fs::path();
-    if (archive.empty() || !fs::exists(archive))
+    std::error_code missing;
+    if (archive.empty() || !fs::exists(archive, missing))
     {
         CLog::Log(LogChannel::kInternal, CLog::kError, "Impossible to load project ", name,
                   ". File not found: ", archive.u8string());
@@ -178,7 +185,8 @@ bool ProjectManager::DeleteProject(const std::string& name)
     if (!IsUsableProjectName(name))
         return false;
     const fs::path archive = GetProjectArchivePath(name);
-    if (!fs::exists(archive))
+    std::error_code missing;
+    if (!fs::exists(archive, missing))
         return false;
     try
     {

@@ -102,7 +102,8 @@ public:
     IProjectListView* GetProjectList() const { return mProjectList; }
 
     // --- Projects.
-    bool NewProject(const std::string& name);
+    // started, when given, runs once the project has started: at once, or after the answer to the question.
+    bool NewProject(const std::string& name, std::function<void()> started = {});
     // False when the name is taken or not usable, else SaveProject's result.
     bool SaveProjectAs(const std::string& name);
     // False (logged) when the name is empty, the projects folder stays locked by another process or a copy

@@ -101,26 +101,38 @@ TEST_F(PlaylistFileTest, WhatCannotBeReadIsSkippedLoggedAndTheFileBackedUp)
     CopyOnDisk("One", "bbbbbbbbbb", "unnamed");
     CopyOnDisk("One", "cccccccccc", product + " 3");
 
+    // Each stays in the file, through the next rewrite, as it was; only what the file cannot hold again
+    // (text that is not UTF-8) goes to a backup.
     struct Case
     {
-        std::string what, body;
+        std::string what, body, kept;
     };
     const std::vector<Case> hostile = {
-        {"a name that climbs", "<playlist name=\"x/../../Victim\"><preset path=\"r/User/Pack/keep\"/></playlist>"},
-        {"a path that climbs", "<playlist name=\"Two\"><preset path=\"../../../Victim/keep\"/></playlist>"},
-        {"a path with ..", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/User/../named\"/></playlist>"},
-        {"three components", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/Pack/named\"/></playlist>"},
-        {"an absolute path", "<playlist name=\"Two\"><preset path=\"/aaaaaaaaaa/User/Pack/named\"/></playlist>"},
+        {"a name that climbs", "<playlist name=\"x/../../Victim\"><preset path=\"r/User/Pack/keep\"/></playlist>",
+         "<playlist name=\"x/../../Victim\">\n\t\t<preset path=\"r/User/Pack/keep\"/>"},
+        {"a path that climbs", "<playlist name=\"Two\"><preset path=\"../../../Victim/keep\"/></playlist>",
+         "<preset path=\"../../../Victim/keep\"/>"},
+        {"a path with ..", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/User/../named\"/></playlist>",
+         "<preset path=\"aaaaaaaaaa/User/../named\"/>"},
+        {"three components", "<playlist name=\"Two\"><preset path=\"aaaaaaaaaa/Pack/named\"/></playlist>",
+         "<preset path=\"aaaaaaaaaa/Pack/named\"/>"},
+        {"an absolute path", "<playlist name=\"Two\"><preset path=\"/aaaaaaaaaa/User/Pack/named\"/></playlist>",
+         "<preset path=\"/aaaaaaaaaa/User/Pack/named\"/>"},
+        {"a name not UTF-8", "<playlist name=\"\xff\"/>", ""},
     };
     for (const Case& test : hostile)
     {
         WriteFile(test.body);
         Playlists().InitFromFile();
-        EXPECT_EQ(PlaylistNames().size(), test.what == "a name that climbs" ? 0u : 1u) << test.what;
+        EXPECT_EQ(PlaylistNames().size(), test.body.find("\"Two\"") == std::string::npos ? 0u : 1u) << test.what;
         EXPECT_TRUE(Playlists().GetPlaylists().empty() || Playlists().GetPlaylist(0).mItems.empty()) << test.what;
         EXPECT_EQ(FilesBelow(victim), Names{"keep"}) << test.what;
-        EXPECT_FALSE(Backups().empty()) << test.what;
+        EXPECT_EQ(Backups().empty(), !test.kept.empty()) << test.what;
+        ASSERT_TRUE(Playlists().SaveToFile()) << test.what;
+        if (!test.kept.empty())
+            EXPECT_NE(ReadText(File()).find(test.kept), std::string::npos) << test.what << "\n" << ReadText(File());
     }
+    EXPECT_EQ(FilesBelow(victim), Names{"keep"});
 
     // A nameless playlist: the file is backed up and the database keeps its playlists.
     Playlists().DeletePlaylists({0});
@@ -153,6 +165,55 @@ TEST_F(PlaylistFileTest, WhatCannotBeReadIsSkippedLoggedAndTheFileBackedUp)
     EXPECT_TRUE(mLog.Contains("dddddddddd/User/Pack/gone not found or couldn't be read."));
     EXPECT_EQ(Value(mDb, "SELECT COUNT(*) FROM Preset_Id WHERE name = 'e'"), "0");
     EXPECT_EQ(Backups().size(), 1u);
+}
+
+// A name the file system refuses (a file from another machine, a hand edit) costs only its own entry: a
+// new catalogue still gets the other playlists, and the next rewrite keeps the entry where it stood.
+TEST_F(PlaylistFileTest, AnEntryTheFileSystemRefusesIsSkippedAndTheRewriteKeepsIt)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Keep", {"a"});
+    MakePlaylist("Other", {"b"});
+    const auto relative = [&](std::int32_t playlist) {
+        const std::string path = Playlists().GetPlaylistItem(playlist, 0).mFilePath;
+        return path.substr(path.find('/', Folder().size() + 1) + 1);
+    };
+    const std::string keep = "\t<playlist name=\"Keep\">\n\t\t<preset name=\"a\" path=\"" + relative(0) + "\"/>\n\t</playlist>\n";
+    const std::string other = "\t<playlist name=\"Other\">\n\t\t<preset name=\"b\" path=\"" + relative(1) + "\"/>\n";
+    const std::string tooLong(300, 'L');
+    struct Case
+    {
+        std::string what, playlist, preset; // an element between Keep and Other, one inside Other
+    };
+    const std::vector<Case> cases = {
+        {"a playlist name", "\t<playlist name=\"" + tooLong + "\">\n\t\t<preset name=\"x\" path=\"aaaaaaaaaa/User/Pack/x\"/>\n\t</playlist>\n", ""},
+        {"a preset path", "", "\t\t<preset name=\"y\" path=\"aaaaaaaaaa/User/Pack/" + tooLong + "\"/>\n"},
+    };
+    for (const Case& test : cases)
+    {
+        // The refused copy's folder is there: only its name is too long.
+        fs::create_directories(Folder() + "/Other/aaaaaaaaaa/User/Pack");
+        WriteFile(keep + test.playlist + other + test.preset + "\t</playlist>\n");
+        // A new catalogue.
+        mManager.SetPresetBrowserController(nullptr);
+        mDb.execute("DELETE FROM Preset_Playlists");
+        mDb.execute("DELETE FROM Playlists");
+        mDb.execute("DELETE FROM Preset_Id");
+        mBrowser = AttachBrowser();
+
+        Playlists().InitFromFile();
+        EXPECT_EQ(PlaylistNames(), (Names{"Keep", "Other"})) << test.what;
+        EXPECT_EQ(PresetNames(1), Names{"b"}) << test.what;
+        EXPECT_TRUE(mLog.Contains("cannot be used (File name too long): skipped, the file keeps it")) << test.what;
+        EXPECT_EQ(fs::exists(Folder() + "/Other/aaaaaaaaaa"), !test.preset.empty()) << "the kept copy's folder";
+
+        // The first edit rewrites the file from the catalogue, the refused entry where it stood.
+        ASSERT_TRUE(Playlists().CreatePlaylist("New", -1, false)) << test.what;
+        const std::string text = ReadText(File());
+        EXPECT_NE(text.find(keep + test.playlist + other + test.preset + "\t</playlist>\n\t<playlist name=\"New\"/>\n"),
+                  std::string::npos) << test.what << "\n" << text;
+        mLog.Clear();
+    }
 }
 
 } // namespace

@@ -80,6 +80,30 @@ TEST_F(PlaylistProjectTest, ALegacyImportStartsAProjectOfItsOwnAndSavesIt)
     EXPECT_EQ(PresetNames(0), (Names{"a"}));
 }
 
+// The project's start resets every content, so the playlists come into it after the start.
+TEST_F(PlaylistProjectTest, ALegacyImportKeepsItsPlaylistsWhenTheProjectStartEmptiesThePlaylists)
+{
+    const std::string gig = StartGig();
+    static_cast<ProjectBrowser*>(mBrowser)->SetEmptiedOnReset(true);
+    WriteLegacy(LegacyPlaylist("Set", "b"));
+    ASSERT_TRUE(Playlists().ImportPlaylistLegacy());
+    EXPECT_EQ(Projects().GetCurrentProjectName(), kLegacy);
+    EXPECT_EQ(PlaylistNames(), (Names{"Set"}));
+    EXPECT_EQ(PresetNames(0), (Names{"b"}));
+    EXPECT_FALSE(Projects().IsModified());
+    EXPECT_FALSE(fs::exists(UserDataFolder() + "/User/plugin.playlist.xml"));
+
+    // Saved with them; Gig keeps its own.
+    static_cast<ProjectBrowser*>(mBrowser)->SetEmptiedOnReset(false);
+    Playlists().DeletePlaylists({0});
+    ASSERT_TRUE(Projects().RevertProject());
+    EXPECT_EQ(PlaylistNames(), (Names{"Set"}));
+    EXPECT_EQ(PresetNames(0), (Names{"b"}));
+    EXPECT_TRUE(ReadText(Archive("Gig")) == gig) << "Gig's archive was written";
+    ASSERT_TRUE(Projects().LoadProject("Gig", false, true));
+    EXPECT_EQ(PlaylistNames(), (Names{"Live"}));
+}
+
 TEST_F(PlaylistProjectTest, ALegacyImportThatMakesNoPlaylistMakesNoProject)
 {
     const std::string gig = StartGig();
@@ -111,6 +135,7 @@ TEST_F(PlaylistProjectTest, ALegacyImportThatAsksFirstStartsItsProjectOnlyOnceAn
 {
     ASSERT_TRUE(Projects().NewProject("Other"));
     const std::string gig = StartGig();
+    Projects().SetModified(true); // an unsaved change of Gig
     RecordingPanel panel;
     Projects().SetProjectComponent(&panel);
     WriteLegacy(LegacyPlaylist("Set", "b"));
@@ -119,12 +144,15 @@ TEST_F(PlaylistProjectTest, ALegacyImportThatAsksFirstStartsItsProjectOnlyOnceAn
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Gig");
     EXPECT_TRUE(ReadText(Archive("Gig")) == gig) << "Gig's archive was written";
     EXPECT_TRUE(Projects().IsProjectNameAvailable(kLegacy));
+    EXPECT_EQ(PlaylistNames(), (Names{"Live"})) << "the playlists come once the project has started";
+    EXPECT_TRUE(fs::exists(UserDataFolder() + "/User/plugin.playlist.xml"));
 
     // "No": the import's project starts with every playlist, and Gig stays as it was saved.
     ASSERT_TRUE(panel.mPending());
     Projects().SetProjectComponent(nullptr);
     EXPECT_EQ(Projects().GetCurrentProjectName(), kLegacy);
     EXPECT_TRUE(ReadText(Archive("Gig")) == gig) << "Gig's archive was written";
+    EXPECT_FALSE(fs::exists(UserDataFolder() + "/User/plugin.playlist.xml"));
     Playlists().DeletePlaylists({0, 1});
     ASSERT_TRUE(Projects().RevertProject());
     EXPECT_EQ(PlaylistNames(), (Names{"Live", "Set"}));

@@ -18,12 +18,21 @@ class PlaylistFolderContent : public IProjectContent
 public:
     explicit PlaylistFolderContent(PresetBrowserController& browser) : mBrowser(browser) {}
     void Reload() override { Playlists().InitFromFile(); }
-    void ResetForNewProject(bool) override {}
+    // A new project starts without playlists when emptiedOnReset is set.
+    void ResetForNewProject(bool) override
+    {
+        std::vector<std::int32_t> all;
+        for (std::int32_t playlist = 0; mEmptiedOnReset && playlist < Playlists().GetPlaylistCount(); ++playlist)
+            all.push_back(playlist);
+        if (!all.empty())
+            Playlists().DeletePlaylists(all);
+    }
     void Flush() override { Playlists().SaveToFile(); }
     std::filesystem::path GetDataPath() override { return std::filesystem::u8path(Playlists().GetPlaylistFolder()); }
     std::string GetNameInProject() override { return GetDataPath().filename().u8string(); }
     void PrepareImport(const std::filesystem::path&) override {}
     void PrepareExport(const std::filesystem::path&) override {}
+    bool mEmptiedOnReset = false;
 
 private:
     PlaylistController& Playlists() { return static_cast<PlaylistController&>(mBrowser.GetPlaylistController()); }
@@ -41,6 +50,7 @@ public:
         mProjects = std::make_unique<ProjectManager>(std::filesystem::u8path(root), "Concert",
                                                      std::vector<IProjectContent*>{mContent.get()});
     }
+    void SetEmptiedOnReset(bool emptied) { mContent->mEmptiedOnReset = emptied; }
 
 private:
     std::unique_ptr<PlaylistFolderContent> mContent;
