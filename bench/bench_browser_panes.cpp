@@ -508,10 +508,10 @@ void BM_Menus(benchmark::State& state)
         const char* name;
         std::function<int()> build;
         const char* floor;
-        std::vector<double> ms;
-        std::vector<double> floorMs;
-        std::vector<double> cpu;
-        std::vector<double> floorCpu;
+        std::vector<double> ms{};
+        std::vector<double> floorMs{};
+        std::vector<double> cpu{};
+        std::vector<double> floorCpu{};
         int items = 0;
     };
     int bankItems = 0;

@@ -393,7 +393,7 @@ void BM_MenuQueries(benchmark::State& state)
         const char* mName;
         std::function<std::size_t()> mRead;
         const char* mFloor;
-        std::vector<double> mMs, mCpu, mFloorMs, mFloorCpu;
+        std::vector<double> mMs{}, mCpu{}, mFloorMs{}, mFloorCpu{};
         std::size_t mRows = 0;
     };
     std::vector<Query> queries;

@@ -41,6 +41,18 @@ endif()
 
 # Our own code gets warnings; third-party targets opt out through velquin_quiet_target().
 set(VELQUIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# The sanitized trees the test command builds with clang fail on a warning in our own code. The Release
+# tree stays warning-free too but does not fail on one: it is what a packager builds, with whatever gcc
+# comes, whose optimiser brings new flow warnings of its own with every version.
+if(VELQUIN_SANITIZE OR VELQUIN_TSAN)
+  set(velquin_werror_default ON)
+else()
+  set(velquin_werror_default OFF)
+endif()
+option(VELQUIN_WERROR "Treat warnings in our own code as errors" ${velquin_werror_default})
+if(VELQUIN_WERROR)
+  list(APPEND VELQUIN_WARNINGS -Werror)
+endif()
 function(velquin_quiet_target target)
   target_compile_options(${target} PRIVATE -w)
 endfunction()

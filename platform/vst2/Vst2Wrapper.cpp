@@ -152,7 +152,7 @@ std::int32_t ChannelsOf(Vst::SpeakerArrangement arrangement)
 } // namespace
 
 // The host context handed to the VST3 object: its host application and its component handler.
-class Vst2Wrapper::HostContext : public Vst::IHostApplication, public Vst::IComponentHandler
+class Vst2Wrapper::HostContext final : public Vst::IHostApplication, public Vst::IComponentHandler
 {
 public:
     explicit HostContext(Vst2Wrapper& owner) : mOwner(owner) {}
@@ -209,7 +209,7 @@ private:
 };
 
 // The frame the editor view is given: its size requests go to the VST2 host.
-class Vst2Wrapper::EditorFrame : public IPlugFrame
+class Vst2Wrapper::EditorFrame final : public IPlugFrame
 {
 public:
     explicit EditorFrame(Vst2Wrapper& owner) : mOwner(owner) {}

@@ -65,11 +65,23 @@ struct BlockRecord
     unsigned mxcsr = 0;
 };
 
+// The latency an engine answers; a version-1 engine is never asked.
+template <typename Base, bool = std::is_base_of<IProcessor_V4, Base>::value>
+struct LatencyAnswer : Base
+{
+    uint32_t latencyAnswer = 7;
+};
+template <typename Base>
+struct LatencyAnswer<Base, true> : LatencyAnswer<Base, false>
+{
+    uint32_t GetLatencySamples() override { return this->latencyAnswer; }
+};
+
 // An engine that records every call. Output = input (one block late through the rebufferizer);
 // feedback stream s carries the block number. Base chooses the interface (IProcessor_V4 or a
 // version-1 IProcessor).
 template <typename Base>
-class FakeEngine : public Base
+class FakeEngine : public LatencyAnswer<Base>
 {
 public:
     static constexpr bool kV4 = std::is_base_of<IProcessor_V4, Base>::value;
@@ -205,7 +217,6 @@ public:
         ++v4Blocks;
         return Block(data);
     }
-    uint32_t GetLatencySamples() { return latencyAnswer; }
 
     bool Block(VelquinProcessData* data)
     {
@@ -248,7 +259,6 @@ public:
 
     ProcessorInfo mOwnInfo;
     uint32_t mBlockSizeAnswer = 64;
-    uint32_t latencyAnswer = 7;
     bool initAnswer = true;
     bool terminateAnswer = true;
     bool lastLegacy = false;

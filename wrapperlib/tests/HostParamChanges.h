@@ -10,7 +10,7 @@
 namespace MixerTest {
 
 // A host's parameter changes: one queue per parameter, points in order.
-class HostParamQueue : public Steinberg::Vst::IParamValueQueue
+class HostParamQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
     explicit HostParamQueue(Steinberg::Vst::ParamID id)
@@ -48,7 +48,7 @@ private:
     std::vector<std::pair<Steinberg::int32, double>> mPoints;
 };
 
-class HostParamChanges : public Steinberg::Vst::IParameterChanges
+class HostParamChanges final : public Steinberg::Vst::IParameterChanges
 {
 public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override

@@ -180,7 +180,9 @@ TEST(MixerTest, BusySlotIsSkippedAndStaysSilentWithoutWaiting)
             ASSERT_EQ(path.mixer->GetInterSlotBuffer(1, 0)[s], 0.f);
         EXPECT_GT(std::fabs(path.mixer->GetInterSlotBuffer(2, 0)[127]), 1e-6f);
         if (i >= 2) // what slot 0 had already heard has left it
+        {
             EXPECT_EQ(host.Energy(), 0.f) << i;
+        }
     }
     path.manager->ReleaseSlot(1);
     EXPECT_GT(RunUntilSound(path, 128, 1024), 0);
@@ -244,7 +246,9 @@ TEST(MixerTest, OfflineProcessingSetsTheFlagAndSkipsReadBack)
         EXPECT_EQ(engine->blocks.back().transport.mTempo, 90.f);
         EXPECT_EQ(ReadBacksOnSet0(path) > 0, mode != Steinberg::Vst::kOffline);
         if (mode == Steinberg::Vst::kOffline)
+        {
             EXPECT_EQ(path.mixer->GetReadBackCounter(), 0);
+        }
     }
 }
 

@@ -287,7 +287,9 @@ TEST_F(Vst2EntryTest, AnEditorBuildRefreshesSlotZeroOnceInAnNksHost)
             mController->StartNKSColorUpdater();
         }
         if (answer > 0)
+        {
             EXPECT_TRUE(WaitFor([&] { return refreshes() >= 1; }));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         EXPECT_EQ(refreshes(), answer > 0 ? 1u : 0u);
         mController->UnregisterParamListener(0, &listener);

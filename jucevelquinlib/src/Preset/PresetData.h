@@ -218,7 +218,7 @@ struct FileToImport
     std::string mData;
     // The import callback may name another root to write below (the samples folder); never read from an
     // archive. Empty: the destination root.
-    std::filesystem::path mRoot;
+    std::filesystem::path mRoot{};
 };
 
 std::ostream& WriteFilesToImport(std::ostream& stream, const std::vector<FileToImport>& files);

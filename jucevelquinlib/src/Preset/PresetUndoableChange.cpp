@@ -27,7 +27,6 @@ PresetUndoableChange::PresetUndoableChange(IPresetManager* presetManager, bool m
     , mBefore(std::move(before))
     , mAfter(std::move(after))
     , mModifiedBefore(modifiedBefore)
-    , mSlot(slot)
     , mBeforeEntryPath(std::move(beforeEntryPath))
     , mAfterEntryPath(std::move(afterEntryPath))
 {

@@ -16,7 +16,8 @@ class IPresetManager;
 class PresetUndoableChange : public UndoableChange
 {
 public:
-    // slot 0 is a load of the whole preset, n >= 1 a load into slot n of a multi preset.
+    // slot 0 is a load of the whole preset, n >= 1 a load into slot n of a multi preset; it only names the
+    // step, since before and after are whole presets.
     PresetUndoableChange(IPresetManager* presetManager, bool modifiedBefore, PresetData before, PresetData after,
                          std::int32_t slot, std::string beforeEntryPath, std::string afterEntryPath);
 
@@ -35,7 +36,6 @@ private:
     PresetData mBefore;
     PresetData mAfter;
     bool mModifiedBefore;
-    std::int32_t mSlot;
     std::string mBeforeEntryPath;
     std::string mAfterEntryPath;
 };

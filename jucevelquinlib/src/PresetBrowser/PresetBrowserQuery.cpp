@@ -715,7 +715,8 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     });
     if (code != kSqliteOk)
         return false;
-    mResultOrder = {order, mark};
+    // The keys and ranks are read from the new order when a narrowed page first needs them.
+    mResultOrder = {order, mark, {}, {}};
     return true;
 }
 

@@ -73,7 +73,6 @@ ModMatrixManager::ModMatrixManager(const std::string& name, DeclarativeUI::IPara
     , IViewControlled(generator, ids, nullptr)
     , mFirstAmount(firstAmount)
     , mColumns(columns)
-    , mRows(rows)
 {
     if (rows <= 0 || columns <= 0 || ids.size() != static_cast<std::size_t>(1 + rows + columns + rows * columns))
         VTHROW("ModMatrixManager must have at least 1 row and 1 col");

@@ -55,7 +55,6 @@ private:
     std::vector<std::int32_t> mColumnDestIds;
     std::vector<std::int32_t> mCellIds;
     std::int32_t mColumns;
-    std::int32_t mRows;
     std::int32_t mSourceCount = 0;
     std::int32_t mDestinationCount = 0;
 };

@@ -95,6 +95,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     bool CreateSignal(const std::string& name) override;
     bool CreateSlot(const std::string& name) override;
+    using DeclarativeUI::IViewControlled::CreateSignal;
+    using DeclarativeUI::IViewControlled::CreateSlot;
     const DeclarativeUI::AttributeRegistry& GetAttributeRegistry() const override;
 
     // ---- Read access ----

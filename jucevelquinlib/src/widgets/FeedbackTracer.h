@@ -39,6 +39,7 @@ public:
                    std::int32_t paramId);
 
     bool CreateSlot(const std::string& name) override;
+    using DeclarativeUI::IViewControlled::CreateSlot;
     void UpdateAfterChildrenLoading() override;
     void OnParamIdChanged(std::size_t index, std::int32_t paramId) override;
     void UpdateViewFromModel(std::int32_t paramId) override;

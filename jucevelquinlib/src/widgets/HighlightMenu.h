@@ -43,6 +43,7 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     // Finds the tips button and the message popup (std::runtime_error without "MessagePopup").
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateViewFromModel(std::int32_t) override {}
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

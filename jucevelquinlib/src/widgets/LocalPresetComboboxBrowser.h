@@ -95,6 +95,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws when no manager is linked or the save popup or the message popup is missing.
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     bool CreateSignal(const std::string& name) override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -45,6 +45,7 @@ public:
     // Throws CException without a linked manager or when the buttons do not match its factory presets,
     // std::runtime_error without the "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateChildrenBounds() override;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -77,6 +77,7 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateViewFromModel(std::int32_t paramId) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -73,7 +73,6 @@ StreamFeedbackTracer::StreamFeedbackTracer(const std::string& name, IParameterCo
     : SmartComponent(name)
     , IViewControlledWithParamList(generator, this, std::move(spec))
     , mAudioStreams(audioStreams)
-    , mValueStreams(valueStreams)
     , mSecondsShown(secondsShown)
 {
     SetOpenGLRendered(true);

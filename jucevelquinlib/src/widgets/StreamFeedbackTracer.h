@@ -110,7 +110,6 @@ private:
     std::vector<std::unique_ptr<History>> mHistories;
     std::vector<IFeedbackStream*> mRecords; // not owned
     std::uint64_t mAudioStreams = 1;
-    std::uint64_t mValueStreams = 1;
     std::uint64_t mNewColumns = 0;
     float mSampleRate = 0.0f;
     bool mBipolar = false;

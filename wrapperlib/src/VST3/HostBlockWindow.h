@@ -53,7 +53,7 @@ public:
 
 private:
     // Points of one queue inside the window; the host gives them in offset order.
-    class QueueWindow : public Steinberg::Vst::IParamValueQueue
+    class QueueWindow final : public Steinberg::Vst::IParamValueQueue
     {
     public:
         void Select(Steinberg::Vst::IParamValueQueue* source, std::int32_t start, std::int32_t end);

@@ -466,7 +466,8 @@ TEST_F(UIBuilderTest, FactoryKnowsItsTagsOnlyInLowerCase)
     bool children = true;
     std::unique_ptr<SmartComponent> label(builder.CreateComponent(nullptr, "label", "L", children));
     EXPECT_TRUE(children);
-    EXPECT_EQ(typeid(*label), typeid(SmartComponent));
+    const SmartComponent& made = *label;
+    EXPECT_EQ(typeid(made), typeid(SmartComponent));
     EXPECT_EQ(builder.CreateComponent(nullptr, "Button", "B", children), nullptr);
     EXPECT_EQ(builder.CreateComponent(nullptr, "", "E", children), nullptr);
 

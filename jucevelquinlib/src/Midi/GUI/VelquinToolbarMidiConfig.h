@@ -57,6 +57,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error when the save popup or the message popup is missing.
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateViewFromModel(std::int32_t) override {}
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDestroyed(DeclarativeUI::SmartComponent* component) override;

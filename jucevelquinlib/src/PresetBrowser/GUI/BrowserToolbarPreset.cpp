@@ -197,7 +197,7 @@ void BrowserToolbarPreset::RegisterSignalsAndSlots()
     RegisterSignal("ZoomOut", &mZoomOut);
 
     auto none = [this](const char* name, std::function<void()> f) {
-        RegisterSlot<void()>(name, [this, f = std::move(f)] { Safely("slot", f); });
+        RegisterSlot<void()>(name, [f = std::move(f)] { Safely("slot", f); });
     };
     RegisterSlot<void(int)>("SetAudioSettingsEnabled", [this](int v) { mAudioSettingsEnabled = v > 0; });
     RegisterSlot<void(double)>("GetNext", [this](double x) {

@@ -108,6 +108,7 @@ public:
     // previous button.
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDestroyed(DeclarativeUI::SmartComponent* component) override;
 

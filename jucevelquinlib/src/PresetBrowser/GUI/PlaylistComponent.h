@@ -151,6 +151,7 @@ public:
     void itemDropped(const SourceDetails& details) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
 
     // --- PlaylistController::IView
     void OnPlaylistsReady() override;

@@ -124,6 +124,7 @@ public:
     // --- SmartComponent
     // Throws CException when the viewport is missing (logged).
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateChildrenBounds() override;
     bool keyPressed(const juce::KeyPress& key) override;
 

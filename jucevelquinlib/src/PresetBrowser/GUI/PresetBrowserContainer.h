@@ -43,6 +43,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error "Mandatory component MessagePopup not found  in PresetBrowser".
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
 
     // The list rows of the controller's result rows; none when neither column shows a detail.
     std::vector<SBrowserRow> FillResultRows(const std::vector<PresetRow>& rows) const;

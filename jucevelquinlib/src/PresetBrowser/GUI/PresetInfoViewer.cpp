@@ -35,7 +35,6 @@ constexpr std::int32_t kNameLength = 32;
 constexpr std::int32_t kDesignerLength = 21;
 constexpr std::int32_t kTypeLength = 16;
 constexpr std::int32_t kPackLength = 22;
-constexpr std::int32_t kItemLength = 16;
 constexpr std::int32_t kLoadTimer = 1;
 constexpr std::int32_t kLoadDelayMs = 1000;
 // Products whose category the product table knows; others list every value.

@@ -55,6 +55,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error without the "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAsynchronouslyAtTheEnd() override;
     bool keyPressed(const juce::KeyPress& key) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

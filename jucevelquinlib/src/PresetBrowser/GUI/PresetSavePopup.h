@@ -59,6 +59,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void Show(const std::string& text) override;
     void Hide(const std::string& text) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

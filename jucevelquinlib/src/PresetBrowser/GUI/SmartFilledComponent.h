@@ -106,6 +106,7 @@ public:
     bool IsEnabled() const override { return isEnabled(); }
     void SetParentVisible(bool visible) override;
     void OpenOrClose(bool open) override { SmartComponent::OpenOrClose(open ? 1 : 0); }
+    using DeclarativeUI::SmartComponent::OpenOrClose;
     void SetVisible(bool visible) override { setVisible(visible); }
     std::string GetDefaultSelected() const override { return mAttributes.defaultSelected; }
     float GetItemHeight() const override { return static_cast<float>(mAttributes.itemHeight); }
@@ -118,6 +119,7 @@ public:
     // ---- Smart component ----
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void UpdateChildrenBounds() override;
     bool CreateSignal(const std::string& name) override;
     bool CreateSlot(const std::string& name) override;

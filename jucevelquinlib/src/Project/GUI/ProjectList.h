@@ -81,6 +81,7 @@ public:
     void AskDeleteProject(const std::string& name, bool closePlaylistView);
 
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAsynchronouslyAtTheEnd() override;
     void PaintOverlay(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;

@@ -39,6 +39,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error when the GUI has no "Project Main Panel".
     void InitAfterAllGUILoaded(juce::Component* root) override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     // Opens nothing: only ShowWithCallback does. An open popup is laid out again.
     void Show(const std::string& text) override;
     void Hide(const std::string& text) override;

@@ -45,9 +45,8 @@ void SetRowBoxModel(DraggableListBox& box, juce::ListBoxModel& rows)
 
 // ---- The counts.
 
-InfoFeatured::InfoFeatured(SoundDesigner& designer, const FeaturedCounts& counts)
-    : mDesigner(designer)
-    , mCounts(counts)
+InfoFeatured::InfoFeatured(const FeaturedCounts& counts)
+    : mCounts(counts)
 {
     mTypeLabel.setJustificationType(juce::Justification::top);
     UpdateTypeLabel();
@@ -366,9 +365,8 @@ void DraggableListBox::UpdatePanel()
 // ---- A working list.
 
 FeaturedPresetList::FeaturedPresetList(SoundDesigner& designer, const std::string& title)
-    : mDesigner(designer)
-    , mModel(designer, title)
-    , mInfo(designer, mModel.GetCounts())
+    : mModel(designer, title)
+    , mInfo(mModel.GetCounts())
     , mBox(designer, mModel, &mInfo)
 {
     mInfos.setButtonText("Infos");

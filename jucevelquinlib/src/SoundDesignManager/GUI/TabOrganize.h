@@ -24,7 +24,7 @@ class DraggableListBox;
 class InfoFeatured : public juce::Component
 {
 public:
-    InfoFeatured(SoundDesigner& designer, const FeaturedCounts& counts);
+    explicit InfoFeatured(const FeaturedCounts& counts);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -37,7 +37,6 @@ public:
     juce::Label& GetDesignerLabel() { return mDesignerLabel; }
 
 private:
-    SoundDesigner& mDesigner;
     const FeaturedCounts& mCounts;
     juce::Label mTypeLabel;
     juce::Label mDesignerLabel;
@@ -161,7 +160,6 @@ public:
     juce::TextButton& GetInfosButton() { return mInfos; }
 
 private:
-    SoundDesigner& mDesigner;
     FeaturedPresetListModel mModel;
     InfoFeatured mInfo;
     juce::TextButton mImport;

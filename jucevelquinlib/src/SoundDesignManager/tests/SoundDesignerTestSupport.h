@@ -18,7 +18,7 @@ using JuceVelquinLib::Testing::Column;
 using JuceVelquinLib::Testing::Names;
 using JuceVelquinLib::Testing::PresetRootFixture;
 
-class RecordingObserver : public ObserverSoundDesigner
+class RecordingObserver final : public ObserverSoundDesigner
 {
 public:
     void OnPackLoaded() override { mCalls.push_back("loaded"); }

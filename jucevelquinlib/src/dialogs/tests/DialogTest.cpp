@@ -37,7 +37,6 @@ constexpr int kNoResult = 99;
 constexpr auto kWait = std::chrono::seconds(5);
 
 const auto kAccept = [](VelquinDialog*) { return true; };
-const auto kRefuse = [](VelquinDialog*) { return false; };
 
 // A document window greys its title-bar buttons while it is not the active window, and X reports the focus
 // late on a loaded machine: a click before that lands on a disabled button and is dropped, as a user's
