@@ -1,5 +1,6 @@
 #include "basictools/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -149,19 +150,24 @@ bool ResolveSaveTarget(const std::string& path, std::string& target, bool& inPla
 
 std::string MakeTemporaryBeside(const std::string& target, std::string& error)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Hidden, so that a folder scan never takes a leftover for one of its files.
-    std::string temporary = folder + "." + name + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    // Same folder, so the final rename stays on one file system; unique per process and call. Cleaners of
+    // leftovers know the name: "<file>.tmp<pid>_<n>".
+    static std::atomic<unsigned> sCounter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        error = SystemError("cannot create a temporary file beside", target);
-        return std::string();
+        const std::string temporary =
+            target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(sCounter.fetch_add(1));
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return temporary;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    ::close(fd);
-    return temporary;
+    error = SystemError("cannot create a temporary file beside", target);
+    return std::string();
 }
 
 bool ReplaceWithTemporary(const std::string& temporary, const std::string& path, std::string& error)

@@ -13,7 +13,8 @@ namespace Velquin {
 // nothing is there), `inPlace` tells a device or FIFO. False, with `error`, when it can't be written at all.
 bool ResolveSaveTarget(const std::string& path, std::string& target, bool& inPlace, std::string& error);
 
-// A fresh, hidden temporary beside `target`, created (mode 0600) and closed; "" with `error` when it can't be.
+// A fresh temporary beside `target` ("<target>.tmp<pid>_<n>"), created (mode 0600) and closed; "" with
+// `error` when it can't be.
 std::string MakeTemporaryBeside(const std::string& target, std::string& error);
 
 // Puts the finished `temporary` (beside the target, as MakeTemporaryBeside makes it) where `path` says:

@@ -1,22 +1,21 @@
 // Saves through a temporary and a rename: what the name stands for stays what it is (a link stays a link,
 // a FIFO stays a FIFO and gets the bytes), and nothing is left beside it.
 #include "basictools/AtomicFile.h"
+#include "FifoReader.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <sstream>
 
 namespace fs = std::filesystem;
+using Velquin::Testing::FifoReader;
 using Velquin::Testing::TestEnv;
 
 namespace {
@@ -36,39 +35,6 @@ std::size_t Entries(const std::string& folder)
         ++count;
     return count;
 }
-
-// Reads a FIFO until its writer closes it; opened before the writer comes, so that one finds a reader.
-class FifoReader
-{
-public:
-    explicit FifoReader(const std::string& path)
-        : mFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-        mText = std::async(std::launch::async, [fd = mFd] {
-            std::string text;
-            char buffer[4096];
-            for (;;)
-            {
-                pollfd wait{fd, POLLIN, 0};
-                // Neither data nor a hang-up is reported before a writer has come.
-                if (::poll(&wait, 1, 10000) <= 0)
-                    break;
-                const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-                if (n <= 0)
-                    break;
-                text.append(buffer, static_cast<std::size_t>(n));
-            }
-            return text;
-        });
-    }
-    ~FifoReader() { ::close(mFd); }
-    bool Opened() const { return mFd >= 0; }
-    std::string Text() { return mText.get(); }
-
-private:
-    int mFd;
-    std::future<std::string> mText;
-};
 
 // Each way to save: the whole helper, and a temporary made by its caller then put in place.
 using Save = std::function<bool(const std::string& path, const std::string& bytes, std::string& error)>;
