@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using Velquin::Testing::FifoReader;
@@ -133,6 +134,9 @@ TEST_P(AtomicFileTest, AFolderIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileTest,
-                         ::testing::Values(Save(&Velquin::WriteFileAtomically), Save(&SaveThroughTemporary)));
+                         ::testing::Values(Save(&Velquin::WriteFileAtomically), Save(&SaveThroughTemporary)),
+                         [](const ::testing::TestParamInfo<Save>& info) {
+                             return info.index == 0 ? std::string("WholeSave") : std::string("CallersTemporary");
+                         });
 
 } // namespace

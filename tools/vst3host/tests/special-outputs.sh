@@ -6,7 +6,7 @@ set -euo pipefail
 host=$1
 bundle=$2
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$dir"' EXIT
 cd "$dir"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -30,8 +30,9 @@ render_reader=$reader
 read_fifo state.fifo state.got
 state_reader=$reader
 "$host" "$bundle" --seconds 0.1 --render render.fifo --save-state state.fifo > fifo.txt || fail "FIFO run: $(cat fifo.txt)"
+# A FIFO replaced by a file leaves its reader waiting for a writer that never comes.
+[ -p render.fifo ] && [ -p state.fifo ] || { kill "$render_reader" "$state_reader"; fail "a FIFO was replaced"; }
 wait "$render_reader" "$state_reader"
-[ -p render.fifo ] && [ -p state.fifo ] || fail "a FIFO was replaced"
 is_wav render.got || fail "the FIFO did not get the WAV file"
 [ -s state.got ] || fail "the FIFO did not get the state"
 
