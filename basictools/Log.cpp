@@ -265,7 +265,8 @@ void CLog::SetOutputFile(std::string name, bool extended)
     if (name.empty())
         return;
     std::lock_guard<std::mutex> lock(mMutex);
-    mFile.open(name, std::ios::out | std::ios::trunc);
+    // Appended to: a later log of the process (or a start in the same second) keeps what came before.
+    mFile.open(name, std::ios::out | std::ios::app);
     if (!mFile.is_open())
         return;
     mOutputFileName = name;

@@ -120,7 +120,7 @@ void Resources::InitSearchPathsLocked()
         VLOG(LogChannel::kDescription, CLog::kWarning, kModuleFoldersSkipped);
     }
 
-    // Names tried as they are, relative to the process's current folder.
+    // Names tried as they are: absolute ones only (see FindFile).
     mSearchPaths.emplace_back();
 
     if (moduleKnown)
@@ -168,8 +168,11 @@ bool Resources::FindFile(const std::string& fileName, std::string& folderFound, 
     if (mSearchPaths.empty())
         InitSearchPathsLocked();
 
+    // Only rooted paths are tried: a relative one would find whatever lies in the folder the host was
+    // started in (a library, a description). The empty entry thus serves names that are absolute already.
+    const auto rooted = [](const std::string& path) { return !path.empty() && path[0] == '/'; };
     const std::string inCurrent = mResourcesFolder + fileName;
-    if (EntryExists(inCurrent))
+    if (rooted(inCurrent) && EntryExists(inCurrent))
     {
         folderFound = mResourcesFolder;
         VLOG(LogChannel::kDescription, CLog::kInfo, kFileFound, inCurrent);
@@ -180,6 +183,8 @@ bool Resources::FindFile(const std::string& fileName, std::string& folderFound, 
     for (const std::string& folder : mSearchPaths)
     {
         const std::string candidate = folder + fileName;
+        if (!rooted(candidate))
+            continue;
         if (EntryExists(candidate))
         {
             folderFound = folder;

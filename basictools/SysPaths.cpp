@@ -1,34 +1,68 @@
 #include "basictools/SysPaths.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Velquin {
 namespace {
 
-std::string HomeFolder()
+std::string PasswordDatabaseHome()
 {
-    const char* home = std::getenv("HOME");
-    return home ? std::string(home) : std::string();
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
-// An XDG variable when set and absolute, else $HOME + fallback; "" when neither is known.
+std::atomic<PasswordHomeLookup> gPasswordHomeLookup{&PasswordDatabaseHome};
+
+// An XDG variable when set and absolute, else the home + fallback; "" when neither is known.
 std::string XdgFolder(const char* variable, const char* fallback)
 {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/')
         return value;
-    const std::string home = HomeFolder();
-    if (home.empty() || home[0] != '/')
-        return std::string();
-    return home + fallback;
+    const std::string home = GetHomeFolder();
+    return home.empty() ? std::string() : home + fallback;
 }
 
 } // namespace
+
+std::string GetHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    std::string path = home && home[0] == '/' ? std::string(home) : gPasswordHomeLookup.load()();
+    if (path.empty() || path[0] != '/')
+        return std::string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string GetDocumentsOrHomeFolder()
+{
+    std::string documents;
+    struct stat status;
+    if (GetKnownFolderPath(KnownFolder::Documents, documents) && stat(documents.c_str(), &status) == 0 &&
+        S_ISDIR(status.st_mode))
+        return documents;
+    return GetHomeFolder();
+}
+
+PasswordHomeLookup SetPasswordHomeLookup(PasswordHomeLookup lookup)
+{
+    return gPasswordHomeLookup.exchange(lookup ? lookup : &PasswordDatabaseHome);
+}
 
 bool IsWritableFile(const std::string& path)
 {
@@ -138,6 +172,12 @@ std::string ToNativeSeparators(std::string path)
 
 bool DynamicLibrary::Load(const std::string& path)
 {
+    // A path with a folder but no root would be taken from wherever the host was started.
+    if (path.find('/') != std::string::npos && path[0] != '/')
+    {
+        mLastError = "refused, a library path relative to the working folder: " + path;
+        return false;
+    }
     dlerror();
     mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!mHandle)

@@ -8,10 +8,22 @@ namespace Velquin {
 // Known folders, named after the desktop shell's identifiers.
 enum class KnownFolder
 {
-    Desktop,     // $XDG_DESKTOP_DIR, default $HOME/Desktop
-    ProgramData, // $XDG_DATA_HOME, default $HOME/.local/share
-    Documents,   // $XDG_DOCUMENTS_DIR, default $HOME/Documents
+    // Relative variables are ignored; "home" is GetHomeFolder's.
+    Desktop,     // $XDG_DESKTOP_DIR, default home/Desktop
+    ProgramData, // $XDG_DATA_HOME, default home/.local/share
+    Documents,   // $XDG_DOCUMENTS_DIR, default home/Documents
 };
+
+// The user's home: $HOME when it is absolute, else the password database's entry for the user when that is
+// absolute; "" when neither is known. A relative home would make every folder below it relative to
+// wherever the host was started.
+std::string GetHomeFolder();
+// The documents folder when it exists, else the home folder; "" when neither is known.
+std::string GetDocumentsOrHomeFolder();
+// What asks the password database for the user's home; tests put a stand-in (null: the real lookup) and
+// get the previous one back. Thread: set before the lookups it is meant for.
+using PasswordHomeLookup = std::string (*)();
+PasswordHomeLookup SetPasswordHomeLookup(PasswordHomeLookup lookup);
 
 std::string GetDyLibFullPath();   // full path of the shared object that holds this code
 std::string GetHostFullPath();    // full path of the process's executable

@@ -181,6 +181,25 @@ TEST_F(LogTest, FileOutputWithoutExtendedNameAndSink)
     EXPECT_NE(text.find("| gui             | info   | to the file\n"), std::string::npos) << text;
 }
 
+// The host's scan instance and the first real one each configure a log of their own on the same file.
+TEST_F(LogTest, ALaterLogAppendsToTheSameFile)
+{
+    const std::string file = (mDir / "plugin.log").string();
+    CoutCapture capture;
+    const std::string conf = WriteConf("ExtendedFilename 0\nOutputFile " + file + "\ngui info\n");
+    for (const char* text : {"first start", "second start"})
+    {
+        CLog log;
+        log.InitLog(conf, "");
+        ASSERT_TRUE(log.IsFileOutputOn());
+        log.Write("gui", CLog::kInfo, Msg(text));
+    }
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("| info   | first start\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("| info   | second start\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("first start"), text.find("second start")) << text;
+}
+
 // Inside a plug-in, standard output belongs to the host: the log file is a stream of the log's own.
 TEST_F(LogTest, FileOutputLeavesStandardOutputToTheHost)
 {

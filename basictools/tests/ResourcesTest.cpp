@@ -85,11 +85,13 @@ protected:
                 ProductDataFolder() + "resources/"};
     }
 
+    // What a search for a relative name reports: the empty entry is not tried for it.
     static std::string Attempts(const std::vector<std::string>& folders, const std::string& name)
     {
         std::string text;
         for (const std::string& folder : folders)
-            text += folder + name + "\n";
+            if (!folder.empty())
+                text += folder + name + "\n";
         return text;
     }
 
@@ -119,9 +121,12 @@ TEST_F(ResourcesTest, FindsFilesInTheDocumentedOrder)
     for (const std::string& folder : list)
         mEnv.WriteFile(OnDisk(folder, "probe.xml").substr(mEnv.Root().size() + 1), "x");
 
-    // Removing the hit each time walks the whole list in order.
+    // Removing the hit each time walks the whole list in order, but for the working folder: a relative
+    // name is never looked for there.
     for (const std::string& expected : list)
     {
+        if (expected.empty())
+            continue;
         std::string found = "untouched";
         ASSERT_TRUE(resources.FindFile("probe.xml", found, true)) << expected;
         EXPECT_EQ(found, expected);
@@ -133,9 +138,13 @@ TEST_F(ResourcesTest, FindsFilesInTheDocumentedOrder)
     }
 
     std::string found = "untouched";
+    ASSERT_TRUE(std::filesystem::exists(OnDisk("", "probe.xml")));
     EXPECT_FALSE(resources.FindFile("probe.xml", found, true));
     EXPECT_EQ(found, "untouched");
     EXPECT_EQ(LastNotFoundReport(), Attempts(list, "probe.xml"));
+    // An absolute name is taken as it is, through the empty entry.
+    ASSERT_TRUE(resources.FindFile(OnDisk("", "probe.xml"), found, true));
+    EXPECT_EQ(found, "");
 }
 
 TEST_F(ResourcesTest, FindsLogConfInTheModuleResourcesWithoutCurrentFolder)
@@ -168,10 +177,10 @@ TEST_F(ResourcesTest, CurrentFolderComesFirstAndIsNotReported)
     mEnv.WriteFile("work/both.xml");
     TestableResources resources(Module());
 
-    // No current folder yet: the bare name, relative to the process's folder, is tried first.
+    // No current folder yet: the bare name is not looked for in the process's folder, which holds it.
     std::string found;
     ASSERT_TRUE(resources.FindFile("both.xml", found, true));
-    EXPECT_EQ(found, "");
+    EXPECT_EQ(found, BinaryFolder());
 
     resources.SetResourcesFolder(current);
     ASSERT_TRUE(resources.FindFile("both.xml", found, true));

@@ -1,13 +1,16 @@
 #pragma once
 // A private HOME for one test: a fresh temporary folder with HOME, XDG_DATA_HOME, XDG_DESKTOP_DIR and
 // XDG_DOCUMENTS_DIR pointing inside it. Every variable it sets or unsets is restored, and the folder
-// removed, when it goes out of scope. Tests never touch the real user's folders.
+// removed, when it goes out of scope. Tests never touch the real user's folders: the password database
+// gives no home while it lives (SetPasswordHome gives it one), so that a test without HOME has none.
 //
 //   Velquin::Testing::TestEnv env;
 //   env.WriteFile("home/.local/share/Velquin/Product/log.conf", "init debug\n");
 //   env.Unset("XDG_DATA_HOME");
 //
 // Thread: the test's main thread (the environment is process-wide).
+#include "basictools/SysPaths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,8 @@ public:
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("TestEnv: cannot create a temporary folder");
         mRoot = pattern;
+        PasswordHome().clear();
+        mSavedLookup = SetPasswordHomeLookup([] { return PasswordHome(); });
         mHome = MakeDir("home");
         mDataHome = MakeDir("home/.local/share");
         mDesktop = MakeDir("home/Desktop");
@@ -40,6 +45,8 @@ public:
 
     ~TestEnv()
     {
+        SetPasswordHomeLookup(mSavedLookup);
+        PasswordHome().clear();
         for (const auto& [name, value] : mSaved)
         {
             if (value)
@@ -72,6 +79,9 @@ public:
         unsetenv(name.c_str());
     }
 
+    // What the password database answers as the user's home from now on.
+    void SetPasswordHome(const std::string& path) { PasswordHome() = path; }
+
     // Root + "/" + relative path, created with its parents; answers the full path.
     std::string MakeDir(const std::string& relative) const
     {
@@ -98,6 +108,12 @@ public:
     }
 
 private:
+    static std::string& PasswordHome()
+    {
+        static std::string home;
+        return home;
+    }
+
     void Remember(const std::string& name)
     {
         if (mSaved.count(name))
@@ -112,6 +128,7 @@ private:
     std::string mDesktop;
     std::string mDocuments;
     std::map<std::string, std::optional<std::string>> mSaved;
+    PasswordHomeLookup mSavedLookup = nullptr;
 };
 
 } // namespace Velquin::Testing

@@ -1,3 +1,4 @@
+#include "FifoReader.h"
 #include "XmlTestSupport.h"
 
 #include "basictools/CException.h"
@@ -385,6 +386,29 @@ TEST_F(XmlWriteFileTest, ReplacedFileKeepsItsPermissions)
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A link in the file's place stays a link and the file it names is written; a FIFO gets the bytes and stays.
+TEST_F(XmlWriteFileTest, ALinkOrAFifoInTheFilesPlaceStays)
+{
+    const std::string real = WriteFile("real.xml", "old");
+    std::filesystem::create_symlink("real.xml", PathOf("link.xml"));
+    XmlDocument document;
+    Fill(document);
+    ASSERT_TRUE(WriteXmlFile(PathOf("link.xml"), &document));
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("link.xml")));
+    const std::string written = ReadFile(real);
+    EXPECT_NE(written.find("<rootnode>"), std::string::npos) << written;
+
+    const std::string fifo = PathOf("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        Velquin::Testing::FifoReader reader(fifo);
+        ASSERT_TRUE(WriteXmlFile(fifo, &document));
+        EXPECT_EQ(reader.Text(), written);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+    EXPECT_EQ(FileCount(), 3u);
 }
 
 } // namespace

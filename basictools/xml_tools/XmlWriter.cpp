@@ -1,5 +1,7 @@
 #include "basictools/xml_tools/XmlWriter.h"
 
+#include "basictools/AtomicFile.h"
+
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 
@@ -218,31 +220,6 @@ Output PrintNode(Output out, const XmlNode* node, int indent, int depth)
     return out;
 }
 
-std::string TemporaryPathBeside(const std::string& path)
-{
-    // Same folder, so the final rename stays on one file system; unique per process and call.
-    static std::atomic<unsigned> sCounter{0};
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(sCounter.fetch_add(1));
-}
-
-bool SyncToDisk(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-bool Fail(const std::string& path, const std::string& temporary, const char* what, int error)
-{
-    VLOG(LogChannel::kInternal, CLog::kError, "Cannot write XML file ", path, ": ", what, ": ", std::strerror(error));
-    if (!temporary.empty())
-        std::remove(temporary.c_str());
-    return false;
-}
-
 } // namespace
 
 XmlNode* CreateXmlDocument(XmlDocument* document)
@@ -301,36 +278,13 @@ bool WriteXmlFile(const std::string& path, const XmlDocument* document)
 {
     if (!document)
         return false;
-    const std::string temporary = TemporaryPathBeside(path);
-    std::ofstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
-        return Fail(path, std::string(), "cannot create", errno);
-
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::chmod(temporary.c_str(), existing.st_mode & 07777); // a replaced file keeps its permissions
-
-    try
-    {
-        PrintXmlNode(std::ostream_iterator<char>(file), document, 0);
-    }
-    catch (...)
-    {
-        file.close();
-        std::remove(temporary.c_str());
-        throw;
-    }
-    file.flush();
-    if (!file.good())
-        return Fail(path, temporary, "write failed", errno);
-    file.close();
-    if (file.fail())
-        return Fail(path, temporary, "close failed", errno);
-    if (!SyncToDisk(temporary))
-        return Fail(path, temporary, "sync failed", errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        return Fail(path, temporary, "rename failed", errno);
-    return true;
+    std::ostringstream printed;
+    PrintXmlNode(std::ostream_iterator<char>(printed), document, 0);
+    std::string error;
+    if (WriteFileAtomically(path, printed.str(), error))
+        return true;
+    VLOG(LogChannel::kInternal, CLog::kError, "Cannot write XML file ", path, ": ", error);
+    return false;
 }
 
 bool WriteXmlFileIfChanged(const std::string& path, const XmlDocument* document)

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -394,4 +396,29 @@ TEST_F(PresetFiles, AKilledSavesTemporaryGoesOnceNoLiveWriterHoldsItWhateverItsA
         EXPECT_FALSE(fs::exists(other + "/.Name.tmp-Qx12Zz")) << name;
     }
     EXPECT_EQ(FolderContent(other), (std::vector<std::string>{"Name", "Second"}));
+}
+
+// A link in a preset's place keeps pointing at its file, which gets the new bytes; a FIFO there is refused.
+TEST_F(PresetFiles, AWriterReplacesALinksFileAndRefusesAFifo)
+{
+    const std::string folder = ProductFolder() + "/User/Pack";
+    fs::create_directories(folder + "/real");
+    WriteFileBytes(folder + "/real/Name", "old");
+    fs::create_symlink("real/Name", folder + "/Name");
+    {
+        PresetInternal::AtomicFileWriter writer(folder + "/Name");
+        ASSERT_TRUE(writer.IsOpen()) << writer.GetError();
+        ASSERT_TRUE(writer.Write("new"));
+        ASSERT_TRUE(writer.Commit()) << writer.GetError();
+    }
+    EXPECT_TRUE(fs::is_symlink(folder + "/Name"));
+    std::ifstream in(folder + "/real/Name");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new");
+
+    ASSERT_EQ(::mkfifo((folder + "/Pipe").c_str(), 0600), 0);
+    PresetInternal::AtomicFileWriter refused(folder + "/Pipe");
+    EXPECT_FALSE(refused.IsOpen());
+    EXPECT_NE(refused.GetError().find("not a regular file"), std::string::npos) << refused.GetError();
+    EXPECT_FALSE(refused.Commit());
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder + "/Pipe")));
 }

@@ -1,5 +1,7 @@
 #include "GuiRender.h"
 
+#include "basictools/AtomicFile.h"
+
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -108,12 +110,14 @@ bool WritePng(const juce::Image& image, const std::string& path)
 {
     const juce::File file{juce::String(path)};
     file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
+    juce::MemoryOutputStream out;
     juce::PNGImageFormat png;
-    return png.writeImageToStream(image, out);
+    if (!png.writeImageToStream(image, out))
+        return false;
+    // One save: a device or FIFO given as the output gets the bytes, a link's target is replaced.
+    std::string error;
+    return Velquin::WriteFileAtomically(file.getFullPathName().toStdString(),
+                                        std::string(static_cast<const char*>(out.getData()), out.getDataSize()), error);
 }
 
 juce::Image ReadPng(const std::string& path)

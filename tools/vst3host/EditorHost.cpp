@@ -1,4 +1,5 @@
 #include "EditorHost.h"
+#include "SaveFile.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -225,15 +226,14 @@ bool EditorWindow::WriteScreenshot(const juce::File& file, XPixels& pixels, std:
                                                        static_cast<juce::uint8>(rgb >> 8), static_cast<juce::uint8>(rgb)));
             }
     }
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
+    juce::MemoryOutputStream stream;
     juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+    if (!png.writeImageToStream(image, stream))
     {
         error = "cannot write the PNG file " + file.getFullPathName().toStdString();
         return false;
     }
-    return true;
+    return SaveFile(file, stream.getMemoryBlock(), "PNG file", error);
 }
 
 } // namespace Tools

@@ -9,6 +9,7 @@
 #include "PluginReport.h"
 #include "PluginState.h"
 #include "ReportOut.h"
+#include "SaveFile.h"
 #include "basictools/StringUtils.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -648,24 +649,27 @@ bool WriteWav(const juce::String& path, const juce::AudioBuffer<float>& audio, d
         error = "the plug-in has no output channels to write to " + file.getFullPathName().toStdString();
         return false;
     }
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream(file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (stream)
-        writer.reset(wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
-    if (!writer)
+    // Made whole in memory (the writer seeks back to its header), then saved as one file: a device or FIFO
+    // named as the output gets the bytes, and a link's target is replaced.
+    juce::MemoryBlock bytes;
     {
-        error = "cannot write the WAV file " + file.getFullPathName().toStdString();
-        return false;
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::MemoryOutputStream>(bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
+        if (!writer)
+        {
+            error = "cannot write the WAV file " + file.getFullPathName().toStdString();
+            return false;
+        }
+        stream.release(); // the writer owns it now
+        if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
+        {
+            error = "cannot write the WAV file " + file.getFullPathName().toStdString();
+            return false;
+        }
     }
-    stream.release(); // the writer owns it now
-    if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
-    {
-        error = "cannot write the WAV file " + file.getFullPathName().toStdString();
-        return false;
-    }
-    return true;
+    return SaveFile(file, bytes, "WAV file", error);
 }
 
 float Peak(const juce::AudioBuffer<float>& audio, int channel, int start, int count)
@@ -1453,12 +1457,13 @@ private:
     {
         const juce::MemoryBlock state = SettledComponentState(*mInstances[0]);
         const juce::File file(FileFromWorkingDirectory(mOptions.saveStatePath));
-        if (state.isEmpty() || !file.replaceWithData(state.getData(), state.getSize()))
+        if (state.isEmpty())
         {
-            error = state.isEmpty() ? "the plug-in gives no state"
-                                    : "cannot write the state file " + file.getFullPathName().toStdString();
+            error = "the plug-in gives no state";
             return false;
         }
+        if (!SaveFile(file, state, "state file", error))
+            return false;
         out << "state.savedBytes: " << state.getSize() << '\n';
         return true;
     }

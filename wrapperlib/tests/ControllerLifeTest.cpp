@@ -92,6 +92,51 @@ TEST_F(ControllerTest, MissingDescriptionIsLoggedAndInitializeFails)
     EXPECT_EQ(controller.getParameterCount(), 0);
 }
 
+// A host started in a folder that holds an engine under the data folder's relative layout: without an
+// absolute home the instance refuses, and never runs the library found there; with the password database's
+// home it finds its own.
+TEST_F(ControllerTest, WithoutAnAbsoluteHomeNothingIsTakenFromTheWorkingFolder)
+{
+    const std::string here = mEnv.MakeDir("started-here/Velquin/Engines");
+    std::filesystem::copy_file(VELQUIN_STANDIN_ENGINE_PATH, here + "/TessarinQEngine.so");
+    const struct
+    {
+        const char* name;
+        const char* home; // nullptr: unset
+        bool passwordHome;
+        bool initialises;
+    } cases[] = {
+        {"home unset", nullptr, false, false},
+        {"home empty", "", false, false},
+        {"home relative", "home", false, false},
+        {"home relative, password database", "home", true, true},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    for (const auto& c : cases)
+    {
+        CaptureLog("process notice\n");
+        mEnv.Unset("XDG_DATA_HOME");
+        if (c.home)
+            mEnv.Set("HOME", c.home);
+        else
+            mEnv.Unset("HOME");
+        mEnv.SetPasswordHome(c.passwordHome ? mEnv.Home() : std::string());
+        std::filesystem::current_path(mEnv.Path("started-here"));
+        TestController& controller = Create();
+        const Steinberg::tresult result = controller.initialize(nullptr);
+        std::filesystem::current_path(before);
+        EXPECT_EQ(result == Steinberg::kResultOk, c.initialises) << c.name << AllLog();
+        EXPECT_EQ(controller.IsReady(), c.initialises) << c.name;
+        EXPECT_EQ(mLog->Contains("No user data folder: XDG_DATA_HOME and HOME are unset"), !c.initialises)
+            << c.name << AllLog();
+        EXPECT_FALSE(mLog->Contains("Loading PlugIn Velquin/")) << c.name << AllLog();
+        EXPECT_EQ(mLog->Contains("Loading PlugIn " + mEnv.DataHome() + "/Velquin/Engines/"), c.initialises)
+            << c.name << AllLog();
+        if (c.initialises)
+            controller.terminate();
+    }
+}
+
 TEST_F(ControllerTest, InitializeTerminateAndTheReadyFlag)
 {
     TestHostApplication host(u"Some Host");

@@ -100,7 +100,9 @@ TEST_F(PreferencesTest, FreshInstallationLoadsNothingAndFirstSaveCreatesTheFolde
     const auto opening = mLog.Matching(" Error on opening preferences XML file : " + mPath);
     ASSERT_EQ(opening.size(), 1u);
     EXPECT_NE(opening[0].find("[ Velquin::WrapperLib::Preferences::Load ] "), std::string::npos) << opening[0];
-    EXPECT_NE(opening[0].find(Velquin::Testing::LogCapture::LevelField(CLog::kError)), std::string::npos);
+    // No file yet is no fault: a notice.
+    EXPECT_NE(opening[0].find(Velquin::Testing::LogCapture::LevelField(CLog::kNotice)), std::string::npos)
+        << opening[0];
 
     ASSERT_FALSE(std::filesystem::exists(mEnv.Path("Product/tmp")));
     EXPECT_TRUE(prefs.Save());
@@ -458,7 +460,10 @@ TEST_F(PreferencesTest, OnlyARegularFileIsRead)
     ASSERT_EQ(::mkfifo(mPath.c_str(), 0600), 0);
     Preferences prefs = Make();
     EXPECT_FALSE(prefs.Load());
-    EXPECT_TRUE(mLog.Contains(" Error on opening preferences XML file : " + mPath));
+    const auto opening = mLog.Matching(" Error on opening preferences XML file : " + mPath);
+    ASSERT_EQ(opening.size(), 1u);
+    // There, but not readable: an error, unlike a file that does not exist yet.
+    EXPECT_NE(opening[0].find(Velquin::Testing::LogCapture::LevelField(CLog::kError)), std::string::npos);
     std::filesystem::remove(mPath);
 
     std::filesystem::create_directories(mPath);

@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
+#include "basictools/SysPaths.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -344,6 +345,12 @@ bool AnswerFromTestList(const std::string& title, const AsyncPopups::FileAnswer&
 #endif
 
 } // namespace
+
+juce::File AsyncPopups::DefaultChooserFolder()
+{
+    const std::string folder = GetDocumentsOrHomeFolder();
+    return folder.empty() ? juce::File() : juce::File(juce::String::fromUTF8(folder.c_str()));
+}
 
 void AsyncPopups::SetChooserPresenter(ChooserPresenter* presenter)
 {

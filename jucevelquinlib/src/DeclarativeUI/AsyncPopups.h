@@ -64,6 +64,9 @@ public:
     // first. Non-modal: shown and brought to the front; the answer is not called.
     static void ShowWindow(juce::Component& owner, juce::TopLevelWindow& window, juce::Component* anchor,
                            bool modal, Answer answer);
+    // Where a chooser with no folder of its own starts: the documents folder, else the home folder (the
+    // password database's when HOME is missing or relative); never the host's working folder.
+    static juce::File DefaultChooserFolder();
     // `patterns` as JUCE's ("*.wav;*.aif"); `save` asks for a file to write.
     static void ChooseFile(juce::Component& owner, const std::string& title, const juce::File& start,
                            const std::string& patterns, bool save, FileAnswer answer);

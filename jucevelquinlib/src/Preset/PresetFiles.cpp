@@ -5,6 +5,7 @@
 #include "jucevelquinlib/src/Preset/PresetVocabulary.h"
 #include "jucevelquinlib/src/Preset/TextArchive.h"
 
+#include "basictools/AtomicFile.h"
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
@@ -93,7 +94,16 @@ namespace PresetInternal {
 AtomicFileWriter::AtomicFileWriter(const std::string& target)
     : mTarget(target)
 {
-    const fs::path path(target);
+    // The rename replaces a link's target, not the link; a device or FIFO in the file's place is refused.
+    bool inPlace = false;
+    if (!ResolveSaveTarget(target, mTarget, inPlace, mError))
+        return;
+    if (inPlace)
+    {
+        mError = "not a regular file: " + mTarget;
+        return;
+    }
+    const fs::path path(mTarget);
     fs::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
@@ -133,7 +143,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target)
     struct stat existing
     {
     };
-    fchmod(mFd, stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode);
+    fchmod(mFd, stat(mTarget.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode);
 }
 
 AtomicFileWriter::~AtomicFileWriter()

@@ -42,6 +42,7 @@ namespace Velquin::JuceVelquinLib::PresetInternal {
 // everything was written, so a failed write leaves the old file intact and a reader never sees half a
 // file. The temporary file is removed when the writer is destroyed without a successful Commit. The
 // temporary is locked (flock) while it bears its name, which tells a live writer's from a killed one's.
+// A link's target is replaced, not the link; a device or FIFO in the file's place is refused.
 class AtomicFileWriter
 {
 public:

@@ -4,6 +4,8 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistInternal.h"
 
+#include "basictools/AtomicFile.h"
+
 #include <Poco/DateTime.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -127,7 +129,10 @@ void PackFolder(const fs::path& target, const fs::path& folder, const std::strin
             if (!out)
                 throw std::runtime_error("cannot write " + Generic(temporary));
         }
-        fs::rename(temporary, target);
+        // A link in the archive's place keeps pointing at the file it names, which gets the archive.
+        std::string reason;
+        if (!ReplaceWithTemporary(temporary.string(), target.string(), reason))
+            throw std::runtime_error(reason);
     }
     catch (...)
     {

@@ -1,5 +1,6 @@
 #include "jucevelquinlib/src/dialogs/MissingSamples.h"
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 
@@ -46,12 +47,14 @@ std::string ReimportSampleFile(const std::string& chosen, const std::string& old
     const std::string temporary = ReimportTemporaryPath(target);
     error.clear();
     fs::copy_file(chosen, temporary, fs::copy_options::overwrite_existing, error);
-    if (!error)
-        fs::rename(temporary, target, error);
+    std::string reason = error ? error.message() : std::string();
+    // A link in the sample's place keeps pointing at the file it names, which gets the copy.
+    if (!error && !ReplaceWithTemporary(temporary, target, reason))
+        error = std::make_error_code(std::errc::io_error);
     if (error)
     {
         CLog::Log(LogChannel::kGui, CLog::kWarning, "Could not copy the sample ", chosen, " to ", target, ": ",
-                  error.message(), "; it stays where it is");
+                  reason, "; it stays where it is");
         std::error_code ignored;
         fs::remove(temporary, ignored);
         return chosen;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -236,7 +237,10 @@ bool Preferences::Load()
             IsRegularFile(mFilePath) ? ReadXmlRootNode(mFilePath, *document, text, false) : nullptr;
         if (!root)
         {
-            VLOG(LogChannel::kGui, CLog::kError, kOpenErrorText, mFilePath);
+            // A fresh data folder has no file yet: nothing went wrong. One that is there but unreadable is.
+            struct stat entry;
+            const bool missing = !mFilePath.empty() && ::lstat(mFilePath.c_str(), &entry) != 0 && errno == ENOENT;
+            VLOG(LogChannel::kGui, missing ? CLog::kNotice : CLog::kError, kOpenErrorText, mFilePath);
             // Another document, or a file we may not read: kept, not replaced by the next save.
             mKeepFileAside = GetFileStamp(mFilePath, mFileToKeepAside);
             return false;

@@ -81,6 +81,17 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
 
 Steinberg::tresult BaseController::InitializeController()
 {
+    // Libraries, descriptions, presets and preferences are all found below the user's data folder: without
+    // an absolute one they would be taken from wherever the host was started.
+    std::string dataFolder;
+    if (!GetKnownFolderPath(KnownFolder::ProgramData, dataFolder))
+    {
+        CLog::Log(LogChannel::kInit, CLog::kError,
+                  "No user data folder: XDG_DATA_HOME and HOME are unset, empty or relative, and the password "
+                  "database gives no absolute home for this user");
+        return Steinberg::kResultFalse;
+    }
+
     // Resources: the folder of the description file.
     const std::string resourcesFolder = GetFolderPath(mParamXML);
     CLog::Log(LogChannel::kDescription, CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);

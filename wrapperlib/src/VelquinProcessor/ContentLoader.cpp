@@ -246,12 +246,16 @@ void ContentLoader::ReadDescription()
 }
 
 // A relative engine folder lies in the program-data folder, where the installer puts the engines
-// (a user install can't write to a fixed system folder); an absolute one is used as it is.
+// (a user install can't write to a fixed system folder); an absolute one is used as it is. Without a
+// program-data folder a relative one is refused: it would load a library from the host's working folder.
 static std::string EngineFolder(const std::string& folder)
 {
-    std::string programData;
-    if (folder.empty() || folder[0] == '/' || !GetKnownFolderPath(KnownFolder::ProgramData, programData))
+    if (folder.empty() || folder[0] == '/')
         return ToNativeSeparators(folder);
+    std::string programData;
+    if (!GetKnownFolderPath(KnownFolder::ProgramData, programData))
+        VTHROW("[Param XML] No data folder for the engine folder " + folder +
+               ": XDG_DATA_HOME and HOME are unset or relative and the password database gives no home");
     return programData + "/" + ToNativeSeparators(folder);
 }
 

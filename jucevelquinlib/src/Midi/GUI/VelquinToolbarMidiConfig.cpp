@@ -1,5 +1,6 @@
 #include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/xml_tools/StringAliases.h"
@@ -11,6 +12,9 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <utility>
@@ -229,15 +233,16 @@ void VelquinToolbarMidiConfig::HandleMenuResult(int id)
         mMessagePopup->Show(std::string());
         return;
     case kImportId:
-        AsyncPopups::ChooseFile(*this, "Import MIDI Configuration File ", juce::File(), GetFilePattern(), false,
+        AsyncPopups::ChooseFile(*this, "Import MIDI Configuration File ", AsyncPopups::DefaultChooserFolder(),
+                                GetFilePattern(), false,
                                 [this](const juce::File& file) {
                                     if (file != juce::File())
                                         ImportFromFile(file.getFullPathName().toStdString());
                                 });
         return;
     case kExportId:
-        AsyncPopups::ChooseFile(*this, "Export MIDI Configuration",
-                                juce::File::getSpecialLocation(juce::File::userHomeDirectory), GetFilePattern(), true,
+        AsyncPopups::ChooseFile(*this, "Export MIDI Configuration", AsyncPopups::DefaultChooserFolder(),
+                                GetFilePattern(), true,
                                 [this](const juce::File& file) {
                                     if (file != juce::File())
                                         ExportToFile(file.getFullPathName().toStdString());
@@ -399,18 +404,31 @@ bool VelquinToolbarMidiConfig::ExportToFile(const std::string& path)
     if (mManager == nullptr)
         return false;
     const juce::File target(Utf8(path));
-    // Written beside the target and moved over it: the old file stays whole until the new one is.
-    juce::TemporaryFile aside(target, juce::TemporaryFile::useHiddenFile);
-    const std::string name = target.getFileNameWithoutExtension().toStdString();
-    if (!mManager->ExportCurrentMIDIConfigOnFile(aside.getFile().getFullPathName().toStdString(), name)
-        || !aside.getFile().existsAsFile())
+    // Written beside the target and moved over it: the old file stays whole until the new one is. A link
+    // keeps pointing at its file, which gets the export; a device or FIFO gets the bytes in place.
+    std::string resolved;
+    bool inPlace = false;
+    std::string error;
+    const std::string temporary =
+        ResolveSaveTarget(path, resolved, inPlace, error) ? MakeTemporaryBeside(resolved, error) : std::string();
+    if (temporary.empty())
     {
+        VLOG(LogChannel::kMidi, CLog::kError, "Export of the MIDI configuration could not start, kept ", path, ": ",
+             error);
+        return false;
+    }
+    const std::string name = target.getFileNameWithoutExtension().toStdString();
+    struct stat written;
+    if (!mManager->ExportCurrentMIDIConfigOnFile(temporary, name) || ::stat(temporary.c_str(), &written) != 0 ||
+        !S_ISREG(written.st_mode) || written.st_size == 0)
+    {
+        ::unlink(temporary.c_str());
         VLOG(LogChannel::kMidi, CLog::kError, "Export of the MIDI configuration failed, kept ", path);
         return false;
     }
-    if (!aside.overwriteTargetFileWithTemporary())
+    if (!ReplaceWithTemporary(temporary, path, error))
     {
-        VLOG(LogChannel::kMidi, CLog::kError, "Export of the MIDI configuration could not replace ", path);
+        VLOG(LogChannel::kMidi, CLog::kError, "Export of the MIDI configuration could not replace ", path, ": ", error);
         return false;
     }
     return true;

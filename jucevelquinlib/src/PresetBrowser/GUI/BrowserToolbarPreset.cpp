@@ -81,19 +81,6 @@ bool IsEffectProduct(std::int32_t index)
     return std::find(std::begin(kEffectProducts), std::end(kEffectProducts), index) != std::end(kEffectProducts);
 }
 
-// Never the host's working folder: a chooser given no folder would start there.
-juce::File DocumentsFolder()
-{
-    std::string path;
-    if (GetKnownFolderPath(KnownFolder::Documents, path))
-    {
-        const juce::File documents(juce::String::fromUTF8(path.c_str()));
-        if (documents.isDirectory())
-            return documents;
-    }
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-}
-
 bool ReadBool(const std::string& name, const XmlNode* node, const XmlNode* style, bool fallback,
               const DeclarativeUI::XmlBuildContext& context)
 {
@@ -113,7 +100,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     , ISmartComponentListener(name + "_Listener")
     , mPresetManager(presetManager)
     , mSlot(slot)
-    , mLastFolder(DocumentsFolder())
+    , mLastFolder(AsyncPopups::DefaultChooserFolder())
     , mExtension(std::move(extension))
     , mPresetFilter(mExtension.empty() ? "*" : "*." + mExtension)
     , mPlaylistFilter(std::string("*") + kPlaylistExtension)

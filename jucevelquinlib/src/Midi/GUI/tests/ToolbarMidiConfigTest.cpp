@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/tests/UiTestSupport.h"
 #include "jucevelquinlib/src/Midi/GUI/VelquinToolbarMidiConfig.h"
+#include "jucevelquinlib/src/PresetBrowser/GUI/tests/MenuTestSupport.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -399,6 +401,41 @@ TEST_F(ToolbarMidiConfigTest, ExportReplacesAFileWholeOrLeavesItAlone)
     EXPECT_EQ(Label(), label);
     ASSERT_TRUE(mManager.HasConfig("mine"));
     EXPECT_EQ(mManager.GetConfig("mine").GetCCParamId(20, 0), kCutoff);
+}
+
+// Import and export both start in the documents folder, else the home folder: never the host's working one.
+TEST_F(ToolbarMidiConfigTest, ImportAndExportChoosersStartInTheDocumentsFolder)
+{
+    ASSERT_TRUE(BuildAll()) << Error();
+    JuceVelquinLib::Testing::ChooserStandIn chooser;
+    const std::string elsewhere = mEnv.MakeDir("elsewhere");
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        std::string start;
+    } cases[] = {
+        {"documents", [] {}, mEnv.Documents()},
+        {"no documents folder", [&] { mEnv.Set("XDG_DOCUMENTS_DIR", mEnv.Path("none")); }, mEnv.Home()},
+        {"no HOME", [&] {
+             mEnv.Unset("HOME");
+             mEnv.SetPasswordHome(elsewhere);
+         },
+         elsewhere},
+    };
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        for (const int id : {VelquinToolbarMidiConfig::kImportId, VelquinToolbarMidiConfig::kExportId})
+        {
+            const int before = chooser.count;
+            Toolbar()->HandleMenuResult(id);
+            ASSERT_EQ(chooser.count, before + 1) << c.name;
+            EXPECT_EQ(chooser.start.getFullPathName().toStdString(), c.start) << c.name << " " << chooser.title;
+            EXPECT_EQ(chooser.save, id == VelquinToolbarMidiConfig::kExportId) << c.name;
+            chooser.Answer(std::string());
+        }
+    }
 }
 
 TEST_F(ToolbarMidiConfigTest, TheMenuOpensWithoutWaitingAndAnswersLater)
