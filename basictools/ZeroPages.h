@@ -7,6 +7,7 @@
 // its own header says.
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -150,13 +151,26 @@ ReusedPagesPtr<T> MakeInReusedPages()
     }
 }
 
-// An array of plain records in fresh zero pages: nothing is written up front, every record starts as zero
+// Records whose all-zero bytes are a valid starting value: plain records, and lock-free atomics of plain
+// values (their default construction writes nothing, and their zero bytes hold the value zero).
+template <typename T>
+struct StartsAsZeroBytes
+    : std::bool_constant<std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value>
+{
+};
+template <typename U>
+struct StartsAsZeroBytes<std::atomic<U>>
+    : std::bool_constant<StartsAsZeroBytes<U>::value && std::atomic<U>::is_always_lock_free &&
+                         sizeof(std::atomic<U>) == sizeof(U)>
+{
+};
+
+// An array of records in fresh zero pages: nothing is written up front, every record starts as zero
 // bytes, and a page becomes resident only when the records on it are first touched.
 template <typename T>
 class ZeroPagesArray
 {
-    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
-                  "plain records only");
+    static_assert(StartsAsZeroBytes<T>::value, "records that start as zero bytes only");
 
 public:
     ZeroPagesArray() = default;

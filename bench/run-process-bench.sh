@@ -7,6 +7,7 @@
 #   bench/run-process-bench.sh <a.vst3> [<b.vst3>..] # other bundles against the reference
 #   BENCH_FLAGS="--reps=11 --instance-reps=7" bench/run-process-bench.sh
 #   bench/run-process-bench.sh --callgrind [<a.vst3>..] # instructions per direct block under callgrind
+#   bench/run-process-bench.sh --callgrind-instances [<a.vst3>..] # instructions of an instance under callgrind
 #
 # The benchmark also gives the instance figures (scan, create to release, resident memory); bundles take
 # turns repetition by repetition and the summary gives medians, spreads and ratios.
@@ -27,9 +28,64 @@ callgrind=0
 if [ "${1:-}" = "--callgrind" ]; then
   callgrind=1
   shift
+elif [ "${1:-}" = "--callgrind-instances" ]; then
+  callgrind=2
+  shift
 fi
 bench_bundles run-process-bench "$@"
 bench_data
+
+# The instructions callgrind counts in a run of the benchmark with the given arguments: over all threads, or
+# only inside the function named by $1 when it is not empty.
+run_counted() {
+  local toggle="$1" out="$data/callgrind.out"
+  shift
+  XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" valgrind --tool=callgrind \
+    ${toggle:+--toggle-collect="$toggle"} --callgrind-out-file="$out" "$build/bench/bench_process" "$@" \
+    >/dev/null 2>&1 || true
+  sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out"
+}
+
+if [ "$callgrind" = 2 ]; then
+  # A host's first instance, counted alone on its thread (--toggle-collect), and a further one while one
+  # stays open, over all threads: the bare host's --bare-further-child with 2 and with 7 further instances
+  # (each run makes 1 + 2 x count of them), the difference shared among the 10 more. Each figure is the
+  # median of INSTANCE_REPS runs (default 3) with the lowest and highest, the bundles taking turns.
+  reps="${INSTANCE_REPS:-3}"
+  declare -A first further
+  for rep in $(seq "$reps"); do
+    for bundle in "${bundles[@]}" "$reference"; do
+      first[$bundle]+="$(run_counted '*BareFirstInstance*' --bare-first-child "$bundle") "
+      few=$(run_counted '' --bare-further-child "$bundle" 2 0)
+      many=$(run_counted '' --bare-further-child "$bundle" 7 0)
+      further[$bundle]+="$(( (many - few) / 10 )) "
+    done
+  done
+  # Two bundles of one name (a build before and after a change) are labelled by their folders.
+  label() {
+    local name other count=0
+    name="$(basename "$1" .vst3)"
+    for other in "${bundles[@]}"; do [ "$(basename "$other" .vst3)" = "$name" ] && count=$((count + 1)); done
+    if [ "$count" -gt 1 ]; then echo "$(basename "$(dirname "$1")")/$name"; else echo "$name"; fi
+  }
+  summary() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR]=$1} END {printf "%.2f %.2f %.2f", v[int((NR+1)/2)]/1e6, v[1]/1e6, v[NR]/1e6}'; }
+  printf '\nInstructions of an instance (M, callgrind), median [lowest..highest] of %d runs; against %s\n' \
+    "$reps" "$(basename "$reference" .vst3)"
+  printf '  %-20s %-48s %8s %-16s %9s %-16s %s\n' bundle figure median range reference range ratio
+  for kind in first further; do
+    [ "$kind" = first ] && text="first instance, create to release (its thread)" ||
+      text="further instance, create to release (all)"
+    declare -n values="$kind"
+    read -r rm rl rh <<<"$(summary <<<"${values[$reference]}")"
+    for bundle in "${bundles[@]}"; do
+      read -r m l h <<<"$(summary <<<"${values[$bundle]}")"
+      printf '  %-20s %-48s %8s %-16s %9s %-16s %s\n' "$(label "$bundle")" "$text" "$m" "$l..$h" \
+        "$rm" "$rl..$rh" "$(awk -v a="$m" -v b="$rm" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
+    done
+    unset -n values
+  done
+  exit 0
+fi
 
 if [ "$callgrind" = 1 ]; then
   # Instructions per block of the direct path (a host's process call) of each bundle, counted by callgrind in

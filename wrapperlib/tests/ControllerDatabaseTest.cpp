@@ -76,6 +76,23 @@ TEST_F(ControllerDatabaseTest, AnUnknownInstrumentOfTheGuiXmlFailsInitialize)
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
 }
 
+// Instances of a process read the GUI XML's database list once, and again once the file changed.
+TEST_F(ControllerDatabaseTest, AGuiXmlRewrittenBetweenInstancesIsReadAgain)
+{
+    const std::string gui = "product/resources/TESSARIN-Q_gui.xml";
+    mEnv.WriteFile(gui, "<rootnode><database/></rootnode>");
+    DatabasePath();
+    EXPECT_TRUE(CreateInitialized().GetPresetManager()->HasPresetBrowserController()) << AllLog();
+    EXPECT_TRUE(CreateInitialized().GetPresetManager()->HasPresetBrowserController()) << AllLog();
+
+    mEnv.WriteFile(gui, "<rootnode><database><instruments>No Such Product</instruments></database></rootnode>");
+    EXPECT_EQ(Create().initialize(nullptr), Steinberg::kResultFalse) << "the new list names an unknown product";
+
+    std::filesystem::remove(mEnv.Path(gui));
+    EXPECT_FALSE(CreateInitialized().GetPresetManager()->HasPresetBrowserController());
+    EXPECT_EQ(CountLog("GUI XML file not found for database initialization"), 1u) << AllLog();
+}
+
 // An initialised controller with its catalogue holding three user presets of the product, "Preset 0" to
 // "Preset 2", whose Mix is 0.2, 0.5 and 0.8.
 class ControllerBrowserTest : public ControllerDatabaseTest

@@ -192,6 +192,27 @@ TEST_F(ControllerTest, TwoUnitsAndAProgramListOf128)
     EXPECT_EQ(Text(name), u"ProgramChange1");
     controller.getProgramName(0, 127, name);
     EXPECT_EQ(Text(name), u"ProgramChange128");
+    EXPECT_EQ(controller.getProgramName(0, 128, name), Steinberg::kResultFalse);
+    EXPECT_EQ(controller.getProgramName(0, -1, name), Steinberg::kResultFalse);
+
+    // A renamed program keeps its name, the others theirs; the program parameter lists the names as they are.
+    const Steinberg::Vst::String128 lead = u"Lead";
+    EXPECT_EQ(controller.setProgramName(0, 4, lead), Steinberg::kResultTrue);
+    EXPECT_EQ(controller.setProgramName(0, 128, lead), Steinberg::kResultFalse);
+    controller.getProgramName(0, 4, name);
+    EXPECT_EQ(Text(name), u"Lead");
+    controller.getProgramName(0, 5, name);
+    EXPECT_EQ(Text(name), u"ProgramChange6");
+    Steinberg::Vst::ProgramList* programs = controller.getProgramList(0);
+    ASSERT_NE(programs, nullptr);
+    Steinberg::Vst::Parameter* parameter = programs->getParameter();
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->getInfo().stepCount, 127);
+    parameter->toString(4.0 / 127.0, name);
+    EXPECT_EQ(Text(name), u"Lead");
+    parameter->toString(1.0, name);
+    EXPECT_EQ(Text(name), u"ProgramChange128");
+    parameter->release(); // the list leaves its parameter to whoever asked for it
 }
 
 TEST_F(ControllerTest, BadSlotChangesNothing)

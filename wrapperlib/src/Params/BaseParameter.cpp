@@ -14,12 +14,15 @@ namespace WrapperLib {
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,
                              float defaultNormalized)
-    : mName(&KeepText(name))
-    , mItemNames(&KeepTexts(itemNames))
-    , mUnit(&KeepText(unit))
+    : mTexts(&KeepParamTexts(name, itemNames, unit))
     , mId(id)
     , mDefaultNormalized(defaultNormalized)
     , mKind(static_cast<std::int8_t>(kind))
+    , mNotifying(false)
+    , mHasChanged(false)
+    , mHasRemovedListeners(false)
+    , mOwnName(false)
+    , mOwnUnit(false)
 {
 }
 
@@ -126,16 +129,14 @@ BaseParameter::Extras& BaseParameter::GetExtras()
 // The own text is changed in place once there is one; the kept text is never written.
 void BaseParameter::SetName(const std::string& name)
 {
-    std::string& own = GetExtras().mName;
-    own = name;
-    mName = &own;
+    GetExtras().mName = name;
+    mOwnName = true;
 }
 
 void BaseParameter::SetUnit(const std::string& unit)
 {
-    std::string& own = GetExtras().mUnit;
-    own = unit;
-    mUnit = &own;
+    GetExtras().mUnit = unit;
+    mOwnUnit = true;
 }
 
 void BaseParameter::SetDefaultNormalized(float value)

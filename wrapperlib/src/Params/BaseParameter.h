@@ -3,6 +3,7 @@
 // the host never sees.
 // Thread: message. Listeners may remove themselves (or others) and add listeners while being notified.
 #include "wrapperlib/src/Params/ParamInterface.h"
+#include "wrapperlib/src/Params/SharedTexts.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,11 +33,11 @@ public:
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
-    const std::string& GetName() const override { return *mName; }
+    const std::string& GetName() const override { return mOwnName ? mExtras->mName : *mTexts->mName; }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultNormalized() const override { return mDefaultNormalized; }
     std::int32_t GetKind() const override { return mKind; }
-    std::size_t GetNbItemNames() const override { return mItemNames->size(); }
+    std::size_t GetNbItemNames() const override { return mTexts->mItemNames->size(); }
 
     // Tells every listener the current value (asked again for each listener).
     virtual void NotifyValueChanged(std::int32_t origin);
@@ -52,8 +53,8 @@ public:
     // Stores the value, applies it, and notifies as notifyMode says (ParamNotifyMode).
     void SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode);
 
-    const std::vector<std::string>& GetItemNames() const { return *mItemNames; }
-    const std::string& GetUnit() const { return *mUnit; }
+    const std::vector<std::string>& GetItemNames() const { return *mTexts->mItemNames; }
+    const std::string& GetUnit() const { return mOwnUnit ? mExtras->mUnit : *mTexts->mUnit; }
     bool IsNotifying() const { return mNotifying; }
     bool HasChanged() const { return mHasChanged; }
 
@@ -73,10 +74,8 @@ protected:
 
     // Ordered and sized for size: an instance holds thousands of parameters (2,080 of them MIDI CC
     // helpers), and a host parameter's own fields fill the bytes these leave (VstParam).
-    const std::string* mName; // the kept text, or the own one after a rename
+    const ParamTexts* mTexts; // kept: the name and unit it was built with, and its items
     std::unique_ptr<Extras> mExtras;
-    const std::vector<std::string>* mItemNames; // kept
-    const std::string* mUnit;                   // the kept text, or the own one after a change
     ParamValue mValue;
     std::uint32_t mId;
     float mDefaultNormalized;
@@ -86,9 +85,12 @@ private:
     Extras& GetExtras();
 
     std::int16_t mNotifyDepth = 0; // notifications may nest: a listener may set the value again
-    bool mNotifying = false;
-    bool mHasChanged = false;
-    bool mHasRemovedListeners = false;
+    // One byte for all, set by the constructor.
+    bool mNotifying : 1;
+    bool mHasChanged : 1;
+    bool mHasRemovedListeners : 1;
+    bool mOwnName : 1; // renamed: the name is the extras' own
+    bool mOwnUnit : 1; // unit changed: the unit is the extras' own
 };
 
 class InternalParam : public BaseParameter

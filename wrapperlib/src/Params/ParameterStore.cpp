@@ -95,10 +95,8 @@ void ParameterStore::SetHostParameterCount(std::uint32_t count)
         return;
     const std::size_t words = (count + kFlagBits - 1) / kFlagBits;
     mHostCount.store(0, std::memory_order_release);
-    mHostValues = std::make_unique<std::atomic<float>[]>(count);
-    mHostDirty = std::make_unique<std::atomic<std::uint32_t>[]>(words);
-    for (std::size_t i = 0; i < words; ++i)
-        mHostDirty[i].store(0, std::memory_order_relaxed);
+    mHostValues = ZeroPagesArray<std::atomic<float>>(count);
+    mHostDirty = ZeroPagesArray<std::atomic<std::uint32_t>>(words);
     mHostCount.store(count, std::memory_order_release);
 }
 

@@ -117,8 +117,9 @@ private:
     std::uint32_t mNextGuiControllerCode;
 
     // Host values: one slot and one dirty bit per slot-0 host parameter.
-    std::unique_ptr<std::atomic<float>[]> mHostValues;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> mHostDirty;
+    // In zero pages: an instance holds only the pages of the values a host thread set.
+    ZeroPagesArray<std::atomic<float>> mHostValues;
+    ZeroPagesArray<std::atomic<std::uint32_t>> mHostDirty;
     std::atomic<std::uint32_t> mHostCount{0};
     ZeroPagesPtr<HopCells> mCells;
     std::atomic<std::size_t> mPushPosition{0};

@@ -55,6 +55,25 @@ struct MappingHash
     }
 };
 
+// Kept texts are told apart by their addresses.
+struct ParamTextsHash
+{
+    std::size_t operator()(const ParamTexts& texts) const
+    {
+        std::size_t hash = std::hash<const void*>()(texts.mName);
+        hash = hash * 31u + std::hash<const void*>()(texts.mItemNames);
+        return hash * 31u + std::hash<const void*>()(texts.mUnit);
+    }
+};
+
+struct ParamTextsEqual
+{
+    bool operator()(const ParamTexts& a, const ParamTexts& b) const
+    {
+        return a.mName == b.mName && a.mItemNames == b.mItemNames && a.mUnit == b.mUnit;
+    }
+};
+
 // Node-based sets: an element keeps its address while others are added.
 struct Pool
 {
@@ -62,6 +81,7 @@ struct Pool
     std::unordered_set<std::string> mTexts;
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
     std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
+    std::unordered_set<ParamTexts, ParamTextsHash, ParamTextsEqual> mParamTexts;
 };
 
 // Destroyed when the module is unloaded (or at exit): by then every instance has released its parameters,
@@ -73,26 +93,56 @@ Pool& ThePool()
     return pool;
 }
 
+const std::string& EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+const std::vector<std::string>& EmptyTexts()
+{
+    static const std::vector<std::string> empty;
+    return empty;
+}
+
+// With the pool's lock held.
+const std::string& KeepTextLocked(Pool& pool, const std::string& text)
+{
+    return text.empty() ? EmptyText() : *pool.mTexts.insert(text).first;
+}
+
+const std::vector<std::string>& KeepTextsLocked(Pool& pool, const std::vector<std::string>& texts)
+{
+    return texts.empty() ? EmptyTexts() : *pool.mLists.insert(texts).first;
+}
+
 } // namespace
 
 const std::string& KeepText(const std::string& text)
 {
-    static const std::string empty;
     if (text.empty())
-        return empty;
+        return EmptyText();
     Pool& pool = ThePool();
     const std::lock_guard<std::mutex> lock(pool.mMutex);
-    return *pool.mTexts.insert(text).first;
+    return KeepTextLocked(pool, text);
 }
 
 const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts)
 {
-    static const std::vector<std::string> empty;
     if (texts.empty())
-        return empty;
+        return EmptyTexts();
     Pool& pool = ThePool();
     const std::lock_guard<std::mutex> lock(pool.mMutex);
-    return *pool.mLists.insert(texts).first;
+    return KeepTextsLocked(pool, texts);
+}
+
+const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,
+                                 const std::string& unit)
+{
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
+    const ParamTexts texts{&KeepTextLocked(pool, name), &KeepTextsLocked(pool, itemNames), &KeepTextLocked(pool, unit)};
+    return *pool.mParamTexts.insert(texts).first;
 }
 
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)

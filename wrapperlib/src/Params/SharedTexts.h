@@ -17,6 +17,16 @@ namespace WrapperLib {
 const std::string& KeepText(const std::string& text);
 // The process's copy of the list; the empty list without taking the lock.
 const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts);
+// The texts a parameter is built with, kept together so that a parameter points at all three with one pointer.
+struct ParamTexts
+{
+    const std::string* mName;
+    const std::vector<std::string>* mItemNames;
+    const std::string* mUnit;
+};
+// The process's copy of the three, each text kept as KeepText and KeepTexts keep them.
+const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,
+                                 const std::string& unit);
 // The process's copy of the mapping's values (a plain Mapping: what a copy of it into a Mapping holds).
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping);
 

@@ -1,5 +1,6 @@
 // The preset browser controller over the shared preset database.
 #include "basictools/CException.h"
+#include "basictools/FileStampCache.h"
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/XMLReader/XMLReader.h"
@@ -13,30 +14,71 @@
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace Velquin::WrapperLib {
 
+namespace {
+
+// What the preset database takes from the product's GUI XML file: its "database" element and the
+// "instruments" list in it.
+struct GuiDatabaseConfig
+{
+    bool mHasDatabase = false;
+    bool mHasInstruments = false;
+    std::string mInstruments;
+};
+
+// The GUI XML file is large and every instance of a process reads the same one: it is parsed once, until
+// it changes. Null when it is missing or does not parse.
+std::shared_ptr<const GuiDatabaseConfig> ReadGuiDatabaseConfig(const std::string& guiXml)
+{
+    static FileStampCache<GuiDatabaseConfig> configs;
+    FileStamp stamp;
+    const bool stamped = ReadFileStamp(guiXml, stamp);
+    if (stamped)
+        if (std::shared_ptr<const GuiDatabaseConfig> kept = configs.Find(guiXml, stamp))
+            return kept;
+    XMLReader reader(guiXml);
+    const XmlNode* root = reader.IsValid() ? reader.GetRoot() : nullptr;
+    if (!root)
+        return nullptr;
+    auto config = std::make_shared<GuiDatabaseConfig>();
+    if (const XmlNode* database = root->first_node("database"))
+    {
+        config->mHasDatabase = true;
+        if (const XmlNode* instruments = database->first_node("instruments"))
+        {
+            config->mHasInstruments = true;
+            config->mInstruments.assign(instruments->value(), instruments->value_size());
+        }
+    }
+    if (stamped)
+        configs.Keep(guiXml, stamp, config);
+    return config;
+}
+
+} // namespace
+
 void BaseController::InitPresetDatabase()
 {
-    XMLReader reader(mGUIXML);
-    XmlNode* root = reader.IsValid() ? reader.GetRoot() : nullptr;
-    if (!root)
+    const std::shared_ptr<const GuiDatabaseConfig> config = ReadGuiDatabaseConfig(mGUIXML);
+    if (!config)
     {
         CLog::Log(LogChannel::kInit, CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
         return;
     }
     const std::string defaultName = GetProductName(GetCurrentProductIndex());
     std::vector<std::string> names;
-    const XmlNode* database = root->first_node("database");
-    if (!database)
+    if (!config->mHasDatabase)
     {
         if (!defaultName.empty())
             names.push_back(defaultName);
     }
-    else if (const XmlNode* instruments = database->first_node("instruments"))
+    else if (config->mHasInstruments)
     {
-        std::istringstream list(std::string(instruments->value(), instruments->value_size()));
+        std::istringstream list(config->mInstruments);
         for (std::string piece; std::getline(list, piece, ',');)
         {
             if (GetProductIndexFromName(piece) == 0 && GetProductIndexFromDisplayName(piece) == 0)

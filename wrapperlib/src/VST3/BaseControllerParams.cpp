@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace Velquin {
@@ -33,6 +34,70 @@ const char* const kReservedInternalNotFound = "ParamInterface for reserved inter
 const char* const kPartPrefix = "Part";
 constexpr std::size_t kPartNameLength = 5; // "Part" and one digit
 constexpr std::uint32_t kNoMidiCCHelper = ~std::uint32_t(0);
+
+// The program list of the program-change parameter: its names follow from the index, so they are made when a
+// host asks rather than kept, 128 of them per instance; a renamed program keeps its own name.
+class GeneratedProgramList : public Steinberg::Vst::ProgramList
+{
+public:
+    GeneratedProgramList(const Steinberg::Vst::String128 name, Steinberg::Vst::ProgramListID listId,
+                         Steinberg::Vst::UnitID unit, Steinberg::int32 count)
+        : ProgramList(name, listId, unit)
+    {
+        info.programCount = count;
+    }
+
+    Steinberg::tresult getProgramName(Steinberg::int32 index, Steinberg::Vst::String128 name) override
+    {
+        if (index < 0 || index >= info.programCount)
+            return Steinberg::kResultFalse;
+        const auto renamed = mRenamed.find(index);
+        if (renamed != mRenamed.end())
+            renamed->second.copyTo16(name, 0, 128);
+        else
+            ToString128(kProgramNamePrefix + std::to_string(index + 1), name);
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult setProgramName(Steinberg::int32 index, const Steinberg::Vst::String128 name) override
+    {
+        if (index < 0 || index >= info.programCount)
+            return Steinberg::kResultFalse;
+        mRenamed[index] = name;
+        if (parameter)
+            static_cast<Steinberg::Vst::StringListParameter*>(parameter)->replaceString(index, name);
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::int32 addProgram(const Steinberg::Vst::String128 name) override
+    {
+        mRenamed[info.programCount] = name;
+        return info.programCount++;
+    }
+
+    Steinberg::Vst::Parameter* getParameter() override
+    {
+        if (!parameter)
+        {
+            auto* list = new Steinberg::Vst::StringListParameter(
+                info.name, info.id, nullptr,
+                Steinberg::Vst::ParameterInfo::kCanAutomate | Steinberg::Vst::ParameterInfo::kIsList |
+                    Steinberg::Vst::ParameterInfo::kIsProgramChange,
+                unitId);
+            Steinberg::Vst::String128 name{};
+            for (Steinberg::int32 i = 0; i < info.programCount; ++i)
+            {
+                getProgramName(i, name);
+                list->appendString(name);
+            }
+            parameter = list;
+        }
+        return parameter;
+    }
+
+private:
+    std::map<Steinberg::int32, Steinberg::String> mRenamed;
+};
 
 // An internal parameter that starts with its descriptor's value without counting it as a change.
 class ControllerInternalParam : public InternalParam
@@ -145,13 +210,7 @@ void BaseController::CreateUnitsAndProgramList()
     addUnit(new Steinberg::Vst::Unit(name, kProgramUnitId, Steinberg::Vst::kRootUnitId, kProgramListId));
 
     ToString128(kProgramListName, name);
-    auto* list = new Steinberg::Vst::ProgramList(name, kProgramListId, kProgramUnitId);
-    for (std::int32_t program = 1; program <= kNbPrograms; ++program)
-    {
-        ToString128(kProgramNamePrefix + std::to_string(program), name);
-        list->addProgram(name);
-    }
-    addProgramList(list);
+    addProgramList(new GeneratedProgramList(name, kProgramListId, kProgramUnitId, kNbPrograms));
 }
 
 void BaseController::RemoveUnitsAndProgramLists()

@@ -1,15 +1,14 @@
 #include "wrapperlib/src/VST3/InitialPreset.h"
 
 #include "basictools/CException.h"
+#include "basictools/FileStampCache.h"
 #include "basictools/Log.h"
 #include "basictools/ProductTable.h"
 #include "basictools/XMLReader/XMLReader.h"
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Velquin {
@@ -71,42 +70,11 @@ std::string FirstPresetFile(const fs::path& folder)
 }
 
 // Every instance of a process starts from the same preset file: it is read once and copied from then on, until
-// the file changes (size or time of writing).
-struct ReadPreset
+// the file changes.
+FileStampCache<PresetData>& ReadPresets()
 {
-    std::uintmax_t mSize = 0;
-    fs::file_time_type mWritten;
-    std::shared_ptr<const PresetData> mPreset;
-};
-
-std::mutex gReadPresetsMutex;
-std::map<std::string, ReadPreset> gReadPresets;
-
-bool Stamp(const std::string& path, std::uintmax_t& size, fs::file_time_type& written)
-{
-    std::error_code error;
-    size = fs::file_size(path, error);
-    if (error)
-        return false;
-    written = fs::last_write_time(path, error);
-    return !error;
-}
-
-std::shared_ptr<const PresetData> FindReadPreset(const std::string& path, std::uintmax_t size,
-                                                 fs::file_time_type written)
-{
-    const std::lock_guard<std::mutex> lock(gReadPresetsMutex);
-    const auto found = gReadPresets.find(path);
-    if (found == gReadPresets.end() || found->second.mSize != size || found->second.mWritten != written)
-        return nullptr;
-    return found->second.mPreset;
-}
-
-void KeepReadPreset(const std::string& path, std::uintmax_t size, fs::file_time_type written,
-                    std::shared_ptr<const PresetData> preset)
-{
-    const std::lock_guard<std::mutex> lock(gReadPresetsMutex);
-    gReadPresets[path] = ReadPreset{size, written, std::move(preset)};
+    static FileStampCache<PresetData> presets;
+    return presets;
 }
 
 } // namespace
@@ -150,11 +118,10 @@ std::string FindInitPresetPath(const std::string& productName, const std::string
 bool ReadInitPreset(const std::string& relativePath, const std::string& presetsRoot, PresetData& preset)
 {
     const std::string path = presetsRoot.empty() ? relativePath : presetsRoot + "/" + relativePath;
-    std::uintmax_t size = 0;
-    fs::file_time_type written;
-    const bool stamped = !relativePath.empty() && Stamp(path, size, written);
+    FileStamp stamp;
+    const bool stamped = !relativePath.empty() && ReadFileStamp(path, stamp);
     if (stamped)
-        if (const std::shared_ptr<const PresetData> kept = FindReadPreset(path, size, written))
+        if (const std::shared_ptr<const PresetData> kept = ReadPresets().Find(path, stamp))
         {
             preset = *kept;
             return true;
@@ -176,7 +143,7 @@ bool ReadInitPreset(const std::string& relativePath, const std::string& presetsR
         read.UpgradeLegacyData();
         // A file rewritten while it was read gets a new stamp: the next reader reads it again.
         if (stamped)
-            KeepReadPreset(path, size, written, std::make_shared<const PresetData>(read));
+            ReadPresets().Keep(path, stamp, std::make_shared<const PresetData>(read));
         preset = std::move(read);
         return true;
     }

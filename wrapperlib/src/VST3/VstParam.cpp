@@ -15,7 +15,7 @@ namespace Velquin {
 namespace WrapperLib {
 
 // Thousands per instance: the layout above keeps them small (x86-64).
-static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 104, "VstParam grew");
+static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 88, "VstParam grew");
 
 namespace {
 
@@ -135,17 +135,17 @@ void VstParam::SetName(const std::string& name)
 
 std::int32_t VstParam::GetStepCount() const
 {
-    return std::max<std::int32_t>(0, static_cast<std::int32_t>(mItemNames->size()) - 1);
+    return std::max<std::int32_t>(0, static_cast<std::int32_t>(GetItemNames().size()) - 1);
 }
 
 void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 {
     info = Steinberg::Vst::ParameterInfo{};
     info.id = mId;
-    CopyToHostText(*mName, info.title);
+    CopyToHostText(GetName(), info.title);
     std::copy(std::begin(info.title), std::end(info.title), info.shortTitle); // the same text
-    if (!mUnit->empty())
-        CopyToHostText(GetHostUnit(*mUnit), info.units);
+    if (!GetUnit().empty())
+        CopyToHostText(GetHostUnit(GetUnit()), info.units);
     info.stepCount = GetStepCount();
     info.defaultNormalizedValue = mDefaultNormalized;
     info.unitId = mUnitId;
@@ -156,7 +156,7 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
 {
     if (!IsDiscrete())
         return GetMapping().NormalizedToValue(static_cast<float>(valueNormalized));
-    const double count = static_cast<double>(mItemNames->size());
+    const double count = static_cast<double>(GetItemNames().size());
     if (count <= 0.0)
         return 0.0;
     const double index = std::floor(count * valueNormalized);
@@ -169,7 +169,7 @@ Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue pla
 {
     if (!IsDiscrete())
         return GetMapping().ValueToNormalized(static_cast<float>(plainValue));
-    const double last = static_cast<double>(mItemNames->size()) - 1.0;
+    const double last = static_cast<double>(GetItemNames().size()) - 1.0;
     if (last <= 0.0)
         return 0.0;
     return std::trunc(plainValue) / last;
@@ -183,8 +183,8 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::V
     {
         // No items: nothing to show.
         const std::size_t index = static_cast<std::size_t>(plain);
-        if (index < mItemNames->size())
-            CopyToHostText((*mItemNames)[index], string);
+        if (index < GetItemNames().size())
+            CopyToHostText(GetItemNames()[index], string);
         return;
     }
     const double magnitude = std::fabs(plain);
@@ -213,10 +213,10 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
         return false;
     // Item names are compared as whole UTF-8 texts.
     const std::size_t lastItem =
-        std::min<std::size_t>(static_cast<std::size_t>(GetStepCount()) + 1, mItemNames->size());
+        std::min<std::size_t>(static_cast<std::size_t>(GetStepCount()) + 1, GetItemNames().size());
     for (std::size_t i = 0; i < lastItem; ++i)
     {
-        if ((*mItemNames)[i] == text)
+        if (GetItemNames()[i] == text)
         {
             valueNormalized = toNormalized(static_cast<double>(i));
             return true;

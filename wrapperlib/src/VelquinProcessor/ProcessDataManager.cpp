@@ -122,25 +122,16 @@ void ProcessDataManager::SetUp(IProcessDataController* controller)
 {
     if (mController.load(std::memory_order_acquire))
         VLOG(LogChannel::kInternal, CLog::kError, "second call to this function processDataManager::SetUp should not happen");
-    if (controller && !mHostValuePlaces)
+    if (controller && !mHostValuePlaces.data())
     {
         mHostValueCount = controller->GetParamDescProxy().GetNbVstParams(0);
-        mHostValuePlaces = std::make_unique<std::atomic<uint64_t>[]>(mHostValueCount);
-        mBlockHostValues = std::make_unique<float[]>(mHostValueCount);
-        mHostBaseValues = std::make_unique<std::atomic<float>[]>(mHostValueCount);
-        mHostBaseTakes = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
-        mHostBaseHandedOn = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
-        mHostDeliveries = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
-        mHostBaseDelivery = std::make_unique<std::atomic<uint32_t>[]>(mHostValueCount);
-        for (uint32_t i = 0; i < mHostValueCount; ++i)
-        {
-            mHostDeliveries[i].store(0, std::memory_order_relaxed);
-            mHostBaseDelivery[i].store(0, std::memory_order_relaxed);
-            mHostValuePlaces[i].store(0, std::memory_order_relaxed);
-            mHostBaseValues[i].store(0.f, std::memory_order_relaxed);
-            mHostBaseTakes[i].store(0, std::memory_order_relaxed);
-            mHostBaseHandedOn[i].store(0, std::memory_order_relaxed);
-        }
+        mHostValuePlaces = ZeroPagesArray<std::atomic<uint64_t>>(mHostValueCount);
+        mBlockHostValues = ZeroPagesArray<float>(mHostValueCount);
+        mHostBaseValues = ZeroPagesArray<std::atomic<float>>(mHostValueCount);
+        mHostBaseTakes = ZeroPagesArray<std::atomic<uint32_t>>(mHostValueCount);
+        mHostBaseHandedOn = ZeroPagesArray<std::atomic<uint32_t>>(mHostValueCount);
+        mHostDeliveries = ZeroPagesArray<std::atomic<uint32_t>>(mHostValueCount);
+        mHostBaseDelivery = ZeroPagesArray<std::atomic<uint32_t>>(mHostValueCount);
     }
     mController.store(controller, std::memory_order_release);
     mProcessController.store(dynamic_cast<IProcessController*>(controller), std::memory_order_release);

@@ -8,6 +8,7 @@
 // controller's thread while the slot is not processed; the MIDI routing, snapshot reads and output
 // pushes on the audio thread; timerCallback on the JUCE message thread, called by its owner's drainer
 // every 20 ms.
+#include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/AudioThreadDrops.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessDataQueues.h"
@@ -270,23 +271,24 @@ private:
 
     std::array<SnapshotTable, kNbSnapshotSlots> mSnapshots;
     // Per slot-0 host parameter, the first place on set 0's output queue whose values the engine read with
-    // the host's last value (kHostValuePending until its block came); made by SetUp, never resized.
+    // the host's last value (kHostValuePending until its block came); made by SetUp, never resized. These
+    // per-parameter tables start as zero pages: an instance holds only the pages of the parameters it used.
     static constexpr uint64_t kHostValuePending = ~uint64_t(0);
-    std::unique_ptr<std::atomic<uint64_t>[]> mHostValuePlaces;
+    ZeroPagesArray<std::atomic<uint64_t>> mHostValuePlaces;
     uint32_t mHostValueCount = 0;
     // The audio thread's own: the slot-0 host parameters the host's current block brought, with the last
     // value of each (the base a macro's push made of it, once made).
     std::vector<uint32_t> mBlockHostIds;
-    std::unique_ptr<float[]> mBlockHostValues;
+    ZeroPagesArray<float> mBlockHostValues;
     // The base values a macro's push took from a block, per slot-0 host parameter: the last one, never lost
     // to a full queue, with the number of takes (audio) and the number the message thread handed on.
-    std::unique_ptr<std::atomic<float>[]> mHostBaseValues;
-    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseTakes;
-    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseHandedOn;
+    ZeroPagesArray<std::atomic<float>> mHostBaseValues;
+    ZeroPagesArray<std::atomic<uint32_t>> mHostBaseTakes;
+    ZeroPagesArray<std::atomic<uint32_t>> mHostBaseHandedOn;
     // How many blocks brought a value of the parameter, in all and up to its last take: a later value
     // leaves the take behind.
-    std::unique_ptr<std::atomic<uint32_t>[]> mHostDeliveries;
-    std::unique_ptr<std::atomic<uint32_t>[]> mHostBaseDelivery;
+    ZeroPagesArray<std::atomic<uint32_t>> mHostDeliveries;
+    ZeroPagesArray<std::atomic<uint32_t>> mHostBaseDelivery;
     // The audio thread's own: the parameters whose last take the message thread has not handed on yet.
     std::vector<uint32_t> mHostBaseIds;
     int32_t mAllSoundsOffId = -1;
