@@ -157,7 +157,7 @@ std::string MakeTemporaryBeside(const std::string& target, std::string& error)
     {
         const std::string temporary =
             target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(sCounter.fetch_add(1));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
             ::close(fd);
@@ -179,13 +179,10 @@ bool ReplaceWithTemporary(const std::string& temporary, const std::string& path,
         done = CopyInto(temporary, target, error);
     else if (done)
     {
+        // A new file keeps the mode the temporary was made with (the umask applied); a replaced one keeps its own.
         struct stat existing;
-        const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : [] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return static_cast<mode_t>(0666 & ~mask);
-        }();
-        ::chmod(temporary.c_str(), mode);
+        if (::stat(target.c_str(), &existing) == 0)
+            ::chmod(temporary.c_str(), existing.st_mode & 07777);
         done = ::rename(temporary.c_str(), target.c_str()) == 0;
         if (!done)
             error = SystemError("cannot replace", target);
