@@ -177,7 +177,8 @@ TEST_F(PresetLoaderWidgetTest, APickBecomesTheTextAndIsAnnouncedAndTheLoaderStay
     PresetLoaderComponent* loader = BuildLoader();
     ASSERT_NE(loader, nullptr);
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 1);
+    EXPECT_TRUE(loader->IsMenuOpen());
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     EXPECT_TRUE(loader->IsMenuOpen());
     EXPECT_EQ(mHeard, std::vector<std::string>{"open Loader"});
     // A second press while the menu is open opens no second one.
@@ -191,6 +192,7 @@ TEST_F(PresetLoaderWidgetTest, APickBecomesTheTextAndIsAnnouncedAndTheLoaderStay
 
     // Dismissing changes nothing.
     Press(*loader);
+    ASSERT_TRUE(mCatcher.WaitFor(2));
     mCatcher.answer(0);
     EXPECT_EQ(Text(*loader), "Mono Bass");
     EXPECT_EQ(mHeard.back(), "open Loader");
@@ -210,6 +212,7 @@ TEST_F(PresetLoaderWidgetTest, WithoutDisplayingTheNameAPickIsStillAnnounced)
     PresetLoaderComponent* loader = BuildLoader(" display-preset-name=\"0\" text=\"Slot A\"");
     ASSERT_NE(loader, nullptr);
     Press(*loader);
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     mCatcher.answer(3);
     EXPECT_EQ(Text(*loader), "Slot A");
     EXPECT_EQ(loader->GetPopupMenu().mSelectedId.mName, "Deep Bass");
@@ -283,11 +286,11 @@ TEST_F(PresetLoaderWidgetTest, TheGalleryShowsTheLoaderWithItsMenusOpen)
         [&](const std::string& name) { changed += name == "Gallery Loader" ? 1 : 100; });
     // A first pick makes "Mono Bass" the loader's preset, then its menu opens again over it.
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 1);
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     mCatcher.answer(9);
     EXPECT_EQ(changed, 1);
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 2);
+    ASSERT_TRUE(mCatcher.WaitFor(2));
     const juce::PopupMenu& packs = mCatcher.request->menu;
     const juce::PopupMenu* mono = SubMenu(packs, "Mono");
     ASSERT_NE(mono, nullptr);
