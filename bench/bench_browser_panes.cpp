@@ -477,28 +477,41 @@ double Sqlite3Rows(sqlite3* db, const char* query, double& cpu)
     return Velquin::Bench::NowMs() - start;
 }
 
-struct MenuTimes
+// Runs the message thread one message at a time until `done`; the longest message, in ms, and the
+// processor time the thread spent in it (the rest: the thread waited for a core).
+struct Held
 {
-    double shown = 0.0;     // from the click to the menu window on the desktop
-    double held = 0.0;      // the longest the message thread was held on the way
-    double closeHeld = 0.0; // the longest while the menu closed again
+    double ms = 0.0;
+    double cpu = 0.0;
+    void Take(double wall, double thread)
+    {
+        if (wall > ms)
+            *this = {wall, thread};
+    }
 };
 
-// Runs the message thread one message at a time until `done`; the longest message, in ms.
-double PumpUntil(const std::function<bool()>& done)
+Held PumpUntil(const std::function<bool()>& done)
 {
-    double longest = 0.0;
+    Held longest;
     const double deadline = Velquin::Bench::NowMs() + 60'000.0;
     while (!done() && Velquin::Bench::NowMs() < deadline)
     {
         const double start = Velquin::Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
         const bool handled = juce::dispatchNextMessageOnSystemQueue(true);
-        longest = std::max(longest, Velquin::Bench::NowMs() - start);
+        longest.Take(Velquin::Bench::NowMs() - start, Velquin::Bench::ThreadCpuMs() - startCpu);
         if (!handled)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return longest;
 }
+
+struct MenuTimes
+{
+    double shown = 0.0; // from the click to the menu window on the desktop
+    Held held;          // the longest the message thread was held on the way
+    Held closeHeld;     // the longest while the menu closed again
+};
 
 // A click on a loader: the menu asked for, shown by JUCE, then dismissed.
 MenuTimes OpenAndClose(LP::PresetPopupMenu& menu, juce::Component& owner, std::int32_t kind)
@@ -508,9 +521,11 @@ MenuTimes OpenAndClose(LP::PresetPopupMenu& menu, juce::Component& owner, std::i
     bool answered = false;
     MenuTimes times;
     const double start = Velquin::Bench::NowMs();
+    const double startCpu = Velquin::Bench::ThreadCpuMs();
     menu.ShowPopupMenu(owner, kind, [&](int) { answered = true; });
-    times.held = Velquin::Bench::NowMs() - start;
-    times.held = std::max(times.held, PumpUntil([&] { return modal.getNumModalComponents() > before || answered; }));
+    times.held.Take(Velquin::Bench::NowMs() - start, Velquin::Bench::ThreadCpuMs() - startCpu);
+    const Held shown = PumpUntil([&] { return modal.getNumModalComponents() > before || answered; });
+    times.held.Take(shown.ms, shown.cpu);
     times.shown = Velquin::Bench::NowMs() - start;
     juce::PopupMenu::dismissAllActiveMenus();
     times.closeHeld = PumpUntil([&] { return answered; });
@@ -609,6 +624,11 @@ void BM_Menus(benchmark::State& state)
         }
     // The loader's menus from the click to the window shown, then closed: a fresh loader's first opening
     // and a loader's later openings, each beside the floor read just before it.
+    // The controller's own timers (the check of other instances' changes every 5 s, which here refreshes
+    // every generated preset's variation from its missing file, and the file check after opening) would
+    // hold the message thread while it waits for a menu: they stop, so that only the menus' messages count.
+    for (const int timer : {0, 1, 2, 3})
+        controller.stopTimer(timer);
     juce::Component owner;
     owner.setBounds(40, 40, 240, 24);
     owner.addToDesktop(0);
@@ -618,12 +638,12 @@ void BM_Menus(benchmark::State& state)
         const char* name;
         std::int32_t kind;
         bool fresh;
-        std::vector<double> ms, held, closeHeld, floorMs;
+        std::vector<double> ms, held, heldCpu, closeHeld, floorMs;
     };
-    std::vector<Shown> shown = {{"loader pack menu", LP::PresetPopupMenu::kPackMenu, true, {}, {}, {}, {}},
-                                {"loader pack menu", LP::PresetPopupMenu::kPackMenu, false, {}, {}, {}, {}},
-                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, true, {}, {}, {}, {}},
-                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, false, {}, {}, {}, {}}};
+    std::vector<Shown> shown = {{"loader pack menu", LP::PresetPopupMenu::kPackMenu, true, {}, {}, {}, {}, {}},
+                                {"loader pack menu", LP::PresetPopupMenu::kPackMenu, false, {}, {}, {}, {}, {}},
+                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, true, {}, {}, {}, {}, {}},
+                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, false, {}, {}, {}, {}, {}}};
     LP::PresetPopupMenu openedMenu(&manager, LP::PresetPopupMenu::kAll, true);
     openedMenu.mShowFilterMenu = false;
     for (int round = 0; round < static_cast<int>(menus.front().ms.size()); ++round)
@@ -640,21 +660,23 @@ void BM_Menus(benchmark::State& state)
             LP::PresetPopupMenu& popup = menu.fresh ? *freshMenu : openedMenu;
             const MenuTimes times = OpenAndClose(popup, owner, menu.kind);
             menu.ms.push_back(times.shown);
-            menu.held.push_back(times.held);
-            menu.closeHeld.push_back(times.closeHeld);
+            menu.held.push_back(times.held.ms);
+            menu.heldCpu.push_back(times.held.cpu);
+            menu.closeHeld.push_back(times.closeHeld.ms);
         }
     sqlite3_close(db);
     double load[3] = {};
     getloadavg(load, 3);
     for (const Shown& menu : shown)
-        std::printf("menus %6lld %-16s %-6s shown %8s ms [%s] floor %7s ms ratio %s | longest hold %s ms [%s], "
-                    "closing %s ms | load %s\n",
+        std::printf("menus %6lld %-16s %-6s shown %8s ms [%s] floor %7s ms ratio %s | longest hold %s ms [%s] "
+                    "(processor %s ms), closing %s ms | load %s\n",
                     static_cast<long long>(state.range(0)), menu.name, menu.fresh ? "first" : "later",
                     VelquinBench::Fixed(VelquinBench::Median(menu.ms), 2).c_str(), VelquinBench::Range(menu.ms).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.floorMs), 2).c_str(),
                     VelquinBench::Ratio(menu.ms, menu.floorMs).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.held), 2).c_str(),
                     VelquinBench::Range(menu.held).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.heldCpu), 2).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.closeHeld), 2).c_str(),
                     VelquinBench::Fixed(load[0], 2).c_str());
     for (const Menu& menu : menus)
