@@ -543,12 +543,21 @@ void PresetPopupMenu::Post(std::shared_ptr<Build> build)
 {
     mJob->Post([build = std::move(build), alive = std::weak_ptr<PresetPopupMenu*>(mAlive)](
                    PresetBrowserController& controller, Database* db) mutable {
-        if (db != nullptr)
+        try
         {
-            const PresetBrowserController::JobConnection connection(*db);
-            Builder(*build, controller).Run();
+            if (db != nullptr)
+            {
+                const PresetBrowserController::JobConnection connection(*db);
+                Builder(*build, controller).Run();
+            }
         }
-        // Without a connection the build stays empty: the menu shows nothing to pick.
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kGui, CLog::kError, "preset menu job: ", e.what());
+            build->mMenu = juce::PopupMenu();
+            build->mEntries.clear();
+        }
+        // Without a connection, or after a failure, the build is empty: the request still gets its answer.
         juce::MessageManager::callAsync([build = std::move(build), alive = std::move(alive)]() mutable {
             std::shared_ptr<PresetPopupMenu*> menu = alive.lock();
             if (menu)
@@ -592,6 +601,13 @@ void PresetPopupMenu::OnBuilt(std::shared_ptr<Build> build)
 
 void PresetPopupMenu::Show(juce::Component& owner, juce::PopupMenu menu, AsyncPopups::Answer answer)
 {
+    if (menu.getNumItems() == 0)
+    {
+        // JUCE shows no window for an empty menu and never answers it: nothing was picked.
+        if (answer)
+            answer(AcceptResult(0));
+        return;
+    }
     auto request = std::make_unique<MenuRequest>();
     request->menu = std::move(menu);
     if (mAnchor != nullptr)
