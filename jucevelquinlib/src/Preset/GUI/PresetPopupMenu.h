@@ -108,8 +108,10 @@ private:
     std::shared_ptr<Build> mBuilt;
     // The shown request that waits for its build.
     std::unique_ptr<Request> mPending;
-    std::shared_ptr<Job> mJob;                             // made at the first shown menu
-    std::shared_ptr<PresetPopupMenu*> mAlive;              // the job's answers reach this menu while it lives
+    // Made at the first shown menu; it reads through the browser controller, which outlives this menu as
+    // it outlives every widget.
+    std::shared_ptr<Job> mJob;
+    std::shared_ptr<PresetPopupMenu*> mAlive; // the job's answers reach this menu while it lives
 };
 
 } // namespace Velquin::JuceVelquinLib
