@@ -9,11 +9,16 @@
 //   product's packs and types, the bank menu, the loader's pack and type menus) over the generated
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
 //   the rows it shows from the same file, and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
+//   The loader's pack and type menus are also measured as a user meets them: from the click
+//   (PresetPopupMenu::ShowPopupMenu) until JUCE's menu window is on the desktop, the first opening of a
+//   fresh loader's menu as its own case, with the longest single hold of the message thread on the way
+//   and while the menu closes again; goal: a built menu within 1.5 times sqlite3's reading of its rows.
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
 #include "bench/BenchCatalogue.h"
 #include "bench/BenchStepTimes.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledComponent.h"
@@ -28,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -37,10 +43,16 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+
+// JUCE's own dispatch of one message, as the plug-in's message thread uses it (modal loops are off).
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace {
 
@@ -465,6 +477,63 @@ double Sqlite3Rows(sqlite3* db, const char* query, double& cpu)
     return Velquin::Bench::NowMs() - start;
 }
 
+// Runs the message thread one message at a time until `done`; the longest message, in ms, and the
+// processor time the thread spent in it (the rest: the thread waited for a core).
+struct Held
+{
+    double ms = 0.0;
+    double cpu = 0.0;
+    void Take(double wall, double thread)
+    {
+        if (wall > ms)
+            *this = {wall, thread};
+    }
+};
+
+Held PumpUntil(const std::function<bool()>& done)
+{
+    Held longest;
+    const double deadline = Velquin::Bench::NowMs() + 60'000.0;
+    while (!done() && Velquin::Bench::NowMs() < deadline)
+    {
+        const double start = Velquin::Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        const bool handled = juce::dispatchNextMessageOnSystemQueue(true);
+        longest.Take(Velquin::Bench::NowMs() - start, Velquin::Bench::ThreadCpuMs() - startCpu);
+        if (!handled)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return longest;
+}
+
+struct MenuTimes
+{
+    double shown = 0.0; // from the click to the menu window on the desktop
+    Held held;          // the longest the message thread was held on the way
+    Held closeHeld;     // the longest while the menu closed again
+};
+
+// A click on a loader: the menu asked for, shown by JUCE, then dismissed.
+MenuTimes OpenAndClose(LP::PresetPopupMenu& menu, juce::Component& owner, std::int32_t kind)
+{
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    const int before = modal.getNumModalComponents();
+    bool answered = false;
+    MenuTimes times;
+    const double start = Velquin::Bench::NowMs();
+    const double startCpu = Velquin::Bench::ThreadCpuMs();
+    menu.ShowPopupMenu(owner, kind, [&](int) { answered = true; });
+    times.held.Take(Velquin::Bench::NowMs() - start, Velquin::Bench::ThreadCpuMs() - startCpu);
+    const Held shown = PumpUntil([&] { return modal.getNumModalComponents() > before || answered; });
+    times.held.Take(shown.ms, shown.cpu);
+    times.shown = Velquin::Bench::NowMs() - start;
+    juce::PopupMenu::dismissAllActiveMenus();
+    times.closeHeld = PumpUntil([&] { return answered; });
+    // What the closed window leaves behind goes before the next click.
+    PumpUntil([&, until = Velquin::Bench::NowMs() + 20.0] { return Velquin::Bench::NowMs() > until; });
+    return times;
+}
+
 // Every menu the browser, its toolbars and the loaders build, over the generated catalogue of N presets
 // (20 banks, 6 types), each against sqlite3 reading the rows it shows from the same file. Goal: <= 16 ms at
 // 10,000 presets, <= 100 ms at 100,000. Prints each menu's median [lowest..highest], its floor and the ratio.
@@ -553,9 +622,63 @@ void BM_Menus(benchmark::State& state)
             menu.floorMs.push_back(Sqlite3Rows(db, menu.floor, cpu));
             menu.floorCpu.push_back(cpu);
         }
+    // The loader's menus from the click to the window shown, then closed: a fresh loader's first opening
+    // and a loader's later openings, each beside the floor read just before it.
+    // The controller's own timers (the check of other instances' changes every 5 s, which here refreshes
+    // every generated preset's variation from its missing file, and the file check after opening) would
+    // hold the message thread while it waits for a menu: they stop, so that only the menus' messages count.
+    for (const int timer : {0, 1, 2, 3})
+        controller.stopTimer(timer);
+    juce::Component owner;
+    owner.setBounds(40, 40, 240, 24);
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    struct Shown
+    {
+        const char* name;
+        std::int32_t kind;
+        bool fresh;
+        std::vector<double> ms, held, heldCpu, closeHeld, floorMs;
+    };
+    std::vector<Shown> shown = {{"loader pack menu", LP::PresetPopupMenu::kPackMenu, true, {}, {}, {}, {}, {}},
+                                {"loader pack menu", LP::PresetPopupMenu::kPackMenu, false, {}, {}, {}, {}, {}},
+                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, true, {}, {}, {}, {}, {}},
+                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, false, {}, {}, {}, {}, {}}};
+    LP::PresetPopupMenu openedMenu(&manager, LP::PresetPopupMenu::kAll, true);
+    openedMenu.mShowFilterMenu = false;
+    for (int round = 0; round < static_cast<int>(menus.front().ms.size()); ++round)
+        for (Shown& menu : shown)
+        {
+            double cpu = 0.0;
+            menu.floorMs.push_back(Sqlite3Rows(db, kEveryPreset, cpu));
+            std::unique_ptr<LP::PresetPopupMenu> freshMenu;
+            if (menu.fresh)
+            {
+                freshMenu = std::make_unique<LP::PresetPopupMenu>(&manager, LP::PresetPopupMenu::kAll, true);
+                freshMenu->mShowFilterMenu = false;
+            }
+            LP::PresetPopupMenu& popup = menu.fresh ? *freshMenu : openedMenu;
+            const MenuTimes times = OpenAndClose(popup, owner, menu.kind);
+            menu.ms.push_back(times.shown);
+            menu.held.push_back(times.held.ms);
+            menu.heldCpu.push_back(times.held.cpu);
+            menu.closeHeld.push_back(times.closeHeld.ms);
+        }
     sqlite3_close(db);
     double load[3] = {};
     getloadavg(load, 3);
+    for (const Shown& menu : shown)
+        std::printf("menus %6lld %-16s %-6s shown %8s ms [%s] floor %7s ms ratio %s | longest hold %s ms [%s] "
+                    "(processor %s ms), closing %s ms | load %s\n",
+                    static_cast<long long>(state.range(0)), menu.name, menu.fresh ? "first" : "later",
+                    VelquinBench::Fixed(VelquinBench::Median(menu.ms), 2).c_str(), VelquinBench::Range(menu.ms).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.floorMs), 2).c_str(),
+                    VelquinBench::Ratio(menu.ms, menu.floorMs).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.held), 2).c_str(),
+                    VelquinBench::Range(menu.held).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.heldCpu), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(menu.closeHeld), 2).c_str(),
+                    VelquinBench::Fixed(load[0], 2).c_str());
     for (const Menu& menu : menus)
     {
         state.counters[std::string(menu.name) + "_ms"] = VelquinBench::Median(menu.ms);

@@ -146,6 +146,14 @@ PresetBrowserController::JobConnection::~JobConnection()
     tJobDatabase = nullptr;
 }
 
+std::unique_ptr<Database> PresetBrowserController::OpenJobConnection() const
+{
+    auto db = std::make_unique<Database>(mDatabasePath, mLibraryName, IntegrityCheck::None);
+    // As the model's connection: a menu reads every preset.
+    db->execute("PRAGMA main.cache_size = -16384");
+    return db;
+}
+
 Database& PresetBrowserController::Db()
 {
     return tJobDatabase ? *tJobDatabase : mModel.GetDatabase();

@@ -442,6 +442,15 @@ public:
     bool HasUpdateJob() const { return mUpdateJob.valid(); }
     std::string GetPresetsRoot() const;
 
+    // For a job that reads the catalogue on a thread of its own (any thread): a connection of its own, and
+    // a scope in which this controller's look-ups on the calling thread use it.
+    std::unique_ptr<Database> OpenJobConnection() const;
+    struct JobConnection
+    {
+        explicit JobConnection(Database& database);
+        ~JobConnection();
+    };
+
 private:
     // The synchronisation job's connection on its thread, the model's everywhere else.
     Database& Db();
@@ -459,12 +468,6 @@ private:
     // Counts an edit of presets' names, comments or tags for the search index's stamp, unless a walk
     // counts its own once.
     void CountTextEdit();
-    // Makes a connection the job's for the life of the scope, on the calling thread.
-    struct JobConnection
-    {
-        explicit JobConnection(Database& database);
-        ~JobConnection();
-    };
     void StartUpdateJob();
     // Timer 3: the full check of the catalogue file; a damaged file is rebuilt and scanned again.
     void CheckFileAfterOpening();

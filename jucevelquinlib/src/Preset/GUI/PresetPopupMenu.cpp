@@ -4,9 +4,14 @@
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
 #include "basictools/Timing.h"
+#include "jucevelquinlib/src/PresetBrowser/Database.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <memory>
 #include <numeric>
@@ -44,10 +49,381 @@ void AddSubMenuIfActive(juce::PopupMenu& menu, const std::string& name, juce::Po
 
 } // namespace
 
+struct PresetPopupMenu::Build
+{
+    // Asked: the menu's settings when the build began.
+    std::int32_t mKind = kPackMenu;
+    std::int32_t mMode = kAll;
+    bool mDisplayMultiChild = true;
+    bool mShowFilterMenu = true;
+    PresetDataId mSelectedId;
+    std::int32_t mSelectedPart = 0;
+    std::int32_t mInstrument = 1;
+    std::int32_t mModeFilter = 2;
+    // Made: the identities the entries name (neither list resized once entries name them), the entries
+    // and the menu.
+    std::vector<PresetDataId> mPresets;
+    std::vector<PresetDataId> mFilterIds;
+    std::vector<Entry> mEntries;
+    juce::PopupMenu mMenu;
+    std::int32_t mFirstAllTypesEntry = 0;
+    std::int32_t mAllTypesEntryCount = 0;
+};
+
+// Reads the presets and packs of a build and makes its menu and entries, on whichever thread runs it
+// (with that thread's connection).
+class PresetPopupMenu::Builder
+{
+public:
+    Builder(Build& build, PresetBrowserController& controller)
+        : mBuild(build)
+        , mController(controller)
+    {
+    }
+
+    void Run()
+    {
+        if (mBuild.mKind != kPackMenu && mBuild.mKind != kTypeMenu)
+            return;
+        // One query for the whole menu: every submenu is a selection of these, in their order (a query per
+        // pack and type made the menu of a large catalogue take seconds).
+        mController.GetPresetsByPackAndType(mBuild.mModeFilter, "", 2, "", mBuild.mInstrument, mBuild.mPresets);
+        Prepare();
+        if (mBuild.mKind == kPackMenu)
+            BuildPackMenu(mBuild.mMenu);
+        else
+            mBuild.mMenu = BuildTypeMenu(AllPresets());
+    }
+
+private:
+    // Presets of mPresets by their positions there, in its order.
+    using Selection = std::vector<std::uint32_t>;
+
+    // What every submenu of a build shares, converted once: the texts, the types and the "FILTER" rows.
+    void Prepare()
+    {
+        // A preset is in up to four submenus (every pack and its own, every type and its own): its text is
+        // made once, and a juce::String copy shares it.
+        const std::vector<PresetDataId>& presets = mBuild.mPresets;
+        mShapes.resize(presets.size());
+        mNames.resize(presets.size());
+        mTypeOf.resize(presets.size());
+        std::unordered_map<std::string_view, std::uint32_t> typeIndex;
+        for (std::size_t i = 0; i < presets.size(); ++i)
+        {
+            const PresetDataId& preset = presets[i];
+            Shape& shape = mShapes[i];
+            if (preset.mPlaylistPreset != 0)
+                shape = Shape::kNone;
+            else if (preset.mName.empty())
+                shape = Shape::kIdOnly;
+            else if (mBuild.mMode != kSingle || preset.mMulti != 1)
+                shape = IsTicked(preset) ? Shape::kTickedItem : Shape::kItem;
+            else if (!mBuild.mDisplayMultiChild)
+                shape = Shape::kNone;
+            else
+                shape = preset.mName == mBuild.mSelectedId.mName ? Shape::kPartsSameName : Shape::kParts;
+            if (shape != Shape::kNone && shape != Shape::kIdOnly)
+                mNames[i] = Text(preset.mName);
+            const auto [found, added] =
+                typeIndex.try_emplace(preset.mType, static_cast<std::uint32_t>(mTypeNames.size()));
+            if (added)
+                mTypeNames.push_back(preset.mType);
+            mTypeOf[i] = found->second;
+        }
+        mTypeKeys.reserve(mTypeNames.size());
+        for (const std::string& type : mTypeNames)
+            mTypeKeys.push_back(AsciiLower(type));
+        mFilterNames.reserve(mBuild.mFilterIds.size());
+        for (const PresetDataId& id : mBuild.mFilterIds)
+            mFilterNames.push_back(id.mName.empty() ? juce::String() : Text(id.mName));
+        const std::int32_t partCount = GetProductPartCount(mBuild.mInstrument);
+        for (std::int32_t part = 0; part < partCount; ++part)
+            mPartLabels.push_back(Text(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
+    }
+
+    void BuildPackMenu(juce::PopupMenu& menu)
+    {
+        CTiming timing("Popup Menu : Pack", CLog::kNotice, true);
+        const std::vector<std::string> factoryPacks =
+            mController.GetPackNamesOfInstrument(0, mBuild.mModeFilter, mBuild.mInstrument);
+        const std::vector<std::string> userPacks =
+            mController.GetPackNamesOfInstrument(1, mBuild.mModeFilter, mBuild.mInstrument);
+        // Each pack's presets in one pass, not one pass per pack: (name, factory) -> its presets.
+        std::unordered_map<std::string_view, std::size_t> packIndex[2]; // user, factory
+        for (const std::string& pack : factoryPacks)
+            packIndex[1].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
+        for (const std::string& pack : userPacks)
+            packIndex[0].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
+        std::vector<Selection> byPack(packIndex[0].size() + packIndex[1].size());
+        const std::vector<PresetDataId>& presets = mBuild.mPresets;
+        for (std::size_t i = 0; i < presets.size(); ++i)
+        {
+            const auto& index = packIndex[presets[i].mIsFactory ? 1 : 0];
+            const auto found = index.find(presets[i].mPack);
+            if (found != index.end())
+                byPack[found->second].push_back(static_cast<std::uint32_t>(i));
+        }
+        const auto packMenu = [&](const std::string& pack, bool factory) {
+            return BuildTypeMenu(byPack[packIndex[factory ? 1 : 0].at(pack)]);
+        };
+        const PresetDataId& selected = mBuild.mSelectedId;
+        AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
+        menu.addSeparator(); // JUCE drops one at the top or after another
+        for (const std::string& pack : factoryPacks)
+            AddSubMenuIfActive(menu, pack, packMenu(pack, true), selected.mPack == pack && selected.mIsFactory);
+        menu.addSeparator(); // JUCE drops one at the top or after another
+        for (const std::string& pack : userPacks)
+            AddSubMenuIfActive(menu, pack, packMenu(pack, false), selected.mPack == pack && !selected.mIsFactory);
+    }
+
+    Selection AllPresets() const
+    {
+        Selection all(mBuild.mPresets.size());
+        std::iota(all.begin(), all.end(), 0u);
+        return all;
+    }
+
+    juce::PopupMenu BuildTypeMenu(const Selection& presets)
+    {
+        CTiming timing("Popup Menu : Types", CLog::kNotice, true);
+        // The types in the order of their first preset, then by name; each type's presets in one pass.
+        constexpr std::uint32_t kAbsent = ~0u;
+        std::vector<std::uint32_t> slotOfType(mTypeNames.size(), kAbsent);
+        std::vector<std::uint32_t> types; // by their first preset
+        std::vector<std::uint32_t> starts;
+        for (const std::uint32_t preset : presets)
+        {
+            std::uint32_t& slot = slotOfType[mTypeOf[preset]];
+            if (slot == kAbsent)
+            {
+                slot = static_cast<std::uint32_t>(types.size());
+                types.push_back(mTypeOf[preset]);
+                starts.push_back(0);
+            }
+            ++starts[slot];
+        }
+        // Counts become starts; the presets are laid out type after type, each type's in their order.
+        std::uint32_t start = 0;
+        for (std::uint32_t& count : starts)
+            start += std::exchange(count, start);
+        std::vector<std::uint32_t> next = starts;
+        Selection byType(presets.size());
+        for (const std::uint32_t preset : presets)
+            byType[next[slotOfType[mTypeOf[preset]]]++] = preset;
+        std::vector<std::uint32_t> order(types.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return mTypeKeys[types[a]] < mTypeKeys[types[b]]; });
+
+        juce::PopupMenu menu;
+        if (mBuild.mShowFilterMenu)
+            AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
+        mBuild.mFirstAllTypesEntry = static_cast<std::int32_t>(mBuild.mEntries.size());
+        AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets.data(), presets.data() + presets.size()), false);
+        mBuild.mAllTypesEntryCount = static_cast<std::int32_t>(mBuild.mEntries.size()) - mBuild.mFirstAllTypesEntry;
+        menu.addSeparator(); // JUCE drops one at the top or after another
+        for (const std::uint32_t slot : order)
+        {
+            const std::string& type = mTypeNames[types[slot]];
+            const std::uint32_t* first = byType.data() + starts[slot];
+            AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot])),
+                               mBuild.mSelectedId.mType == type);
+        }
+        return menu;
+    }
+
+    juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end)
+    {
+        std::vector<Entry>& entries = mBuild.mEntries;
+        juce::PopupMenu menu;
+        for (const std::uint32_t* index = begin; index != end; ++index)
+        {
+            const Shape shape = mShapes[*index];
+            const PresetDataId& preset = mBuild.mPresets[*index];
+            switch (shape)
+            {
+            case Shape::kNone:
+                break;
+            case Shape::kIdOnly:
+                // Uses up an id without an item, so that the ids after it still name their entries.
+                entries.push_back({preset, 0});
+                break;
+            case Shape::kItem:
+            case Shape::kTickedItem:
+                menu.addItem(NextId(), mNames[*index], true, shape == Shape::kTickedItem);
+                entries.push_back({preset, 0});
+                break;
+            case Shape::kParts:
+            case Shape::kPartsSameName:
+            {
+                juce::PopupMenu parts;
+                const bool sameName = shape == Shape::kPartsSameName;
+                for (std::int32_t part = 0; part < static_cast<std::int32_t>(mPartLabels.size()); ++part)
+                {
+                    const bool ticked = sameName && part == mBuild.mSelectedPart;
+                    parts.addItem(NextId(), mPartLabels[static_cast<std::size_t>(part)], true, ticked);
+                    entries.push_back({preset, part});
+                }
+                const bool enabled = parts.getNumItems() > 0;
+                menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
+                break;
+            }
+            }
+        }
+        return menu;
+    }
+
+    juce::PopupMenu BuildFilterMenu()
+    {
+        juce::PopupMenu menu;
+        for (std::size_t i = 0; i < mBuild.mFilterIds.size(); ++i)
+        {
+            const PresetDataId& id = mBuild.mFilterIds[i];
+            if (!id.mName.empty())
+                menu.addItem(NextId(), mFilterNames[i], true, IsTicked(id));
+            mBuild.mEntries.push_back({id, kFilterPart});
+        }
+        return menu;
+    }
+
+    bool IsTicked(const PresetDataId& id) const
+    {
+        const PresetDataId& selected = mBuild.mSelectedId;
+        return id.mType == selected.mType && id.mName == selected.mName && id.mPack == selected.mPack;
+    }
+    std::int32_t NextId() const { return static_cast<std::int32_t>(mBuild.mEntries.size()) + 1; }
+
+    Build& mBuild;
+    PresetBrowserController& mController;
+    // Each preset's place in the menu (Shape), text and type (an index into the type lists), the types'
+    // names and keys (SQLite's LOWER), the "FILTER" rows' texts and the parts' labels. The submenus read
+    // these small lists, not the identities, which lie far apart in a large catalogue.
+    enum class Shape : std::uint8_t
+    {
+        kNone,          // a playlist's preset, or a multi's parts that this menu does not show
+        kIdOnly,        // without a name: an id without an item
+        kItem,
+        kTickedItem,
+        kParts,         // a multi's parts, by their labels
+        kPartsSameName, // ... of the selected preset's name
+    };
+    std::vector<Shape> mShapes;
+    std::vector<juce::String> mNames;
+    std::vector<std::uint32_t> mTypeOf;
+    std::vector<std::string> mTypeNames;
+    std::vector<std::string> mTypeKeys;
+    std::vector<juce::String> mFilterNames;
+    std::vector<juce::String> mPartLabels;
+};
+
+// The thread that builds the shown menus and frees what old builds hold, one work after another, with a
+// connection of its own to the controller's catalogue.
+class PresetPopupMenu::Job
+{
+public:
+    // db: the job's connection, null when it could not be opened.
+    using Work = std::function<void(PresetBrowserController& controller, Database* db)>;
+
+    explicit Job(PresetBrowserController& controller)
+        : mController(controller)
+        , mThread([this] { Run(); })
+    {
+    }
+    ~Job()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mStop = true;
+            if (mDb)
+                mDb->Interrupt();
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    void Post(Work work)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mQueue.push_back(std::move(work));
+        }
+        mWake.notify_all();
+    }
+    PresetBrowserController& Controller() const { return mController; }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            Work work;
+            {
+                std::unique_lock<std::mutex> lock(mLock);
+                mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+                if (mStop)
+                    break;
+                work = std::move(mQueue.front());
+                mQueue.pop_front();
+            }
+            try
+            {
+                if (!mDb && !mOpenFailed)
+                    Open();
+                work(mController, mDb.get());
+            }
+            catch (const std::exception& e)
+            {
+                VLOG(LogChannel::kGui, CLog::kError, "preset menu job: ", e.what());
+            }
+            // What the work held goes here, off the message thread.
+            work = nullptr;
+        }
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb.reset();
+    }
+    void Open()
+    {
+        std::unique_ptr<Database> db;
+        try
+        {
+            db = mController.OpenJobConnection();
+        }
+        catch (const std::exception& e)
+        {
+            mOpenFailed = true;
+            VLOG(LogChannel::kGui, CLog::kError, "preset menu job: ", e.what());
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(mLock);
+        mDb = std::move(db);
+    }
+
+    PresetBrowserController& mController;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<Work> mQueue;
+    std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
+    bool mOpenFailed = false;      // the job's thread only
+    bool mStop = false;
+    std::thread mThread; // last: it starts once the rest is made
+};
+
+struct PresetPopupMenu::Request
+{
+    juce::Component::SafePointer<juce::Component> mOwner;
+    AsyncPopups::Answer mAnswer;
+    std::shared_ptr<Build> mBuild; // the build it waits for
+    bool mStale = false;           // the preset manager changed while it was built
+};
+
 PresetPopupMenu::PresetPopupMenu(IPresetManager* presetManager, std::int32_t mode, bool displayMultiChild)
     : mPresetManager(presetManager)
     , mMode(mode)
     , mDisplayMultiChild(displayMultiChild)
+    , mAlive(std::make_shared<PresetPopupMenu*>(this))
 {
     if (mPresetManager)
         mPresetManager->AddListener(this);
@@ -57,6 +433,9 @@ PresetPopupMenu::~PresetPopupMenu()
 {
     if (mPresetManager)
         mPresetManager->RemoveListener(this);
+    mAlive.reset();
+    // Stops the job (a read running is interrupted) before the builds it would free go.
+    mJob.reset();
 }
 
 PresetBrowserController& PresetPopupMenu::Controller() const
@@ -80,99 +459,157 @@ void PresetPopupMenu::ChooseInstrument()
     mModeFilter = mInstrument == 26 ? 1 : 2;
 }
 
+const std::vector<PresetPopupMenu::Entry>& PresetPopupMenu::GetEntries() const
+{
+    static const std::vector<Entry> kNoEntries;
+    return mBuilt ? mBuilt->mEntries : kNoEntries;
+}
+
+std::int32_t PresetPopupMenu::GetFirstAllTypesEntry() const
+{
+    return mBuilt ? mBuilt->mFirstAllTypesEntry : 0;
+}
+
+std::int32_t PresetPopupMenu::GetAllTypesEntryCount() const
+{
+    return mBuilt ? mBuilt->mAllTypesEntryCount : 0;
+}
+
+std::shared_ptr<PresetPopupMenu::Build> PresetPopupMenu::StartBuild(std::int32_t kind)
+{
+    ChooseInstrument();
+    auto build = std::make_shared<Build>();
+    build->mKind = kind;
+    build->mMode = mMode;
+    build->mDisplayMultiChild = mDisplayMultiChild;
+    build->mShowFilterMenu = mShowFilterMenu;
+    build->mSelectedId = mSelectedId;
+    build->mSelectedPart = mSelectedPart;
+    build->mInstrument = mInstrument;
+    build->mModeFilter = mModeFilter;
+    if (mShowFilterMenu && (kind == kPackMenu || kind == kTypeMenu))
+    {
+        const std::vector<PresetRow>& rows = Controller().GetModel().mRows;
+        build->mFilterIds.reserve(rows.size());
+        for (const PresetRow& row : rows)
+            build->mFilterIds.push_back(row.mId);
+    }
+    return build;
+}
+
 juce::PopupMenu PresetPopupMenu::BuildMenu(std::int32_t kind)
 {
-    Controller();
-    mEntries.clear();
-    ClearBuild();
-    ChooseInstrument();
-    juce::PopupMenu menu;
-    if (kind != kPackMenu && kind != kTypeMenu)
-        return menu;
-    // One query for the whole menu: every submenu is a selection of these, in their order (a query per pack
-    // and type made the menu of a large catalogue take seconds).
-    Controller().GetPresetsByPackAndType(mModeFilter, "", 2, "", mInstrument, mAllPresets);
-    PrepareBuild();
-    if (kind == kPackMenu)
-        BuildPackMenu(menu);
-    else
-        menu = BuildTypeMenu(AllPresets());
-    // The identities stay: the entries name them.
-    mShapes = {};
-    mNames = {};
-    mTypeOf = {};
-    mTypeNames = {};
-    mTypeKeys = {};
-    mFilterNames = {};
-    mPartLabels = {};
+    PresetBrowserController& controller = Controller();
+    std::shared_ptr<Build> build = StartBuild(kind);
+    Builder(*build, controller).Run();
+    juce::PopupMenu menu = std::move(build->mMenu);
+    Dispose(std::exchange(mBuilt, std::move(build)));
     return menu;
+}
+
+void PresetPopupMenu::Dispose(std::shared_ptr<Build> build)
+{
+    if (!build)
+        return;
+    if (!mJob)
+        return; // freed here, as before any menu was shown
+    mJob->Post([build = std::move(build)](PresetBrowserController&, Database*) mutable { build.reset(); });
 }
 
 void PresetPopupMenu::PresetManagerChanged()
 {
-    mEntries.clear();
-    ClearBuild();
-}
-
-void PresetPopupMenu::ClearBuild()
-{
-    // The room stays for the next build, whose read then touches no new memory.
-    mAllPresets.clear();
-    mFilterIds = {};
-}
-
-void PresetPopupMenu::PrepareBuild()
-{
-    // A preset is in up to four submenus (every pack and its own, every type and its own): its text is
-    // made once, and a juce::String copy shares it.
-    mShapes.resize(mAllPresets.size());
-    mNames.resize(mAllPresets.size());
-    mTypeOf.resize(mAllPresets.size());
-    std::unordered_map<std::string_view, std::uint32_t> typeIndex;
-    for (std::size_t i = 0; i < mAllPresets.size(); ++i)
-    {
-        const PresetDataId& preset = mAllPresets[i];
-        Shape& shape = mShapes[i];
-        if (preset.mPlaylistPreset != 0)
-            shape = Shape::kNone;
-        else if (preset.mName.empty())
-            shape = Shape::kIdOnly;
-        else if (mMode != kSingle || preset.mMulti != 1)
-            shape = IsTicked(preset) ? Shape::kTickedItem : Shape::kItem;
-        else if (!mDisplayMultiChild)
-            shape = Shape::kNone;
-        else
-            shape = preset.mName == mSelectedId.mName ? Shape::kPartsSameName : Shape::kParts;
-        if (shape != Shape::kNone && shape != Shape::kIdOnly)
-            mNames[i] = Text(preset.mName);
-        const auto [found, added] = typeIndex.try_emplace(preset.mType, static_cast<std::uint32_t>(mTypeNames.size()));
-        if (added)
-            mTypeNames.push_back(preset.mType);
-        mTypeOf[i] = found->second;
-    }
-    mTypeKeys.reserve(mTypeNames.size());
-    for (const std::string& type : mTypeNames)
-        mTypeKeys.push_back(AsciiLower(type));
-    if (mShowFilterMenu)
-    {
-        const std::vector<PresetRow>& rows = Controller().GetModel().mRows;
-        mFilterIds.reserve(rows.size());
-        mFilterNames.reserve(rows.size());
-        for (const PresetRow& row : rows)
-        {
-            mFilterIds.push_back(row.mId);
-            mFilterNames.push_back(row.mId.mName.empty() ? juce::String() : Text(row.mId.mName));
-        }
-    }
-    const std::int32_t partCount = GetProductPartCount(mInstrument);
-    for (std::int32_t part = 0; part < partCount; ++part)
-        mPartLabels.push_back(Text(GetProductPartPrefix(part, mInstrument).mLabel));
+    Dispose(std::move(mBuilt));
+    if (mPending)
+        mPending->mStale = true;
 }
 
 void PresetPopupMenu::ShowPopupMenu(juce::Component& owner, std::int32_t kind, AsyncPopups::Answer answer)
 {
+    PresetBrowserController& controller = Controller();
+    std::shared_ptr<Build> build = StartBuild(kind);
+    if (!mJob || &mJob->Controller() != &controller)
+        mJob = std::make_shared<Job>(controller);
+    // A request still waiting is replaced: it gets its answer now.
+    std::unique_ptr<Request> replaced = std::exchange(mPending, std::make_unique<Request>());
+    mPending->mOwner = &owner;
+    mPending->mAnswer = std::move(answer);
+    mPending->mBuild = build;
+    Post(std::move(build));
+    if (replaced && replaced->mAnswer)
+        replaced->mAnswer(0);
+}
+
+void PresetPopupMenu::Post(std::shared_ptr<Build> build)
+{
+    mJob->Post([build = std::move(build), alive = std::weak_ptr<PresetPopupMenu*>(mAlive)](
+                   PresetBrowserController& controller, Database* db) mutable {
+        try
+        {
+            if (db != nullptr)
+            {
+                const PresetBrowserController::JobConnection connection(*db);
+                Builder(*build, controller).Run();
+            }
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kGui, CLog::kError, "preset menu job: ", e.what());
+            build->mMenu = juce::PopupMenu();
+            build->mEntries.clear();
+        }
+        // Without a connection, or after a failure, the build is empty: the request still gets its answer.
+        juce::MessageManager::callAsync([build = std::move(build), alive = std::move(alive)]() mutable {
+            std::shared_ptr<PresetPopupMenu*> menu = alive.lock();
+            if (menu)
+                (*menu)->OnBuilt(std::move(build));
+        });
+    });
+}
+
+void PresetPopupMenu::OnBuilt(std::shared_ptr<Build> build)
+{
+    if (!mPending || mPending->mBuild != build)
+    {
+        Dispose(std::move(build)); // a replaced request's
+        return;
+    }
+    try
+    {
+        if (mPending->mStale)
+        {
+            // The catalogue changed while it was built: again, with what it is now.
+            std::shared_ptr<Build> fresh = StartBuild(build->mKind);
+            mPending->mBuild = fresh;
+            mPending->mStale = false;
+            Dispose(std::move(build));
+            Post(std::move(fresh));
+            return;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, e.what());
+        build = std::make_shared<Build>();
+    }
+    std::unique_ptr<Request> request = std::move(mPending);
+    juce::PopupMenu menu = std::move(build->mMenu);
+    Dispose(std::exchange(mBuilt, std::move(build)));
+    if (request->mOwner == nullptr)
+        return; // a gone owner gets nothing
+    Show(*request->mOwner, std::move(menu), std::move(request->mAnswer));
+}
+
+void PresetPopupMenu::Show(juce::Component& owner, juce::PopupMenu menu, AsyncPopups::Answer answer)
+{
+    if (menu.getNumItems() == 0)
+    {
+        // JUCE shows no window for an empty menu and never answers it: nothing was picked.
+        if (answer)
+            answer(AcceptResult(0));
+        return;
+    }
     auto request = std::make_unique<MenuRequest>();
-    request->menu = BuildMenu(kind);
+    request->menu = std::move(menu);
     if (mAnchor != nullptr)
     {
         request->targetArea = mAnchor->getScreenBounds();
@@ -189,163 +626,18 @@ std::int32_t PresetPopupMenu::AcceptResult(std::int32_t result)
 {
     if (result <= 0)
         return 0;
-    if (static_cast<std::size_t>(result) > mEntries.size())
+    const std::vector<Entry>& entries = GetEntries();
+    if (static_cast<std::size_t>(result) > entries.size())
     {
         VLOG(LogChannel::kGui, CLog::kError, "could not find the preset from index ", result);
         return 0;
     }
-    const Entry& entry = mEntries[static_cast<std::size_t>(result) - 1];
+    const Entry& entry = entries[static_cast<std::size_t>(result) - 1];
     mSelectedId = entry.mId;
     mSelectedPart = entry.mPart;
     CLog::Log(LogChannel::kGui, CLog::kNotice, "presetselected on popupmenu : Name [ ", mSelectedId.mName,
               " ] - Pack [ ", mSelectedId.mPack, " ] - Idx [ ", mSelectedPart, " ]");
     return result;
-}
-
-void PresetPopupMenu::BuildPackMenu(juce::PopupMenu& menu)
-{
-    CTiming timing("Popup Menu : Pack", CLog::kNotice, true);
-    PresetBrowserController& controller = Controller();
-    const std::vector<std::string> factoryPacks = controller.GetPackNamesOfInstrument(0, mModeFilter, mInstrument);
-    const std::vector<std::string> userPacks = controller.GetPackNamesOfInstrument(1, mModeFilter, mInstrument);
-    // Each pack's presets in one pass, not one pass per pack: (name, factory) -> its presets.
-    std::unordered_map<std::string_view, std::size_t> packIndex[2]; // user, factory
-    for (const std::string& pack : factoryPacks)
-        packIndex[1].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
-    for (const std::string& pack : userPacks)
-        packIndex[0].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
-    std::vector<Selection> byPack(packIndex[0].size() + packIndex[1].size());
-    for (std::size_t i = 0; i < mAllPresets.size(); ++i)
-    {
-        const auto& index = packIndex[mAllPresets[i].mIsFactory ? 1 : 0];
-        const auto found = index.find(mAllPresets[i].mPack);
-        if (found != index.end())
-            byPack[found->second].push_back(static_cast<std::uint32_t>(i));
-    }
-    const auto packMenu = [&](const std::string& pack, bool factory) {
-        return BuildTypeMenu(byPack[packIndex[factory ? 1 : 0].at(pack)]);
-    };
-    AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
-    menu.addSeparator(); // JUCE drops one at the top or after another
-    for (const std::string& pack : factoryPacks)
-        AddSubMenuIfActive(menu, pack, packMenu(pack, true), mSelectedId.mPack == pack && mSelectedId.mIsFactory);
-    menu.addSeparator(); // JUCE drops one at the top or after another
-    for (const std::string& pack : userPacks)
-        AddSubMenuIfActive(menu, pack, packMenu(pack, false), mSelectedId.mPack == pack && !mSelectedId.mIsFactory);
-}
-
-PresetPopupMenu::Selection PresetPopupMenu::AllPresets() const
-{
-    Selection all(mAllPresets.size());
-    std::iota(all.begin(), all.end(), 0u);
-    return all;
-}
-
-juce::PopupMenu PresetPopupMenu::BuildTypeMenu(const Selection& presets)
-{
-    CTiming timing("Popup Menu : Types", CLog::kNotice, true);
-    // The types in the order of their first preset, then by name; each type's presets in one pass.
-    constexpr std::uint32_t kAbsent = ~0u;
-    std::vector<std::uint32_t> slotOfType(mTypeNames.size(), kAbsent);
-    std::vector<std::uint32_t> types; // by their first preset
-    std::vector<std::uint32_t> starts;
-    for (const std::uint32_t preset : presets)
-    {
-        std::uint32_t& slot = slotOfType[mTypeOf[preset]];
-        if (slot == kAbsent)
-        {
-            slot = static_cast<std::uint32_t>(types.size());
-            types.push_back(mTypeOf[preset]);
-            starts.push_back(0);
-        }
-        ++starts[slot];
-    }
-    // Counts become starts; the presets are laid out type after type, each type's in their order.
-    std::uint32_t start = 0;
-    for (std::uint32_t& count : starts)
-        start += std::exchange(count, start);
-    std::vector<std::uint32_t> next = starts;
-    Selection byType(presets.size());
-    for (const std::uint32_t preset : presets)
-        byType[next[slotOfType[mTypeOf[preset]]]++] = preset;
-    std::vector<std::uint32_t> order(types.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return mTypeKeys[types[a]] < mTypeKeys[types[b]]; });
-
-    juce::PopupMenu menu;
-    if (mShowFilterMenu)
-        AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
-    mFirstAllTypesEntry = static_cast<std::int32_t>(mEntries.size());
-    AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets.data(), presets.data() + presets.size()), false);
-    mAllTypesEntryCount = static_cast<std::int32_t>(mEntries.size()) - mFirstAllTypesEntry;
-    menu.addSeparator(); // JUCE drops one at the top or after another
-    for (const std::uint32_t slot : order)
-    {
-        const std::string& type = mTypeNames[types[slot]];
-        const std::uint32_t* first = byType.data() + starts[slot];
-        AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot])),
-                           mSelectedId.mType == type);
-    }
-    return menu;
-}
-
-juce::PopupMenu PresetPopupMenu::BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end)
-{
-    juce::PopupMenu menu;
-    for (const std::uint32_t* index = begin; index != end; ++index)
-    {
-        const Shape shape = mShapes[*index];
-        const PresetDataId& preset = mAllPresets[*index];
-        switch (shape)
-        {
-        case Shape::kNone:
-            break;
-        case Shape::kIdOnly:
-            // Uses up an id without an item, so that the ids after it still name their entries.
-            mEntries.push_back({preset, 0});
-            break;
-        case Shape::kItem:
-        case Shape::kTickedItem:
-            menu.addItem(NextId(), mNames[*index], true, shape == Shape::kTickedItem);
-            mEntries.push_back({preset, 0});
-            break;
-        case Shape::kParts:
-        case Shape::kPartsSameName:
-        {
-            juce::PopupMenu parts;
-            const bool sameName = shape == Shape::kPartsSameName;
-            for (std::int32_t part = 0; part < static_cast<std::int32_t>(mPartLabels.size()); ++part)
-            {
-                const bool ticked = sameName && part == mSelectedPart;
-                parts.addItem(NextId(), mPartLabels[static_cast<std::size_t>(part)], true, ticked);
-                mEntries.push_back({preset, part});
-            }
-            const bool enabled = parts.getNumItems() > 0;
-            menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
-            break;
-        }
-        }
-    }
-    return menu;
-}
-
-juce::PopupMenu PresetPopupMenu::BuildFilterMenu()
-{
-    juce::PopupMenu menu;
-    for (std::size_t i = 0; i < mFilterIds.size(); ++i)
-    {
-        const PresetDataId& id = mFilterIds[i];
-        if (!id.mName.empty())
-            menu.addItem(NextId(), mFilterNames[i], true, IsTicked(id));
-        mEntries.push_back({id, kFilterPart});
-    }
-    return menu;
-}
-
-bool PresetPopupMenu::IsTicked(const PresetDataId& id) const
-{
-    return id.mType == mSelectedId.mType && id.mName == mSelectedId.mName && id.mPack == mSelectedId.mPack;
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -4,9 +4,11 @@
 // stands for one entry of a flat list kept beside the menu; the item id is the entry's 1-based position.
 // Building without showing gives the owners that list to step through. An entry's identity lives in the
 // menu, beside the list, until the next build or PresetManagerChanged.
-// The menu answers by callback; the id is checked against the entries at the answer, since a
-// PresetManagerChanged in between clears them.
-// Thread: message.
+// A shown menu is read and built on a job of its own (a thread with its own connection to the catalogue),
+// so that a large catalogue never holds the message thread; it shows when ready. The menu answers by
+// callback; the id is checked against the entries at the answer, since a PresetManagerChanged in between
+// clears them.
+// Thread: message (the job keeps to its own build).
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,13 +54,17 @@ public:
     PresetPopupMenu(const PresetPopupMenu&) = delete;
     PresetPopupMenu& operator=(const PresetPopupMenu&) = delete;
 
-    // Builds the menu of a kind (any other kind: an empty menu) and the entries. Throws std::runtime_error
-    // "The preset Browser Controller hasn't been created yet" without a browser controller.
+    // Builds the menu of a kind (any other kind: an empty menu) and the entries, here and now. Throws
+    // std::runtime_error "The preset Browser Controller hasn't been created yet" without a browser
+    // controller.
     juce::PopupMenu BuildMenu(std::int32_t kind);
-    // Builds and shows the menu, attached to the anchor when set, else at the mouse; `answer` gets the
-    // picked id (the pick is then the selected entry), or 0 for a dismissal or an id that matches no entry.
-    // Throws as BuildMenu, before anything shows.
+    // Builds the menu on the job and shows it when ready, attached to the anchor when set, else at the
+    // mouse; `answer` gets the picked id (the pick is then the selected entry), or 0 for a dismissal, an id
+    // that matches no entry, or a request that a later one replaced. Throws as BuildMenu, before anything
+    // starts.
     void ShowPopupMenu(juce::Component& owner, std::int32_t kind, DeclarativeUI::AsyncPopups::Answer answer);
+    // A requested menu is still being built.
+    bool IsBuilding() const { return mPending != nullptr; }
     // The check at the answer: r when it names an entry (which becomes the selection), else 0 (logged
     // when positive).
     std::int32_t AcceptResult(std::int32_t result);
@@ -66,9 +73,9 @@ public:
     void PresetManagerChanged() override;
     void CurrentPresetChanged() override {}
 
-    const std::vector<Entry>& GetEntries() const { return mEntries; }
-    std::int32_t GetFirstAllTypesEntry() const { return mFirstAllTypesEntry; }
-    std::int32_t GetAllTypesEntryCount() const { return mAllTypesEntryCount; }
+    const std::vector<Entry>& GetEntries() const;
+    std::int32_t GetFirstAllTypesEntry() const;
+    std::int32_t GetAllTypesEntryCount() const;
     std::int32_t GetInstrument() const { return mInstrument; }
     std::int32_t GetMode() const { return mMode; }
 
@@ -78,52 +85,33 @@ public:
     juce::Component* mAnchor = nullptr; // not owned
 
 private:
+    struct Build;
+    class Builder;
+    class Job;
+    struct Request;
     PresetBrowserController& Controller() const;
     void ChooseInstrument();
-    // What every submenu of a build shares, converted once: the texts, the types and the "FILTER" rows.
-    void PrepareBuild();
-    void ClearBuild();
-    void BuildPackMenu(juce::PopupMenu& menu);
-    // Presets of mAllPresets by their positions there, in its order.
-    using Selection = std::vector<std::uint32_t>;
-    Selection AllPresets() const;
-    juce::PopupMenu BuildTypeMenu(const Selection& presets);
-    juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end);
-    juce::PopupMenu BuildFilterMenu();
-    bool IsTicked(const PresetDataId& id) const;
-    std::int32_t NextId() const { return static_cast<std::int32_t>(mEntries.size()) + 1; }
+    // A build of this menu's settings, with the "FILTER" rows copied (they change on this thread).
+    std::shared_ptr<Build> StartBuild(std::int32_t kind);
+    void Post(std::shared_ptr<Build> build);
+    void OnBuilt(std::shared_ptr<Build> build);
+    // Lets the job free what a build holds, off this thread.
+    void Dispose(std::shared_ptr<Build> build);
+    void Show(juce::Component& owner, juce::PopupMenu menu, DeclarativeUI::AsyncPopups::Answer answer);
 
     IPresetManager* mPresetManager;
     std::int32_t mMode;
     bool mDisplayMultiChild;
     std::int32_t mInstrument = 1;
     std::int32_t mModeFilter = 2;
-    std::vector<Entry> mEntries;
-    // The identities the entries name: the presets read and the "FILTER" rows, neither resized while
-    // entries name them.
-    std::vector<PresetDataId> mAllPresets;
-    std::vector<PresetDataId> mFilterIds;
-    // While a menu is built: each preset's place in it (Shape), text and type (an index into the type
-    // lists), the types' names and keys (SQLite's LOWER), the "FILTER" rows' texts and the parts' labels.
-    // The submenus read these small lists, not the identities, which lie far apart in a large catalogue.
-    enum class Shape : std::uint8_t
-    {
-        kNone,          // a playlist's preset, or a multi's parts that this menu does not show
-        kIdOnly,        // without a name: an id without an item
-        kItem,
-        kTickedItem,
-        kParts,         // a multi's parts, by their labels
-        kPartsSameName, // ... of the selected preset's name
-    };
-    std::vector<Shape> mShapes;
-    std::vector<juce::String> mNames;
-    std::vector<std::uint32_t> mTypeOf;
-    std::vector<std::string> mTypeNames;
-    std::vector<std::string> mTypeKeys;
-    std::vector<juce::String> mFilterNames;
-    std::vector<juce::String> mPartLabels;
-    std::int32_t mFirstAllTypesEntry = 0;
-    std::int32_t mAllTypesEntryCount = 0;
+    // The last build: the entries and the identities they name.
+    std::shared_ptr<Build> mBuilt;
+    // The shown request that waits for its build.
+    std::unique_ptr<Request> mPending;
+    // Made at the first shown menu; it reads through the browser controller, which outlives this menu as
+    // it outlives every widget.
+    std::shared_ptr<Job> mJob;
+    std::shared_ptr<PresetPopupMenu*> mAlive; // the job's answers reach this menu while it lives
 };
 
 } // namespace Velquin::JuceVelquinLib

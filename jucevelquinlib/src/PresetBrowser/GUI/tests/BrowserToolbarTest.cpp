@@ -365,7 +365,8 @@ TEST_F(BrowserToolbarTest, ATypePickFiltersTheListAndLoadsThePreset)
     ASSERT_NE(toolbar, nullptr);
     Button* type = toolbar->GetTypeButton();
     toolbar->onSmartComponentClicked(type, Velquin::Testing::MouseEventAt(*type, 2, 2));
-    ASSERT_EQ(mMenus.count, 1);
+    EXPECT_TRUE(type->GetToggleState());
+    ASSERT_TRUE(mMenus.WaitFor(1));
     EXPECT_TRUE(type->GetToggleState());
     // The type menu's last submenu is "Pad" with "Mine" and "Warm Pad": the last id is "Warm Pad".
     int last = 0;

@@ -1,8 +1,10 @@
 #pragma once
-// Menus and file choosers in the browser views' tests: a presenter that keeps the last menu and its answer,
+// Menus and file choosers in the browser views' tests: a presenter that keeps the last menu and its answer
+// and waits for it,
 // a one-line outline of a menu, a menu painted in software as JUCE's look and feel draws its rows, and a
 // chooser that the test answers.
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,12 @@ public:
         request = shown;
         answer = std::move(given);
         ++count;
+    }
+    // Runs the message loop until the menus shown number n (the preset menus are built on a job and
+    // shown when ready), at most ten seconds; whether they do.
+    bool WaitFor(int n)
+    {
+        return VelquinTest::DispatchUntil([&] { return count >= n; }, std::chrono::seconds(10));
     }
     std::shared_ptr<MenuRequest> request;
     AsyncPopups::Answer answer;

@@ -66,6 +66,64 @@ TEST_F(PresetMenuTest, MenusListPacksTypesAndPresetsWithIdsInEntryOrderAndTicks)
     EXPECT_TRUE(menu.GetEntries().empty());
 }
 
+TEST_F(PresetMenuTest, AShownMenuIsBuiltOnItsJobAndShowsWhenReady)
+{
+    MenuCatcher catcher;
+    juce::Component owner;
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.mSelectedId = Id("Mono Bass");
+    std::vector<int> answers;
+    menu.ShowPopupMenu(owner, PresetPopupMenu::kTypeMenu, [&](int picked) { answers.push_back(picked); });
+    // The click returns before the menu is built: the message thread is not held for it.
+    EXPECT_EQ(catcher.count, 0);
+    EXPECT_TRUE(menu.IsBuilding());
+    ASSERT_TRUE(catcher.WaitFor(1));
+    EXPECT_FALSE(menu.IsBuilding());
+    EXPECT_EQ(Outline(catcher.request->menu),
+              "FILTER{1 Deep Bass|2 Mono Bass*}|ALL TYPES{3 Deep Bass|4 Lead One|5 Mine|6 Mono Bass*|7 Warm Pad}|-|"
+              "Bass*{8 Deep Bass|9 Mono Bass*}|Lead{10 Lead One}|Pad{11 Mine|12 Warm Pad}");
+    EXPECT_EQ(menu.GetEntries().size(), 12u);
+    catcher.answer(10);
+    EXPECT_EQ(answers, std::vector<int>{10});
+    EXPECT_EQ(menu.mSelectedId.mName, "Lead One");
+}
+
+TEST_F(PresetMenuTest, WhileAMenuIsBuiltARequestIsReplacedTheCatalogueChangesOrTheOwnerGoes)
+{
+    MenuCatcher catcher;
+    juce::Component owner;
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    std::vector<int> answers;
+    // A second request replaces the first, which gets 0 at once.
+    menu.ShowPopupMenu(owner, PresetPopupMenu::kTypeMenu, [&](int picked) { answers.push_back(100 + picked); });
+    menu.ShowPopupMenu(owner, PresetPopupMenu::kTypeMenu, [&](int picked) { answers.push_back(200 + picked); });
+    EXPECT_EQ(answers, std::vector<int>{100});
+    // The catalogue changes before the build is shown: the menu shown is built again and lists the new preset.
+    const PresetDataId added = Id(CatalogueEntry{"Zed", "Factory", true, "Lead"});
+    EXPECT_GT(mController->AddOrUpdatePreset(added, WritePreset(added), 0, true), 0);
+    mManager.NotifyPresetManagerChanged();
+    ASSERT_TRUE(catcher.WaitFor(1));
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !menu.IsBuilding(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(catcher.count, 1);
+    EXPECT_NE(Outline(catcher.request->menu).find("Lead{11 Lead One|12 Zed}"), std::string::npos)
+        << Outline(catcher.request->menu);
+    catcher.answer(0);
+    EXPECT_EQ(answers, (std::vector<int>{100, 200}));
+
+    // An owner gone before its menu is ready gets nothing, and nothing shows; so does a menu that goes.
+    auto gone = std::make_unique<juce::Component>();
+    menu.ShowPopupMenu(*gone, PresetPopupMenu::kPackMenu, [&](int picked) { answers.push_back(300 + picked); });
+    gone.reset();
+    {
+        PresetPopupMenu doomed(&mManager, PresetPopupMenu::kAll, true);
+        doomed.ShowPopupMenu(owner, PresetPopupMenu::kPackMenu, [&](int picked) { answers.push_back(400 + picked); });
+    }
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !menu.IsBuilding(); }, std::chrono::seconds(10)));
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(catcher.count, 1);
+    EXPECT_EQ(answers, (std::vector<int>{100, 200}));
+}
+
 TEST_F(PresetMenuTest, AnAnswerIsCheckedAgainstTheEntriesItNames)
 {
     PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
@@ -177,7 +235,8 @@ TEST_F(PresetLoaderWidgetTest, APickBecomesTheTextAndIsAnnouncedAndTheLoaderStay
     PresetLoaderComponent* loader = BuildLoader();
     ASSERT_NE(loader, nullptr);
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 1);
+    EXPECT_TRUE(loader->IsMenuOpen());
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     EXPECT_TRUE(loader->IsMenuOpen());
     EXPECT_EQ(mHeard, std::vector<std::string>{"open Loader"});
     // A second press while the menu is open opens no second one.
@@ -191,6 +250,7 @@ TEST_F(PresetLoaderWidgetTest, APickBecomesTheTextAndIsAnnouncedAndTheLoaderStay
 
     // Dismissing changes nothing.
     Press(*loader);
+    ASSERT_TRUE(mCatcher.WaitFor(2));
     mCatcher.answer(0);
     EXPECT_EQ(Text(*loader), "Mono Bass");
     EXPECT_EQ(mHeard.back(), "open Loader");
@@ -210,6 +270,7 @@ TEST_F(PresetLoaderWidgetTest, WithoutDisplayingTheNameAPickIsStillAnnounced)
     PresetLoaderComponent* loader = BuildLoader(" display-preset-name=\"0\" text=\"Slot A\"");
     ASSERT_NE(loader, nullptr);
     Press(*loader);
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     mCatcher.answer(3);
     EXPECT_EQ(Text(*loader), "Slot A");
     EXPECT_EQ(loader->GetPopupMenu().mSelectedId.mName, "Deep Bass");
@@ -283,11 +344,11 @@ TEST_F(PresetLoaderWidgetTest, TheGalleryShowsTheLoaderWithItsMenusOpen)
         [&](const std::string& name) { changed += name == "Gallery Loader" ? 1 : 100; });
     // A first pick makes "Mono Bass" the loader's preset, then its menu opens again over it.
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 1);
+    ASSERT_TRUE(mCatcher.WaitFor(1));
     mCatcher.answer(9);
     EXPECT_EQ(changed, 1);
     Press(*loader);
-    ASSERT_EQ(mCatcher.count, 2);
+    ASSERT_TRUE(mCatcher.WaitFor(2));
     const juce::PopupMenu& packs = mCatcher.request->menu;
     const juce::PopupMenu* mono = SubMenu(packs, "Mono");
     ASSERT_NE(mono, nullptr);
