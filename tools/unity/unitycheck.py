@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the unity batches of a configured tree: no batch may hold file-local functions or function
-templates of one name from different units. In one batch they become overloads of each other, and a call
+templates of one name from different units, and no two batched units of one target may share one (a shift
+of the batches would bring them together). In one batch they become overloads of each other, and a call
 may silently take the other unit's (variables and types that share a name clash at compile time instead).
 Reads the batches CMake generated (<target>.dir/Unity/unity_N_cxx.cxx) and scans each unit's source, and
 the project's headers it includes, for functions at namespace scope that are static or in an anonymous
@@ -168,7 +169,15 @@ def own_headers(path, root, seen):
 def batches(tree):
     """{unity file: [unit paths]} of the tree."""
     out = {}
+    # CMake leaves the batch files of an earlier configuration behind: only those it compiles count.
+    compiled = None
+    commands = os.path.join(tree, 'compile_commands.json')
+    if os.path.isfile(commands):
+        with open(commands, encoding='utf-8') as f:
+            compiled = {os.path.realpath(e['file']) for e in json.load(f)}
     for unity in sorted(glob.glob(os.path.join(tree, '**', 'Unity', 'unity_*_cxx.cxx'), recursive=True)):
+        if compiled is not None and os.path.realpath(unity) not in compiled:
+            continue
         with open(unity, encoding='utf-8') as f:
             out[unity] = re.findall(r'^#include "([^"]+)"', f.read(), re.MULTILINE)
     return out
@@ -189,6 +198,7 @@ def check(tree, root):
             cache[path] = local_functions(path)
         return cache[path]
 
+    by_target = collections.defaultdict(lambda: collections.defaultdict(list))  # target -> name -> [(batch, unit)]
     for unity, units in batches(tree).items():
         by_name = collections.defaultdict(list)   # name -> [(unit, file, line)]
         seen = set()
@@ -199,12 +209,23 @@ def check(tree, root):
                     by_name[name].append((unit, file, line))
         for name, places in sorted(by_name.items()):
             units_of = sorted({p[0] for p in places})
+            for unit, file, line in places:
+                if file == unit:
+                    by_target[target_of(unity)][name].append((unity, unit, line))
             if len({p[1] for p in places}) < 2:
                 continue
             where = ', '.join(f'{rel(file, root)}:{line}' + ('' if file == unit else f' (in {rel(unit, root)})')
                               for unit, file, line in places)
             problems.append(f'{rel(unity, tree)} ({target_of(unity)}): file-local "{name}" in '
                             f'{len(units_of)} units of one batch: {where}')
+    # Batches are slices of the target's units in source order: one unit added or taken out before two
+    # namesakes in different batches can put them in one, in this tree or in one that compiles fewer tests.
+    for target, names in sorted(by_target.items()):
+        for name, places in sorted(names.items()):
+            if len({unity for unity, _, _ in places}) < 2:
+                continue
+            where = ', '.join(f'{rel(unit, root)}:{line} ({os.path.basename(unity)})' for unity, unit, line in places)
+            problems.append(f'{target}: file-local "{name}" in batched units of different batches: {where}')
     return problems
 
 

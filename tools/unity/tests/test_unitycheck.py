@@ -33,10 +33,10 @@ class PlantedPairTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def configure(self, batch):
-        tree = os.path.join(self.work, f'batch{batch}')
-        subprocess.run(['cmake', '-S', PAIR, '-B', tree, '-G', 'Ninja', f'-DPAIR_BATCH={batch}'], check=True,
-                       stdout=subprocess.DEVNULL)
+    def configure(self, batch, size_alone=False):
+        tree = os.path.join(self.work, f'batch{batch}{"alone" if size_alone else ""}')
+        subprocess.run(['cmake', '-S', PAIR, '-B', tree, '-G', 'Ninja', f'-DPAIR_BATCH={batch}',
+                        f'-DPAIR_SIZE_ALONE={"ON" if size_alone else "OFF"}'], check=True, stdout=subprocess.DEVNULL)
         return tree
 
     def test_one_batch_with_both_units_fails_and_names_them_and_the_batch(self):
@@ -46,13 +46,21 @@ class PlantedPairTest(unittest.TestCase):
                       'batch: Count.cpp:6, Size.cpp:6', out)
         self.assertIn('1 problems', out)
 
-    def test_units_in_batches_of_their_own_pass(self):
+    def test_namesakes_in_different_batches_fail_as_one_shift_would_join_them(self):
         code, out = run_check(self.configure(1), PAIR)
+        self.assertEqual(code, 1, out)
+        self.assertIn('pair: file-local "Describe" in batched units of different batches: Count.cpp:6 (unity_0_cxx.cxx), '
+                      'Size.cpp:6 (unity_1_cxx.cxx)', out)
+
+    def test_a_namesake_compiled_alone_passes(self):
+        code, out = run_check(self.configure(8, size_alone=True), PAIR)
         self.assertEqual(code, 0, out)
         self.assertIn('0 problems', out)
 
     def test_a_tree_without_batches_fails(self):
-        code, out = run_check(self.work, PAIR)
+        empty = os.path.join(self.work, 'empty')
+        os.makedirs(empty, exist_ok=True)
+        code, out = run_check(empty, PAIR)
         self.assertEqual(code, 1)
         self.assertIn('no unity batches', out)
 
