@@ -191,6 +191,20 @@ std::string FormatNumber(double value, NumberFormat format, int precision)
     return text;
 }
 
+namespace {
+
+template <typename T> std::string DecimalDigits(T value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+} // namespace
+
+std::string Decimal(std::int64_t value) { return DecimalDigits(value); }
+
+std::string Decimal(std::uint64_t value) { return DecimalDigits(value); }
+
 std::string FormatFloat(float value, int decimals)
 {
     if (decimals == -1)

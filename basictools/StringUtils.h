@@ -2,10 +2,12 @@
 // Text helpers shared by every module. Byte-wise, case-sensitive.
 // Thread: any.
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Velquin {
@@ -58,6 +60,18 @@ std::string FormatNumber(double value, NumberFormat format = NumberFormat::kFixe
 
 // decimals -1 picks the count from the magnitude; never prints a negative zero.
 std::string FormatFloat(float value, int decimals);
+
+// The integer's decimal digits (a sign first when negative), exact over the
+// whole range.
+std::string Decimal(std::int64_t value);
+std::string Decimal(std::uint64_t value);
+template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+std::string Decimal(T value) {
+  if constexpr (std::is_signed_v<T>)
+    return Decimal(static_cast<std::int64_t>(value));
+  else
+    return Decimal(static_cast<std::uint64_t>(value));
+}
 
 } // namespace Velquin
 

@@ -161,8 +161,9 @@ option(VELQUIN_PCH "Build with precompiled headers" ON)
 # sanitized tree compiled our code in two thirds of the CPU time.
 option(VELQUIN_UNITY "Compile the parts and tests in batches of units" ON)
 set(VELQUIN_UNITY_BATCH 8 CACHE STRING "Units per batch in unity builds")
-# Units that share a file-local name with another of their part, or lean on one's using-directive: alone.
+# Units that share a file-local name with another of their part, or broke their batch: alone (each with why).
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt VELQUIN_UNITY_ALONE REGEX "^[^#]")
+list(TRANSFORM VELQUIN_UNITY_ALONE REPLACE "[ \t]*#.*$" "")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt)
 set(VELQUIN_PCH_STD <algorithm> <atomic> <functional> <map> <memory> <mutex> <optional> <set> <string>

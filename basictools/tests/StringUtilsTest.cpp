@@ -161,3 +161,16 @@ TEST_F(NumberTextTest, WritesWhatPrintfWritesInTheCLocale)
     EXPECT_EQ(Velquin::FormatNumber(0.5), "0.500000");
     EXPECT_EQ(FormatFloat(0.71f, -1), "0.710");
 }
+
+TEST_F(NumberTextTest, DecimalsAreExactOverTheWholeRange)
+{
+    using Velquin::Decimal;
+    EXPECT_EQ(Decimal(0), "0");
+    EXPECT_EQ(Decimal(-7), "-7");
+    EXPECT_EQ(Decimal(std::size_t{42}), "42");
+    // Through a double, 2^53 + 1 came out as 2^53.
+    EXPECT_EQ(Decimal(std::int64_t{9007199254740993}), "9007199254740993");
+    EXPECT_EQ(Decimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+    EXPECT_EQ(Decimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+    EXPECT_EQ(Decimal(1234567), "1234567"); // no grouping, whatever the locale
+}

@@ -480,3 +480,31 @@ TEST(XmlBoolTest, DefinesResolveThroughAliasesToConstants)
 }
 
 } // namespace
+
+TEST(XmlAttributeReaders, TextAndOptionalBooleans)
+{
+    std::string text = "<a t=\"x y\" on=\"1\" off=\"0\" bad=\"true\" k=\"one\"/>";
+    XmlDocument document;
+    document.parse<0>(text.data());
+    const XmlNode* node = document.first_node("a");
+    EXPECT_EQ(AttributeText(node->first_attribute("t")), "x y");
+    EXPECT_EQ(AttributeText(nullptr), "");
+    const XmlConstantMap constants{{"one", 1.0}};
+    struct Case
+    {
+        const char* name;
+        bool absent;
+        bool expected;
+    };
+    for (const Case& c : {Case{"on", false, true}, Case{"off", true, false}, Case{"missing", true, true},
+                          Case{"missing", false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetOptionalBoolAttribute(node->first_attribute(c.name), "a", c.absent), c.expected);
+        EXPECT_EQ(GetOptionalBoolAttributeWithConstants(node->first_attribute(c.name), "a", constants, c.absent),
+                  c.expected);
+    }
+    EXPECT_TRUE(GetOptionalBoolAttributeWithConstants(node->first_attribute("k"), "a", constants, false));
+    // Only "0" and "1" are booleans, present or not.
+    EXPECT_THROW(GetOptionalBoolAttribute(node->first_attribute("bad"), "a", true), CException);
+}

@@ -400,4 +400,21 @@ bool GetBoolAttributeWithDefines(const XmlAttribute* attribute, const std::strin
     return ParseBoolValue(RoundedConstantText(constant->second), label, AttributeName(attribute));
 }
 
+bool GetOptionalBoolAttribute(const XmlAttribute *attribute,
+                              const std::string &label, bool absent) {
+  return attribute ? GetBoolAttribute(attribute, label) : absent;
+}
+
+bool GetOptionalBoolAttributeWithConstants(const XmlAttribute *attribute,
+                                           const std::string &label,
+                                           const XmlConstantMap &constants,
+                                           bool absent) {
+  return attribute ? GetBoolAttributeWithConstants(attribute, label, constants)
+                   : absent;
+}
+
+std::string AttributeText(const XmlAttribute *attribute) {
+  return attribute ? AttributeValue(attribute) : std::string();
+}
+
 } // namespace Velquin

@@ -71,6 +71,10 @@ void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int
 
 std::string GetRequiredStringAttribute(const XmlNode* node, const std::string& name);
 
+// The attribute's text as stored (it may hold zero bytes); empty without an
+// attribute.
+std::string AttributeText(const XmlAttribute *attribute);
+
 // Walks the attributes of one element that share a name (an empty name walks all of them).
 class XmlAttributeCursor
 {
@@ -105,5 +109,12 @@ bool GetBoolAttributeWithConstants(const XmlAttribute* attribute, const std::str
 // "0" and "1" at once; otherwise the aliased text must name a constant.
 bool GetBoolAttributeWithDefines(const XmlAttribute* attribute, const std::string& label,
                                  const XmlConstantMap& constants, const StringAliasMap& aliases);
+// The two above for an attribute that may be missing: `absent` without one.
+bool GetOptionalBoolAttribute(const XmlAttribute *attribute,
+                              const std::string &label, bool absent);
+bool GetOptionalBoolAttributeWithConstants(const XmlAttribute *attribute,
+                                           const std::string &label,
+                                           const XmlConstantMap &constants,
+                                           bool absent);
 
 } // namespace Velquin

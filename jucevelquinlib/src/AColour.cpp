@@ -13,11 +13,6 @@ const juce::Colour kNoColour(0x00FFFFFFu);
 
 namespace {
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 const XmlAttribute* Find(const XmlNode* node, const char* name)
 {
     return node->first_attribute(name, std::strlen(name));
@@ -81,7 +76,7 @@ void AColour::ReadSkin(const XmlNode* skinNode, const DeclarativeUI::XmlBuildCon
         const XmlAttribute* styleName = Find(entry, "name");
         CheckRequiredAttribute(styleName, __FILE__, __LINE__, "name", "style");
         const juce::Colour colour = GetColourFromAttribute(Find(entry, "color"), context);
-        mSkins[ValueOf(skinName)][ValueOf(styleName)] = colour;
+        mSkins[AttributeText(skinName)][AttributeText(styleName)] = colour;
     }
 }
 
@@ -147,7 +142,7 @@ juce::Colour AColour::GetColourFromAttribute(const XmlAttribute* attribute,
 {
     if (!attribute)
         VTHROW("Attribute color empty - should be tested before calling function");
-    return ResolveColour(context, ValueOf(attribute));
+    return ResolveColour(context, AttributeText(attribute));
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -21,11 +21,6 @@ namespace Utils = DeclarativeUI::UIBuilderUtils;
 // Radians per degree as the GUI files have always been read (one bit above the nearest float).
 constexpr std::uint32_t kDegreeBits = 0x3C8EFA36u;
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // One element and its predefined style, read through the build context.
 struct Reader
 {
@@ -52,7 +47,8 @@ struct Reader
     }
     std::string Aliased(const XmlAttribute* attribute) const
     {
-        return ApplyStringAliases(ValueOf(attribute), context.mStringConstants);
+      return ApplyStringAliases(AttributeText(attribute),
+                                context.mStringConstants);
     }
 };
 
@@ -88,7 +84,9 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     const float gradientSize = static_cast<float>(read.Number("gradient-size", 0.0));
     const bool invertOnHover = invert != nullptr && read.Bool(invert);
     const std::int32_t gradientDirection =
-        direction != nullptr ? GetGradientDirectionFromString(ValueOf(direction), d.mTitle) : 1;
+        direction != nullptr
+            ? GetGradientDirectionFromString(AttributeText(direction), d.mTitle)
+            : 1;
     if (context.mRecordUsedNames)
     {
         if (gradientColour != nullptr)
@@ -112,8 +110,10 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     if (read.Find("uppercase") != nullptr)
         d.mUpperCase = 1;
     const XmlAttribute* justify = read.Find("text-justify");
-    d.mJustification = justify != nullptr ? GetJustificationFromAttribute(ValueOf(justify), d.mTitle)
-                                          : static_cast<std::int32_t>(juce::Justification::centred);
+    d.mJustification =
+        justify != nullptr
+            ? GetJustificationFromAttribute(AttributeText(justify), d.mTitle)
+            : static_cast<std::int32_t>(juce::Justification::centred);
     const char* const boxNames[4] = {"text-x", "text-y", "text-w", "text-h"};
     for (int index = 0; index < 4; ++index)
         if (read.Find(boxNames[index]) != nullptr)
@@ -144,8 +144,8 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
         d.SetForegroundColour(read.Colour(a));
     if (const XmlAttribute* a = read.Find("text-color-style"))
     {
-        d.mTextColourStyle = ValueOf(a);
-        d.ApplySkin(context.mCurrentSkin);
+      d.mTextColourStyle = AttributeText(a);
+      d.ApplySkin(context.mCurrentSkin);
     }
     if (const XmlAttribute* a = read.Find("text-display"))
         d.mTextDisplayed = read.Bool(a);
@@ -153,13 +153,15 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
     {
         float degree = 0.0f;
         std::memcpy(&degree, &kDegreeBits, sizeof degree);
-        d.mTextRotation = static_cast<float>(ParseLeadingDouble(ValueOf(a))) * degree;
+        d.mTextRotation =
+            static_cast<float>(ParseLeadingDouble(AttributeText(a))) * degree;
         d.mTextRotationStyle = 0;
         if (const XmlAttribute* rotateStyle = read.Find("text-rotate-style"))
         {
-            if (ValueOf(rotateStyle) != "left")
-                VTHROW("Component: " + d.mTitle + ", text-rotate-style expected string value left.");
-            d.mTextRotationStyle = 1;
+          if (AttributeText(rotateStyle) != "left")
+            VTHROW("Component: " + d.mTitle +
+                   ", text-rotate-style expected string value left.");
+          d.mTextRotationStyle = 1;
         }
     }
 
@@ -223,8 +225,9 @@ void ADrawable::GetDrawableAttribute(const XmlNode* node, ADrawable& d, XmlBuild
         d.mInnerShadowRadius = static_cast<float>(read.Number("inner-shadow-radius", 0.0));
     if (const XmlAttribute* a = read.Find("inner-shadow"))
     {
-        const std::string kind = ValueOf(a);
-        d.mInnerShadowKind = kind == "backlight" ? 1 : (kind == "linear-backlight" ? 2 : 0);
+      const std::string kind = AttributeText(a);
+      d.mInnerShadowKind =
+          kind == "backlight" ? 1 : (kind == "linear-backlight" ? 2 : 0);
     }
     const XmlAttribute* corners = read.Find("rounded-corners");
     if (corners != nullptr)

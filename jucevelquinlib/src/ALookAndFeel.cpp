@@ -15,11 +15,6 @@ namespace {
 
 constexpr juce::juce_wchar kCloseGlyph = 0xE905;
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 const XmlAttribute* Required(const XmlNode* node, const char* name)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
@@ -91,18 +86,21 @@ bool ALookAndFeel::InitFromXML(const XmlNode* node, const DeclarativeUI::XmlBuil
             }
             else if (name == "colour")
             {
-                const std::string colourName = ValueOf(Required(child, "name"));
-                const juce::Colour colour = AColour::GetColourFromAttribute(Required(child, "value"), context);
-                AColour::Instance().SetColour(colourName, colour);
+              const std::string colourName =
+                  AttributeText(Required(child, "name"));
+              const juce::Colour colour = AColour::GetColourFromAttribute(
+                  Required(child, "value"), context);
+              AColour::Instance().SetColour(colourName, colour);
             }
             else if (name == "constants")
             {
-                const std::string metric = ValueOf(Required(child, "name"));
-                const std::string value = ValueOf(Required(child, "value"));
-                const auto found = mMetrics.find(metric);
-                if (found == mMetrics.end())
-                    VTHROW("Attribute " + metric + " not initialized on lookandfeel CTOR");
-                found->second = static_cast<float>(ParseLeadingDouble(value));
+              const std::string metric = AttributeText(Required(child, "name"));
+              const std::string value = AttributeText(Required(child, "value"));
+              const auto found = mMetrics.find(metric);
+              if (found == mMetrics.end())
+                VTHROW("Attribute " + metric +
+                       " not initialized on lookandfeel CTOR");
+              found->second = static_cast<float>(ParseLeadingDouble(value));
             }
             else if (name == "skin")
             {

@@ -13,15 +13,6 @@ namespace Velquin::JuceVelquinLib {
 
 namespace Utils = DeclarativeUI::UIBuilderUtils;
 
-namespace {
-
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
-} // namespace
-
 void DrawableLine::SetRelPoints(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2)
 {
     if (mParentWidth == 0 || mParentHeight == 0)
@@ -53,16 +44,19 @@ void DrawableLine::GetDrawableLineAttribute(const XmlNode* node, DrawableLine& l
     if (const XmlAttribute* colour = Utils::GetAttribute("line-color", node, style))
         line.mColour = AColour::GetColourFromAttribute(colour, context);
     if (const XmlAttribute* thickness = Utils::GetAttribute("line-thickness", node, style))
-        line.mThickness = static_cast<float>(ParseLeadingDouble(ValueOf(thickness)));
+      line.mThickness =
+          static_cast<float>(ParseLeadingDouble(AttributeText(thickness)));
     const XmlAttribute* arrowWidth = Utils::GetAttribute("arrow-width", node, style);
     const XmlAttribute* arrowLength = Utils::GetAttribute("arrow-length", node, style);
     if (arrowWidth != nullptr && arrowLength != nullptr)
     {
         line.mArrow = true;
-        line.mArrowWidth = static_cast<float>(std::atoi(ValueOf(arrowWidth).c_str())) /
-                           static_cast<float>(line.mParentWidth);
-        line.mArrowLength = static_cast<float>(std::atoi(ValueOf(arrowLength).c_str())) /
-                            static_cast<float>(line.mParentHeight);
+        line.mArrowWidth =
+            static_cast<float>(std::atoi(AttributeText(arrowWidth).c_str())) /
+            static_cast<float>(line.mParentWidth);
+        line.mArrowLength =
+            static_cast<float>(std::atoi(AttributeText(arrowLength).c_str())) /
+            static_cast<float>(line.mParentHeight);
     }
     const XmlAttribute* straight = Utils::GetAttribute("straight-line", node, style);
     line.mStraight = straight != nullptr && GetBoolAttributeWithConstants(straight, line.mTitle, context.mNumberConstants);

@@ -25,11 +25,6 @@ namespace Utils = UIBuilderUtils;
 constexpr char kReaderOrigin[] = "Velquin::JuceVelquinLib::DeclarativeUI::SmartComponent::GetSmartComponentAttribute";
 constexpr char kCopyOrigin[] = "Velquin::JuceVelquinLib::DeclarativeUI::SmartComponent::CopyDrawable";
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 SmartComponent& Self(AttributesHolder& holder)
 {
     return AttributeRegistry::Cast<SmartComponent>(holder);
@@ -75,7 +70,8 @@ private:
     XmlAttribute* Find(const char* name) const { return Utils::GetAttribute(name, mNode, mStyle); }
     double Expression(const XmlAttribute* attribute) const
     {
-        return ArithmeticExpression::evaluate(ValueOf(attribute), mContext.mNumberConstants);
+      return ArithmeticExpression::evaluate(AttributeText(attribute),
+                                            mContext.mNumberConstants);
     }
     bool Bool(const XmlAttribute* attribute) const { return GetBoolAttribute(attribute, mNode->name()); }
     bool BoolOrConstant(const XmlAttribute* attribute, const char* name) const
@@ -84,7 +80,8 @@ private:
     }
     std::string Aliased(const XmlAttribute* attribute) const
     {
-        return ApplyStringAliases(ValueOf(attribute), mContext.mStringConstants);
+      return ApplyStringAliases(AttributeText(attribute),
+                                mContext.mStringConstants);
     }
     juce::Colour Colour(const XmlAttribute* attribute) const
     {
@@ -151,7 +148,8 @@ void SmartComponentAttributeReader::ReadBackgroundImage()
     }
     const std::string text = Aliased(image);
     if (!mComponent.AddImage(kBgImageKey, text, true))
-        VTHROW("Can't find background image " + ValueOf(image) + " for component " + mName);
+      VTHROW("Can't find background image " + AttributeText(image) +
+             " for component " + mName);
     mComponent.AddImage(kBgImageHoverKey, text, true);
     VelquinImageManager& manager = VelquinImageManager::Instance();
     if (!text.empty() && GetExtension(text) == ".svg")
@@ -228,10 +226,10 @@ void SmartComponentAttributeReader::ReadGeometry()
     bool scaledWidth = false;
     if (w)
     {
-        if (ValueOf(w) == "scale")
-            scaledWidth = true;
-        else
-            mW = Expression(w);
+      if (AttributeText(w) == "scale")
+        scaledWidth = true;
+      else
+        mW = Expression(w);
     }
 
     Constant("FILL") = mCentredY ? 2.0 * std::min(parentHeight - mY, mY) : parentHeight - mY;
@@ -242,16 +240,14 @@ void SmartComponentAttributeReader::ReadGeometry()
         Prefixed("'scale' is available only when using an image to deduce the size.");
     if (h)
     {
-        if (ValueOf(h) == "scale")
-        {
-            if (!(mImageWidth > 0.0 && mImageHeight > 0.0))
-                VTHROW(scaleWithoutImage);
-            if (scaledWidth)
-                VTHROW(Prefixed("can't use 'scale' for both w and h."));
-            mH = mImageHeight * mW / mImageWidth;
-        }
-        else
-            mH = Expression(h);
+      if (AttributeText(h) == "scale") {
+        if (!(mImageWidth > 0.0 && mImageHeight > 0.0))
+          VTHROW(scaleWithoutImage);
+        if (scaledWidth)
+          VTHROW(Prefixed("can't use 'scale' for both w and h."));
+        mH = mImageHeight * mW / mImageWidth;
+      } else
+        mH = Expression(h);
     }
     if (!(mH > 0.0))
         VTHROW("Height is negative or null for component " + mName + " (h=" + FormatNumber(mH) + ")");
@@ -330,7 +326,8 @@ void SmartComponentAttributeReader::ReadColoursAndFlags()
     if (const XmlAttribute* a = Find("alpha-hit-test"))
         c.mAlphaHitTest = !Bool(a);
     if (const XmlAttribute* a = Find("alpha-hit-test-threshold"))
-        c.mAlphaHitTestThreshold = static_cast<float>(ParseLeadingDouble(ValueOf(a)));
+      c.mAlphaHitTestThreshold =
+          static_cast<float>(ParseLeadingDouble(AttributeText(a)));
     if (const XmlAttribute* a = Find("intercept-mouse"); a && !Bool(a))
     {
         const XmlAttribute* children = Find("allow-click-on-children");
@@ -338,13 +335,14 @@ void SmartComponentAttributeReader::ReadColoursAndFlags()
     }
     if (const XmlAttribute* a = Find("bg-image-hover"))
         if (!c.AddImage(kBgImageHoverKey, Aliased(a), true))
-            VTHROW("Can't find background image hover " + ValueOf(a) + " for component " + mName);
+          VTHROW("Can't find background image hover " + AttributeText(a) +
+                 " for component " + mName);
     const XmlAttribute* corners = Find("bg-image-corners");
     c.mBackgroundImageCorners = corners && BoolOrConstant(corners, "bg-image-corners");
     if (const XmlAttribute* a = Find("fg-color"))
         c.mForegroundColour = Colour(a);
     if (const XmlAttribute* a = Find("hover-color"))
-        c.SetHoverColour(AColour::ResolveColour(mContext, ValueOf(a)));
+      c.SetHoverColour(AColour::ResolveColour(mContext, AttributeText(a)));
     if (const XmlAttribute* a = Find("bg-gradient"))
         c.mBackgroundGradient = Bool(a);
     if (const XmlAttribute* a = Find("fg-gradient"))
@@ -357,7 +355,7 @@ void SmartComponentAttributeReader::ReadColoursAndFlags()
     if (const XmlAttribute* a = Find("text-color"))
         c.SetForegroundColour(Colour(a));
     if (const XmlAttribute* a = Find("disable-color"))
-        c.mDisableColour = AColour::ResolveColour(mContext, ValueOf(a));
+      c.mDisableColour = AColour::ResolveColour(mContext, AttributeText(a));
     if (const XmlAttribute* a = Find("bg-disable-color"))
         c.mDisabledBackgroundColour = Colour(a);
     if (const XmlAttribute* a = Find("disable"))

@@ -54,11 +54,6 @@ bool HasChild(XmlNode* node, const char* name)
     return false;
 }
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 XmlAttribute* Find(const XmlNode* node, const std::string& name)
 {
     return UIBuilderUtils::GetAttribute(name, node, nullptr);
@@ -113,8 +108,9 @@ void TimeLoop(std::optional<CTiming>& timing, XmlNode* parent, XmlNode* loop, st
     if (!title)
         return;
     const XmlAttribute* parentTitle = Find(parent, "title");
-    timing.emplace("Build Array " + ValueOf(title) + " - parent : " + (parentTitle ? ValueOf(parentTitle) : ""), 2,
-                   true);
+    timing.emplace("Build Array " + AttributeText(title) + " - parent : " +
+                       (parentTitle ? AttributeText(parentTitle) : ""),
+                   2, true);
 }
 
 void WalkIf(XmlNode* ifNode, XmlBuildContext& context, const std::string& tagFilter,
@@ -122,7 +118,8 @@ void WalkIf(XmlNode* ifNode, XmlBuildContext& context, const std::string& tagFil
 {
     const XmlAttribute* constant = Find(ifNode, "constant");
     CheckRequiredAttribute(constant, __FILE__, __LINE__, "constant", kIf);
-    const std::string text = ApplyStringAliases(ValueOf(constant), context.mStringConstants);
+    const std::string text =
+        ApplyStringAliases(AttributeText(constant), context.mStringConstants);
     const std::int32_t n = EvaluateInt(text, "constant", "<if>: ", context);
     bool walk = false;
     if (Find(ifNode, "positive_or_negative"))
@@ -192,11 +189,12 @@ void AddItemCopies(XmlNode* replace, XmlNode* source, StringAliasMap aliases, st
             CheckRequiredAttribute(src, __FILE__, __LINE__, srcName);
             const XmlAttribute* dest = Find(item, destName);
             CheckRequiredAttribute(dest, __FILE__, __LINE__, destName);
-            aliases[ValueOf(src)] = ApplyStringAliases(ValueOf(dest), aliases);
+            aliases[AttributeText(src)] =
+                ApplyStringAliases(AttributeText(dest), aliases);
             if (k == 1)
             {
-                firstSource = ValueOf(src);
-                firstDest = ValueOf(dest);
+              firstSource = AttributeText(src);
+              firstDest = AttributeText(dest);
             }
         }
         copies.push_back({aliases, source});
@@ -209,23 +207,31 @@ void AddReplaceCopies(XmlNode* replace, XmlNode* source, const XmlBuildContext& 
                       std::vector<AliasCopy>& copies)
 {
     const XmlAttribute* srcAttribute = Find(replace, "src");
-    const std::string mainName = srcAttribute ? ValueOf(srcAttribute) : std::string();
+    const std::string mainName =
+        srcAttribute ? AttributeText(srcAttribute) : std::string();
     const XmlAttribute* from = Find(replace, "from");
     const XmlAttribute* to = Find(replace, "to");
-    const bool letters = from && to && IsLetter(ValueOf(from)) && IsLetter(ValueOf(to));
+    const bool letters = from && to && IsLetter(AttributeText(from)) &&
+                         IsLetter(AttributeText(to));
     bool upper = false;
     int first = 0;
     int last = 0;
     if (letters)
     {
-        upper = std::isupper(static_cast<unsigned char>(ValueOf(from)[0])) != 0;
-        first = std::tolower(static_cast<unsigned char>(ValueOf(from)[0])) - 'a';
-        last = std::tolower(static_cast<unsigned char>(ValueOf(to)[0])) - 'a';
+      upper =
+          std::isupper(static_cast<unsigned char>(AttributeText(from)[0])) != 0;
+      first = std::tolower(static_cast<unsigned char>(AttributeText(from)[0])) -
+              'a';
+      last =
+          std::tolower(static_cast<unsigned char>(AttributeText(to)[0])) - 'a';
     }
     else
     {
-        first = from ? EvaluateInt(ValueOf(from), "from", "<replace>: ", context) : 0;
-        last = to ? EvaluateInt(ValueOf(to), "to", "<replace>: ", context) : 0;
+      first = from ? EvaluateInt(AttributeText(from), "from",
+                                 "<replace>: ", context)
+                   : 0;
+      last =
+          to ? EvaluateInt(AttributeText(to), "to", "<replace>: ", context) : 0;
     }
 
     std::vector<ExtraAlias> extras;
@@ -235,18 +241,20 @@ void AddReplaceCopies(XmlNode* replace, XmlNode* source, const XmlBuildContext& 
         if (!extraSource)
             break;
         ExtraAlias extra;
-        extra.name = ValueOf(extraSource);
+        extra.name = AttributeText(extraSource);
         const std::string fromName = Numbered("from", k);
         if (const XmlAttribute* extraFrom = Find(replace, fromName))
         {
-            const std::string text = ValueOf(extraFrom);
-            if (IsLetter(text))
-            {
-                extra.letter = true;
-                extra.upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
-                extra.start = std::tolower(static_cast<unsigned char>(text[0])) - 'a';
-                if (extra.start + (last - first) > 25)
-                    VTHROW("Can't use letters in array node because it would go after Z.");
+          const std::string text = AttributeText(extraFrom);
+          if (IsLetter(text)) {
+            extra.letter = true;
+            extra.upper =
+                std::isupper(static_cast<unsigned char>(text[0])) != 0;
+            extra.start =
+                std::tolower(static_cast<unsigned char>(text[0])) - 'a';
+            if (extra.start + (last - first) > 25)
+              VTHROW("Can't use letters in array node because it would go "
+                     "after Z.");
             }
             else
             {
@@ -381,11 +389,11 @@ std::vector<ForLoopVariable> ReadForNode(XmlNode* forNode, const XmlBuildContext
             VTHROW("<for>: " + srcName + " needs " + fromName + " and " + toName + ".");
 
         ForLoopVariable variable;
-        variable.mName = ValueOf(src);
+        variable.mName = AttributeText(src);
         variable.mInclusive = inclusive;
         variable.mStep = GetOptionalIntAttribute(incName, forNode, nullptr, 1, context);
-        const std::string fromText = ValueOf(from);
-        const std::string toText = ValueOf(to);
+        const std::string fromText = AttributeText(from);
+        const std::string toText = AttributeText(to);
         std::int64_t distance = 0;
         if (IsLetter(fromText) && IsLetter(toText))
         {
@@ -442,10 +450,14 @@ WithBindings ReadWithNode(XmlNode* withNode, const XmlBuildContext& context)
         if (!text && !number)
             VTHROW("<with>: " + srcName + " needs " + stringName + " or " + doubleName + ".");
         if (text)
-            bindings.mStrings.emplace_back(ValueOf(src), ApplyStringAliases(ValueOf(text), context.mStringConstants));
+          bindings.mStrings.emplace_back(
+              AttributeText(src), ApplyStringAliases(AttributeText(text),
+                                                     context.mStringConstants));
         else
-            bindings.mNumbers.emplace_back(ValueOf(src),
-                                           ArithmeticExpression::evaluate(ValueOf(number), context.mNumberConstants));
+          bindings.mNumbers.emplace_back(
+              AttributeText(src),
+              ArithmeticExpression::evaluate(AttributeText(number),
+                                             context.mNumberConstants));
     }
     return bindings;
 }

@@ -29,11 +29,6 @@ XmlAttribute* FindExact(const XmlNode* node, const std::string& name)
     return nullptr;
 }
 
-std::string ValueOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 [[noreturn]] void ThrowTooBig(const std::string& prefix, const std::string& name, const std::string& value,
                               const std::string& maximum)
 {
@@ -174,7 +169,7 @@ XmlNode* GetStyleNode(const XmlAttribute* styleAttribute, const std::map<std::st
 {
     if (!styleAttribute)
         return nullptr;
-    const std::string raw = ValueOf(styleAttribute);
+    const std::string raw = AttributeText(styleAttribute);
     auto found = styles.find(raw);
     if (found == styles.end())
         found = styles.find(ApplyStringAliases(raw, aliases));
@@ -195,7 +190,8 @@ std::string GetStringAttribute(const std::string& name, const XmlNode* node, con
                                const std::string& defaultValue, const StringAliasMap& aliases)
 {
     const XmlAttribute* attribute = GetAttribute(name, node, style);
-    return attribute ? ApplyStringAliases(ValueOf(attribute), aliases) : defaultValue;
+    return attribute ? ApplyStringAliases(AttributeText(attribute), aliases)
+                     : defaultValue;
 }
 
 NumberResult GetNumberAttribute(const std::string& name, const XmlNode* node, const XmlNode* style,
@@ -204,7 +200,8 @@ NumberResult GetNumberAttribute(const std::string& name, const XmlNode* node, co
     const XmlAttribute* attribute = GetAttribute(name, node, style);
     if (!attribute)
         return {};
-    return {true, ArithmeticExpression::evaluate(ValueOf(attribute), context.mNumberConstants)};
+    return {true, ArithmeticExpression::evaluate(AttributeText(attribute),
+                                                 context.mNumberConstants)};
 }
 
 std::int32_t CheckedInt32(double value, const std::string& name, const std::string& prefix)

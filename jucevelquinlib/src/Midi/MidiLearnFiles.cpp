@@ -58,17 +58,12 @@ const XmlAttribute* Attribute(const XmlNode* node, const char* name)
     return node->first_attribute(name);
 }
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // The leading decimal integer of the value, held to the 32-bit range; 0 without one.
 std::int32_t ReadInt(const XmlAttribute* attribute, std::int32_t absent)
 {
     if (!attribute)
         return absent;
-    const std::string text = Text(attribute);
+    const std::string text = AttributeText(attribute);
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (value > INT32_MAX)
         return INT32_MAX;
@@ -122,7 +117,7 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
         const XmlAttribute* nameAttribute = Attribute(configNode, kNameAttribute);
         if (!nameAttribute)
             continue;
-        configs.emplace_back(Text(nameAttribute));
+        configs.emplace_back(AttributeText(nameAttribute));
         MidiAssignmentConfig& config = configs.back();
 
         std::size_t nbCC = 0, nbRPN = 0, nbNRPN = 0;
@@ -169,7 +164,7 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
                          "Can't use a param name in that context. Please use paramid instead.");
                     continue;
                 }
-                const std::string paramName = Text(paramAttribute);
+                const std::string paramName = AttributeText(paramAttribute);
                 paramId = nameResolver(paramName);
                 if (paramId == -1)
                 {
@@ -183,10 +178,12 @@ void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& configs, c
             }
 
             TakeoverMode takeover = eTakeoverNone;
-            if (takeoverAttribute && !TakeoverModeFromName(Text(takeoverAttribute), takeover))
-            {
-                VLOG(LogChannel::kMidi, CLog::kError, " Unknown takeover mode : ", Text(takeoverAttribute));
-                continue;
+            if (takeoverAttribute &&
+                !TakeoverModeFromName(AttributeText(takeoverAttribute),
+                                      takeover)) {
+              VLOG(LogChannel::kMidi, CLog::kError, " Unknown takeover mode : ",
+                   AttributeText(takeoverAttribute));
+              continue;
             }
 
             if (number >= 0 && controller >= 0)

@@ -57,11 +57,6 @@ bool SamePlaylists(const std::vector<Playlist>& a, const std::vector<Playlist>& 
     });
 }
 
-std::string Decimal(std::int64_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 // Creates one level; an existing folder is fine.
 void CreateLevel(const fs::path& folder)
 {

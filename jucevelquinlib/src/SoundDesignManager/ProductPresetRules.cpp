@@ -23,11 +23,6 @@ float& Value(PresetData& preset, const std::string& name)
     return preset.mValues[name];
 }
 
-std::string Decimal(int number)
-{
-    return FormatNumber(number, NumberFormat::kFixed, 0);
-}
-
 void LogModified(const char* tag, const PresetData& preset)
 {
     CLog::Log(LogChannel::kCommon, CLog::kWarning, tag, " ", preset.mId.mName, " (modified)");

@@ -18,11 +18,6 @@ namespace {
 
 const char* const kLoadError = "Error when loading preset";
 
-std::string Decimal(std::size_t number)
-{
-    return FormatNumber(static_cast<double>(number), NumberFormat::kFixed, 0);
-}
-
 // A typed text that ends up in a file name may not climb out of its folder.
 bool HoldsPathParts(const std::string& text)
 {

@@ -23,12 +23,6 @@ namespace {
 
 constexpr char kLabel[] = "layout";
 
-bool BoolWithConstants(const XmlNode* node, const char* name, const XmlBuildContext& context, bool fallback)
-{
-    const XmlAttribute* attribute = node->first_attribute(name);
-    return attribute == nullptr ? fallback : GetBoolAttributeWithConstants(attribute, kLabel, context.mNumberConstants);
-}
-
 int TruncatedExpression(const XmlAttribute* attribute, const XmlBuildContext& context)
 {
     const double value = std::trunc(ArithmeticExpression::evaluate(
@@ -54,22 +48,32 @@ LayoutItem ReadItem(XmlNode* child, const LayoutConfig& config, const XmlBuildCo
     item.component = component;
     if (child->first_attribute("fixed-length") != nullptr)
     {
-        item.fixedLength = BoolWithConstants(child, "fixed-length", context, false);
-        item.forceUpdate = BoolWithConstants(child, "force-update", context, false);
+      item.fixedLength = GetOptionalBoolAttributeWithConstants(
+          child->first_attribute("fixed-length"), kLabel,
+          context.mNumberConstants, false);
+      item.forceUpdate = GetOptionalBoolAttributeWithConstants(
+          child->first_attribute("force-update"), kLabel,
+          context.mNumberConstants, false);
     }
     else if (child->first_attribute("fixed-width") != nullptr)
     {
-        item.fixedLength = BoolWithConstants(child, "fixed-width", context, false);
-        if (!config.horizontal)
-            VTHROW("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of "
-                   "fixed-width or fixed-height.");
+      item.fixedLength = GetOptionalBoolAttributeWithConstants(
+          child->first_attribute("fixed-width"), kLabel,
+          context.mNumberConstants, false);
+      if (!config.horizontal)
+        VTHROW("Can't have items with fixed-width in a vertical layout. Prefer "
+               "to use fixed-length instead of "
+               "fixed-width or fixed-height.");
     }
     else if (child->first_attribute("fixed-height") != nullptr)
     {
-        item.fixedLength = BoolWithConstants(child, "fixed-height", context, false);
-        if (config.horizontal)
-            VTHROW("Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
-                   "fixed-width or fixed-height.");
+      item.fixedLength = GetOptionalBoolAttributeWithConstants(
+          child->first_attribute("fixed-height"), kLabel,
+          context.mNumberConstants, false);
+      if (config.horizontal)
+        VTHROW("Can't have items with fixed-height in an horizontal layout. "
+               "Prefer to use fixed-length instead of "
+               "fixed-width or fixed-height.");
     }
     if (const XmlAttribute* min = child->first_attribute("min-length"))
         item.minLength = TruncatedExpression(min, context);
@@ -89,7 +93,9 @@ LayoutItem ReadItem(XmlNode* child, const LayoutConfig& config, const XmlBuildCo
             VTHROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of "
                    "min-width or min-height.");
     }
-    item.keepRatio = BoolWithConstants(child, "keep-ratio", context, false);
+    item.keepRatio = GetOptionalBoolAttributeWithConstants(
+        child->first_attribute("keep-ratio"), kLabel, context.mNumberConstants,
+        false);
     if (item.keepRatio && (item.fixedLength || item.minLength > 0))
         VTHROW("Layout item  " + name + ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")");
     item.length = static_cast<float>(config.horizontal ? component->getWidth() : component->getHeight());
@@ -101,8 +107,10 @@ LayoutItem ReadItem(XmlNode* child, const LayoutConfig& config, const XmlBuildCo
 LayoutConfig Layout::GetLayoutAttribute(XmlNode* node, XmlBuildContext& context)
 {
     LayoutConfig config;
-    if (context.mHosted && BoolWithConstants(node, "ignore-if-hosted", context, false))
-        return config;
+    if (context.mHosted && GetOptionalBoolAttributeWithConstants(
+                               node->first_attribute("ignore-if-hosted"),
+                               kLabel, context.mNumberConstants, false))
+      return config;
     config.layoutComponent = context.mRootComponent;
     if (const XmlAttribute* attribute = node->first_attribute("component"))
     {
@@ -120,14 +128,20 @@ LayoutConfig Layout::GetLayoutAttribute(XmlNode* node, XmlBuildContext& context)
         if (config.tabbedGroup == nullptr)
             VTHROW("The layout component " + name + " has not been found.");
     }
-    config.horizontal = BoolWithConstants(node, "horizontal", context, false);
+    config.horizontal = GetOptionalBoolAttributeWithConstants(
+        node->first_attribute("horizontal"), kLabel, context.mNumberConstants,
+        false);
     config.listenComps = ActionXml::Bool(node, "listen-comps", kLabel, true);
     if (config.layoutComponent == nullptr)
         VTHROW("The layout component  has not been found.");
-    if (BoolWithConstants(node, "fixed-height", context, false))
-        config.fixedHeight = config.layoutComponent->getHeight();
-    if (BoolWithConstants(node, "fixed-width", context, false))
-        config.fixedWidth = config.layoutComponent->getWidth();
+    if (GetOptionalBoolAttributeWithConstants(
+            node->first_attribute("fixed-height"), kLabel,
+            context.mNumberConstants, false))
+      config.fixedHeight = config.layoutComponent->getHeight();
+    if (GetOptionalBoolAttributeWithConstants(
+            node->first_attribute("fixed-width"), kLabel,
+            context.mNumberConstants, false))
+      config.fixedWidth = config.layoutComponent->getWidth();
     DeclarativeUI::UIBuilderUtils::ForEachChild(
         node, context,
         [&](XmlNode* child) {

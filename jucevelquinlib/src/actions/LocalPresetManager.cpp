@@ -32,15 +32,12 @@ constexpr char kFactoryFolder[] = "Factory";
 constexpr char kUserFolder[] = "User";
 constexpr char kControlled[] = "controlled";
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 std::string AliasedAttribute(const XmlNode* node, const char* name, const XmlBuildContext& context)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
-    return attribute != nullptr ? ApplyStringAliases(Text(attribute), context.mStringConstants) : std::string();
+    return attribute != nullptr ? ApplyStringAliases(AttributeText(attribute),
+                                                     context.mStringConstants)
+                                : std::string();
 }
 
 bool BoolAttribute(const XmlNode* node, const char* name, const XmlBuildContext& context)
@@ -238,18 +235,20 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
                         VTHROW(name + ": " + kControlled + " requires either 'name' or 'param' attribute.");
                     if (param != nullptr)
                     {
-                        const std::string parameter = ApplyStringAliases(Text(param), context.mStringConstants);
-                        const std::int32_t id = resolve(parameter);
-                        if (id == -1)
-                        {
-                            VLOG(LogChannel::kLocalPresets, CLog::kError, " " + name + ": unknown parameter " + parameter);
-                            return;
+                      const std::string parameter = ApplyStringAliases(
+                          AttributeText(param), context.mStringConstants);
+                      const std::int32_t id = resolve(parameter);
+                      if (id == -1) {
+                        VLOG(LogChannel::kLocalPresets, CLog::kError,
+                             " " + name + ": unknown parameter " + parameter);
+                        return;
                         }
                         ids.push_back(id);
                         target.push_back({nullptr, id});
                         return;
                     }
-                    const std::string widgetName = ApplyStringAliases(Text(widget), context.mStringConstants);
+                    const std::string widgetName = ApplyStringAliases(
+                        AttributeText(widget), context.mStringConstants);
                     if (SmartComponent* component = context.FindComponent(widgetName))
                         AddViews(component, BoolAttribute(controlled, "recursive", context), target, ids);
                     else if (auto* view = dynamic_cast<IViewControlled*>(context.FindAction(widgetName)))
@@ -271,11 +270,14 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
     CheckRequiredAttribute(extension, __FILE__, __LINE__, "extension", name);
     const XmlAttribute* path = node->first_attribute("path");
     CheckRequiredAttribute(path, __FILE__, __LINE__, "path", name);
-    manager->mExtension = ApplyStringAliases(Text(extension), context.mStringConstants);
+    manager->mExtension =
+        ApplyStringAliases(AttributeText(extension), context.mStringConstants);
     std::string resources = context.mResourcesFolder;
     if (resources.empty())
         resources = Resources::Instance().GetResourcesFolder();
-    manager->SetPresetFolder(resources, ApplyStringAliases(Text(path), context.mStringConstants));
+    manager->SetPresetFolder(
+        resources,
+        ApplyStringAliases(AttributeText(path), context.mStringConstants));
 
     manager->mShowSubfolders = BoolAttribute(node, "show-subfolders", context);
     manager->mSaveOnlyShownTargets = BoolAttribute(node, "save-only-shown-targets", context);
@@ -287,20 +289,22 @@ LocalPresetManager* LocalPresetManager::Create(XmlNode* node, const std::string&
 
     for (XmlAttributeCursor handler = FindAttribute(node, "handler"); handler; handler.Next())
     {
-        const std::string handlerName = ApplyStringAliases(Text(handler.Get()), context.mStringConstants);
-        SmartComponent* component = context.FindComponent(handlerName);
-        if (component == nullptr)
-            VTHROW("Local Preset Manager : handler " + handlerName + " not found.");
-        auto* gui = dynamic_cast<GuiHandler*>(component);
-        if (gui == nullptr)
-            VTHROW("Local Preset Manager : handler " + handlerName + " not a GuiHandler.");
-        if (gui->mManager != nullptr && gui->mManager != manager.get())
-            gui->mManager->Unlink(gui);
-        manager->mHandlers.push_back(gui);
-        gui->mManager = manager.get();
+      const std::string handlerName = ApplyStringAliases(
+          AttributeText(handler.Get()), context.mStringConstants);
+      SmartComponent *component = context.FindComponent(handlerName);
+      if (component == nullptr)
+        VTHROW("Local Preset Manager : handler " + handlerName + " not found.");
+      auto *gui = dynamic_cast<GuiHandler *>(component);
+      if (gui == nullptr)
+        VTHROW("Local Preset Manager : handler " + handlerName +
+               " not a GuiHandler.");
+      if (gui->mManager != nullptr && gui->mManager != manager.get())
+        gui->mManager->Unlink(gui);
+      manager->mHandlers.push_back(gui);
+      gui->mManager = manager.get();
     }
     if (const XmlAttribute* prioritary = node->first_attribute("prioritary-param"))
-        manager->mPrioritaryParam = std::atoi(Text(prioritary).c_str());
+      manager->mPrioritaryParam = std::atoi(AttributeText(prioritary).c_str());
 
     if (context.mBuilder != nullptr && context.mBuilder->GetPresetManager() != nullptr)
         manager->mUndo = context.mBuilder->GetPresetManager()->GetUndoSystem();
@@ -455,7 +459,7 @@ bool LocalPresetManager::IsPresetValid(const XmlNode* root, std::int32_t& count)
         mError = kCorrupted;
         return false;
     }
-    count = std::atoi(Text(params).c_str());
+    count = std::atoi(AttributeText(params).c_str());
     if (count < 0 || static_cast<std::size_t>(count) != CountChildren(root, "param"))
     {
         VLOG(LogChannel::kLocalPresets, CLog::kError, " Invalid preset : inconsistent nb of param between size node and param nodes.");
@@ -471,7 +475,7 @@ bool LocalPresetManager::IsFactory(const XmlNode* root)
     const XmlAttribute* flag = protection != nullptr ? protection->first_attribute("flag") : nullptr;
     if (flag == nullptr)
         return false;
-    const std::string value = Text(flag);
+    const std::string value = AttributeText(flag);
     if (value == "Factory")
         return true;
     if (value != "User")
@@ -560,7 +564,9 @@ bool LocalPresetManager::LoadPreset(std::int64_t index, std::size_t target)
             mParamList.clear();
             return false;
         }
-        values.emplace_back(id != nullptr ? std::atoi(Text(id).c_str()) : ordinal, Text(value));
+        values.emplace_back(id != nullptr ? std::atoi(AttributeText(id).c_str())
+                                          : ordinal,
+                            AttributeText(value));
     }
 
     {

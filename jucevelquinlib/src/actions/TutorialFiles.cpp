@@ -50,15 +50,11 @@ std::int32_t Expression(const XmlNode* node, const char* name, std::int32_t fall
     return static_cast<std::int32_t>(value);
 }
 
-bool BoolWithConstants(const XmlNode* node, const char* name, const XmlBuildContext& context)
-{
-    const XmlAttribute* attribute = ActionXml::Find(node, name);
-    return attribute != nullptr && GetBoolAttributeWithConstants(attribute, NameOf(node), context.mNumberConstants);
-}
-
 bool Skipped(const XmlNode* node, const XmlBuildContext& context)
 {
-    return BoolWithConstants(node, "skip", context);
+  return GetOptionalBoolAttributeWithConstants(ActionXml::Find(node, "skip"),
+                                               NameOf(node),
+                                               context.mNumberConstants, false);
 }
 
 // "multiple_params" children, inside "params" groups at any depth.
@@ -107,8 +103,12 @@ void ReadScreen(XmlNode* node, XmlBuildContext& context, const TutorialInfo& tut
         if (step.condition < 0)
             VTHROW("Tutorials : unknown cond " + word + " in " + tutorial.name);
     }
-    step.alignTextToTop = BoolWithConstants(node, "align-text-to-top", context);
-    step.appendText = BoolWithConstants(node, "append-text", context);
+    step.alignTextToTop = GetOptionalBoolAttributeWithConstants(
+        ActionXml::Find(node, "align-text-to-top"), NameOf(node),
+        context.mNumberConstants, false);
+    step.appendText = GetOptionalBoolAttributeWithConstants(
+        ActionXml::Find(node, "append-text"), NameOf(node),
+        context.mNumberConstants, false);
     step.forceToNext = ActionXml::Find(node, "force-to-next") != nullptr;
     step.waitingTime = ActionXml::LeadingInt(ActionXml::Text(node, "waiting-time"));
     if (ActionXml::Find(node, "focus") != nullptr)
@@ -119,7 +119,9 @@ void ReadScreen(XmlNode* node, XmlBuildContext& context, const TutorialInfo& tut
     step.highlightName = ActionXml::Text(node, "highlight");
     step.listenerNames = ActionXml::Text(node, "listeners");
     step.zoneNames = ActionXml::Text(node, "components");
-    step.splitZones = BoolWithConstants(node, "split-zones", context);
+    step.splitZones = GetOptionalBoolAttributeWithConstants(
+        ActionXml::Find(node, "split-zones"), NameOf(node),
+        context.mNumberConstants, false);
     if (const XmlAttribute* param = ActionXml::Find(node, "param"))
     {
         step.paramId = DeclarativeUI::ParametersAttributes(node, step.title, param, context).id;

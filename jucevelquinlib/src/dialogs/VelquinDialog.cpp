@@ -25,17 +25,12 @@ constexpr char kSource[] = "dialogs/VelquinDialog";
 constexpr int kEditorHeight = 25;
 constexpr int kNameLength = 32;
 
-std::string TextOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // C atoi's reading: leading blanks, a sign and digits; anything else gives 0.
 std::int32_t LeadingInteger(const XmlAttribute* attribute)
 {
     if (attribute == nullptr)
         return 0;
-    const std::string text = TextOf(attribute);
+    const std::string text = AttributeText(attribute);
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
@@ -133,7 +128,7 @@ VelquinDialog* VelquinDialog::Create(XmlNode* node, const std::string& name, Xml
     if (title == nullptr)
         throw CException(std::string("Attribute (") + "window-title" + ") required not defined", kSource, __LINE__);
     auto dialog = std::make_unique<VelquinDialog>(name, 0, 0, context.mRootComponent, !context.mStandalone);
-    dialog->mTitle = TextOf(title);
+    dialog->mTitle = AttributeText(title);
     dialog->mEditPadding = LeadingInteger(node->first_attribute("padding-w"));
     dialog->mEditLength = LeadingInteger(node->first_attribute("edit-length"));
     if (const XmlAttribute* darkening = node->first_attribute("darkening-parent"))

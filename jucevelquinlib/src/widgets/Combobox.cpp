@@ -30,11 +30,6 @@ namespace {
 
 constexpr char kSource[] = "jucevelquinlib/src/widgets/Combobox";
 
-std::string Decimal(double value)
-{
-    return FormatNumber(value, NumberFormat::kFixed, 0);
-}
-
 template <typename Sig>
 bool Make(Signals& owner, const std::string& name, std::unique_ptr<boost::signals2::signal<Sig>>& signal)
 {

@@ -25,12 +25,6 @@ const std::string& FullProductName()
     return name;
 }
 
-bool ReadFlag(const char* name, XmlNode* node, const XmlNode* style, const std::string& label)
-{
-    const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style);
-    return attribute != nullptr && GetBoolAttribute(attribute, label);
-}
-
 } // namespace
 
 EditableButton::EditableButton(const std::string& name, bool editable)
@@ -49,8 +43,11 @@ EditableButton* EditableButton::Create(XmlNode* node, const std::string& name, X
     const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
                                                         context.mPredefinedStyles, context.mStringConstants);
     const std::string label(node->name(), node->name_size());
-    const bool editable = ReadFlag("editable", node, style, label);
-    const bool respect = ReadFlag("respect-text-display", node, style, label);
+    const bool editable = GetOptionalBoolAttribute(
+        UIBuilderUtils::GetAttribute("editable", node, style), label, false);
+    const bool respect = GetOptionalBoolAttribute(
+        UIBuilderUtils::GetAttribute("respect-text-display", node, style),
+        label, false);
     const ToggleAttribute toggles = GetToggleAttribute(node, context);
     auto button = std::make_unique<EditableButton>(name, editable);
     SetToggleAttributes(button.get(), toggles);

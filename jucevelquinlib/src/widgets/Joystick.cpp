@@ -28,11 +28,6 @@ namespace {
 constexpr char kJoystickImageKey[] = "image";
 constexpr float kTurn = 0.785379f;
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // The frame count an image name ends in ("pad_49.png" holds 49), as stoi reads it; -1 without one.
 std::int32_t FrameCountOfName(const std::string& imageName)
 {
@@ -70,13 +65,14 @@ void Joystick::GetJoystickAttributes(JoystickAttributes& attributes, XmlNode* no
     const XmlNode* style = StyleNodeOf(node, context);
     if (const XmlAttribute* image = UIBuilderUtils::GetAttribute("image", node, style))
     {
-        attributes.imageName = ApplyStringAliases(Text(image), context.mStringConstants);
-        attributes.frameCount = FrameCountOfName(attributes.imageName);
-        if (attributes.frameCount < 0)
-        {
-            const XmlAttribute* count = UIBuilderUtils::GetAttribute("image-nb", node, style);
-            CheckRequiredAttribute(count, __FILE__, __LINE__, "image-nb");
-            attributes.frameCount = AtoiAttribute(count, 0);
+      attributes.imageName =
+          ApplyStringAliases(AttributeText(image), context.mStringConstants);
+      attributes.frameCount = FrameCountOfName(attributes.imageName);
+      if (attributes.frameCount < 0) {
+        const XmlAttribute *count =
+            UIBuilderUtils::GetAttribute("image-nb", node, style);
+        CheckRequiredAttribute(count, __FILE__, __LINE__, "image-nb");
+        attributes.frameCount = AtoiAttribute(count, 0);
         }
     }
     const XmlAttribute* mapping = UIBuilderUtils::GetAttribute("mapping", node, style);
@@ -86,11 +82,16 @@ void Joystick::GetJoystickAttributes(JoystickAttributes& attributes, XmlNode* no
     {
         CheckRequiredAttribute(low, __FILE__, __LINE__, "mapping-min");
         CheckRequiredAttribute(high, __FILE__, __LINE__, "mapping-max");
-        const MappingTools::IPotardMapping* curve = MappingTools::PotardMappingUtils::GetMappingFromString(
-            mapping != nullptr ? Text(mapping) : MappingTools::PotardMappingUtils::GetDefaultMappingSpec());
+        const MappingTools::IPotardMapping *curve =
+            MappingTools::PotardMappingUtils::GetMappingFromString(
+                mapping != nullptr ? AttributeText(mapping)
+                                   : MappingTools::PotardMappingUtils::
+                                         GetDefaultMappingSpec());
         for (MappingTools::Mapping& axis : attributes.mappings)
-            axis = MappingTools::Mapping(static_cast<float>(ParseLeadingDouble(Text(low))),
-                                         static_cast<float>(ParseLeadingDouble(Text(high))), curve);
+          axis = MappingTools::Mapping(
+              static_cast<float>(ParseLeadingDouble(AttributeText(low))),
+              static_cast<float>(ParseLeadingDouble(AttributeText(high))),
+              curve);
         attributes.hasMapping = true;
     }
     attributes.precision = AtoiAttribute(UIBuilderUtils::GetAttribute("mapping-precision", node, style), -1);

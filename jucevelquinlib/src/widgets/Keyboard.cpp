@@ -32,11 +32,6 @@ constexpr char kImgOff[] = "img-off";
 constexpr char kImgHoverOn[] = "img-hover-on";
 constexpr char kImgHoverOff[] = "img-hover-off";
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 const XmlAttribute& Required(XmlNode* node, const char* name)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
@@ -134,31 +129,38 @@ void KeyboardKey::mouseUp(const juce::MouseEvent& event)
 Keyboard* Keyboard::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
     const ParametersAttributes parameters(node, name, context);
-    std::string folder = ApplyStringAliases(Text(&Required(node, "img-path")), context.mStringConstants);
+    std::string folder = ApplyStringAliases(
+        AttributeText(&Required(node, "img-path")), context.mStringConstants);
     folder = ReplaceAll(folder, kSizeMacro, VelquinImageManager::Instance().GetSize());
-    const std::int64_t first = ParseLeadingInteger(Text(&Required(node, "midi-first")));
-    const std::int64_t count = ParseLeadingInteger(Text(&Required(node, "nb-keys")));
+    const std::int64_t first =
+        ParseLeadingInteger(AttributeText(&Required(node, "midi-first")));
+    const std::int64_t count =
+        ParseLeadingInteger(AttributeText(&Required(node, "nb-keys")));
     // No key at all leaves the layout without its first key.
     if (count < 1 || count > std::numeric_limits<std::int32_t>::max())
-        throw CException("Keyboard " + name + ": nb-keys must be 1 or more (" + Text(node->first_attribute("nb-keys")) +
-                             ")",
-                         kSource, __LINE__);
+      throw CException("Keyboard " + name + ": nb-keys must be 1 or more (" +
+                           AttributeText(node->first_attribute("nb-keys")) +
+                           ")",
+                       kSource, __LINE__);
     if (!FitsInt32(static_cast<double>(first)))
-        throw CException("Keyboard " + name + ": midi-first out of range (" +
-                             Text(node->first_attribute("midi-first")) + ")",
-                         kSource, __LINE__);
+      throw CException("Keyboard " + name + ": midi-first out of range (" +
+                           AttributeText(node->first_attribute("midi-first")) +
+                           ")",
+                       kSource, __LINE__);
     float scale = 1.0f;
     if (const XmlAttribute* a = node->first_attribute("scale-keys-pos-x"))
     {
-        const double value = ParseLeadingDouble(Text(a));
-        if (!FitsFloat(value))
-            throw CException("Keyboard " + name + ": scale-keys-pos-x out of range (" + Text(a) + ")", kSource,
-                             __LINE__);
-        scale = static_cast<float>(value);
+      const double value = ParseLeadingDouble(AttributeText(a));
+      if (!FitsFloat(value))
+        throw CException("Keyboard " + name +
+                             ": scale-keys-pos-x out of range (" +
+                             AttributeText(a) + ")",
+                         kSource, __LINE__);
+      scale = static_cast<float>(value);
     }
     const auto flag = [&](const char* attribute) {
         const XmlAttribute* a = node->first_attribute(attribute);
-        return a != nullptr && ParseLeadingInteger(Text(a)) > 0;
+        return a != nullptr && ParseLeadingInteger(AttributeText(a)) > 0;
     };
     const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
                                                         context.mPredefinedStyles, context.mStringConstants);

@@ -35,11 +35,6 @@ const std::vector<std::string>& RoleNames()
 
 constexpr float kCellLimit = 1048576.0f;
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 std::string SizeText(std::size_t size)
 {
     return DecimalText(static_cast<std::int64_t>(size));
@@ -65,7 +60,8 @@ PianoRoll::Attributes PianoRoll::ReadAttributes(const XmlNode* node, XmlBuildCon
     const auto integer = [&](const char* name, std::int32_t& field) { field = AtoiAttribute(find(name), field); };
     const auto real = [&](const char* name, float& field) {
         if (const XmlAttribute* attribute = find(name))
-            field = static_cast<float>(ParseLeadingDouble(Text(attribute)));
+          field =
+              static_cast<float>(ParseLeadingDouble(AttributeText(attribute)));
     };
     const auto flag = [&](const char* name, bool& field) {
         if (const XmlAttribute* attribute = find(name))
@@ -73,7 +69,7 @@ PianoRoll::Attributes PianoRoll::ReadAttributes(const XmlNode* node, XmlBuildCon
     };
     const auto colour = [&](const char* name, juce::Colour& field) {
         if (const XmlAttribute* attribute = find(name))
-            field = AColour::ParseColourString(Text(attribute));
+          field = AColour::ParseColourString(AttributeText(attribute));
     };
     integer("rows-count", a.rows);
     integer("steps-count", a.steps);

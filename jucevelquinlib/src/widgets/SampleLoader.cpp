@@ -43,13 +43,6 @@ std::uint64_t ReadUnsigned(const XmlAttribute* attribute)
     return error == std::errc() ? value : 0;
 }
 
-std::string Decimal(std::uint64_t value)
-{
-    std::array<char, 24> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
 } // namespace
 
 // ---- ISampleLoader ----

@@ -54,11 +54,14 @@ IStatusBar* CreateBar(XmlNode* node, const std::string& name, XmlBuildContext& c
     return bar.release();
 }
 
-bool ReadBool(const char* attribute, XmlNode* node, const std::string& name, const XmlBuildContext& context)
-{
-    const XmlAttribute* found = UIBuilderUtils::GetAttribute(attribute, node, StyleOf(node, context));
-    return found != nullptr &&
-           GetBoolAttributeWithDefines(found, name, context.mNumberConstants, context.mStringConstants);
+bool ReadBoolWithDefines(const char *attribute, XmlNode *node,
+                         const std::string &name,
+                         const XmlBuildContext &context) {
+  const XmlAttribute *found =
+      UIBuilderUtils::GetAttribute(attribute, node, StyleOf(node, context));
+  return found != nullptr &&
+         GetBoolAttributeWithDefines(found, name, context.mNumberConstants,
+                                     context.mStringConstants);
 }
 
 } // namespace
@@ -229,12 +232,13 @@ void IPollingStatusBar::OnTimer(int timerId)
 
 IStatusBar* ProgressBar::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
-    const bool fullHide = ReadBool("full-hide", node, name, context);
-    const bool concatenate = ReadBool("concatenate-percent-and-status", node, name, context);
-    return CreateBar<ProgressBar>(node, name, context, [&](ProgressBar& bar) {
-        bar.SetFullHide(fullHide);
-        bar.SetConcatenate(concatenate);
-    });
+  const bool fullHide = ReadBoolWithDefines("full-hide", node, name, context);
+  const bool concatenate = ReadBoolWithDefines("concatenate-percent-and-status",
+                                               node, name, context);
+  return CreateBar<ProgressBar>(node, name, context, [&](ProgressBar &bar) {
+    bar.SetFullHide(fullHide);
+    bar.SetConcatenate(concatenate);
+  });
 }
 
 ProgressBar::ProgressBar(const std::string& name) : IPollingStatusBar(name) {}

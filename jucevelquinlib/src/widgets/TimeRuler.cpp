@@ -17,11 +17,6 @@ namespace {
 
 constexpr char kSource[] = "jucevelquinlib/src/widgets/TimeRuler";
 
-bool ReadFlag(const XmlAttribute* attribute, const XmlNode* node)
-{
-    return GetBoolAttribute(attribute, node->name());
-}
-
 } // namespace
 
 TimeRuler* TimeRuler::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
@@ -68,7 +63,7 @@ TimeRuler* TimeRuler::Create(XmlNode* node, const std::string& name, XmlBuildCon
         ruler->SetMinTimeInterval(static_cast<float>(
             UIBuilderUtils::GetOptionalDoubleAttribute("min-time-interval", node, style, -1.0, context)));
     if (const XmlAttribute* display = UIBuilderUtils::GetAttribute("display-mouse", node, style))
-        ruler->SetDisplayMouse(ReadFlag(display, node));
+      ruler->SetDisplayMouse(GetBoolAttribute(display, node->name()));
     return ruler.release();
 }
 
@@ -79,8 +74,8 @@ void TimeRuler::ReadZoomReset(TimeRuler& ruler, const XmlNode* node, const XmlNo
         return;
     bool autoReset = false;
     if (const XmlAttribute* automatic = UIBuilderUtils::GetAttribute("auto_zoom_reset", node, style))
-        autoReset = ReadFlag(automatic, node);
-    ruler.SetZoomReset(ReadFlag(reset, node), autoReset);
+      autoReset = GetBoolAttribute(automatic, node->name());
+    ruler.SetZoomReset(GetBoolAttribute(reset, node->name()), autoReset);
 }
 
 TimeRuler::TimeRuler(const std::string& name, float maxTime, std::int32_t rulerHeight, float defaultZoom)

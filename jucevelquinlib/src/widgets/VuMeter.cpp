@@ -21,15 +21,6 @@ namespace Velquin::JuceVelquinLib {
 
 using namespace DeclarativeUI;
 
-namespace {
-
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
-} // namespace
-
 VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, XmlBuildContext& context)
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(node->first_attribute(kPredefinedStyleAttribute),
@@ -45,7 +36,9 @@ VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, XmlBuildContext
     };
     const auto readImage = [&](const char* attribute) {
         const XmlAttribute* a = find(attribute);
-        return a != nullptr ? ApplyStringAliases(Text(a), context.mStringConstants) : std::string();
+        return a != nullptr ? ApplyStringAliases(AttributeText(a),
+                                                 context.mStringConstants)
+                            : std::string();
     };
 
     Settings settings;

@@ -42,12 +42,6 @@ JucePointer& DefaultPointer()
     return pointer;
 }
 
-bool ReadBool(const char* attribute, const XmlNode* node, const std::string& name, bool defaultValue)
-{
-    const XmlAttribute* found = node->first_attribute(attribute);
-    return found != nullptr ? GetBoolAttribute(found, name) : defaultValue;
-}
-
 } // namespace
 
 void VelquinViewport::visibleAreaChanged(const juce::Rectangle<int>& area)
@@ -69,12 +63,18 @@ ZoomableComponent* ZoomableComponent::Create(XmlNode* node, const std::string& n
         settings.controllerName = std::string(controller->value(), controller->value_size());
     else
         settings.controllerName.clear();
-    settings.zooming = ReadBool("zooming", node, name, true);
-    settings.stretchWidth = ReadBool("stretch-width", node, name, false);
-    const bool withoutBar = ReadBool("scroll-without-bar", node, name, true);
-    settings.buttonCombos = ReadBool("button-combos", node, name, true);
-    settings.scrollXOnDrag = ReadBool("scroll-x-on-drag", node, name, true);
-    settings.useKeyboard = ReadBool("use-keyboard", node, name, true);
+    settings.zooming =
+        GetOptionalBoolAttribute(node->first_attribute("zooming"), name, true);
+    settings.stretchWidth = GetOptionalBoolAttribute(
+        node->first_attribute("stretch-width"), name, false);
+    const bool withoutBar = GetOptionalBoolAttribute(
+        node->first_attribute("scroll-without-bar"), name, true);
+    settings.buttonCombos = GetOptionalBoolAttribute(
+        node->first_attribute("button-combos"), name, true);
+    settings.scrollXOnDrag = GetOptionalBoolAttribute(
+        node->first_attribute("scroll-x-on-drag"), name, true);
+    settings.useKeyboard = GetOptionalBoolAttribute(
+        node->first_attribute("use-keyboard"), name, true);
     const int barWidth = static_cast<int>(
         UIBuilderUtils::GetOptionalDoubleAttribute("scrollbar-width", node, nullptr, 0.0, context));
     bool vertical = true;

@@ -77,21 +77,9 @@ const XmlAttribute* Attribute(const XmlNode* node, const char* name)
     return node->first_attribute(name);
 }
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
-}
-
 std::string NodeName(const XmlNode* node)
 {
     return std::string(node->name(), node->name_size());
-}
-
-// A present boolean attribute must read "0" or "1"; absent gives the default.
-bool ReadBool(const XmlNode* node, const char* name, bool absent)
-{
-    const XmlAttribute* attribute = Attribute(node, name);
-    return attribute ? GetBoolAttribute(attribute, NodeName(node)) : absent;
 }
 
 // std::stoul held to 32 bits: conversion failures throw the standard exceptions.
@@ -142,8 +130,9 @@ std::uint32_t ReadVersion(const XmlNode* node, ActionType type, const std::strin
     if (type < 0 || type >= OutputMidiManager::eNbActionTypes)
         VTHROW(controllerName + ": Internal error: bad action type after parsing.");
     if (!kHandlers[type][version - 1])
-        VTHROW(controllerName + ": Action '" + Text(Attribute(node, kTypeAttribute)) +
-               "' not supported by protocol version " + std::to_string(version));
+      VTHROW(controllerName + ": Action '" +
+             AttributeText(Attribute(node, kTypeAttribute)) +
+             "' not supported by protocol version " + std::to_string(version));
     return version;
 }
 
@@ -161,17 +150,18 @@ std::int32_t ResolveParam(const XmlNode* node, const std::string& controllerName
 void ReadActionAttributes(const XmlNode* node, Action& action, const std::string& controllerName,
                           const std::string& paramName, const OutputMidiManager::ParamLookup& paramLookup)
 {
-    const std::string typeText = Text(Attribute(node, kTypeAttribute)); // empty inside "actions"
-    const bool carriesValue = CarriesValue(action.mType);
+  const std::string typeText =
+      AttributeText(Attribute(node, kTypeAttribute)); // empty inside "actions"
+  const bool carriesValue = CarriesValue(action.mType);
 
-    if (const XmlAttribute* onValue = Attribute(node, kOnValueAttribute))
-    {
-        if (!carriesValue)
-            VTHROW(controllerName + ": " + typeText + ": can't have 'onvalue' attribute.");
-        const int value = std::stoi(Text(onValue));
-        if (value < 0 || value > 127)
-            VTHROW(controllerName + ": onvalue must be between 0 and 127.");
-        action.mOnValue = value;
+  if (const XmlAttribute *onValue = Attribute(node, kOnValueAttribute)) {
+    if (!carriesValue)
+      VTHROW(controllerName + ": " + typeText +
+             ": can't have 'onvalue' attribute.");
+    const int value = std::stoi(AttributeText(onValue));
+    if (value < 0 || value > 127)
+      VTHROW(controllerName + ": onvalue must be between 0 and 127.");
+    action.mOnValue = value;
     }
 
     const bool transmit = Attribute(node, kTransmitFromCCAttribute) != nullptr;
@@ -179,11 +169,17 @@ void ReadActionAttributes(const XmlNode* node, Action& action, const std::string
     if (transmit && only)
         VTHROW(controllerName + ": can't have both transmitfromcc and onlyfromcc.");
     if (transmit)
-        action.mCcMode = ReadBool(node, kTransmitFromCCAttribute, false) ? OutputMidiManager::eCcModeTransmitFromCC
-                                                                         : OutputMidiManager::eCcModeNone;
+      action.mCcMode =
+          GetOptionalBoolAttribute(Attribute(node, kTransmitFromCCAttribute),
+                                   NodeName(node), false)
+              ? OutputMidiManager::eCcModeTransmitFromCC
+              : OutputMidiManager::eCcModeNone;
     else if (only)
-        action.mCcMode = ReadBool(node, kOnlyFromCCAttribute, false) ? OutputMidiManager::eCcModeOnlyFromCC
-                                                                     : OutputMidiManager::eCcModeNone;
+      action.mCcMode =
+          GetOptionalBoolAttribute(Attribute(node, kOnlyFromCCAttribute),
+                                   NodeName(node), false)
+              ? OutputMidiManager::eCcModeOnlyFromCC
+              : OutputMidiManager::eCcModeNone;
 
     const XmlAttribute* itemId = Attribute(node, kItemIdAttribute);
     const bool hasItems = node->first_node(kItemNode) != nullptr;
@@ -198,8 +194,8 @@ void ReadActionAttributes(const XmlNode* node, Action& action, const std::string
         VTHROW(controllerName + where + ": can't have an itemid attribute and a list of items'");
     if (itemId)
     {
-        action.mItemId = ToUnsigned32(Text(itemId));
-        return;
+      action.mItemId = ToUnsigned32(AttributeText(itemId));
+      return;
     }
     if (!hasItems)
         VTHROW(controllerName + where + ": must have either an itemid attribute or a list of items'");
@@ -210,16 +206,19 @@ void ReadActionAttributes(const XmlNode* node, Action& action, const std::string
             VTHROW(controllerName + ": must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)");
         if (id)
         {
-            const std::uint32_t value = ToUnsigned32(Text(id));
-            if (value == 0)
-                VTHROW(controllerName + ": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
-            action.mItems.push_back(value);
+          const std::uint32_t value = ToUnsigned32(AttributeText(id));
+          if (value == 0)
+            VTHROW(controllerName +
+                   ": cannot have itemid=0. You must use all_items_off='1' "
+                   "(all others items are off)");
+          action.mItems.push_back(value);
         }
         else
         {
-            if (Text(off) != "1")
-                VTHROW(controllerName + ": noitem=1 is the only syntax enabled with attribute all_items_off");
-            action.mItems.push_back(0);
+          if (AttributeText(off) != "1")
+            VTHROW(controllerName + ": noitem=1 is the only syntax enabled "
+                                    "with attribute all_items_off");
+          action.mItems.push_back(0);
         }
     });
     // A discrete parameter needs one item per value.
@@ -326,15 +325,16 @@ void OutputMidiManager::LoadMIDIControllers(const XmlNode* root, const std::stri
         ControllerDescription description;
         description.mName = GetRequiredStringAttribute(node, kNameAttribute);
         for (XmlAttributeCursor a = FindAttribute(node, kMidiNameAttribute); a; a.Next())
-            description.mMidiNames.push_back(Text(a.Get()));
+          description.mMidiNames.push_back(AttributeText(a.Get()));
         if (description.mMidiNames.empty())
             GetRequiredStringAttribute(node, kMidiNameAttribute); // throws the missing-attribute message
-        description.mSubstr = ReadBool(node, kSubstrAttribute, false);
+        description.mSubstr = GetOptionalBoolAttribute(
+            Attribute(node, kSubstrAttribute), NodeName(node), false);
         for (XmlAttributeCursor a = FindAttribute(node, kInputNameAttribute); a; a.Next())
         {
             if (description.mSubstr)
                 VTHROW(fileName + " : if you're using substr attribute, you can't use inputname.");
-            description.mInputNames.push_back(Text(a.Get()));
+            description.mInputNames.push_back(AttributeText(a.Get()));
         }
         if (description.mInputNames.empty())
             description.mInputNames = description.mMidiNames;
@@ -342,9 +342,12 @@ void OutputMidiManager::LoadMIDIControllers(const XmlNode* root, const std::stri
             VTHROW(fileName + ": " + description.mName +
                    " : there must be as much midi input names as output names.(or don't give any input name to use "
                    "the same as output).");
-        description.mOpenOutput = ReadBool(node, kOpenOutputAttribute, true);
-        description.mSynth = ReadBool(node, kSynthAttribute, false);
-        description.mMidiForward = ReadBool(node, kMidiForwardAttribute, false);
+        description.mOpenOutput = GetOptionalBoolAttribute(
+            Attribute(node, kOpenOutputAttribute), NodeName(node), true);
+        description.mSynth = GetOptionalBoolAttribute(
+            Attribute(node, kSynthAttribute), NodeName(node), false);
+        description.mMidiForward = GetOptionalBoolAttribute(
+            Attribute(node, kMidiForwardAttribute), NodeName(node), false);
         mControllers.push_back(std::move(description));
         ReadControllerActions(node, mControllers.back(), lookup);
     });
@@ -422,8 +425,9 @@ void OutputMidiManager::ReadControllerActions(const XmlNode* controllerNode, Con
     ForEachChild(controllerNode, kFlagsNode, [&](const XmlNode* node) {
         if (!Attribute(node, kDisplayValuesAttribute))
             return;
-        if (ReadBool(node, kDisplayValuesAttribute, false))
-            description.mFlags |= kFlagDisplayValues;
+        if (GetOptionalBoolAttribute(Attribute(node, kDisplayValuesAttribute),
+                                     NodeName(node), false))
+          description.mFlags |= kFlagDisplayValues;
         else
             description.mFlags &= ~kFlagDisplayValues;
     });

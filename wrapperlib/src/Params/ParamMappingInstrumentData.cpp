@@ -24,28 +24,23 @@ const XmlAttribute* Attr(const XmlNode* node, const char* name)
     return node->first_attribute(name);
 }
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 std::string Required(const XmlNode* node, const char* name)
 {
     const XmlAttribute* attribute = Attr(node, name);
     CheckRequiredAttribute(attribute, __FILE__, __LINE__, name);
-    return Text(attribute);
+    return AttributeText(attribute);
 }
 
 float FloatOr(const XmlNode* node, const char* name, float fallback)
 {
     const XmlAttribute* attribute = Attr(node, name);
-    return attribute ? ParseNumber<float>(Text(attribute)) : fallback;
+    return attribute ? ParseNumber<float>(AttributeText(attribute)) : fallback;
 }
 
 std::string StringOr(const XmlNode* node, const char* name)
 {
     const XmlAttribute* attribute = Attr(node, name);
-    return attribute ? Text(attribute) : std::string();
+    return attribute ? AttributeText(attribute) : std::string();
 }
 
 std::string WithIndex(std::string text, std::int64_t index)
@@ -71,8 +66,10 @@ bool ReadDisplayRule(const XmlNode* node, std::int64_t index, MappingDisplayRule
     const XmlAttribute* condValue = Attr(node, "cond_discrete_value");
     if (!param || !displayName || !condParam || !condValue)
         return false;
-    rule = MappingDisplayRule(WithIndex(Text(param), index), Text(displayName), WithIndex(Text(condParam), index),
-                              ParseDecimalInt(Text(condValue)));
+    rule = MappingDisplayRule(WithIndex(AttributeText(param), index),
+                              AttributeText(displayName),
+                              WithIndex(AttributeText(condParam), index),
+                              ParseDecimalInt(AttributeText(condValue)));
     return true;
 }
 
@@ -87,8 +84,8 @@ void ReadMappingForRange(const XmlNode* forNode, std::int64_t& from, std::int64_
         VLOG(LogChannel::kParameters, CLog::kError, "[XML] Mapping : For Node bad formed (from and to are mandatory)");
         VTHROW("[XML] Mapping : For Node bad formed (from and to are mandatory)");
     }
-    from = ParseDecimalInt(Text(fromAttribute));
-    to = ParseDecimalInt(Text(toAttribute));
+    from = ParseDecimalInt(AttributeText(fromAttribute));
+    to = ParseDecimalInt(AttributeText(toAttribute));
     // Bounded before anything loops over it.
     if (to - from + 1 > kMaxMappingForRange)
         VTHROW("[XML] Mapping : For Node range " + std::to_string(from) + " to " + std::to_string(to) +
@@ -102,8 +99,8 @@ bool ReadMappingCondition(const XmlNode* element, MappingCondition& condition, s
     if (!ifAttribute || !paramAttribute)
         return false;
     condition = MappingCondition();
-    condition.mIf = WithIndex(Text(ifAttribute), index);
-    condition.mParam = WithIndex(Text(paramAttribute), index);
+    condition.mIf = WithIndex(AttributeText(ifAttribute), index);
+    condition.mParam = WithIndex(AttributeText(paramAttribute), index);
 
     struct Test
     {
@@ -121,9 +118,9 @@ bool ReadMappingCondition(const XmlNode* element, MappingCondition& condition, s
     for (const Test& test : tests)
         if (const XmlAttribute* attribute = Attr(element, test.name))
         {
-            condition.*test.field = ParseNumber<float>(Text(attribute));
-            tested = true;
-            break;
+          condition.*test.field = ParseNumber<float>(AttributeText(attribute));
+          tested = true;
+          break;
         }
     if (!tested && Attr(element, "sample_active"))
     {
@@ -136,21 +133,23 @@ bool ReadMappingCondition(const XmlNode* element, MappingCondition& condition, s
     condition.mDisplayName = StringOr(element, "display_name");
     if (const XmlAttribute* andIf = Attr(element, "and_if"))
     {
-        condition.mAndIf = WithIndex(Text(andIf), index);
-        condition.mAndDiscreteValue = FloatOr(element, "and_discrete_value", kMappingUnset);
-        condition.mAndValue = FloatOr(element, "and_value", kMappingUnset);
-        condition.mAndNotValue = FloatOr(element, "and_not_value", kMappingUnset);
-        condition.mAndGreaterThan = FloatOr(element, "and_greater_than", kMappingUnset);
-        condition.mAndLessThan = FloatOr(element, "and_less_than", kMappingUnset);
-        if (const XmlAttribute* and2If = Attr(element, "and2_if"))
-        {
-            condition.mAnd2If = WithIndex(Text(and2If), index);
-            condition.mAnd2DiscreteValue = FloatOr(element, "and2_discrete_value", kMappingUnset);
+      condition.mAndIf = WithIndex(AttributeText(andIf), index);
+      condition.mAndDiscreteValue =
+          FloatOr(element, "and_discrete_value", kMappingUnset);
+      condition.mAndValue = FloatOr(element, "and_value", kMappingUnset);
+      condition.mAndNotValue = FloatOr(element, "and_not_value", kMappingUnset);
+      condition.mAndGreaterThan =
+          FloatOr(element, "and_greater_than", kMappingUnset);
+      condition.mAndLessThan = FloatOr(element, "and_less_than", kMappingUnset);
+      if (const XmlAttribute *and2If = Attr(element, "and2_if")) {
+        condition.mAnd2If = WithIndex(AttributeText(and2If), index);
+        condition.mAnd2DiscreteValue =
+            FloatOr(element, "and2_discrete_value", kMappingUnset);
         }
     }
     condition.mElseParam = WithIndex(StringOr(element, "else_param"), index);
     if (const XmlAttribute* elseDisplay = Attr(element, "else_display_name"))
-        condition.mElseDisplayName = Text(elseDisplay);
+      condition.mElseDisplayName = AttributeText(elseDisplay);
     else if (!condition.mDisplayName.empty() && !condition.mElseParam.empty())
         condition.mElseDisplayName = condition.mDisplayName;
     return true;
@@ -199,16 +198,16 @@ bool ReadMappingData(const XmlNode* element, MappingDestinationLists& lists, Ins
         if (!name || !linked || !value)
             return;
         MappingLink link;
-        link.mName = Text(name);
-        link.mLinkedParam = Text(linked);
-        link.mLinkedValue = ParseNumber<float>(Text(value));
+        link.mName = AttributeText(name);
+        link.mLinkedParam = AttributeText(linked);
+        link.mLinkedValue = ParseNumber<float>(AttributeText(value));
         link.mLinkedIfValue = FloatOr(node, "linked_if_value", kMappingUnset);
         const XmlAttribute* linked2 = Attr(node, "linked_param2");
         const XmlAttribute* value2 = Attr(node, "linked_value2");
         if (linked2 && value2)
         {
-            link.mLinkedParam2 = Text(linked2);
-            link.mLinkedValue2 = ParseNumber<float>(Text(value2));
+          link.mLinkedParam2 = AttributeText(linked2);
+          link.mLinkedValue2 = ParseNumber<float>(AttributeText(value2));
         }
         link.mLinkedIfValue2 = FloatOr(node, "linked_if_value2", kMappingUnset);
         info.mLinks.push_back(link);
@@ -219,7 +218,8 @@ bool ReadMappingData(const XmlNode* element, MappingDestinationLists& lists, Ins
         const XmlAttribute* name = Attr(node, "name");
         const XmlAttribute* display = Attr(node, "display_param_name");
         if (name && display)
-            info.mNameSources.push_back({Text(name), Text(display)});
+          info.mNameSources.push_back(
+              {AttributeText(name), AttributeText(display)});
     });
 
     info.mDisplayRules.clear();
@@ -254,7 +254,7 @@ bool ReadMappingData(const XmlNode* element, MappingDestinationLists& lists, Ins
     info.mBipolar.clear();
     ForEachChild(element, "bipolar", [&](const XmlNode* node) {
         if (const XmlAttribute* name = Attr(node, "name"))
-            info.mBipolar.push_back(Text(name));
+          info.mBipolar.push_back(AttributeText(name));
     });
     ForEachChild(element, "for", [&](const XmlNode* forNode) {
         std::int64_t from = 0;
@@ -263,7 +263,7 @@ bool ReadMappingData(const XmlNode* element, MappingDestinationLists& lists, Ins
         for (std::int64_t i = from; i <= to; ++i)
             ForEachChild(forNode, "bipolar", [&](const XmlNode* node) {
                 if (const XmlAttribute* name = Attr(node, "name"))
-                    info.mBipolar.push_back(WithIndex(Text(name), i));
+                  info.mBipolar.push_back(WithIndex(AttributeText(name), i));
             });
     });
     return !list.empty();

@@ -50,11 +50,6 @@ const char* const kUnwritableText = " Preference not saved, its text is not vali
 const char* const kKeptAsideText = " Unreadable preferences file kept as ";
 const char* const kKeepAsideErrorText = " Failed to keep the unreadable preferences file aside : ";
 
-std::string Text(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 bool IsRegularFile(const std::string& path)
 {
     struct stat status;
@@ -129,13 +124,14 @@ public:
     {
         const XmlAttribute* nameAttribute = node->first_attribute(kNameAttribute);
         CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, kNameAttribute);
-        const std::string name = Text(nameAttribute);
+        const std::string name = AttributeText(nameAttribute);
         CheckText(name, node);
 
         if (const XmlAttribute* dataAttribute = node->first_attribute(kDataAttribute))
         {
             std::vector<std::uint8_t> bytes;
-            const bool valid = DecodeBase64(Text(dataAttribute), bytes);
+            const bool valid =
+                DecodeBase64(AttributeText(dataAttribute), bytes);
             if (!valid)
                 VLOG(LogChannel::kPreferences, CLog::kError, kBadDataText, name, ")");
             Place(mData, mDataIndex, name).mBytes = std::move(bytes);
@@ -144,7 +140,7 @@ public:
 
         const XmlAttribute* valueAttribute = node->first_attribute(kValueAttribute);
         CheckRequiredAttribute(valueAttribute, __FILE__, __LINE__, kValueAttribute);
-        const std::string value = Text(valueAttribute);
+        const std::string value = AttributeText(valueAttribute);
         const std::string element(node->name(), node->name_size());
         if (element == kGuiStrElement)
         {

@@ -20,12 +20,6 @@ const std::map<std::string, std::int32_t> kModes = {
     {"all", PresetPopupMenu::kAll},
 };
 
-bool ReadBool(const XmlNode* node, const std::string& attribute, const std::string& name)
-{
-    const XmlAttributeCursor found = FindAttribute(node, attribute);
-    return found ? ParseBoolValue(found->value(), name, attribute) : true;
-}
-
 } // namespace
 
 PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetManager* presetManager,
@@ -49,9 +43,11 @@ PresetLoaderComponent* PresetLoaderComponent::Create(XmlNode* node, const std::s
         if (known != kModes.end())
             mode = known->second;
     }
-    const bool multiChild = ReadBool(node, "display-multi-child", name);
+    const bool multiChild = GetOptionalBoolAttribute(
+        FindAttribute(node, "display-multi-child").Get(), name, true);
     auto loader = std::make_unique<PresetLoaderComponent>(name, presetManager, mode, multiChild);
-    loader->mDisplayPresetName = ReadBool(node, "display-preset-name", name);
+    loader->mDisplayPresetName = GetOptionalBoolAttribute(
+        FindAttribute(node, "display-preset-name").Get(), name, true);
     return loader.release();
 }
 

@@ -26,11 +26,6 @@ namespace {
 
 constexpr char kLogPrefix[] = "PresetMultiLoaderComponent : ";
 
-std::string Decimal(std::int64_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 // A failure of the preset layer inside a click or a slot is logged; the event is ignored.
 template <typename Action>
 void Guarded(const char* what, Action action)

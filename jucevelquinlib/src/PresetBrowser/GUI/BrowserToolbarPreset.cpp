@@ -81,12 +81,6 @@ bool IsEffectProduct(std::int32_t index)
     return std::find(std::begin(kEffectProducts), std::end(kEffectProducts), index) != std::end(kEffectProducts);
 }
 
-bool ReadBool(const std::string& name, const XmlNode* node, const XmlNode* style, bool fallback,
-              const DeclarativeUI::XmlBuildContext& context)
-{
-    return DeclarativeUI::UIBuilderUtils::GetBoolAttributeWithMax(name, node, style, fallback, context);
-}
-
 } // namespace
 
 void BrowserToolbarPreset::SetUrlLauncher(UrlLauncher launcher)
@@ -263,9 +257,15 @@ void BrowserToolbarPreset::ReadAttributes(BrowserToolbarPreset& toolbar, XmlNode
                                                                        context.mStringConstants);
     if (const XmlAttribute* inlineDelete = node->first_attribute("inline-delete"))
         toolbar.mInlineDelete = std::string(inlineDelete->value(), inlineDelete->value_size()) == "1";
-    toolbar.mShowPlaylistIO = ReadBool("show-playlist-io", node, nullptr, true, context);
-    toolbar.mEnableSave = ReadBool("enable-save", node, style, true, context);
-    toolbar.mSelectAfterImport = ReadBool("select-after-import", node, style, true, context);
+    toolbar.mShowPlaylistIO =
+        DeclarativeUI::UIBuilderUtils::GetBoolAttributeWithMax(
+            "show-playlist-io", node, nullptr, true, context);
+    toolbar.mEnableSave =
+        DeclarativeUI::UIBuilderUtils::GetBoolAttributeWithMax(
+            "enable-save", node, style, true, context);
+    toolbar.mSelectAfterImport =
+        DeclarativeUI::UIBuilderUtils::GetBoolAttributeWithMax(
+            "select-after-import", node, style, true, context);
     toolbar.mUIBuilder = &builder;
     // The standalone application keeps its windows normal: nothing above the others.
     toolbar.mKeepWindowNormal = toolbar.mKeepWindowNormal || context.mStandalone;

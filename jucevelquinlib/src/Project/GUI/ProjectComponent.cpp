@@ -24,11 +24,6 @@ using namespace DeclarativeUI;
 
 namespace {
 
-std::string Decimal(std::int64_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 std::runtime_error Missing(const std::string& name)
 {
     return std::runtime_error("Mandatory component " + name + " not found  in BrowserToolbarPreset");

@@ -25,11 +25,6 @@ namespace {
 
 constexpr char kBackgroundColour[] = "bg-color";
 
-std::string Decimal(std::size_t value)
-{
-    return FormatNumber(static_cast<double>(value), NumberFormat::kFixed, 0);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------- a row

@@ -31,11 +31,6 @@ constexpr int kHoverIntervalMs = 20;
 constexpr float kHoverStep = 0.16f;
 constexpr float kWheelPixelsPerUnit = 20.0f;
 
-std::string TextOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // The value printed with that many decimals and read back; a text that cannot be read back throws.
 float Rounded(float value, std::int32_t decimals)
 {
@@ -140,7 +135,8 @@ std::int32_t GetMouseModifierAttribute(const std::string& name, const XmlNode* n
     const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    const std::string text = ApplyStringAliases(TextOf(attribute), context.mStringConstants);
+    const std::string text =
+        ApplyStringAliases(AttributeText(attribute), context.mStringConstants);
     return text.empty() ? defaultValue : ParseMouseModifiers(text);
 }
 
@@ -180,7 +176,10 @@ void ISlider::ParseSliderAttributes(const XmlNode* node, XmlBuildContext& contex
     readBool(kUnboundedDrag, record.mUnboundedDrag);
     const XmlAttribute* release = find(kDragReleasePos);
     record.mDragReleasePos = ParseDragReleasePos(
-        release != nullptr ? ApplyStringAliases(TextOf(release), context.mStringConstants) : "click", tag);
+        release != nullptr ? ApplyStringAliases(AttributeText(release),
+                                                context.mStringConstants)
+                           : "click",
+        tag);
     readBool(kMoveInParent, record.mMoveInParent);
 
     const XmlAttribute* curve = find(kMapping);
@@ -188,20 +187,26 @@ void ISlider::ParseSliderAttributes(const XmlNode* node, XmlBuildContext& contex
     const XmlAttribute* maximum = find(kMappingMax);
     if (curve != nullptr || minimum != nullptr || maximum != nullptr)
     {
-        const std::string curveName = curve != nullptr ? TextOf(curve) : GetLinearMappingName();
-        CheckRequiredAttribute(minimum, __FILE__, __LINE__, kMappingMin);
-        CheckRequiredAttribute(maximum, __FILE__, __LINE__, kMappingMax);
-        record.mHasOwnMapping = true;
-        record.mMapping = MappingTools::Mapping(static_cast<float>(ParseLeadingDouble(TextOf(minimum))),
-                                                static_cast<float>(ParseLeadingDouble(TextOf(maximum))),
-                                                MappingTools::PotardMappingUtils::GetMappingFromString(curveName));
+      const std::string curveName =
+          curve != nullptr ? AttributeText(curve) : GetLinearMappingName();
+      CheckRequiredAttribute(minimum, __FILE__, __LINE__, kMappingMin);
+      CheckRequiredAttribute(maximum, __FILE__, __LINE__, kMappingMax);
+      record.mHasOwnMapping = true;
+      record.mMapping = MappingTools::Mapping(
+          static_cast<float>(ParseLeadingDouble(AttributeText(minimum))),
+          static_cast<float>(ParseLeadingDouble(AttributeText(maximum))),
+          MappingTools::PotardMappingUtils::GetMappingFromString(curveName));
     }
     const XmlAttribute* precision = find(kMappingPrecision);
     const XmlAttribute* finePrecision = find(kMappingPrecisionFineTune);
     record.mMappingPrecision =
-        precision != nullptr ? static_cast<std::int32_t>(ParseLeadingDouble(TextOf(precision))) : -1;
+        precision != nullptr ? static_cast<std::int32_t>(
+                                   ParseLeadingDouble(AttributeText(precision)))
+                             : -1;
     record.mMappingPrecisionFineTune =
-        finePrecision != nullptr ? static_cast<std::int32_t>(ParseLeadingDouble(TextOf(finePrecision))) : -1;
+        finePrecision != nullptr ? static_cast<std::int32_t>(ParseLeadingDouble(
+                                       AttributeText(finePrecision)))
+                                 : -1;
     record.mHasPrecision = precision != nullptr || finePrecision != nullptr;
 
     record.mAutomaticResetMs =

@@ -65,14 +65,6 @@ constexpr char kShowHideFeedback[] = "ShowHideFeedback";
 constexpr std::uint32_t kTransparentWhite = 0x00ffffffu;
 constexpr float kNoAnswer = 1000.0f;
 
-// Reads a bool attribute (element, then style) into `member` when present.
-void ReadBool(const char* name, const XmlNode* node, const XmlNode* style, const std::string& label,
-              const XmlBuildContext& context, bool& member)
-{
-    if (const XmlAttribute* attribute = Utils::GetAttribute(name, node, style))
-        member = GetBoolAttributeWithConstants(attribute, label, context.mNumberConstants);
-}
-
 template <typename C>
 void AddUInt64Member(AttributeRegistry& registry, const std::string& name, std::uint64_t C::*member)
 {
@@ -168,7 +160,9 @@ void WithFader::ReadAttributes(XmlNode* node, const std::string& name, XmlBuildC
     }
 
     mFaderColour = ViewColourAttribute(kFaderColor, node, style, mFaderColour, context);
-    ReadBool(kJumpToMouse, node, style, name, context, mJumpToMouse);
+    mJumpToMouse = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kJumpToMouse, node, style), name,
+        context.mNumberConstants, mJumpToMouse);
 
     // A glow size alone turns the glow on; an explicit "fader-glow" still decides.
     const float glowSize = Utils::GetOptionalFloatAttribute(kFaderGlowSize, node, style, -1.0f, context);
@@ -179,12 +173,16 @@ void WithFader::ReadAttributes(XmlNode* node, const std::string& name, XmlBuildC
     }
     else
         mFaderGlowSize = 17.0f;
-    ReadBool(kFaderGlow, node, style, name, context, mFaderGlow);
+    mFaderGlow = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kFaderGlow, node, style), name,
+        context.mNumberConstants, mFaderGlow);
 
     mFaderInnerShadowRadius =
         Utils::GetOptionalFloatAttribute(kFaderInnerShadow, node, style, mFaderInnerShadowRadius, context);
     mFaderCornersSize = Utils::GetOptionalFloatAttribute(kFaderCorners, node, style, mFaderCornersSize, context);
-    ReadBool(kFaderWithText, node, style, name, context, mFaderWithText);
+    mFaderWithText = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kFaderWithText, node, style), name,
+        context.mNumberConstants, mFaderWithText);
 
     if (mFaderGlow && mFaderInnerShadowRadius > 0.0f)
         throw CException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.", kSliderFeaturesSource,
@@ -358,8 +356,12 @@ void WithSecondaryParam::ReadAttributes(XmlNode* node, const std::string& name, 
     if (mSecondaryIndex == -1)
         throw CException("(" + name + ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
                          kSliderFeaturesSource, __LINE__);
-    ReadBool(kHideSecondaryTooltip, node, style, name, context, mHideSecondaryTooltip);
-    ReadBool(kShowBoth, node, style, name, context, mShowBoth);
+    mHideSecondaryTooltip = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kHideSecondaryTooltip, node, style), name,
+        context.mNumberConstants, mHideSecondaryTooltip);
+    mShowBoth = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kShowBoth, node, style), name,
+        context.mNumberConstants, mShowBoth);
     mSecondaryColour = ViewColourAttribute(kSecondaryColor, node, style, mSecondaryColour, context);
 }
 
@@ -472,9 +474,15 @@ void WithFeedback::ReadAttributes(XmlNode* node, const std::string& name, XmlBui
     ISlider& slider = GetSlider();
     const XmlNode* style = ViewStyleNode(node, context);
     mFeedbackColour = ViewColourAttribute(kFeedbackColor, node, style, mFeedbackColour, context);
-    ReadBool(kFeedbackOverModulation, node, style, name, context, mOverModulation);
-    ReadBool(kFeedbackReverse, node, style, name, context, mFeedbackReverse);
-    ReadBool(kFeedbackHideMain, node, style, name, context, mHideMain);
+    mOverModulation = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kFeedbackOverModulation, node, style), name,
+        context.mNumberConstants, mOverModulation);
+    mFeedbackReverse = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kFeedbackReverse, node, style), name,
+        context.mNumberConstants, mFeedbackReverse);
+    mHideMain = GetOptionalBoolAttributeWithConstants(
+        Utils::GetAttribute(kFeedbackHideMain, node, style), name,
+        context.mNumberConstants, mHideMain);
     mFeedbackParamIdx = EntryOfParamTitle(parameters, kFeedbackTitle);
     mAssignedParamIdx = EntryOfParamTitle(parameters, kAssignedTitle);
 

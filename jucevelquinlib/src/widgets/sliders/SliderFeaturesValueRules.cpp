@@ -32,13 +32,6 @@ float ReadNumber(const char* attribute, const XmlNode* node, const XmlNode* styl
     return UIBuilderUtils::GetOptionalFloatAttribute(attribute, node, style, defaultValue, context, kLargestFloat);
 }
 
-bool ReadBool(const char* attribute, const XmlNode* node, const XmlNode* style, const std::string& label,
-              const XmlBuildContext& context)
-{
-    const XmlAttribute* found = GetAttribute(attribute, node, style);
-    return found != nullptr && GetBoolAttributeWithConstants(found, label, context.mNumberConstants);
-}
-
 bool HoldsValue(const WithMagnetism::Zone& zone, float x)
 {
     return x == zone.valFrom || (zone.valFrom < x && x < zone.valTo);
@@ -113,7 +106,9 @@ void WithMagnetism::ReadAttributes(XmlNode* node, const std::string& name, XmlBu
             zone.valTo =
                 UIBuilderUtils::GetRequiredFloatAttribute("val-to", element, nullptr, context, where, kLargestFloat);
         }
-        zone.skipAtDragStart = ReadBool("skip-at-drag-start", element, nullptr, "zone", context);
+        zone.skipAtDragStart = GetOptionalBoolAttributeWithConstants(
+            GetAttribute("skip-at-drag-start", element, nullptr), "zone",
+            context.mNumberConstants, false);
         if (zone.travelFrom == zone.travelTo && zone.valFrom != zone.valTo)
             VTHROW(prefix + "punctual zone can't have a val-from and a val-to");
         if (zone.travelFrom > zone.travelTo)
@@ -372,7 +367,9 @@ void WithMappedSensitivity::ReadAttributes(XmlNode* node, const std::string& nam
         UIBuilderUtils::GetStringAttribute("sensitivity-mapping", node, style, "linear", context.mStringConstants);
     mSensitivityMapping =
         MappingTools::Mapping(minimum, maximum, MappingTools::PotardMappingUtils::GetMappingFromString(curve));
-    mBipolarSensitivity = ReadBool("bipolar-sensitivity", node, style, "bipolar-sensitivity", context);
+    mBipolarSensitivity = GetOptionalBoolAttributeWithConstants(
+        GetAttribute("bipolar-sensitivity", node, style), "bipolar-sensitivity",
+        context.mNumberConstants, false);
 }
 
 float WithMappedSensitivity::GetSensitivity(const juce::MouseEvent& event, std::int32_t paramId)

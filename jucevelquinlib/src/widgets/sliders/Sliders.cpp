@@ -99,11 +99,6 @@ SliderCreator FindCreator(ViewList<Views...>, const std::string& view, const std
     return FindView<Views...>(view, type, named);
 }
 
-std::string TextOf(const XmlAttribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 } // namespace
 
 bool IsSliderViewName(const std::string& name)
@@ -139,10 +134,12 @@ ISlider* ISlider::Create(XmlNode* node, const std::string& name, IMidiAssignment
     std::string view = tag;
     if (tag == kViewName)
         if (const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(kViewAttribute, node, style))
-            view = ApplyStringAliases(TextOf(attribute), context.mStringConstants);
+          view = ApplyStringAliases(AttributeText(attribute),
+                                    context.mStringConstants);
     std::string type;
     if (const XmlAttribute* attribute = UIBuilderUtils::GetAttribute(kTypeAttribute, node, style))
-        type = ApplyStringAliases(TextOf(attribute), context.mStringConstants);
+      type = ApplyStringAliases(AttributeText(attribute),
+                                context.mStringConstants);
 
     const bool named = !type.empty() && type != kViewName;
     const SliderCreator creator = FindCreator(SliderViewList{}, view, type, named);
