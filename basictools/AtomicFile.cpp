@@ -56,7 +56,7 @@ int OpenInPlace(const std::string& target, std::string& error)
     return fd;
 }
 
-bool CopyInto(const std::string& temporary, const std::string& target, std::string& error)
+bool WriteInPlaceFrom(const std::string& temporary, const std::string& target, std::string& error)
 {
     const int in = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -176,7 +176,7 @@ bool ReplaceWithTemporary(const std::string& temporary, const std::string& path,
     bool inPlace = false;
     bool done = ResolveSaveTarget(path, target, inPlace, error);
     if (done && inPlace)
-        done = CopyInto(temporary, target, error);
+        done = WriteInPlaceFrom(temporary, target, error);
     else if (done)
     {
         // A new file keeps the mode the temporary was made with (the umask applied); a replaced one keeps its own.

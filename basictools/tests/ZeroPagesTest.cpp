@@ -27,13 +27,13 @@ std::size_t ResidentPages(const Velquin::ZeroPagesArray<T>& array)
 }
 
 template <typename T>
-double Value(const T& value)
+double StoredValue(const T& value)
 {
     return static_cast<double>(value);
 }
 
 template <typename U>
-double Value(const std::atomic<U>& value)
+double StoredValue(const std::atomic<U>& value)
 {
     return static_cast<double>(value.load());
 }
@@ -57,10 +57,10 @@ TYPED_TEST(ZeroPagesArrayTest, StartsAsZeroAndHoldsOnlyThePagesWritten)
 
     table[kCount / 2] = 3;
     EXPECT_EQ(ResidentPages(table), 1u) << "a write makes its own page resident, no other";
-    EXPECT_EQ(Value(table[kCount / 2]), 3.0);
+    EXPECT_EQ(StoredValue(table[kCount / 2]), 3.0);
     for (std::size_t i = 0; i < kCount; i += 997)
         if (i != kCount / 2)
-            EXPECT_EQ(Value(table[i]), 0.0) << "record " << i;
+            EXPECT_EQ(StoredValue(table[i]), 0.0) << "record " << i;
 }
 
 } // namespace
