@@ -17,6 +17,9 @@ endif()
 if(VELQUIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Each test is a process of its own: a position-independent program applies millions of relocations to
+  # start (a quarter of a short test's time); one at a fixed address applies none. ThreadSanitizer wants PIE.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 if(VELQUIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
