@@ -123,6 +123,8 @@ PresetBrowserController::~PresetBrowserController()
     // Counts on their way find the controller gone; the job stops at its running statement's next step.
     *mAlive = false;
     mCountJob.reset();
+    mPreparation.reset();
+    mRetired.clear();
     stopTimer(0);
     stopTimer(1);
     stopTimer(2);
@@ -276,6 +278,7 @@ void PresetBrowserController::timerCallback(int timerID)
             UpdateSmartFilledControllers(false);
             UpdatePresetList(true, true);
             mPresetsChanged.store(false);
+            PrepareSearchesAhead();
             startTimer(0, 5000);
             return;
         }
@@ -345,6 +348,8 @@ void PresetBrowserController::timerCallback(int timerID)
             UpdatePresetList(true, true);
             LoadLegacyPlaylists();
         }
+        // Another instance changed the catalogue: the next searches' texts and order are read again.
+        PrepareSearchesAhead();
     }
     catch (const std::exception& e)
     {
@@ -626,6 +631,8 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter)
         mPrimarySortKind = kind;
     if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column2_type", kind))
         mSecondarySortKind = kind;
+    // Read while the panes fill and the user finds the search bar.
+    PrepareSearchesAhead();
     UpdateSmartFilledControllers(refilter);
 }
 
