@@ -392,11 +392,12 @@ void BM_FirstKeystroke(benchmark::State& state)
     const std::int64_t filter = state.range(1);
     const auto pause = std::chrono::milliseconds(state.range(2));
     const std::string file = CatalogueFile(count);
-    std::vector<double> open, first, counts, firstFloor, countFloor, firstCpu, countCpu;
+    std::vector<double> open, openCpu, first, counts, firstFloor, countFloor, firstCpu, countCpu;
     std::int64_t found = 0;
     for (auto _ : state)
     {
         double start = Bench::NowMs();
+        double startCpu = Velquin::Bench::ThreadCpuMs();
         auto controller = std::make_unique<PresetBrowserController>(file, nullptr,
                                                                     std::vector<std::string>{kCurrentProductDisplayName});
         controller->SetUpFilterPanes(false);
@@ -405,9 +406,10 @@ void BM_FirstKeystroke(benchmark::State& state)
         benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
         controller->UpdateResultCounts();
         open.push_back(Bench::NowMs() - start);
+        openCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
         VelquinTest::DispatchUntil([] { return false; }, pause);
         start = Bench::NowMs();
-        double startCpu = Velquin::Bench::ThreadCpuMs();
+        startCpu = Velquin::Bench::ThreadCpuMs();
         controller->filterPresetPages("w", false, 6, false, 2, false);
         benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
         first.push_back(Bench::NowMs() - start);
@@ -431,8 +433,8 @@ void BM_FirstKeystroke(benchmark::State& state)
     state.counters["first_ms"] = VelquinBench::Median(first);
     state.counters["count_ms"] = VelquinBench::Median(counts);
     std::printf("first keystroke %6lld %-11s after %4lld ms: w first %7s ms [%s] floor %6s ms ratio %s | count %7s ms "
-                "[%s] floor %6s ms ratio %s | processor time: first %s ms, count %s ms | opened in %s ms [%s] | %lld "
-                "found, load %s\n",
+                "[%s] floor %6s ms ratio %s | processor time: first %s ms, count %s ms | opened in %s ms [%s], processor "
+                "time %s ms | %lld found, load %s\n",
                 static_cast<long long>(count), FilterName(filter), static_cast<long long>(state.range(2)),
                 VelquinBench::Fixed(VelquinBench::Median(first), 2).c_str(), VelquinBench::Range(first).c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(firstFloor), 2).c_str(),
@@ -441,7 +443,7 @@ void BM_FirstKeystroke(benchmark::State& state)
                 VelquinBench::Ratio(counts, countFloor).c_str(), VelquinBench::Fixed(VelquinBench::Median(firstCpu), 2).c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(countCpu), 2).c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(open), 2).c_str(), VelquinBench::Range(open).c_str(),
-                static_cast<long long>(found), VelquinBench::Fixed(load[0], 2).c_str());
+                VelquinBench::Fixed(VelquinBench::Median(openCpu), 2).c_str(), static_cast<long long>(found), VelquinBench::Fixed(load[0], 2).c_str());
 }
 
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
