@@ -392,20 +392,28 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         ASSERT_TRUE(settled(*opened));
         compare(*opened, "typed after the texts are ready");
     }
-    // Read before another connection's change, which comes before the answer is taken: not taken.
+    // Read before another connection's change, which comes before the answer is taken: not taken; the texts
+    // and the order, then the order alone (the held texts off).
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (const bool texts : {true, false})
     {
         auto opened = MakeController();
         opened->SetUpFilterPanes(false);
+        opened->GetModel().mHasSearchIndex = texts;
+        opened->PrepareSearchesAhead();
         for (int wait = 0; wait < 4000 && !opened->IsSearchPreparationRead(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(opened->IsSearchPreparationRead());
-        Database peer(DbPath(), kSQLiteLibraryName, false);
-        peer.execute("UPDATE Preset_Id SET name = 'Zq Renamed' WHERE name = 'Cold 1'");
-        peer.execute("UPDATE Preset_Id SET name = 'Aaa First' WHERE name = 'Wide 3'");
-        peer.execute("DELETE FROM Preset_Id WHERE name = 'Warm 6'");
+        const std::string renamed = texts ? "Zq Renamed" : "Zq Again";
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                     {renamed, std::string(texts ? "Cold 1" : "Cold 7")});
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                     {std::string(texts ? "Aaa First" : "Aab Second"), std::string(texts ? "Wide 3" : "Wide 9")});
+        peer.execute("DELETE FROM Preset_Id WHERE name = ?", {std::string(texts ? "Warm 6" : "Warm 12")});
         ASSERT_TRUE(settled(*opened));
-        compare(*opened, "after another connection's change");
-        EXPECT_EQ(answer(*opened, "zq", 6, 2).mCount, 1);
+        compare(*opened, std::string("after another connection's change") + (texts ? "" : ", the order alone"));
+        EXPECT_EQ(answer(*opened, renamed, 6, 2).mCount, 1);
+        opened->GetModel().mHasSearchIndex = true;
     }
 }
 
