@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
