@@ -278,7 +278,7 @@ void PresetBrowserController::timerCallback(int timerID)
             UpdateSmartFilledControllers(false);
             UpdatePresetList(true, true);
             mPresetsChanged.store(false);
-            PrepareSearchesAhead();
+            PrepareSearchesSoon();
             startTimer(0, 5000);
             return;
         }
@@ -349,7 +349,7 @@ void PresetBrowserController::timerCallback(int timerID)
             LoadLegacyPlaylists();
         }
         // Another instance changed the catalogue: the next searches' texts and order are read again.
-        PrepareSearchesAhead();
+        PrepareSearchesSoon();
     }
     catch (const std::exception& e)
     {
@@ -631,8 +631,8 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter)
         mPrimarySortKind = kind;
     if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column2_type", kind))
         mSecondarySortKind = kind;
-    // Read while the panes fill and the user finds the search bar.
-    PrepareSearchesAhead();
+    // Read while the user finds the search bar.
+    PrepareSearchesSoon();
     UpdateSmartFilledControllers(refilter);
 }
 

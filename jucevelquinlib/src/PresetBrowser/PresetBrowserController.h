@@ -261,8 +261,8 @@ public:
     // Done when the catalogue opens and after it changed.
     // beforeReading: called on the job's thread before it reads (tests hold the job there).
     void PrepareSearchesAhead(std::function<void()> beforeReading = {});
-    // The job still reads, or its order is still being written into the catalogue's order.
-    bool IsSearchPreparationPending() const { return mPreparation != nullptr || mOrderFill.mActive; }
+    // The job is about to start or still reads, or its order is still being written into the catalogue's order.
+    bool IsSearchPreparationPending() const { return mStartPosted || mPreparation != nullptr || mOrderFill.mActive; }
     // The job has read all it was asked for; its answer may still wait on the message queue.
     bool IsSearchPreparationRead() const { return mPreparation && mPreparation->IsFinished(); }
     // The count of the last UpdateResultCounts; -1 before it.
@@ -496,6 +496,9 @@ private:
     bool FillPreparedOrder(bool all);
     // The next slice on the message queue.
     void PostOrderSlice();
+    // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
+    // refresh after a change): the job never competes with it for a processor.
+    void PrepareSearchesSoon();
     // Cancels the preparation; RetirePreparation lets it end on its own.
     void DropPreparation();
     void RetirePreparation();
@@ -698,6 +701,8 @@ private:
         std::size_t mWritten = 0;
     } mOrderFill;
     std::uint64_t mPreparationGeneration = 0;
+    std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
+    bool mStartPosted = false;
 };
 
 // The manager's browser controller, opening a deferred catalogue first; null without one.

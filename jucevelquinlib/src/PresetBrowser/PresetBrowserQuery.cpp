@@ -732,8 +732,22 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
 
 // ------------------------------------------------------------------------------------- searches prepared ahead
 
+void PresetBrowserController::PrepareSearchesSoon()
+{
+    const std::uint64_t ticket = ++mStartTicket;
+    mStartPosted = juce::MessageManager::callAsync([this, alive = mAlive, ticket] {
+        if (*alive && ticket == mStartTicket)
+            PrepareSearchesAhead();
+    });
+    if (!mStartPosted)
+        PrepareSearchesAhead();
+}
+
 void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeReading)
 {
+    // A start still posted is this one.
+    ++mStartTicket;
+    mStartPosted = false;
     DropPreparation();
     if (mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
         return;
@@ -789,7 +803,7 @@ void PresetBrowserController::DropPreparation()
 
 void PresetBrowserController::RetirePreparation()
 {
-    // Waiting for the job to end could wait for its lowest priority: it ends on its own, and a controller
+    // Waiting for the job to end could wait for its low priority: it ends on its own, and a controller
     // that goes waits for it.
     mRetired.erase(std::remove_if(mRetired.begin(), mRetired.end(),
                                   [](const std::unique_ptr<SearchPreparation>& job) { return job->IsFinished(); }),

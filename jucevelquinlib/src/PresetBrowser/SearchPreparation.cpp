@@ -16,8 +16,9 @@ namespace Velquin::JuceVelquinLib {
 
 namespace {
 
-// The nice value of the job's thread.
-constexpr int kLowestPriority = 19;
+// The nice value of the job's thread: most of a shared processor is the message thread's, and the job
+// still ends soon on a busy machine.
+constexpr int kLowPriority = 10;
 
 struct OrderReading
 {
@@ -107,8 +108,8 @@ void SearchPreparation::Run()
     bool orderSet = false;
     try
     {
-        // Any processor time the message thread wants is its own.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
+        // Most of any processor time the message thread wants is its own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowPriority);
         if (mRequest.mBeforeReading)
             mRequest.mBeforeReading();
         // A connection of its own: the message thread's statements never wait for these reads.

@@ -2,9 +2,9 @@
 // What the first searches of a freshly opened catalogue need, read ahead on a thread and a connection of
 // their own so that the first keystroke does not wait for it: the presets' held texts, then the keys of the
 // listed presets in the ranks of the list's order. Both are read as of the catalogue's change mark that
-// the owner gives; the owner takes them only while its connection still sees that mark. The job runs at
-// the lowest priority: it gives way to the message thread, which reads a part itself when it needs one
-// that is not ready.
+// the owner gives; the owner takes them only while its connection still sees that mark. The job runs at a
+// low priority: it gives way to the message thread, which reads a part itself when it needs one that is
+// not ready.
 // Thread: made, asked and destroyed on one thread (the message thread); it reads on its own, and calls
 // ready there once both parts are done.
 #include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
