@@ -757,7 +757,9 @@ void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeR
     request.mMark = mModel.GetChanges().Mark();
     request.mTexts = mModel.mHasSearchIndex && request.mMark != mSearchTexts.GetMark();
     mPreparedOrder = CurrentRankOrder();
-    if (!mPreparedOrder.empty() && (mPreparedOrder != mResultOrder.mOrder || request.mMark != mResultOrder.mMark))
+    // An order built already still lacks its ranks by key until a page reads them: the job's spare that.
+    if (!mPreparedOrder.empty() && (mPreparedOrder != mResultOrder.mOrder || request.mMark != mResultOrder.mMark ||
+                                    mResultOrder.mKeys.empty()))
         request.mOrderSelect = BuildResultOrderSelect(mPreparedOrder);
     if (!request.mTexts && request.mOrderSelect.empty())
         return;
