@@ -435,6 +435,8 @@ void Database::LogFailure(int code, const std::string& text, const std::string& 
 {
     mLastErrorCode = code;
     mLastErrorText = text.empty() ? std::string("Unknown sqlite error") : text;
+    if (mStopsQuiet && (code == kSqliteAbort || code == kSqliteInterrupt))
+        return;
     CLog::Log(LogChannel::kDatabase, CLog::kError, "[execute] query failed with error code ", code, " (", mLastErrorText,
               "): ", query);
 }

@@ -23,6 +23,7 @@ inline constexpr int kSqliteOk = 0;
 inline constexpr int kSqliteError = 1;
 inline constexpr int kSqliteAbort = 4;
 inline constexpr int kSqliteBusy = 5;
+inline constexpr int kSqliteInterrupt = 9;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteReadOnly = 8;
 inline constexpr int kSqliteIoError = 10;
@@ -115,6 +116,9 @@ public:
     bool ProbeIntegrity(std::string& answer);
     // Stops the connection's running statement at its next step; any thread may call it.
     void Interrupt();
+    // Statements stopped on purpose (Interrupt, or a row callback's non-zero answer) are no failures: not
+    // logged. Off by default.
+    void SetStopsQuiet(bool quiet) { mStopsQuiet = quiet; }
 
     // sqlite3_wal_checkpoint_v2 on every database of the connection; the result code.
     int Checkpoint(int mode);
@@ -141,6 +145,7 @@ private:
     std::string mSetAsidePath;
     std::string mLastErrorText;
     int mLastErrorCode = kSqliteOk;
+    bool mStopsQuiet = false;
     std::int32_t mBusyTimeout = 1000;
     bool mFunctionsLoaded = false;
 };

@@ -123,6 +123,8 @@ PresetBrowserController::~PresetBrowserController()
     // Counts on their way find the controller gone; the job stops at its running statement's next step.
     *mAlive = false;
     mCountJob.reset();
+    mPreparation.reset();
+    mRetired.clear();
     stopTimer(0);
     stopTimer(1);
     stopTimer(2);
@@ -284,6 +286,7 @@ void PresetBrowserController::timerCallback(int timerID)
             UpdateSmartFilledControllers(false);
             UpdatePresetList(true, true);
             mPresetsChanged.store(false);
+            PrepareSearchesSoon();
             startTimer(0, 5000);
             return;
         }
@@ -353,6 +356,8 @@ void PresetBrowserController::timerCallback(int timerID)
             UpdatePresetList(true, true);
             LoadLegacyPlaylists();
         }
+        // Another instance changed the catalogue: the next searches' texts and order are read again.
+        PrepareSearchesSoon();
     }
     catch (const std::exception& e)
     {
@@ -634,6 +639,8 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter)
         mPrimarySortKind = kind;
     if (mPresetManager && mPresetManager->GetPreferenceInt("Pref_presetbrowserresultlist_column2_type", kind))
         mSecondarySortKind = kind;
+    // Read while the user finds the search bar.
+    PrepareSearchesSoon();
     UpdateSmartFilledControllers(refilter);
 }
 

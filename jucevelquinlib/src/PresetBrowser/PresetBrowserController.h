@@ -3,13 +3,15 @@
 // filter panes' state, the playlists, the synchronisation of the catalogue with the preset folders in a
 // background job, preset rows written on save, look-ups, favourites and removal.
 // Thread: message, except the synchronisation job, which runs on a thread of its own with a connection
-// of its own and meets the message thread only through the atomic flags below; and
-// SetControllerButtonHeld, which any thread may call.
+// of its own and meets the message thread only through the atomic flags below; the jobs of the counts and
+// of the searches' preparation, whose answers the message thread takes; and SetControllerButtonHeld,
+// which any thread may call.
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchPreparation.h"
 #include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 #include "jucevelquinlib/src/PresetBrowser/SmartFilledController.h"
 
@@ -253,6 +255,16 @@ public:
     void StartResultCounts(std::function<void()> done);
     // Counts were started and are not yet applied, nor dropped.
     bool AreResultCountsPending() const { return mCountsPending; }
+    // Reads ahead, on a job of its own, what the first searches need: the held texts of the short searches
+    // and the catalogue's order for the current sort. The message thread takes it once it is read; a search
+    // that comes before, or after a change of the catalogue or of the sort, reads what it needs itself.
+    // Done when the catalogue opens and after it changed.
+    // beforeReading: called on the job's thread before it reads (tests hold the job there).
+    void PrepareSearchesAhead(std::function<void()> beforeReading = {});
+    // The job is about to start or still reads, or its order is still being written into the catalogue's order.
+    bool IsSearchPreparationPending() const { return mStartPosted || mPreparation != nullptr || mOrderFill.mActive; }
+    // The job has read all it was asked for; its answer may still wait on the message queue.
+    bool IsSearchPreparationRead() const { return mPreparation && mPreparation->IsFinished(); }
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
@@ -478,6 +490,26 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
+    // The statement selecting the listed presets' keys in the ranks of order.
+    std::string BuildResultOrderSelect(const std::string& order) const;
+    // What the preparation read, once read, taken while the model's connection still sees the mark it was
+    // read at; otherwise the preparation is dropped. A part not read yet is left: the caller reads what it
+    // needs itself.
+    void TakePreparedTexts();
+    void TakePreparedOrder();
+    // Writes the next slice of the taken order into temp.Result_Order, or all of the rest; once written,
+    // it is the catalogue's order. False when it cannot be written (then it is dropped).
+    bool FillPreparedOrder(bool all);
+    // The next slice on the message queue.
+    void PostOrderSlice();
+    // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
+    // refresh after a change): the job never competes with it for a processor.
+    void PrepareSearchesSoon();
+    // Cancels the preparation; RetirePreparation lets it end on its own.
+    void DropPreparation();
+    void RetirePreparation();
+    // The order of temp.Result_Order that the current sort's pages walk; empty for none.
+    std::string CurrentRankOrder() const;
     // The characteristics selection as a condition on one preset: it carries every selected characteristic;
     // asSet: as membership of the set of such presets, built once per statement.
     SqlText BuildCharacteristicsFlag(bool asSet);
@@ -660,6 +692,23 @@ private:
     // scanned, and the timer claims again.
     bool mClaimFailed = false;
     bool mScanAsynchronously = true; // as StartDatabaseUpdate was asked, for the scan after a rebuild
+    // The searches' preparation and the order it read (mPreparedOrder), while it is written into
+    // temp.Result_Order a slice at a time; each preparation and each drop takes the next generation, and
+    // what the message queue still holds for an earlier one is ignored.
+    std::unique_ptr<SearchPreparation> mPreparation;
+    std::vector<std::unique_ptr<SearchPreparation>> mRetired; // dropped or done, their threads perhaps not ended
+    std::string mPreparedOrder;
+    struct OrderFill
+    {
+        bool mActive = false;
+        std::string mOrder;
+        std::string mMark;
+        PreparedOrder mPrepared;
+        std::size_t mWritten = 0;
+    } mOrderFill;
+    std::uint64_t mPreparationGeneration = 0;
+    std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
+    bool mStartPosted = false;
 };
 
 // The manager's browser controller, opening a deferred catalogue first; null without one.

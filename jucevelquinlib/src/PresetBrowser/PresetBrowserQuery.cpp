@@ -165,12 +165,18 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
 }
 
 // Keys as a JSON array, for json_each.
-std::string JsonKeys(const std::vector<std::int64_t>& keys)
+template <typename Iterator>
+std::string JsonKeys(Iterator first, Iterator last)
 {
     std::string json = "[";
-    for (const std::int64_t key : keys)
-        json += (json.size() > 1 ? "," : "") + std::to_string(key);
+    for (; first != last; ++first)
+        json += (json.size() > 1 ? "," : "") + std::to_string(*first);
     return json + "]";
+}
+
+std::string JsonKeys(const std::vector<std::int64_t>& keys)
+{
+    return JsonKeys(keys.begin(), keys.end());
 }
 
 // The keys a statement selects, ascending and once each.
@@ -211,6 +217,8 @@ const char* const kLinkIndexes[][2] = {
     {"Preset_Tags_Values", "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"},
 };
 
+// Ranks a prepared order writes into temp.Result_Order per message: a few milliseconds each.
+constexpr std::size_t kOrderSlice = 16384;
 // A screen's rows are looked for among the first ranks before the narrowed walk.
 constexpr std::int64_t kWindowRanks = 500;
 // Ranks read per statement when a narrowed page walks its candidates.
@@ -664,14 +672,7 @@ bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates
         byKey.reserve(order.size());
         for (const auto& [key, rank] : order)
             byKey.emplace_back(std::strtoll(key.c_str(), nullptr, 10), std::strtoll(rank.c_str(), nullptr, 10));
-        std::sort(byKey.begin(), byKey.end());
-        mResultOrder.mKeys.reserve(byKey.size());
-        mResultOrder.mRanks.reserve(byKey.size());
-        for (const auto& [key, rank] : byKey)
-        {
-            mResultOrder.mKeys.push_back(key);
-            mResultOrder.mRanks.push_back(rank);
-        }
+        SplitRanksByKey(std::move(byKey), mResultOrder.mKeys, mResultOrder.mRanks);
     }
     std::vector<std::int64_t> keys;
     if (!candidates(keys))
@@ -691,12 +692,28 @@ bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates
     return true;
 }
 
+std::string PresetBrowserController::BuildResultOrderSelect(const std::string& order) const
+{
+    // One rank per preset: a preset featured twice ranks by its first place. The presets are read in
+    // their table's order ("NOT INDEXED"): through the filter index each would be a jump in the file.
+    const std::string product = std::to_string(mProductIndex);
+    return "SELECT pi.key_id FROM Preset_Id pi NOT INDEXED " + kPresetJoins +
+           "LEFT OUTER JOIN (SELECT preset_key, MIN(featured_idx) AS featured_idx FROM Featured WHERE instrument_key = " +
+           product + " GROUP BY preset_key) f ON f.preset_key = pi.key_id" + order;
+}
+
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)
 {
     CatalogueChanges& changes = mModel.GetChanges();
     const std::string mark = changes.Mark();
     if (order == mResultOrder.mOrder && mark == mResultOrder.mMark)
         return true;
+    // The order read ahead: what is not written yet is written now; not read yet, it is built here.
+    if (mPreparation && mPreparedOrder == order && mPreparation->GetMark() == mark)
+        TakePreparedOrder();
+    if (mOrderFill.mActive && mOrderFill.mOrder == order && mOrderFill.mMark == mark && FillPreparedOrder(true))
+        return true;
+    mOrderFill = {};
     CTiming timing("Time to order the catalogue", CLog::kNotice, true);
     Database& db = mModel.GetDatabase();
     mResultOrder = {};
@@ -705,19 +722,190 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
         if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL)") !=
             kSqliteOk)
             return kSqliteError;
-        // One rank per preset: a preset featured twice ranks by its first place. The presets are read in
-        // their table's order ("NOT INDEXED"): through the filter index each would be a jump in the file.
-        const std::string product = std::to_string(mProductIndex);
-        return db.execute("INSERT INTO temp.Result_Order (key_id) SELECT pi.key_id FROM Preset_Id pi NOT INDEXED " +
-                          kPresetJoins + "LEFT OUTER JOIN (SELECT preset_key, MIN(featured_idx) AS featured_idx FROM "
-                          "Featured WHERE instrument_key = " + product + " GROUP BY preset_key) f ON f.preset_key = "
-                          "pi.key_id" + order);
+        return db.execute("INSERT INTO temp.Result_Order (key_id) " + BuildResultOrderSelect(order));
     });
     if (code != kSqliteOk)
         return false;
     // The keys and ranks are read from the new order when a narrowed page first needs them.
     mResultOrder = {order, mark, {}, {}};
     return true;
+}
+
+// ------------------------------------------------------------------------------------- searches prepared ahead
+
+void PresetBrowserController::PrepareSearchesSoon()
+{
+    const std::uint64_t ticket = ++mStartTicket;
+    mStartPosted = juce::MessageManager::callAsync([this, alive = mAlive, ticket] {
+        if (*alive && ticket == mStartTicket)
+            PrepareSearchesAhead();
+    });
+    if (!mStartPosted)
+        PrepareSearchesAhead();
+}
+
+void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeReading)
+{
+    // A start still posted is this one.
+    ++mStartTicket;
+    mStartPosted = false;
+    DropPreparation();
+    if (mModel.GetCatalogueStatus().mProblem != CatalogueProblem::None)
+        return;
+    SearchPreparation::Request request;
+    request.mPath = mDatabasePath;
+    request.mLibrary = mLibraryName;
+    request.mMark = mModel.GetChanges().Mark();
+    request.mTexts = mModel.mHasSearchIndex && request.mMark != mSearchTexts.GetMark();
+    mPreparedOrder = CurrentRankOrder();
+    // An order built already still lacks its ranks by key until a page reads them: the job's spare that.
+    if (!mPreparedOrder.empty() && (mPreparedOrder != mResultOrder.mOrder || request.mMark != mResultOrder.mMark ||
+                                    mResultOrder.mKeys.empty()))
+        request.mOrderSelect = BuildResultOrderSelect(mPreparedOrder);
+    if (!request.mTexts && request.mOrderSelect.empty())
+        return;
+    request.mBeforeReading = std::move(beforeReading);
+    request.mReady = [this, alive = mAlive, generation = mPreparationGeneration] {
+        juce::MessageManager::callAsync([this, alive, generation] {
+            // The controller went, or a later preparation or a change took the place of this one.
+            if (!*alive || generation != mPreparationGeneration)
+                return;
+            TakePreparedTexts();
+            TakePreparedOrder();
+            if (mOrderFill.mActive)
+                PostOrderSlice();
+        });
+    };
+    try
+    {
+        mPreparation = std::make_unique<SearchPreparation>(std::move(request));
+    }
+    catch (const std::exception& e)
+    {
+        // The searches read what they need themselves.
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "The searches cannot be prepared ahead: ", e.what());
+    }
+}
+
+std::string PresetBrowserController::CurrentRankOrder() const
+{
+    // As PrepareListQuery gives it for the current sort; a shuffled list has none.
+    const std::string ranked = BuildOrderBy(mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending,
+                                            mSecondarySortKind, mSecondarySortDescending, false);
+    return ranked.empty() || mRandomOrder ? std::string() : ranked + ", pi.key_id";
+}
+
+void PresetBrowserController::DropPreparation()
+{
+    if (mPreparation)
+        mPreparation->Cancel();
+    RetirePreparation();
+    mOrderFill = {};
+    ++mPreparationGeneration;
+}
+
+void PresetBrowserController::RetirePreparation()
+{
+    // Waiting for the job to end could wait for its low priority: it ends on its own, and a controller
+    // that goes waits for it.
+    mRetired.erase(std::remove_if(mRetired.begin(), mRetired.end(),
+                                  [](const std::unique_ptr<SearchPreparation>& job) { return job->IsFinished(); }),
+                   mRetired.end());
+    if (mPreparation)
+        mRetired.push_back(std::move(mPreparation));
+}
+
+void PresetBrowserController::TakePreparedTexts()
+{
+    // The job gives way to everything else: waiting for it could take longer than reading.
+    if (!mPreparation || !mPreparation->IsTextsReady())
+        return;
+    if (mModel.GetChanges().Mark() != mPreparation->GetMark())
+        return DropPreparation();
+    SearchTexts texts;
+    if (mPreparation->TakeTexts(texts))
+        mSearchTexts = std::move(texts);
+    if (!mPreparation->HasOrder())
+        RetirePreparation();
+}
+
+void PresetBrowserController::TakePreparedOrder()
+{
+    // Not read yet: the caller builds the order, and the job's keys then spare its pages reading them.
+    if (!mPreparation || !mPreparation->IsOrderReady())
+        return;
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mark != mPreparation->GetMark())
+        return DropPreparation();
+    // Built already: its ranks by key are those read; the sort changed since: that order is built when a
+    // page needs it.
+    PreparedOrder prepared;
+    const bool built = mResultOrder.mOrder == mPreparedOrder && mResultOrder.mMark == mark;
+    if (mPreparation->TakeOrder(prepared))
+    {
+        if (built && mResultOrder.mKeys.empty())
+        {
+            mResultOrder.mKeys = std::move(prepared.mKeys);
+            mResultOrder.mRanks = std::move(prepared.mRanks);
+        }
+        else if (!built && mPreparedOrder == CurrentRankOrder())
+            mOrderFill = {true, mPreparedOrder, mark, std::move(prepared), 0};
+    }
+    if (!mPreparation->HasTexts())
+        RetirePreparation();
+}
+
+bool PresetBrowserController::FillPreparedOrder(bool all)
+{
+    Database& db = mModel.GetDatabase();
+    const std::vector<std::int64_t>& byRank = mOrderFill.mPrepared.mByRank;
+    int code = kSqliteOk;
+    do
+    {
+        code = mModel.GetChanges().Derive([&] {
+            if (mOrderFill.mWritten == 0)
+            {
+                mResultOrder = {};
+                db.execute("DROP TABLE IF EXISTS temp.Result_Order");
+                if (db.execute("CREATE TEMP TABLE Result_Order (rank INTEGER PRIMARY KEY, key_id INTEGER NOT NULL)") !=
+                    kSqliteOk)
+                    return kSqliteError;
+            }
+            const std::size_t first = mOrderFill.mWritten;
+            const std::size_t last = std::min(byRank.size(), first + kOrderSlice);
+            const auto begin = byRank.begin();
+            const int step = db.execute("INSERT INTO temp.Result_Order (rank, key_id) SELECT ? + key, value FROM "
+                                        "json_each(?)",
+                                        {static_cast<std::int64_t>(first + 1),
+                                         JsonKeys(begin + static_cast<std::ptrdiff_t>(first),
+                                                  begin + static_cast<std::ptrdiff_t>(last))});
+            if (step == kSqliteOk)
+                mOrderFill.mWritten = last;
+            return step;
+        });
+    } while (code == kSqliteOk && all && mOrderFill.mWritten < byRank.size());
+    if (code != kSqliteOk)
+    {
+        mOrderFill = {};
+        return false;
+    }
+    if (mOrderFill.mWritten == byRank.size())
+    {
+        mResultOrder = {mOrderFill.mOrder, mOrderFill.mMark, std::move(mOrderFill.mPrepared.mKeys),
+                        std::move(mOrderFill.mPrepared.mRanks)};
+        mOrderFill = {};
+    }
+    return true;
+}
+
+void PresetBrowserController::PostOrderSlice()
+{
+    juce::MessageManager::callAsync([this, alive = mAlive, generation = mPreparationGeneration] {
+        if (!*alive || generation != mPreparationGeneration || !mOrderFill.mActive)
+            return;
+        if (FillPreparedOrder(false) && mOrderFill.mActive)
+            PostOrderSlice();
+    });
 }
 
 bool PresetBrowserController::GetSelectedCharacteristicKeys(SqlValues& keys)
@@ -832,8 +1020,10 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
     for (const char c : folded)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++characters;
-    if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos ||
-        !mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
+    if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos)
+        return false;
+    TakePreparedTexts();
+    if (!mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
         return false;
     keys = mSearchTexts.Find(folded, column);
     return true;

@@ -446,6 +446,8 @@ void PresetBrowserController::RebuildDamagedCatalogue()
         mUpdateJob = {};
         mCancelUpdate.store(false);
     }
+    // Its connection reads the file set aside; the order it wrote went with the old connection.
+    DropPreparation();
     mModel.RebuildDamagedFile();
     // What the queries reported of the damaged file, and what they set up on its connection, went with it.
     if (mQueryProblem != CatalogueProblem::None)

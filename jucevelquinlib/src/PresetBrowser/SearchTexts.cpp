@@ -16,18 +16,34 @@ std::int64_t Key(const char* text)
     return text ? std::strtoll(text, nullptr, 10) : 0;
 }
 
+bool Cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
 struct Reading
 {
     std::string* mTexts;
     std::vector<std::int64_t>* mKeys;
     std::vector<std::uint32_t>* mOffsets;
+    const std::atomic<bool>* mCancel;
+};
+
+// A row reader's context with the cancel flag, which stops the statement at its next row.
+template <typename Rows>
+struct Cancellable
+{
+    Rows* mRows;
+    const std::atomic<bool>* mCancel;
 };
 
 int PresetTextsCallback(void* context, int columns, char** values, char**)
 {
+    auto& reading = *static_cast<Reading*>(context);
+    if (Cancelled(reading.mCancel))
+        return 1;
     if (columns < 3)
         return 0;
-    auto& reading = *static_cast<Reading*>(context);
     reading.mKeys->push_back(Key(values[0]));
     for (int column = 1; column <= 2; ++column)
     {
@@ -37,19 +53,26 @@ int PresetTextsCallback(void* context, int columns, char** values, char**)
     return 0;
 }
 
+using TagLinks = std::vector<std::pair<std::int64_t, std::int64_t>>;
+using FoldedTags = std::vector<std::pair<std::int64_t, std::string>>;
+
 int KeyPairCallback(void* context, int columns, char** values, char**)
 {
+    auto& reading = *static_cast<Cancellable<TagLinks>*>(context);
+    if (Cancelled(reading.mCancel))
+        return 1;
     if (columns >= 2)
-        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(Key(values[0]),
-                                                                                               Key(values[1]));
+        reading.mRows->emplace_back(Key(values[0]), Key(values[1]));
     return 0;
 }
 
 int TagCallback(void* context, int columns, char** values, char**)
 {
+    auto& reading = *static_cast<Cancellable<FoldedTags>*>(context);
+    if (Cancelled(reading.mCancel))
+        return 1;
     if (columns >= 2)
-        static_cast<std::vector<std::pair<std::int64_t, std::string>>*>(context)->emplace_back(
-            Key(values[0]), FoldForSearch(values[1] ? values[1] : ""));
+        reading.mRows->emplace_back(Key(values[0]), FoldForSearch(values[1] ? values[1] : ""));
     return 0;
 }
 
@@ -60,7 +83,7 @@ bool Holds(std::string_view text, const std::string& folded)
 
 } // namespace
 
-bool SearchTexts::Load(Database& database, const std::string& mark)
+bool SearchTexts::Load(Database& database, const std::string& mark, const std::atomic<bool>* cancel)
 {
     if (!mMark.empty() && mark == mMark)
         return true;
@@ -71,12 +94,14 @@ bool SearchTexts::Load(Database& database, const std::string& mark)
     mTags.clear();
     std::vector<std::int64_t> keys;
     std::vector<std::uint32_t> offsets;
-    Reading reading{&mTexts, &keys, &offsets};
+    Reading reading{&mTexts, &keys, &offsets, cancel};
+    Cancellable<TagLinks> links{&mTagLinks, cancel};
+    Cancellable<FoldedTags> tags{&mTags, cancel};
     if (database.execute("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", PresetTextsCallback,
                          &reading) != kSqliteOk ||
         database.execute("SELECT preset_key, tag_key FROM Preset_Tags ORDER BY preset_key", KeyPairCallback,
-                         &mTagLinks) != kSqliteOk ||
-        database.execute("SELECT key_id, name FROM Tags ORDER BY key_id", TagCallback, &mTags) != kSqliteOk)
+                         &links) != kSqliteOk ||
+        database.execute("SELECT key_id, name FROM Tags ORDER BY key_id", TagCallback, &tags) != kSqliteOk)
     {
         mTexts.clear();
         mTagLinks.clear();

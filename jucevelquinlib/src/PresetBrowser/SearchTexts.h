@@ -2,10 +2,11 @@
 // The presets' folded names and comments and their tags' folded names, held in memory for the searches of
 // one or two characters, which the trigram index cannot answer: the presets that hold such a text are
 // found in the held texts, not by folding every preset's texts again per keystroke. Reloaded when the
-// catalogue may have changed.
+// catalogue may have changed; or read ahead on a connection of their own and handed over whole.
 // Thread: that of its connection (the message thread for the model's).
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ public:
         kAny = 3,
     };
 
-    // Reads the texts when mark differs from that of the last load; false when they cannot be read.
-    bool Load(Database& database, const std::string& mark);
+    // Reads the texts when mark differs from that of the last load; false when they cannot be read, or
+    // when cancel was set while they were read.
+    bool Load(Database& database, const std::string& mark, const std::atomic<bool>* cancel = nullptr);
+    // The mark of the last load; empty when nothing is held.
+    const std::string& GetMark() const { return mMark; }
     // The keys, ascending, of the presets whose folded text of the column (kAny: any of the three) holds
     // folded, a text without LIKE's wildcards: what LIKE '%' || folded || '%' matches on the folded texts.
     std::vector<std::int64_t> Find(const std::string& folded, Column column) const;

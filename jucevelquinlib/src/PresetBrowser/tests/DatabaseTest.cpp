@@ -63,6 +63,23 @@ TEST_F(DatabaseTest, BoundTextsArriveUnchanged)
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t WHERE name = ?", {std::string("it's")}), "1");
 }
 
+// A row callback that stops its statement answers the abort code; a connection told that its stops are on
+// purpose logs them as no failure, and still logs every other one.
+TEST_F(DatabaseTest, StopsOnPurposeAreNotLoggedAsFailures)
+{
+    Database db(DbPath());
+    const auto stop = [](void*, int, char**, char**) { return 1; };
+    for (const bool quiet : {false, true})
+    {
+        mLog.Clear();
+        db.SetStopsQuiet(quiet);
+        EXPECT_EQ(db.execute("SELECT 1 UNION ALL SELECT 2", stop, nullptr), kSqliteAbort);
+        EXPECT_EQ(mLog.Contains("query failed with error code 4"), !quiet) << quiet;
+        EXPECT_NE(db.execute("SELECT * FROM no_such_table"), kSqliteOk);
+        EXPECT_TRUE(mLog.Contains("query failed with error code 1")) << quiet;
+    }
+}
+
 TEST_F(DatabaseTest, EscapeStringDoublesEverySingleQuote)
 {
     const std::pair<std::string, std::string> cases[] = {

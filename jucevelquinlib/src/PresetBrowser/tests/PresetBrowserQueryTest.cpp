@@ -5,6 +5,9 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -224,25 +227,7 @@ TEST_F(PresetBrowserQueryTest, SearchListsTheSameRowsWithAndWithoutTheSearchInde
 // after another connection renames, retags and deletes presets.
 TEST_F(PresetBrowserQueryTest, ShortSearchesGiveWhatThePlainScanGives)
 {
-    static const char* const kWords[] = {"Warm", "Cold", "Ölig", "Wide", "ΣΟΦΙΑ", "Straße"};
-    static const char* const kTypes[] = {"Bass", "Lead", "Pad"};
-    {
-        DatabaseTransaction transaction(mDb);
-        for (int n = 0; n < 240; ++n)
-        {
-            PresetDataId id(n % 3 ? "Factory" : "Bob's", std::string(kWords[n % 6]) + " " + std::to_string(n),
-                            kTypes[(n / 6) % 3], "Designer");
-            id.mInstrument = GetCurrentProductIndex();
-            id.mIsFactory = n % 3 != 0;
-            id.mCharacteristics = {n % 2 ? "Dark" : "Acid"};
-            id.mTags = {"tag " + std::to_string(n % 7), n % 5 ? "Über" : "wa wa"};
-            id.mComment = n % 4 ? "comment " + std::to_string(n % 13) : "";
-            EXPECT_GT(mController->AddOrUpdatePreset(id, ProductFolder() + "/Factory/" + id.mPack + "/" + id.mName, 1,
-                                                     false),
-                      0);
-        }
-        transaction.Commit();
-    }
+    AddGeneratedPresets(*mController);
     mController->SetUpFilterPanes(false);
     PresetBrowserModel& model = mController->GetModel();
     ASSERT_TRUE(model.mHasSearchIndex);
@@ -313,6 +298,123 @@ TEST_F(PresetBrowserQueryTest, ShortSearchesGiveWhatThePlainScanGives)
     peer.execute("DELETE FROM Preset_Id WHERE name = 'Warm 6'");
     compare("peer writes");
     EXPECT_EQ(Search("zq").front(), "Zq Renamed");
+}
+
+// The texts and the order that a job reads ahead answer as those a search reads itself: a search typed
+// while the job is still held, one typed once its reading is taken (in the sort it read and in another),
+// and one typed after another connection changed the catalogue while the job read; each lists and pages
+// what the plain scan lists, with the same count.
+TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerTheSame)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    struct Answer
+    {
+        std::vector<std::int64_t> mPages;
+        std::int64_t mCount = -1;
+    };
+    auto answer = [](PresetBrowserController& controller, const std::string& text, std::int32_t first,
+                     std::int32_t second) {
+        Answer found;
+        controller.filterPresetPages(text, false, first, false, second, false);
+        for (std::int64_t offset = 0;; offset += 40)
+        {
+            const std::vector<PresetRow> page = controller.GetResultPage(offset, 40);
+            for (const PresetRow& row : page)
+                found.mPages.push_back(row.mKeyId);
+            if (page.size() < 40)
+                break;
+        }
+        controller.UpdateResultCounts();
+        found.mCount = controller.GetResultCount();
+        return found;
+    };
+    // The whole list read at once, without the held texts, the search index or the catalogue's order.
+    auto scanned = [&](const std::string& text, std::int32_t first, std::int32_t second) {
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->GetModel().mHasSearchIndex = false;
+        controller->filterPresetList(text, false, first, false, second, false);
+        Answer expected;
+        for (const PresetRow& row : controller->GetModel().mRows)
+            expected.mPages.push_back(row.mKeyId);
+        expected.mCount = static_cast<std::int64_t>(expected.mPages.size());
+        return expected;
+    };
+    struct Case
+    {
+        std::string mText;
+        std::int32_t mFirst;
+        std::int32_t mSecond;
+    };
+    const Case cases[] = {{"w", 6, 2}, {"ÖL", 6, 2}, {"ta", 6, 2}, {"", 6, 2}, {"w", 1, 3}, {"zq", 6, 2}};
+    auto compare = [&](PresetBrowserController& controller, const std::string& stage) {
+        for (const Case& c : cases)
+        {
+            const std::string label = stage + ": '" + c.mText + "' by " + std::to_string(c.mFirst);
+            const Answer expected = scanned(c.mText, c.mFirst, c.mSecond);
+            const Answer found = answer(controller, c.mText, c.mFirst, c.mSecond);
+            EXPECT_EQ(found.mPages, expected.mPages) << label;
+            EXPECT_EQ(found.mCount, expected.mCount) << label;
+        }
+    };
+    auto settled = [](PresetBrowserController& controller) {
+        return VelquinTest::DispatchUntil([&] { return !controller.IsSearchPreparationPending(); },
+                                          std::chrono::seconds(20));
+    };
+    // Held: every search reads for itself.
+    {
+        // Opened on leaving, whatever fails before.
+        struct Gate
+        {
+            std::promise<void> mRelease;
+            std::shared_future<void> mReleased = mRelease.get_future().share();
+            bool mOpen = false;
+            void Open()
+            {
+                if (!std::exchange(mOpen, true))
+                    mRelease.set_value();
+            }
+            ~Gate() { Open(); }
+        } gate;
+        mController->PrepareSearchesAhead([released = gate.mReleased] { released.wait(); });
+        ASSERT_TRUE(mController->IsSearchPreparationPending());
+        compare(*mController, "typed before the texts are ready");
+        EXPECT_TRUE(mController->IsSearchPreparationPending());
+        gate.Open();
+        ASSERT_TRUE(settled(*mController));
+        compare(*mController, "after the held job");
+    }
+    // Taken: a new controller searches with what its job read.
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        ASSERT_TRUE(settled(*opened));
+        compare(*opened, "typed after the texts are ready");
+    }
+    // Read before another connection's change, which comes before the answer is taken: not taken; the texts
+    // and the order, then the order alone (the held texts off).
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (const bool texts : {true, false})
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        opened->GetModel().mHasSearchIndex = texts;
+        opened->PrepareSearchesAhead();
+        for (int wait = 0; wait < 4000 && !opened->IsSearchPreparationRead(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(opened->IsSearchPreparationRead());
+        const std::string renamed = texts ? "Zq Renamed" : "Zq Again";
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                     {renamed, std::string(texts ? "Cold 1" : "Cold 7")});
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                     {std::string(texts ? "Aaa First" : "Aab Second"), std::string(texts ? "Wide 3" : "Wide 9")});
+        peer.execute("DELETE FROM Preset_Id WHERE name = ?", {std::string(texts ? "Warm 6" : "Warm 12")});
+        ASSERT_TRUE(settled(*opened));
+        compare(*opened, std::string("after another connection's change") + (texts ? "" : ", the order alone"));
+        EXPECT_EQ(answer(*opened, renamed, 6, 2).mCount, 1);
+        opened->GetModel().mHasSearchIndex = true;
+    }
 }
 
 // Searches fold case by Unicode on both sides, whatever the process locale: in names, comments and tags,

@@ -110,6 +110,28 @@ protected:
         return path;
     }
 
+    // count presets over six words (some beyond ASCII), three types, two packs, styles, tags and comments.
+    void AddGeneratedPresets(PresetBrowserController& controller, int count = 240)
+    {
+        static const char* const kWords[] = {"Warm", "Cold", "Ölig", "Wide", "ΣΟΦΙΑ", "Straße"};
+        static const char* const kTypes[] = {"Bass", "Lead", "Pad"};
+        DatabaseTransaction transaction(controller.GetModel().GetDatabase());
+        for (int n = 0; n < count; ++n)
+        {
+            PresetDataId id(n % 3 ? "Factory" : "Bob's", std::string(kWords[n % 6]) + " " + std::to_string(n),
+                            kTypes[(n / 6) % 3], "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = n % 3 != 0;
+            id.mCharacteristics = {n % 2 ? "Dark" : "Acid"};
+            id.mTags = {"tag " + std::to_string(n % 7), n % 5 ? "Über" : "wa wa"};
+            id.mComment = n % 4 ? "comment " + std::to_string(n % 13) : "";
+            EXPECT_GT(controller.AddOrUpdatePreset(id, ProductFolder() + "/Factory/" + id.mPack + "/" + id.mName, 1,
+                                                   false),
+                      0);
+        }
+        transaction.Commit();
+    }
+
     std::unique_ptr<PresetBrowserController> MakeController()
     {
         auto controller = std::make_unique<PresetBrowserController>(

@@ -1,0 +1,69 @@
+// The searches' preparation hands what its job read to the message thread. Built and run under
+// ThreadSanitizer by the test command (the "Tsan" in its name).
+#include "PresetBrowserTestSupport.h"
+#include "platform/tests/MessageLoop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace Velquin::JuceVelquinLib::Testing {
+namespace {
+
+class SearchPreparationTsan : public PresetRootFixture
+{
+protected:
+    SearchPreparationTsan()
+    {
+        auto controller = MakeController();
+        controller->AddAllVariations();
+        AddGeneratedPresets(*controller, 600);
+    }
+};
+
+// Controllers search while their job reads, once its answer was taken and its order written a slice at a
+// time, or go while it reads; another connection writes meanwhile. Every answer is the plain scan's.
+TEST_F(SearchPreparationTsan, TsanSearchesWhileTheJobReadsAndHandsOver)
+{
+    std::int64_t expected = -1;
+    {
+        auto scan = MakeController();
+        scan->SetUpFilterPanes(false);
+        scan->GetModel().mHasSearchIndex = false;
+        scan->filterPresetList("w", false, 6, false, 2, false);
+        expected = static_cast<std::int64_t>(scan->GetModel().mRows.size());
+    }
+    ASSERT_GT(expected, 0);
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        if (round % 4 == 1)
+            VelquinTest::DispatchUntil([&] { return !controller->IsSearchPreparationPending(); }, std::chrono::seconds(20));
+        if (round % 4 == 2)
+        {
+            // A later preparation takes the place of the running one, which ends on its own.
+            controller->PrepareSearchesAhead();
+            while (!controller->IsSearchPreparationRead())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            controller->PrepareSearchesAhead();
+            // A write that leaves the texts as they were: the job's answer is not taken.
+            peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        }
+        if (round % 4 != 3)
+        {
+            controller->filterPresetPages("w", false, 6, false, 2, false);
+            EXPECT_EQ(controller->GetResultPage(0, 50).size(), 50u);
+            controller->UpdateResultCounts();
+            EXPECT_EQ(controller->GetResultCount(), expected);
+            controller->PrepareSearchesAhead();
+        }
+        // Answers still on the message queue find the controller gone.
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+} // namespace
+} // namespace Velquin::JuceVelquinLib::Testing
