@@ -21,7 +21,7 @@ using Velquin::Testing::TestEnv;
 
 namespace {
 
-std::string Read(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -29,7 +29,7 @@ std::string Read(const std::string& path)
     return text.str();
 }
 
-std::size_t Entries(const std::string& folder)
+std::size_t CountEntries(const std::string& folder)
 {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
@@ -72,13 +72,13 @@ TEST_P(AtomicFileTest, NewAndReplacedFilesKeepTheirPermissions)
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(Write(path, "first")) << mError;
     ::umask(mask);
-    EXPECT_EQ(Read(path), "first");
+    EXPECT_EQ(ReadWholeFile(path), "first");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
     fs::permissions(path, fs::perms(0640));
     ASSERT_TRUE(Write(path, "second")) << mError;
-    EXPECT_EQ(Read(path), "second");
+    EXPECT_EQ(ReadWholeFile(path), "second");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
-    EXPECT_EQ(Entries(mFolder), 1u) << "nothing left beside it";
+    EXPECT_EQ(CountEntries(mFolder), 1u) << "nothing left beside it";
 }
 
 TEST_P(AtomicFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
@@ -90,15 +90,15 @@ TEST_P(AtomicFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
     ASSERT_TRUE(Write(mFolder + "/link-to-link", "new")) << mError;
     EXPECT_TRUE(fs::is_symlink(mFolder + "/link"));
     EXPECT_TRUE(fs::is_symlink(mFolder + "/link-to-link"));
-    EXPECT_EQ(Read(real), "new");
-    EXPECT_EQ(Entries(mFolder), 2u);
-    EXPECT_EQ(Entries(mEnv.Path("real")), 1u);
+    EXPECT_EQ(ReadWholeFile(real), "new");
+    EXPECT_EQ(CountEntries(mFolder), 2u);
+    EXPECT_EQ(CountEntries(mEnv.Path("real")), 1u);
 
     // A dangling link: its destination is made.
     fs::create_symlink("made.bin", mFolder + "/dangling");
     ASSERT_TRUE(Write(mFolder + "/dangling", "made")) << mError;
     EXPECT_TRUE(fs::is_symlink(mFolder + "/dangling"));
-    EXPECT_EQ(Read(mFolder + "/made.bin"), "made");
+    EXPECT_EQ(ReadWholeFile(mFolder + "/made.bin"), "made");
 }
 
 TEST_P(AtomicFileTest, AFifoIsWrittenInPlaceOrRefusedWithoutAReader)
@@ -120,7 +120,7 @@ TEST_P(AtomicFileTest, AFifoIsWrittenInPlaceOrRefusedWithoutAReader)
     EXPECT_FALSE(Write(fifo, "lost"));
     EXPECT_NE(mError.find("nothing reads the FIFO"), std::string::npos) << mError;
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
-    EXPECT_EQ(Entries(mFolder), 2u);
+    EXPECT_EQ(CountEntries(mFolder), 2u);
 }
 
 TEST_P(AtomicFileTest, AFolderIsRefused)
@@ -130,7 +130,7 @@ TEST_P(AtomicFileTest, AFolderIsRefused)
     EXPECT_NE(mError.find("not a file"), std::string::npos) << mError;
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(Write("", "x"));
-    EXPECT_EQ(Entries(mFolder), 1u);
+    EXPECT_EQ(CountEntries(mFolder), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileTest,
