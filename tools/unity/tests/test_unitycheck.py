@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The unity check on a configured scratch project whose two units each define a file-local Describe
+"""The unity check on a configured scratch project whose two units each define a file-local TellValue
 (one taking int, one std::size_t), and its scan of file-local functions on small sources."""
 import contextlib
 import io
@@ -42,14 +42,14 @@ class PlantedPairTest(unittest.TestCase):
     def test_one_batch_with_both_units_fails_and_names_them_and_the_batch(self):
         code, out = run_check(self.configure(8), PAIR)
         self.assertEqual(code, 1, out)
-        self.assertIn('CMakeFiles/pair.dir/Unity/unity_0_cxx.cxx (pair): file-local "Describe" in 2 units of one '
+        self.assertIn('CMakeFiles/pair.dir/Unity/unity_0_cxx.cxx (pair): file-local "TellValue" in 2 units of one '
                       'batch: Count.cpp:6, Size.cpp:6', out)
         self.assertIn('1 problems', out)
 
     def test_namesakes_in_different_batches_fail_as_one_shift_would_join_them(self):
         code, out = run_check(self.configure(1), PAIR)
         self.assertEqual(code, 1, out)
-        self.assertIn('pair: file-local "Describe" in batched units of different batches: Count.cpp:6 (unity_0_cxx.cxx), '
+        self.assertIn('pair: file-local "TellValue" in batched units of different batches: Count.cpp:6 (unity_0_cxx.cxx), '
                       'Size.cpp:6 (unity_1_cxx.cxx)', out)
 
     def test_a_namesake_compiled_alone_passes(self):

@@ -3,16 +3,16 @@
 namespace pair {
 namespace {
 
-std::string Describe(int value)
+std::string TellValue(int value)
 {
     return "int:" + std::to_string(value);
 }
 
 } // namespace
 
-std::string CountText()
+std::string IntOverloadText()
 {
-    return Describe(7);
+    return TellValue(7);
 }
 
 } // namespace pair

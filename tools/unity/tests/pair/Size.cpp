@@ -3,7 +3,7 @@
 
 namespace pair {
 
-static std::string Describe(std::size_t value)
+static std::string TellValue(std::size_t value)
 {
     return "size:" + std::to_string(value);
 }
@@ -11,7 +11,7 @@ static std::string Describe(std::size_t value)
 // Alone this prints "size:7"; batched after Count.cpp, "int:7".
 std::string SizeText()
 {
-    return Describe(7);
+    return TellValue(7);
 }
 
 } // namespace pair
