@@ -84,6 +84,8 @@ protected:
         : PresetRootFixture(logConf)
         , mDb(DbPath(), kSQLiteLibraryName, false)
     {
+        // As the plug-in does: saves go under the test's presets root, never the working folder.
+        mManager.SetPresetsFolder(Root());
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         mBrowser = AttachBrowser();
     }

@@ -50,6 +50,8 @@ protected:
     BrowserCatalogueFixture()
         : PresetRootFixture("database error\npreset warning\ninit error\ngui notice\nbrowser warning\n")
     {
+        // As the plug-in does: saves go under the test's presets root, never the working folder.
+        mManager.SetPresetsFolder(Root());
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         auto controller = std::make_unique<PresetBrowserController>(
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());

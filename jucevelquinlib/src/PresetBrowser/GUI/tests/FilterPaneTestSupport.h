@@ -142,6 +142,8 @@ protected:
         fs::create_directories(mRoot.Path() + "/gui/images");
         ::Velquin::Resources::Instance().SetResourcesFolder(mRoot.Path() + "/gui/");
         ::Velquin::Resources::Instance().AddNewResourcesPath(mRoot.Path() + "/gui/");
+        // As the plug-in does: saves go under the test's presets root, never the working folder.
+        mManager.SetPresetsFolder(Root());
         mManager.Wrapper().params = {{"Gain", 0, 0, 0.0f}};
         auto controller = std::make_unique<PresetBrowserController>(
             DbPath(), &mManager, std::vector<std::string>{kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
