@@ -3,6 +3,7 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Velquin::JuceVelquinLib {
@@ -67,6 +68,61 @@ void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values)
     // Seconds since 1970 outgrow 32 bits in 2038.
     id.mDate = values[11] ? std::strtoull(values[11], nullptr, 10) : 0;
     id.mModeIndex = Integer(values[12]); // the variation key until it is resolved
+}
+
+void MenuPresetRows::Clear()
+{
+    mRows.clear();
+    mNames.clear();
+    mTypes.clear();
+    mPacks.clear();
+    mTypeOfKey.clear();
+    mPackOfKey.clear();
+}
+
+int MenuPresetRowCallback(void* context, int columns, char** values, char**)
+{
+    if (columns < 8)
+        return 0;
+    auto& presets = *static_cast<MenuPresetRows*>(context);
+    MenuPresetRows::Row& row = presets.mRows.emplace_back();
+    row.mKey = values[0] ? std::strtoll(values[0], nullptr, 10) : 0;
+    if (values[1] != nullptr)
+    {
+        const std::string_view name(values[1]);
+        row.mName = static_cast<std::uint32_t>(presets.mNames.size());
+        row.mNameSize = static_cast<std::uint32_t>(name.size());
+        presets.mNames.append(name);
+    }
+    // A type or pack is read once, at its first preset; keys that share a text share an entry.
+    const std::int64_t typeKey = values[2] ? std::strtoll(values[2], nullptr, 10) : 0;
+    auto type = presets.mTypeOfKey.find(typeKey);
+    if (type == presets.mTypeOfKey.end())
+    {
+        std::string text = Text(values[3]);
+        const auto index = static_cast<std::uint32_t>(
+            std::find(presets.mTypes.begin(), presets.mTypes.end(), text) - presets.mTypes.begin());
+        if (index == presets.mTypes.size())
+            presets.mTypes.push_back(std::move(text));
+        type = presets.mTypeOfKey.emplace(typeKey, index).first;
+    }
+    row.mType = type->second;
+    const std::int64_t packKey = values[4] ? std::strtoll(values[4], nullptr, 10) : 0;
+    auto pack = presets.mPackOfKey.find(packKey);
+    if (pack == presets.mPackOfKey.end())
+    {
+        MenuPresetRows::Pack text{Text(values[5]), IsOne(values[6])};
+        const auto same = std::find_if(presets.mPacks.begin(), presets.mPacks.end(), [&](const auto& other) {
+            return other.mName == text.mName && other.mFactory == text.mFactory;
+        });
+        const auto index = static_cast<std::uint32_t>(same - presets.mPacks.begin());
+        if (same == presets.mPacks.end())
+            presets.mPacks.push_back(std::move(text));
+        pack = presets.mPackOfKey.emplace(packKey, index).first;
+    }
+    row.mPack = pack->second;
+    row.mMulti = Integer(values[7]);
+    return 0;
 }
 
 int PresetInfoRowCallback(void* context, int columns, char** values, char**)

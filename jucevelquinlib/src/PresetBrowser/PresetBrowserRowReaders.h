@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,39 @@ struct VariationRow
     std::string mName;
 };
 int VariationRowCallback(void* context, int columns, char** values, char** names);
+
+// The presets of a full menu, as one statement lists them (PresetBrowserController::GetMenuPresets): for
+// each, only what the menu shows and groups by, the names in one buffer, each type and pack text once.
+struct MenuPresetRows
+{
+    struct Row
+    {
+        std::int64_t mKey = 0;       // the catalogue's key of the preset
+        std::uint32_t mName = 0;     // where its name starts in mNames
+        std::uint32_t mNameSize = 0; // 0: no name
+        std::uint32_t mType = 0;     // into mTypes
+        std::uint32_t mPack = 0;     // into mPacks
+        std::int32_t mMulti = 0;
+    };
+    struct Pack
+    {
+        std::string mName;
+        bool mFactory = false;
+    };
+    std::string_view Name(const Row& row) const { return std::string_view(mNames).substr(row.mName, row.mNameSize); }
+    void Clear();
+
+    std::vector<Row> mRows;
+    std::string mNames;
+    std::vector<std::string> mTypes; // distinct texts, in the order of their first preset
+    std::vector<Pack> mPacks;        // distinct (name, factory), in the order of their first preset
+    // The rows' type and pack keys to the lists above (several keys may share a text).
+    std::unordered_map<std::int64_t, std::uint32_t> mTypeOfKey;
+    std::unordered_map<std::int64_t, std::uint32_t> mPackOfKey;
+};
+// (key, name, type key, type, pack key, pack, pack factory flag, mode) appended to MenuPresetRows; narrower
+// rows are skipped.
+int MenuPresetRowCallback(void* context, int columns, char** values, char** names);
 
 // Fills the identity from the fourteen columns of the info query.
 void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values);
