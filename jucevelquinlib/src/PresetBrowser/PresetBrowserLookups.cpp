@@ -424,9 +424,9 @@ void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t ins
     presets.Clear();
     presets.mRows.reserve(static_cast<std::size_t>(count));
     // The joins of the identities' list, so that the same presets come in the same order.
-    Db().execute("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, pi.mode FROM Preset_Id pi " +
-                     kPresetInfoJoins + conditions + " ORDER BY LOWER(pi.name) ASC",
-                 values, MenuPresetRowCallback, &presets);
+    Db().executeRows("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, pi.mode FROM Preset_Id "
+                     "pi " + kPresetInfoJoins + conditions + " ORDER BY LOWER(pi.name) ASC",
+                     values, MenuPresetRowCallback, &presets);
 }
 
 PresetDataId PresetBrowserController::GetListedPreset(std::int64_t key)

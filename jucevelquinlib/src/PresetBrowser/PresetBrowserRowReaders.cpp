@@ -80,48 +80,46 @@ void MenuPresetRows::Clear()
     mPackOfKey.clear();
 }
 
-int MenuPresetRowCallback(void* context, int columns, char** values, char**)
+int MenuPresetRowCallback(void* context, const Database::Row& row)
 {
-    if (columns < 8)
+    if (row.Columns() < 8)
         return 0;
     auto& presets = *static_cast<MenuPresetRows*>(context);
-    MenuPresetRows::Row& row = presets.mRows.emplace_back();
-    row.mKey = values[0] ? std::strtoll(values[0], nullptr, 10) : 0;
-    if (values[1] != nullptr)
-    {
-        const std::string_view name(values[1]);
-        row.mName = static_cast<std::uint32_t>(presets.mNames.size());
-        row.mNameSize = static_cast<std::uint32_t>(name.size());
-        presets.mNames.append(name);
-    }
+    MenuPresetRows::Row& preset = presets.mRows.emplace_back();
+    preset.mKey = row.Integer(0);
+    const std::string_view name = row.Text(1);
+    preset.mName = static_cast<std::uint32_t>(presets.mNames.size());
+    preset.mNameSize = static_cast<std::uint32_t>(name.size());
+    presets.mNames.append(name);
     // A type or pack is read once, at its first preset; keys that share a text share an entry.
-    const std::int64_t typeKey = values[2] ? std::strtoll(values[2], nullptr, 10) : 0;
+    const std::int64_t typeKey = row.Integer(2);
     auto type = presets.mTypeOfKey.find(typeKey);
     if (type == presets.mTypeOfKey.end())
     {
-        std::string text = Text(values[3]);
+        const std::string_view text = row.Text(3);
         const auto index = static_cast<std::uint32_t>(
             std::find(presets.mTypes.begin(), presets.mTypes.end(), text) - presets.mTypes.begin());
         if (index == presets.mTypes.size())
-            presets.mTypes.push_back(std::move(text));
+            presets.mTypes.emplace_back(text);
         type = presets.mTypeOfKey.emplace(typeKey, index).first;
     }
-    row.mType = type->second;
-    const std::int64_t packKey = values[4] ? std::strtoll(values[4], nullptr, 10) : 0;
+    preset.mType = type->second;
+    const std::int64_t packKey = row.Integer(4);
     auto pack = presets.mPackOfKey.find(packKey);
     if (pack == presets.mPackOfKey.end())
     {
-        MenuPresetRows::Pack text{Text(values[5]), IsOne(values[6])};
+        const std::string_view text = row.Text(5);
+        const bool factory = row.Integer(6) == 1;
         const auto same = std::find_if(presets.mPacks.begin(), presets.mPacks.end(), [&](const auto& other) {
-            return other.mName == text.mName && other.mFactory == text.mFactory;
+            return other.mName == text && other.mFactory == factory;
         });
         const auto index = static_cast<std::uint32_t>(same - presets.mPacks.begin());
         if (same == presets.mPacks.end())
-            presets.mPacks.push_back(std::move(text));
+            presets.mPacks.push_back({std::string(text), factory});
         pack = presets.mPackOfKey.emplace(packKey, index).first;
     }
-    row.mPack = pack->second;
-    row.mMulti = Integer(values[7]);
+    preset.mPack = pack->second;
+    preset.mMulti = static_cast<std::int32_t>(row.Integer(7));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Row readers of the browser's statements, in the sqlite3_exec callback form; each answers 0 (go on)
 // unless stated. Thread: any (they touch only their context).
+#include "jucevelquinlib/src/PresetBrowser/Database.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
 
 #include <cstdint>
@@ -85,7 +86,7 @@ struct MenuPresetRows
 };
 // (key, name, type key, type, pack key, pack, pack factory flag, mode) appended to MenuPresetRows; narrower
 // rows are skipped.
-int MenuPresetRowCallback(void* context, int columns, char** values, char** names);
+int MenuPresetRowCallback(void* context, const Database::Row& row);
 
 // Fills the identity from the fourteen columns of the info query.
 void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values);
