@@ -319,12 +319,7 @@ juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& item
     // Types by name (SQLite's LOWER, ASCII only), then by their bytes.
     std::vector<std::string> keys;
     for (const std::string& type : types)
-    {
-        std::string key(type);
-        for (char& c : key)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        keys.push_back(std::move(key));
-    }
+        keys.push_back(LP::SqliteLower(type));
     std::vector<std::size_t> order(types.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -423,10 +423,13 @@ void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t ins
     Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
     presets.Clear();
     presets.mRows.reserve(static_cast<std::size_t>(count));
-    // The joins of the identities' list, so that the same presets come in the same order.
+    // The joins of the identities' list, so that the same presets come; read in the statement's own order
+    // and put in the list's (LOWER(name), the statement's order among equals) here, which costs a fraction
+    // of SQLite's sorting of the whole rows.
     Db().executeRows("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, pi.mode FROM Preset_Id "
-                     "pi " + kPresetInfoJoins + conditions + " ORDER BY LOWER(pi.name) ASC",
+                     "pi " + kPresetInfoJoins + conditions,
                      values, MenuPresetRowCallback, &presets);
+    presets.SortByName();
 }
 
 PresetDataId PresetBrowserController::GetListedPreset(std::int64_t key)

@@ -80,6 +80,22 @@ void MenuPresetRows::Clear()
     mPackOfKey.clear();
 }
 
+std::string SqliteLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void MenuPresetRows::SortByName()
+{
+    // The lowered names lie where the names do, in a buffer of their own.
+    const std::string keys = SqliteLower(mNames);
+    const auto key = [&](const Row& row) { return std::string_view(keys).substr(row.mName, row.mNameSize); };
+    std::stable_sort(mRows.begin(), mRows.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+}
+
 int MenuPresetRowCallback(void* context, const Database::Row& row)
 {
     if (row.Columns() < 8)

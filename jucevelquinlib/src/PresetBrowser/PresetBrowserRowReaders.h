@@ -75,6 +75,9 @@ struct MenuPresetRows
     };
     std::string_view Name(const Row& row) const { return std::string_view(mNames).substr(row.mName, row.mNameSize); }
     void Clear();
+    // Puts the rows in the order of SQLite's "ORDER BY LOWER(name)" (ASCII letters lowered, then the bytes),
+    // equal names in the order they came.
+    void SortByName();
 
     std::vector<Row> mRows;
     std::string mNames;
@@ -84,6 +87,8 @@ struct MenuPresetRows
     std::unordered_map<std::int64_t, std::uint32_t> mTypeOfKey;
     std::unordered_map<std::int64_t, std::uint32_t> mPackOfKey;
 };
+// SQLite's LOWER: ASCII letters only.
+std::string SqliteLower(std::string text);
 // (key, name, type key, type, pack key, pack, pack factory flag, mode) appended to MenuPresetRows; narrower
 // rows are skipped.
 int MenuPresetRowCallback(void* context, const Database::Row& row);

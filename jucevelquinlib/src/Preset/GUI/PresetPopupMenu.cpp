@@ -33,15 +33,6 @@ juce::String Text(std::string_view text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-// SQLite's LOWER: ASCII letters only.
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 void AddSubMenuIfActive(juce::PopupMenu& menu, const std::string& name, juce::PopupMenu subMenu, bool ticked)
 {
     if (subMenu.containsAnyActiveItems())
@@ -135,7 +126,7 @@ private:
         }
         mTypeKeys.reserve(presets.mTypes.size());
         for (const std::string& type : presets.mTypes)
-            mTypeKeys.push_back(AsciiLower(type));
+            mTypeKeys.push_back(SqliteLower(type));
         mFilterNames.reserve(mBuild.mFilterIds.size());
         for (const PresetDataId& id : mBuild.mFilterIds)
             mFilterNames.push_back(id.mName.empty() ? juce::String() : Text(id.mName));
@@ -153,7 +144,7 @@ private:
         std::vector<std::string> keys;
         keys.reserve(packs.size());
         for (const MenuPresetRows::Pack& pack : packs)
-            keys.push_back(AsciiLower(pack.mName));
+            keys.push_back(SqliteLower(pack.mName));
         std::vector<std::uint32_t> order(packs.size());
         std::iota(order.begin(), order.end(), 0u);
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
