@@ -423,6 +423,7 @@ void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t ins
     Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
     presets.Clear();
     presets.mRows.reserve(static_cast<std::size_t>(count));
+    presets.mNames.reserve(static_cast<std::size_t>(count) * 24);
     // The joins of the identities' list, so that the same presets come; read in the statement's own order
     // and put in the list's (LOWER(name), the statement's order among equals) here, which costs a fraction
     // of SQLite's sorting of the whole rows.

@@ -76,8 +76,34 @@ void MenuPresetRows::Clear()
     mNames.clear();
     mTypes.clear();
     mPacks.clear();
-    mTypeOfKey.clear();
-    mPackOfKey.clear();
+    mTypeOfKey.Clear();
+    mPackOfKey.Clear();
+}
+
+std::uint32_t MenuPresetRows::KeyIndex::Find(std::int64_t key) const
+{
+    if (key >= 0 && key < kSmallKeys)
+        return static_cast<std::size_t>(key) < mSmall.size() ? mSmall[static_cast<std::size_t>(key)] : kNone;
+    const auto found = mLarge.find(key);
+    return found == mLarge.end() ? kNone : found->second;
+}
+
+void MenuPresetRows::KeyIndex::Add(std::int64_t key, std::uint32_t index)
+{
+    if (key < 0 || key >= kSmallKeys)
+    {
+        mLarge.emplace(key, index);
+        return;
+    }
+    if (static_cast<std::size_t>(key) >= mSmall.size())
+        mSmall.resize(static_cast<std::size_t>(key) + 1, kNone);
+    mSmall[static_cast<std::size_t>(key)] = index;
+}
+
+void MenuPresetRows::KeyIndex::Clear()
+{
+    mSmall.clear();
+    mLarge.clear();
 }
 
 std::string SqliteLower(std::string text)
@@ -109,32 +135,32 @@ int MenuPresetRowCallback(void* context, const Database::Row& row)
     presets.mNames.append(name);
     // A type or pack is read once, at its first preset; keys that share a text share an entry.
     const std::int64_t typeKey = row.Integer(2);
-    auto type = presets.mTypeOfKey.find(typeKey);
-    if (type == presets.mTypeOfKey.end())
+    std::uint32_t type = presets.mTypeOfKey.Find(typeKey);
+    if (type == MenuPresetRows::KeyIndex::kNone)
     {
         const std::string_view text = row.Text(3);
-        const auto index = static_cast<std::uint32_t>(
-            std::find(presets.mTypes.begin(), presets.mTypes.end(), text) - presets.mTypes.begin());
-        if (index == presets.mTypes.size())
+        type = static_cast<std::uint32_t>(std::find(presets.mTypes.begin(), presets.mTypes.end(), text) -
+                                          presets.mTypes.begin());
+        if (type == presets.mTypes.size())
             presets.mTypes.emplace_back(text);
-        type = presets.mTypeOfKey.emplace(typeKey, index).first;
+        presets.mTypeOfKey.Add(typeKey, type);
     }
-    preset.mType = type->second;
+    preset.mType = type;
     const std::int64_t packKey = row.Integer(4);
-    auto pack = presets.mPackOfKey.find(packKey);
-    if (pack == presets.mPackOfKey.end())
+    std::uint32_t pack = presets.mPackOfKey.Find(packKey);
+    if (pack == MenuPresetRows::KeyIndex::kNone)
     {
         const std::string_view text = row.Text(5);
         const bool factory = row.Integer(6) == 1;
         const auto same = std::find_if(presets.mPacks.begin(), presets.mPacks.end(), [&](const auto& other) {
             return other.mName == text && other.mFactory == factory;
         });
-        const auto index = static_cast<std::uint32_t>(same - presets.mPacks.begin());
+        pack = static_cast<std::uint32_t>(same - presets.mPacks.begin());
         if (same == presets.mPacks.end())
             presets.mPacks.push_back({std::string(text), factory});
-        pack = presets.mPackOfKey.emplace(packKey, index).first;
+        presets.mPackOfKey.Add(packKey, pack);
     }
-    preset.mPack = pack->second;
+    preset.mPack = pack;
     preset.mMulti = static_cast<std::int32_t>(row.Integer(7));
     return 0;
 }

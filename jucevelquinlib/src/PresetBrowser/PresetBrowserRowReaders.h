@@ -83,9 +83,20 @@ struct MenuPresetRows
     std::string mNames;
     std::vector<std::string> mTypes; // distinct texts, in the order of their first preset
     std::vector<Pack> mPacks;        // distinct (name, factory), in the order of their first preset
-    // The rows' type and pack keys to the lists above (several keys may share a text).
-    std::unordered_map<std::int64_t, std::uint32_t> mTypeOfKey;
-    std::unordered_map<std::int64_t, std::uint32_t> mPackOfKey;
+    // Catalogue keys to indices of the lists above (several keys may share a text): the small keys a
+    // catalogue gives in a flat table, any other in a map.
+    struct KeyIndex
+    {
+        static constexpr std::uint32_t kNone = ~0u;
+        static constexpr std::int64_t kSmallKeys = 1 << 16;
+        std::uint32_t Find(std::int64_t key) const;
+        void Add(std::int64_t key, std::uint32_t index);
+        void Clear();
+        std::vector<std::uint32_t> mSmall;
+        std::unordered_map<std::int64_t, std::uint32_t> mLarge;
+    };
+    KeyIndex mTypeOfKey;
+    KeyIndex mPackOfKey;
 };
 // SQLite's LOWER: ASCII letters only.
 std::string SqliteLower(std::string text);

@@ -331,6 +331,14 @@ TEST_F(PresetBrowserWritingTest, TheMenusPresetsAreThoseOfTheIdentitiesListInIts
         const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User") + "-" + entry.mPack;
         ASSERT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
     }
+    // Keys beyond the small ones a catalogue gives: a pack's and a type's.
+    ASSERT_EQ(mDb.execute("UPDATE Preset_Id SET pack = 5000000000 WHERE pack = (SELECT key_id FROM Packs WHERE name = "
+                          "'Other' AND factory = 1)"),
+              kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Packs SET key_id = 5000000000 WHERE name = 'Other' AND factory = 1"), kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Preset_Id SET type = -3 WHERE type = (SELECT key_id FROM Types WHERE name = 'Lead')"),
+              kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Types SET key_id = -3 WHERE name = 'Lead'"), kSqliteOk);
     const std::pair<std::int32_t, std::int32_t> choices[] = {
         {2, PresetBrowserController::kAnyInstrument}, {2, 3}, {1, 3}, {0, 24}};
     for (const auto& [mode, instrument] : choices)
