@@ -2,13 +2,15 @@
 //   PaneClick: a click on a type in its pane until the three panes (banks, types, styles) and the result
 //   list are painted again: the controller's filter query, the panes' refresh and the list's new rows.
 //   Floor: the same presets selected by one prepared statement (sqlite3) filling a juce::ListBox, painted.
-//   PackMenu: the bank menu (banks, their types, their presets) from one query of every preset, grouped,
+//   PackMenu: the bank menu (banks, their types, their presets) from one query of every preset's name, type
+//   and pack (the loaders' menus' own read), grouped,
 //   against one grouped query filling the same juce::PopupMenu; PackMenuOfTheLoader: the loader's own pack
 //   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
 //   Menus: every menu the browser, its toolbars and the loaders build (banks, user banks, types, the
 //   product's packs and types, the bank menu, the loader's pack and type menus) over the generated
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
-//   the rows it shows from the same file, and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
+//   the rows it shows from the same file (every column's text of each row; the full menus' floor is checked
+//   to read each preset once), and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
 //   The loader's pack and type menus are also measured as a user meets them: from the click
 //   (PresetPopupMenu::ShowPopupMenu) until JUCE's menu window is on the desktop, the first opening of a
 //   fresh loader's menu as its own case, with the longest single hold of the message thread on the way

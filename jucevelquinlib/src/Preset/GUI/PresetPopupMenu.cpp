@@ -299,7 +299,7 @@ private:
     // texts and the parts' labels.
     enum class Shape : std::uint8_t
     {
-        kNone,          // a playlist's preset, or a multi's parts that this menu does not show
+        kNone,          // a multi's parts that this menu does not show
         kIdOnly,        // without a name: an id without an item
         kItem,
         kTickedItem,
