@@ -2,13 +2,15 @@
 //   PaneClick: a click on a type in its pane until the three panes (banks, types, styles) and the result
 //   list are painted again: the controller's filter query, the panes' refresh and the list's new rows.
 //   Floor: the same presets selected by one prepared statement (sqlite3) filling a juce::ListBox, painted.
-//   PackMenu: the bank menu (banks, their types, their presets) from one query of every preset, grouped,
+//   PackMenu: the bank menu (banks, their types, their presets) from one query of every preset's name, type
+//   and pack (the loaders' menus' own read), grouped,
 //   against one grouped query filling the same juce::PopupMenu; PackMenuOfTheLoader: the loader's own pack
 //   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
 //   Menus: every menu the browser, its toolbars and the loaders build (banks, user banks, types, the
 //   product's packs and types, the bank menu, the loader's pack and type menus) over the generated
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
-//   the rows it shows from the same file, and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
+//   the rows it shows from the same file (every column's text of each row; the full menus' floor is checked
+//   to read each preset once), and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
 //   The loader's pack and type menus are also measured as a user meets them: from the click
 //   (PresetPopupMenu::ShowPopupMenu) until JUCE's menu window is on the desktop, the first opening of a
 //   fresh loader's menu as its own case, with the longest single hold of the message thread on the way
@@ -24,6 +26,7 @@
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartFilledComponent.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 #include "jucevelquinlib/tests/PresetManagerTestSupport.h"
@@ -292,36 +295,33 @@ void BM_PaneClickFloor(benchmark::State& state)
 }
 
 // The bank menu: banks, their types, the presets of each, from the banks' names and one query of every
-// preset (in name order), grouped here: a bank and a type index for each preset, then one counting pass.
+// preset's name, type and pack (in name order), grouped here: a bank and a type index for each preset, then
+// one counting pass.
 juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& items)
 {
-    const std::int32_t any = LP::PresetBrowserController::kAnyInstrument;
-    const std::vector<LP::PresetDataId> presets = controller.GetPresetsByPackAndType(2, "", 2, "", any);
+    LP::MenuPresetRows presets;
+    controller.GetMenuPresets(2, LP::PresetBrowserController::kAnyInstrument, presets);
+    // A bank is a pack's name, factory or not.
     std::unordered_map<std::string_view, std::size_t> bankIndex;
-    std::unordered_map<std::string_view, std::size_t> typeIndex;
-    std::vector<std::string_view> types;
-    std::vector<std::size_t> bankOf(presets.size());
-    std::vector<std::size_t> typeOf(presets.size());
-    // The texts in the presets' order: the menu takes them in another, far apart in a large catalogue.
-    std::vector<juce::String> names(presets.size());
-    for (std::size_t i = 0; i < presets.size(); ++i)
+    std::vector<std::size_t> bankOfPack(presets.mPacks.size());
+    for (std::size_t pack = 0; pack < presets.mPacks.size(); ++pack)
+        bankOfPack[pack] = bankIndex.try_emplace(presets.mPacks[pack].mName, bankIndex.size()).first->second;
+    const std::vector<std::string>& types = presets.mTypes;
+    std::vector<std::size_t> bankOf(presets.mRows.size());
+    std::vector<std::size_t> typeOf(presets.mRows.size());
+    std::vector<juce::String> names(presets.mRows.size());
+    for (std::size_t i = 0; i < presets.mRows.size(); ++i)
     {
-        names[i] = juce::String::fromUTF8(presets[i].mName.c_str());
-        bankOf[i] = bankIndex.try_emplace(presets[i].mPack, bankIndex.size()).first->second;
-        const auto [type, added] = typeIndex.try_emplace(presets[i].mType, types.size());
-        if (added)
-            types.push_back(presets[i].mType);
-        typeOf[i] = type->second;
+        const LP::MenuPresetRows::Row& row = presets.mRows[i];
+        const std::string_view name = presets.Name(row);
+        names[i] = juce::String::fromUTF8(name.data(), static_cast<int>(name.size()));
+        bankOf[i] = bankOfPack[row.mPack];
+        typeOf[i] = row.mType;
     }
     // Types by name (SQLite's LOWER, ASCII only), then by their bytes.
     std::vector<std::string> keys;
-    for (const std::string_view type : types)
-    {
-        std::string key(type);
-        for (char& c : key)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        keys.push_back(std::move(key));
-    }
+    for (const std::string& type : types)
+        keys.push_back(LP::SqliteLower(type));
     std::vector<std::size_t> order(types.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -332,12 +332,12 @@ juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& item
         rank[order[r]] = r;
     // Each (bank, type rank) group's presets, in their order.
     std::vector<std::size_t> starts(bankIndex.size() * types.size() + 1);
-    for (std::size_t i = 0; i < presets.size(); ++i)
+    for (std::size_t i = 0; i < presets.mRows.size(); ++i)
         ++starts[bankOf[i] * types.size() + rank[typeOf[i]] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::size_t> grouped(presets.size());
+    std::vector<std::size_t> grouped(presets.mRows.size());
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < presets.size(); ++i)
+    for (std::size_t i = 0; i < presets.mRows.size(); ++i)
         grouped[next[bankOf[i] * types.size() + rank[typeOf[i]]]++] = i;
 
     juce::PopupMenu menu;
@@ -358,8 +358,7 @@ juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& item
             juce::PopupMenu typeMenu;
             for (std::size_t k = starts[group]; k < starts[group + 1]; ++k)
                 typeMenu.addItem(id++, names[grouped[k]]);
-            const std::string type(types[order[r]]);
-            packMenu.addSubMenu(juce::String::fromUTF8(type.c_str()), std::move(typeMenu));
+            packMenu.addSubMenu(juce::String::fromUTF8(types[order[r]].c_str()), std::move(typeMenu));
         }
         menu.addSubMenu(juce::String::fromUTF8(pack.c_str()), std::move(packMenu));
     }
@@ -462,17 +461,22 @@ juce::PopupMenu NameMenu(const std::vector<std::string>& names)
     return menu;
 }
 
-// The time of a statement's rows read with sqlite3 (prepared each time, as a menu would); cpu: the
-// thread's processor time.
-double Sqlite3Rows(sqlite3* db, const char* query, double& cpu)
+// The time of a statement's rows read with sqlite3 (prepared each time, as a menu would), every column's
+// text of every row; cpu: the thread's processor time, rows: how many.
+double Sqlite3Rows(sqlite3* db, const char* query, double& cpu, int* rows = nullptr)
 {
     const double start = Velquin::Bench::NowMs();
     const double startCpu = Velquin::Bench::ThreadCpuMs();
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, query, -1, &select, nullptr);
-    while (sqlite3_step(select) == SQLITE_ROW)
-        benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+    const int columns = sqlite3_column_count(select);
+    int count = 0;
+    for (; sqlite3_step(select) == SQLITE_ROW; ++count)
+        for (int column = 0; column < columns; ++column)
+            benchmark::DoNotOptimize(sqlite3_column_text(select, column));
     sqlite3_finalize(select);
+    if (rows != nullptr)
+        *rows = count;
     cpu = Velquin::Bench::ThreadCpuMs() - startCpu;
     return Velquin::Bench::NowMs() - start;
 }
@@ -582,6 +586,7 @@ void BM_Menus(benchmark::State& state)
         std::vector<double> cpu{};
         std::vector<double> floorCpu{};
         int items = 0;
+        int floorRows = 0;
     };
     int bankItems = 0;
     std::vector<Menu> menus;
@@ -610,6 +615,17 @@ void BM_Menus(benchmark::State& state)
                          return static_cast<int>(loaderMenu.GetEntries().size());
                      },
                      kEveryPreset});
+    // The full menus' floor reads each preset the menus show once, with its name, type and pack.
+    {
+        double cpu = 0.0;
+        int rows = 0;
+        Sqlite3Rows(db, kEveryPreset, cpu, &rows);
+        if (rows != state.range(0))
+        {
+            state.SkipWithError("the floor reads other rows than the menus show");
+            return;
+        }
+    }
     for (auto _ : state)
         for (Menu& menu : menus)
         {
@@ -619,7 +635,7 @@ void BM_Menus(benchmark::State& state)
             menu.ms.push_back(Velquin::Bench::NowMs() - start);
             menu.cpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
             double cpu = 0.0;
-            menu.floorMs.push_back(Sqlite3Rows(db, menu.floor, cpu));
+            menu.floorMs.push_back(Sqlite3Rows(db, menu.floor, cpu, &menu.floorRows));
             menu.floorCpu.push_back(cpu);
         }
     // The loader's menus from the click to the window shown, then closed: a fresh loader's first opening
@@ -683,14 +699,14 @@ void BM_Menus(benchmark::State& state)
     {
         state.counters[std::string(menu.name) + "_ms"] = VelquinBench::Median(menu.ms);
         std::printf("menus %6lld %-21s %8s ms [%s] floor %7s ms ratio %s | processor time %s ms floor %s ms | %d "
-                    "items, load %s\n",
+                    "items, floor %d rows, load %s\n",
                     static_cast<long long>(state.range(0)), menu.name,
                     VelquinBench::Fixed(VelquinBench::Median(menu.ms), 2).c_str(), VelquinBench::Range(menu.ms).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.floorMs), 2).c_str(),
                     VelquinBench::Ratio(menu.ms, menu.floorMs).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.cpu), 2).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.floorCpu), 2).c_str(), menu.items,
-                    VelquinBench::Fixed(load[0], 2).c_str());
+                    menu.floorRows, VelquinBench::Fixed(load[0], 2).c_str());
     }
 }
 

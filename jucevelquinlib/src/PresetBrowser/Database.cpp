@@ -41,6 +41,7 @@ using fn_bind_double = int (*)(void*, int, double);
 using fn_bind_null = int (*)(void*, int);
 using fn_column_count = int (*)(void*);
 using fn_column_text = const unsigned char* (*)(void*, int);
+using fn_column_int64 = long long (*)(void*, int);
 using fn_column_name = const char* (*)(void*, int);
 using fn_reset = int (*)(void*);
 using fn_scalar = void (*)(void*, int, void**);
@@ -119,6 +120,7 @@ struct Database::Api
     fn_bind_null bind_null = nullptr;
     fn_column_count column_count = nullptr;
     fn_column_text column_text = nullptr;
+    fn_column_int64 column_int64 = nullptr;
     fn_column_name column_name = nullptr;
     fn_reset reset = nullptr;
     fn_create_function_v2 create_function_v2 = nullptr;
@@ -140,6 +142,7 @@ struct Database::Api
                Bind(l, "sqlite3_bind_text", bind_text) && Bind(l, "sqlite3_bind_int64", bind_int64) &&
                Bind(l, "sqlite3_bind_double", bind_double) && Bind(l, "sqlite3_bind_null", bind_null) &&
                Bind(l, "sqlite3_column_count", column_count) && Bind(l, "sqlite3_column_text", column_text) &&
+               Bind(l, "sqlite3_column_int64", column_int64) &&
                Bind(l, "sqlite3_column_name", column_name) && Bind(l, "sqlite3_reset", reset) &&
                Bind(l, "sqlite3_create_function_v2", create_function_v2) &&
                Bind(l, "sqlite3_value_text", value_text) && Bind(l, "sqlite3_value_bytes", value_bytes) &&
@@ -494,7 +497,29 @@ int Database::Exec(const std::string& query, RowCallback callback, void* context
     return code;
 }
 
-int Database::Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context)
+std::int64_t Database::Row::Integer(int column) const
+{
+    return static_cast<std::int64_t>(mDatabase.mApi->column_int64(mStatement, column));
+}
+
+std::string_view Database::Row::Text(int column) const
+{
+    // The text first, then its size in bytes, as SQLite asks.
+    const auto* text = reinterpret_cast<const char*>(mDatabase.mApi->column_text(mStatement, column));
+    if (text == nullptr)
+        return {};
+    return std::string_view(text, static_cast<std::size_t>(mDatabase.mApi->column_bytes(mStatement, column)));
+}
+
+int Database::executeRows(const std::string& query, const SqlValues& values, TypedRowCallback callback, void* context)
+{
+    if (!mFunctionsLoaded)
+        return kDatabaseUnloaded;
+    return Run(query, values, nullptr, context, callback);
+}
+
+int Database::Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context,
+                  TypedRowCallback typed)
 {
     if (CLog::Instance().IsEnabled(LogChannel::kDatabase, CLog::kNotice))
         CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] ", query);
@@ -550,9 +575,23 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
         if (step == kRow)
         {
             rowsSeen = true;
-            if (!callback)
+            if (!callback && !typed)
                 continue;
             const int columns = mApi->column_count(statement);
+            if (typed)
+            {
+                try
+                {
+                    if (typed(context, Row(*this, statement, columns)) != 0)
+                        code = kSqliteAbort;
+                }
+                catch (...)
+                {
+                    threw = true;
+                    code = kSqliteError;
+                }
+                continue;
+            }
             // A statement's column names are the same on every row (and each call takes the
             // connection's lock): they are read on the first.
             if (names.size() != static_cast<std::size_t>(columns))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -99,6 +100,30 @@ public:
                 void* context = nullptr);
     int execute(const std::string& query, const SqlValues& values, std::string& text);
 
+    // A row of a statement, each column read in the type asked (a number is not made a text and read
+    // back). Valid during the callback only.
+    class Row
+    {
+    public:
+        int Columns() const { return mColumns; }
+        std::int64_t Integer(int column) const; // 0 for NULL
+        std::string_view Text(int column) const; // empty for NULL
+    private:
+        friend class Database;
+        Row(const Database& database, void* statement, int columns)
+            : mDatabase(database)
+            , mStatement(statement)
+            , mColumns(columns)
+        {
+        }
+        const Database& mDatabase;
+        void* mStatement;
+        int mColumns;
+    };
+    // As execute, with each row handed over typed; a non-zero answer stops the statement.
+    using TypedRowCallback = int (*)(void* context, const Row& row);
+    int executeRows(const std::string& query, const SqlValues& values, TypedRowCallback callback, void* context);
+
     // keys and values: (column, value). Table and column names are the program's own.
     int insertOrUpdate(const std::string& table, const std::vector<std::pair<std::string, SqlValue>>& keys,
                        const std::vector<std::pair<std::string, SqlValue>>& values);
@@ -132,7 +157,8 @@ public:
 private:
     struct Api;
     int Exec(const std::string& query, RowCallback callback, void* context);
-    int Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context);
+    int Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context,
+            TypedRowCallback typed = nullptr);
     void LogFailure(int code, const std::string& text, const std::string& query);
     void Close();
     void ClearStatements();

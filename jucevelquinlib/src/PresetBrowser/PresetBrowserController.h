@@ -34,6 +34,7 @@ namespace Velquin::JuceVelquinLib {
 
 class IPresetManager;
 class ProjectManager;
+struct MenuPresetRows;
 
 // Writes " WHERE " before the first condition of the stream and " AND " before the others.
 void AppendCondition(std::ostringstream& stream, const std::string& condition);
@@ -396,6 +397,12 @@ public:
     // keeps the memory it touched.
     void GetPresetsByPackAndType(std::int32_t mode, const std::string& pack, std::int32_t factory,
                                  const std::string& type, std::int32_t instrument, std::vector<PresetDataId>& presets);
+    // The presets of GetPresetsByPackAndType(mode, "", 2, "", instrument), in its order, with only what a
+    // full menu shows and groups them by, in place of what `presets` held.
+    void GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets);
+    // One preset of GetPresetsByPackAndType by its key, as that list holds it; an empty identity (no name,
+    // no pack) when the catalogue has no such key.
+    PresetDataId GetListedPreset(std::int64_t key);
 
     // --- Synchronisation with the preset folders.
     void populateDatabase(bool synchronous);

@@ -415,4 +415,29 @@ void PresetBrowserController::GetPresetsByPackAndType(std::int32_t mode, const s
                  PresetIdListCallback, &presets);
 }
 
+void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets)
+{
+    SqlValues values;
+    const std::string conditions = PackTypeConditions("", 2, "", mode, instrument, values);
+    std::uint64_t count = 0;
+    Db().execute("SELECT COUNT(*) FROM Preset_Id", {}, SingleUnsignedCallback, &count);
+    presets.Clear();
+    presets.mRows.reserve(static_cast<std::size_t>(count));
+    presets.mNames.reserve(static_cast<std::size_t>(count) * 24);
+    // The joins of the identities' list, so that the same presets come; read in the statement's own order
+    // and put in the list's (LOWER(name), the statement's order among equals) here, which costs a fraction
+    // of SQLite's sorting of the whole rows.
+    Db().executeRows("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, pi.mode FROM Preset_Id "
+                     "pi " + kPresetInfoJoins + conditions,
+                     values, MenuPresetRowCallback, &presets);
+    presets.SortByName();
+}
+
+PresetDataId PresetBrowserController::GetListedPreset(std::int64_t key)
+{
+    std::vector<PresetDataId> presets;
+    Db().execute(kPresetInfoSelectHead + " WHERE pi.key_id = ?", {key}, PresetIdListCallback, &presets);
+    return presets.empty() ? PresetDataId() : std::move(presets.front());
+}
+
 } // namespace Velquin::JuceVelquinLib

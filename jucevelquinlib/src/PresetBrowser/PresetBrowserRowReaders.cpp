@@ -3,6 +3,7 @@
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Velquin::JuceVelquinLib {
@@ -67,6 +68,101 @@ void FillPresetIdFromInfoRow(PresetDataId& id, int columns, char** values)
     // Seconds since 1970 outgrow 32 bits in 2038.
     id.mDate = values[11] ? std::strtoull(values[11], nullptr, 10) : 0;
     id.mModeIndex = Integer(values[12]); // the variation key until it is resolved
+}
+
+void MenuPresetRows::Clear()
+{
+    mRows.clear();
+    mNames.clear();
+    mTypes.clear();
+    mPacks.clear();
+    mTypeOfKey.Clear();
+    mPackOfKey.Clear();
+}
+
+std::uint32_t MenuPresetRows::KeyIndex::Find(std::int64_t key) const
+{
+    if (key >= 0 && key < kSmallKeys)
+        return static_cast<std::size_t>(key) < mSmall.size() ? mSmall[static_cast<std::size_t>(key)] : kNone;
+    const auto found = mLarge.find(key);
+    return found == mLarge.end() ? kNone : found->second;
+}
+
+void MenuPresetRows::KeyIndex::Add(std::int64_t key, std::uint32_t index)
+{
+    if (key < 0 || key >= kSmallKeys)
+    {
+        mLarge.emplace(key, index);
+        return;
+    }
+    if (static_cast<std::size_t>(key) >= mSmall.size())
+        mSmall.resize(static_cast<std::size_t>(key) + 1, kNone);
+    mSmall[static_cast<std::size_t>(key)] = index;
+}
+
+void MenuPresetRows::KeyIndex::Clear()
+{
+    mSmall.clear();
+    mLarge.clear();
+}
+
+std::string SqliteLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void MenuPresetRows::SortByName()
+{
+    // The lowered names lie where the names do, in a buffer of their own.
+    const std::string keys = SqliteLower(mNames);
+    const auto key = [&](const Row& row) { return std::string_view(keys).substr(row.mName, row.mNameSize); };
+    std::stable_sort(mRows.begin(), mRows.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+}
+
+int MenuPresetRowCallback(void* context, const Database::Row& row)
+{
+    if (row.Columns() < 8)
+        return 0;
+    auto& presets = *static_cast<MenuPresetRows*>(context);
+    MenuPresetRows::Row& preset = presets.mRows.emplace_back();
+    preset.mKey = row.Integer(0);
+    const std::string_view name = row.Text(1);
+    preset.mName = static_cast<std::uint32_t>(presets.mNames.size());
+    preset.mNameSize = static_cast<std::uint32_t>(name.size());
+    presets.mNames.append(name);
+    // A type or pack is read once, at its first preset; keys that share a text share an entry.
+    const std::int64_t typeKey = row.Integer(2);
+    std::uint32_t type = presets.mTypeOfKey.Find(typeKey);
+    if (type == MenuPresetRows::KeyIndex::kNone)
+    {
+        const std::string_view text = row.Text(3);
+        type = static_cast<std::uint32_t>(std::find(presets.mTypes.begin(), presets.mTypes.end(), text) -
+                                          presets.mTypes.begin());
+        if (type == presets.mTypes.size())
+            presets.mTypes.emplace_back(text);
+        presets.mTypeOfKey.Add(typeKey, type);
+    }
+    preset.mType = type;
+    const std::int64_t packKey = row.Integer(4);
+    std::uint32_t pack = presets.mPackOfKey.Find(packKey);
+    if (pack == MenuPresetRows::KeyIndex::kNone)
+    {
+        const std::string_view text = row.Text(5);
+        const bool factory = row.Integer(6) == 1;
+        const auto same = std::find_if(presets.mPacks.begin(), presets.mPacks.end(), [&](const auto& other) {
+            return other.mName == text && other.mFactory == factory;
+        });
+        pack = static_cast<std::uint32_t>(same - presets.mPacks.begin());
+        if (same == presets.mPacks.end())
+            presets.mPacks.push_back({std::string(text), factory});
+        presets.mPackOfKey.Add(packKey, pack);
+    }
+    preset.mPack = pack;
+    preset.mMulti = static_cast<std::int32_t>(row.Integer(7));
+    return 0;
 }
 
 int PresetInfoRowCallback(void* context, int columns, char** values, char**)

@@ -586,20 +586,21 @@ void PresetMultiLoaderComponent::StepPreset(std::int32_t index, bool next)
     if (menu.GetEntries().empty())
         menu.BuildMenu(PresetPopupMenu::kPackMenu);
     const std::vector<PresetPopupMenu::Entry>& entries = menu.GetEntries();
-    std::int32_t wantedPart = -2; // any
+    std::int32_t wantedPart = PresetPopupMenu::kAnyPart;
     if (menu.GetMode() == PresetPopupMenu::kSingle && menu.mSelectedId.mMulti != 0)
         wantedPart = next ? LastPartOf(menu.mSelectedId.mInstrument) : 0;
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const PresetPopupMenu::Entry& entry) {
-        return entry.mId == menu.mSelectedId && (wantedPart == -2 || entry.mPart == wantedPart);
-    });
-    if (found == entries.end())
+    const std::int32_t found = menu.FindEntry(menu.mSelectedId, wantedPart);
+    if (found < 0)
         return;
-    const auto chosen = next ? found + 1 : found - 1;
-    if ((next && chosen == entries.end()) || (!next && found == entries.begin()))
+    const std::int32_t chosen = next ? found + 1 : found - 1;
+    if (chosen < 0 || chosen >= static_cast<std::int32_t>(entries.size()))
         return;
-    menu.mSelectedId = chosen->mId;
+    std::optional<PresetDataId> id = menu.GetEntryId(entries[static_cast<std::size_t>(chosen)]);
+    if (!id)
+        return;
+    menu.mSelectedId = *id;
     menu.mSelectedPart = 0;
-    loader.SetPreset(chosen->mId, false);
+    loader.SetPreset(*id, false);
     LoadPresetIntoGroup(loader.getName().toStdString());
 }
 

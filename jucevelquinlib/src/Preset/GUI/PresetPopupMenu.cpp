@@ -6,6 +6,7 @@
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -27,18 +28,9 @@ using DeclarativeUI::MenuRequest;
 
 namespace {
 
-juce::String Text(const std::string& text)
+juce::String Text(std::string_view text)
 {
-    return juce::String::fromUTF8(text.c_str());
-}
-
-// SQLite's LOWER: ASCII letters only.
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
 void AddSubMenuIfActive(juce::PopupMenu& menu, const std::string& name, juce::PopupMenu subMenu, bool ticked)
@@ -60,9 +52,8 @@ struct PresetPopupMenu::Build
     std::int32_t mSelectedPart = 0;
     std::int32_t mInstrument = 1;
     std::int32_t mModeFilter = 2;
-    // Made: the identities the entries name (neither list resized once entries name them), the entries
-    // and the menu.
-    std::vector<PresetDataId> mPresets;
+    // Made: the presets and "FILTER" rows the entries name, the entries and the menu.
+    MenuPresetRows mPresets;
     std::vector<PresetDataId> mFilterIds;
     std::vector<Entry> mEntries;
     juce::PopupMenu mMenu;
@@ -87,7 +78,7 @@ public:
             return;
         // One query for the whole menu: every submenu is a selection of these, in their order (a query per
         // pack and type made the menu of a large catalogue take seconds).
-        mController.GetPresetsByPackAndType(mBuild.mModeFilter, "", 2, "", mBuild.mInstrument, mBuild.mPresets);
+        mController.GetMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mPresets);
         Prepare();
         if (mBuild.mKind == kPackMenu)
             BuildPackMenu(mBuild.mMenu);
@@ -104,36 +95,38 @@ private:
     {
         // A preset is in up to four submenus (every pack and its own, every type and its own): its text is
         // made once, and a juce::String copy shares it.
-        const std::vector<PresetDataId>& presets = mBuild.mPresets;
-        mShapes.resize(presets.size());
-        mNames.resize(presets.size());
-        mTypeOf.resize(presets.size());
-        std::unordered_map<std::string_view, std::uint32_t> typeIndex;
-        for (std::size_t i = 0; i < presets.size(); ++i)
+        const MenuPresetRows& presets = mBuild.mPresets;
+        const PresetDataId& selected = mBuild.mSelectedId;
+        // The ticks' tests by type and pack, once each, not once a preset.
+        std::vector<bool> selectedType(presets.mTypes.size());
+        for (std::size_t type = 0; type < presets.mTypes.size(); ++type)
+            selectedType[type] = presets.mTypes[type] == selected.mType;
+        std::vector<bool> selectedPack(presets.mPacks.size());
+        for (std::size_t pack = 0; pack < presets.mPacks.size(); ++pack)
+            selectedPack[pack] = presets.mPacks[pack].mName == selected.mPack;
+        mShapes.resize(presets.mRows.size());
+        mNames.resize(presets.mRows.size());
+        for (std::size_t i = 0; i < presets.mRows.size(); ++i)
         {
-            const PresetDataId& preset = presets[i];
+            const MenuPresetRows::Row& preset = presets.mRows[i];
+            const std::string_view name = presets.Name(preset);
             Shape& shape = mShapes[i];
-            if (preset.mPlaylistPreset != 0)
-                shape = Shape::kNone;
-            else if (preset.mName.empty())
+            if (name.empty())
                 shape = Shape::kIdOnly;
             else if (mBuild.mMode != kSingle || preset.mMulti != 1)
-                shape = IsTicked(preset) ? Shape::kTickedItem : Shape::kItem;
+                shape = selectedType[preset.mType] && selectedPack[preset.mPack] && name == selected.mName
+                            ? Shape::kTickedItem
+                            : Shape::kItem;
             else if (!mBuild.mDisplayMultiChild)
                 shape = Shape::kNone;
             else
-                shape = preset.mName == mBuild.mSelectedId.mName ? Shape::kPartsSameName : Shape::kParts;
+                shape = name == selected.mName ? Shape::kPartsSameName : Shape::kParts;
             if (shape != Shape::kNone && shape != Shape::kIdOnly)
-                mNames[i] = Text(preset.mName);
-            const auto [found, added] =
-                typeIndex.try_emplace(preset.mType, static_cast<std::uint32_t>(mTypeNames.size()));
-            if (added)
-                mTypeNames.push_back(preset.mType);
-            mTypeOf[i] = found->second;
+                mNames[i] = Text(name);
         }
-        mTypeKeys.reserve(mTypeNames.size());
-        for (const std::string& type : mTypeNames)
-            mTypeKeys.push_back(AsciiLower(type));
+        mTypeKeys.reserve(presets.mTypes.size());
+        for (const std::string& type : presets.mTypes)
+            mTypeKeys.push_back(SqliteLower(type));
         mFilterNames.reserve(mBuild.mFilterIds.size());
         for (const PresetDataId& id : mBuild.mFilterIds)
             mFilterNames.push_back(id.mName.empty() ? juce::String() : Text(id.mName));
@@ -145,41 +138,46 @@ private:
     void BuildPackMenu(juce::PopupMenu& menu)
     {
         CTiming timing("Popup Menu : Pack", CLog::kNotice, true);
-        const std::vector<std::string> factoryPacks =
-            mController.GetPackNamesOfInstrument(0, mBuild.mModeFilter, mBuild.mInstrument);
-        const std::vector<std::string> userPacks =
-            mController.GetPackNamesOfInstrument(1, mBuild.mModeFilter, mBuild.mInstrument);
-        // Each pack's presets in one pass, not one pass per pack: (name, factory) -> its presets.
-        std::unordered_map<std::string_view, std::size_t> packIndex[2]; // user, factory
-        for (const std::string& pack : factoryPacks)
-            packIndex[1].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
-        for (const std::string& pack : userPacks)
-            packIndex[0].try_emplace(pack, packIndex[0].size() + packIndex[1].size());
-        std::vector<Selection> byPack(packIndex[0].size() + packIndex[1].size());
-        const std::vector<PresetDataId>& presets = mBuild.mPresets;
+        // The packs of the presets read, factory ones first, each list by name (SQLite's LOWER, then the
+        // bytes); each pack's presets in one pass.
+        const std::vector<MenuPresetRows::Pack>& packs = mBuild.mPresets.mPacks;
+        std::vector<std::string> keys;
+        keys.reserve(packs.size());
+        for (const MenuPresetRows::Pack& pack : packs)
+            keys.push_back(SqliteLower(pack.mName));
+        std::vector<std::uint32_t> order(packs.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::tie(packs[b].mFactory, keys[a], packs[a].mName) <
+                   std::tie(packs[a].mFactory, keys[b], packs[b].mName);
+        });
+        std::vector<Selection> byPack(packs.size());
+        const std::vector<MenuPresetRows::Row>& presets = mBuild.mPresets.mRows;
         for (std::size_t i = 0; i < presets.size(); ++i)
-        {
-            const auto& index = packIndex[presets[i].mIsFactory ? 1 : 0];
-            const auto found = index.find(presets[i].mPack);
-            if (found != index.end())
-                byPack[found->second].push_back(static_cast<std::uint32_t>(i));
-        }
-        const auto packMenu = [&](const std::string& pack, bool factory) {
-            return BuildTypeMenu(byPack[packIndex[factory ? 1 : 0].at(pack)]);
-        };
+            byPack[presets[i].mPack].push_back(static_cast<std::uint32_t>(i));
         const PresetDataId& selected = mBuild.mSelectedId;
         AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
-        menu.addSeparator(); // JUCE drops one at the top or after another
-        for (const std::string& pack : factoryPacks)
-            AddSubMenuIfActive(menu, pack, packMenu(pack, true), selected.mPack == pack && selected.mIsFactory);
-        menu.addSeparator(); // JUCE drops one at the top or after another
-        for (const std::string& pack : userPacks)
-            AddSubMenuIfActive(menu, pack, packMenu(pack, false), selected.mPack == pack && !selected.mIsFactory);
+        // Separators before the factory packs and before the user ones, even none (JUCE drops one at the
+        // top or after another).
+        bool factory = true;
+        menu.addSeparator();
+        for (const std::uint32_t pack : order)
+        {
+            if (factory && !packs[pack].mFactory)
+            {
+                factory = false;
+                menu.addSeparator();
+            }
+            AddSubMenuIfActive(menu, packs[pack].mName, BuildTypeMenu(byPack[pack]),
+                               selected.mPack == packs[pack].mName && selected.mIsFactory == packs[pack].mFactory);
+        }
+        if (factory)
+            menu.addSeparator();
     }
 
     Selection AllPresets() const
     {
-        Selection all(mBuild.mPresets.size());
+        Selection all(mBuild.mPresets.mRows.size());
         std::iota(all.begin(), all.end(), 0u);
         return all;
     }
@@ -189,16 +187,18 @@ private:
         CTiming timing("Popup Menu : Types", CLog::kNotice, true);
         // The types in the order of their first preset, then by name; each type's presets in one pass.
         constexpr std::uint32_t kAbsent = ~0u;
-        std::vector<std::uint32_t> slotOfType(mTypeNames.size(), kAbsent);
+        const std::vector<std::string>& typeNames = mBuild.mPresets.mTypes;
+        const std::vector<MenuPresetRows::Row>& rows = mBuild.mPresets.mRows;
+        std::vector<std::uint32_t> slotOfType(typeNames.size(), kAbsent);
         std::vector<std::uint32_t> types; // by their first preset
         std::vector<std::uint32_t> starts;
         for (const std::uint32_t preset : presets)
         {
-            std::uint32_t& slot = slotOfType[mTypeOf[preset]];
+            std::uint32_t& slot = slotOfType[rows[preset].mType];
             if (slot == kAbsent)
             {
                 slot = static_cast<std::uint32_t>(types.size());
-                types.push_back(mTypeOf[preset]);
+                types.push_back(rows[preset].mType);
                 starts.push_back(0);
             }
             ++starts[slot];
@@ -210,7 +210,7 @@ private:
         std::vector<std::uint32_t> next = starts;
         Selection byType(presets.size());
         for (const std::uint32_t preset : presets)
-            byType[next[slotOfType[mTypeOf[preset]]]++] = preset;
+            byType[next[slotOfType[rows[preset].mType]]++] = preset;
         std::vector<std::uint32_t> order(types.size());
         std::iota(order.begin(), order.end(), 0u);
         std::stable_sort(order.begin(), order.end(),
@@ -225,7 +225,7 @@ private:
         menu.addSeparator(); // JUCE drops one at the top or after another
         for (const std::uint32_t slot : order)
         {
-            const std::string& type = mTypeNames[types[slot]];
+            const std::string& type = typeNames[types[slot]];
             const std::uint32_t* first = byType.data() + starts[slot];
             AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot])),
                                mBuild.mSelectedId.mType == type);
@@ -240,19 +240,18 @@ private:
         for (const std::uint32_t* index = begin; index != end; ++index)
         {
             const Shape shape = mShapes[*index];
-            const PresetDataId& preset = mBuild.mPresets[*index];
             switch (shape)
             {
             case Shape::kNone:
                 break;
             case Shape::kIdOnly:
                 // Uses up an id without an item, so that the ids after it still name their entries.
-                entries.push_back({preset, 0});
+                entries.push_back({*index, 0});
                 break;
             case Shape::kItem:
             case Shape::kTickedItem:
                 menu.addItem(NextId(), mNames[*index], true, shape == Shape::kTickedItem);
-                entries.push_back({preset, 0});
+                entries.push_back({*index, 0});
                 break;
             case Shape::kParts:
             case Shape::kPartsSameName:
@@ -263,7 +262,7 @@ private:
                 {
                     const bool ticked = sameName && part == mBuild.mSelectedPart;
                     parts.addItem(NextId(), mPartLabels[static_cast<std::size_t>(part)], true, ticked);
-                    entries.push_back({preset, part});
+                    entries.push_back({*index, part});
                 }
                 const bool enabled = parts.getNumItems() > 0;
                 menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
@@ -282,7 +281,7 @@ private:
             const PresetDataId& id = mBuild.mFilterIds[i];
             if (!id.mName.empty())
                 menu.addItem(NextId(), mFilterNames[i], true, IsTicked(id));
-            mBuild.mEntries.push_back({id, kFilterPart});
+            mBuild.mEntries.push_back({static_cast<std::uint32_t>(i), kFilterPart});
         }
         return menu;
     }
@@ -296,12 +295,11 @@ private:
 
     Build& mBuild;
     PresetBrowserController& mController;
-    // Each preset's place in the menu (Shape), text and type (an index into the type lists), the types'
-    // names and keys (SQLite's LOWER), the "FILTER" rows' texts and the parts' labels. The submenus read
-    // these small lists, not the identities, which lie far apart in a large catalogue.
+    // Each preset's place in the menu (Shape) and text, the types' keys (SQLite's LOWER), the "FILTER" rows'
+    // texts and the parts' labels.
     enum class Shape : std::uint8_t
     {
-        kNone,          // a playlist's preset, or a multi's parts that this menu does not show
+        kNone,          // a multi's parts that this menu does not show
         kIdOnly,        // without a name: an id without an item
         kItem,
         kTickedItem,
@@ -310,8 +308,6 @@ private:
     };
     std::vector<Shape> mShapes;
     std::vector<juce::String> mNames;
-    std::vector<std::uint32_t> mTypeOf;
-    std::vector<std::string> mTypeNames;
     std::vector<std::string> mTypeKeys;
     std::vector<juce::String> mFilterNames;
     std::vector<juce::String> mPartLabels;
@@ -463,6 +459,64 @@ const std::vector<PresetPopupMenu::Entry>& PresetPopupMenu::GetEntries() const
 {
     static const std::vector<Entry> kNoEntries;
     return mBuilt ? mBuilt->mEntries : kNoEntries;
+}
+
+std::optional<PresetDataId> PresetPopupMenu::GetEntryId(const Entry& entry) const
+{
+    if (!mBuilt)
+        return std::nullopt;
+    if (entry.mPart == kFilterPart)
+    {
+        if (entry.mPreset < mBuilt->mFilterIds.size())
+            return mBuilt->mFilterIds[entry.mPreset];
+        return std::nullopt;
+    }
+    const MenuPresetRows& presets = mBuilt->mPresets;
+    if (entry.mPreset >= presets.mRows.size())
+        return std::nullopt;
+    const MenuPresetRows::Row& row = presets.mRows[entry.mPreset];
+    const MenuPresetRows::Pack& pack = presets.mPacks[row.mPack];
+    try
+    {
+        PresetDataId id = Controller().GetListedPreset(row.mKey);
+        // The key may have gone, or come to name another preset, since the build.
+        if (id.mName == presets.Name(row) && id.mPack == pack.mName && id.mIsFactory == pack.mFactory &&
+            id.mType == presets.mTypes[row.mType])
+            return id;
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(LogChannel::kGui, CLog::kError, e.what());
+        return std::nullopt;
+    }
+    VLOG(LogChannel::kGui, CLog::kError, "the preset '", presets.Name(row), "' of pack '", pack.mName,
+         "' is no longer in the catalogue");
+    return std::nullopt;
+}
+
+std::int32_t PresetPopupMenu::FindEntry(const PresetDataId& id, std::int32_t part) const
+{
+    const std::vector<Entry>& entries = GetEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const Entry& entry = entries[i];
+        if (part != kAnyPart && entry.mPart != part)
+            continue;
+        if (entry.mPart != kFilterPart)
+        {
+            // What the build read decides most entries without reading the whole identity.
+            const MenuPresetRows& presets = mBuilt->mPresets;
+            const MenuPresetRows::Row& row = presets.mRows[entry.mPreset];
+            const MenuPresetRows::Pack& pack = presets.mPacks[row.mPack];
+            if (presets.Name(row) != id.mName || pack.mName != id.mPack || pack.mFactory != id.mIsFactory ||
+                presets.mTypes[row.mType] != id.mType || row.mMulti != id.mMulti)
+                continue;
+        }
+        const std::optional<PresetDataId> named = GetEntryId(entry);
+        if (named && *named == id)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
 }
 
 std::int32_t PresetPopupMenu::GetFirstAllTypesEntry() const
@@ -633,7 +687,10 @@ std::int32_t PresetPopupMenu::AcceptResult(std::int32_t result)
         return 0;
     }
     const Entry& entry = entries[static_cast<std::size_t>(result) - 1];
-    mSelectedId = entry.mId;
+    std::optional<PresetDataId> picked = GetEntryId(entry);
+    if (!picked)
+        return 0;
+    mSelectedId = std::move(*picked);
     mSelectedPart = entry.mPart;
     CLog::Log(LogChannel::kGui, CLog::kNotice, "presetselected on popupmenu : Name [ ", mSelectedId.mName,
               " ] - Pack [ ", mSelectedId.mPack, " ] - Idx [ ", mSelectedPart, " ]");

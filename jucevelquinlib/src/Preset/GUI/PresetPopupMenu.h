@@ -2,8 +2,10 @@
 // The cascading preset menus of the loaders and the toolbar: packs, then types, then presets, with "ALL
 // PACKS", "ALL TYPES" and a "FILTER" submenu of the browser's current result rows. Every selectable item
 // stands for one entry of a flat list kept beside the menu; the item id is the entry's 1-based position.
-// Building without showing gives the owners that list to step through. An entry's identity lives in the
-// menu, beside the list, until the next build or PresetManagerChanged.
+// Building without showing gives the owners that list to step through. The menu reads of each preset only
+// what it shows and groups by, with its catalogue key; an entry's whole identity is read by that key when
+// it is asked for (a pick, a step), from the list the menu keeps until the next build or
+// PresetManagerChanged.
 // A shown menu is read and built on a job of its own (a thread with its own connection to the catalogue),
 // so that a large catalogue never holds the message thread; it shows when ready. The menu answers by
 // callback; the id is checked against the entries at the answer, since a PresetManagerChanged in between
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,8 @@ public:
 
     struct Entry
     {
-        const PresetDataId& mId; // one preset, however many items name it
+        std::uint32_t mPreset = 0; // one preset of the build (a "FILTER" row for kFilterPart), however many
+                                   // items name it
         std::int32_t mPart = 0;
     };
 
@@ -74,6 +78,12 @@ public:
     void CurrentPresetChanged() override {}
 
     const std::vector<Entry>& GetEntries() const;
+    // The identity an entry of GetEntries names: a "FILTER" row's as the browser listed it, a preset's as the
+    // catalogue lists it now (read by its key). Nothing (logged) when the catalogue no longer holds it.
+    std::optional<PresetDataId> GetEntryId(const Entry& entry) const;
+    // The first entry that names the identity, of the part (any for kAnyPart); -1 when none.
+    static constexpr std::int32_t kAnyPart = -2;
+    std::int32_t FindEntry(const PresetDataId& id, std::int32_t part) const;
     std::int32_t GetFirstAllTypesEntry() const;
     std::int32_t GetAllTypesEntryCount() const;
     std::int32_t GetInstrument() const { return mInstrument; }

@@ -36,6 +36,7 @@ TEST_F(DatabaseTest, WithoutTheLibraryEveryStatementAnswersTheUnloadedCode)
     EXPECT_FALSE(db.IsLoaded());
     EXPECT_EQ(db.execute("SELECT 1"), kDatabaseUnloaded);
     EXPECT_EQ(db.execute("SELECT ?", {std::int64_t{1}}), kDatabaseUnloaded);
+    EXPECT_EQ(db.executeRows("SELECT 1", {}, [](void*, const Database::Row&) { return 0; }, nullptr), kDatabaseUnloaded);
     EXPECT_EQ(mLog.Matching("Failed to load sqlite dynamic library from libvelquin-no-such-sqlite.so.0").size(), 1u);
     EXPECT_FALSE(mLog.Contains("[execute]"));
     EXPECT_FALSE(fs::exists(DbPath()));
@@ -110,6 +111,47 @@ TEST_F(DatabaseTest, ACallbackThatThrowsEndsTheStatementWithoutCrossingSQLite)
     EXPECT_EQ(mLog.Matching("[execute] PREVIOUS CMD THROW").size(), 2u);
     // The connection is still usable.
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t"), "2");
+}
+
+// Typed rows: numbers as numbers (64 bits), texts with their bytes (an inner NUL included), NULL as 0 and
+// empty; a non-zero answer stops the statement, and a throw ends it as with the text rows.
+TEST_F(DatabaseTest, TypedRowsReadNumbersAndTextsAsTheyAreStored)
+{
+    Database db(DbPath());
+    ASSERT_EQ(db.execute("CREATE TABLE t (n INTEGER, s TEXT)"), kSqliteOk);
+    ASSERT_EQ(db.execute("INSERT INTO t VALUES (?, ?), (NULL, NULL), (-7, ?)",
+                         {std::int64_t{5'000'000'000}, std::string("Ünï"), std::string("a\0b", 3)}),
+              kSqliteOk);
+    struct Seen
+    {
+        std::vector<std::int64_t> numbers;
+        std::vector<std::string> texts;
+        int columns = 0;
+        std::size_t stopAfter = 99;
+    } seen;
+    const Database::TypedRowCallback read = [](void* context, const Database::Row& row) {
+        auto& into = *static_cast<Seen*>(context);
+        into.columns = row.Columns();
+        into.numbers.push_back(row.Integer(0));
+        into.texts.emplace_back(row.Text(1));
+        return into.numbers.size() >= into.stopAfter ? 1 : 0;
+    };
+    EXPECT_EQ(db.executeRows("SELECT n, s FROM t WHERE rowid > ? ORDER BY rowid", {std::int64_t{0}}, read, &seen),
+              kSqliteOk);
+    EXPECT_EQ(seen.columns, 2);
+    EXPECT_EQ(seen.numbers, (std::vector<std::int64_t>{5'000'000'000, 0, -7}));
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"Ünï", "", std::string("a\0b", 3)}));
+
+    seen = Seen{};
+    seen.stopAfter = 1;
+    EXPECT_EQ(db.executeRows("SELECT n, s FROM t ORDER BY rowid", {}, read, &seen), kSqliteAbort);
+    EXPECT_EQ(seen.numbers.size(), 1u);
+    const Database::TypedRowCallback throwing = [](void*, const Database::Row&) -> int {
+        throw std::runtime_error("bad row");
+    };
+    EXPECT_EQ(db.executeRows("SELECT n FROM t", {}, throwing, nullptr), kSqliteError);
+    EXPECT_TRUE(mLog.Contains("[execute] PREVIOUS CMD THROW"));
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t"), "3");
 }
 
 TEST_F(DatabaseTest, SingleColumnCallbacksIgnoreWiderRowsAndListsSkipNulls)

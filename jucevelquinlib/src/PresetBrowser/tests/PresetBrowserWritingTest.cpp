@@ -2,6 +2,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
 #include <fstream>
 #include <iterator>
@@ -299,6 +300,66 @@ TEST_F(PresetBrowserWritingTest, PackNamesAreThoseOfTheJoinToEveryPreset)
         EXPECT_FALSE(joined.empty()) << choice;
         EXPECT_EQ(mController->GetPackNames(choice), joined) << choice;
     }
+}
+
+// The full menus' slim read lists the presets of the identities' list, in its order (SQLite's LOWER, equal
+// names as the statement met them), and a key reads back the identity that list holds.
+TEST_F(PresetBrowserWritingTest, TheMenusPresetsAreThoseOfTheIdentitiesListInItsOrder)
+{
+    struct Entry
+    {
+        const char* mName;
+        const char* mPack;
+        bool mFactory;
+        const char* mType;
+        std::int32_t mInstrument;
+        std::int32_t mMode;
+    };
+    const Entry entries[] = {
+        {"pad", "Bank", true, "Pad", 3, 0},       {"Zebra", "Bank", false, "pad", 3, 0},
+        {"PAD", "bank", true, "Pad", 3, 1},       {"Über", "Bank", true, "Lead", 3, 0},
+        {"zebra", "Bank", true, "Lead", 24, 0},   {"Pad", "Bank", false, "Pad", 3, 1},
+        {"Ölig", "Other", true, "Pad", 3, 0},     {"a pad", "Other", true, "Lead", 3, 0},
+        {"pad", "Other", false, "pad", 24, 1},    {"[x]", "Bank", true, "Lead", 3, 0},
+    };
+    for (const Entry& entry : entries)
+    {
+        PresetDataId id = MakeId(entry.mPack, entry.mName, entry.mFactory);
+        id.mType = entry.mType;
+        id.mInstrument = entry.mInstrument;
+        id.mMulti = entry.mMode;
+        const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User") + "-" + entry.mPack;
+        ASSERT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
+    }
+    // Keys beyond the small ones a catalogue gives: a pack's and a type's.
+    ASSERT_EQ(mDb.execute("UPDATE Preset_Id SET pack = 5000000000 WHERE pack = (SELECT key_id FROM Packs WHERE name = "
+                          "'Other' AND factory = 1)"),
+              kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Packs SET key_id = 5000000000 WHERE name = 'Other' AND factory = 1"), kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Preset_Id SET type = -3 WHERE type = (SELECT key_id FROM Types WHERE name = 'Lead')"),
+              kSqliteOk);
+    ASSERT_EQ(mDb.execute("UPDATE Types SET key_id = -3 WHERE name = 'Lead'"), kSqliteOk);
+    const std::pair<std::int32_t, std::int32_t> choices[] = {
+        {2, PresetBrowserController::kAnyInstrument}, {2, 3}, {1, 3}, {0, 24}};
+    for (const auto& [mode, instrument] : choices)
+    {
+        const std::vector<PresetDataId> listed = mController->GetPresetsByPackAndType(mode, "", 2, "", instrument);
+        MenuPresetRows rows;
+        mController->GetMenuPresets(mode, instrument, rows);
+        ASSERT_EQ(rows.mRows.size(), listed.size()) << mode << " " << instrument;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+        {
+            const MenuPresetRows::Row& row = rows.mRows[i];
+            const MenuPresetRows::Pack& pack = rows.mPacks[row.mPack];
+            EXPECT_EQ(rows.Name(row), listed[i].mName) << i;
+            EXPECT_EQ(pack.mName, listed[i].mPack) << i;
+            EXPECT_EQ(pack.mFactory, listed[i].mIsFactory) << i;
+            EXPECT_EQ(rows.mTypes[row.mType], listed[i].mType) << i;
+            EXPECT_EQ(row.mMulti, listed[i].mMulti) << i;
+            EXPECT_EQ(mController->GetListedPreset(row.mKey), listed[i]) << i;
+        }
+    }
+    EXPECT_TRUE(mController->GetListedPreset(999999).mName.empty());
 }
 
 TEST_F(PresetBrowserWritingTest, TheProductConditionListsKeysAndExclusions)

@@ -54,7 +54,7 @@ TEST_F(PresetMenuTest, MenusListPacksTypesAndPresetsWithIdsInEntryOrderAndTicks)
                   "Mono*{FILTER{21 Deep Bass|22 Mono Bass*}|ALL TYPES{23 Mono Bass*}|-|Bass*{24 Mono Bass*}}|-|"
                   "My Bank{FILTER{25 Deep Bass|26 Mono Bass*}|ALL TYPES{27 Mine}|-|Pad{28 Mine}}");
     ASSERT_EQ(menu.GetEntries().size(), 28u);
-    EXPECT_EQ(menu.GetEntries()[23].mId.mName, "Mono Bass");
+    EXPECT_EQ(menu.GetEntryId(menu.GetEntries()[23]).value_or(PresetDataId()).mName, "Mono Bass");
     EXPECT_EQ(menu.GetFirstAllTypesEntry(), 26);
     EXPECT_EQ(menu.GetAllTypesEntryCount(), 1);
 
@@ -155,6 +155,30 @@ TEST_F(PresetMenuTest, AnAnswerIsCheckedAgainstTheEntriesItNames)
     mManager.NotifyPresetManagerChanged();
     EXPECT_EQ(menu.AcceptResult(9), 0);
     EXPECT_EQ(menu.mSelectedPart, PresetPopupMenu::kFilterPart);
+}
+
+TEST_F(PresetMenuTest, APickIsThePresetAsTheCatalogueListsItAndNoneOnceAnotherInstanceRenamedIt)
+{
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.BuildMenu(PresetPopupMenu::kTypeMenu);
+    ASSERT_EQ(menu.AcceptResult(9), 9);
+    // The whole identity, as the catalogue's list of the menu's presets holds it.
+    PresetDataId listed;
+    for (const PresetDataId& id : mController->GetPresetsOfInstrument(2, menu.GetInstrument()))
+        if (id.mName == "Mono Bass")
+            listed = id;
+    EXPECT_EQ(menu.mSelectedId, listed);
+    EXPECT_EQ(menu.mSelectedId.mDesigner, listed.mDesigner);
+    EXPECT_EQ(menu.FindEntry(listed, PresetPopupMenu::kAnyPart), 5); // "ALL TYPES", not the "FILTER" row
+    EXPECT_EQ(menu.FindEntry(listed, 1), -1);
+
+    // Another instance renames a preset while the menu is open, and tells this one nothing.
+    Database other(DbPath());
+    ASSERT_EQ(other.execute("UPDATE Preset_Id SET name = 'Moved Bass' WHERE name = 'Deep Bass'"), kSqliteOk);
+    EXPECT_EQ(menu.AcceptResult(8), 0); // "Bass", "Deep Bass"
+    EXPECT_EQ(menu.mSelectedId, listed);
+    EXPECT_TRUE(mLog.Contains("the preset 'Deep Bass' of pack 'Factory' is no longer in the catalogue"));
+    EXPECT_EQ(menu.AcceptResult(9), 9);
 }
 
 TEST_F(PresetMenuTest, ACurrentPresetOfNoProductListsEveryProduct)

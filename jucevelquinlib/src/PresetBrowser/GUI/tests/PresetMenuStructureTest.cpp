@@ -129,9 +129,12 @@ protected:
                     << ", " << menu.GetAllTypesEntryCount() << " of them\n";
                 std::int32_t id = 1;
                 for (const PresetPopupMenu::Entry& entry : menu.GetEntries())
-                    out << id++ << ": " << entry.mId.mName << " / " << entry.mId.mPack
-                        << (entry.mId.mIsFactory ? " (factory)" : " (user)") << " / " << entry.mId.mType << " / part "
+                {
+                    const PresetDataId named = menu.GetEntryId(entry).value_or(PresetDataId());
+                    out << id++ << ": " << named.mName << " / " << named.mPack
+                        << (named.mIsFactory ? " (factory)" : " (user)") << " / " << named.mType << " / part "
                         << entry.mPart << "\n";
+                }
             }
         return out.str();
     }

@@ -365,6 +365,38 @@ TEST_F(PresetMultiLoaderTest, GroupSteppingSkipsDisabledGroupsAndStaysWithOne)
     EXPECT_EQ(states, "0:0 1:0 2:1 ");
 }
 
+TEST_F(PresetMultiLoaderTest, TheStepButtonsLoadTheNeighbourEntriesOfThePackMenu)
+{
+    SetParts({"Deep Bass", "Lead One", "Mine"});
+    BuildLoader(3);
+    PresetPopupMenu& menu = VoiceLoader(0).GetPopupMenu();
+    menu.BuildMenu(PresetPopupMenu::kPackMenu);
+    // The first entry: "ALL PACKS", "ALL TYPES", "Deep Bass"; the presets follow by name.
+    ASSERT_FALSE(menu.GetEntries().empty());
+    menu.mSelectedId = menu.GetEntryId(menu.GetEntries().front()).value_or(PresetDataId());
+    ASSERT_EQ(menu.mSelectedId.mName, "Deep Bass");
+    struct Step
+    {
+        bool next;
+        const char* name;
+    };
+    const Step steps[] = {{true, "Lead One"}, {true, "Mine"},       {false, "Lead One"},
+                          {false, "Deep Bass"}, {false, "Deep Bass"}}; // nothing before the first entry
+    for (const Step& step : steps)
+    {
+        const MultiLoaderVoice& voice = mLoader->GetVoices()[0];
+        Click(*mLoader, step.next ? *voice.mNextButton : *voice.mPreviousButton);
+        EXPECT_EQ(menu.mSelectedId.mName, step.name) << step.next;
+        EXPECT_EQ(PartNames().substr(0, PartNames().find('|')), step.name) << step.next;
+    }
+    // An identity that no entry names steps nowhere.
+    menu.mSelectedId = Id("Mine");
+    menu.mSelectedId.mComment = "another";
+    Click(*mLoader, *mLoader->GetVoices()[0].mNextButton);
+    EXPECT_EQ(menu.mSelectedId.mComment, "another");
+    EXPECT_EQ(PartNames().substr(0, PartNames().find('|')), "Deep Bass");
+}
+
 TEST_F(PresetMultiLoaderTest, ResetAsksFirstAndEmptiesTheVoice)
 {
     SetParts({"Deep Bass", "Lead One", "Mine"});
