@@ -21,6 +21,8 @@
 //    the session has searched once before, so its "w" is a later keystroke;
 //  - BM_FirstKeystroke: "w" as the first search of a freshly opened browser, typed half a second after
 //    opening or at once, each time in a new browser: its first screen and its count and greying;
+//  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
+//    second later or at once: its first screen and its count and greying;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
 //    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
@@ -446,6 +448,72 @@ void BM_FirstKeystroke(benchmark::State& state)
                 VelquinBench::Fixed(VelquinBench::Median(openCpu), 2).c_str(), static_cast<long long>(found), VelquinBench::Fixed(load[0], 2).c_str());
 }
 
+// The first keystroke after a change of sort: a browser opened as in BM_FirstKeystroke, left for half a
+// second, then sorted by name (its first screen), then, after the third argument's milliseconds, "w" typed
+// as its first search: its first screen and its count and greying, each browser a new one, against sqlite3's
+// name search on a connection as new. Goals as for BM_Keystrokes.
+void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int count = static_cast<int>(state.range(0));
+    const std::int64_t filter = state.range(1);
+    const auto pause = std::chrono::milliseconds(state.range(2));
+    const std::string file = CatalogueFile(count);
+    std::vector<double> sorted, sortedCpu, first, counts, firstFloor, countFloor, firstCpu;
+    std::int64_t found = 0;
+    for (auto _ : state)
+    {
+        auto controller = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                                    std::vector<std::string>{kCurrentProductDisplayName});
+        controller->SetUpFilterPanes(false);
+        ApplyFilter(*controller, filter);
+        controller->filterPresetPages("", false, 6, false, 2, false);
+        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+        controller->UpdateResultCounts();
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
+        double start = Bench::NowMs();
+        double startCpu = Velquin::Bench::ThreadCpuMs();
+        controller->filterPresetPages("", false, 1, false, 2, false);
+        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+        sorted.push_back(Bench::NowMs() - start);
+        sortedCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        VelquinTest::DispatchUntil([] { return false; }, pause);
+        start = Bench::NowMs();
+        startCpu = Velquin::Bench::ThreadCpuMs();
+        controller->filterPresetPages("w", false, 1, false, 2, false);
+        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+        first.push_back(Bench::NowMs() - start);
+        firstCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        start = Bench::NowMs();
+        controller->UpdateResultCounts();
+        counts.push_back(Bench::NowMs() - start);
+        found = controller->GetResultCount();
+        state.PauseTiming();
+        controller.reset();
+        Sqlite3Floor floor(file, filter);
+        double cpu = 0.0;
+        firstFloor.push_back(Sqlite3Floor::Run(floor.mFirst, "w", cpu));
+        countFloor.push_back(Sqlite3Floor::Run(floor.mCount, "w", cpu));
+        state.ResumeTiming();
+    }
+    double load[3] = {};
+    getloadavg(load, 3);
+    state.counters["sorted_ms"] = VelquinBench::Median(sorted);
+    state.counters["first_ms"] = VelquinBench::Median(first);
+    state.counters["count_ms"] = VelquinBench::Median(counts);
+    std::printf("after a sort change %6lld %-11s sorted %7s ms [%s] (processor time %s ms), after %4lld ms: w first "
+                "%7s ms [%s] floor %6s ms ratio %s | count %7s ms [%s] floor %6s ms ratio %s | processor time: first "
+                "%s ms | %lld found, load %s\n",
+                static_cast<long long>(count), FilterName(filter), VelquinBench::Fixed(VelquinBench::Median(sorted), 2).c_str(),
+                VelquinBench::Range(sorted).c_str(), VelquinBench::Fixed(VelquinBench::Median(sortedCpu), 2).c_str(),
+                static_cast<long long>(state.range(2)), VelquinBench::Fixed(VelquinBench::Median(first), 2).c_str(),
+                VelquinBench::Range(first).c_str(), VelquinBench::Fixed(VelquinBench::Median(firstFloor), 2).c_str(),
+                VelquinBench::Ratio(first, firstFloor).c_str(), VelquinBench::Fixed(VelquinBench::Median(counts), 2).c_str(),
+                VelquinBench::Range(counts).c_str(), VelquinBench::Fixed(VelquinBench::Median(countFloor), 2).c_str(),
+                VelquinBench::Ratio(counts, countFloor).c_str(), VelquinBench::Fixed(VelquinBench::Median(firstCpu), 2).c_str(),
+                static_cast<long long>(found), VelquinBench::Fixed(load[0], 2).c_str());
+}
+
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
 // they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
@@ -528,6 +596,10 @@ BENCHMARK(BM_Keystrokes)
 BENCHMARK(BM_FirstKeystroke)
     ->ArgsProduct({kCounts, {kNone, kType, kStylesAndType}, {500}})
     ->ArgsProduct({kCounts, {kNone}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+BENCHMARK(BM_FirstKeystrokeAfterSortChange)
+    ->ArgsProduct({kCounts, {kNone}, {500, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
 BENCHMARK(BM_FirstScreenAfterSortChange)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);
