@@ -41,6 +41,7 @@ using fn_bind_double = int (*)(void*, int, double);
 using fn_bind_null = int (*)(void*, int);
 using fn_column_count = int (*)(void*);
 using fn_column_text = const unsigned char* (*)(void*, int);
+using fn_column_int64 = long long (*)(void*, int);
 using fn_column_name = const char* (*)(void*, int);
 using fn_reset = int (*)(void*);
 using fn_scalar = void (*)(void*, int, void**);
@@ -119,6 +120,7 @@ struct Database::Api
     fn_bind_null bind_null = nullptr;
     fn_column_count column_count = nullptr;
     fn_column_text column_text = nullptr;
+    fn_column_int64 column_int64 = nullptr;
     fn_column_name column_name = nullptr;
     fn_reset reset = nullptr;
     fn_create_function_v2 create_function_v2 = nullptr;
@@ -140,6 +142,7 @@ struct Database::Api
                Bind(l, "sqlite3_bind_text", bind_text) && Bind(l, "sqlite3_bind_int64", bind_int64) &&
                Bind(l, "sqlite3_bind_double", bind_double) && Bind(l, "sqlite3_bind_null", bind_null) &&
                Bind(l, "sqlite3_column_count", column_count) && Bind(l, "sqlite3_column_text", column_text) &&
+               Bind(l, "sqlite3_column_int64", column_int64) &&
                Bind(l, "sqlite3_column_name", column_name) && Bind(l, "sqlite3_reset", reset) &&
                Bind(l, "sqlite3_create_function_v2", create_function_v2) &&
                Bind(l, "sqlite3_value_text", value_text) && Bind(l, "sqlite3_value_bytes", value_bytes) &&
@@ -539,41 +542,66 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
             code = mApi->bind_null(statement, index);
     }
     bool threw = false;
-    bool rowsSeen = false;
     std::vector<char*> texts;
     std::vector<char*> names;
-    for (int attempt = 0; code == kSqliteOk;)
+    if (code == kSqliteOk)
+        code = StepRows(
+            statement,
+            [&] {
+                if (!callback)
+                    return 0;
+                const int columns = mApi->column_count(statement);
+                // A statement's column names are the same on every row (and each call takes the
+                // connection's lock): they are read on the first.
+                if (names.size() != static_cast<std::size_t>(columns))
+                {
+                    names.resize(static_cast<std::size_t>(columns));
+                    for (int c = 0; c < columns; ++c)
+                        names[static_cast<std::size_t>(c)] = const_cast<char*>(mApi->column_name(statement, c));
+                }
+                texts.resize(static_cast<std::size_t>(columns));
+                for (int c = 0; c < columns; ++c)
+                    texts[static_cast<std::size_t>(c)] =
+                        const_cast<char*>(reinterpret_cast<const char*>(mApi->column_text(statement, c)));
+                return callback(context, columns, texts.data(), names.data());
+            },
+            threw);
+    std::string error;
+    if (code != kSqliteOk && code != kSqliteAbort && !threw)
+        error = mApi->errmsg(mDbHandle);
+    // A reset statement holds no lock. Queries with lists of many lengths must not grow the cache
+    // without end: it is emptied when full.
+    mApi->reset(statement);
+    if (mStatements.size() >= kMaxCachedStatements)
+        ClearStatements();
+    mStatements.emplace(query, statement);
+    if (threw)
+        CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+    if (code != kSqliteOk)
+        LogFailure(code, error, query);
+    return code;
+}
+
+int Database::StepRows(void* statement, const std::function<int()>& row, bool& threw)
+{
+    bool rowsSeen = false;
+    for (int attempt = 0;;)
     {
         const int step = mApi->step(statement);
         if (step == kDone)
-            break;
+            return kSqliteOk;
         if (step == kRow)
         {
             rowsSeen = true;
-            if (!callback)
-                continue;
-            const int columns = mApi->column_count(statement);
-            // A statement's column names are the same on every row (and each call takes the
-            // connection's lock): they are read on the first.
-            if (names.size() != static_cast<std::size_t>(columns))
-            {
-                names.resize(static_cast<std::size_t>(columns));
-                for (int c = 0; c < columns; ++c)
-                    names[static_cast<std::size_t>(c)] = const_cast<char*>(mApi->column_name(statement, c));
-            }
-            texts.resize(static_cast<std::size_t>(columns));
-            for (int c = 0; c < columns; ++c)
-                texts[static_cast<std::size_t>(c)] =
-                    const_cast<char*>(reinterpret_cast<const char*>(mApi->column_text(statement, c)));
             try
             {
-                if (callback(context, columns, texts.data(), names.data()) != 0)
-                    code = kSqliteAbort;
+                if (row() != 0)
+                    return kSqliteAbort;
             }
             catch (...)
             {
                 threw = true;
-                code = kSqliteError;
+                return kSqliteError;
             }
             continue;
         }
@@ -585,17 +613,37 @@ int Database::Run(const std::string& query, const SqlValues& values, RowCallback
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        code = step;
+        return step;
     }
+}
+
+std::int64_t Database::Row::Integer(int column) const
+{
+    return static_cast<std::int64_t>(mDatabase.mApi->column_int64(mStatement, column));
+}
+
+std::string_view Database::Row::Text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(mDatabase.mApi->column_text(mStatement, column));
+    if (!text)
+        return {};
+    return {text, static_cast<std::size_t>(mDatabase.mApi->column_bytes(mStatement, column))};
+}
+
+int Database::ReadRows(const std::string& query, TypedRowCallback callback, void* context)
+{
+    if (!mFunctionsLoaded)
+        return kDatabaseUnloaded;
+    void* statement = nullptr;
+    int code = mApi->prepare_v2(mDbHandle, query.c_str(), static_cast<int>(query.size() + 1), &statement, nullptr);
+    bool threw = false;
+    if (code == kSqliteOk && statement)
+        code = StepRows(statement, [&] { return callback(context, Row(*this, statement)); }, threw);
     std::string error;
     if (code != kSqliteOk && code != kSqliteAbort && !threw)
         error = mApi->errmsg(mDbHandle);
-    // A reset statement holds no lock. Queries with lists of many lengths must not grow the cache
-    // without end: it is emptied when full.
-    mApi->reset(statement);
-    if (mStatements.size() >= kMaxCachedStatements)
-        ClearStatements();
-    mStatements.emplace(query, statement);
+    if (statement)
+        mApi->finalize(statement);
     if (threw)
         CLog::Log(LogChannel::kDatabase, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
     if (code != kSqliteOk)

@@ -4,8 +4,10 @@
 // A busy statement is retried; failures are logged on channel "database" and answered as result codes.
 // Thread: one thread at a time per connection; each thread that writes opens its own Database.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -99,6 +101,29 @@ public:
                 void* context = nullptr);
     int execute(const std::string& query, const SqlValues& values, std::string& text);
 
+    // A row of ReadRows, valid during its callback: numbers are read as numbers, not through their text.
+    class Row
+    {
+    public:
+        std::int64_t Integer(int column) const;
+        // Empty for NULL.
+        std::string_view Text(int column) const;
+
+    private:
+        friend class Database;
+        Row(const Database& database, void* statement)
+            : mDatabase(database)
+            , mStatement(statement)
+        {
+        }
+        const Database& mDatabase;
+        void* mStatement;
+    };
+    // Non-zero stops the statement (kSqliteAbort), as for RowCallback.
+    using TypedRowCallback = int (*)(void* context, const Row& row);
+    // The query's rows, for reads of many rows whose columns are numbers: no text made per number.
+    int ReadRows(const std::string& query, TypedRowCallback callback, void* context);
+
     // keys and values: (column, value). Table and column names are the program's own.
     int insertOrUpdate(const std::string& table, const std::vector<std::pair<std::string, SqlValue>>& keys,
                        const std::vector<std::pair<std::string, SqlValue>>& values);
@@ -133,6 +158,9 @@ private:
     struct Api;
     int Exec(const std::string& query, RowCallback callback, void* context);
     int Run(const std::string& query, const SqlValues& values, RowCallback callback, void* context);
+    // Steps statement to its end, row answering each row (non-zero: stopped, kSqliteAbort); true in threw
+    // when row threw (kSqliteError).
+    int StepRows(void* statement, const std::function<int()>& row, bool& threw);
     void LogFailure(int code, const std::string& text, const std::string& query);
     void Close();
     void ClearStatements();

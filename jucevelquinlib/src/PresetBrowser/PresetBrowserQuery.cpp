@@ -665,13 +665,15 @@ bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates
     Database& db = mModel.GetDatabase();
     if (mResultOrder.mKeys.empty())
     {
-        std::vector<std::pair<std::string, std::string>> order;
-        if (db.execute("SELECT key_id, rank FROM temp.Result_Order", {}, StringPairListCallback, &order) != kSqliteOk)
-            return false;
         std::vector<std::pair<std::int64_t, std::int64_t>> byKey; // (key, rank)
-        byKey.reserve(order.size());
-        for (const auto& [key, rank] : order)
-            byKey.emplace_back(std::strtoll(key.c_str(), nullptr, 10), std::strtoll(rank.c_str(), nullptr, 10));
+        if (db.ReadRows("SELECT key_id, rank FROM temp.Result_Order",
+                        +[](void* context, const Database::Row& row) {
+                            static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
+                                row.Integer(0), row.Integer(1));
+                            return 0;
+                        },
+                        &byKey) != kSqliteOk)
+            return false;
         SplitRanksByKey(std::move(byKey), mResultOrder.mKeys, mResultOrder.mRanks);
     }
     std::vector<std::int64_t> keys;

@@ -112,6 +112,36 @@ TEST_F(DatabaseTest, ACallbackThatThrowsEndsTheStatementWithoutCrossingSQLite)
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t"), "2");
 }
 
+// Rows read as numbers and texts: the values as the text reads give them, NULL as 0 and empty; a stop, a
+// throw and a failing query end as the text reads' do, and the connection stays usable.
+TEST_F(DatabaseTest, RowsReadAsNumbersGiveWhatTheirTextsGive)
+{
+    Database db(DbPath());
+    db.execute("CREATE TABLE t (k INTEGER, name TEXT)");
+    db.execute("INSERT INTO t VALUES (9007199254740993, 'Ünï ✓'), (-4, ''), (NULL, NULL), (7, 'a\"b')");
+    using Rows = std::vector<std::pair<std::int64_t, std::string>>;
+    Rows rows;
+    ASSERT_EQ(db.ReadRows("SELECT k, name FROM t ORDER BY rowid",
+                          [](void* context, const Database::Row& row) {
+                              static_cast<Rows*>(context)->emplace_back(row.Integer(0), std::string(row.Text(1)));
+                              return 0;
+                          },
+                          &rows),
+              kSqliteOk);
+    EXPECT_EQ(rows, (Rows{{9007199254740993, "Ünï ✓"}, {-4, ""}, {0, ""}, {7, "a\"b"}}));
+    int seen = 0;
+    EXPECT_EQ(db.ReadRows("SELECT k FROM t", [](void* context, const Database::Row&) { return ++*static_cast<int*>(context) == 2 ? 1 : 0; }, &seen),
+              kSqliteAbort);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(db.ReadRows("SELECT k FROM t", [](void*, const Database::Row&) -> int { throw std::runtime_error("bad row"); },
+                          nullptr),
+              kSqliteError);
+    EXPECT_EQ(mLog.Matching("[execute] PREVIOUS CMD THROW").size(), 1u);
+    EXPECT_NE(db.ReadRows("SELECT * FROM no_such_table", [](void*, const Database::Row&) { return 0; }, nullptr), kSqliteOk);
+    EXPECT_TRUE(mLog.Contains("no such table"));
+    EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t"), "4");
+}
+
 TEST_F(DatabaseTest, SingleColumnCallbacksIgnoreWiderRowsAndListsSkipNulls)
 {
     Database db(DbPath());
