@@ -728,8 +728,9 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     });
     if (code != kSqliteOk)
         return false;
-    // The keys and ranks are read from the new order when a narrowed page first needs them.
+    // The keys and ranks are read ahead, or from the new order when a narrowed page first needs them.
     mResultOrder = {order, mark, {}, {}};
+    PrepareOrderSoon(order);
     return true;
 }
 
@@ -744,6 +745,16 @@ void PresetBrowserController::PrepareSearchesSoon()
     });
     if (!mStartPosted)
         PrepareSearchesAhead();
+}
+
+void PresetBrowserController::PrepareOrderSoon(const std::string& order)
+{
+    // A start still posted reads the current sort's order; a scan changes the catalogue under any reading.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mStartPosted || mUpdateInProgress.load() || order != CurrentRankOrder() ||
+        (mPreparation && mPreparedOrder == order && mPreparation->GetMark() == mark && mPreparation->HasOrder()))
+        return;
+    PrepareSearchesSoon();
 }
 
 void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeReading)
@@ -1024,8 +1035,18 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
             ++characters;
     if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos)
         return false;
+    // The job reads the texts still: the order, which the list walks next, is built here meanwhile, and the
+    // texts are read here only when the job has not read them by then.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mSearchTexts.GetMark() != mark && mPreparation && mPreparation->GetMark() == mark &&
+        mPreparation->HasTexts() && !mPreparation->IsTextsReady())
+    {
+        const std::string order = CurrentRankOrder();
+        if (!order.empty())
+            PrepareResultOrder(order);
+    }
     TakePreparedTexts();
-    if (!mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
+    if (!mSearchTexts.Load(mModel.GetDatabase(), mark))
         return false;
     keys = mSearchTexts.Find(folded, column);
     return true;
