@@ -21,6 +21,8 @@
 //    the session has searched once before, so its "w" is a later keystroke;
 //  - BM_FirstKeystroke: "w" as the first search of a freshly opened browser, typed half a second after
 //    opening or at once, each time in a new browser: its first screen and its count and greying;
+//  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
+//    second later or at once: its first screen and its count and greying;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
 //    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
@@ -380,11 +382,84 @@ void BM_Keystrokes(benchmark::State& state)
     }
 }
 
-// A freshly opened browser's first keystroke: a controller opened as a paged view opens it (panes, first
-// screen, count and greying), then, after a pause of the third argument's milliseconds (500: a click into
-// the search bar and the bar's own 250 ms delay; 0: typed at once), "w" typed as its first search: its first
-// screen and its count and greying, each browser a new one, against sqlite3's name search with the same
-// filter on a connection as new (first 50 by name; COUNT). Goals as for BM_Keystrokes.
+// A browser opened as a paged view opens it: its panes, first screen, count and greying.
+std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, std::int64_t filter)
+{
+    auto controller =
+        std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
+    controller->SetUpFilterPanes(false);
+    ApplyFilter(*controller, filter);
+    controller->filterPresetPages("", false, 6, false, 2, false);
+    benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+    controller->UpdateResultCounts();
+    return controller;
+}
+
+// "w" typed as the first search of fresh browsers: each one's first screen and its count and greying, and
+// sqlite3's name search with the same filter on a connection as new (first 50 by name; COUNT).
+struct FirstSearches
+{
+    std::vector<double> mFirst, mFirstCpu, mCounts, mCountCpu, mFirstFloor, mCountFloor;
+    std::int64_t mFound = 0;
+
+    void Type(PresetBrowserController& controller, std::int32_t sort)
+    {
+        double start = Bench::NowMs();
+        double startCpu = Velquin::Bench::ThreadCpuMs();
+        controller.filterPresetPages("w", false, sort, false, 2, false);
+        benchmark::DoNotOptimize(controller.GetResultPage(0, kScreenRows));
+        mFirst.push_back(Bench::NowMs() - start);
+        mFirstCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        start = Bench::NowMs();
+        startCpu = Velquin::Bench::ThreadCpuMs();
+        controller.UpdateResultCounts();
+        mCounts.push_back(Bench::NowMs() - start);
+        mCountCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        mFound = controller.GetResultCount();
+    }
+    void Floor(const std::string& file, std::int64_t filter)
+    {
+        Sqlite3Floor floor(file, filter);
+        double cpu = 0.0;
+        mFirstFloor.push_back(Sqlite3Floor::Run(floor.mFirst, "w", cpu));
+        mCountFloor.push_back(Sqlite3Floor::Run(floor.mCount, "w", cpu));
+    }
+    void Count(benchmark::State& state) const
+    {
+        state.counters["first_ms"] = VelquinBench::Median(mFirst);
+        state.counters["count_ms"] = VelquinBench::Median(mCounts);
+    }
+    // "w first ... | count ... | processor time: ...".
+    std::string Summary() const
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "w first %7s ms [%s] floor %6s ms ratio %s | count %7s ms [%s] floor %6s ms ratio %s | processor "
+                      "time: first %s ms, count %s ms",
+                      VelquinBench::Fixed(VelquinBench::Median(mFirst), 2).c_str(), VelquinBench::Range(mFirst).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mFirstFloor), 2).c_str(),
+                      VelquinBench::Ratio(mFirst, mFirstFloor).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mCounts), 2).c_str(), VelquinBench::Range(mCounts).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mCountFloor), 2).c_str(),
+                      VelquinBench::Ratio(mCounts, mCountFloor).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mFirstCpu), 2).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mCountCpu), 2).c_str());
+        return text;
+    }
+};
+
+double LoadAverage()
+{
+    double load[3] = {};
+    getloadavg(load, 3);
+    return load[0];
+}
+
+// A freshly opened browser's first keystroke: a browser opened as a paged view opens it, then, after a pause
+// of the third argument's milliseconds (500: a click into the search bar and the bar's own 250 ms delay; 1:
+// typed at once, after what opening posted has run, as a key comes after it in a message loop; 0: before
+// even that), "w" typed as its first search, each browser a new one (FirstSearches). Goals as for
+// BM_Keystrokes.
 void BM_FirstKeystroke(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -392,58 +467,68 @@ void BM_FirstKeystroke(benchmark::State& state)
     const std::int64_t filter = state.range(1);
     const auto pause = std::chrono::milliseconds(state.range(2));
     const std::string file = CatalogueFile(count);
-    std::vector<double> open, openCpu, first, counts, firstFloor, countFloor, firstCpu, countCpu;
-    std::int64_t found = 0;
+    std::vector<double> open, openCpu;
+    FirstSearches searches;
     for (auto _ : state)
     {
-        double start = Bench::NowMs();
-        double startCpu = Velquin::Bench::ThreadCpuMs();
-        auto controller = std::make_unique<PresetBrowserController>(file, nullptr,
-                                                                    std::vector<std::string>{kCurrentProductDisplayName});
-        controller->SetUpFilterPanes(false);
-        ApplyFilter(*controller, filter);
-        controller->filterPresetPages("", false, 6, false, 2, false);
-        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
-        controller->UpdateResultCounts();
+        const double start = Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        auto controller = OpenAsAView(file, filter);
         open.push_back(Bench::NowMs() - start);
         openCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
         VelquinTest::DispatchUntil([] { return false; }, pause);
-        start = Bench::NowMs();
-        startCpu = Velquin::Bench::ThreadCpuMs();
-        controller->filterPresetPages("w", false, 6, false, 2, false);
-        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
-        first.push_back(Bench::NowMs() - start);
-        firstCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
-        start = Bench::NowMs();
-        startCpu = Velquin::Bench::ThreadCpuMs();
-        controller->UpdateResultCounts();
-        counts.push_back(Bench::NowMs() - start);
-        countCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
-        found = controller->GetResultCount();
+        searches.Type(*controller, 6);
         state.PauseTiming();
         controller.reset();
-        Sqlite3Floor floor(file, filter);
-        double cpu = 0.0;
-        firstFloor.push_back(Sqlite3Floor::Run(floor.mFirst, "w", cpu));
-        countFloor.push_back(Sqlite3Floor::Run(floor.mCount, "w", cpu));
+        searches.Floor(file, filter);
         state.ResumeTiming();
     }
-    double load[3] = {};
-    getloadavg(load, 3);
-    state.counters["first_ms"] = VelquinBench::Median(first);
-    state.counters["count_ms"] = VelquinBench::Median(counts);
-    std::printf("first keystroke %6lld %-11s after %4lld ms: w first %7s ms [%s] floor %6s ms ratio %s | count %7s ms "
-                "[%s] floor %6s ms ratio %s | processor time: first %s ms, count %s ms | opened in %s ms [%s], processor "
-                "time %s ms | %lld found, load %s\n",
+    searches.Count(state);
+    std::printf("first keystroke %6lld %-11s after %4lld ms: %s | opened in %s ms [%s], processor time %s ms | %lld "
+                "found, load %s\n",
                 static_cast<long long>(count), FilterName(filter), static_cast<long long>(state.range(2)),
-                VelquinBench::Fixed(VelquinBench::Median(first), 2).c_str(), VelquinBench::Range(first).c_str(),
-                VelquinBench::Fixed(VelquinBench::Median(firstFloor), 2).c_str(),
-                VelquinBench::Ratio(first, firstFloor).c_str(), VelquinBench::Fixed(VelquinBench::Median(counts), 2).c_str(),
-                VelquinBench::Range(counts).c_str(), VelquinBench::Fixed(VelquinBench::Median(countFloor), 2).c_str(),
-                VelquinBench::Ratio(counts, countFloor).c_str(), VelquinBench::Fixed(VelquinBench::Median(firstCpu), 2).c_str(),
-                VelquinBench::Fixed(VelquinBench::Median(countCpu), 2).c_str(),
-                VelquinBench::Fixed(VelquinBench::Median(open), 2).c_str(), VelquinBench::Range(open).c_str(),
-                VelquinBench::Fixed(VelquinBench::Median(openCpu), 2).c_str(), static_cast<long long>(found), VelquinBench::Fixed(load[0], 2).c_str());
+                searches.Summary().c_str(), VelquinBench::Fixed(VelquinBench::Median(open), 2).c_str(),
+                VelquinBench::Range(open).c_str(), VelquinBench::Fixed(VelquinBench::Median(openCpu), 2).c_str(),
+                static_cast<long long>(searches.mFound), VelquinBench::Fixed(LoadAverage(), 2).c_str());
+}
+
+// The first keystroke after a change of sort: a browser opened as in BM_FirstKeystroke, left for half a
+// second, then sorted by name (that first screen), then, after the third argument's milliseconds, "w" typed
+// as its first search, each browser a new one (FirstSearches). Goals as for BM_Keystrokes.
+void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int count = static_cast<int>(state.range(0));
+    const std::int64_t filter = state.range(1);
+    const auto pause = std::chrono::milliseconds(state.range(2));
+    const std::string file = CatalogueFile(count);
+    std::vector<double> sorted, sortedCpu;
+    FirstSearches searches;
+    for (auto _ : state)
+    {
+        auto controller = OpenAsAView(file, filter);
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
+        const double start = Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        controller->filterPresetPages("", false, 1, false, 2, false);
+        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+        sorted.push_back(Bench::NowMs() - start);
+        sortedCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        VelquinTest::DispatchUntil([] { return false; }, pause);
+        searches.Type(*controller, 1);
+        state.PauseTiming();
+        controller.reset();
+        searches.Floor(file, filter);
+        state.ResumeTiming();
+    }
+    searches.Count(state);
+    state.counters["sorted_ms"] = VelquinBench::Median(sorted);
+    std::printf("after a sort change %6lld %-11s sorted %7s ms [%s] (processor time %s ms), after %4lld ms: %s | %lld "
+                "found, load %s\n",
+                static_cast<long long>(count), FilterName(filter), VelquinBench::Fixed(VelquinBench::Median(sorted), 2).c_str(),
+                VelquinBench::Range(sorted).c_str(), VelquinBench::Fixed(VelquinBench::Median(sortedCpu), 2).c_str(),
+                static_cast<long long>(state.range(2)), searches.Summary().c_str(),
+                static_cast<long long>(searches.mFound), VelquinBench::Fixed(LoadAverage(), 2).c_str());
 }
 
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
@@ -527,7 +612,11 @@ BENCHMARK(BM_Keystrokes)
     ->Iterations(9);
 BENCHMARK(BM_FirstKeystroke)
     ->ArgsProduct({kCounts, {kNone, kType, kStylesAndType}, {500}})
-    ->ArgsProduct({kCounts, {kNone}, {0}})
+    ->ArgsProduct({kCounts, {kNone}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+BENCHMARK(BM_FirstKeystrokeAfterSortChange)
+    ->ArgsProduct({kCounts, {kNone}, {500, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
 BENCHMARK(BM_FirstScreenAfterSortChange)->ArgsProduct({kCounts, {kNone}, {1}})->Unit(benchmark::kMillisecond);

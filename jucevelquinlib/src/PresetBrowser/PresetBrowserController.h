@@ -512,6 +512,9 @@ private:
     // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
     // refresh after a change): the job never competes with it for a processor.
     void PrepareSearchesSoon();
+    // The same for an order the message thread built while no preparation reads it (after a change of
+    // sort): its ranks by key, which the first narrowed page needs, are read ahead.
+    void PrepareOrderSoon(const std::string& order);
     // Cancels the preparation; RetirePreparation lets it end on its own.
     void DropPreparation();
     void RetirePreparation();
@@ -536,6 +539,7 @@ private:
     // whose text of the column holds it, from the held texts. False for any other search, with the search
     // index switched off, or when the texts cannot be read (the search then scans the presets).
     // anyLength: texts of three or more characters too (for the counts, which need the exact presets).
+    // While the preparation still reads the texts, the current sort's order is built first.
     bool FindHeldKeys(const std::string& searchText, SearchTexts::Column column, std::vector<std::int64_t>& keys,
                       bool anyLength = false);
     // The keys, ascending, that a statement of the panes' selections selects; kept while the statement and

@@ -665,13 +665,15 @@ bool PresetBrowserController::ReadCandidateRanks(const CandidateKeys& candidates
     Database& db = mModel.GetDatabase();
     if (mResultOrder.mKeys.empty())
     {
-        std::vector<std::pair<std::string, std::string>> order;
-        if (db.execute("SELECT key_id, rank FROM temp.Result_Order", {}, StringPairListCallback, &order) != kSqliteOk)
-            return false;
         std::vector<std::pair<std::int64_t, std::int64_t>> byKey; // (key, rank)
-        byKey.reserve(order.size());
-        for (const auto& [key, rank] : order)
-            byKey.emplace_back(std::strtoll(key.c_str(), nullptr, 10), std::strtoll(rank.c_str(), nullptr, 10));
+        if (db.executeRows("SELECT key_id, rank FROM temp.Result_Order", {},
+                        +[](void* context, const Database::Row& row) {
+                            static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
+                                row.Integer(0), row.Integer(1));
+                            return 0;
+                        },
+                        &byKey) != kSqliteOk)
+            return false;
         SplitRanksByKey(std::move(byKey), mResultOrder.mKeys, mResultOrder.mRanks);
     }
     std::vector<std::int64_t> keys;
@@ -726,8 +728,9 @@ bool PresetBrowserController::PrepareResultOrder(const std::string& order)
     });
     if (code != kSqliteOk)
         return false;
-    // The keys and ranks are read from the new order when a narrowed page first needs them.
+    // The keys and ranks are read ahead, or from the new order when a narrowed page first needs them.
     mResultOrder = {order, mark, {}, {}};
+    PrepareOrderSoon(order);
     return true;
 }
 
@@ -742,6 +745,16 @@ void PresetBrowserController::PrepareSearchesSoon()
     });
     if (!mStartPosted)
         PrepareSearchesAhead();
+}
+
+void PresetBrowserController::PrepareOrderSoon(const std::string& order)
+{
+    // A start still posted reads the current sort's order; a scan changes the catalogue under any reading.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mStartPosted || mUpdateInProgress.load() || order != CurrentRankOrder() ||
+        (mPreparation && mPreparedOrder == order && mPreparation->GetMark() == mark && mPreparation->HasOrder()))
+        return;
+    PrepareSearchesSoon();
 }
 
 void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeReading)
@@ -1022,8 +1035,18 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
             ++characters;
     if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos)
         return false;
+    // The job reads the texts still: the order, which the list walks next, is built here meanwhile, and the
+    // texts are read here only when the job has not read them by then.
+    const std::string mark = mModel.GetChanges().Mark();
+    if (mSearchTexts.GetMark() != mark && mPreparation && mPreparation->GetMark() == mark &&
+        mPreparation->HasTexts() && !mPreparation->IsTextsReady())
+    {
+        const std::string order = CurrentRankOrder();
+        if (!order.empty())
+            PrepareResultOrder(order);
+    }
     TakePreparedTexts();
-    if (!mSearchTexts.Load(mModel.GetDatabase(), mModel.GetChanges().Mark()))
+    if (!mSearchTexts.Load(mModel.GetDatabase(), mark))
         return false;
     keys = mSearchTexts.Find(folded, column);
     return true;

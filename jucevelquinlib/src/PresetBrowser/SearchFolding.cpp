@@ -39,6 +39,22 @@ std::string AsciiLowered(std::string_view text)
 std::string FoldForSearch(std::string_view text)
 {
     std::string folded;
+    AppendFoldedForSearch(folded, text);
+    return folded;
+}
+
+void AppendFoldedForSearch(std::string& out, std::string_view text)
+{
+    // Full folding maps no ASCII character but A to Z, and to ASCII: most names and comments need no ICU.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+    {
+        out.reserve(out.size() + text.size());
+        for (char c : text)
+            if (c != ' ')
+                out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        return;
+    }
+    std::string folded;
     const UCaseMap* map = CaseMap();
     if (map && text.size() < static_cast<std::size_t>(INT32_MAX / 3))
     {
@@ -57,8 +73,9 @@ std::string FoldForSearch(std::string_view text)
     {
         folded = AsciiLowered(text);
     }
-    folded.erase(std::remove(folded.begin(), folded.end(), ' '), folded.end());
-    return folded;
+    for (char c : folded)
+        if (c != ' ')
+            out.push_back(c);
 }
 
 } // namespace Velquin::JuceVelquinLib

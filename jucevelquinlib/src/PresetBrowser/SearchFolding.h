@@ -12,5 +12,7 @@ inline constexpr char kFoldFunctionName[] = "velquin_fold";
 // Ill-formed UTF-8 is folded as far as ICU can; what it refuses comes back with only its ASCII letters
 // lowered, so the answer is never empty for a non-empty text.
 std::string FoldForSearch(std::string_view text);
+// The same, appended to out: what reads many texts into one store folds each without a string of its own.
+void AppendFoldedForSearch(std::string& out, std::string_view text);
 
 } // namespace Velquin::JuceVelquinLib

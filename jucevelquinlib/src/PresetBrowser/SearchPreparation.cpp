@@ -4,7 +4,6 @@
 #include "basictools/LogChannels.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -26,13 +25,12 @@ struct OrderReading
     const std::atomic<bool>* mCancel;
 };
 
-int OrderKeyCallback(void* context, int columns, char** values, char**)
+int OrderKeyCallback(void* context, const Database::Row& row)
 {
     auto& reading = *static_cast<OrderReading*>(context);
     if (reading.mCancel->load(std::memory_order_relaxed))
         return 1;
-    if (columns >= 1 && values[0])
-        reading.mByRank->push_back(std::strtoll(values[0], nullptr, 10));
+    reading.mByRank->push_back(row.Integer(0));
     return 0;
 }
 
@@ -135,7 +133,7 @@ void SearchPreparation::Run()
         {
             PreparedOrder order;
             OrderReading reading{&order.mByRank, &mCancel};
-            order.mRead = db.execute(mRequest.mOrderSelect, OrderKeyCallback, &reading) == kSqliteOk;
+            order.mRead = db.executeRows(mRequest.mOrderSelect, {}, OrderKeyCallback, &reading) == kSqliteOk;
             if (order.mRead)
             {
                 std::vector<std::pair<std::int64_t, std::int64_t>> byKey; // (key, rank)

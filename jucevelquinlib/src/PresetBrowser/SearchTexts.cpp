@@ -3,18 +3,12 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
 namespace Velquin::JuceVelquinLib {
 
 namespace {
-
-std::int64_t Key(const char* text)
-{
-    return text ? std::strtoll(text, nullptr, 10) : 0;
-}
 
 bool Cancelled(const std::atomic<bool>* cancel)
 {
@@ -37,18 +31,16 @@ struct Cancellable
     const std::atomic<bool>* mCancel;
 };
 
-int PresetTextsCallback(void* context, int columns, char** values, char**)
+int PresetTextsCallback(void* context, const Database::Row& row)
 {
     auto& reading = *static_cast<Reading*>(context);
     if (Cancelled(reading.mCancel))
         return 1;
-    if (columns < 3)
-        return 0;
-    reading.mKeys->push_back(Key(values[0]));
+    reading.mKeys->push_back(row.Integer(0));
     for (int column = 1; column <= 2; ++column)
     {
         reading.mOffsets->push_back(static_cast<std::uint32_t>(reading.mTexts->size()));
-        *reading.mTexts += FoldForSearch(values[column] ? values[column] : "");
+        AppendFoldedForSearch(*reading.mTexts, row.Text(column));
     }
     return 0;
 }
@@ -56,23 +48,21 @@ int PresetTextsCallback(void* context, int columns, char** values, char**)
 using TagLinks = std::vector<std::pair<std::int64_t, std::int64_t>>;
 using FoldedTags = std::vector<std::pair<std::int64_t, std::string>>;
 
-int KeyPairCallback(void* context, int columns, char** values, char**)
+int KeyPairCallback(void* context, const Database::Row& row)
 {
     auto& reading = *static_cast<Cancellable<TagLinks>*>(context);
     if (Cancelled(reading.mCancel))
         return 1;
-    if (columns >= 2)
-        reading.mRows->emplace_back(Key(values[0]), Key(values[1]));
+    reading.mRows->emplace_back(row.Integer(0), row.Integer(1));
     return 0;
 }
 
-int TagCallback(void* context, int columns, char** values, char**)
+int TagCallback(void* context, const Database::Row& row)
 {
     auto& reading = *static_cast<Cancellable<FoldedTags>*>(context);
     if (Cancelled(reading.mCancel))
         return 1;
-    if (columns >= 2)
-        reading.mRows->emplace_back(Key(values[0]), FoldForSearch(values[1] ? values[1] : ""));
+    reading.mRows->emplace_back(row.Integer(0), FoldForSearch(row.Text(1)));
     return 0;
 }
 
@@ -97,11 +87,11 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
     Reading reading{&mTexts, &keys, &offsets, cancel};
     Cancellable<TagLinks> links{&mTagLinks, cancel};
     Cancellable<FoldedTags> tags{&mTags, cancel};
-    if (database.execute("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", PresetTextsCallback,
+    if (database.executeRows("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", {}, PresetTextsCallback,
                          &reading) != kSqliteOk ||
-        database.execute("SELECT preset_key, tag_key FROM Preset_Tags ORDER BY preset_key", KeyPairCallback,
+        database.executeRows("SELECT preset_key, tag_key FROM Preset_Tags ORDER BY preset_key", {}, KeyPairCallback,
                          &links) != kSqliteOk ||
-        database.execute("SELECT key_id, name FROM Tags ORDER BY key_id", TagCallback, &tags) != kSqliteOk)
+        database.executeRows("SELECT key_id, name FROM Tags ORDER BY key_id", {}, TagCallback, &tags) != kSqliteOk)
     {
         mTexts.clear();
         mTagLinks.clear();

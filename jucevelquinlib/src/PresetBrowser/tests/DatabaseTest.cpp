@@ -114,7 +114,8 @@ TEST_F(DatabaseTest, ACallbackThatThrowsEndsTheStatementWithoutCrossingSQLite)
 }
 
 // Typed rows: numbers as numbers (64 bits), texts with their bytes (an inner NUL included), NULL as 0 and
-// empty; a non-zero answer stops the statement, and a throw ends it as with the text rows.
+// empty; a non-zero answer stops the statement, a throw or a failing query ends it as with the text rows,
+// and the connection stays usable.
 TEST_F(DatabaseTest, TypedRowsReadNumbersAndTextsAsTheyAreStored)
 {
     Database db(DbPath());
@@ -151,6 +152,8 @@ TEST_F(DatabaseTest, TypedRowsReadNumbersAndTextsAsTheyAreStored)
     };
     EXPECT_EQ(db.executeRows("SELECT n FROM t", {}, throwing, nullptr), kSqliteError);
     EXPECT_TRUE(mLog.Contains("[execute] PREVIOUS CMD THROW"));
+    EXPECT_NE(db.executeRows("SELECT * FROM no_such_table", {}, throwing, nullptr), kSqliteOk);
+    EXPECT_TRUE(mLog.Contains("no such table"));
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM t"), "3");
 }
 

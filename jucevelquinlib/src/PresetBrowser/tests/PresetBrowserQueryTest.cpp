@@ -302,8 +302,8 @@ TEST_F(PresetBrowserQueryTest, ShortSearchesGiveWhatThePlainScanGives)
 
 // The texts and the order that a job reads ahead answer as those a search reads itself: a search typed
 // while the job is still held, one typed once its reading is taken (in the sort it read and in another),
-// and one typed after another connection changed the catalogue while the job read; each lists and pages
-// what the plain scan lists, with the same count.
+// one typed after a change of sort, and one typed after another connection changed the catalogue while the
+// job read; each lists and pages what the plain scan lists, with the same count.
 TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerTheSame)
 {
     AddGeneratedPresets(*mController);
@@ -391,6 +391,24 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         opened->SetUpFilterPanes(false);
         ASSERT_TRUE(settled(*opened));
         compare(*opened, "typed after the texts are ready");
+    }
+    // A change of sort: its order's ranks by key are read ahead; searches typed before and after that
+    // answer the same.
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        ASSERT_TRUE(settled(*opened));
+        opened->filterPresetPages("", false, 1, false, 3, false);
+        std::vector<std::int64_t> screen;
+        for (const PresetRow& row : opened->GetResultPage(0, 40))
+            screen.push_back(row.mKeyId);
+        std::vector<std::int64_t> expected = scanned("", 1, 3).mPages;
+        expected.resize(std::min<std::size_t>(expected.size(), 40));
+        EXPECT_EQ(screen, expected);
+        EXPECT_TRUE(opened->IsSearchPreparationPending());
+        compare(*opened, "typed after a change of sort, before its order is read");
+        ASSERT_TRUE(settled(*opened));
+        compare(*opened, "typed once the orders of the changes of sort are read");
     }
     // Read before another connection's change, which comes before the answer is taken: not taken; the texts
     // and the order, then the order alone (the held texts off).
