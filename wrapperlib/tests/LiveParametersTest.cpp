@@ -649,18 +649,35 @@ TEST(KeptParamShapesTest, AnEntryFollowsTheTextsAndMappingItIsAskedFor)
 // splitting a pair, units as the host is shown them.
 TEST(KeptParamShapesTest, KeptTextsHoldWhatAHostIsShown)
 {
-    const std::string longAscii(130, 'a');
+    auto shown = [](const KeptHostText& text) {
+        char16_t copy[kHostTextCapacity];
+        std::fill(std::begin(copy), std::end(copy), u'x');
+        const std::size_t length = text.CopyTo(copy);
+        EXPECT_EQ(copy[length], 0);
+        return std::u16string(copy, length);
+    };
+    struct Case
+    {
+        std::string name;
+        std::string unit;
+        std::u16string hostName;
+        std::u16string hostUnit;
+    };
     std::string longWide(126, 'b');
     longWide += "\xF0\x9F\x8E\xB5"; // one character of two UTF-16 units at 127 and 128
-    const ParamTexts& ascii = KeepParamTexts(longAscii, {}, "s-ms");
-    EXPECT_EQ(ascii.mHostName, std::u16string(127, u'a'));
-    EXPECT_EQ(ascii.mHostUnit, u"s");
-    const ParamTexts& wide = KeepParamTexts(longWide, {}, "ms-s");
-    EXPECT_EQ(wide.mHostName, std::u16string(126, u'b'));
-    EXPECT_EQ(wide.mHostUnit, u"ms");
-    const ParamTexts& plain = KeepParamTexts("Caf\xC3\xA9", {}, "");
-    EXPECT_EQ(plain.mHostName, u"Caf\u00E9");
-    EXPECT_EQ(plain.mHostUnit, u"");
+    const Case cases[] = {
+        {std::string(127, 'a'), "Hz", std::u16string(127, u'a'), u"Hz"},
+        {std::string(130, 'a'), "s-ms", std::u16string(127, u'a'), u"s"},
+        {longWide, "ms-s", std::u16string(126, u'b'), u"ms"},
+        {"Caf\xC3\xA9", "", u"Caf\u00E9", u""},
+        {"Bad \xFF", "\xC2\xB0" "C", u"Bad \uFFFD", u"\u00B0C"},
+    };
+    for (const Case& c : cases)
+    {
+        const ParamTexts& texts = KeepParamTexts(c.name, {}, c.unit);
+        EXPECT_EQ(shown(texts.mHostName), c.hostName) << c.name;
+        EXPECT_EQ(shown(texts.mHostUnit), c.hostUnit) << c.name;
+    }
 }
 
 // --- GuiParamController

@@ -62,8 +62,8 @@ public:
     // A host parameter (VstParam), told without a dynamic_cast: the audio thread asks for thousands.
     bool IsHostParameter() const { return mIsHost; }
     // What a host is shown of the name and unit (ParamTexts), null once the parameter has its own.
-    const std::u16string* GetKeptHostName() const { return mOwnName ? nullptr : &mTexts->mHostName; }
-    const std::u16string* GetKeptHostUnit() const { return mOwnUnit ? nullptr : &mTexts->mHostUnit; }
+    const KeptHostText* GetKeptHostName() const { return mOwnName ? nullptr : &mTexts->mHostName; }
+    const KeptHostText* GetKeptHostUnit() const { return mOwnUnit ? nullptr : &mTexts->mHostUnit; }
 
 protected:
     template <typename Call>

@@ -136,13 +136,6 @@ const std::vector<std::string>& KeepTextsLocked(Pool& pool, const std::vector<st
 const char* const kUnitSecondsFirst = "s-ms";
 const char* const kUnitMillisecondsFirst = "ms-s";
 
-std::u16string HostText(const std::string& utf8)
-{
-    char16_t text[kHostTextCapacity];
-    const std::size_t length = ToHostText(utf8, text);
-    return std::u16string(text, length);
-}
-
 } // namespace
 
 std::size_t ToHostText(const std::string& utf8, char16_t* destination)
@@ -162,6 +155,35 @@ std::size_t ToHostText(const std::string& utf8, char16_t* destination)
     if (length < text.size() && length > 0 && utf8::internal::is_lead_surrogate(text[length - 1]))
         --length;
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), destination);
+    destination[length] = 0;
+    return length;
+}
+
+KeptHostText::KeptHostText(const std::string& kept)
+{
+    const bool ascii = std::all_of(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && kept.size() < kHostTextCapacity)
+    {
+        mAscii = &kept;
+        return;
+    }
+    char16_t text[kHostTextCapacity];
+    const std::size_t length = ToHostText(kept, text);
+    mConverted = std::make_unique<const std::u16string>(text, length);
+}
+
+std::size_t KeptHostText::CopyTo(char16_t* destination) const
+{
+    std::size_t length = 0;
+    if (mAscii)
+    {
+        length = mAscii->size();
+        std::copy(mAscii->begin(), mAscii->end(), destination);
+    }
+    else if (mConverted)
+    {
+        length = mConverted->copy(destination, mConverted->size());
+    }
     destination[length] = 0;
     return length;
 }
@@ -202,9 +224,9 @@ const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std:
     const auto found = pool.mParamTexts.find(texts);
     if (found != pool.mParamTexts.end())
         return *found;
-    // Converted once for the process: hosts ask for every parameter's info again and again.
-    texts.mHostName = HostText(name);
-    texts.mHostUnit = HostText(GetHostUnit(unit));
+    // Made once for the process: hosts ask for every parameter's info again and again.
+    texts.mHostName = KeptHostText(*texts.mName);
+    texts.mHostUnit = KeptHostText(KeepTextLocked(pool, GetHostUnit(unit)));
     return *pool.mParamTexts.insert(std::move(texts)).first;
 }
 

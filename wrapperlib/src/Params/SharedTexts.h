@@ -5,6 +5,7 @@
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
 // Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,31 @@ std::size_t ToHostText(const std::string& utf8, char16_t* destination);
 // The unit shown to a host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
 std::string GetHostUnit(const std::string& unit);
 
+// What a host is shown of a kept text (ToHostText), made once: a plain ASCII text of at most 127 characters,
+// as nearly every name and unit is, is widened from the kept text at each copy; any other is kept converted.
+class KeptHostText
+{
+public:
+    KeptHostText() = default; // the empty text
+    // kept: a text of the pool, which lives as long as this.
+    explicit KeptHostText(const std::string& kept);
+    // Writes the text and a terminating zero; answers the number of units before the zero.
+    std::size_t CopyTo(char16_t* destination) const;
+
+private:
+    const std::string* mAscii = nullptr;
+    std::unique_ptr<const std::u16string> mConverted;
+};
+
 // The texts a parameter is built with, kept together so that a parameter points at all three with one pointer,
-// and what a host is shown of them, converted once: the name as ToHostText gives it, and the unit as
-// GetHostUnit shows it (empty for no unit).
+// and what a host is shown of them: the name, and the unit as GetHostUnit shows it.
 struct ParamTexts
 {
     const std::string* mName;
     const std::vector<std::string>* mItemNames;
     const std::string* mUnit;
-    std::u16string mHostName;
-    std::u16string mHostUnit;
+    KeptHostText mHostName;
+    KeptHostText mHostUnit;
 };
 // The process's copy of the three, each text kept as KeepText and KeepTexts keep them.
 const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,

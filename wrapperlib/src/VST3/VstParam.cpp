@@ -111,15 +111,14 @@ void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 {
     info = Steinberg::Vst::ParameterInfo{};
     info.id = mId;
-    // The kept forms are at most 127 units: the zeroes after them are the terminators.
     std::size_t titleLength = 0;
-    if (const std::u16string* kept = GetKeptHostName())
-        titleLength = kept->copy(info.title, kept->size());
+    if (const KeptHostText* kept = GetKeptHostName())
+        titleLength = kept->CopyTo(info.title);
     else
         titleLength = ToHostText(GetName(), info.title);
     std::copy(info.title, info.title + titleLength, info.shortTitle); // the same text
-    if (const std::u16string* kept = GetKeptHostUnit())
-        kept->copy(info.units, kept->size());
+    if (const KeptHostText* kept = GetKeptHostUnit())
+        kept->CopyTo(info.units);
     else if (!GetUnit().empty())
         ToHostText(GetHostUnit(GetUnit()), info.units);
     info.stepCount = GetStepCount();
