@@ -99,7 +99,12 @@ struct Pool
     std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
     std::unordered_set<ParamTexts, ParamTextsHash, ParamTextsEqual> mParamTexts;
     std::unordered_map<const void*, std::unique_ptr<KeptParamShapes::Table>> mShapeTables;
+    // The host forms of kept texts, side by side in blocks that never move.
+    std::vector<std::unique_ptr<char16_t[]>> mHostTextBlocks;
+    std::size_t mHostTextBlockUsed = 0;
 };
+
+constexpr std::size_t kHostTextBlockUnits = 16384;
 
 // Destroyed when the module is unloaded (or at exit): by then every instance has released its parameters,
 // and a parameter's destructor never reads its texts. A pool left alive would be reported as a leak once a
@@ -159,34 +164,27 @@ std::size_t ToHostText(const std::string& utf8, char16_t* destination)
     return length;
 }
 
-KeptHostText::KeptHostText(const std::string& kept)
+namespace {
+
+KeptHostText KeepHostTextLocked(Pool& pool, const std::string& utf8)
 {
-    const bool ascii = std::all_of(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && kept.size() < kHostTextCapacity)
-    {
-        mAscii = &kept;
-        return;
-    }
     char16_t text[kHostTextCapacity];
-    const std::size_t length = ToHostText(kept, text);
-    mConverted = std::make_unique<const std::u16string>(text, length);
+    const std::size_t length = ToHostText(utf8, text);
+    if (length == 0)
+        return KeptHostText();
+    if (pool.mHostTextBlocks.empty() || pool.mHostTextBlockUsed + length > kHostTextBlockUnits)
+    {
+        // Not zeroed: a block holds only the pages its texts were written to.
+        pool.mHostTextBlocks.emplace_back(new char16_t[kHostTextBlockUnits]);
+        pool.mHostTextBlockUsed = 0;
+    }
+    char16_t* room = pool.mHostTextBlocks.back().get() + pool.mHostTextBlockUsed;
+    std::copy(text, text + length, room);
+    pool.mHostTextBlockUsed += length;
+    return KeptHostText(room, length);
 }
 
-std::size_t KeptHostText::CopyTo(char16_t* destination) const
-{
-    std::size_t length = 0;
-    if (mAscii)
-    {
-        length = mAscii->size();
-        std::copy(mAscii->begin(), mAscii->end(), destination);
-    }
-    else if (mConverted)
-    {
-        length = mConverted->copy(destination, mConverted->size());
-    }
-    destination[length] = 0;
-    return length;
-}
+} // namespace
 
 std::string GetHostUnit(const std::string& unit)
 {
@@ -225,8 +223,8 @@ const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std:
     if (found != pool.mParamTexts.end())
         return *found;
     // Made once for the process: hosts ask for every parameter's info again and again.
-    texts.mHostName = KeptHostText(*texts.mName);
-    texts.mHostUnit = KeptHostText(KeepTextLocked(pool, GetHostUnit(unit)));
+    texts.mHostName = KeepHostTextLocked(pool, name);
+    texts.mHostUnit = KeepHostTextLocked(pool, GetHostUnit(unit));
     return *pool.mParamTexts.insert(std::move(texts)).first;
 }
 

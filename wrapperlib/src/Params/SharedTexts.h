@@ -5,7 +5,7 @@
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
 // Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
 #include <cstddef>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,20 +27,29 @@ std::size_t ToHostText(const std::string& utf8, char16_t* destination);
 // The unit shown to a host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
 std::string GetHostUnit(const std::string& unit);
 
-// What a host is shown of a kept text (ToHostText), made once: a plain ASCII text of at most 127 characters,
-// as nearly every name and unit is, is widened from the kept text at each copy; any other is kept converted.
+// What a host is shown of a kept text (ToHostText), converted once into the pool's room for such texts, which
+// lives until the module is unloaded: a host asks for every parameter's info again and again.
 class KeptHostText
 {
 public:
     KeptHostText() = default; // the empty text
-    // kept: a text of the pool, which lives as long as this.
-    explicit KeptHostText(const std::string& kept);
+    KeptHostText(const char16_t* text, std::size_t length)
+        : mText(text)
+        , mLength(length)
+    {
+    }
     // Writes the text and a terminating zero; answers the number of units before the zero.
-    std::size_t CopyTo(char16_t* destination) const;
+    std::size_t CopyTo(char16_t* destination) const
+    {
+        if (mLength > 0)
+            std::memcpy(destination, mText, mLength * sizeof(char16_t));
+        destination[mLength] = 0;
+        return mLength;
+    }
 
 private:
-    const std::string* mAscii = nullptr;
-    std::unique_ptr<const std::u16string> mConverted;
+    const char16_t* mText = nullptr;
+    std::size_t mLength = 0;
 };
 
 // The texts a parameter is built with, kept together so that a parameter points at all three with one pointer,
