@@ -246,7 +246,9 @@ int GetProductIndexFromDisplayName(const std::string& displayName)
 
 int GetCurrentProductIndex()
 {
-    return GetProductIndexFromDisplayName(kCurrentProductDisplayName);
+    // The table and the name are constants: found once, not by making every product's name at each call.
+    static const int current = GetProductIndexFromDisplayName(kCurrentProductDisplayName);
+    return current;
 }
 
 bool IsCurrentProductAnEffect()

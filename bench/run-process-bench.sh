@@ -36,11 +36,13 @@ bench_bundles run-process-bench "$@"
 bench_data
 
 # The instructions callgrind counts in a run of the benchmark with the given arguments: over all threads, or
-# only inside the function named by $1 when it is not empty.
+# only inside the function named by $1 when it is not empty. On a private X display, or on none with
+# COUNTED_WITHOUT_DISPLAY=1.
 run_counted() {
-  local toggle="$1" out="$data/callgrind.out"
+  local toggle="$1" out="$data/callgrind.out" display=(bash "$VELQUIN_ROOT/scripts/xvfb-run.sh")
   shift
-  XDG_DATA_HOME="$data" bash "$VELQUIN_ROOT/scripts/xvfb-run.sh" valgrind --tool=callgrind \
+  [ "${COUNTED_WITHOUT_DISPLAY:-0}" = 1 ] && display=(env -u DISPLAY)
+  XDG_DATA_HOME="$data" "${display[@]}" valgrind --tool=callgrind \
     ${toggle:+--toggle-collect="$toggle"} --callgrind-out-file="$out" "$build/bench/bench_process" "$@" \
     >/dev/null 2>&1 || true
   sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out"
@@ -49,15 +51,18 @@ run_counted() {
 if [ "$callgrind" = 2 ]; then
   # A host's first instance, counted alone on its thread (--toggle-collect), and a further one while one
   # stays open, over all threads: the bare host's --bare-further-child with 2 and with 7 further instances
-  # (each run makes 1 + 2 x count of them), the difference shared among the 10 more. Each figure is the
+  # (each run makes 1 + 2 x count of them), the difference shared among the 10 more. The further ones are
+  # counted without an X display: with one, the product reads its fonts ahead for a first editor once per
+  # process, for as long as a race with the making of JUCE's desktop lasts (6 to 26 M instructions), which
+  # would fall into the difference; a further instance does nothing with the display. Each figure is the
   # median of INSTANCE_REPS runs (default 3) with the lowest and highest, the bundles taking turns.
   reps="${INSTANCE_REPS:-3}"
   declare -A first further
   for rep in $(seq "$reps"); do
     for bundle in "${bundles[@]}" "$reference"; do
       first[$bundle]+="$(run_counted '*BareFirstInstance*' --bare-first-child "$bundle") "
-      few=$(run_counted '' --bare-further-child "$bundle" 2 0)
-      many=$(run_counted '' --bare-further-child "$bundle" 7 0)
+      few=$(COUNTED_WITHOUT_DISPLAY=1 run_counted '' --bare-further-child "$bundle" 2 0)
+      many=$(COUNTED_WITHOUT_DISPLAY=1 run_counted '' --bare-further-child "$bundle" 7 0)
       further[$bundle]+="$(( (many - few) / 10 )) "
     done
   done

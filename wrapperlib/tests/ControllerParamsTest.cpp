@@ -165,6 +165,38 @@ TEST_F(ControllerTest, HostInfoComesFromTheParameterAtEachRequest)
     }
 }
 
+// A further instance builds its parameters from the descriptions as they are then: a name, unit or mapping
+// changed on a descriptor after the first instance shows in the next one's, and the first keeps its own.
+TEST_F(ControllerTest, AFurtherInstanceShowsDescriptionsAsTheyAreWhenItIsBuilt)
+{
+    TestController& first = CreateInitialized();
+    InstrumentParamDesc& instrument = first.GetParamDescProxy().GetInstrumentParamDesc(0);
+    const auto continuous = std::find_if(instrument.mVstParamDescriptors.begin(), instrument.mVstParamDescriptors.end(),
+                                         [](const ParamDescriptor& desc) { return !desc.mIsDiscrete; });
+    ASSERT_NE(continuous, instrument.mVstParamDescriptors.end());
+    const auto index = static_cast<Steinberg::int32>(continuous - instrument.mVstParamDescriptors.begin());
+    const auto id = static_cast<std::uint32_t>(index);
+    Steinberg::Vst::ParameterInfo before{};
+    ASSERT_EQ(first.getParameterInfo(index, before), Steinberg::kResultOk);
+    const double plainBefore = first.normalizedParamToPlain(id, 0.5);
+
+    continuous->mDisplayName += " changed";
+    continuous->mUnit = "s-ms";
+    first.SetParamMapping(id, MappingTools::Mapping(100.0f, 300.0f));
+    TestController& second = CreateInitialized();
+
+    Steinberg::Vst::ParameterInfo info{};
+    ASSERT_EQ(second.getParameterInfo(index, info), Steinberg::kResultOk);
+    EXPECT_EQ(Utf8(info.title), continuous->mDisplayName);
+    EXPECT_EQ(Text(info.shortTitle), Text(info.title));
+    EXPECT_EQ(Text(info.units), u"s");
+    EXPECT_NEAR(second.normalizedParamToPlain(id, 0.5), 200.0, 1e-3);
+    ASSERT_EQ(first.getParameterInfo(index, info), Steinberg::kResultOk);
+    EXPECT_EQ(Text(info.title), Text(before.title));
+    EXPECT_EQ(Text(info.units), Text(before.units));
+    EXPECT_NE(first.normalizedParamToPlain(id, 0.5), plainBefore) << "the first took the mapping it was given";
+}
+
 TEST_F(ControllerTest, TwoUnitsAndAProgramListOf128)
 {
     TestController& controller = CreateInitialized();

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/SharedTexts.h"
 #include "wrapperlib/src/VST3/VstParam.h"
 
 #include <gtest/gtest.h>
@@ -592,6 +593,91 @@ TEST(VstParamTest, AMappingSetLaterChangesOnlyItsOwnParameter)
     const auto other = MakeVst({}, "Hz", flipped);
     EXPECT_NE(&other->GetMapping(), &sibling->GetMapping());
     EXPECT_TRUE(other->GetMapping().mFlipped);
+}
+
+// --- KeptParamShapes
+
+// A position's entry answers what the pool answers for the texts and mapping asked: the same entry while they
+// stay, the pool's new copy once any one of them changed (a description read again at the same place, a
+// mapping set on its descriptor), and again the first copy when they change back.
+TEST(KeptParamShapesTest, AnEntryFollowsTheTextsAndMappingItIsAskedFor)
+{
+    struct Ask
+    {
+        std::string name;
+        std::vector<std::string> items;
+        std::string unit;
+        MappingTools::Mapping mapping;
+    };
+    const Ask first{"Shape rate", {"Slow", "Fast"}, "Hz", MappingTools::Mapping(0.0f, 10.0f)};
+    MappingTools::Mapping flipped = first.mapping;
+    flipped.mFlipped = true;
+    const Ask changes[] = {
+        {"Shape rate 2", first.items, first.unit, first.mapping},
+        {first.name, {"Slow", "Faster"}, first.unit, first.mapping},
+        {first.name, {"Slow"}, first.unit, first.mapping},
+        {first.name, first.items, "s-ms", first.mapping},
+        {first.name, first.items, first.unit, MappingTools::Mapping(0.0f, 20.0f)},
+        {first.name, first.items, first.unit, flipped},
+    };
+    static const int list = 0; // a list that stays where it is
+    auto ask = [](const Ask& a) {
+        KeptParamShapes shapes(&list, 4);
+        return shapes.At(3, a.name, a.items, a.unit, a.mapping);
+    };
+    const KeptParamShapes::Shape kept = ask(first);
+    EXPECT_EQ(kept.mTexts, &KeepParamTexts(first.name, first.items, first.unit));
+    EXPECT_EQ(kept.mMapping, &KeepMapping(first.mapping));
+    EXPECT_EQ(ask(first).mTexts, kept.mTexts);
+    for (const Ask& change : changes)
+    {
+        const KeptParamShapes::Shape shape = ask(change);
+        EXPECT_EQ(shape.mTexts, &KeepParamTexts(change.name, change.items, change.unit)) << change.name;
+        EXPECT_EQ(shape.mMapping, &KeepMapping(change.mapping)) << change.name;
+        EXPECT_TRUE(shape.mTexts != kept.mTexts || shape.mMapping != kept.mMapping) << change.name;
+        const KeptParamShapes::Shape back = ask(first);
+        EXPECT_EQ(back.mTexts, kept.mTexts) << change.name;
+        EXPECT_EQ(back.mMapping, kept.mMapping) << change.name;
+    }
+    // A position past the count asked for is room made on demand; other lists keep their own entries.
+    static const int other = 0;
+    KeptParamShapes shapes(&other, 1);
+    EXPECT_EQ(shapes.At(9, "Other", {}, "", first.mapping).mTexts, &KeepParamTexts("Other", {}, ""));
+}
+
+// What a host is shown of kept texts is converted once with them: names cut to 127 UTF-16 units without
+// splitting a pair, units as the host is shown them.
+TEST(KeptParamShapesTest, KeptTextsHoldWhatAHostIsShown)
+{
+    auto shown = [](const KeptHostText& text) {
+        char16_t copy[kHostTextCapacity];
+        std::fill(std::begin(copy), std::end(copy), u'x');
+        const std::size_t length = text.CopyTo(copy);
+        EXPECT_EQ(copy[length], 0);
+        return std::u16string(copy, length);
+    };
+    struct Case
+    {
+        std::string name;
+        std::string unit;
+        std::u16string hostName;
+        std::u16string hostUnit;
+    };
+    std::string longWide(126, 'b');
+    longWide += "\xF0\x9F\x8E\xB5"; // one character of two UTF-16 units at 127 and 128
+    const Case cases[] = {
+        {std::string(127, 'a'), "Hz", std::u16string(127, u'a'), u"Hz"},
+        {std::string(130, 'a'), "s-ms", std::u16string(127, u'a'), u"s"},
+        {longWide, "ms-s", std::u16string(126, u'b'), u"ms"},
+        {"Caf\xC3\xA9", "", u"Caf\u00E9", u""},
+        {"Bad \xFF", "\xC2\xB0" "C", u"Bad \uFFFD", u"\u00B0C"},
+    };
+    for (const Case& c : cases)
+    {
+        const ParamTexts& texts = KeepParamTexts(c.name, {}, c.unit);
+        EXPECT_EQ(shown(texts.mHostName), c.hostName) << c.name;
+        EXPECT_EQ(shown(texts.mHostUnit), c.hostUnit) << c.name;
+    }
 }
 
 // --- GuiParamController

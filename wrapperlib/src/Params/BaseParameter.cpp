@@ -14,7 +14,12 @@ namespace WrapperLib {
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,
                              float defaultNormalized)
-    : mTexts(&KeepParamTexts(name, itemNames, unit))
+    : BaseParameter(id, KeepParamTexts(name, itemNames, unit), kind, defaultNormalized)
+{
+}
+
+BaseParameter::BaseParameter(std::uint32_t id, const ParamTexts& kept, std::int32_t kind, float defaultNormalized)
+    : mTexts(&kept)
     , mId(id)
     , mDefaultNormalized(defaultNormalized)
     , mKind(static_cast<std::int8_t>(kind))

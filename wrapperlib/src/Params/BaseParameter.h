@@ -27,6 +27,8 @@ public:
     // built with the same texts; a rename gives this parameter a name of its own.
     BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                   const std::vector<std::string>& itemNames, const std::string& unit, float defaultNormalized);
+    // The same with texts already kept (KeepParamTexts, KeptParamShapes).
+    BaseParameter(std::uint32_t id, const ParamTexts& kept, std::int32_t kind, float defaultNormalized);
     ~BaseParameter() override = default;
     BaseParameter(const BaseParameter&) = delete;
     BaseParameter& operator=(const BaseParameter&) = delete;
@@ -57,6 +59,11 @@ public:
     const std::string& GetUnit() const { return mOwnUnit ? mExtras->mUnit : *mTexts->mUnit; }
     bool IsNotifying() const { return mNotifying; }
     bool HasChanged() const { return mHasChanged; }
+    // A host parameter (VstParam), told without a dynamic_cast: the audio thread asks for thousands.
+    bool IsHostParameter() const { return mIsHost; }
+    // What a host is shown of the name and unit (ParamTexts), null once the parameter has its own.
+    const KeptHostText* GetKeptHostName() const { return mOwnName ? nullptr : &mTexts->mHostName; }
+    const KeptHostText* GetKeptHostUnit() const { return mOwnUnit ? nullptr : &mTexts->mHostUnit; }
 
 protected:
     template <typename Call>
@@ -80,6 +87,7 @@ protected:
     std::uint32_t mId;
     float mDefaultNormalized;
     std::int8_t mKind; // 0 continuous, 1 discrete
+    bool mIsHost = false; // set by VstParam
 
 private:
     Extras& GetExtras();

@@ -71,27 +71,16 @@ std::size_t ParamDescriptor::GetNbItemNames() const
 
 // --- InstrumentParamDesc
 
-const ParamDescriptor& InstrumentParamDesc::GetDescriptor(std::uint32_t inSlotId) const
+const ParamDescriptor& InstrumentParamDesc::OutOfRangeDescriptor(std::uint32_t inSlotId, const CLog::CallSite& site) const
 {
     const std::uint32_t position = inSlotId & ~kInternalParamBit;
     if (IsInternalParamId(inSlotId))
-    {
-        if (position < mInternalParamDescriptors.size())
-            return mInternalParamDescriptors[position];
-        VLOG(LogChannel::kInternal, CLog::kError, "out of range internal param idx ", VLOG_NAMED("param_idx", position),
+        CLog::Log(LogChannel::kInternal, CLog::kError, site, "out of range internal param idx ", VLOG_NAMED("param_idx", position),
              VLOG_NAMED("mInternalParamDescriptors.size()", mInternalParamDescriptors.size()));
-        return mDefaultDescriptor;
-    }
-    if (position < mVstParamDescriptors.size())
-        return mVstParamDescriptors[position];
-    VLOG(LogChannel::kInternal, CLog::kError, "out of range vst param id ", VLOG_NAMED("inId", inSlotId),
-         VLOG_NAMED("mVstParamDescriptors.size()", mVstParamDescriptors.size()));
+    else
+        CLog::Log(LogChannel::kInternal, CLog::kError, site, "out of range vst param id ", VLOG_NAMED("inId", inSlotId),
+             VLOG_NAMED("mVstParamDescriptors.size()", mVstParamDescriptors.size()));
     return mDefaultDescriptor;
-}
-
-ParamDescriptor& InstrumentParamDesc::GetDescriptor(std::uint32_t inSlotId)
-{
-    return const_cast<ParamDescriptor&>(static_cast<const InstrumentParamDesc&>(*this).GetDescriptor(inSlotId));
 }
 
 std::uint32_t InstrumentParamDesc::GetFirstMIDICCHelperVstIndex() const
@@ -322,25 +311,7 @@ const InstrumentParamDesc& InstrumentParamDescProxy::GetInstrumentParamDesc(std:
     return ResolveOrThrow(slot);
 }
 
-std::uint32_t InstrumentParamDescProxy::GetNbVstParams(std::uint32_t slot) const
-{
-    const InstrumentParamDesc* instrument = Resolve(slot);
-    return instrument ? static_cast<std::uint32_t>(instrument->mVstParamDescriptors.size()) : 0;
-}
-
-std::uint32_t InstrumentParamDescProxy::GetNbInternalParams(std::uint32_t slot) const
-{
-    const InstrumentParamDesc* instrument = Resolve(slot);
-    return instrument ? static_cast<std::uint32_t>(instrument->mInternalParamDescriptors.size()) : 0;
-}
-
-const ParamDescriptor& InstrumentParamDescProxy::GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const
-{
-    const InstrumentParamDesc* instrument = Resolve(slot);
-    return instrument ? instrument->GetDescriptor(inSlotId) : mDefaultDescriptor;
-}
-
-const ParamDescriptor& InstrumentParamDescProxy::GetDescriptorFromParamId(std::uint32_t globalId) const
+const ParamDescriptor& InstrumentParamDescProxy::MissingDescriptor(std::uint32_t globalId) const
 {
     const bool isVst = !IsInternalParamId(globalId);
     const std::uint32_t slot = GetSlotFromParamId(globalId);
@@ -350,16 +321,12 @@ const ParamDescriptor& InstrumentParamDescProxy::GetDescriptorFromParamId(std::u
     return GetDescriptorInSlot(static_cast<int>(slot), GetInSlotIdFromParamId(globalId));
 }
 
-bool InstrumentParamDescProxy::IsParamIndexOutOfRange(int slot, std::uint32_t position, bool isVst) const
+bool InstrumentParamDescProxy::LogOutOfRange(const InstrumentParamDesc* instrument, int slot, std::uint32_t position,
+                                             bool isVst, const CLog::CallSite& site)
 {
-    const InstrumentParamDesc* instrument = Resolve(slot);
     if (!instrument)
         return true;
-    const std::size_t size =
-        isVst ? instrument->mVstParamDescriptors.size() : instrument->mInternalParamDescriptors.size();
-    if (position < size)
-        return false;
-    VLOG(LogChannel::kParameters, CLog::kError,
+    CLog::Log(LogChannel::kParameters, CLog::kError, site,
          isVst ? "InstrumentParamDescProxy: out of range vst param index "
                : "InstrumentParamDescProxy: out of range internal param index ",
          VLOG_NAMED("inSlotParamIdx", position), VLOG_NAMED("inSlotId", slot));

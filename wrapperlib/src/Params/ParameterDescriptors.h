@@ -4,6 +4,7 @@
 // the process-wide InstrumentParamDescArray and the per-instance InstrumentParamDescProxy.
 // Thread: filled by the description reader (under the loader's process-wide lock) and the controller's
 // initialisation; read from any thread afterwards, the audio thread included (lookups take no lock).
+#include "basictools/Log.h"
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Params/ParamValue.h"
 #include "basictools/Singleton.h"
@@ -142,8 +143,18 @@ public:
     InstrumentParamDesc& operator=(const InstrumentParamDesc&) = delete;
 
     // Bit 31 picks the internal list. Out of range: logged, and mDefaultDescriptor is returned.
-    ParamDescriptor& GetDescriptor(std::uint32_t inSlotId);
-    const ParamDescriptor& GetDescriptor(std::uint32_t inSlotId) const;
+    // Inline: every instance looks up each of its thousands of descriptors several times.
+    ParamDescriptor& GetDescriptor(std::uint32_t inSlotId)
+    {
+        return const_cast<ParamDescriptor&>(static_cast<const InstrumentParamDesc&>(*this).GetDescriptor(inSlotId));
+    }
+    const ParamDescriptor& GetDescriptor(std::uint32_t inSlotId) const
+    {
+        const std::uint32_t position = inSlotId & ~kInternalParamBit;
+        const std::vector<ParamDescriptor>& list =
+            IsInternalParamId(inSlotId) ? mInternalParamDescriptors : mVstParamDescriptors;
+        return position < list.size() ? list[position] : OutOfRangeDescriptor(inSlotId, VLOG_CALLSITE);
+    }
 
     // Logs an assertion failure while it is still unset (all bits set), and returns it anyway.
     std::uint32_t GetFirstMIDICCHelperVstIndex() const;
@@ -196,6 +207,9 @@ public:
     std::map<std::int32_t, std::int32_t> mPlugInParamIdToId; // engine parameter id -> in-slot id
 
 private:
+    // Logs the id that GetDescriptor did not find (under the caller's site) and answers mDefaultDescriptor.
+    const ParamDescriptor& OutOfRangeDescriptor(std::uint32_t inSlotId, const CLog::CallSite& site) const;
+
     // Engine ids are small and dense: the audio thread translates every engine output through this table
     // instead of the map, reading it in place. Ids beyond it (or bound directly in the map) are found in
     // the map. Written where the bindings are made (the slot's engine not processing), like the map.
@@ -246,13 +260,39 @@ public:
     InstrumentParamDesc& GetInstrumentParamDesc(std::uint32_t slot);
     const InstrumentParamDesc& GetInstrumentParamDesc(std::uint32_t slot) const;
 
-    std::uint32_t GetNbVstParams(std::uint32_t slot) const;
-    std::uint32_t GetNbInternalParams(std::uint32_t slot) const;
-    const ParamDescriptor& GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const;
-    const ParamDescriptor& GetDescriptorFromParamId(std::uint32_t globalId) const;
+    // The look-ups below are inline for what they find, out of line for what they log: every instance asks
+    // them for each of its thousands of parameters, several times.
+    std::uint32_t GetNbVstParams(std::uint32_t slot) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(slot);
+        return instrument ? static_cast<std::uint32_t>(instrument->mVstParamDescriptors.size()) : 0;
+    }
+    std::uint32_t GetNbInternalParams(std::uint32_t slot) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(slot);
+        return instrument ? static_cast<std::uint32_t>(instrument->mInternalParamDescriptors.size()) : 0;
+    }
+    const ParamDescriptor& GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const
+    {
+        // A negative slot becomes a large one and resolves to nothing.
+        const InstrumentParamDesc* instrument = FindInstrument(static_cast<std::uint32_t>(slot));
+        return instrument ? instrument->GetDescriptor(inSlotId) : mDefaultDescriptor;
+    }
+    const ParamDescriptor& GetDescriptorFromParamId(std::uint32_t globalId) const
+    {
+        const ParamDescriptor* descriptor = FindDescriptor(globalId);
+        return descriptor ? *descriptor : MissingDescriptor(globalId);
+    }
     // What the look-ups answer for an id they do not find (an empty name).
     const ParamDescriptor& GetDefaultDescriptor() const { return mDefaultDescriptor; }
-    bool IsParamIndexOutOfRange(int slot, std::uint32_t position, bool isVst) const;
+    bool IsParamIndexOutOfRange(int slot, std::uint32_t position, bool isVst) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(static_cast<std::uint32_t>(slot));
+        if (instrument &&
+            position < (isVst ? instrument->mVstParamDescriptors.size() : instrument->mInternalParamDescriptors.size()))
+            return false;
+        return LogOutOfRange(instrument, slot, position, isVst, VLOG_CALLSITE);
+    }
     bool GetSlotIdFromParamId(std::uint32_t globalId, std::int32_t& slot) const;
     // The in-slot id; callers add slot x 60000.
     bool GetParamIdFromName(int slot, const std::string& name, std::int32_t& inSlotId) const;
@@ -309,6 +349,12 @@ public:
 private:
     // The slot's instrument, or null when the slot is out of range, empty or names no instrument yet.
     InstrumentParamDesc* Resolve(std::int64_t slot) const;
+    // GetDescriptorFromParamId of an id that FindDescriptor does not find: logs, answers the default.
+    const ParamDescriptor& MissingDescriptor(std::uint32_t globalId) const;
+    // IsParamIndexOutOfRange of a position outside its list (logged under the caller's site) or a slot
+    // without instrument: true.
+    static bool LogOutOfRange(const InstrumentParamDesc* instrument, int slot, std::uint32_t position, bool isVst,
+                              const CLog::CallSite& site);
     // GetDescriptorFromPlugInParamId for an engine id outside the dense table.
     static const ParamDescriptor* FindMappedPlugInParam(const InstrumentParamDesc& instrument, std::uint32_t slot,
                                                         std::int32_t engineParamId, std::int32_t& globalId);

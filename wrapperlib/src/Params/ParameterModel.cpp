@@ -27,24 +27,10 @@ void ParameterModel::Append(std::uint32_t slot, bool internal, std::shared_ptr<B
         list->push_back(std::move(param));
 }
 
-const ParameterModel::Params& ParameterModel::InSlot(std::uint32_t slot, bool internal) const
+const ParameterModel::Params& ParameterModel::None()
 {
     static const Params kNone;
-    if (slot >= kNbSlots)
-        return kNone;
-    return internal ? mSlots[slot].mInternal : mSlots[slot].mHost;
-}
-
-std::uint32_t ParameterModel::Count(std::uint32_t slot, bool internal) const
-{
-    return static_cast<std::uint32_t>(InSlot(slot, internal).size());
-}
-
-BaseParameter* ParameterModel::Find(std::uint32_t id) const
-{
-    const Params& list = InSlot(GetSlotFromParamId(id), IsInternalParamId(id));
-    const std::uint32_t position = GetPositionFromParamId(id);
-    return position < list.size() ? list[position].get() : nullptr;
+    return kNone;
 }
 
 } // namespace WrapperLib

@@ -70,13 +70,27 @@ public:
     void Clear(std::uint32_t slot, bool internal, std::size_t count = 0);
     // Adds the next one: the parameter at position i has in-slot id i.
     void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param);
-    // Empty for a slot out of range.
-    const Params& InSlot(std::uint32_t slot, bool internal) const;
-    std::uint32_t Count(std::uint32_t slot, bool internal) const;
+    // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
+    const Params& InSlot(std::uint32_t slot, bool internal) const
+    {
+        if (slot >= kNbSlots)
+            return None();
+        return internal ? mSlots[slot].mInternal : mSlots[slot].mHost;
+    }
+    std::uint32_t Count(std::uint32_t slot, bool internal) const
+    {
+        return static_cast<std::uint32_t>(InSlot(slot, internal).size());
+    }
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
-    BaseParameter* Find(std::uint32_t id) const;
+    BaseParameter* Find(std::uint32_t id) const
+    {
+        const Params& list = InSlot(GetSlotFromParamId(id), IsInternalParamId(id));
+        const std::uint32_t position = GetPositionFromParamId(id);
+        return position < list.size() ? list[position].get() : nullptr;
+    }
 
 private:
+    static const Params& None();
     struct Slot
     {
         Params mInternal;

@@ -2,9 +2,15 @@
 
 #include "basictools/math/mapping/Mapping.h"
 
+#include <utf8cpp/utf8.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Velquin {
@@ -74,6 +80,16 @@ struct ParamTextsEqual
     }
 };
 
+} // namespace
+
+struct KeptParamShapes::Table
+{
+    std::mutex mMutex;
+    std::vector<Shape> mShapes;
+};
+
+namespace {
+
 // Node-based sets: an element keeps its address while others are added.
 struct Pool
 {
@@ -82,7 +98,13 @@ struct Pool
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
     std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
     std::unordered_set<ParamTexts, ParamTextsHash, ParamTextsEqual> mParamTexts;
+    std::unordered_map<const void*, std::unique_ptr<KeptParamShapes::Table>> mShapeTables;
+    // The host forms of kept texts, side by side in blocks that never move.
+    std::vector<std::unique_ptr<char16_t[]>> mHostTextBlocks;
+    std::size_t mHostTextBlockUsed = 0;
 };
+
+constexpr std::size_t kHostTextBlockUnits = 16384;
 
 // Destroyed when the module is unloaded (or at exit): by then every instance has released its parameters,
 // and a parameter's destructor never reads its texts. A pool left alive would be reported as a leak once a
@@ -116,7 +138,62 @@ const std::vector<std::string>& KeepTextsLocked(Pool& pool, const std::vector<st
     return texts.empty() ? EmptyTexts() : *pool.mLists.insert(texts).first;
 }
 
+const char* const kUnitSecondsFirst = "s-ms";
+const char* const kUnitMillisecondsFirst = "ms-s";
+
 } // namespace
+
+std::size_t ToHostText(const std::string& utf8, char16_t* destination)
+{
+    // Plain ASCII, as nearly every name and unit is, widens unit by unit without a conversion.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        const std::size_t length = std::min(utf8.size(), kHostTextCapacity - 1);
+        std::copy(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(length), destination);
+        destination[length] = 0;
+        return length;
+    }
+    std::u16string text;
+    const std::string valid = utf8::replace_invalid(utf8);
+    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(text));
+    std::size_t length = std::min(text.size(), kHostTextCapacity - 1);
+    if (length < text.size() && length > 0 && utf8::internal::is_lead_surrogate(text[length - 1]))
+        --length;
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), destination);
+    destination[length] = 0;
+    return length;
+}
+
+namespace {
+
+KeptHostText KeepHostTextLocked(Pool& pool, const std::string& utf8)
+{
+    char16_t text[kHostTextCapacity];
+    const std::size_t length = ToHostText(utf8, text);
+    if (length == 0)
+        return KeptHostText();
+    if (pool.mHostTextBlocks.empty() || pool.mHostTextBlockUsed + length > kHostTextBlockUnits)
+    {
+        // Not zeroed: a block holds only the pages its texts were written to.
+        pool.mHostTextBlocks.emplace_back(new char16_t[kHostTextBlockUnits]);
+        pool.mHostTextBlockUsed = 0;
+    }
+    char16_t* room = pool.mHostTextBlocks.back().get() + pool.mHostTextBlockUsed;
+    std::copy(text, text + length, room);
+    pool.mHostTextBlockUsed += length;
+    return KeptHostText(room, length);
+}
+
+} // namespace
+
+std::string GetHostUnit(const std::string& unit)
+{
+    if (unit.rfind(kUnitSecondsFirst, 0) == 0)
+        return "s";
+    if (unit.rfind(kUnitMillisecondsFirst, 0) == 0)
+        return "ms";
+    return unit;
+}
 
 const std::string& KeepText(const std::string& text)
 {
@@ -141,8 +218,14 @@ const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std:
 {
     Pool& pool = ThePool();
     const std::lock_guard<std::mutex> lock(pool.mMutex);
-    const ParamTexts texts{&KeepTextLocked(pool, name), &KeepTextsLocked(pool, itemNames), &KeepTextLocked(pool, unit)};
-    return *pool.mParamTexts.insert(texts).first;
+    ParamTexts texts{&KeepTextLocked(pool, name), &KeepTextsLocked(pool, itemNames), &KeepTextLocked(pool, unit), {}, {}};
+    const auto found = pool.mParamTexts.find(texts);
+    if (found != pool.mParamTexts.end())
+        return *found;
+    // Made once for the process: hosts ask for every parameter's info again and again.
+    texts.mHostName = KeepHostTextLocked(pool, name);
+    texts.mHostUnit = KeepHostTextLocked(pool, GetHostUnit(unit));
+    return *pool.mParamTexts.insert(std::move(texts)).first;
 }
 
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
@@ -151,6 +234,44 @@ const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
     const std::lock_guard<std::mutex> lock(pool.mMutex);
     // Inserted as a plain Mapping, whatever the argument's own type.
     return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
+}
+
+KeptParamShapes::KeptParamShapes(const void* list, std::size_t count)
+    : mTable([list]() -> Table& {
+        Pool& pool = ThePool();
+        const std::lock_guard<std::mutex> lock(pool.mMutex);
+        std::unique_ptr<Table>& table = pool.mShapeTables[list];
+        if (!table)
+            table = std::make_unique<Table>();
+        return *table;
+    }())
+{
+    mTable.mMutex.lock();
+    if (mTable.mShapes.size() < count)
+        mTable.mShapes.resize(count);
+}
+
+KeptParamShapes::~KeptParamShapes()
+{
+    mTable.mMutex.unlock();
+}
+
+const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const std::string& name,
+                                                  const std::vector<std::string>& itemNames, const std::string& unit,
+                                                  const MappingTools::Mapping& mapping)
+{
+    if (position >= mTable.mShapes.size())
+        mTable.mShapes.resize(position + 1);
+    Shape& shape = mTable.mShapes[position];
+    // Kept texts and mappings never change: equal to what is asked, they are what the pool would answer.
+    const bool same = shape.mTexts && *shape.mTexts->mName == name && *shape.mTexts->mUnit == unit &&
+                      *shape.mTexts->mItemNames == itemNames && MappingEqual()(*shape.mMapping, mapping);
+    if (!same)
+    {
+        shape.mTexts = &KeepParamTexts(name, itemNames, unit);
+        shape.mMapping = &KeepMapping(mapping);
+    }
+    return shape;
 }
 
 } // namespace WrapperLib

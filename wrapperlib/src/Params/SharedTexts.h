@@ -4,6 +4,8 @@
 // once and the parameters point at it. Kept texts are immutable and live until the module is unloaded; only
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
 // Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,18 +19,84 @@ namespace WrapperLib {
 const std::string& KeepText(const std::string& text);
 // The process's copy of the list; the empty list without taking the lock.
 const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts);
-// The texts a parameter is built with, kept together so that a parameter points at all three with one pointer.
+// Room of a host text (VST3's String128), with its terminating zero.
+constexpr std::size_t kHostTextCapacity = 128;
+// UTF-8 (invalid sequences replaced) to at most 127 UTF-16 units and a terminating zero, never ending in half
+// a surrogate pair; answers the number of units written before the zero.
+std::size_t ToHostText(const std::string& utf8, char16_t* destination);
+// The unit shown to a host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
+std::string GetHostUnit(const std::string& unit);
+
+// What a host is shown of a kept text (ToHostText), converted once into the pool's room for such texts, which
+// lives until the module is unloaded: a host asks for every parameter's info again and again.
+class KeptHostText
+{
+public:
+    KeptHostText() = default; // the empty text
+    KeptHostText(const char16_t* text, std::size_t length)
+        : mText(text)
+        , mLength(length)
+    {
+    }
+    // Writes the text and a terminating zero; answers the number of units before the zero.
+    std::size_t CopyTo(char16_t* destination) const
+    {
+        if (mLength > 0)
+            std::memcpy(destination, mText, mLength * sizeof(char16_t));
+        destination[mLength] = 0;
+        return mLength;
+    }
+
+private:
+    const char16_t* mText = nullptr;
+    std::size_t mLength = 0;
+};
+
+// The texts a parameter is built with, kept together so that a parameter points at all three with one pointer,
+// and what a host is shown of them: the name, and the unit as GetHostUnit shows it.
 struct ParamTexts
 {
     const std::string* mName;
     const std::vector<std::string>* mItemNames;
     const std::string* mUnit;
+    KeptHostText mHostName;
+    KeptHostText mHostUnit;
 };
 // The process's copy of the three, each text kept as KeepText and KeepTexts keep them.
 const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,
                                  const std::string& unit);
 // The process's copy of the mapping's values (a plain Mapping: what a copy of it into a Mapping holds).
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping);
+
+// The kept texts and mapping of each position of a list of descriptions that every instance builds its
+// parameters from. An entry is checked against the texts and mapping asked for and kept again only when they
+// differ, so an instance of unchanged descriptions pays comparisons instead of the pool's look-ups, and a
+// description changed meanwhile still gets its own texts. The tables live until the module is unloaded.
+// Thread: any; one list's table is held by one user at a time (the constructor waits for it).
+class KeptParamShapes
+{
+public:
+    struct Shape
+    {
+        const ParamTexts* mTexts = nullptr;
+        const MappingTools::Mapping* mMapping = nullptr;
+    };
+    // The table of the list named by its address (a list that stays where it is), for count positions.
+    KeptParamShapes(const void* list, std::size_t count);
+    ~KeptParamShapes();
+    KeptParamShapes(const KeptParamShapes&) = delete;
+    KeptParamShapes& operator=(const KeptParamShapes&) = delete;
+
+    // What KeepParamTexts and KeepMapping answer for these, through the entry of the position.
+    const Shape& At(std::size_t position, const std::string& name, const std::vector<std::string>& itemNames,
+                    const std::string& unit, const MappingTools::Mapping& mapping);
+
+    // One list's table, held by the pool (opaque here).
+    struct Table;
+
+private:
+    Table& mTable;
+};
 
 } // namespace WrapperLib
 } // namespace Velquin

@@ -227,7 +227,7 @@ public:
 
     // --- Parameter look-ups.
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
-    BaseParameter* FindParamInterface(std::uint32_t id) const;
+    BaseParameter* FindParamInterface(std::uint32_t id) const { return mParameterStore.Model().Find(id); }
     BaseParameter* GetParameter(std::uint32_t id) override { return FindParamInterface(id); }
     // The parameter of an id; std::out_of_range "ParamInterface <id> not found" when absent.
     BaseParameter* GetParamInterface(std::uint32_t id);

@@ -103,9 +103,8 @@ private:
 class ControllerInternalParam : public InternalParam
 {
 public:
-    ControllerInternalParam(std::uint32_t id, const ParamDescriptor& desc)
-        : InternalParam(id, desc.mDisplayName, desc.mIsDiscrete ? 1 : 0, desc.GetItems().mItemNames, desc.mUnit,
-                        desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f)
+    ControllerInternalParam(std::uint32_t id, const ParamDescriptor& desc, const ParamTexts& kept)
+        : InternalParam(id, kept, desc.mIsDiscrete ? 1 : 0, desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f)
     {
         mValue = desc.mDefaultValue;
     }
@@ -140,29 +139,41 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         mParamDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
     ParameterModel& model = mParameterStore.Model();
+    // Every instance builds the same parameters from the same descriptions: the texts and mappings kept for
+    // the process are found by position (KeptParamShapes) instead of looked up in the pool for each one.
+    const InstrumentParamDesc* instrument = mParamDescProxy.FindInstrument(slot);
     const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(slot);
     model.Clear(slot, true, internalCount);
-    for (std::uint32_t i = 0; i < internalCount; ++i)
     {
-        const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
-        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
-        CheckDescriptorName(desc);
-        model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc));
+        KeptParamShapes shapes(instrument ? &instrument->mInternalParamDescriptors : nullptr, internalCount);
+        for (std::uint32_t i = 0; i < internalCount; ++i)
+        {
+            const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
+            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
+            CheckDescriptorName(desc);
+            const KeptParamShapes::Shape& shape =
+                shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+            model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc, *shape.mTexts));
+        }
     }
 
     const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
     model.Clear(slot, false, vstCount);
     const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
-    for (std::uint32_t i = 0; i < vstCount; ++i)
     {
-        const std::uint32_t id = MakeGlobalParamId(slot, i);
-        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
-        CheckDescriptorName(desc);
-        // Slot 0's are the host's: the host services answer from the model.
-        VstParam& param = block->Emplace(id, desc.mIsDiscrete ? 1 : 0, desc.mDisplayName, desc.mUnit,
-                                         DefaultFloat(desc), desc.mVstFlags, desc.GetItems().mItemNames,
-                                         desc.mVstUnitId, desc.mMapping);
-        model.Append(slot, false, std::shared_ptr<BaseParameter>(block, &param));
+        KeptParamShapes shapes(instrument ? &instrument->mVstParamDescriptors : nullptr, vstCount);
+        for (std::uint32_t i = 0; i < vstCount; ++i)
+        {
+            const std::uint32_t id = MakeGlobalParamId(slot, i);
+            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
+            CheckDescriptorName(desc);
+            const KeptParamShapes::Shape& shape =
+                shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+            // Slot 0's are the host's: the host services answer from the model.
+            VstParam& param = block->Emplace(id, desc.mIsDiscrete ? 1 : 0, *shape.mTexts, DefaultFloat(desc),
+                                             desc.mVstFlags, desc.mVstUnitId, *shape.mMapping);
+            model.Append(slot, false, std::shared_ptr<BaseParameter>(block, &param));
+        }
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)
@@ -253,11 +264,6 @@ std::uint32_t BaseController::GetNbParams(std::uint32_t slot, bool internal) con
 }
 
 // --- Look-ups.
-
-BaseParameter* BaseController::FindParamInterface(std::uint32_t id) const
-{
-    return mParameterStore.Model().Find(id);
-}
 
 BaseParameter* BaseController::GetParamInterface(std::uint32_t id)
 {
@@ -630,8 +636,8 @@ float BaseController::GetParamFloat(std::uint32_t id, bool& changed)
     if (!param)
         return -1.f;
     changed = param->HasChanged();
-    if (auto* vst = dynamic_cast<VstParam*>(param))
-        return static_cast<float>(vst->GetNormalized());
+    if (param->IsHostParameter())
+        return static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
     return param->GetParamValue().GetFloat();
 }
 

@@ -334,11 +334,11 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
             continue;
         internals[i]->NotifyValueChanged(reason);
     }
-    const std::uint32_t vstCount = GetNbParams(slot, false);
-    for (std::uint32_t i = 0; i < vstCount; ++i)
+    const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
+    for (std::uint32_t i = 0; i < hosts.size(); ++i)
     {
         const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
-        BaseParameter* param = FindParamInterface(MakeGlobalParamId(slot, i));
+        BaseParameter* param = hosts[i].get();
         if (!param || desc.mFlags.test(kIgnoreOnLoad))
             continue;
         const bool onlyWhenChanged = desc.mFlags.test(kOptimizeLoad) && !param->HasChanged();

@@ -21,31 +21,7 @@ namespace {
 
 using Steinberg::Vst::TChar;
 
-constexpr std::size_t kHostTextCapacity = 128; // String128, with its terminating zero
 const char* const kUndefinedName = "Undefined";
-const char* const kUnitSecondsFirst = "s-ms";
-const char* const kUnitMillisecondsFirst = "ms-s";
-
-// UTF-8 (invalid sequences replaced) to at most 127 UTF-16 units, never ending in half a surrogate pair.
-void CopyToHostText(const std::string& utf8, TChar* destination)
-{
-    // Plain ASCII, as nearly every name and unit is, widens unit by unit without a conversion.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    {
-        const std::size_t length = std::min(utf8.size(), kHostTextCapacity - 1);
-        std::copy(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(length), destination);
-        destination[length] = 0;
-        return;
-    }
-    std::u16string text;
-    const std::string valid = utf8::replace_invalid(utf8);
-    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(text));
-    std::size_t length = std::min(text.size(), kHostTextCapacity - 1);
-    if (length < text.size() && length > 0 && utf8::internal::is_lead_surrogate(text[length - 1]))
-        --length;
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), destination);
-    destination[length] = 0;
-}
 
 // A host text as UTF-8; false for malformed UTF-16.
 bool HostTextToUtf8(const TChar* text, std::string& utf8)
@@ -64,31 +40,24 @@ bool HostTextToUtf8(const TChar* text, std::string& utf8)
     return true;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
-
-std::string GetHostUnit(const std::string& unit)
-{
-    if (StartsWith(unit, kUnitSecondsFirst))
-        return "s";
-    if (StartsWith(unit, kUnitMillisecondsFirst))
-        return "ms";
-    return unit;
-}
 
 VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
                    float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
-    : BaseParameter(id, name, kind, itemNames, unit, defaultNormalized)
+    : VstParam(id, kind, KeepParamTexts(name, itemNames, unit), defaultNormalized, flags, unitId, KeepMapping(mapping))
+{
+}
+
+VstParam::VstParam(std::uint32_t id, std::int32_t kind, const ParamTexts& kept, float defaultNormalized,
+                   std::int32_t flags, std::int32_t unitId, const MappingTools::Mapping& keptMapping)
+    : BaseParameter(id, kept, kind, defaultNormalized)
     , mFlags(flags)
     , mUnitId(unitId)
-    , mMapping(&KeepMapping(mapping))
+    , mMapping(&keptMapping)
     , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
 {
+    mIsHost = true;
     mValue = defaultNormalized;
 }
 
@@ -142,10 +111,16 @@ void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 {
     info = Steinberg::Vst::ParameterInfo{};
     info.id = mId;
-    CopyToHostText(GetName(), info.title);
-    std::copy(std::begin(info.title), std::end(info.title), info.shortTitle); // the same text
-    if (!GetUnit().empty())
-        CopyToHostText(GetHostUnit(GetUnit()), info.units);
+    std::size_t titleLength = 0;
+    if (const KeptHostText* kept = GetKeptHostName())
+        titleLength = kept->CopyTo(info.title);
+    else
+        titleLength = ToHostText(GetName(), info.title);
+    std::copy(info.title, info.title + titleLength, info.shortTitle); // the same text
+    if (const KeptHostText* kept = GetKeptHostUnit())
+        kept->CopyTo(info.units);
+    else if (!GetUnit().empty())
+        ToHostText(GetHostUnit(GetUnit()), info.units);
     info.stepCount = GetStepCount();
     info.defaultNormalizedValue = mDefaultNormalized;
     info.unitId = mUnitId;
@@ -184,12 +159,12 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::V
         // No items: nothing to show.
         const std::size_t index = static_cast<std::size_t>(plain);
         if (index < GetItemNames().size())
-            CopyToHostText(GetItemNames()[index], string);
+            ToHostText(GetItemNames()[index], string);
         return;
     }
     const double magnitude = std::fabs(plain);
     const int decimals = magnitude >= 100.0 ? 0 : (magnitude >= 10.0 ? 1 : (magnitude >= 1.0 ? 2 : 3));
-    CopyToHostText(FormatNumber(plain, NumberFormat::kFixed, decimals), string);
+    ToHostText(FormatNumber(plain, NumberFormat::kFixed, decimals), string);
 }
 
 bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const

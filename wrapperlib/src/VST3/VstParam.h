@@ -3,9 +3,10 @@
 // texts) and the text and plain-value conversions the host calls; discrete parameters show their item names.
 // It keeps no host record of its own: the controller fills the host's ParameterInfo from it on each request,
 // so thousands of parameters per instance hold none of the SDK's fixed-size texts.
-// Thread: message for values, listeners and FillInfo; GetNormalized and setNormalized from any thread (the
-// host's threads read and write the value while the message thread applies changes); the conversions are
-// const and may be called from any thread.
+// Thread: message for values, listeners, renames and new units; GetNormalized and setNormalized from any
+// thread (the host's threads read and write the value while the message thread applies changes); the
+// conversions and FillInfo are const and may be called from any thread (FillInfo copies the process's
+// immutable host forms of the texts it was built with; a name or unit of its own is the message thread's).
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
@@ -27,6 +28,10 @@ public:
     VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
              float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
              std::int32_t unitId, const MappingTools::Mapping& mapping);
+    // The same with texts and mapping already kept (KeptParamShapes, SharedTexts.h), as an instance builds
+    // its thousands.
+    VstParam(std::uint32_t id, std::int32_t kind, const ParamTexts& kept, float defaultNormalized, std::int32_t flags,
+             std::int32_t unitId, const MappingTools::Mapping& keptMapping);
     ~VstParam() override;
     VstParam(const VstParam&) = delete;
     VstParam& operator=(const VstParam&) = delete;
@@ -39,7 +44,8 @@ public:
     void SetName(const std::string& name) override;
 
     // What the host is told of the parameter: title and short title the name, units as GetHostUnit shows
-    // them, each cut to 127 UTF-16 units (never half a surrogate pair); the current default.
+    // them, each cut to 127 UTF-16 units (never half a surrogate pair); the current default. The kept
+    // texts' host forms are copied; only a name or unit of the parameter's own is converted here.
     void FillInfo(Steinberg::Vst::ParameterInfo& info) const;
     std::int32_t GetFlags() const { return mFlags; }
     std::int32_t GetUnitId() const { return mUnitId; }
@@ -72,8 +78,6 @@ private:
     std::atomic<double> mNormalized{0.0};
 };
 
-// The unit shown to the host: "s-ms..." as "s", "ms-s..." as "ms", any other unchanged.
-std::string GetHostUnit(const std::string& unit);
 
 } // namespace WrapperLib
 } // namespace Velquin
