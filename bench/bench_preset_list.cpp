@@ -21,8 +21,8 @@
 //    the session has searched once before, so its "w" is a later keystroke;
 //  - BM_FirstKeystroke: "w" as the first search of a freshly opened browser, typed half a second after
 //    opening or at once, each time in a new browser, as the search bar hands it over: its first screen from
-//    the keystroke until it is read (messages pumped meanwhile), the message thread's hold by the keystroke
-//    and by an answer that comes later, and its count and greying;
+//    the keystroke until it is read (messages pumped meanwhile), the message thread's hold by the keystroke,
+//    by an answer that comes later and the longest dispatch until shown, and its count and greying;
 //  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
 //    second later or at once: its first screen and its count and greying;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
@@ -30,6 +30,7 @@
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"
+#include "bench/BenchMessagePump.h"
 #include "bench/BenchStepTimes.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
@@ -404,7 +405,7 @@ std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, st
 // greying, and sqlite3's name search with the same filter on a connection as new (first 50 by name; COUNT).
 struct FirstSearches
 {
-    std::vector<double> mFirst, mFirstCpu, mHold, mAnswer, mCounts, mCountCpu, mFirstFloor, mCountFloor;
+    std::vector<double> mFirst, mFirstCpu, mHold, mAnswer, mLongest, mCounts, mCountCpu, mFirstFloor, mCountFloor;
     std::int64_t mFound = 0;
 
     void Type(PresetBrowserController& controller, std::int32_t sort)
@@ -422,10 +423,12 @@ struct FirstSearches
         const double returned = Bench::NowMs();
         mHold.push_back(returned - start);
         const bool later = answered < 0.0;
-        VelquinTest::DispatchUntil([&] { return answered >= 0.0; }, std::chrono::seconds(30));
+        const Bench::Held held = Bench::PumpUntil([&] { return answered >= 0.0; });
         mFirst.push_back(answered - start);
         mFirstCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
         mAnswer.push_back(later ? answered - answerStart : 0.0);
+        // The longest hold on the way, the answer's included.
+        mLongest.push_back(std::max(mHold.back(), held.ms));
         start = Bench::NowMs();
         startCpu = Velquin::Bench::ThreadCpuMs();
         controller.UpdateResultCounts();
@@ -452,13 +455,14 @@ struct FirstSearches
         char text[768];
         std::snprintf(text, sizeof(text),
                       "w first %7s ms [%s] floor %6s ms ratio %s | message thread held by the keystroke %s ms [%s], by "
-                      "a later answer %s ms [%s] | count %7s ms [%s] floor %6s ms ratio %s | processor "
-                      "time: first %s ms, count %s ms",
+                      "a later answer %s ms [%s], longest until shown %s ms [%s] | count %7s ms [%s] floor %6s ms "
+                      "ratio %s | processor time: first %s ms, count %s ms",
                       VelquinBench::Fixed(VelquinBench::Median(mFirst), 2).c_str(), VelquinBench::Range(mFirst).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mFirstFloor), 2).c_str(),
                       VelquinBench::Ratio(mFirst, mFirstFloor).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mHold), 2).c_str(), VelquinBench::Range(mHold).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mAnswer), 2).c_str(), VelquinBench::Range(mAnswer).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mLongest), 2).c_str(), VelquinBench::Range(mLongest).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mCounts), 2).c_str(), VelquinBench::Range(mCounts).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mCountFloor), 2).c_str(),
                       VelquinBench::Ratio(mCounts, mCountFloor).c_str(),

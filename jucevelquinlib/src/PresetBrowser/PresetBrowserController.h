@@ -515,7 +515,7 @@ private:
     // Writes the next slice of the taken order into temp.Result_Order, or all of the rest; once written,
     // it is the catalogue's order. False when it cannot be written (then it is dropped).
     bool FillPreparedOrder(bool all);
-    // The next slice on the message queue.
+    // The next slice a timer's tick later.
     void PostOrderSlice();
     // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
     // refresh after a change): the job never competes with it for a processor.

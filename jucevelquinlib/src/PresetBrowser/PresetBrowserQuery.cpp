@@ -993,7 +993,9 @@ bool PresetBrowserController::FillPreparedOrder(bool all)
 
 void PresetBrowserController::PostOrderSlice()
 {
-    juce::MessageManager::callAsync([this, alive = mAlive, generation = mPreparationGeneration] {
+    // After a timer's tick, not as a queued message: JUCE's Linux loop runs every message queued before it
+    // returns to the host, the ones posted meanwhile included, so queued slices would hold it as one.
+    juce::Timer::callAfterDelay(1, [this, alive = mAlive, generation = mPreparationGeneration] {
         if (!*alive || generation != mPreparationGeneration || !mOrderFill.mActive)
             return;
         if (FillPreparedOrder(false) && mOrderFill.mActive)

@@ -454,7 +454,8 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         EXPECT_EQ(answers, 0);
     }
     // The catalogue changes while the job reads: the job is dropped and the waiting search is answered, as of
-    // the change.
+    // the change. The job started again (as after a scan) in its place: the search waits for the new one.
+    for (const bool changed : {true, false})
     {
         auto opened = MakeController();
         opened->SetUpFilterPanes(false);
@@ -467,15 +468,27 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
             found = answer(*opened, "w", 6, 2);
         });
         ASSERT_TRUE(opened->IsTypedSearchPending());
-        Database(DbPath(), kSQLiteLibraryName, false)
-            .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Cold Now"), std::string("Warm 6")});
+        Gate again;
+        if (changed)
+            Database(DbPath(), kSQLiteLibraryName, false)
+                .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Cold Later"), std::string("Warm 6")});
+        else
+        {
+            opened->PrepareSearchesAhead([released = again.mReleased] { released.wait(); });
+            gate.Open();
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(200));
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(opened->IsTypedSearchPending());
+            again.Open();
+        }
         gate.Open();
         ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return done; }, std::chrono::seconds(20)));
         const Answer expected = scanned("w", 6, 2);
         EXPECT_EQ(found.mPages, expected.mPages);
         EXPECT_EQ(found.mCount, expected.mCount);
-        Database(DbPath(), kSQLiteLibraryName, false)
-            .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Warm 6"), std::string("Cold Now")});
+        if (changed)
+            Database(DbPath(), kSQLiteLibraryName, false)
+                .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Warm 6"), std::string("Cold Later")});
     }
     // Taken: a new controller searches with what its job read.
     {
