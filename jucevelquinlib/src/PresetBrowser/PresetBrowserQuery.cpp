@@ -1541,7 +1541,10 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
     } reset{mUpdatingPresetList};
     // A refilter (a pane, the catalogue) answers a typed search still waiting, at once.
     if (refilter && mPendingSearch.mAnswer)
-        mSearchText = mPendingSearch.mText;
+    {
+        const std::string typed = mPendingSearch.mText;
+        SetSearchText(typed);
+    }
     if (refilter)
         filterPresetList(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                          mSecondarySortDescending);
