@@ -454,8 +454,10 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         EXPECT_EQ(answers, 0);
     }
     // The catalogue changes while the job reads: the job is dropped and the waiting search is answered, as of
-    // the change. The job started again (as after a scan) in its place: the search waits for the new one.
-    for (const bool changed : {true, false})
+    // the change. The job started again (as after a scan) in its place: the search waits for the new one,
+    // unless the new one no longer reads its texts (the held texts off): then it is answered at once.
+    enum class Road { Changed, Restarted, RestartedWithoutTexts };
+    for (const Road road : {Road::Changed, Road::Restarted, Road::RestartedWithoutTexts})
     {
         auto opened = MakeController();
         opened->SetUpFilterPanes(false);
@@ -469,10 +471,10 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         });
         ASSERT_TRUE(opened->IsTypedSearchPending());
         Gate again;
-        if (changed)
+        if (road == Road::Changed)
             Database(DbPath(), kSQLiteLibraryName, false)
                 .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Cold Later"), std::string("Warm 6")});
-        else
+        else if (road == Road::Restarted)
         {
             opened->PrepareSearchesAhead([released = again.mReleased] { released.wait(); });
             gate.Open();
@@ -481,12 +483,20 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
             EXPECT_TRUE(opened->IsTypedSearchPending());
             again.Open();
         }
+        else
+        {
+            opened->GetModel().mHasSearchIndex = false;
+            opened->PrepareSearchesAhead([released = again.mReleased] { released.wait(); });
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return done; }, std::chrono::seconds(20)));
+            EXPECT_FALSE(opened->IsSearchPreparationRead());
+            again.Open();
+        }
         gate.Open();
         ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return done; }, std::chrono::seconds(20)));
         const Answer expected = scanned("w", 6, 2);
         EXPECT_EQ(found.mPages, expected.mPages);
         EXPECT_EQ(found.mCount, expected.mCount);
-        if (changed)
+        if (road == Road::Changed)
             Database(DbPath(), kSQLiteLibraryName, false)
                 .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Warm 6"), std::string("Cold Later")});
     }
