@@ -17,6 +17,7 @@
 //   and while the menu closes again; goal: a built menu within 1.5 times sqlite3's reading of its rows.
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
 #include "bench/BenchCatalogue.h"
+#include "bench/BenchMessagePump.h"
 #include "bench/BenchStepTimes.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
@@ -52,10 +53,6 @@
 #include <vector>
 
 
-// JUCE's own dispatch of one message, as the plug-in's message thread uses it (modal loops are off).
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace {
 
@@ -481,34 +478,8 @@ double Sqlite3Rows(sqlite3* db, const char* query, double& cpu, int* rows = null
     return Velquin::Bench::NowMs() - start;
 }
 
-// Runs the message thread one message at a time until `done`; the longest message, in ms, and the
-// processor time the thread spent in it (the rest: the thread waited for a core).
-struct Held
-{
-    double ms = 0.0;
-    double cpu = 0.0;
-    void Take(double wall, double thread)
-    {
-        if (wall > ms)
-            *this = {wall, thread};
-    }
-};
-
-Held PumpUntil(const std::function<bool()>& done)
-{
-    Held longest;
-    const double deadline = Velquin::Bench::NowMs() + 60'000.0;
-    while (!done() && Velquin::Bench::NowMs() < deadline)
-    {
-        const double start = Velquin::Bench::NowMs();
-        const double startCpu = Velquin::Bench::ThreadCpuMs();
-        const bool handled = juce::dispatchNextMessageOnSystemQueue(true);
-        longest.Take(Velquin::Bench::NowMs() - start, Velquin::Bench::ThreadCpuMs() - startCpu);
-        if (!handled)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return longest;
-}
+using Velquin::Bench::Held;
+using Velquin::Bench::PumpUntil;
 
 struct MenuTimes
 {

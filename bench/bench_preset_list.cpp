@@ -20,7 +20,9 @@
 //    off the message thread (StartResultCounts): the message thread's share and the time until applied;
 //    the session has searched once before, so its "w" is a later keystroke;
 //  - BM_FirstKeystroke: "w" as the first search of a freshly opened browser, typed half a second after
-//    opening or at once, each time in a new browser: its first screen and its count and greying;
+//    opening or at once, each time in a new browser, as the search bar hands it over: its first screen from
+//    the keystroke until it is read (messages pumped meanwhile), the message thread's hold by the keystroke,
+//    by an answer that comes later and the longest dispatch until shown, and its count and greying;
 //  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
 //    second later or at once: its first screen and its count and greying;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
@@ -28,6 +30,7 @@
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"
+#include "bench/BenchMessagePump.h"
 #include "bench/BenchStepTimes.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
@@ -395,21 +398,37 @@ std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, st
     return controller;
 }
 
-// "w" typed as the first search of fresh browsers: each one's first screen and its count and greying, and
-// sqlite3's name search with the same filter on a connection as new (first 50 by name; COUNT).
+// "w" typed as the first search of fresh browsers, as the search bar hands it over (TypeSearchText, which
+// may answer it only once the searches' preparation hands over): each one's first screen from the keystroke
+// until it is read, with the messages pumped meanwhile (first), the time the keystroke itself holds the
+// message thread (hold) and the time the answer holds it when it comes later (answer), its count and
+// greying, and sqlite3's name search with the same filter on a connection as new (first 50 by name; COUNT).
 struct FirstSearches
 {
-    std::vector<double> mFirst, mFirstCpu, mCounts, mCountCpu, mFirstFloor, mCountFloor;
+    std::vector<double> mFirst, mFirstCpu, mHold, mAnswer, mLongest, mCounts, mCountCpu, mFirstFloor, mCountFloor;
     std::int64_t mFound = 0;
 
     void Type(PresetBrowserController& controller, std::int32_t sort)
     {
         double start = Bench::NowMs();
         double startCpu = Velquin::Bench::ThreadCpuMs();
-        controller.filterPresetPages("w", false, sort, false, 2, false);
-        benchmark::DoNotOptimize(controller.GetResultPage(0, kScreenRows));
-        mFirst.push_back(Bench::NowMs() - start);
+        double answered = -1.0;
+        double answerStart = 0.0;
+        controller.TypeSearchText("w", [&] {
+            answerStart = Bench::NowMs();
+            controller.filterPresetPages("w", false, sort, false, 2, false);
+            benchmark::DoNotOptimize(controller.GetResultPage(0, kScreenRows));
+            answered = Bench::NowMs();
+        });
+        const double returned = Bench::NowMs();
+        mHold.push_back(returned - start);
+        const bool later = answered < 0.0;
+        const Bench::Held held = Bench::PumpUntil([&] { return answered >= 0.0; });
+        mFirst.push_back(answered - start);
         mFirstCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        mAnswer.push_back(later ? answered - answerStart : 0.0);
+        // The longest hold on the way, the answer's included.
+        mLongest.push_back(std::max(mHold.back(), held.ms));
         start = Bench::NowMs();
         startCpu = Velquin::Bench::ThreadCpuMs();
         controller.UpdateResultCounts();
@@ -427,18 +446,23 @@ struct FirstSearches
     void Count(benchmark::State& state) const
     {
         state.counters["first_ms"] = VelquinBench::Median(mFirst);
+        state.counters["hold_ms"] = VelquinBench::Median(mHold);
         state.counters["count_ms"] = VelquinBench::Median(mCounts);
     }
-    // "w first ... | count ... | processor time: ...".
+    // "w first ... | hold ... | count ... | processor time: ...".
     std::string Summary() const
     {
-        char text[512];
+        char text[768];
         std::snprintf(text, sizeof(text),
-                      "w first %7s ms [%s] floor %6s ms ratio %s | count %7s ms [%s] floor %6s ms ratio %s | processor "
-                      "time: first %s ms, count %s ms",
+                      "w first %7s ms [%s] floor %6s ms ratio %s | message thread held by the keystroke %s ms [%s], by "
+                      "a later answer %s ms [%s], longest until shown %s ms [%s] | count %7s ms [%s] floor %6s ms "
+                      "ratio %s | processor time: first %s ms, count %s ms",
                       VelquinBench::Fixed(VelquinBench::Median(mFirst), 2).c_str(), VelquinBench::Range(mFirst).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mFirstFloor), 2).c_str(),
                       VelquinBench::Ratio(mFirst, mFirstFloor).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mHold), 2).c_str(), VelquinBench::Range(mHold).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mAnswer), 2).c_str(), VelquinBench::Range(mAnswer).c_str(),
+                      VelquinBench::Fixed(VelquinBench::Median(mLongest), 2).c_str(), VelquinBench::Range(mLongest).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mCounts), 2).c_str(), VelquinBench::Range(mCounts).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mCountFloor), 2).c_str(),
                       VelquinBench::Ratio(mCounts, mCountFloor).c_str(),

@@ -374,6 +374,7 @@ void PresetBrowserController::timerCallback(int timerID)
 
 void PresetBrowserController::ClearAllFilters(bool refilter)
 {
+    mPendingSearch = {};
     mSearchText.clear();
     for (SmartFilledController* pane : {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
                                          static_cast<SmartFilledController*>(&mCharacteristicsController),
@@ -529,6 +530,8 @@ std::string PresetBrowserController::BuildProductCondition(const std::vector<std
 
 void PresetBrowserController::SetSearchText(const std::string& text)
 {
+    // The caller's text takes the place of a typed search still waiting.
+    mPendingSearch = {};
     mSearchText = text;
     if (mPresetManager)
         mPresetManager->IncrementStatistic("Filter Search", text);

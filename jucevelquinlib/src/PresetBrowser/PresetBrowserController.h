@@ -266,6 +266,14 @@ public:
     bool IsSearchPreparationPending() const { return mStartPosted || mPreparation != nullptr || mOrderFill.mActive; }
     // The job has read all it was asked for; its answer may still wait on the message queue.
     bool IsSearchPreparationRead() const { return mPreparation && mPreparation->IsFinished(); }
+    // The search bar's text as the user typed it: SetSearchText, then answer (on the message thread), at
+    // once, or, while the preparation still reads the held texts or order that this search's list would read
+    // here, once it has handed them over; the list shows what it showed meanwhile. A later search takes the
+    // place of a pending one; a refilter (UpdatePresetList) takes its text and answers it, and any other list
+    // query drops it. Callers that need the list at once call SetSearchText and the list query themselves.
+    void TypeSearchText(const std::string& text, std::function<void()> answer);
+    // A typed search waits for the preparation.
+    bool IsTypedSearchPending() const { return mPendingSearch.mAnswer != nullptr; }
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
@@ -507,7 +515,7 @@ private:
     // Writes the next slice of the taken order into temp.Result_Order, or all of the rest; once written,
     // it is the catalogue's order. False when it cannot be written (then it is dropped).
     bool FillPreparedOrder(bool all);
-    // The next slice on the message queue.
+    // The next slice a timer's tick later.
     void PostOrderSlice();
     // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
     // refresh after a change): the job never competes with it for a processor.
@@ -515,6 +523,12 @@ private:
     // The same for an order the message thread built while no preparation reads it (after a change of
     // sort): its ranks by key, which the first narrowed page needs, are read ahead.
     void PrepareOrderSoon(const std::string& order);
+    // The preparation still reads what a list query of text would read on the message thread: the held texts
+    // of a short search, or the current sort's order (its writing into temp.Result_Order included).
+    bool SearchWaitsForPreparation(const std::string& text);
+    // The pending typed search answered, unless it still waits; Soon: from its own message.
+    void AnswerPendingSearch();
+    void AnswerPendingSearchSoon();
     // Cancels the preparation; RetirePreparation lets it end on its own.
     void DropPreparation();
     void RetirePreparation();
@@ -720,6 +734,11 @@ private:
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;
+    struct PendingSearch
+    {
+        std::string mText;
+        std::function<void()> mAnswer; // null: none pending
+    } mPendingSearch;
 };
 
 // The manager's browser controller, opening a deferred catalogue first; null without one.

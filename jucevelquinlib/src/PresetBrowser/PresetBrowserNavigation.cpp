@@ -486,11 +486,12 @@ void PresetBrowserController::OnSelectionChanged(std::int32_t value)
 void PresetBrowserController::OnSearchTextChanged()
 {
     SearchBarView* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
-    SetSearchText(bar ? bar->GetSearchText() : std::string());
-    UpdatePresetList(true, true);
-    if (mPresetBrowser)
-        if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
-            list->SelectRow(0);
+    TypeSearchText(bar ? bar->GetSearchText() : std::string(), [this] {
+        UpdatePresetList(true, true);
+        if (mPresetBrowser)
+            if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+                list->SelectRow(0);
+    });
 }
 
 void PresetBrowserController::OnClearAllFilters()

@@ -217,6 +217,17 @@ const char* const kLinkIndexes[][2] = {
     {"Preset_Tags_Values", "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"},
 };
 
+// The held texts answer a folded search text: one or two characters (any number with anyLength), no LIKE
+// wildcard.
+bool HeldTextsAnswer(const std::string& folded, bool anyLength)
+{
+    std::size_t characters = 0;
+    for (const char c : folded)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return characters > 0 && (characters < 3 || anyLength) && folded.find_first_of("%_") == std::string::npos;
+}
+
 // Ranks a prepared order writes into temp.Result_Order per message: a few milliseconds each.
 constexpr std::size_t kOrderSlice = 16384;
 // A screen's rows are looked for among the first ranks before the narrowed walk.
@@ -374,6 +385,8 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
                                                std::int32_t primaryKind, bool primaryDescending,
                                                std::int32_t secondaryKind, bool secondaryDescending)
 {
+    // This query takes the place of a typed search still waiting for the preparation.
+    mPendingSearch = {};
     mSearchText = searchText;
     mFavoritesFirst = favoritesFirst;
     mPrimarySortKind = primaryKind;
@@ -787,6 +800,7 @@ void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeR
             TakePreparedOrder();
             if (mOrderFill.mActive)
                 PostOrderSlice();
+            AnswerPendingSearch();
         });
     };
     try
@@ -815,6 +829,72 @@ void PresetBrowserController::DropPreparation()
     RetirePreparation();
     mOrderFill = {};
     ++mPreparationGeneration;
+    // A typed search waits for the preparation that takes this one's place, if any; else it reads itself.
+    AnswerPendingSearchSoon();
+}
+
+bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
+{
+    // Without a message loop nothing would answer it; during a scan the catalogue changes under the job.
+    if (text.empty() || !mModel.mHasSearchIndex || mUpdateInProgress.load() ||
+        juce::MessageManager::getInstanceWithoutCreating() == nullptr || !HeldTextsAnswer(FoldForSearch(text), false))
+        return false;
+    const std::string mark = mModel.GetChanges().Mark();
+    const std::string order = CurrentRankOrder();
+    const bool textsHeld = mSearchTexts.GetMark() == mark;
+    const bool orderBuilt = order.empty() || (mResultOrder.mOrder == order && mResultOrder.mMark == mark);
+    if (textsHeld && orderBuilt)
+        return false;
+    // A start still posted reads what is missing then.
+    if (mStartPosted)
+        return true;
+    const bool current = mPreparation && mPreparation->GetMark() == mark;
+    const bool textsComing = current && mPreparation->HasTexts();
+    const bool orderComing = (current && mPreparation->HasOrder() && mPreparedOrder == order) ||
+                             (mOrderFill.mActive && mOrderFill.mOrder == order && mOrderFill.mMark == mark);
+    // What the job does not bring, the search reads itself: it need not wait for the rest.
+    return (textsHeld || textsComing) && (orderBuilt || orderComing);
+}
+
+void PresetBrowserController::TypeSearchText(const std::string& text, std::function<void()> answer)
+{
+    if (!answer)
+        answer = [] {};
+    if (SearchWaitsForPreparation(text))
+    {
+        mPendingSearch = {text, std::move(answer)};
+        return;
+    }
+    SetSearchText(text);
+    answer();
+}
+
+void PresetBrowserController::AnswerPendingSearch()
+{
+    if (!mPendingSearch.mAnswer || SearchWaitsForPreparation(mPendingSearch.mText))
+        return;
+    PendingSearch pending = std::move(mPendingSearch);
+    mPendingSearch = {};
+    try
+    {
+        SetSearchText(pending.mText);
+        pending.mAnswer();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "A typed search could not be answered: ", e.what());
+    }
+}
+
+void PresetBrowserController::AnswerPendingSearchSoon()
+{
+    if (!mPendingSearch.mAnswer)
+        return;
+    if (!juce::MessageManager::callAsync([this, alive = mAlive] {
+            if (*alive)
+                AnswerPendingSearch();
+        }))
+        AnswerPendingSearch();
 }
 
 void PresetBrowserController::RetirePreparation()
@@ -913,11 +993,15 @@ bool PresetBrowserController::FillPreparedOrder(bool all)
 
 void PresetBrowserController::PostOrderSlice()
 {
-    juce::MessageManager::callAsync([this, alive = mAlive, generation = mPreparationGeneration] {
+    // After a timer's tick, not as a queued message: JUCE's Linux loop runs every message queued before it
+    // returns to the host, the ones posted meanwhile included, so queued slices would hold it as one.
+    juce::Timer::callAfterDelay(1, [this, alive = mAlive, generation = mPreparationGeneration] {
         if (!*alive || generation != mPreparationGeneration || !mOrderFill.mActive)
             return;
         if (FillPreparedOrder(false) && mOrderFill.mActive)
             PostOrderSlice();
+        else
+            AnswerPendingSearch();
     });
 }
 
@@ -1029,11 +1113,7 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
     if (searchText.empty() || !mModel.mHasSearchIndex)
         return false;
     const std::string folded = FoldForSearch(searchText);
-    std::size_t characters = 0;
-    for (const char c : folded)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++characters;
-    if (characters == 0 || (characters >= 3 && !anyLength) || folded.find_first_of("%_") != std::string::npos)
+    if (!HeldTextsAnswer(folded, anyLength))
         return false;
     // The job reads the texts still: the order, which the list walks next, is built here meanwhile, and the
     // texts are read here only when the job has not read them by then.
@@ -1459,6 +1539,12 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
         bool& mFlag;
         ~Reset() { mFlag = false; }
     } reset{mUpdatingPresetList};
+    // A refilter (a pane, the catalogue) answers a typed search still waiting, at once.
+    if (refilter && mPendingSearch.mAnswer)
+    {
+        const std::string typed = mPendingSearch.mText;
+        SetSearchText(typed);
+    }
     if (refilter)
         filterPresetList(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                          mSecondarySortDescending);

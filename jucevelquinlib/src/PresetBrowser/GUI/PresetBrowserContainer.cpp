@@ -127,11 +127,14 @@ PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetM
             pane->SetListVisible(v > 0);
         }
     });
+    // The user's keystroke: it may wait for the searches' preparation rather than hold the message thread.
     browse("UpdateSearchBar", [this](PresetBrowserController& controller) {
-        controller.SetSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string());
-        controller.UpdatePresetList(true, true);
-        if (PresetBrowserResultList* list = GetResultList())
-            list->SelectRow(0);
+        controller.TypeSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string(),
+                                  [&controller, self = juce::Component::SafePointer<PresetBrowserContainer>(this)] {
+                                      controller.UpdatePresetList(true, true);
+                                      if (PresetBrowserResultList* list = self ? self->GetResultList() : nullptr)
+                                          list->SelectRow(0);
+                                  });
     });
     // The list follows the current preset once bound; binding does so itself.
     RegisterSlot<void()>("UpdateResultListToCurrentPreset", [this] {

@@ -362,21 +362,22 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         return VelquinTest::DispatchUntil([&] { return !controller.IsSearchPreparationPending(); },
                                           std::chrono::seconds(20));
     };
+    // Opened on leaving, whatever fails before.
+    struct Gate
+    {
+        std::promise<void> mRelease;
+        std::shared_future<void> mReleased = mRelease.get_future().share();
+        bool mOpen = false;
+        void Open()
+        {
+            if (!std::exchange(mOpen, true))
+                mRelease.set_value();
+        }
+        ~Gate() { Open(); }
+    };
     // Held: every search reads for itself.
     {
-        // Opened on leaving, whatever fails before.
-        struct Gate
-        {
-            std::promise<void> mRelease;
-            std::shared_future<void> mReleased = mRelease.get_future().share();
-            bool mOpen = false;
-            void Open()
-            {
-                if (!std::exchange(mOpen, true))
-                    mRelease.set_value();
-            }
-            ~Gate() { Open(); }
-        } gate;
+        Gate gate;
         mController->PrepareSearchesAhead([released = gate.mReleased] { released.wait(); });
         ASSERT_TRUE(mController->IsSearchPreparationPending());
         compare(*mController, "typed before the texts are ready");
@@ -384,6 +385,120 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         gate.Open();
         ASSERT_TRUE(settled(*mController));
         compare(*mController, "after the held job");
+    }
+    // Typed as the user types, while the job is held: the search waits and reads nothing, the list shows what
+    // it showed, a later keystroke takes its place, and the job's handover answers it as the plain scan.
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        Gate gate;
+        opened->PrepareSearchesAhead([released = gate.mReleased] { released.wait(); });
+        opened->filterPresetPages("", false, 6, false, 2, false);
+        const std::vector<PresetRow> screen = opened->GetResultPage(0, 40);
+        std::vector<std::string> answered;
+        Answer found;
+        auto typed = [&](const std::string& text) {
+            opened->TypeSearchText(text, [&, text] {
+                answered.push_back(text);
+                found = answer(*opened, text, 6, 2);
+            });
+        };
+        typed("w");
+        typed("ta");
+        EXPECT_TRUE(answered.empty());
+        EXPECT_TRUE(opened->IsTypedSearchPending());
+        EXPECT_EQ(opened->GetSearchText(), "");
+        EXPECT_EQ(opened->GetResultPage(0, 40).size(), screen.size());
+        EXPECT_FALSE(opened->IsSearchPreparationRead());
+        gate.Open();
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !answered.empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(answered, std::vector<std::string>{"ta"});
+        EXPECT_EQ(opened->GetSearchText(), "ta");
+        EXPECT_FALSE(opened->IsTypedSearchPending());
+        const Answer expected = scanned("ta", 6, 2);
+        EXPECT_EQ(found.mPages, expected.mPages);
+        EXPECT_EQ(found.mCount, expected.mCount);
+        // Once taken, a typed search is answered at once.
+        typed("w");
+        EXPECT_EQ(answered, (std::vector<std::string>{"ta", "w"}));
+        EXPECT_EQ(found.mPages, scanned("w", 6, 2).mPages);
+    }
+    // A refilter (a pane's change) takes the waiting text and lists it at once; a list query of its own drops
+    // it; the controller going takes it along.
+    for (const bool refilter : {true, false})
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        Gate gate;
+        opened->PrepareSearchesAhead([released = gate.mReleased] { released.wait(); });
+        int answers = 0;
+        opened->TypeSearchText("w", [&] { ++answers; });
+        ASSERT_TRUE(opened->IsTypedSearchPending());
+        if (refilter)
+        {
+            opened->UpdatePresetList(true, false);
+            EXPECT_FALSE(opened->IsTypedSearchPending());
+            EXPECT_EQ(opened->GetSearchText(), "w");
+            std::vector<std::int64_t> listed;
+            for (const PresetRow& row : opened->GetModel().mRows)
+                listed.push_back(row.mKeyId);
+            EXPECT_EQ(listed, scanned("w", 6, 2).mPages);
+            continue;
+        }
+        opened->filterPresetPages("", false, 6, false, 2, false);
+        EXPECT_FALSE(opened->IsTypedSearchPending());
+        opened->TypeSearchText("ta", [&] { ++answers; });
+        ASSERT_TRUE(opened->IsTypedSearchPending());
+        gate.Open();
+        opened.reset();
+        EXPECT_EQ(answers, 0);
+    }
+    // The catalogue changes while the job reads: the job is dropped and the waiting search is answered, as of
+    // the change. The job started again (as after a scan) in its place: the search waits for the new one,
+    // unless the new one no longer reads its texts (the held texts off): then it is answered at once.
+    enum class Road { Changed, Restarted, RestartedWithoutTexts };
+    for (const Road road : {Road::Changed, Road::Restarted, Road::RestartedWithoutTexts})
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        Gate gate;
+        opened->PrepareSearchesAhead([released = gate.mReleased] { released.wait(); });
+        Answer found;
+        bool done = false;
+        opened->TypeSearchText("w", [&] {
+            done = true;
+            found = answer(*opened, "w", 6, 2);
+        });
+        ASSERT_TRUE(opened->IsTypedSearchPending());
+        Gate again;
+        if (road == Road::Changed)
+            Database(DbPath(), kSQLiteLibraryName, false)
+                .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Cold Later"), std::string("Warm 6")});
+        else if (road == Road::Restarted)
+        {
+            opened->PrepareSearchesAhead([released = again.mReleased] { released.wait(); });
+            gate.Open();
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(200));
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(opened->IsTypedSearchPending());
+            again.Open();
+        }
+        else
+        {
+            opened->GetModel().mHasSearchIndex = false;
+            opened->PrepareSearchesAhead([released = again.mReleased] { released.wait(); });
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return done; }, std::chrono::seconds(20)));
+            EXPECT_FALSE(opened->IsSearchPreparationRead());
+            again.Open();
+        }
+        gate.Open();
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return done; }, std::chrono::seconds(20)));
+        const Answer expected = scanned("w", 6, 2);
+        EXPECT_EQ(found.mPages, expected.mPages);
+        EXPECT_EQ(found.mCount, expected.mCount);
+        if (road == Road::Changed)
+            Database(DbPath(), kSQLiteLibraryName, false)
+                .execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Warm 6"), std::string("Cold Later")});
     }
     // Taken: a new controller searches with what its job read.
     {

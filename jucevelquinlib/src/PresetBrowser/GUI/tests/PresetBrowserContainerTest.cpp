@@ -10,8 +10,10 @@
 #include "jucevelquinlib/src/widgets/ResultList.h"
 #include "jucevelquinlib/src/widgets/ResultListHeader.h"
 #include "jucevelquinlib/src/widgets/tests/WidgetTestSupport.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +357,29 @@ TEST_F(PresetBrowserContainerTest, SlotsDriveTheController)
     EXPECT_EQ(tree->bar->mProposalsCleared, 1);
     EXPECT_EQ(tree->list->mFocus, 1);
     EXPECT_EQ(tree->list->mRows.size(), 5u);
+}
+
+// A short search typed while the searches' preparation still reads its texts waits for it: the list keeps
+// its rows until the job hands over, then lists what the search finds and marks its first row.
+TEST_F(PresetBrowserContainerTest, AKeystrokeBeforeTheTextsAreReadWaitsForThem)
+{
+    const auto tree = MakeTree();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    mController->PrepareSearchesAhead([released] { released.wait(); });
+    tree->list->mMarked = -2;
+    tree->bar->mText = "ba";
+    CallVoid(*tree->browser, "UpdateSearchBar");
+    EXPECT_TRUE(mController->IsTypedSearchPending());
+    EXPECT_EQ(mController->GetSearchText(), "");
+    EXPECT_EQ(tree->list->mRows.size(), 5u);
+    EXPECT_EQ(tree->list->mMarked, -2);
+    release.set_value();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->IsTypedSearchPending(); },
+                                           std::chrono::seconds(20)));
+    EXPECT_EQ(mController->GetSearchText(), "ba");
+    EXPECT_EQ(tree->list->mRows.size(), 2u);
+    EXPECT_EQ(tree->list->mMarked, 0);
 }
 
 TEST_F(PresetBrowserContainerTest, ASecondBrowserBindsNothingAndLeavesTheFirstBound)
