@@ -884,6 +884,10 @@ void PresetBrowserController::AnswerPendingSearch()
     {
         CLog::Log(LogChannel::kDatabase, CLog::kError, "A typed search could not be answered: ", e.what());
     }
+    catch (...)
+    {
+        CLog::Log(LogChannel::kDatabase, CLog::kError, "A typed search could not be answered");
+    }
 }
 
 void PresetBrowserController::AnswerPendingSearchSoon()
