@@ -731,6 +731,19 @@ private:
         PreparedOrder mPrepared;
         std::size_t mWritten = 0;
     } mOrderFill;
+    // Writes the next slice a timer's tick after the last. Owned here, so that a slice still waiting goes
+    // with the controller.
+    struct OrderSliceTimer : juce::Timer
+    {
+        std::function<void()> mTick;
+        void timerCallback() override
+        {
+            stopTimer();
+            // A copy: the tick may set the next one.
+            if (const std::function<void()> tick = mTick)
+                tick();
+        }
+    } mOrderSliceTimer;
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;

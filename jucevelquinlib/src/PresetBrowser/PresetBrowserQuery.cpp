@@ -999,14 +999,22 @@ void PresetBrowserController::PostOrderSlice()
 {
     // After a timer's tick, not as a queued message: JUCE's Linux loop runs every message queued before it
     // returns to the host, the ones posted meanwhile included, so queued slices would hold it as one.
-    juce::Timer::callAfterDelay(1, [this, alive = mAlive, generation = mPreparationGeneration] {
-        if (!*alive || generation != mPreparationGeneration || !mOrderFill.mActive)
+    mOrderSliceTimer.mTick = [this, generation = mPreparationGeneration] {
+        if (generation != mPreparationGeneration || !mOrderFill.mActive)
             return;
-        if (FillPreparedOrder(false) && mOrderFill.mActive)
-            PostOrderSlice();
-        else
-            AnswerPendingSearch();
-    });
+        try
+        {
+            if (FillPreparedOrder(false) && mOrderFill.mActive)
+                return PostOrderSlice();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(LogChannel::kDatabase, CLog::kError, "The prepared order could not be written: ", e.what());
+            mOrderFill = {};
+        }
+        AnswerPendingSearch();
+    };
+    mOrderSliceTimer.startTimer(1);
 }
 
 bool PresetBrowserController::GetSelectedCharacteristicKeys(SqlValues& keys)
