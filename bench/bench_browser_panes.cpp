@@ -28,6 +28,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserConstants.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/ZoomableComponent.h"
 #include "jucevelquinlib/tests/PresetManagerTestSupport.h"
@@ -318,7 +319,7 @@ juce::PopupMenu BuildBankMenu(LP::PresetBrowserController& controller, int& item
     // Types by name (SQLite's LOWER, ASCII only), then by their bytes.
     std::vector<std::string> keys;
     for (const std::string& type : types)
-        keys.push_back(LP::SqliteLower(type));
+        keys.push_back(LP::AsciiLowered(type));
     std::vector<std::size_t> order(types.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

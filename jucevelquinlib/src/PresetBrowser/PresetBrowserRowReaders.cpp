@@ -2,6 +2,7 @@
 
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,18 +107,10 @@ void MenuPresetRows::KeyIndex::Clear()
     mLarge.clear();
 }
 
-std::string SqliteLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 void MenuPresetRows::SortByName()
 {
     // The lowered names lie where the names do, in a buffer of their own.
-    const std::string keys = SqliteLower(mNames);
+    const std::string keys = AsciiLowered(mNames);
     const auto key = [&](const Row& row) { return std::string_view(keys).substr(row.mName, row.mNameSize); };
     std::stable_sort(mRows.begin(), mRows.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
 }

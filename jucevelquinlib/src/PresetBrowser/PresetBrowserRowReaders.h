@@ -98,8 +98,6 @@ struct MenuPresetRows
     KeyIndex mTypeOfKey;
     KeyIndex mPackOfKey;
 };
-// SQLite's LOWER: ASCII letters only.
-std::string SqliteLower(std::string text);
 // (key, name, type key, type, pack key, pack, pack factory flag, mode) appended to MenuPresetRows; narrower
 // rows are skipped.
 int MenuPresetRowCallback(void* context, const Database::Row& row);

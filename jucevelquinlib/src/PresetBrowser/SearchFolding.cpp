@@ -25,6 +25,8 @@ const UCaseMap* CaseMap()
     return map.get();
 }
 
+} // namespace
+
 std::string AsciiLowered(std::string_view text)
 {
     std::string lowered(text);
@@ -33,8 +35,6 @@ std::string AsciiLowered(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     return lowered;
 }
-
-} // namespace
 
 std::string FoldForSearch(std::string_view text)
 {

@@ -9,6 +9,8 @@ namespace Velquin::JuceVelquinLib {
 
 inline constexpr char kFoldFunctionName[] = "velquin_fold";
 
+// Only the ASCII letters lowered, every other byte as it is: what SQLite's own LOWER gives.
+std::string AsciiLowered(std::string_view text);
 // Ill-formed UTF-8 is folded as far as ICU can; what it refuses comes back with only its ASCII letters
 // lowered, so the answer is never empty for a non-empty text.
 std::string FoldForSearch(std::string_view text);

@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -126,7 +127,7 @@ private:
         }
         mTypeKeys.reserve(presets.mTypes.size());
         for (const std::string& type : presets.mTypes)
-            mTypeKeys.push_back(SqliteLower(type));
+            mTypeKeys.push_back(AsciiLowered(type));
         mFilterNames.reserve(mBuild.mFilterIds.size());
         for (const PresetDataId& id : mBuild.mFilterIds)
             mFilterNames.push_back(id.mName.empty() ? juce::String() : Text(id.mName));
@@ -144,7 +145,7 @@ private:
         std::vector<std::string> keys;
         keys.reserve(packs.size());
         for (const MenuPresetRows::Pack& pack : packs)
-            keys.push_back(SqliteLower(pack.mName));
+            keys.push_back(AsciiLowered(pack.mName));
         std::vector<std::uint32_t> order(packs.size());
         std::iota(order.begin(), order.end(), 0u);
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
