@@ -555,6 +555,117 @@ void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
                 static_cast<long long>(searches.mFound), VelquinBench::Fixed(LoadAverage(), 2).c_str());
 }
 
+// The browser view as the plug-in's builds its rows (a name and one column's text each), freeing a long list
+// in a message of its own as the plug-in's list does, and nothing else.
+class RowsView : public PresetBrowser
+{
+public:
+    void SelectResultRow(std::int32_t, bool) override {}
+    void UpdateResultRows(const std::vector<PresetRow>& rows) override
+    {
+        std::vector<SBrowserRow> shown;
+        shown.reserve(rows.size());
+        for (const PresetRow& row : rows)
+            shown.push_back({row.mId.mName, row.mId.mType, row.mId.mIsFavorite ? SBrowserRow::kFavorite : 0u});
+        std::vector<SBrowserRow> old = std::exchange(mRows, std::move(shown));
+        if (old.size() >= 10000)
+            juce::MessageManager::callAsync([freed = std::make_shared<std::vector<SBrowserRow>>(std::move(old))] {});
+    }
+    // As the plug-in's: looks for the current preset's row.
+    void SelectCurrentPresetRow() override
+    {
+        PresetDataId id;
+        std::string path;
+        benchmark::DoNotOptimize(mController->FindCurrentPresetRow(id, path));
+    }
+    void OnResultSelectionChanged(std::int32_t) override {}
+    PresetBrowserResultList* GetResultList() override { return nullptr; }
+    PresetBrowserResultListHeader* GetResultListHeader() override { return nullptr; }
+    SearchBarView* GetSearchBar() override { return nullptr; }
+    SmartFilledComponent* FindFilterPane(const std::string&) override { return nullptr; }
+    PlaylistComponent* FindPlaylistsPane(const std::string&) override { return nullptr; }
+    bool GetFilterContentScreenY(std::int32_t&) const override { return false; }
+    void AutoScrollFilters(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+
+    std::vector<SBrowserRow> mRows;
+    PresetBrowserController* mController = nullptr;
+};
+
+// The plug-in's browser list as the search bar's keystrokes change it: "w", "wa", "war", "warm", then the
+// search cleared, in a browser whose list holds every row and whose searches are prepared. Third argument 0:
+// the answer reads the whole list with its counts (UpdatePresetList), as before; 1: the search bar's list
+// (ListTypedSearch), the rest and the counts on their jobs. Per keystroke: the message thread's hold by the
+// keystroke (its first screen is shown when it returns), the longest dispatch until the list is whole and
+// counted, the time until counted and until whole; beside it sqlite3's first screen of the same search.
+// Goals: first screen <= 16 ms, count <= 100 ms, no hold of the message thread past 16 ms.
+void BM_SearchBarList(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
+    const std::int64_t filter = state.range(1);
+    const bool paged = state.range(2) != 0;
+    auto controller =
+        std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
+    RowsView view;
+    view.mController = controller.get();
+    controller->SetUpFilterPanes(false);
+    ApplyFilter(*controller, filter);
+    controller->SetPresetBrowser(&view);
+    controller->UpdatePresetList(true, true);
+    controller->PrepareSearchesAhead();
+    VelquinTest::DispatchUntil([&] { return !controller->IsSearchPreparationPending(); }, std::chrono::seconds(60));
+    // The search index is built once in the catalogue's life, at its first search (BM_SearchIndexBuild).
+    controller->GetModel().RefreshSearchIndex();
+    Sqlite3Floor floor(file, filter);
+    static const char* const kTexts[] = {"w", "wa", "war", "warm", ""};
+    constexpr int kSteps = 5;
+    std::vector<double> hold[kSteps], longest[kSteps], counted[kSteps], whole[kSteps], floorMs[kSteps];
+    std::size_t rows[kSteps] = {};
+    for (auto _ : state)
+        for (int i = 0; i < kSteps; ++i)
+        {
+            const double start = Bench::NowMs();
+            bool answered = false;
+            controller->TypeSearchText(kTexts[i], [&] {
+                if (paged)
+                    controller->ListTypedSearch();
+                else
+                    controller->UpdatePresetList(true, true);
+                answered = true;
+            });
+            hold[i].push_back(Bench::NowMs() - start);
+            double countedAt = -1.0;
+            const Bench::Held held = Bench::PumpUntil([&] {
+                if (countedAt < 0.0 && answered && !controller->AreResultCountsPending())
+                    countedAt = Bench::NowMs();
+                return countedAt >= 0.0 && controller->AreListRowsComplete();
+            });
+            counted[i].push_back(countedAt - start);
+            whole[i].push_back(Bench::NowMs() - start);
+            longest[i].push_back(held.ms);
+            rows[i] = view.mRows.size();
+            if (rows[i] != static_cast<std::size_t>(std::max<std::int64_t>(controller->GetResultCount(), 0)))
+                state.SkipWithError("the list and its count differ");
+            double cpu = 0.0;
+            floorMs[i].push_back(Sqlite3Floor::Run(floor.mFirst, kTexts[i], cpu));
+        }
+    for (int i = 0; i < kSteps; ++i)
+    {
+        state.counters["hold" + std::to_string(i + 1) + "_ms"] = VelquinBench::Median(hold[i]);
+        std::printf("search bar list %6lld %-11s %-5s '%s' held by the keystroke %7s ms [%s] (floor: sqlite3's first "
+                    "screen %s ms) | longest dispatch until whole %s ms [%s] | counted after %s ms [%s] | whole after %s "
+                    "ms [%s] | %zu rows, load %s\n",
+                    static_cast<long long>(state.range(0)), FilterName(filter), paged ? "paged" : "whole", kTexts[i],
+                    VelquinBench::Fixed(VelquinBench::Median(hold[i]), 2).c_str(), VelquinBench::Range(hold[i]).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(floorMs[i]), 2).c_str(),
+                    VelquinBench::Fixed(VelquinBench::Median(longest[i]), 2).c_str(),
+                    VelquinBench::Range(longest[i]).c_str(), VelquinBench::Fixed(VelquinBench::Median(counted[i]), 2).c_str(),
+                    VelquinBench::Range(counted[i]).c_str(), VelquinBench::Fixed(VelquinBench::Median(whole[i]), 2).c_str(),
+                    VelquinBench::Range(whole[i]).c_str(), rows[i], VelquinBench::Fixed(LoadAverage(), 2).c_str());
+    }
+    controller->SetBrowserAttached(false);
+}
+
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
 // they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
@@ -639,6 +750,10 @@ BENCHMARK(BM_FirstKeystroke)
     ->ArgsProduct({kCounts, {kNone}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
+BENCHMARK(BM_SearchBarList)
+    ->ArgsProduct({kCounts, {kNone, kType}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_FirstKeystrokeAfterSortChange)
     ->ArgsProduct({kCounts, {kNone}, {500, 1}})
     ->Unit(benchmark::kMillisecond)

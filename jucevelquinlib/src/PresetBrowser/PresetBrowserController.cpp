@@ -123,6 +123,7 @@ PresetBrowserController::~PresetBrowserController()
     // Counts on their way find the controller gone; the job stops at its running statement's next step.
     *mAlive = false;
     mCountJob.reset();
+    mRowsJob.reset();
     mPreparation.reset();
     mRetired.clear();
     stopTimer(0);

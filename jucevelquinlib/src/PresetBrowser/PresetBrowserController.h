@@ -274,6 +274,23 @@ public:
     void TypeSearchText(const std::string& text, std::function<void()> answer);
     // A typed search waits for the preparation.
     bool IsTypedSearchPending() const { return mPendingSearch.mAnswer != nullptr; }
+    // The search bar's list, as TypeSearchText answers it: the first screen's rows at once, read as pages
+    // are, and the rest of the list read on a connection of its own and handed over whole, the counts on
+    // theirs; the list holds the first screen's rows meanwhile, which lead the whole list. A list that fits
+    // the first screen is whole at once and counted here; random order reads it all at once. When the job
+    // cannot read the rest, the message thread does. Any list query drops a rest still on its way.
+    void ListTypedSearch();
+    static constexpr std::int32_t kFirstScreenRows = 50;
+    // The list's rows are all read: no rest is on its way.
+    bool AreListRowsComplete() const { return !mListRest.mActive; }
+    // Reads the rest of the list here and now when it is still on its way: whoever walks the whole list
+    // (steps, menus of its rows, the current preset's row) calls it first.
+    void CompleteListRows();
+    // The list's row count: its rows, or while the rest is on its way the counted rows (-1 before the count).
+    std::int64_t GetListedRowCount() const
+    {
+        return mListRest.mActive ? mListQuery.mCount : static_cast<std::int64_t>(mModel.mRows.size());
+    }
     // The count of the last UpdateResultCounts; -1 before it.
     std::int64_t GetResultCount() const { return mListQuery.mCount; }
     // panesOnly: the four pane conditions and the search condition stay empty.
@@ -370,8 +387,9 @@ public:
     // --- Small operations.
     void SetSearchText(const std::string& text);
     PresetDataId GetCurrentPresetId();
-    // The row of the preset manager's current preset (id) in the result list, -1 when it is not listed;
-    // path takes its file (empty for a playlist's preset).
+    // The row of the preset manager's current preset (id) in the result list, -1 when it is not listed
+    // (or, while the rest of a long list is on its way, not on its first screen); path takes its file (empty
+    // for a playlist's preset).
     std::int32_t FindCurrentPresetRow(PresetDataId& id, std::string& path);
     // A list without a selected preset selects the current preset's row, so that a step goes from there.
     void SelectCurrentPresetIfNone();
@@ -601,8 +619,13 @@ private:
     static CountResult RunCounts(Database& db, const CountRequest& request,
                                 const std::function<int(const std::function<int()>&)>& derive);
     void ApplyCounts(const CountResult& result, bool characteristics);
-    class CountJob;
+    // One statement at a time on a connection of its own, on a thread of its own.
+    class ConnectionJob;
     void ShuffleRows();
+    void StartListRest();
+    // The whole list's rows take the place of the first screen's.
+    void FinishListRows(std::vector<PresetRow> rows);
+    void DropListRest();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
     // The first position of the previous (or next) group of filter values, as a step from the current.
@@ -706,7 +729,7 @@ private:
     SearchTexts mSearchTexts;
     // The counts' job, made on the first StartResultCounts; each list query and count takes the next
     // generation, and a job's counts of an earlier one are dropped.
-    std::shared_ptr<CountJob> mCountJob; // shared: its type is complete only where it is made
+    std::shared_ptr<ConnectionJob> mCountJob; // shared: its type is complete only where it is made
     std::uint64_t mCountGeneration = 0;
     bool mCountsPending = false;
     // False once the controller goes: counts still on their way to the message thread find it so.
@@ -731,9 +754,9 @@ private:
         PreparedOrder mPrepared;
         std::size_t mWritten = 0;
     } mOrderFill;
-    // Writes the next slice a timer's tick after the last. Owned here, so that a slice still waiting goes
-    // with the controller.
-    struct OrderSliceTimer : juce::Timer
+    // Calls its tick once, a timer's delay after it was started. Owned here, so that a tick still waiting
+    // goes with the controller.
+    struct TickTimer : juce::Timer
     {
         std::function<void()> mTick;
         void timerCallback() override
@@ -743,7 +766,15 @@ private:
             if (const std::function<void()> tick = mTick)
                 tick();
         }
-    } mOrderSliceTimer;
+    } mOrderSliceTimer; // writes the order's next slice a tick after the last
+    // The rest of a typed search's list while it is on its way; each list query and each rest takes the next
+    // generation, and a rest of an earlier one is dropped.
+    struct ListRest
+    {
+        bool mActive = false;
+        std::uint64_t mGeneration = 0;
+    } mListRest;
+    std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;

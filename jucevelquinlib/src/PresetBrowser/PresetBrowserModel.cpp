@@ -221,11 +221,18 @@ int PresetBrowserModel::TryBeginDBUpdate(std::string& value, std::uint64_t& time
 
 void PresetBrowserModel::ClearRows()
 {
+    TakeRows();
+}
+
+std::vector<PresetRow> PresetBrowserModel::TakeRows()
+{
     // The request a click or a step made stays: the refresh only moves its row.
     if (mPendingRow >= 0 && static_cast<std::size_t>(mPendingRow) < mRows.size())
         mPendingKeyId = mRows[static_cast<std::size_t>(mPendingRow)].mKeyId;
+    std::vector<PresetRow> rows = std::move(mRows);
     mRows.clear();
     mPendingRow = -1;
+    return rows;
 }
 
 std::int32_t PresetBrowserModel::FindPendingRow(bool& dropped) const

@@ -103,6 +103,8 @@ public:
 
     // Empties the rows; a pending row outlives it as its preset's key, to be found again in the new rows.
     void ClearRows();
+    // As ClearRows, handing the rows over instead of freeing them.
+    std::vector<PresetRow> TakeRows();
     // (product name, preset name) of the row, which becomes pending; two empty texts outside mRows.
     std::pair<std::string, std::string> SelectRow(std::int32_t index);
     // The pending row, found again by its preset after a refresh of the rows; -1 when none is pending,

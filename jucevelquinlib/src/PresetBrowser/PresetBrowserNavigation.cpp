@@ -44,6 +44,9 @@ void PresetBrowserController::FinishPresetLoad(std::int32_t code)
 
 bool PresetBrowserController::LoadPresetAtRow(std::int32_t row)
 {
+    // A program change may ask for a row past the first screen.
+    if (row >= 0 && static_cast<std::size_t>(row) >= mModel.mRows.size())
+        CompleteListRows();
     if (row < 0 || static_cast<std::size_t>(row) >= mModel.mRows.size())
         return false;
     const PresetRow chosen = mModel.mRows[static_cast<std::size_t>(row)];
@@ -115,6 +118,7 @@ bool PresetBrowserController::HandlePlaylistKey(std::int32_t keyCode)
 
 PresetTexts PresetBrowserController::StepPreset(std::int32_t step)
 {
+    CompleteListRows();
     if (IsPlaylistNavigationActive())
     {
         if (step >= 1)
@@ -401,6 +405,7 @@ void PresetBrowserController::SelectRowBackFrom(std::int32_t start)
 
 void PresetBrowserController::SelectFirstRowWithPath(std::int32_t start, std::int32_t direction)
 {
+    CompleteListRows();
     const auto count = static_cast<std::int32_t>(mModel.mRows.size());
     for (std::int32_t row = start; row >= 0 && row < count; row += direction)
     {
@@ -421,6 +426,7 @@ std::int32_t PresetBrowserController::SelectNextPreset()
         mPlaylistController->SelectNextEntry();
         return -1;
     }
+    CompleteListRows();
     const auto count = static_cast<std::int32_t>(mModel.mRows.size());
     if (mModel.mCurrentPresetId.mName.empty() && count > 0)
     {
@@ -443,6 +449,7 @@ std::int32_t PresetBrowserController::SelectNextPreset()
 
 std::int32_t PresetBrowserController::SelectPreviousPreset()
 {
+    CompleteListRows();
     const auto count = static_cast<std::int32_t>(mModel.mRows.size());
     if (mModel.mCurrentPresetId.mName.empty() && count > 0)
     {
@@ -487,7 +494,7 @@ void PresetBrowserController::OnSearchTextChanged()
 {
     SearchBarView* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
     TypeSearchText(bar ? bar->GetSearchText() : std::string(), [this] {
-        UpdatePresetList(true, true);
+        ListTypedSearch();
         if (mPresetBrowser)
             if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
                 list->SelectRow(0);

@@ -385,8 +385,9 @@ void PresetBrowserController::PrepareListQuery(const std::string& searchText, bo
                                                std::int32_t primaryKind, bool primaryDescending,
                                                std::int32_t secondaryKind, bool secondaryDescending)
 {
-    // This query takes the place of a typed search still waiting for the preparation.
+    // This query takes the place of a typed search still waiting for the preparation, and of a list's rest.
     mPendingSearch = {};
+    DropListRest();
     mSearchText = searchText;
     mFavoritesFirst = favoritesFirst;
     mPrimarySortKind = primaryKind;
@@ -1399,25 +1400,27 @@ void PresetBrowserController::ApplyCounts(const CountResult& result, bool charac
 // One request at a time on a thread of its own, on a connection of its own (the message thread's
 // statements never wait for it): a newer request waits for the running one, whose answer is then dropped,
 // and takes the place of any other waiting. A stopped statement would log a failure each keystroke.
-class PresetBrowserController::CountJob
+class PresetBrowserController::ConnectionJob
 {
 public:
-    using Deliver = std::function<void(const CountResult&)>;
+    // db is null when the job's connection failed; the work then answers so that the message thread reads
+    // itself. superseded tells whether a newer work or the end overtook this one: its answer is dropped.
+    using Work = std::function<void(Database* db, const std::function<bool()>& superseded)>;
 
-    CountJob(const std::string& path, const std::string& library)
+    ConnectionJob(const std::string& path, const std::string& library)
         : mPath(path)
         , mLibrary(library)
         , mThread([this] { Run(); })
     {
     }
 
-    ~CountJob()
+    ~ConnectionJob()
     {
         {
             const std::lock_guard<std::mutex> lock(mLock);
             mStop = true;
-            mPending.reset();
-            // The controller's end does not wait for a whole count.
+            mPending = nullptr;
+            // The controller's end does not wait for a whole statement.
             if (mDb)
                 mDb->Interrupt();
         }
@@ -1425,55 +1428,73 @@ public:
         mThread.join();
     }
 
-    void Post(CountRequest request, Deliver deliver)
+    // Takes the place of a work not yet started.
+    void Post(Work work)
     {
+        Work replaced;
         {
             const std::lock_guard<std::mutex> lock(mLock);
-            mPending = std::make_unique<Work>(Work{std::move(request), std::move(deliver)});
+            replaced = std::move(mPending);
+            mPending = std::move(work);
+        }
+        mWake.notify_all();
+        Discard(std::move(replaced));
+    }
+
+    // Destroys what is handed over on the job's thread: a list of many rows takes milliseconds to free.
+    template <typename T>
+    void Discard(T value)
+    {
+        auto kept = std::make_shared<T>(std::move(value));
+        {
+            const std::lock_guard<std::mutex> lock(mLock);
+            mTrash.push_back(std::move(kept));
         }
         mWake.notify_all();
     }
 
 private:
-    struct Work
-    {
-        CountRequest mRequest;
-        Deliver mDeliver;
-    };
-
     void Run()
     {
+        const std::function<bool()> superseded = [this] {
+            const std::lock_guard<std::mutex> lock(mLock);
+            return mStop || mPending != nullptr;
+        };
         for (;;)
         {
-            std::unique_ptr<Work> work;
+            Work work;
+            std::vector<std::shared_ptr<void>> trash;
             {
                 std::unique_lock<std::mutex> lock(mLock);
-                mWake.wait(lock, [this] { return mStop || mPending; });
+                mWake.wait(lock, [this] { return mStop || mPending != nullptr || !mTrash.empty(); });
                 if (mStop)
                     break;
+                trash.swap(mTrash);
                 work = std::move(mPending);
+                mPending = nullptr;
             }
+            trash.clear();
+            if (!work)
+                continue;
             try
             {
                 if (!mDb)
                     Open();
-                CountResult result = RunCounts(*mDb, work->mRequest, [](const std::function<int()>& write) { return write(); });
-                bool superseded = false;
-                {
-                    const std::lock_guard<std::mutex> lock(mLock);
-                    superseded = mStop || mPending;
-                }
-                // A count that a newer request or the end overtook is no answer.
-                if (!superseded)
-                    work->mDeliver(result);
+                work(mDb.get(), superseded);
             }
             catch (const std::exception& e)
             {
-                // The message thread counts on its own connection instead.
-                CLog::Log(LogChannel::kDatabase, CLog::kError, "The preset counts' connection failed: ", e.what());
-                CountResult failed;
-                failed.mCountHere = true;
-                work->mDeliver(failed);
+                CLog::Log(LogChannel::kDatabase, CLog::kError, "The preset browser's second connection failed: ",
+                          e.what());
+                try
+                {
+                    work(nullptr, superseded);
+                }
+                catch (const std::exception& again)
+                {
+                    CLog::Log(LogChannel::kDatabase, CLog::kError, "The preset browser's second connection failed: ",
+                              again.what());
+                }
             }
         }
         const std::lock_guard<std::mutex> lock(mLock);
@@ -1493,7 +1514,8 @@ private:
     const std::string mLibrary;
     std::mutex mLock;
     std::condition_variable mWake;
-    std::unique_ptr<Work> mPending;
+    Work mPending;
+    std::vector<std::shared_ptr<void>> mTrash; // freed on the job's thread
     std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
     bool mStop = false;
     std::thread mThread; // last: it starts once the rest is made
@@ -1511,11 +1533,11 @@ void PresetBrowserController::StartResultCounts(std::function<void()> done)
         return;
     }
     if (!mCountJob)
-        mCountJob = std::make_shared<CountJob>(mDatabasePath, mLibraryName);
+        mCountJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
     mCountsPending = true;
     const bool characteristics = request.mCharacteristics;
-    mCountJob->Post(std::move(request), [this, alive = mAlive, generation, characteristics,
-                                         done = std::move(done)](const CountResult& result) {
+    auto deliver = [this, alive = mAlive, generation, characteristics,
+                    done = std::move(done)](const CountResult& result) {
         juce::MessageManager::callAsync([this, alive, generation, characteristics, done, result] {
             // The controller went, or a later query or count took the place of this one.
             if (!*alive || generation != mCountGeneration)
@@ -1528,6 +1550,16 @@ void PresetBrowserController::StartResultCounts(std::function<void()> done)
             if (done)
                 done();
         });
+    };
+    mCountJob->Post([request = std::move(request), deliver = std::move(deliver)](
+                        Database* db, const std::function<bool()>& superseded) {
+        CountResult result;
+        if (db == nullptr)
+            result.mCountHere = true; // the message thread counts on its own connection instead
+        else
+            result = RunCounts(*db, request, [](const std::function<int()>& write) { return write(); });
+        if (db == nullptr || !superseded())
+            deliver(result);
     });
 }
 
@@ -1567,6 +1599,112 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
             mPresetBrowser->SelectCurrentPresetRow();
     }
     RefreshFilterPanes();
+}
+
+void PresetBrowserController::ListTypedSearch()
+{
+    // A shuffled order exists only as rows.
+    if (mRandomOrder || mUpdatingPresetList)
+        return UpdatePresetList(true, true);
+    if (mPendingSearch.mAnswer)
+    {
+        const std::string typed = mPendingSearch.mText;
+        SetSearchText(typed);
+    }
+    filterPresetPages(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
+                      mSecondarySortDescending);
+    std::vector<PresetRow> first = GetResultPage(0, kFirstScreenRows);
+    if (!mRowsJob)
+        mRowsJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
+    // The list held before, perhaps every preset, is freed off the message thread.
+    mRowsJob->Discard(mModel.TakeRows());
+    mModel.mRows = std::move(first);
+    const bool whole = mModel.mRows.size() < static_cast<std::size_t>(kFirstScreenRows);
+    if (whole)
+        mListQuery.mRowsHeld = true;
+    else
+        StartListRest();
+    if (mPresetBrowser)
+    {
+        mPresetBrowser->UpdateResultRows(mModel.mRows);
+        mPresetBrowser->SelectCurrentPresetRow();
+    }
+    if (whole)
+    {
+        UpdateResultCounts();
+        RefreshFilterPanes();
+        return;
+    }
+    RefreshFilterPanes();
+    StartResultCounts([this] {
+        RefreshFilterPanes();
+        // The header's count waited for the count.
+        if (mPresetBrowser && mListRest.mActive)
+            mPresetBrowser->UpdateResultRows(mModel.mRows);
+    });
+}
+
+void PresetBrowserController::StartListRest()
+{
+    DropListRest();
+    mListRest.mActive = true;
+    const std::uint64_t generation = mListRest.mGeneration;
+    // A search the index answers reads it on the job's connection too.
+    const std::string index = mListQuery.mSelect.find("search.Preset_Search") != std::string::npos
+                                  ? SearchIndex::PathFor(mDatabasePath)
+                                  : std::string();
+    auto deliver = [this, alive = mAlive, generation](int code, std::shared_ptr<std::vector<PresetRow>> rows) {
+        juce::MessageManager::callAsync([this, alive, generation, code, rows] {
+            // The controller went, or a later list query took the place of this one.
+            if (!*alive || generation != mListRest.mGeneration || !mListRest.mActive)
+                return;
+            if (code != kSqliteOk)
+                return CompleteListRows();
+            FinishListRows(std::move(*rows));
+        });
+    };
+    mRowsJob->Post([select = mListQuery.mSelect + mListQuery.mOrder, values = mListQuery.mValues, index,
+                    deliver = std::move(deliver)](Database* db, const std::function<bool()>& superseded) {
+        auto rows = std::make_shared<std::vector<PresetRow>>();
+        // Without a connection or the index, the message thread reads.
+        int code = kSqliteError;
+        std::string attached;
+        if (db != nullptr && !index.empty())
+            db->execute("SELECT file FROM pragma_database_list WHERE name = 'search'", attached);
+        if (db != nullptr && (index.empty() || !attached.empty() ||
+                              db->execute("ATTACH DATABASE ? AS search", SqlValues{index}) == kSqliteOk))
+            code = db->execute(select, values, PresetRowCallback, rows.get());
+        if (db != nullptr && superseded())
+            return;
+        deliver(code, std::move(rows));
+    });
+}
+
+void PresetBrowserController::DropListRest()
+{
+    ++mListRest.mGeneration;
+    mListRest.mActive = false;
+}
+
+void PresetBrowserController::CompleteListRows()
+{
+    if (!mListRest.mActive)
+        return;
+    DropListRest();
+    std::vector<PresetRow> rows;
+    NoteQueryResult(mModel.GetDatabase().execute(mListQuery.mSelect + mListQuery.mOrder, mListQuery.mValues,
+                                                 PresetRowCallback, &rows));
+    FinishListRows(std::move(rows));
+}
+
+void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
+{
+    DropListRest();
+    // The first screen's rows lead the whole list: a row chosen meanwhile is the same row now.
+    mModel.mRows = std::move(rows);
+    mListQuery.mRowsHeld = true;
+    if (mPresetBrowser)
+        mPresetBrowser->UpdateResultRows(mModel.mRows);
 }
 
 std::int32_t PresetBrowserController::FindRowIndex(const PresetDataId& id, std::int32_t hint) const

@@ -245,6 +245,7 @@ PackListing SoundDesigner::ListPack()
     else
     {
         shownName = kResultList;
+        controller.CompleteListRows();
         for (const PresetRow& row : controller.GetModel().mRows)
         {
             PresetDataId id;

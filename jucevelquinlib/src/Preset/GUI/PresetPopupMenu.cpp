@@ -544,6 +544,7 @@ std::shared_ptr<PresetPopupMenu::Build> PresetPopupMenu::StartBuild(std::int32_t
     build->mModeFilter = mModeFilter;
     if (mShowFilterMenu && (kind == kPackMenu || kind == kTypeMenu))
     {
+        Controller().CompleteListRows();
         const std::vector<PresetRow>& rows = Controller().GetModel().mRows;
         build->mFilterIds.reserve(rows.size());
         for (const PresetRow& row : rows)

@@ -647,6 +647,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetListMenu()
     PresetBrowserController* controller = FindController();
     if (!controller)
         return menu;
+    controller->CompleteListRows();
     const PresetBrowserModel& model = controller->GetModel();
     for (std::size_t row = 0; row < model.mRows.size(); ++row)
         if (!model.mRows[row].mId.mName.empty())

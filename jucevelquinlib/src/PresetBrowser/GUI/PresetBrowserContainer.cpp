@@ -131,7 +131,7 @@ PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetM
     browse("UpdateSearchBar", [this](PresetBrowserController& controller) {
         controller.TypeSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string(),
                                   [&controller, self = juce::Component::SafePointer<PresetBrowserContainer>(this)] {
-                                      controller.UpdatePresetList(true, true);
+                                      controller.ListTypedSearch();
                                       if (PresetBrowserResultList* list = self ? self->GetResultList() : nullptr)
                                           list->SelectRow(0);
                                   });
@@ -371,9 +371,30 @@ std::vector<SBrowserRow> PresetBrowserContainer::FillResultRows(const std::vecto
 
 void PresetBrowserContainer::UpdateResultRows(const std::vector<PresetRow>& rows)
 {
-    mRowCount = static_cast<std::int32_t>(rows.size());
+    // While the rest of a long list is on its way, the header counts what the list will hold.
+    const std::int64_t listed = mController->GetListedRowCount();
+    mRowCount = static_cast<std::int32_t>(listed >= 0 ? listed : static_cast<std::int64_t>(rows.size()));
     if (PresetBrowserResultList* list = GetResultList())
         list->SetRows(FillResultRows(rows));
+    auto* list = dynamic_cast<ResultList*>(mResultListComponent.getComponent());
+    const bool rest = mFirstScreenShown && mController->AreListRowsComplete();
+    mFirstScreenShown = !mController->AreListRowsComplete();
+    // The current preset past the first screen is marked once the whole list is in, where the user left
+    // the list: without scrolling, and only when nothing was chosen meanwhile.
+    if (rest && list && list->GetSelection().empty())
+    {
+        PresetDataId id;
+        std::string path;
+        const std::int32_t row = mController->FindCurrentPresetRow(id, path);
+        if (row >= 0 && id.mPlaylistPreset == 0)
+        {
+            SelectResultRow(row, false);
+            if (id.mInstrument != 0)
+                mController->GetModel().SetSelectedPreset(id, path, row);
+        }
+    }
+    if (PresetBrowserResultListHeader* header = GetResultListHeader())
+        header->SetCounts(list ? static_cast<std::int64_t>(list->GetSelection().size()) : 0, mRowCount);
 }
 
 void PresetBrowserContainer::UpdateResultListToCurrentPreset()

@@ -118,6 +118,7 @@ private:
     // The components listened to, kept to stop listening; the children may go first.
     std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> mListened;
     std::int32_t mRowCount = 0;
+    bool mFirstScreenShown = false; // the rows are a long list's first screen, the rest on its way
     bool mBound = false;
     bool mNotifying = false;
     boost::signals2::signal<void(const std::string&, int)> mNewPresetToDisplaySignal;

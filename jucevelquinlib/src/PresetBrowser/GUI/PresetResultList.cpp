@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -140,8 +142,12 @@ bool PresetResultList::Guarded(const char* what, const std::function<void()>& ca
 
 void PresetResultList::SetRows(std::vector<SBrowserRow> rows)
 {
-    mRowSource.Rows() = std::move(rows);
+    std::vector<SBrowserRow> old = std::exchange(mRowSource.Rows(), std::move(rows));
     mRowSource.NotifyRowsChanged();
+    // A long list takes milliseconds to free: a message of its own, not the keystroke's.
+    constexpr std::size_t kFreedLater = 10000;
+    if (old.size() >= kFreedLater)
+        juce::MessageManager::callAsync([freed = std::make_shared<std::vector<SBrowserRow>>(std::move(old))] {});
 }
 
 void PresetResultList::SelectRow(int row)

@@ -749,6 +749,90 @@ TEST_F(PresetBrowserQueryTest, CountsOffTheMessageThreadGiveTheLatestQuerysCount
     }
 }
 
+// The search bar's list: its first screen at once, the whole list once the rest is read (off the message
+// thread, the search index attached there too), as the whole list read at once.
+TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWholeList)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    auto keys = [](PresetBrowserController& controller) {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : controller.GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    auto whole = [&](const std::string& text, std::int32_t first, std::int32_t second) {
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->GetModel().mHasSearchIndex = false;
+        controller->filterPresetList(text, false, first, false, second, false);
+        return keys(*controller);
+    };
+    auto type = [&](const std::string& text, std::int32_t first, std::int32_t second) {
+        mController->filterPresetPages("", false, first, false, second, false);
+        mController->SetSearchText(text);
+        mController->ListTypedSearch();
+    };
+    auto settled = [&] {
+        return VelquinTest::DispatchUntil(
+            [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+            std::chrono::seconds(20));
+    };
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    struct Case
+    {
+        std::string mText;
+        std::int32_t mFirst;
+        std::int32_t mSecond;
+    };
+    // No search, a short one, one the search index answers, one that fits a screen, none.
+    const Case cases[] = {{"", 6, 2}, {"w", 1, 3}, {"comment", 6, 2}, {"wide", 6, 2}, {"zq", 6, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("'" + c.mText + "' by " + std::to_string(c.mFirst));
+        const std::vector<std::int64_t> expected = whole(c.mText, c.mFirst, c.mSecond);
+        type(c.mText, c.mFirst, c.mSecond);
+        const std::size_t screen = std::min(expected.size(), kScreen);
+        EXPECT_EQ(keys(*mController), std::vector<std::int64_t>(expected.begin(), expected.begin() + screen));
+        EXPECT_EQ(mController->AreListRowsComplete(), expected.size() < kScreen);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(keys(*mController), expected);
+        EXPECT_EQ(mController->GetListedRowCount(), static_cast<std::int64_t>(expected.size()));
+        EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(expected.size()));
+    }
+    ASSERT_GT(whole("comment", 6, 2).size(), kScreen);
+
+    // A list query takes the place of a rest on its way, whether it was still read or had answered.
+    const std::vector<std::int64_t> searched = whole("w", 6, 2);
+    for (const int wait : {0, 50})
+    {
+        type("", 6, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        mController->filterPresetList("w", false, 6, false, 2, false);
+        EXPECT_TRUE(mController->AreListRowsComplete());
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(400));
+        EXPECT_EQ(keys(*mController), searched) << "after " << wait << " ms";
+    }
+    // Whoever walks the whole list reads the rest at once.
+    type("", 6, 2);
+    ASSERT_FALSE(mController->AreListRowsComplete());
+    mController->CompleteListRows();
+    EXPECT_TRUE(mController->AreListRowsComplete());
+    EXPECT_EQ(keys(*mController), whole("", 6, 2));
+    ASSERT_TRUE(settled());
+
+    // A controller that goes first hears nothing of its rest.
+    for (const int wait : {0, 50})
+    {
+        auto other = MakeController();
+        other->SetUpFilterPanes(false);
+        other->ListTypedSearch();
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        other.reset();
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+}
+
 // Past the first ranks a page walks the presets its filter admits: the matches all lie late in a catalogue
 // larger than that first stretch, and every filter's pages still give its list.
 TEST_F(PresetBrowserQueryTest, PagesOfFiltersMatchingLateInALargeCatalogueGiveTheirList)

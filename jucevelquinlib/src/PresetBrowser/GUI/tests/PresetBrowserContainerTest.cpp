@@ -382,6 +382,57 @@ TEST_F(PresetBrowserContainerTest, AKeystrokeBeforeTheTextsAreReadWaitsForThem)
     EXPECT_EQ(tree->list->mMarked, 0);
 }
 
+// A search matching more than a screen shows its first screen at once and its whole list, counted in the
+// header, once the rest is read.
+TEST_F(PresetBrowserContainerTest, ALongSearchShowsItsFirstScreenThenItsWholeList)
+{
+    constexpr int kLong = PresetBrowserController::kFirstScreenRows + 20;
+    {
+        DatabaseTransaction transaction(mController->GetModel().GetDatabase());
+        for (int n = 0; n < kLong; ++n)
+        {
+            PresetDataId id = MakeId("Factory", "Long " + std::to_string(n), true);
+            id.mType = "Pad";
+            EXPECT_GT(mController->AddOrUpdatePreset(id, Root() + "/Factory/Factory/" + id.mName, 0, false), 0);
+        }
+        transaction.Commit();
+    }
+    mController->UpdatePresetList(true, true);
+    const auto tree = MakeTree();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->IsSearchPreparationPending(); },
+                                           std::chrono::seconds(20)));
+    tree->bar->mText = "long";
+    CallVoid(*tree->browser, "UpdateSearchBar");
+    ASSERT_FALSE(mController->IsTypedSearchPending());
+    const std::vector<SBrowserRow> shown = tree->list->mRows;
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows));
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+        std::chrono::seconds(20)));
+    ASSERT_EQ(tree->list->mRows.size(), static_cast<std::size_t>(kLong));
+    EXPECT_EQ(tree->header->mCounts.second, kLong);
+    EXPECT_EQ(tree->list->mMarked, 0);
+    // What the first screen showed leads the whole list.
+    ASSERT_LE(shown.size(), tree->list->mRows.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].mName, tree->list->mRows[i].mName) << i;
+
+    // The current preset, past the first screen, is marked once the whole list is in.
+    const int last = kLong - 1;
+    PresetDataId current = MakeId("Factory", tree->list->mRows[static_cast<std::size_t>(last)].mName, true);
+    current.mType = "Pad";
+    mManager.Current().mId = current;
+    tree->bar->mText = "lon";
+    CallVoid(*tree->browser, "UpdateSearchBar");
+    ASSERT_FALSE(mController->IsTypedSearchPending());
+    EXPECT_TRUE(tree->list->GetSelection().empty());
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(tree->list->GetSelection(), std::vector<int>{last});
+    EXPECT_EQ(tree->header->mCounts, Counts(1, kLong));
+}
+
 TEST_F(PresetBrowserContainerTest, ASecondBrowserBindsNothingAndLeavesTheFirstBound)
 {
     const auto first = MakeTree();
