@@ -69,7 +69,7 @@ GroupVoiceManager::GroupVoiceManager(const std::string& name, DeclarativeUI::IPa
     , mAlive(std::make_shared<GroupVoiceManager*>(this))
 {
     RegisterSignal<void(int)>("CurrentEditedGroupChanged", &mEditedGroupChanged);
-    RegisterSlot<void()>("EditGroup1", [this] { InitAfterAllGUILoaded(); });
+    RegisterSlot<void()>("EditGroup1", [this] { EditFirstVoiceGroup(); });
 }
 
 GroupVoiceManager::~GroupVoiceManager()
@@ -130,6 +130,14 @@ void GroupVoiceManager::UpdateViewFromModel(std::int32_t paramId)
 }
 
 void GroupVoiceManager::InitAfterAllGUILoaded()
+{
+    // The parameter's group, not the first voice's: a restored edited group may have reached the parameter
+    // before the GUI was built, and is then never reported again.
+    mCurrentEditedGroup = GetParameterController(GetParamIdFromIdx(std::size_t{0}))->GetDiscreteIndex();
+    Refresh();
+}
+
+void GroupVoiceManager::EditFirstVoiceGroup()
 {
     if (!mChildren.empty())
         mCurrentEditedGroup = GetVoiceGroupIdx(0);

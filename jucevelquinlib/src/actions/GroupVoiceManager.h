@@ -56,6 +56,7 @@ public:
     void UpdateViewFromModel(std::int32_t paramId) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDestroyed(DeclarativeUI::SmartComponent* component) override;
+    // Starts on the group the parameter holds.
     void InitAfterAllGUILoaded() override;
 
 private:
@@ -66,6 +67,8 @@ private:
         juce::Component::SafePointer<Combobox> group;
     };
 
+    // The slot "EditGroup1": the first voice's group.
+    void EditFirstVoiceGroup();
     void ShowVoiceMenu(std::int32_t voice, Combobox& combobox);
     void Assign(std::int32_t voice, Combobox* combobox, std::int32_t group, bool created, std::int32_t edited);
 

@@ -58,7 +58,7 @@ TEST_F(GroupVoiceManagerTest, TheEditButtonsFollowTheEditedGroup)
     auto* voices = Action<GroupVoiceManager>("Voices");
     SignalJournal signals;
     signals.Watch(*voices, "CurrentEditedGroupChanged");
-    // After the build: the first voice's group.
+    // After the build: the group the parameter holds.
     EXPECT_EQ(voices->GetCurrentEditedGroup(), 0);
     EXPECT_EQ(EditStates(), (std::vector<bool>{true, false, false, false}));
 
@@ -76,6 +76,27 @@ TEST_F(GroupVoiceManagerTest, TheEditButtonsFollowTheEditedGroup)
     auto* group1 = Find<UI::SmartComponent>("Group1");
     voices->onSmartComponentClicked(group1, MouseEventAt(*group1, 5.0f, 5.0f));
     EXPECT_EQ(menu.count, 1);
+}
+
+TEST_F(GroupVoiceManagerTest, AnEditedGroupRestoredBeforeOrAfterTheStartIsTheOneShown)
+{
+    // A restored state edits group 3 while the first voice is in group 1; the host's value reaches the
+    // parameter before the GUI is built, or only once it is.
+    for (const bool before : {true, false})
+    {
+        SCOPED_TRACE(before ? "value before the build" : "value after the build");
+        mTable.SetValue(0, kEdited, 0.0f);
+        SetGroups({0, 2, 2, 1});
+        if (before)
+            mTable.SetValue(0, kEdited, 2.0f / 3.0f);
+        ASSERT_TRUE(BuildWithPresets("group_voices.xml")) << Error();
+        if (!before)
+            mTable.SetValue(0, kEdited, 2.0f / 3.0f);
+        auto* voices = Action<GroupVoiceManager>("Voices");
+        EXPECT_EQ(voices->GetCurrentEditedGroup(), 2);
+        EXPECT_EQ(EditStates(), (std::vector<bool>{false, true, true, false}));
+        EXPECT_FLOAT_EQ(Value(kEdited), 2.0f / 3.0f);
+    }
 }
 
 TEST_F(GroupVoiceManagerTest, TheVoiceMenuAssignsToAGroupInUseOrToANewCopyOfTheEditedOne)
