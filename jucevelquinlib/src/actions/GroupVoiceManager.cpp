@@ -133,7 +133,10 @@ void GroupVoiceManager::InitAfterAllGUILoaded()
 {
     // The parameter's group, not the first voice's: a restored edited group may have reached the parameter
     // before the GUI was built, and is then never reported again.
-    mCurrentEditedGroup = GetParameterController(GetParamIdFromIdx(std::size_t{0}))->GetDiscreteIndex();
+    DeclarativeUI::IParameterController* controller = GetParameterController(GetParamIdFromIdx(std::size_t{0}));
+    if (controller == nullptr)
+        return EditFirstVoiceGroup();
+    mCurrentEditedGroup = controller->GetDiscreteIndex();
     Refresh();
 }
 
