@@ -594,7 +594,8 @@ public:
 // The plug-in's browser list as the search bar's keystrokes change it: "w", "wa", "war", "warm", then the
 // search cleared, in a browser whose list holds every row and whose searches are prepared. Third argument 0:
 // the answer reads the whole list with its counts (UpdatePresetList), as before; 1: the search bar's list
-// (ListTypedSearch), the rest and the counts on their jobs. Per keystroke: the message thread's hold by the
+// (ListResultsPaged), the rest and the counts on their jobs; 2 and 3: the same two ways for a click that selects
+// the type "Lead" in its pane and one that clears it again. Per step: the message thread's hold by the
 // keystroke (its first screen is shown when it returns), the longest dispatch until the list is whole and
 // counted, the time until counted and until whole; beside it sqlite3's first screen of the same search.
 // Goals: first screen <= 16 ms, count <= 100 ms, no hold of the message thread past 16 ms.
@@ -603,7 +604,8 @@ void BM_SearchBarList(benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
     const std::int64_t filter = state.range(1);
-    const bool paged = state.range(2) != 0;
+    const bool paged = state.range(2) % 2 != 0;
+    const bool panes = state.range(2) >= 2;
     auto controller =
         std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
     RowsView view;
@@ -618,21 +620,31 @@ void BM_SearchBarList(benchmark::State& state)
     controller->GetModel().RefreshSearchIndex();
     Sqlite3Floor floor(file, filter);
     static const char* const kTexts[] = {"w", "wa", "war", "warm", ""};
-    constexpr int kSteps = 5;
-    std::vector<double> hold[kSteps], longest[kSteps], counted[kSteps], whole[kSteps], floorMs[kSteps];
-    std::size_t rows[kSteps] = {};
+    static const char* const kClicks[] = {"Lead", "-Lead"};
+    const int kSteps = panes ? 2 : 5;
+    SmartFilledController& types = controller->GetTypesController();
+    std::vector<double> hold[5], longest[5], counted[5], whole[5], floorMs[5];
+    std::size_t rows[5] = {};
     for (auto _ : state)
         for (int i = 0; i < kSteps; ++i)
         {
             const double start = Bench::NowMs();
             bool answered = false;
-            controller->TypeSearchText(kTexts[i], [&] {
-                if (paged)
-                    controller->ListTypedSearch();
-                else
+            if (panes)
+            {
+                types.ToggleItem("Lead", false, paged, false);
+                if (!paged)
                     controller->UpdatePresetList(true, true);
                 answered = true;
-            });
+            }
+            else
+                controller->TypeSearchText(kTexts[i], [&] {
+                    if (paged)
+                        controller->ListResultsPaged();
+                    else
+                        controller->UpdatePresetList(true, true);
+                    answered = true;
+                });
             hold[i].push_back(Bench::NowMs() - start);
             double countedAt = -1.0;
             const Bench::Held held = Bench::PumpUntil([&] {
@@ -647,15 +659,16 @@ void BM_SearchBarList(benchmark::State& state)
             if (rows[i] != static_cast<std::size_t>(std::max<std::int64_t>(controller->GetResultCount(), 0)))
                 state.SkipWithError("the list and its count differ");
             double cpu = 0.0;
-            floorMs[i].push_back(Sqlite3Floor::Run(floor.mFirst, kTexts[i], cpu));
+            floorMs[i].push_back(Sqlite3Floor::Run(floor.mFirst, panes ? "" : kTexts[i], cpu));
         }
     for (int i = 0; i < kSteps; ++i)
     {
         state.counters["hold" + std::to_string(i + 1) + "_ms"] = VelquinBench::Median(hold[i]);
-        std::printf("search bar list %6lld %-11s %-5s '%s' held by the keystroke %7s ms [%s] (floor: sqlite3's first "
+        std::printf("search bar list %6lld %-11s %-5s '%s' held by the step %7s ms [%s] (floor: sqlite3's first "
                     "screen %s ms) | longest dispatch until whole %s ms [%s] | counted after %s ms [%s] | whole after %s "
                     "ms [%s] | %zu rows, load %s\n",
-                    static_cast<long long>(state.range(0)), FilterName(filter), paged ? "paged" : "whole", kTexts[i],
+                    static_cast<long long>(state.range(0)), FilterName(filter), paged ? "paged" : "whole",
+                    panes ? kClicks[i] : kTexts[i],
                     VelquinBench::Fixed(VelquinBench::Median(hold[i]), 2).c_str(), VelquinBench::Range(hold[i]).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(floorMs[i]), 2).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(longest[i]), 2).c_str(),
@@ -752,6 +765,7 @@ BENCHMARK(BM_FirstKeystroke)
     ->Iterations(11);
 BENCHMARK(BM_SearchBarList)
     ->ArgsProduct({kCounts, {kNone, kType}, {0, 1}})
+    ->ArgsProduct({kCounts, {kNone}, {2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_FirstKeystrokeAfterSortChange)

@@ -274,17 +274,18 @@ public:
     void TypeSearchText(const std::string& text, std::function<void()> answer);
     // A typed search waits for the preparation.
     bool IsTypedSearchPending() const { return mPendingSearch.mAnswer != nullptr; }
-    // The search bar's list, as TypeSearchText answers it: the first screen's rows at once, read as pages
-    // are, and the rest of the list read on a connection of its own and handed over whole, the counts on
+    // The list as the user changes it (the search bar's answer to TypeSearchText, a pane's value, a sort): the
+    // first screen's rows at once, read as pages are, and the rest of the list read on a connection of its
+    // own and handed over whole, the counts on
     // theirs; the list holds the first screen's rows meanwhile, which lead the whole list. A list that fits
     // the first screen is whole at once and counted here; random order reads it all at once. When the job
     // cannot read the rest, the message thread does. Any list query drops a rest still on its way.
-    void ListTypedSearch();
+    void ListResultsPaged();
     static constexpr std::int32_t kFirstScreenRows = 50;
     // The list's rows are all read: no rest is on its way.
     bool AreListRowsComplete() const { return !mListRest.mActive; }
     // Reads the rest of the list here and now when it is still on its way: whoever walks the whole list
-    // (steps, menus of its rows, the current preset's row) calls it first.
+    // (steps, menus of its rows, a program change's row) calls it first.
     void CompleteListRows();
     // The list's row count: its rows, or while the rest is on its way the counted rows (-1 before the count).
     std::int64_t GetListedRowCount() const

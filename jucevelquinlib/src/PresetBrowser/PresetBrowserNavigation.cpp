@@ -494,7 +494,7 @@ void PresetBrowserController::OnSearchTextChanged()
 {
     SearchBarView* bar = mPresetBrowser ? mPresetBrowser->GetSearchBar() : nullptr;
     TypeSearchText(bar ? bar->GetSearchText() : std::string(), [this] {
-        ListTypedSearch();
+        ListResultsPaged();
         if (mPresetBrowser)
             if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
                 list->SelectRow(0);

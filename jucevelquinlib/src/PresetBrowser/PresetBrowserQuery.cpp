@@ -1601,7 +1601,7 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
     RefreshFilterPanes();
 }
 
-void PresetBrowserController::ListTypedSearch()
+void PresetBrowserController::ListResultsPaged()
 {
     // A shuffled order exists only as rows.
     if (mRandomOrder || mUpdatingPresetList)
@@ -1732,7 +1732,7 @@ void PresetBrowserController::OnColumnKindChanged(std::int32_t column, std::int3
         mPrimarySortKind = kind;
     else
         mSecondarySortKind = kind;
-    UpdatePresetList(true, true);
+    ListResultsPaged();
 }
 
 void PresetBrowserController::OnSortRequested(std::int32_t column, std::int32_t entry, bool ascending)
@@ -1753,7 +1753,7 @@ void PresetBrowserController::OnSortRequested(std::int32_t column, std::int32_t 
         mPrimarySortKind = kind;
     }
     mPrimarySortDescending = !ascending;
-    UpdatePresetList(true, true);
+    ListResultsPaged();
 }
 
 void PresetBrowserController::OnFavoritesFirstChanged(bool favoritesFirst)

@@ -201,7 +201,7 @@ void SmartFilledController::BuildFilterClause(const std::string& separator, std:
 void SmartFilledController::NotifyFilterChanged()
 {
     if (mBrowser)
-        mBrowser->UpdatePresetList(true, true);
+        mBrowser->ListResultsPaged();
 }
 
 void SmartFilledController::ToggleItem(const std::string& name, bool keepOthers, bool notify, bool syncSearchBar)

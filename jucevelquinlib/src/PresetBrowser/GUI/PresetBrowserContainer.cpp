@@ -131,7 +131,7 @@ PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetM
     browse("UpdateSearchBar", [this](PresetBrowserController& controller) {
         controller.TypeSearchText(mSearchBar ? mSearchBar->GetSearchText() : std::string(),
                                   [&controller, self = juce::Component::SafePointer<PresetBrowserContainer>(this)] {
-                                      controller.ListTypedSearch();
+                                      controller.ListResultsPaged();
                                       if (PresetBrowserResultList* list = self ? self->GetResultList() : nullptr)
                                           list->SelectRow(0);
                                   });

@@ -771,7 +771,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     auto type = [&](const std::string& text, std::int32_t first, std::int32_t second) {
         mController->filterPresetPages("", false, first, false, second, false);
         mController->SetSearchText(text);
-        mController->ListTypedSearch();
+        mController->ListResultsPaged();
     };
     auto settled = [&] {
         return VelquinTest::DispatchUntil(
@@ -802,6 +802,20 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     }
     ASSERT_GT(whole("comment", 6, 2).size(), kScreen);
 
+    // A click on a pane's value lists the same way.
+    {
+        mController->filterPresetPages("", false, 6, false, 2, false);
+        SmartFilledController& types = mController->GetTypesController();
+        types.ToggleItem("Lead", false, true, false);
+        EXPECT_FALSE(mController->AreListRowsComplete());
+        ASSERT_TRUE(settled());
+        const std::vector<std::int64_t> listed = keys(*mController);
+        mController->filterPresetList("", false, 6, false, 2, false);
+        EXPECT_GT(listed.size(), kScreen);
+        EXPECT_EQ(listed, keys(*mController));
+        types.ToggleItem("Lead", false, false, false);
+    }
+
     // A list query takes the place of a rest on its way, whether it was still read or had answered.
     const std::vector<std::int64_t> searched = whole("w", 6, 2);
     for (const int wait : {0, 50})
@@ -826,7 +840,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     {
         auto other = MakeController();
         other->SetUpFilterPanes(false);
-        other->ListTypedSearch();
+        other->ListResultsPaged();
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         other.reset();
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(100));
