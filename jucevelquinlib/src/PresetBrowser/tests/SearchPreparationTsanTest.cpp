@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -60,6 +61,54 @@ TEST_F(SearchPreparationTsan, TsanSearchesWhileTheJobReadsAndHandsOver)
             controller->PrepareSearchesAhead();
         }
         // Answers still on the message queue find the controller gone.
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// The rest of a long list comes from its job while the message thread lists again, goes, or waits for it;
+// another connection writes meanwhile. A list that became whole is the plain scan's.
+TEST_F(SearchPreparationTsan, TsanListRestsArriveOrAreDroppedAsTheListChanges)
+{
+    std::vector<std::int64_t> expected;
+    {
+        auto scan = MakeController();
+        scan->SetUpFilterPanes(false);
+        scan->filterPresetList("", false, 6, false, 2, false);
+        for (const PresetRow& row : scan->GetModel().mRows)
+            expected.push_back(row.mKeyId);
+    }
+    ASSERT_GT(expected.size(), static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows));
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    auto keys = [](PresetBrowserController& controller) {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : controller.GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    for (int round = 0; round < 9; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->ListResultsPaged();
+        peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        if (round % 3 == 0)
+        {
+            ASSERT_TRUE(VelquinTest::DispatchUntil(
+                [&] { return controller->AreListRowsComplete() && !controller->AreResultCountsPending(); },
+                std::chrono::seconds(20)));
+            EXPECT_EQ(keys(*controller), expected);
+        }
+        else if (round % 3 == 1)
+        {
+            // A later list takes the place of the rest, which may be read or answered already.
+            std::this_thread::sleep_for(std::chrono::milliseconds(round));
+            controller->ListResultsPaged();
+            controller->CompleteListRows();
+            EXPECT_EQ(keys(*controller), expected);
+        }
+        // Otherwise the controller goes with its rest on the way.
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
     }
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
