@@ -19,10 +19,11 @@
 //    ratio; goals: first screen <= 16 ms, count and greying <= 100 ms; beside them the same counts finished
 //    off the message thread (StartResultCounts): the message thread's share and the time until applied;
 //    the session has searched once before, so its "w" is a later keystroke;
-//  - BM_FirstKeystroke: "w" as the first search of a freshly opened browser, typed half a second after
-//    opening or at once, each time in a new browser, as the search bar hands it over: its first screen from
-//    the keystroke until it is read (messages pumped meanwhile), the message thread's hold by the keystroke,
-//    by an answer that comes later and the longest dispatch until shown, and its count and greying;
+//  - BM_FirstKeystroke: "w" (or, typed at once, "warm") as the first search of a freshly opened browser,
+//    typed half a second after opening or at once, each time in a new browser, as the search bar hands it
+//    over and the plug-in's list answers it: its first screen from the keystroke until it is read (messages
+//    pumped meanwhile), the message thread's hold by the keystroke, by an answer that comes later and the
+//    longest dispatch until shown and counted, and the time until its count and greying are applied;
 //  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
 //    second later or at once: its first screen and its count and greying;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
@@ -398,26 +399,28 @@ std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, st
     return controller;
 }
 
-// "w" typed as the first search of fresh browsers, as the search bar hands it over (TypeSearchText, which
-// may answer it only once the searches' preparation hands over): each one's first screen from the keystroke
-// until it is read, with the messages pumped meanwhile (first), the time the keystroke itself holds the
-// message thread (hold) and the time the answer holds it when it comes later (answer), its count and
-// greying, and sqlite3's name search with the same filter on a connection as new (first 50 by name; COUNT).
+// A search typed as the first of fresh browsers ("w", or mText), as the search bar hands it over
+// (TypeSearchText, which may answer it only once the searches' preparation hands over) and the plug-in's list
+// answers it (ListResultsPaged, in the browser's sort): each one's first screen from the keystroke until it is
+// read, with the messages pumped meanwhile (first), the time the keystroke itself holds the message thread
+// (hold) and the time the answer holds it when it comes later (answer), the time from the first screen until
+// its count and greying are applied, and sqlite3's name search with the same filter on a connection as new
+// (first 50 by name; COUNT).
 struct FirstSearches
 {
     std::vector<double> mFirst, mFirstCpu, mHold, mAnswer, mLongest, mCounts, mCountCpu, mFirstFloor, mCountFloor;
     std::int64_t mFound = 0;
+    std::string mText = "w";
 
-    void Type(PresetBrowserController& controller, std::int32_t sort)
+    void Type(PresetBrowserController& controller)
     {
         double start = Bench::NowMs();
         double startCpu = Velquin::Bench::ThreadCpuMs();
         double answered = -1.0;
         double answerStart = 0.0;
-        controller.TypeSearchText("w", [&] {
+        controller.TypeSearchText(mText, [&] {
             answerStart = Bench::NowMs();
-            controller.filterPresetPages("w", false, sort, false, 2, false);
-            benchmark::DoNotOptimize(controller.GetResultPage(0, kScreenRows));
+            controller.ListResultsPaged();
             answered = Bench::NowMs();
         });
         const double returned = Bench::NowMs();
@@ -431,17 +434,19 @@ struct FirstSearches
         mLongest.push_back(std::max(mHold.back(), held.ms));
         start = Bench::NowMs();
         startCpu = Velquin::Bench::ThreadCpuMs();
-        controller.UpdateResultCounts();
+        const Bench::Held counting = Bench::PumpUntil([&] { return !controller.AreResultCountsPending(); });
         mCounts.push_back(Bench::NowMs() - start);
         mCountCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+        mLongest.back() = std::max(mLongest.back(), counting.ms);
         mFound = controller.GetResultCount();
+        // The rest of the list is not waited for: the next browser is a new one.
     }
     void Floor(const std::string& file, std::int64_t filter)
     {
         Sqlite3Floor floor(file, filter);
         double cpu = 0.0;
-        mFirstFloor.push_back(Sqlite3Floor::Run(floor.mFirst, "w", cpu));
-        mCountFloor.push_back(Sqlite3Floor::Run(floor.mCount, "w", cpu));
+        mFirstFloor.push_back(Sqlite3Floor::Run(floor.mFirst, mText, cpu));
+        mCountFloor.push_back(Sqlite3Floor::Run(floor.mCount, mText, cpu));
     }
     void Count(benchmark::State& state) const
     {
@@ -452,12 +457,12 @@ struct FirstSearches
     // "w first ... | hold ... | count ... | processor time: ...".
     std::string Summary() const
     {
-        char text[768];
+        char text[800];
         std::snprintf(text, sizeof(text),
-                      "w first %7s ms [%s] floor %6s ms ratio %s | message thread held by the keystroke %s ms [%s], by "
-                      "a later answer %s ms [%s], longest until shown %s ms [%s] | count %7s ms [%s] floor %6s ms "
-                      "ratio %s | processor time: first %s ms, count %s ms",
-                      VelquinBench::Fixed(VelquinBench::Median(mFirst), 2).c_str(), VelquinBench::Range(mFirst).c_str(),
+                      "%s first %7s ms [%s] floor %6s ms ratio %s | message thread held by the keystroke %s ms [%s], "
+                      "by a later answer %s ms [%s], longest until shown and counted %s ms [%s] | count %7s ms [%s] "
+                      "floor %6s ms ratio %s | processor time: first %s ms, count %s ms",
+                      mText.c_str(), VelquinBench::Fixed(VelquinBench::Median(mFirst), 2).c_str(), VelquinBench::Range(mFirst).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mFirstFloor), 2).c_str(),
                       VelquinBench::Ratio(mFirst, mFirstFloor).c_str(),
                       VelquinBench::Fixed(VelquinBench::Median(mHold), 2).c_str(), VelquinBench::Range(mHold).c_str(),
@@ -493,6 +498,9 @@ void BM_FirstKeystroke(benchmark::State& state)
     const std::string file = CatalogueFile(count);
     std::vector<double> open, openCpu;
     FirstSearches searches;
+    // Fourth argument 1: "warm", which the search index answers.
+    if (state.range(3) == 1)
+        searches.mText = "warm";
     for (auto _ : state)
     {
         const double start = Bench::NowMs();
@@ -501,7 +509,7 @@ void BM_FirstKeystroke(benchmark::State& state)
         open.push_back(Bench::NowMs() - start);
         openCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
         VelquinTest::DispatchUntil([] { return false; }, pause);
-        searches.Type(*controller, 6);
+        searches.Type(*controller);
         state.PauseTiming();
         controller.reset();
         searches.Floor(file, filter);
@@ -539,7 +547,7 @@ void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
         sorted.push_back(Bench::NowMs() - start);
         sortedCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
         VelquinTest::DispatchUntil([] { return false; }, pause);
-        searches.Type(*controller, 1);
+        searches.Type(*controller);
         state.PauseTiming();
         controller.reset();
         searches.Floor(file, filter);
@@ -759,8 +767,8 @@ BENCHMARK(BM_Keystrokes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgsProduct({kCounts, {kNone, kType, kStylesAndType}, {500}})
-    ->ArgsProduct({kCounts, {kNone}, {1, 0}})
+    ->ArgsProduct({kCounts, {kNone, kType, kStylesAndType}, {500}, {0}})
+    ->ArgsProduct({kCounts, {kNone}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
 BENCHMARK(BM_SearchBarList)

@@ -543,7 +543,8 @@ private:
     // sort): its ranks by key, which the first narrowed page needs, are read ahead.
     void PrepareOrderSoon(const std::string& order);
     // The preparation still reads what a list query of text would read on the message thread: the held texts
-    // of a short search, or the current sort's order (its writing into temp.Result_Order included).
+    // (a short search's list, any search's counts), or the current sort's order (its writing into
+    // temp.Result_Order included).
     bool SearchWaitsForPreparation(const std::string& text);
     // The pending typed search answered, unless it still waits; Soon: from its own message.
     void AnswerPendingSearch();

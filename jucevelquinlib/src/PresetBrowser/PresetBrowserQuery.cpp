@@ -838,7 +838,7 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
 {
     // Without a message loop nothing would answer it; during a scan the catalogue changes under the job.
     if (text.empty() || !mModel.mHasSearchIndex || mUpdateInProgress.load() ||
-        juce::MessageManager::getInstanceWithoutCreating() == nullptr || !HeldTextsAnswer(FoldForSearch(text), false))
+        juce::MessageManager::getInstanceWithoutCreating() == nullptr || !HeldTextsAnswer(FoldForSearch(text), true))
         return false;
     const std::string mark = mModel.GetChanges().Mark();
     const std::string order = CurrentRankOrder();

@@ -331,6 +331,9 @@ TEST_F(PresetBrowserContainerTest, ASelectionChangeNotifiesOnceWithoutFeedback)
 TEST_F(PresetBrowserContainerTest, SlotsDriveTheController)
 {
     const auto tree = MakeTree();
+    // A search typed while the catalogue's texts are still read waits for them.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->IsSearchPreparationPending(); },
+                                           std::chrono::seconds(20)));
     tree->bar->mText = "Bass";
     CallVoid(*tree->browser, "UpdateSearchBar");
     EXPECT_EQ(mController->GetSearchText(), "Bass");
@@ -422,6 +425,8 @@ TEST_F(PresetBrowserContainerTest, ALongSearchShowsItsFirstScreenThenItsWholeLis
     PresetDataId current = MakeId("Factory", tree->list->mRows[static_cast<std::size_t>(last)].mName, true);
     current.mType = "Pad";
     mManager.Current().mId = current;
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->IsSearchPreparationPending(); },
+                                           std::chrono::seconds(20)));
     tree->bar->mText = "lon";
     CallVoid(*tree->browser, "UpdateSearchBar");
     ASSERT_FALSE(mController->IsTypedSearchPending());
