@@ -1400,6 +1400,7 @@ void PresetBrowserController::ApplyCounts(const CountResult& result, bool charac
 // One request at a time on a thread of its own, on a connection of its own (the message thread's
 // statements never wait for it): a newer request waits for the running one, whose answer is then dropped,
 // and takes the place of any other waiting. A stopped statement would log a failure each keystroke.
+// Thread: Post and Discard from any thread; the works run on the job's.
 class PresetBrowserController::ConnectionJob
 {
 public:
@@ -1438,7 +1439,8 @@ public:
             mPending = std::move(work);
         }
         mWake.notify_all();
-        Discard(std::move(replaced));
+        if (replaced)
+            Discard(std::move(replaced));
     }
 
     // Destroys what is handed over on the job's thread: a list of many rows takes milliseconds to free.
