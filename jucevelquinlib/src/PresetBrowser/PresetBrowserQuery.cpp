@@ -42,11 +42,6 @@ const char* const kSelectList[] = {
     "pi.key_id AS pID", "pi.instrument_key", "pi.favorite", "p.factory", "pi.mode", "f.featured_idx",
     "v.variation_idx", "pi.instrument_key_part1", "pi.instrument_key_part2", "v1.variation_idx", "v2.variation_idx"};
 
-std::string Text(const char* value)
-{
-    return value ? value : "";
-}
-
 std::int32_t Number(const char* value)
 {
     return value ? std::atoi(value) : 0;
@@ -127,18 +122,18 @@ int PaneGroupCallback(void* context, int columns, char** values, char**)
     if (!flag(12))
     {
         for (int column = 7; column < 12; ++column)
-            groups.mUnlisted.push_back(Text(values[column]));
+            groups.mUnlisted.push_back(ColumnText(values[column]));
         return 0;
     }
     const bool packs = flag(3);
     const bool types = flag(4);
     const bool variations = flag(5);
     if (packs && variations)
-        groups.mTypes.insert(Text(values[0]));
+        groups.mTypes.insert(ColumnText(values[0]));
     if (types && variations)
-        groups.mPacks.insert(Text(values[1]));
+        groups.mPacks.insert(ColumnText(values[1]));
     if (packs && types)
-        groups.mVariations.insert(Text(values[2]));
+        groups.mVariations.insert(ColumnText(values[2]));
     if (packs && types && variations)
         groups.mCount += values[6] ? std::strtoll(values[6], nullptr, 10) : 0;
     return 0;
@@ -325,15 +320,15 @@ int PresetRowCallback(void* context, int columns, char** values, char**)
     auto& rows = *static_cast<std::vector<PresetRow>*>(context);
     PresetRow& row = rows.emplace_back();
     PresetDataId& id = row.mId;
-    id.mName = Text(values[1]);
-    id.mType = Text(values[2]);
-    id.mPack = Text(values[3]);
+    id.mName = ColumnText(values[1]);
+    id.mType = ColumnText(values[2]);
+    id.mPack = ColumnText(values[3]);
     row.mKeyId = values[4] ? std::strtoll(values[4], nullptr, 10) : 0;
-    row.mFilePath = Text(values[5]);
-    id.mDesigner = Text(values[6]);
+    row.mFilePath = ColumnText(values[5]);
+    id.mDesigner = ColumnText(values[6]);
     id.mInstrument = Number(values[11]);
-    id.mIsFavorite = Text(values[12]) == "1";
-    id.mIsFactory = Text(values[13]) == "1";
+    id.mIsFavorite = ColumnText(values[12]) == "1";
+    id.mIsFactory = ColumnText(values[13]) == "1";
     id.mMulti = Number(values[14]);
     row.mFeatured = values[15] != nullptr;
     id.mModeIndex = Number(values[16]);

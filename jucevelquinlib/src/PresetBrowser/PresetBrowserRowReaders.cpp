@@ -9,12 +9,12 @@
 
 namespace Velquin::JuceVelquinLib {
 
-namespace {
-
-std::string Text(char* value)
+std::string ColumnText(const char* value)
 {
     return value ? std::string(value) : std::string();
 }
+
+namespace {
 
 // The readers of the info row, which every menu reads for each preset: in place, without a copy.
 void Assign(std::string& field, const char* value)
@@ -40,15 +40,15 @@ bool IsOne(const char* value)
 int StringPairListCallback(void* context, int columns, char** values, char**)
 {
     if (columns == 2)
-        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(Text(values[0]),
-                                                                                              Text(values[1]));
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(ColumnText(values[0]),
+                                                                                              ColumnText(values[1]));
     return 0;
 }
 
 int StoredPresetRowCallback(void* context, int columns, char** values, char**)
 {
     if (columns == 3)
-        (*static_cast<StoredPresetRows*>(context))[Text(values[0])] = {Text(values[1]), Text(values[2])};
+        (*static_cast<StoredPresetRows*>(context))[ColumnText(values[0])] = {ColumnText(values[1]), ColumnText(values[2])};
     return 0;
 }
 
@@ -164,21 +164,21 @@ int PresetInfoRowCallback(void* context, int columns, char** values, char**)
     if (columns < 14)
         return 0;
     FillPresetIdFromInfoRow(*row->mId, columns, values);
-    row->mKey = Text(values[0]);
+    row->mKey = ColumnText(values[0]);
     return 0;
 }
 
 int StringSetCallback(void* context, int columns, char** values, char**)
 {
     if (columns >= 1)
-        static_cast<std::set<std::string>*>(context)->insert(Text(values[0]));
+        static_cast<std::set<std::string>*>(context)->insert(ColumnText(values[0]));
     return 0;
 }
 
 int NameValueMapCallback(void* context, int columns, char** values, char**)
 {
     if (columns == 2)
-        static_cast<std::map<std::string, std::string>*>(context)->emplace(Text(values[0]), Text(values[1]));
+        static_cast<std::map<std::string, std::string>*>(context)->emplace(ColumnText(values[0]), ColumnText(values[1]));
     return 0;
 }
 
@@ -193,7 +193,7 @@ int SingleColumnListCallback(void* context, int columns, char** values, char**)
 {
     if (columns != 1)
         return 1;
-    static_cast<std::vector<std::string>*>(context)->push_back(Text(values[0]));
+    static_cast<std::vector<std::string>*>(context)->push_back(ColumnText(values[0]));
     return 0;
 }
 
@@ -202,8 +202,8 @@ int PlaylistRowCallback(void* context, int columns, char** values, char**)
     if (columns >= 2)
     {
         Playlist playlist;
-        playlist.mIdx = static_cast<std::int32_t>(std::strtol(Text(values[0]).c_str(), nullptr, 10));
-        playlist.mName = Text(values[1]);
+        playlist.mIdx = static_cast<std::int32_t>(std::strtol(ColumnText(values[0]).c_str(), nullptr, 10));
+        playlist.mName = ColumnText(values[1]);
         static_cast<std::vector<Playlist>*>(context)->push_back(std::move(playlist));
     }
     return 0;
@@ -214,8 +214,8 @@ int KeyAndHiddenCallback(void* context, int columns, char** values, char**)
     if (columns == 2)
     {
         auto* row = static_cast<KeyAndHidden*>(context);
-        row->mKey = Text(values[0]);
-        row->mHidden = Text(values[1]) != "0";
+        row->mKey = ColumnText(values[0]);
+        row->mHidden = ColumnText(values[1]) != "0";
     }
     return 0;
 }
@@ -225,8 +225,8 @@ int VariationRowCallback(void* context, int columns, char** values, char**)
     if (columns == 2)
     {
         auto* row = static_cast<VariationRow*>(context);
-        row->mKey = std::strtoll(Text(values[0]).c_str(), nullptr, 10);
-        row->mName = Text(values[1]);
+        row->mKey = std::strtoll(ColumnText(values[0]).c_str(), nullptr, 10);
+        row->mName = ColumnText(values[1]);
     }
     return 0;
 }

@@ -17,6 +17,9 @@ namespace Velquin::JuceVelquinLib {
 
 class PresetDataId;
 
+// A column's text as sqlite3_exec hands it over; empty for NULL.
+std::string ColumnText(const char* value);
+
 // A two-column row appended to a std::vector<std::pair<std::string, std::string>>.
 int StringPairListCallback(void* context, int columns, char** values, char** names);
 // (file_path, time_last_save, key_id) into StoredPresetRows; a later path replaces an earlier one.

@@ -29,7 +29,7 @@ using DeclarativeUI::MenuRequest;
 
 namespace {
 
-juce::String Text(std::string_view text)
+juce::String MenuText(std::string_view text)
 {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
@@ -37,7 +37,7 @@ juce::String Text(std::string_view text)
 void AddSubMenuIfActive(juce::PopupMenu& menu, const std::string& name, juce::PopupMenu subMenu, bool ticked)
 {
     if (subMenu.containsAnyActiveItems())
-        menu.addSubMenu(Text(name), std::move(subMenu), true, nullptr, ticked);
+        menu.addSubMenu(MenuText(name), std::move(subMenu), true, nullptr, ticked);
 }
 
 } // namespace
@@ -123,17 +123,17 @@ private:
             else
                 shape = name == selected.mName ? Shape::kPartsSameName : Shape::kParts;
             if (shape != Shape::kNone && shape != Shape::kIdOnly)
-                mNames[i] = Text(name);
+                mNames[i] = MenuText(name);
         }
         mTypeKeys.reserve(presets.mTypes.size());
         for (const std::string& type : presets.mTypes)
             mTypeKeys.push_back(AsciiLowered(type));
         mFilterNames.reserve(mBuild.mFilterIds.size());
         for (const PresetDataId& id : mBuild.mFilterIds)
-            mFilterNames.push_back(id.mName.empty() ? juce::String() : Text(id.mName));
+            mFilterNames.push_back(id.mName.empty() ? juce::String() : MenuText(id.mName));
         const std::int32_t partCount = GetProductPartCount(mBuild.mInstrument);
         for (std::int32_t part = 0; part < partCount; ++part)
-            mPartLabels.push_back(Text(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
+            mPartLabels.push_back(MenuText(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
     }
 
     void BuildPackMenu(juce::PopupMenu& menu)
