@@ -27,11 +27,6 @@ constexpr char kNoController[] = "The preset Browser Controller hasn't been crea
 constexpr char kPlaylistExtension[] = ".pelplaylist";
 constexpr char kImportFailed[] = "An error occured while importing ";
 
-juce::String Utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str());
-}
-
 std::string Text(const juce::String& text)
 {
     return text.toStdString();

@@ -58,11 +58,6 @@ BrowserToolbarPreset::UrlLauncher& Launcher()
     return launcher;
 }
 
-juce::String Utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str());
-}
-
 // Callbacks of JUCE (slots, timers, menu answers): nothing thrown may leave them.
 void Safely(const char* what, const std::function<void()>& call)
 {

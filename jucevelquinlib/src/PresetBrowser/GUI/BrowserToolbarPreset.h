@@ -43,6 +43,12 @@ class XmlBuildContext;
 
 namespace BrowserViews {
 
+// The toolbar's texts from the catalogue's UTF-8. Thread: any.
+inline juce::String Utf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.c_str());
+}
+
 // What the settings menu offers, with the ids its variable parts got.
 struct SettingsMenu
 {
