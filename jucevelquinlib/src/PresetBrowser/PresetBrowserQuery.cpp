@@ -1653,8 +1653,10 @@ void PresetBrowserController::StartListRest()
     auto deliver = [this, alive = mAlive, generation](int code, std::shared_ptr<std::vector<PresetRow>> rows) {
         juce::MessageManager::callAsync([this, alive, generation, code, rows] {
             // The controller went, or a later list query took the place of this one.
-            if (!*alive || generation != mListRest.mGeneration || !mListRest.mActive)
+            if (!*alive)
                 return;
+            if (generation != mListRest.mGeneration || !mListRest.mActive)
+                return mRowsJob->Discard(std::move(*rows));
             if (code != kSqliteOk)
                 return CompleteListRows();
             FinishListRows(std::move(*rows));
