@@ -409,6 +409,7 @@ std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, st
 struct FirstSearches
 {
     std::vector<double> mFirst, mFirstCpu, mHold, mAnswer, mLongest, mCounts, mCountCpu, mFirstFloor, mCountFloor;
+    std::vector<double> mOpen, mOpenCpu;
     std::int64_t mFound = 0;
     std::string mText = "w";
 
@@ -440,6 +441,28 @@ struct FirstSearches
         mLongest.back() = std::max(mLongest.back(), counting.ms);
         mFound = controller.GetResultCount();
         // The rest of the list is not waited for: the next browser is a new one.
+    }
+    // Each round a browser opened as a view (its opening timed; opened: what it is given to do next), then
+    // the search typed after the pause; the browser goes before the floor is measured, outside the timing.
+    void Run(benchmark::State& state, const std::string& file, std::int64_t filter, std::chrono::milliseconds pause,
+             const std::function<void(PresetBrowserController&)>& opened)
+    {
+        for (auto _ : state)
+        {
+            const double start = Bench::NowMs();
+            const double startCpu = Velquin::Bench::ThreadCpuMs();
+            auto controller = OpenAsAView(file, filter);
+            mOpen.push_back(Bench::NowMs() - start);
+            mOpenCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+            opened(*controller);
+            VelquinTest::DispatchUntil([] { return false; }, pause);
+            Type(*controller);
+            state.PauseTiming();
+            controller.reset();
+            Floor(file, filter);
+            state.ResumeTiming();
+        }
+        Count(state);
     }
     void Floor(const std::string& file, std::int64_t filter)
     {
@@ -496,31 +519,16 @@ void BM_FirstKeystroke(benchmark::State& state)
     const std::int64_t filter = state.range(1);
     const auto pause = std::chrono::milliseconds(state.range(2));
     const std::string file = CatalogueFile(count);
-    std::vector<double> open, openCpu;
     FirstSearches searches;
     // Fourth argument 1: "warm", which the search index answers.
     if (state.range(3) == 1)
         searches.mText = "warm";
-    for (auto _ : state)
-    {
-        const double start = Bench::NowMs();
-        const double startCpu = Velquin::Bench::ThreadCpuMs();
-        auto controller = OpenAsAView(file, filter);
-        open.push_back(Bench::NowMs() - start);
-        openCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
-        VelquinTest::DispatchUntil([] { return false; }, pause);
-        searches.Type(*controller);
-        state.PauseTiming();
-        controller.reset();
-        searches.Floor(file, filter);
-        state.ResumeTiming();
-    }
-    searches.Count(state);
+    searches.Run(state, file, filter, pause, [](PresetBrowserController&) {});
     std::printf("first keystroke %6lld %-11s after %4lld ms: %s | opened in %s ms [%s], processor time %s ms | %lld "
                 "found, load %s\n",
                 static_cast<long long>(count), FilterName(filter), static_cast<long long>(state.range(2)),
-                searches.Summary().c_str(), VelquinBench::Fixed(VelquinBench::Median(open), 2).c_str(),
-                VelquinBench::Range(open).c_str(), VelquinBench::Fixed(VelquinBench::Median(openCpu), 2).c_str(),
+                searches.Summary().c_str(), VelquinBench::Fixed(VelquinBench::Median(searches.mOpen), 2).c_str(),
+                VelquinBench::Range(searches.mOpen).c_str(), VelquinBench::Fixed(VelquinBench::Median(searches.mOpenCpu), 2).c_str(),
                 static_cast<long long>(searches.mFound), VelquinBench::Fixed(LoadAverage(), 2).c_str());
 }
 
@@ -536,24 +544,15 @@ void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
     const std::string file = CatalogueFile(count);
     std::vector<double> sorted, sortedCpu;
     FirstSearches searches;
-    for (auto _ : state)
-    {
-        auto controller = OpenAsAView(file, filter);
+    searches.Run(state, file, filter, pause, [&](PresetBrowserController& controller) {
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
         const double start = Bench::NowMs();
         const double startCpu = Velquin::Bench::ThreadCpuMs();
-        controller->filterPresetPages("", false, 1, false, 2, false);
-        benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
+        controller.filterPresetPages("", false, 1, false, 2, false);
+        benchmark::DoNotOptimize(controller.GetResultPage(0, kScreenRows));
         sorted.push_back(Bench::NowMs() - start);
         sortedCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
-        VelquinTest::DispatchUntil([] { return false; }, pause);
-        searches.Type(*controller);
-        state.PauseTiming();
-        controller.reset();
-        searches.Floor(file, filter);
-        state.ResumeTiming();
-    }
-    searches.Count(state);
+    });
     state.counters["sorted_ms"] = VelquinBench::Median(sorted);
     std::printf("after a sort change %6lld %-11s sorted %7s ms [%s] (processor time %s ms), after %4lld ms: %s | %lld "
                 "found, load %s\n",
