@@ -838,7 +838,10 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     const std::string mark = mModel.GetChanges().Mark();
     const std::string order = CurrentRankOrder();
     const bool textsHeld = mSearchTexts.GetMark() == mark;
-    const bool orderBuilt = order.empty() || (mResultOrder.mOrder == order && mResultOrder.mMark == mark);
+    // A search ranks its presets by key: an order just built (a change of sort) lacks those ranks until its
+    // job brings them, and reading them here would double the keystroke's hold.
+    const bool orderBuilt = order.empty() || (mResultOrder.mOrder == order && mResultOrder.mMark == mark &&
+                                              !mResultOrder.mKeys.empty());
     if (textsHeld && orderBuilt)
         return false;
     // A start still posted reads what is missing then.

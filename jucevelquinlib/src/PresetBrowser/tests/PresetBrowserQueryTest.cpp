@@ -525,6 +525,22 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         ASSERT_TRUE(settled(*opened));
         compare(*opened, "typed once the orders of the changes of sort are read");
     }
+    // Typed just after a change of sort, a search waits for the new order's ranks by key rather than reading
+    // them itself, and lists as the plain scan once they come.
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        ASSERT_TRUE(settled(*opened));
+        opened->filterPresetPages("", false, 1, false, 3, false);
+        EXPECT_EQ(opened->GetResultPage(0, 40).size(), 40u);
+        Answer found;
+        opened->TypeSearchText("w", [&] { found = answer(*opened, opened->GetSearchText(), 1, 3); });
+        EXPECT_TRUE(opened->IsTypedSearchPending());
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return found.mCount >= 0; }, std::chrono::seconds(20)));
+        const Answer expected = scanned("w", 1, 3);
+        EXPECT_EQ(found.mPages, expected.mPages);
+        EXPECT_EQ(found.mCount, expected.mCount);
+    }
     // Read before another connection's change, which comes before the answer is taken: not taken; the texts
     // and the order, then the order alone (the held texts off).
     Database peer(DbPath(), kSQLiteLibraryName, false);
