@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <cctype>
@@ -81,15 +82,37 @@ public:
         // pack and type made the menu of a large catalogue take seconds).
         mController.GetMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mPresets);
         Prepare();
+        Part whole;
         if (mBuild.mKind == kPackMenu)
-            BuildPackMenu(mBuild.mMenu);
+            BuildPackMenu(mBuild.mMenu, whole);
         else
-            mBuild.mMenu = BuildTypeMenu(AllPresets());
+            mBuild.mMenu = BuildTypeMenu(AllPresets(), whole);
+        mBuild.mEntries = std::move(whole.mEntries);
+        mBuild.mFirstAllTypesEntry = whole.mFirstAllTypesEntry;
+        mBuild.mAllTypesEntryCount = whole.mAllTypesEntryCount;
     }
 
 private:
     // Presets of mPresets by their positions there, in its order.
     using Selection = std::vector<std::uint32_t>;
+    // Each preset's place in the menu.
+    enum class Shape : std::uint8_t
+    {
+        kNone,          // a multi's parts that this menu does not show
+        kIdOnly,        // without a name: an id without an item
+        kItem,
+        kTickedItem,
+        kParts,         // a multi's parts, by their labels
+        kPartsSameName, // ... of the selected preset's name
+    };
+    // The entries one thread makes, numbered after the mBase made before them; the last "ALL TYPES" it made.
+    struct Part
+    {
+        std::vector<Entry> mEntries;
+        std::int32_t mBase = 0;
+        std::int32_t mFirstAllTypesEntry = 0;
+        std::int32_t mAllTypesEntryCount = 0;
+    };
 
     // What every submenu of a build shares, converted once: the texts, the types and the "FILTER" rows.
     void Prepare()
@@ -136,7 +159,7 @@ private:
             mPartLabels.push_back(MenuText(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
     }
 
-    void BuildPackMenu(juce::PopupMenu& menu)
+    void BuildPackMenu(juce::PopupMenu& menu, Part& whole)
     {
         CTiming timing("Popup Menu : Pack", CLog::kNotice, true);
         // The packs of the presets read, factory ones first, each list by name (SQLite's LOWER, then the
@@ -157,23 +180,70 @@ private:
         for (std::size_t i = 0; i < presets.size(); ++i)
             byPack[presets[i].mPack].push_back(static_cast<std::uint32_t>(i));
         const PresetDataId& selected = mBuild.mSelectedId;
-        AddSubMenuIfActive(menu, "ALL PACKS", BuildTypeMenu(AllPresets()), false);
+        // "ALL PACKS" holds every preset, the packs together as many: each half is made on a thread of its
+        // own, the packs' entries numbered after those "ALL PACKS" will make.
+        const Selection all = AllPresets();
+        Part first;
+        Part rest;
+        rest.mBase = TypeMenuEntryCount(all);
+        juce::PopupMenu allPacks;
+        const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+        std::future<void> allPacksMade =
+            std::async(policy, [this, &all, &allPacks, &first] { allPacks = BuildTypeMenu(all, first); });
+        std::vector<juce::PopupMenu> packMenus;
+        packMenus.reserve(order.size());
+        for (const std::uint32_t pack : order)
+            packMenus.push_back(BuildTypeMenu(byPack[pack], rest));
+        allPacksMade.get();
+        whole.mEntries = std::move(first.mEntries);
+        whole.mEntries.insert(whole.mEntries.end(), rest.mEntries.begin(), rest.mEntries.end());
+        const Part& last = order.empty() ? first : rest;
+        whole.mFirstAllTypesEntry = last.mFirstAllTypesEntry;
+        whole.mAllTypesEntryCount = last.mAllTypesEntryCount;
+        AddSubMenuIfActive(menu, "ALL PACKS", std::move(allPacks), false);
         // Separators before the factory packs and before the user ones, even none (JUCE drops one at the
         // top or after another).
         bool factory = true;
         menu.addSeparator();
-        for (const std::uint32_t pack : order)
+        for (std::size_t i = 0; i < order.size(); ++i)
         {
-            if (factory && !packs[pack].mFactory)
+            const MenuPresetRows::Pack& pack = packs[order[i]];
+            if (factory && !pack.mFactory)
             {
                 factory = false;
                 menu.addSeparator();
             }
-            AddSubMenuIfActive(menu, packs[pack].mName, BuildTypeMenu(byPack[pack]),
-                               selected.mPack == packs[pack].mName && selected.mIsFactory == packs[pack].mFactory);
+            AddSubMenuIfActive(menu, pack.mName, std::move(packMenus[i]),
+                               selected.mPack == pack.mName && selected.mIsFactory == pack.mFactory);
         }
         if (factory)
             menu.addSeparator();
+    }
+
+    // The entries BuildTypeMenu makes of the presets: the "FILTER" rows, then each preset's under "ALL
+    // TYPES" and again under its type.
+    std::int32_t TypeMenuEntryCount(const Selection& presets) const
+    {
+        std::size_t count = mBuild.mShowFilterMenu ? mBuild.mFilterIds.size() : 0;
+        for (const std::uint32_t preset : presets)
+            count += 2 * PresetEntryCount(mShapes[preset]);
+        return static_cast<std::int32_t>(count);
+    }
+    std::size_t PresetEntryCount(Shape shape) const
+    {
+        switch (shape)
+        {
+        case Shape::kNone:
+            return 0;
+        case Shape::kParts:
+        case Shape::kPartsSameName:
+            return mPartLabels.size();
+        case Shape::kIdOnly:
+        case Shape::kItem:
+        case Shape::kTickedItem:
+            break;
+        }
+        return 1;
     }
 
     Selection AllPresets() const
@@ -183,7 +253,7 @@ private:
         return all;
     }
 
-    juce::PopupMenu BuildTypeMenu(const Selection& presets)
+    juce::PopupMenu BuildTypeMenu(const Selection& presets, Part& part)
     {
         CTiming timing("Popup Menu : Types", CLog::kNotice, true);
         // The types in the order of their first preset, then by name; each type's presets in one pass.
@@ -219,24 +289,25 @@ private:
 
         juce::PopupMenu menu;
         if (mBuild.mShowFilterMenu)
-            AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(), false);
-        mBuild.mFirstAllTypesEntry = static_cast<std::int32_t>(mBuild.mEntries.size());
-        AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets.data(), presets.data() + presets.size()), false);
-        mBuild.mAllTypesEntryCount = static_cast<std::int32_t>(mBuild.mEntries.size()) - mBuild.mFirstAllTypesEntry;
+            AddSubMenuIfActive(menu, "FILTER", BuildFilterMenu(part), false);
+        part.mFirstAllTypesEntry = NextId(part) - 1;
+        AddSubMenuIfActive(menu, "ALL TYPES", BuildPresetMenu(presets.data(), presets.data() + presets.size(), part),
+                           false);
+        part.mAllTypesEntryCount = NextId(part) - 1 - part.mFirstAllTypesEntry;
         menu.addSeparator(); // JUCE drops one at the top or after another
         for (const std::uint32_t slot : order)
         {
             const std::string& type = typeNames[types[slot]];
             const std::uint32_t* first = byType.data() + starts[slot];
-            AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot])),
+            AddSubMenuIfActive(menu, type, BuildPresetMenu(first, first + (next[slot] - starts[slot]), part),
                                mBuild.mSelectedId.mType == type);
         }
         return menu;
     }
 
-    juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end)
+    juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end, Part& part)
     {
-        std::vector<Entry>& entries = mBuild.mEntries;
+        std::vector<Entry>& entries = part.mEntries;
         juce::PopupMenu menu;
         for (const std::uint32_t* index = begin; index != end; ++index)
         {
@@ -251,7 +322,7 @@ private:
                 break;
             case Shape::kItem:
             case Shape::kTickedItem:
-                menu.addItem(NextId(), mNames[*index], true, shape == Shape::kTickedItem);
+                menu.addItem(NextId(part), mNames[*index], true, shape == Shape::kTickedItem);
                 entries.push_back({*index, 0});
                 break;
             case Shape::kParts:
@@ -259,11 +330,12 @@ private:
             {
                 juce::PopupMenu parts;
                 const bool sameName = shape == Shape::kPartsSameName;
-                for (std::int32_t part = 0; part < static_cast<std::int32_t>(mPartLabels.size()); ++part)
+                for (std::int32_t partIndex = 0; partIndex < static_cast<std::int32_t>(mPartLabels.size());
+                     ++partIndex)
                 {
-                    const bool ticked = sameName && part == mBuild.mSelectedPart;
-                    parts.addItem(NextId(), mPartLabels[static_cast<std::size_t>(part)], true, ticked);
-                    entries.push_back({*index, part});
+                    const bool ticked = sameName && partIndex == mBuild.mSelectedPart;
+                    parts.addItem(NextId(part), mPartLabels[static_cast<std::size_t>(partIndex)], true, ticked);
+                    entries.push_back({*index, partIndex});
                 }
                 const bool enabled = parts.getNumItems() > 0;
                 menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
@@ -274,15 +346,15 @@ private:
         return menu;
     }
 
-    juce::PopupMenu BuildFilterMenu()
+    juce::PopupMenu BuildFilterMenu(Part& part)
     {
         juce::PopupMenu menu;
         for (std::size_t i = 0; i < mBuild.mFilterIds.size(); ++i)
         {
             const PresetDataId& id = mBuild.mFilterIds[i];
             if (!id.mName.empty())
-                menu.addItem(NextId(), mFilterNames[i], true, IsTicked(id));
-            mBuild.mEntries.push_back({static_cast<std::uint32_t>(i), kFilterPart});
+                menu.addItem(NextId(part), mFilterNames[i], true, IsTicked(id));
+            part.mEntries.push_back({static_cast<std::uint32_t>(i), kFilterPart});
         }
         return menu;
     }
@@ -292,21 +364,15 @@ private:
         const PresetDataId& selected = mBuild.mSelectedId;
         return id.mType == selected.mType && id.mName == selected.mName && id.mPack == selected.mPack;
     }
-    std::int32_t NextId() const { return static_cast<std::int32_t>(mBuild.mEntries.size()) + 1; }
+    static std::int32_t NextId(const Part& part)
+    {
+        return part.mBase + static_cast<std::int32_t>(part.mEntries.size()) + 1;
+    }
 
     Build& mBuild;
     PresetBrowserController& mController;
-    // Each preset's place in the menu (Shape) and text, the types' keys (SQLite's LOWER), the "FILTER" rows'
+    // Each preset's Shape and text, the types' keys (SQLite's LOWER), the "FILTER" rows'
     // texts and the parts' labels.
-    enum class Shape : std::uint8_t
-    {
-        kNone,          // a multi's parts that this menu does not show
-        kIdOnly,        // without a name: an id without an item
-        kItem,
-        kTickedItem,
-        kParts,         // a multi's parts, by their labels
-        kPartsSameName, // ... of the selected preset's name
-    };
     std::vector<Shape> mShapes;
     std::vector<juce::String> mNames;
     std::vector<std::string> mTypeKeys;
