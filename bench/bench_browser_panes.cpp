@@ -11,10 +11,13 @@
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
 //   the rows it shows from the same file (every column's text of each row; the full menus' floor is checked
 //   to read each preset once), and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
+//   The loaders' menus built there read their presets each time (the catalogue changes before each).
 //   The loader's pack and type menus are also measured as a user meets them: from the click
 //   (PresetPopupMenu::ShowPopupMenu) until JUCE's menu window is on the desktop, the first opening of a
-//   fresh loader's menu as its own case, with the longest single hold of the message thread on the way
-//   and while the menu closes again; goal: a built menu within 1.5 times sqlite3's reading of its rows.
+//   fresh loader's menu just after the catalogue changed (its presets read) and without a change (the
+//   presets read before kept) as cases of their own, with the longest single hold of the message thread on
+//   the way and while the menu closes again; goal: a built menu within 1.5 times sqlite3's reading of its
+//   rows.
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
 #include "bench/BenchCatalogue.h"
 #include "bench/BenchMessagePump.h"
@@ -553,6 +556,7 @@ void BM_Menus(benchmark::State& state)
         const char* name;
         std::function<int()> build;
         const char* floor;
+        bool changeFirst = false; // the catalogue changes before each build: the presets it reads are not kept
         std::vector<double> ms{};
         std::vector<double> floorMs{};
         std::vector<double> cpu{};
@@ -580,13 +584,13 @@ void BM_Menus(benchmark::State& state)
                          loaderMenu.BuildMenu(LP::PresetPopupMenu::kPackMenu);
                          return static_cast<int>(loaderMenu.GetEntries().size());
                      },
-                     kEveryPreset});
+                     kEveryPreset, true});
     menus.push_back({"loader type menu",
                      [&] {
                          loaderMenu.BuildMenu(LP::PresetPopupMenu::kTypeMenu);
                          return static_cast<int>(loaderMenu.GetEntries().size());
                      },
-                     kEveryPreset});
+                     kEveryPreset, true});
     // The full menus' floor reads each preset the menus show once, with its name, type and pack.
     {
         double cpu = 0.0;
@@ -598,9 +602,17 @@ void BM_Menus(benchmark::State& state)
             return;
         }
     }
+    // Another instance rates a preset: the catalogue's mark changes, the menus' texts stay the same. (A write
+    // of the same value is no change to SQLite.)
+    auto change = [db] {
+        sqlite3_exec(db, "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM Preset_Id)",
+                     nullptr, nullptr, nullptr);
+    };
     for (auto _ : state)
         for (Menu& menu : menus)
         {
+            if (menu.changeFirst)
+                change();
             const double start = Velquin::Bench::NowMs();
             const double startCpu = Velquin::Bench::ThreadCpuMs();
             menu.items = menu.build();
@@ -626,18 +638,22 @@ void BM_Menus(benchmark::State& state)
         const char* name;
         std::int32_t kind;
         bool fresh;
+        bool changed; // the catalogue changed just before: the presets read kept for the menus are not used
         std::vector<double> ms, held, heldCpu, closeHeld, floorMs;
     };
-    std::vector<Shown> shown = {{"loader pack menu", LP::PresetPopupMenu::kPackMenu, true, {}, {}, {}, {}, {}},
-                                {"loader pack menu", LP::PresetPopupMenu::kPackMenu, false, {}, {}, {}, {}, {}},
-                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, true, {}, {}, {}, {}, {}},
-                                {"loader type menu", LP::PresetPopupMenu::kTypeMenu, false, {}, {}, {}, {}, {}}};
+    std::vector<Shown> shown;
+    for (const auto& [name, kind] : {std::pair<const char*, std::int32_t>{"loader pack menu", LP::PresetPopupMenu::kPackMenu},
+                                     std::pair<const char*, std::int32_t>{"loader type menu", LP::PresetPopupMenu::kTypeMenu}})
+        for (const auto& [fresh, changed] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}})
+            shown.push_back({name, kind, fresh, changed, {}, {}, {}, {}, {}});
     LP::PresetPopupMenu openedMenu(&manager, LP::PresetPopupMenu::kAll, true);
     openedMenu.mShowFilterMenu = false;
     for (int round = 0; round < static_cast<int>(menus.front().ms.size()); ++round)
         for (Shown& menu : shown)
         {
             double cpu = 0.0;
+            if (menu.changed)
+                change();
             menu.floorMs.push_back(Sqlite3Rows(db, kEveryPreset, cpu));
             std::unique_ptr<LP::PresetPopupMenu> freshMenu;
             if (menu.fresh)
@@ -656,9 +672,10 @@ void BM_Menus(benchmark::State& state)
     double load[3] = {};
     getloadavg(load, 3);
     for (const Shown& menu : shown)
-        std::printf("menus %6lld %-16s %-6s shown %8s ms [%s] floor %7s ms ratio %s | longest hold %s ms [%s] "
+        std::printf("menus %6lld %-16s %-7s shown %8s ms [%s] floor %7s ms ratio %s | longest hold %s ms [%s] "
                     "(processor %s ms), closing %s ms | load %s\n",
-                    static_cast<long long>(state.range(0)), menu.name, menu.fresh ? "first" : "later",
+                    static_cast<long long>(state.range(0)), menu.name,
+                    menu.changed ? "changed" : menu.fresh ? "first" : "later",
                     VelquinBench::Fixed(VelquinBench::Median(menu.ms), 2).c_str(), VelquinBench::Range(menu.ms).c_str(),
                     VelquinBench::Fixed(VelquinBench::Median(menu.floorMs), 2).c_str(),
                     VelquinBench::Ratio(menu.ms, menu.floorMs).c_str(),

@@ -213,6 +213,8 @@ void AsyncPopups::ShowMenu(juce::Component& owner, std::unique_ptr<MenuRequest> 
     if (shown->standardItemHeight > 0)
         options = options.withStandardItemHeight(shown->standardItemHeight);
     ShowPopupMenu(owner, shown->menu, options, std::move(guarded));
+    if (shown->release)
+        std::exchange(shown->release, nullptr)(std::move(shown->menu));
 }
 
 void AsyncPopups::ShowPopupMenu(juce::Component& owner, juce::PopupMenu& menu, const juce::PopupMenu::Options& options,

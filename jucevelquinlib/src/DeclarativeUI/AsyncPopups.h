@@ -21,6 +21,9 @@ struct MenuRequest
     int maxColumns = 0;              // 0: as many as fit
     int standardItemHeight = 0;      // 0: the look and feel's
     std::vector<std::unique_ptr<juce::Component>> rows; // custom rows, kept until the answer
+    // Once JUCE's window holds its own copy, the menu is handed here (a large one can then be freed off the
+    // message thread); empty: it goes with the request, after the answer.
+    std::function<void(juce::PopupMenu menu)> release;
 };
 
 class AsyncPopups

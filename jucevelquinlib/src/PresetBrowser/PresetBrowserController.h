@@ -24,6 +24,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -426,7 +427,13 @@ public:
                                  const std::string& type, std::int32_t instrument, std::vector<PresetDataId>& presets);
     // The presets of GetPresetsByPackAndType(mode, "", 2, "", instrument), in its order, with only what a
     // full menu shows and groups them by, in place of what `presets` held.
-    void GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets);
+    // False when the read failed (or was interrupted): what `presets` holds then is partial.
+    bool GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets);
+    // The same presets, kept and shared while the mode, the instrument and the catalogue's mark
+    // (GetModel().GetChanges().Mark(), taken on the message thread before asking) are those they were read
+    // at; read again otherwise, and kept when read whole. Thread: any (a job reads with its connection).
+    std::shared_ptr<const MenuPresetRows> GetKeptMenuPresets(std::int32_t mode, std::int32_t instrument,
+                                                             const std::string& mark);
     // One preset of GetPresetsByPackAndType by its key, as that list holds it; an empty identity (no name,
     // no pack) when the catalogue has no such key.
     PresetDataId GetListedPreset(std::int64_t key);
@@ -777,6 +784,16 @@ private:
         std::uint64_t mGeneration = 0;
     } mListRest;
     std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
+    // GetKeptMenuPresets': the full menus' presets as of a mode, an instrument and a catalogue mark.
+    struct KeptMenuPresets
+    {
+        std::int32_t mMode = 0;
+        std::int32_t mInstrument = 0;
+        std::string mMark;
+        std::shared_ptr<const MenuPresetRows> mPresets;
+    };
+    std::mutex mKeptMenuPresetsLock;
+    KeptMenuPresets mKeptMenuPresets; // under mKeptMenuPresetsLock
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;

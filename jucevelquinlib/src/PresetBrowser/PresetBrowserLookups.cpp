@@ -415,7 +415,7 @@ void PresetBrowserController::GetPresetsByPackAndType(std::int32_t mode, const s
                  PresetIdListCallback, &presets);
 }
 
-void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets)
+bool PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t instrument, MenuPresetRows& presets)
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions("", 2, "", mode, instrument, values);
@@ -427,10 +427,32 @@ void PresetBrowserController::GetMenuPresets(std::int32_t mode, std::int32_t ins
     // The joins of the identities' list, so that the same presets come; read in the statement's own order
     // and put in the list's (LOWER(name), the statement's order among equals) here, which costs a fraction
     // of SQLite's sorting of the whole rows.
-    Db().executeRows("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, pi.mode FROM Preset_Id "
-                     "pi " + kPresetInfoJoins + conditions,
-                     values, MenuPresetRowCallback, &presets);
+    const int code = Db().executeRows("SELECT pi.key_id, pi.name, t.key_id, t.name, p.key_id, p.name, p.factory, "
+                                      "pi.mode FROM Preset_Id pi " + kPresetInfoJoins + conditions,
+                                      values, MenuPresetRowCallback, &presets);
     presets.SortByName();
+    return code == kSqliteOk;
+}
+
+std::shared_ptr<const MenuPresetRows> PresetBrowserController::GetKeptMenuPresets(std::int32_t mode,
+                                                                                 std::int32_t instrument,
+                                                                                 const std::string& mark)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mKeptMenuPresetsLock);
+        const KeptMenuPresets& kept = mKeptMenuPresets;
+        if (kept.mPresets && kept.mMode == mode && kept.mInstrument == instrument && kept.mMark == mark)
+            return kept.mPresets;
+    }
+    // Read outside the lock: another menu's job may read meanwhile. Rows read after the mark was taken
+    // are as new as it or newer, and a later change gives another mark.
+    auto presets = std::make_shared<MenuPresetRows>();
+    if (!GetMenuPresets(mode, instrument, *presets))
+        return presets;
+    const std::lock_guard<std::mutex> lock(mKeptMenuPresetsLock);
+    // What the last ones held goes with the last menu that shares them, on its own thread.
+    mKeptMenuPresets = {mode, instrument, mark, presets};
+    return presets;
 }
 
 PresetDataId PresetBrowserController::GetListedPreset(std::int64_t key)

@@ -139,5 +139,39 @@ INSTANTIATE_TEST_SUITE_P(Owner, AsyncPopupsOwnerTest,
                                          Case{Popup::chooser, OwnerEnd::deleted}),
                          Name);
 
+// A menu handed to its release once JUCE's window took its copy: freed there at once, the window still shows
+// and paints its rows and submenu, and the dismissal still answers.
+TEST(AsyncPopupsMenuTest, AReleasedMenuLeavesTheWindowItsOwnCopy)
+{
+    juce::Component owner("owner");
+    owner.setBounds(0, 0, 100, 30);
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    auto request = std::make_unique<MenuRequest>();
+    juce::PopupMenu sub;
+    sub.addItem(2, "Two");
+    request->menu.addItem(1, "One");
+    request->menu.addSubMenu("More", sub);
+    request->targetArea = {20, 20, 10, 10};
+    int released = -1;
+    request->release = [&released](juce::PopupMenu menu) {
+        released = menu.getNumItems();
+        menu = juce::PopupMenu();
+    };
+    int answer = -1;
+    AsyncPopups::ShowMenu(owner, std::move(request), [&answer](int result) { answer = result; });
+    EXPECT_EQ(released, 2);
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_EQ(modal.getNumModalComponents(), 1);
+    juce::Component::SafePointer<juce::Component> window(modal.getModalComponent(0));
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&window] { return window == nullptr || window->isShowing(); },
+                                           std::chrono::seconds(5)));
+    ASSERT_NE(window, nullptr);
+    const juce::Image painted = window->createComponentSnapshot(window->getLocalBounds());
+    EXPECT_GT(painted.getHeight(), 30); // two rows
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(VelquinTest::DispatchUntil([&answer] { return answer == 0; }, std::chrono::seconds(5)));
+}
+
 } // namespace
 } // namespace Velquin::Testing

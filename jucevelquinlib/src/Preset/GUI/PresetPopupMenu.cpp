@@ -54,8 +54,10 @@ struct PresetPopupMenu::Build
     std::int32_t mSelectedPart = 0;
     std::int32_t mInstrument = 1;
     std::int32_t mModeFilter = 2;
-    // Made: the presets and "FILTER" rows the entries name, the entries and the menu.
-    MenuPresetRows mPresets;
+    std::string mMark; // the catalogue's, when the build began
+    // Made: the presets (shared with the controller and other builds) and "FILTER" rows the entries name,
+    // the entries and the menu.
+    std::shared_ptr<const MenuPresetRows> mPresets = std::make_shared<MenuPresetRows>();
     std::vector<PresetDataId> mFilterIds;
     std::vector<Entry> mEntries;
     juce::PopupMenu mMenu;
@@ -80,9 +82,10 @@ public:
             return;
         // One query for the whole menu: every submenu is a selection of these, in their order (a query per
         // pack and type made the menu of a large catalogue take seconds).
-        mController.GetMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mPresets);
+        mBuild.mPresets = mController.GetKeptMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
         Prepare();
         Part whole;
+        whole.mTexts = &mTexts;
         if (mBuild.mKind == kPackMenu)
             BuildPackMenu(mBuild.mMenu, whole);
         else
@@ -105,21 +108,28 @@ private:
         kParts,         // a multi's parts, by their labels
         kPartsSameName, // ... of the selected preset's name
     };
-    // The entries one thread makes, numbered after the mBase made before them; the last "ALL TYPES" it made.
+    // The items' texts: the presets' (none for kNone and kIdOnly), the "FILTER" rows' and the parts' labels.
+    struct Texts
+    {
+        std::vector<juce::String> mNames;
+        std::vector<juce::String> mFilterNames;
+        std::vector<juce::String> mPartLabels;
+    };
+    // The entries one thread makes, numbered after the mBase made before them, with the texts it shares; the
+    // last "ALL TYPES" it made.
     struct Part
     {
+        const Texts* mTexts = nullptr;
         std::vector<Entry> mEntries;
         std::int32_t mBase = 0;
         std::int32_t mFirstAllTypesEntry = 0;
         std::int32_t mAllTypesEntryCount = 0;
     };
 
-    // What every submenu of a build shares, converted once: the texts, the types and the "FILTER" rows.
+    // What every submenu of a build shares, converted once: the shapes, the texts and the types' keys.
     void Prepare()
     {
-        // A preset is in up to four submenus (every pack and its own, every type and its own): its text is
-        // made once, and a juce::String copy shares it.
-        const MenuPresetRows& presets = mBuild.mPresets;
+        const MenuPresetRows& presets = *mBuild.mPresets;
         const PresetDataId& selected = mBuild.mSelectedId;
         // The ticks' tests by type and pack, once each, not once a preset.
         std::vector<bool> selectedType(presets.mTypes.size());
@@ -129,7 +139,6 @@ private:
         for (std::size_t pack = 0; pack < presets.mPacks.size(); ++pack)
             selectedPack[pack] = presets.mPacks[pack].mName == selected.mPack;
         mShapes.resize(presets.mRows.size());
-        mNames.resize(presets.mRows.size());
         for (std::size_t i = 0; i < presets.mRows.size(); ++i)
         {
             const MenuPresetRows::Row& preset = presets.mRows[i];
@@ -145,18 +154,31 @@ private:
                 shape = Shape::kNone;
             else
                 shape = name == selected.mName ? Shape::kPartsSameName : Shape::kParts;
-            if (shape != Shape::kNone && shape != Shape::kIdOnly)
-                mNames[i] = MenuText(name);
         }
         mTypeKeys.reserve(presets.mTypes.size());
         for (const std::string& type : presets.mTypes)
             mTypeKeys.push_back(AsciiLowered(type));
-        mFilterNames.reserve(mBuild.mFilterIds.size());
+        mTexts = MakeTexts();
+    }
+
+    // A preset is in up to four submenus (every pack and its own, every type and its own): its text is made
+    // once for a thread, and a juce::String copy shares it. Each thread has its own: copies of one text on
+    // two threads would contend for its count.
+    Texts MakeTexts() const
+    {
+        const MenuPresetRows& presets = *mBuild.mPresets;
+        Texts texts;
+        texts.mNames.resize(presets.mRows.size());
+        for (std::size_t i = 0; i < presets.mRows.size(); ++i)
+            if (mShapes[i] != Shape::kNone && mShapes[i] != Shape::kIdOnly)
+                texts.mNames[i] = MenuText(presets.Name(presets.mRows[i]));
+        texts.mFilterNames.reserve(mBuild.mFilterIds.size());
         for (const PresetDataId& id : mBuild.mFilterIds)
-            mFilterNames.push_back(id.mName.empty() ? juce::String() : MenuText(id.mName));
+            texts.mFilterNames.push_back(id.mName.empty() ? juce::String() : MenuText(id.mName));
         const std::int32_t partCount = GetProductPartCount(mBuild.mInstrument);
         for (std::int32_t part = 0; part < partCount; ++part)
-            mPartLabels.push_back(MenuText(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
+            texts.mPartLabels.push_back(MenuText(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
+        return texts;
     }
 
     void BuildPackMenu(juce::PopupMenu& menu, Part& whole)
@@ -164,7 +186,7 @@ private:
         CTiming timing("Popup Menu : Pack", CLog::kNotice, true);
         // The packs of the presets read, factory ones first, each list by name (SQLite's LOWER, then the
         // bytes); each pack's presets in one pass.
-        const std::vector<MenuPresetRows::Pack>& packs = mBuild.mPresets.mPacks;
+        const std::vector<MenuPresetRows::Pack>& packs = mBuild.mPresets->mPacks;
         std::vector<std::string> keys;
         keys.reserve(packs.size());
         for (const MenuPresetRows::Pack& pack : packs)
@@ -176,7 +198,7 @@ private:
                    std::tie(packs[a].mFactory, keys[b], packs[b].mName);
         });
         std::vector<Selection> byPack(packs.size());
-        const std::vector<MenuPresetRows::Row>& presets = mBuild.mPresets.mRows;
+        const std::vector<MenuPresetRows::Row>& presets = mBuild.mPresets->mRows;
         for (std::size_t i = 0; i < presets.size(); ++i)
             byPack[presets[i].mPack].push_back(static_cast<std::uint32_t>(i));
         const PresetDataId& selected = mBuild.mSelectedId;
@@ -185,11 +207,15 @@ private:
         const Selection all = AllPresets();
         Part first;
         Part rest;
+        rest.mTexts = &mTexts;
         rest.mBase = TypeMenuEntryCount(all);
         juce::PopupMenu allPacks;
         const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
-        std::future<void> allPacksMade =
-            std::async(policy, [this, &all, &allPacks, &first] { allPacks = BuildTypeMenu(all, first); });
+        std::future<void> allPacksMade = std::async(policy, [this, &all, &allPacks, &first] {
+            const Texts texts = MakeTexts();
+            first.mTexts = &texts;
+            allPacks = BuildTypeMenu(all, first);
+        });
         std::vector<juce::PopupMenu> packMenus;
         packMenus.reserve(order.size());
         for (const std::uint32_t pack : order)
@@ -237,7 +263,7 @@ private:
             return 0;
         case Shape::kParts:
         case Shape::kPartsSameName:
-            return mPartLabels.size();
+            return mTexts.mPartLabels.size();
         case Shape::kIdOnly:
         case Shape::kItem:
         case Shape::kTickedItem:
@@ -248,7 +274,7 @@ private:
 
     Selection AllPresets() const
     {
-        Selection all(mBuild.mPresets.mRows.size());
+        Selection all(mBuild.mPresets->mRows.size());
         std::iota(all.begin(), all.end(), 0u);
         return all;
     }
@@ -258,8 +284,8 @@ private:
         CTiming timing("Popup Menu : Types", CLog::kNotice, true);
         // The types in the order of their first preset, then by name; each type's presets in one pass.
         constexpr std::uint32_t kAbsent = ~0u;
-        const std::vector<std::string>& typeNames = mBuild.mPresets.mTypes;
-        const std::vector<MenuPresetRows::Row>& rows = mBuild.mPresets.mRows;
+        const std::vector<std::string>& typeNames = mBuild.mPresets->mTypes;
+        const std::vector<MenuPresetRows::Row>& rows = mBuild.mPresets->mRows;
         std::vector<std::uint32_t> slotOfType(typeNames.size(), kAbsent);
         std::vector<std::uint32_t> types; // by their first preset
         std::vector<std::uint32_t> starts;
@@ -308,6 +334,7 @@ private:
     juce::PopupMenu BuildPresetMenu(const std::uint32_t* begin, const std::uint32_t* end, Part& part)
     {
         std::vector<Entry>& entries = part.mEntries;
+        const Texts& texts = *part.mTexts;
         juce::PopupMenu menu;
         for (const std::uint32_t* index = begin; index != end; ++index)
         {
@@ -322,7 +349,7 @@ private:
                 break;
             case Shape::kItem:
             case Shape::kTickedItem:
-                menu.addItem(NextId(part), mNames[*index], true, shape == Shape::kTickedItem);
+                menu.addItem(NextId(part), texts.mNames[*index], true, shape == Shape::kTickedItem);
                 entries.push_back({*index, 0});
                 break;
             case Shape::kParts:
@@ -330,15 +357,15 @@ private:
             {
                 juce::PopupMenu parts;
                 const bool sameName = shape == Shape::kPartsSameName;
-                for (std::int32_t partIndex = 0; partIndex < static_cast<std::int32_t>(mPartLabels.size());
+                for (std::int32_t partIndex = 0; partIndex < static_cast<std::int32_t>(texts.mPartLabels.size());
                      ++partIndex)
                 {
                     const bool ticked = sameName && partIndex == mBuild.mSelectedPart;
-                    parts.addItem(NextId(part), mPartLabels[static_cast<std::size_t>(partIndex)], true, ticked);
+                    parts.addItem(NextId(part), texts.mPartLabels[static_cast<std::size_t>(partIndex)], true, ticked);
                     entries.push_back({*index, partIndex});
                 }
                 const bool enabled = parts.getNumItems() > 0;
-                menu.addSubMenu(mNames[*index], std::move(parts), enabled, nullptr, sameName);
+                menu.addSubMenu(texts.mNames[*index], std::move(parts), enabled, nullptr, sameName);
                 break;
             }
             }
@@ -353,7 +380,7 @@ private:
         {
             const PresetDataId& id = mBuild.mFilterIds[i];
             if (!id.mName.empty())
-                menu.addItem(NextId(part), mFilterNames[i], true, IsTicked(id));
+                menu.addItem(NextId(part), part.mTexts->mFilterNames[i], true, IsTicked(id));
             part.mEntries.push_back({static_cast<std::uint32_t>(i), kFilterPart});
         }
         return menu;
@@ -371,13 +398,10 @@ private:
 
     Build& mBuild;
     PresetBrowserController& mController;
-    // Each preset's Shape and text, the types' keys (SQLite's LOWER), the "FILTER" rows'
-    // texts and the parts' labels.
+    // Each preset's Shape, the texts of the thread that runs Run and the types' keys (SQLite's LOWER).
     std::vector<Shape> mShapes;
-    std::vector<juce::String> mNames;
+    Texts mTexts;
     std::vector<std::string> mTypeKeys;
-    std::vector<juce::String> mFilterNames;
-    std::vector<juce::String> mPartLabels;
 };
 
 // The thread that builds the shown menus and frees what old builds hold, one work after another, with a
@@ -538,7 +562,7 @@ std::optional<PresetDataId> PresetPopupMenu::GetEntryId(const Entry& entry) cons
             return mBuilt->mFilterIds[entry.mPreset];
         return std::nullopt;
     }
-    const MenuPresetRows& presets = mBuilt->mPresets;
+    const MenuPresetRows& presets = *mBuilt->mPresets;
     if (entry.mPreset >= presets.mRows.size())
         return std::nullopt;
     const MenuPresetRows::Row& row = presets.mRows[entry.mPreset];
@@ -572,7 +596,7 @@ std::int32_t PresetPopupMenu::FindEntry(const PresetDataId& id, std::int32_t par
         if (entry.mPart != kFilterPart)
         {
             // What the build read decides most entries without reading the whole identity.
-            const MenuPresetRows& presets = mBuilt->mPresets;
+            const MenuPresetRows& presets = *mBuilt->mPresets;
             const MenuPresetRows::Row& row = presets.mRows[entry.mPreset];
             const MenuPresetRows::Pack& pack = presets.mPacks[row.mPack];
             if (presets.Name(row) != id.mName || pack.mName != id.mPack || pack.mFactory != id.mIsFactory ||
@@ -608,6 +632,7 @@ std::shared_ptr<PresetPopupMenu::Build> PresetPopupMenu::StartBuild(std::int32_t
     build->mSelectedPart = mSelectedPart;
     build->mInstrument = mInstrument;
     build->mModeFilter = mModeFilter;
+    build->mMark = Controller().GetModel().GetChanges().Mark();
     if (mShowFilterMenu && (kind == kPackMenu || kind == kTypeMenu))
     {
         Controller().CompleteListRows();
@@ -732,6 +757,14 @@ void PresetPopupMenu::Show(juce::Component& owner, juce::PopupMenu menu, AsyncPo
     }
     auto request = std::make_unique<MenuRequest>();
     request->menu = std::move(menu);
+    // A menu of every preset takes as long to free as to copy: it goes on the job, the window's copy here.
+    request->release = [job = std::weak_ptr<Job>(mJob)](juce::PopupMenu shown) {
+        if (const std::shared_ptr<Job> alive = job.lock())
+            alive->Post([held = std::make_shared<juce::PopupMenu>(std::move(shown))](PresetBrowserController&,
+                                                                                       Database*) mutable {
+                held.reset();
+            });
+    };
     if (mAnchor != nullptr)
     {
         request->targetArea = mAnchor->getScreenBounds();

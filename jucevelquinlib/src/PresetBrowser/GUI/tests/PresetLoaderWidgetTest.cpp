@@ -181,6 +181,25 @@ TEST_F(PresetMenuTest, APickIsThePresetAsTheCatalogueListsItAndNoneOnceAnotherIn
     EXPECT_EQ(menu.AcceptResult(9), 9);
 }
 
+// The presets a menu read are kept for the next menus until the catalogue changes, by another instance or
+// by this one.
+TEST_F(PresetMenuTest, MenusBuiltAfterTheCatalogueChangedListTheChange)
+{
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    PresetPopupMenu other(&mManager, PresetPopupMenu::kAll, true);
+    const std::string before = Outline(menu.BuildMenu(PresetPopupMenu::kTypeMenu));
+    EXPECT_EQ(Outline(other.BuildMenu(PresetPopupMenu::kTypeMenu)), before);
+
+    ASSERT_EQ(Database(DbPath()).execute("UPDATE Preset_Id SET name = 'Moved Pad' WHERE name = 'Warm Pad'"), kSqliteOk);
+    const std::string renamed = Outline(menu.BuildMenu(PresetPopupMenu::kTypeMenu));
+    EXPECT_NE(renamed.find("Moved Pad"), std::string::npos) << renamed;
+    EXPECT_EQ(renamed.find("Warm Pad"), std::string::npos) << renamed;
+
+    const PresetDataId added = Id(CatalogueEntry{"Added Pad", "Factory", true, "Pad"});
+    ASSERT_GT(mController->AddOrUpdatePreset(added, WritePreset(added, "Factory"), 0, true), 0);
+    EXPECT_NE(Outline(other.BuildMenu(PresetPopupMenu::kPackMenu)).find("Added Pad"), std::string::npos);
+}
+
 TEST_F(PresetMenuTest, ACurrentPresetOfNoProductListsEveryProduct)
 {
     mManager.Current().mId.mInstrument = 0;
