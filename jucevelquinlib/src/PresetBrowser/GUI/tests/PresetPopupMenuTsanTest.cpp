@@ -1,10 +1,12 @@
 // The pack menu's two halves ("ALL PACKS" and the packs) are made on threads of their own, on the message
 // thread's build and on the menus' job alike: under ThreadSanitizer, each build numbers its items in order,
-// one entry per id, and the job's build is the message thread's.
+// one entry per id, and the job's build is the message thread's. The presets the menus keep are read and
+// kept by two jobs at once.
 #include "BrowserCatalogueFixture.h"
 #include "MenuTestSupport.h"
 
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
+#include "jucevelquinlib/src/PresetBrowser/Database.h"
 
 #include <regex>
 #include <string>
@@ -52,6 +54,36 @@ TEST_F(PresetPopupMenuTsan, TsanPackMenuHalvesAreMadeApartAndNumberedInOrder)
         ASSERT_TRUE(catcher.WaitFor(1));
         EXPECT_EQ(Outline(catcher.request->menu), built);
         EXPECT_EQ(menu.GetEntries().size(), ids.size());
+    }
+}
+
+// Two loaders' menus built at once on their jobs, after another instance changed the catalogue: both read
+// the presets and keep them, and both show the change.
+TEST_F(PresetPopupMenuTsan, TsanTwoMenusReadAndKeepThePresetsAtOnce)
+{
+    PresetPopupMenu first(&mManager, PresetPopupMenu::kAll, true);
+    PresetPopupMenu second(&mManager, PresetPopupMenu::kAll, true);
+    first.BuildMenu(PresetPopupMenu::kTypeMenu);
+    ASSERT_EQ(Database(DbPath()).execute("UPDATE Preset_Id SET name = 'Moved Pad' WHERE name = 'Warm Pad'"), kSqliteOk);
+    // Keeps every menu shown, not only the last.
+    struct Shown : AsyncPopups::MenuPresenter
+    {
+        Shown() { AsyncPopups::SetMenuPresenter(this); }
+        ~Shown() override { AsyncPopups::SetMenuPresenter(nullptr); }
+        void Present(const std::shared_ptr<MenuRequest>& request, juce::Component&, AsyncPopups::Answer) override
+        {
+            menus.push_back(Outline(request->menu));
+        }
+        std::vector<std::string> menus;
+    } shown;
+    juce::Component owner;
+    first.ShowPopupMenu(owner, PresetPopupMenu::kPackMenu, [](int) {});
+    second.ShowPopupMenu(owner, PresetPopupMenu::kTypeMenu, [](int) {});
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return shown.menus.size() == 2; }, std::chrono::seconds(10)));
+    for (const std::string& menu : shown.menus)
+    {
+        EXPECT_NE(menu.find("Moved Pad"), std::string::npos) << menu;
+        EXPECT_EQ(menu.find("Warm Pad"), std::string::npos) << menu;
     }
 }
 
