@@ -608,6 +608,9 @@ private:
         // The presets the search and the styles admit, as a statement filling temp.Result_Found; empty for all.
         std::string mInsert;
         SqlValues mInsertValues;
+        // Its one value, when these keys: made into JSON on the counting thread.
+        std::vector<std::int64_t> mInsertKeys;
+        bool mInsertsKeys = false;
         std::int64_t mAdmitted = -1; // how many they are, when known
         bool mOwnConnection = true;  // the count needs nothing of the message thread's connection
         bool mLinksIndexed = false;
@@ -736,6 +739,14 @@ private:
     std::string mLinkCountsMark;
     bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     SearchTexts mSearchTexts;
+    // The last FindHeldKeys answer: a keystroke's list query, page and counts each ask it.
+    struct HeldFind
+    {
+        std::string mMark;
+        std::string mFolded;
+        SearchTexts::Column mColumn = SearchTexts::kAny;
+        std::vector<std::int64_t> mKeys;
+    } mLastHeldFind;
     // The counts' job, made on the first StartResultCounts; each list query and count takes the next
     // generation, and a job's counts of an earlier one are dropped.
     std::shared_ptr<ConnectionJob> mCountJob; // shared: its type is complete only where it is made

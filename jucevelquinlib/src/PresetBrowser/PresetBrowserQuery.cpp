@@ -1139,7 +1139,10 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
     TakePreparedTexts();
     if (!mSearchTexts.Load(mModel.GetDatabase(), mark))
         return false;
-    keys = mSearchTexts.Find(folded, column);
+    HeldFind& last = mLastHeldFind;
+    if (last.mMark != mark || last.mFolded != folded || last.mColumn != column)
+        last = {mark, folded, column, mSearchTexts.Find(folded, column)};
+    keys = last.mKeys;
     return true;
 }
 
@@ -1265,7 +1268,8 @@ PresetBrowserController::CountRequest PresetBrowserController::PrepareCounts()
         }
         request.mAdmitted = static_cast<std::int64_t>(keys.size());
         request.mInsert = "INSERT INTO temp.Result_Found (key_id) SELECT value FROM json_each(?)";
-        request.mInsertValues = {JsonKeys(keys)};
+        request.mInsertKeys = std::move(keys);
+        request.mInsertsKeys = true;
     }
     else if (mSearchText.empty())
     {
@@ -1304,7 +1308,8 @@ PresetBrowserController::RunCounts(Database& db, const CountRequest& request,
             if (step == kSqliteOk)
                 step = db.execute("DELETE FROM temp.Result_Found");
             if (step == kSqliteOk)
-                step = db.execute(request.mInsert, request.mInsertValues);
+                step = db.execute(request.mInsert, request.mInsertsKeys ? SqlValues{JsonKeys(request.mInsertKeys)}
+                                                                        : request.mInsertValues);
             return step;
         });
         found = {"pi.key_id IN (SELECT key_id FROM temp.Result_Found)", {}};
