@@ -15,6 +15,8 @@
 
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,15 +40,39 @@ std::uint32_t Le(const std::string& bytes, std::size_t at, std::size_t size)
     return value;
 }
 
+// POCO reads an archive's records in file order and makes room for a zip64 end record's extension as its
+// size field says before reading it: a forged one asks for exabytes. In the copy POCO reads, every such size
+// that the file cannot hold becomes an empty extension. Only the records are read from the copy, and no
+// record of a sound archive changes.
+std::string WithBoundedZip64Ends(std::string bytes)
+{
+    constexpr std::string_view kZip64End("PK\x06\x06", 4);
+    constexpr std::size_t kSizeField = 4;
+    constexpr std::size_t kSizeCounted = 12; // the signature and the size field itself are not counted
+    constexpr std::uint64_t kFixedPart = 44;
+    for (std::size_t at = bytes.find(kZip64End); at != std::string::npos; at = bytes.find(kZip64End, at + 1))
+    {
+        if (at + kSizeCounted > bytes.size())
+            break;
+        std::uint64_t size = 0;
+        for (std::size_t i = 8; i-- > 0;)
+            size = (size << 8) | static_cast<unsigned char>(bytes[at + kSizeField + i]);
+        if (size >= kFixedPart && size <= bytes.size() - at - kSizeCounted)
+            continue;
+        for (std::size_t i = 0; i < 8; ++i)
+            bytes[at + kSizeField + i] = static_cast<char>(i == 0 ? kFixedPart : 0);
+    }
+    return bytes;
+}
+
 // True when the archive's central directory marks an entry as a Unix link. POCO does not tell.
-bool HasLinkEntry(const fs::path& archive)
+bool HasLinkEntry(const std::string& bytes)
 {
     constexpr std::uint32_t kEndSignature = 0x06054b50;
     constexpr std::uint32_t kEntrySignature = 0x02014b50;
     constexpr std::size_t kEndSize = 22;
     constexpr std::size_t kEntrySize = 46;
     constexpr std::uint32_t kUnixHost = 3;
-    const std::string bytes = ReadWholeFile(archive);
     if (bytes.size() < kEndSize)
         return false;
     std::size_t end = bytes.size() - kEndSize + 1;
@@ -146,9 +172,8 @@ std::string UnpackCheckedArchive(const fs::path& archive, const fs::path& folder
 {
     if (fs::file_size(archive) > limits.mBytes)
         throw std::runtime_error("larger than an archive may be");
-    std::ifstream in(archive, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open the archive");
+    const std::string bytes = ReadWholeFile(archive);
+    std::istringstream in(WithBoundedZip64Ends(bytes));
     const Poco::Zip::ZipArchive zip(in);
     // Every entry is judged, by its local header and its directory record, before anything is written.
     std::string top;
@@ -169,7 +194,7 @@ std::string UnpackCheckedArchive(const fs::path& archive, const fs::path& folder
     for (auto it = zip.fileInfoBegin(); it != zip.fileInfoEnd(); ++it)
         if (it->second.isEncrypted() || zip.findHeader(it->first) == zip.headerEnd())
             throw std::runtime_error("entry " + it->first + " has no data");
-    if (HasLinkEntry(archive))
+    if (HasLinkEntry(bytes))
         throw std::runtime_error("the archive holds a link");
 
     fs::remove_all(folder);

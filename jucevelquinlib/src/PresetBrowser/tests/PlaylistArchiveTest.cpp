@@ -179,22 +179,31 @@ TEST_F(PlaylistArchiveTest, HostileArchivesWriteNothingOutsideTheStagingFolder)
     };
     const auto before = Outside();
     const Names playlists = PlaylistNames();
+    const std::string archive = Exports() + "/hostile.pelplaylist";
+    auto refused = [&](const std::string& what) {
+        EXPECT_FALSE(Playlists().ImportPlaylists(archive)) << what;
+        fs::remove(archive);
+        EXPECT_EQ(Outside(), before) << what;
+        EXPECT_EQ(PlaylistNames(), playlists) << what;
+        EXPECT_FALSE(fs::exists(Folder() + "/tmp")) << what;
+        EXPECT_FALSE(fs::exists("/tmp/evil-absolute")) << what;
+    };
     for (const Case& test : hostile)
     {
         RawZip zip;
         for (const auto& [name, data, mode, declared] : test.entries)
             zip.Add(name, data, mode, declared);
-        const std::string archive = Exports() + "/hostile.pelplaylist";
         zip.Write(archive);
         if (test.entries.empty())
             std::ofstream(archive) << "PK no zip";
-        EXPECT_FALSE(Playlists().ImportPlaylists(archive)) << test.what;
-        fs::remove(archive);
-        EXPECT_EQ(Outside(), before) << test.what;
-        EXPECT_EQ(PlaylistNames(), playlists) << test.what;
-        EXPECT_FALSE(fs::exists(Folder() + "/tmp")) << test.what;
-        EXPECT_FALSE(fs::exists("/tmp/evil-absolute")) << test.what;
+        refused(test.what);
     }
+    // A zip64 end record first, whose size field asks for exabytes, then an honest archive.
+    {
+        std::ifstream exported(honest, std::ios::binary);
+        std::ofstream(archive, std::ios::binary) << "PK\x06\x06" << std::string(80, '\x06') << exported.rdbuf();
+    }
+    refused("forged zip64 end");
 
     // Bounds on entries and unpacked bytes, whatever the archive declares.
     Playlists().SetArchiveLimits(3, 1u << 20);
