@@ -51,6 +51,20 @@ protected:
         mController->SetUpFilterPanes();
     }
 
+    // The keys of the whole list read at once by a new controller, without the held texts, the search index
+    // or the catalogue's order: what every quicker road must list.
+    std::vector<std::int64_t> PlainScan(const std::string& text, std::int32_t first, std::int32_t second)
+    {
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->GetModel().mHasSearchIndex = false;
+        controller->filterPresetList(text, false, first, false, second, false);
+        std::vector<std::int64_t> keys;
+        for (const PresetRow& row : controller->GetModel().mRows)
+            keys.push_back(row.mKeyId);
+        return keys;
+    }
+
     void AddCatalogue(const std::vector<CataloguePreset>& catalogue)
     {
         for (const CataloguePreset& entry : catalogue)
@@ -329,15 +343,9 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         found.mCount = controller.GetResultCount();
         return found;
     };
-    // The whole list read at once, without the held texts, the search index or the catalogue's order.
     auto scanned = [&](const std::string& text, std::int32_t first, std::int32_t second) {
-        auto controller = MakeController();
-        controller->SetUpFilterPanes(false);
-        controller->GetModel().mHasSearchIndex = false;
-        controller->filterPresetList(text, false, first, false, second, false);
         Answer expected;
-        for (const PresetRow& row : controller->GetModel().mRows)
-            expected.mPages.push_back(row.mKeyId);
+        expected.mPages = PlainScan(text, first, second);
         expected.mCount = static_cast<std::int64_t>(expected.mPages.size());
         return expected;
     };
@@ -777,13 +785,6 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
             found.push_back(row.mKeyId);
         return found;
     };
-    auto whole = [&](const std::string& text, std::int32_t first, std::int32_t second) {
-        auto controller = MakeController();
-        controller->SetUpFilterPanes(false);
-        controller->GetModel().mHasSearchIndex = false;
-        controller->filterPresetList(text, false, first, false, second, false);
-        return keys(*controller);
-    };
     auto type = [&](const std::string& text, std::int32_t first, std::int32_t second) {
         mController->filterPresetPages("", false, first, false, second, false);
         mController->SetSearchText(text);
@@ -806,7 +807,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     for (const Case& c : cases)
     {
         SCOPED_TRACE("'" + c.mText + "' by " + std::to_string(c.mFirst));
-        const std::vector<std::int64_t> expected = whole(c.mText, c.mFirst, c.mSecond);
+        const std::vector<std::int64_t> expected = PlainScan(c.mText, c.mFirst, c.mSecond);
         type(c.mText, c.mFirst, c.mSecond);
         const std::size_t screen = std::min(expected.size(), kScreen);
         EXPECT_EQ(keys(*mController), std::vector<std::int64_t>(expected.begin(), expected.begin() + screen));
@@ -816,7 +817,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
         EXPECT_EQ(mController->GetListedRowCount(), static_cast<std::int64_t>(expected.size()));
         EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(expected.size()));
     }
-    ASSERT_GT(whole("comment", 6, 2).size(), kScreen);
+    ASSERT_GT(PlainScan("comment", 6, 2).size(), kScreen);
 
     // A click on a pane's value lists the same way.
     {
@@ -833,7 +834,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     }
 
     // A list query takes the place of a rest on its way, whether it was still read or had answered.
-    const std::vector<std::int64_t> searched = whole("w", 6, 2);
+    const std::vector<std::int64_t> searched = PlainScan("w", 6, 2);
     for (const int wait : {0, 50})
     {
         type("", 6, 2);
@@ -848,7 +849,7 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     ASSERT_FALSE(mController->AreListRowsComplete());
     mController->CompleteListRows();
     EXPECT_TRUE(mController->AreListRowsComplete());
-    EXPECT_EQ(keys(*mController), whole("", 6, 2));
+    EXPECT_EQ(keys(*mController), PlainScan("", 6, 2));
     ASSERT_TRUE(settled());
 
     // A controller that goes first hears nothing of its rest.
