@@ -73,6 +73,14 @@ constexpr bool kForkSafeAllocator = false;
 #else
 constexpr bool kForkSafeAllocator = true;
 #endif
+// ThreadSanitizer loses track of a file descriptor number that the settings process's pipe takes while the
+// fonts' worker opens and closes files: it reports a race on it and then fails its own check describing it.
+// Its builds make the desktop before that worker starts too.
+#if defined(VELQUIN_TSAN_BUILD)
+constexpr bool kDesktopBeforeFonts = true;
+#else
+constexpr bool kDesktopBeforeFonts = !kForkSafeAllocator;
+#endif
 
 class EditorGroundwork : public juce::Timer
 {
@@ -260,7 +268,7 @@ void BaseController::PrepareEditorGround()
     // The look and feel's fonts need the system's font list, and making the desktop waits on a settings
     // process where no settings daemon runs: the fonts are read meanwhile. Nothing else reads fonts
     // before the join, and the JUCE copy in this module is ours alone.
-    if (!kForkSafeAllocator)
+    if (kDesktopBeforeFonts)
         juce::Desktop::getInstance();
     std::atomic<bool> desktopMade{false};
     std::future<JuceVelquinLib::AFont::ReadAhead> fonts;
@@ -276,7 +284,7 @@ void BaseController::PrepareEditorGround()
             // no thread to be had: the list is read in place below
         }
     }
-    if (kForkSafeAllocator)
+    if (!kDesktopBeforeFonts)
         juce::Desktop::getInstance();
     desktopMade = true;
     if (fonts.valid())
