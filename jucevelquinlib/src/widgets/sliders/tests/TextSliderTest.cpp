@@ -56,17 +56,22 @@ protected:
     }
 
     // Keys as the focused window hands them on: to the slider while it only listens, to its editor once
-    // the editor shows.
+    // the editor shows. The editor tells of its first text by a posted message: a loaded machine may take
+    // longer than a settle to deliver it.
     static void Type(TextSlider& slider, const std::string& text)
     {
         for (const char c : text)
         {
             const juce::KeyPress key(static_cast<int>(c), juce::ModifierKeys(), static_cast<juce::juce_wchar>(c));
             if (slider.IsEditing())
+            {
                 slider.GetEditor()->keyPressed(key);
-            else
-                slider.keyPressed(key);
-            Settle();
+                Settle();
+                continue;
+            }
+            slider.keyPressed(key);
+            VelquinTest::DispatchUntil([&slider] { return slider.IsEditing() || !slider.IsArmed(); },
+                                       std::chrono::seconds(2));
         }
     }
     static void Return(TextSlider& slider)
