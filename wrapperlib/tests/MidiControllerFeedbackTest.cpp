@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -280,10 +281,21 @@ TEST_F(MidiControllerFeedback, HardwareChangesHoldBackOtherFeedbackFor50Ms)
     EXPECT_EQ(cutoff(WrapperLib::kOriginEdit), 1u);
     EXPECT_EQ(cutoff(WrapperLib::kOriginHost), 0u) << "the host's own change";
     EXPECT_EQ(cutoff(WrapperLib::kOriginTakeoverDisplay), 0u);
+    // A loaded machine may stall this thread past the hold: each answer is checked only where the clock
+    // read around it decides it.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point hardwareStart = Clock::now();
     EXPECT_EQ(cutoff(WrapperLib::kOriginMidiController), 0u);
+    const Clock::time_point hardwareEnd = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(cutoff(WrapperLib::kOriginEdit), 0u) << "30 ms after the hardware";
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const Clock::time_point heldStart = Clock::now();
+    const std::size_t held = cutoff(WrapperLib::kOriginEdit);
+    const Clock::time_point heldEnd = Clock::now();
+    if (heldEnd - hardwareStart < std::chrono::milliseconds(50))
+        EXPECT_EQ(held, 0u) << "30 ms after the hardware";
+    else if (heldStart - hardwareEnd > std::chrono::milliseconds(50))
+        EXPECT_EQ(held, 1u) << "stalled past the hold";
+    std::this_thread::sleep_until(hardwareEnd + std::chrono::milliseconds(60));
     EXPECT_EQ(cutoff(WrapperLib::kOriginEdit), 1u) << "60 ms after the hardware";
 
     // "transmitfromcc" sends the hardware's own change; "onlyfromcc" sends nothing else.
