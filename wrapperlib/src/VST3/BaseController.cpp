@@ -73,9 +73,9 @@ constexpr bool kForkSafeAllocator = false;
 #else
 constexpr bool kForkSafeAllocator = true;
 #endif
-// ThreadSanitizer loses track of a file descriptor number that the settings process's pipe takes while the
-// fonts' worker opens and closes files: it reports a race on it and then fails its own check describing it.
-// Its builds make the desktop before that worker starts too.
+// ThreadSanitizer, seeing the fonts' worker open and close files while the settings process's pipe is
+// closed, reports a race on the descriptor and then fails its own check describing it. Its builds make the
+// desktop before that worker starts too.
 #if defined(VELQUIN_TSAN_BUILD)
 constexpr bool kDesktopBeforeFonts = true;
 #else
