@@ -434,6 +434,10 @@ public:
     // at; read again otherwise, and kept when read whole. Thread: any (a job reads with its connection).
     std::shared_ptr<const MenuPresetRows> GetKeptMenuPresets(std::int32_t mode, std::int32_t instrument,
                                                              const std::string& mark);
+    // The presets kept for the mode and instrument under another mark than this one; null when none are,
+    // or when they are this mark's. Thread: any.
+    std::shared_ptr<const MenuPresetRows> GetEarlierMenuPresets(std::int32_t mode, std::int32_t instrument,
+                                                                const std::string& mark);
     // One preset of GetPresetsByPackAndType by its key, as that list holds it; an empty identity (no name,
     // no pack) when the catalogue has no such key.
     PresetDataId GetListedPreset(std::int64_t key);

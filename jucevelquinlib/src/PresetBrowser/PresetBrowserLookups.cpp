@@ -455,6 +455,17 @@ std::shared_ptr<const MenuPresetRows> PresetBrowserController::GetKeptMenuPreset
     return presets;
 }
 
+std::shared_ptr<const MenuPresetRows> PresetBrowserController::GetEarlierMenuPresets(std::int32_t mode,
+                                                                                    std::int32_t instrument,
+                                                                                    const std::string& mark)
+{
+    const std::lock_guard<std::mutex> lock(mKeptMenuPresetsLock);
+    const KeptMenuPresets& kept = mKeptMenuPresets;
+    if (kept.mPresets && kept.mMode == mode && kept.mInstrument == instrument && kept.mMark != mark)
+        return kept.mPresets;
+    return nullptr;
+}
+
 PresetDataId PresetBrowserController::GetListedPreset(std::int64_t key)
 {
     std::vector<PresetDataId> presets;

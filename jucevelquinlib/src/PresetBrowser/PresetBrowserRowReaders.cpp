@@ -81,6 +81,18 @@ void MenuPresetRows::Clear()
     mPackOfKey.Clear();
 }
 
+bool MenuPresetRows::SameAs(const MenuPresetRows& other) const
+{
+    const auto sameRow = [](const Row& a, const Row& b) {
+        return a.mKey == b.mKey && a.mName == b.mName && a.mNameSize == b.mNameSize && a.mType == b.mType &&
+               a.mPack == b.mPack && a.mMulti == b.mMulti;
+    };
+    const auto samePack = [](const Pack& a, const Pack& b) { return a.mName == b.mName && a.mFactory == b.mFactory; };
+    return mNames == other.mNames && mTypes == other.mTypes &&
+           std::equal(mRows.begin(), mRows.end(), other.mRows.begin(), other.mRows.end(), sameRow) &&
+           std::equal(mPacks.begin(), mPacks.end(), other.mPacks.begin(), other.mPacks.end(), samePack);
+}
+
 std::uint32_t MenuPresetRows::KeyIndex::Find(std::int64_t key) const
 {
     if (key >= 0 && key < kSmallKeys)

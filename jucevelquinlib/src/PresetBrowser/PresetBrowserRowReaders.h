@@ -81,6 +81,8 @@ struct MenuPresetRows
     // Puts the rows in the order of SQLite's "ORDER BY LOWER(name)" (ASCII letters lowered, then the bytes),
     // equal names in the order they came.
     void SortByName();
+    // The same presets, texts and order: every menu made of one is the menu made of the other.
+    bool SameAs(const MenuPresetRows& other) const;
 
     std::vector<Row> mRows;
     std::string mNames;

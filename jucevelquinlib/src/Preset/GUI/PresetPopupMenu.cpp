@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -20,6 +21,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -66,13 +68,16 @@ struct PresetPopupMenu::Build
 };
 
 // Reads the presets and packs of a build and makes its menu and entries, on whichever thread runs it
-// (with that thread's connection).
+// (with that thread's connection), and meanwhile, on a thread of its own, the menu of the presets kept
+// before.
 class PresetPopupMenu::Builder
 {
 public:
-    Builder(Build& build, PresetBrowserController& controller)
+    // cancelled: when set, the build may stop anywhere, its menu and entries unusable.
+    Builder(Build& build, PresetBrowserController& controller, const std::atomic<bool>* cancelled = nullptr)
         : mBuild(build)
         , mController(controller)
+        , mCancelled(cancelled)
     {
     }
 
@@ -82,7 +87,84 @@ public:
             return;
         // One query for the whole menu: every submenu is a selection of these, in their order (a query per
         // pack and type made the menu of a large catalogue take seconds).
-        mBuild.mPresets = mController.GetKeptMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
+        std::shared_ptr<const MenuPresetRows> earlier;
+        if (std::thread::hardware_concurrency() > 1)
+            earlier = mController.GetEarlierMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
+        if (!earlier || !RunWhileReading(std::move(earlier)))
+        {
+            mBuild.mPresets =
+                mController.GetKeptMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
+            Make();
+        }
+    }
+
+private:
+    // Presets kept under an older mark are most often what the catalogue still holds (another instance
+    // rated a preset): the menu is made of them on another thread while the read runs, and taken when the
+    // read finds the same presets; otherwise it is made again of what was read. False when no thread was
+    // to be had, with nothing read.
+    bool RunWhileReading(std::shared_ptr<const MenuPresetRows> earlier)
+    {
+        // The guess has this build's settings and, while it runs, its "FILTER" rows.
+        std::vector<PresetDataId> filterIds = std::move(mBuild.mFilterIds);
+        Build guess = mBuild;
+        guess.mFilterIds = std::move(filterIds);
+        guess.mPresets = earlier;
+        std::atomic<bool> cancelled{false};
+        std::future<void> guessed;
+        try
+        {
+            guessed = std::async(std::launch::async,
+                                 [&guess, &cancelled, this] { Builder(guess, mController, &cancelled).Make(); });
+        }
+        catch (const std::system_error&)
+        {
+            mBuild.mFilterIds = std::move(guess.mFilterIds);
+            return false;
+        }
+        std::shared_ptr<const MenuPresetRows> presets;
+        try
+        {
+            presets = mController.GetKeptMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
+        }
+        catch (...)
+        {
+            cancelled = true;
+            guessed.wait();
+            mBuild.mFilterIds = std::move(guess.mFilterIds);
+            throw;
+        }
+        bool same = presets->SameAs(*earlier);
+        if (!same)
+            cancelled = true;
+        try
+        {
+            guessed.get();
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kGui, CLog::kError, "preset menu: ", e.what());
+            same = false;
+        }
+        mBuild.mFilterIds = std::move(guess.mFilterIds);
+        mBuild.mPresets = std::move(presets);
+        if (!same)
+        {
+            Make();
+            return true;
+        }
+        mBuild.mMenu = std::move(guess.mMenu);
+        mBuild.mEntries = std::move(guess.mEntries);
+        mBuild.mFirstAllTypesEntry = guess.mFirstAllTypesEntry;
+        mBuild.mAllTypesEntryCount = guess.mAllTypesEntryCount;
+        return true;
+    }
+
+    bool Cancelled() const { return mCancelled != nullptr && mCancelled->load(std::memory_order_relaxed); }
+
+    // The menu and entries of mBuild.mPresets.
+    void Make()
+    {
         Prepare();
         Part whole;
         whole.mTexts = &mTexts;
@@ -95,7 +177,6 @@ public:
         mBuild.mAllTypesEntryCount = whole.mAllTypesEntryCount;
     }
 
-private:
     // Presets of mPresets by their positions there, in its order.
     using Selection = std::vector<std::uint32_t>;
     // Each preset's place in the menu.
@@ -169,7 +250,7 @@ private:
         const MenuPresetRows& presets = *mBuild.mPresets;
         Texts texts;
         texts.mNames.resize(presets.mRows.size());
-        for (std::size_t i = 0; i < presets.mRows.size(); ++i)
+        for (std::size_t i = 0; i < presets.mRows.size() && !Cancelled(); ++i)
             if (mShapes[i] != Shape::kNone && mShapes[i] != Shape::kIdOnly)
                 texts.mNames[i] = MenuText(presets.Name(presets.mRows[i]));
         texts.mFilterNames.reserve(mBuild.mFilterIds.size());
@@ -336,7 +417,7 @@ private:
         std::vector<Entry>& entries = part.mEntries;
         const Texts& texts = *part.mTexts;
         juce::PopupMenu menu;
-        for (const std::uint32_t* index = begin; index != end; ++index)
+        for (const std::uint32_t* index = begin; index != end && !Cancelled(); ++index)
         {
             const Shape shape = mShapes[*index];
             switch (shape)
@@ -398,6 +479,7 @@ private:
 
     Build& mBuild;
     PresetBrowserController& mController;
+    const std::atomic<bool>* mCancelled;
     // Each preset's Shape, the texts of the thread that runs Run and the types' keys (SQLite's LOWER).
     std::vector<Shape> mShapes;
     Texts mTexts;

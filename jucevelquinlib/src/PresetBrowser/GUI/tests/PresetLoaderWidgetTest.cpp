@@ -200,6 +200,30 @@ TEST_F(PresetMenuTest, MenusBuiltAfterTheCatalogueChangedListTheChange)
     EXPECT_NE(Outline(other.BuildMenu(PresetPopupMenu::kPackMenu)).find("Added Pad"), std::string::npos);
 }
 
+// A change no menu shows (another instance rates a preset) leaves every menu and entry as it was: the menu
+// made of the presets kept before is the one taken.
+TEST_F(PresetMenuTest, AChangeTheMenusDoNotShowLeavesThemAsTheyWere)
+{
+    PresetPopupMenu menu(&mManager, PresetPopupMenu::kAll, true);
+    menu.mSelectedId = Id("Mono Bass");
+    const auto picture = [&](std::int32_t kind) {
+        std::string text = Outline(menu.BuildMenu(kind));
+        for (const PresetPopupMenu::Entry& entry : menu.GetEntries())
+        {
+            const PresetDataId id = menu.GetEntryId(entry).value_or(PresetDataId());
+            text += "|" + id.mName + "/" + id.mPack + "/" + id.mType + "/" + std::to_string(entry.mPart);
+        }
+        return text + "|" + std::to_string(menu.GetFirstAllTypesEntry()) + "/" +
+               std::to_string(menu.GetAllTypesEntryCount());
+    };
+    for (const std::int32_t kind : {PresetPopupMenu::kPackMenu, PresetPopupMenu::kTypeMenu})
+    {
+        const std::string before = picture(kind);
+        ASSERT_EQ(Database(DbPath()).execute("UPDATE Preset_Id SET rating = rating + 1"), kSqliteOk);
+        EXPECT_EQ(picture(kind), before) << kind;
+    }
+}
+
 TEST_F(PresetMenuTest, ACurrentPresetOfNoProductListsEveryProduct)
 {
     mManager.Current().mId.mInstrument = 0;

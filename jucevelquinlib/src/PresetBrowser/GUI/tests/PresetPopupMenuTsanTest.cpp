@@ -8,6 +8,8 @@
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/PresetBrowser/Database.h"
 
+#include <algorithm>
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -58,7 +60,8 @@ TEST_F(PresetPopupMenuTsan, TsanPackMenuHalvesAreMadeApartAndNumberedInOrder)
 }
 
 // Two loaders' menus built at once on their jobs, after another instance changed the catalogue: both read
-// the presets and keep them, and both show the change.
+// the presets and keep them, and both show the change; after a change they do not show, both are made again
+// while they read, as they were.
 TEST_F(PresetPopupMenuTsan, TsanTwoMenusReadAndKeepThePresetsAtOnce)
 {
     PresetPopupMenu first(&mManager, PresetPopupMenu::kAll, true);
@@ -85,6 +88,17 @@ TEST_F(PresetPopupMenuTsan, TsanTwoMenusReadAndKeepThePresetsAtOnce)
         EXPECT_NE(menu.find("Moved Pad"), std::string::npos) << menu;
         EXPECT_EQ(menu.find("Warm Pad"), std::string::npos) << menu;
     }
+
+    std::vector<std::string> before = std::move(shown.menus);
+    shown.menus.clear();
+    ASSERT_EQ(Database(DbPath()).execute("UPDATE Preset_Id SET rating = rating + 1"), kSqliteOk);
+    first.ShowPopupMenu(owner, PresetPopupMenu::kPackMenu, [](int) {});
+    second.ShowPopupMenu(owner, PresetPopupMenu::kTypeMenu, [](int) {});
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return shown.menus.size() == 2; }, std::chrono::seconds(10)));
+    // Either job may answer first.
+    std::sort(before.begin(), before.end());
+    std::sort(shown.menus.begin(), shown.menus.end());
+    EXPECT_EQ(shown.menus, before);
 }
 
 } // namespace
