@@ -806,6 +806,10 @@ private:
         std::int32_t mInstrument = 0;
         std::string mMark;
         std::shared_ptr<const MenuPresetRows> mPresets;
+        bool IsFor(std::int32_t mode, std::int32_t instrument) const
+        {
+            return mPresets && mMode == mode && mInstrument == instrument;
+        }
     };
     std::mutex mKeptMenuPresetsLock;
     KeptMenuPresets mKeptMenuPresets; // under mKeptMenuPresetsLock

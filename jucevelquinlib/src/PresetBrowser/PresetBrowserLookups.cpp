@@ -440,9 +440,8 @@ std::shared_ptr<const MenuPresetRows> PresetBrowserController::GetKeptMenuPreset
 {
     {
         const std::lock_guard<std::mutex> lock(mKeptMenuPresetsLock);
-        const KeptMenuPresets& kept = mKeptMenuPresets;
-        if (kept.mPresets && kept.mMode == mode && kept.mInstrument == instrument && kept.mMark == mark)
-            return kept.mPresets;
+        if (mKeptMenuPresets.IsFor(mode, instrument) && mKeptMenuPresets.mMark == mark)
+            return mKeptMenuPresets.mPresets;
     }
     // Read outside the lock: another menu's job may read meanwhile. Rows read after the mark was taken
     // are as new as it or newer, and a later change gives another mark.
@@ -460,9 +459,8 @@ std::shared_ptr<const MenuPresetRows> PresetBrowserController::GetEarlierMenuPre
                                                                                     const std::string& mark)
 {
     const std::lock_guard<std::mutex> lock(mKeptMenuPresetsLock);
-    const KeptMenuPresets& kept = mKeptMenuPresets;
-    if (kept.mPresets && kept.mMode == mode && kept.mInstrument == instrument && kept.mMark != mark)
-        return kept.mPresets;
+    if (mKeptMenuPresets.IsFor(mode, instrument) && mKeptMenuPresets.mMark != mark)
+        return mKeptMenuPresets.mPresets;
     return nullptr;
 }
 
