@@ -26,6 +26,8 @@
 //    longest dispatch until shown and counted, and the time until its count and greying are applied;
 //  - BM_FirstKeystrokeAfterSortChange: a fresh browser sorted by name (that screen), then "w" typed half a
 //    second later or at once: its first screen and its count and greying;
+//  - BM_KeystrokeAfterChange: "w" or "warm" typed just after another instance or this browser changed the
+//    catalogue, at once or half a second later, in a browser that searched before;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
 //    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
@@ -562,6 +564,57 @@ void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
                 static_cast<long long>(searches.mFound), VelquinBench::Fixed(LoadAverage(), 2).c_str());
 }
 
+// A keystroke just after the catalogue changed, in a browser whose searches were prepared and answered
+// before: each round the first preset's rating is raised by another connection (second argument 0) or its
+// favourite mark flipped by this browser (1), then, after the fourth argument's milliseconds with the
+// messages pumped, "w" (third argument 0) or "warm" (1) is typed (FirstSearches), "warm" and "w" in turn, so
+// that each keystroke is a new search. Goals as for BM_Keystrokes.
+void BM_KeystrokeAfterChange(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
+    const bool own = state.range(1) == 1;
+    const std::string text = state.range(2) == 1 ? "warm" : "w";
+    const auto pause = std::chrono::milliseconds(state.range(3));
+    auto controller = OpenAsAView(file, kNone);
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::seconds(1));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    std::int64_t first = 0;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MIN(key_id) FROM Preset_Id", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        first = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    FirstSearches searches, other;
+    searches.mText = text;
+    other.mText = text == "w" ? "warm" : "w";
+    other.Type(*controller);
+    bool favorite = false;
+    for (auto _ : state)
+    {
+        if (own)
+            controller->SetFavorite(first, favorite = !favorite);
+        else
+            sqlite3_exec(db, "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM "
+                             "Preset_Id)", nullptr, nullptr, nullptr);
+        VelquinTest::DispatchUntil([] { return false; }, pause);
+        searches.Type(*controller);
+        state.PauseTiming();
+        other.Type(*controller);
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(200));
+        searches.Floor(file, kNone);
+        state.ResumeTiming();
+    }
+    searches.Count(state);
+    sqlite3_close(db);
+    std::printf("after a change %6lld by %-7s after %4lld ms: %s | %lld found, load %s\n",
+                static_cast<long long>(state.range(0)), own ? "this" : "another", static_cast<long long>(state.range(3)),
+                searches.Summary().c_str(), static_cast<long long>(searches.mFound),
+                VelquinBench::Fixed(LoadAverage(), 2).c_str());
+}
+
 // The browser view as the plug-in's builds its rows (a name and one column's text each), freeing a long list
 // in a message of its own as the plug-in's list does, and nothing else.
 class RowsView : public PresetBrowser
@@ -775,6 +828,10 @@ BENCHMARK(BM_SearchBarList)
     ->ArgsProduct({kCounts, {kNone}, {2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_KeystrokeAfterChange)
+    ->ArgsProduct({kCounts, {0, 1}, {0, 1}, {1, 500}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
 BENCHMARK(BM_FirstKeystrokeAfterSortChange)
     ->ArgsProduct({kCounts, {kNone}, {500, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -580,10 +580,11 @@ private:
     // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
     // connection finds what the message thread made).
     void EnsureMenuIndex();
-    // For a search of one or two characters without LIKE's wildcards: the keys, ascending, of the presets
-    // whose text of the column holds it, from the held texts. False for any other search, with the search
-    // index switched off, or when the texts cannot be read (the search then scans the presets).
-    // anyLength: texts of three or more characters too (for the counts, which need the exact presets).
+    // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
+    // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
+    // answered only by texts already held for the catalogue as it is. False for any other search, with the
+    // search index switched off, or when the texts cannot be read (the search then scans the presets).
+    // anyLength: texts of three or more characters read too (for the counts, which need the exact presets).
     // While the preparation still reads the texts, the current sort's order is built first.
     bool FindHeldKeys(const std::string& searchText, SearchTexts::Column column, std::vector<std::int64_t>& keys,
                       bool anyLength = false);
@@ -743,14 +744,15 @@ private:
     std::string mLinkCountsMark;
     bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     SearchTexts mSearchTexts;
-    // The last FindHeldKeys answer: a keystroke's list query, page and counts each ask it.
+    // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
+    // its pages in the name's, comment's or tags' in turn.
     struct HeldFind
     {
         std::string mMark;
         std::string mFolded;
-        SearchTexts::Column mColumn = SearchTexts::kAny;
         std::vector<std::int64_t> mKeys;
-    } mLastHeldFind;
+    };
+    std::array<HeldFind, SearchTexts::kAny + 1> mLastHeldFinds;
     // The counts' job, made on the first StartResultCounts; each list query and count takes the next
     // generation, and a job's counts of an earlier one are dropped.
     std::shared_ptr<ConnectionJob> mCountJob; // shared: its type is complete only where it is made
@@ -816,6 +818,7 @@ private:
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;
+    std::string mPreparationAskedMark; // the catalogue's mark a typed search last started the job for
     struct PendingSearch
     {
         std::string mText;

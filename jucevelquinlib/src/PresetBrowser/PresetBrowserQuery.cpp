@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <iterator>
@@ -163,10 +164,20 @@ SqlText IndexCandidates(const std::string& column, const std::string& folded)
 template <typename Iterator>
 std::string JsonKeys(Iterator first, Iterator last)
 {
-    std::string json = "[";
-    for (; first != last; ++first)
-        json += (json.size() > 1 ? "," : "") + std::to_string(*first);
-    return json + "]";
+    // Written in place: a search's keys run to tens of thousands on every keystroke.
+    constexpr std::size_t kWidest = 21; // a comma and an int64's digits
+    std::string json(2 + kWidest * static_cast<std::size_t>(std::distance(first, last)), '\0');
+    char* out = json.data();
+    *out++ = '[';
+    for (Iterator key = first; key != last; ++key)
+    {
+        if (key != first)
+            *out++ = ',';
+        out = std::to_chars(out, json.data() + json.size(), *key).ptr;
+    }
+    *out++ = ']';
+    json.resize(static_cast<std::size_t>(out - json.data()));
+    return json;
 }
 
 std::string JsonKeys(const std::vector<std::int64_t>& keys)
@@ -177,13 +188,14 @@ std::string JsonKeys(const std::vector<std::int64_t>& keys)
 // The keys a statement selects, ascending and once each.
 bool ReadKeys(Database& db, const SqlText& statement, std::vector<std::int64_t>& keys)
 {
-    std::vector<std::string> texts;
     keys.clear();
-    if (db.execute(statement.mText, statement.mValues, SingleColumnListCallback, &texts) != kSqliteOk)
+    if (db.executeRows(statement.mText, statement.mValues,
+                       +[](void* context, const Database::Row& row) {
+                           static_cast<std::vector<std::int64_t>*>(context)->push_back(row.Integer(0));
+                           return 0;
+                       },
+                       &keys) != kSqliteOk)
         return false;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(std::strtoll(text.c_str(), nullptr, 10));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return true;
@@ -230,8 +242,9 @@ constexpr std::int64_t kWindowRanks = 500;
 // Ranks read per statement when a narrowed page walks its candidates.
 constexpr std::size_t kRanksPerBatch = 64;
 // The search's and styles' presets are read by their keys when they are fewer than one in this many of the
-// catalogue.
-constexpr std::int64_t kFoundShare = 4;
+// catalogue: at 100,000 presets a ninth were counted faster by their keys, a sixth by a pass over the
+// filter index.
+constexpr std::int64_t kFoundShare = 8;
 // With a pack, type or variation selection, from one listed preset in this many of the catalogue the
 // styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
@@ -532,7 +545,8 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
         {
             if (!mListQuery.mSearchHeld)
                 searchSet = IndexCandidates(column, mListQuery.mSearchFolded);
-            else if (FindHeldKeys(mSearchText, HeldColumn(column), *held))
+            // A query answered by the held texts keeps to them, read again if the catalogue changed since.
+            else if (FindHeldKeys(mSearchText, HeldColumn(column), *held, true))
                 searchSet = {"SELECT value FROM json_each(?)", {JsonKeys(*held)}};
             else
                 searchSet = {"SELECT NULL WHERE 0", {}};
@@ -852,7 +866,15 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     const bool orderComing = (current && mPreparation->HasOrder() && mPreparedOrder == order) ||
                              (mOrderFill.mActive && mOrderFill.mOrder == order && mOrderFill.mMark == mark);
     // What the job does not bring, the search reads itself: it need not wait for the rest.
-    return (textsHeld || textsComing) && (orderBuilt || orderComing);
+    if ((textsHeld || textsComing) && (orderBuilt || orderComing))
+        return true;
+    // Another instance changed the catalogue, and the check for that has not run yet: the job reads the texts
+    // and the order again, once per change, instead of this keystroke.
+    if (current || mPreparationAskedMark == mark)
+        return false;
+    mPreparationAskedMark = mark;
+    PrepareSearchesSoon();
+    return true;
 }
 
 void PresetBrowserController::TypeSearchText(const std::string& text, std::function<void()> answer)
@@ -1124,12 +1146,13 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
     if (searchText.empty() || !mModel.mHasSearchIndex)
         return false;
     const std::string folded = FoldForSearch(searchText);
-    if (!HeldTextsAnswer(folded, anyLength))
+    if (!HeldTextsAnswer(folded, true))
         return false;
+    const bool read = HeldTextsAnswer(folded, anyLength);
     // The job reads the texts still: the order, which the list walks next, is built here meanwhile, and the
     // texts are read here only when the job has not read them by then.
     const std::string mark = mModel.GetChanges().Mark();
-    if (mSearchTexts.GetMark() != mark && mPreparation && mPreparation->GetMark() == mark &&
+    if (read && mSearchTexts.GetMark() != mark && mPreparation && mPreparation->GetMark() == mark &&
         mPreparation->HasTexts() && !mPreparation->IsTextsReady())
     {
         const std::string order = CurrentRankOrder();
@@ -1137,11 +1160,15 @@ bool PresetBrowserController::FindHeldKeys(const std::string& searchText, Search
             PrepareResultOrder(order);
     }
     TakePreparedTexts();
+    // A longer text is answered from texts held already for the catalogue as it is, which are exact (after
+    // another instance's change the search index would first be brought up to date here), else by the index.
+    if (!read && mSearchTexts.GetMark() != mark)
+        return false;
     if (!mSearchTexts.Load(mModel.GetDatabase(), mark))
         return false;
-    HeldFind& last = mLastHeldFind;
-    if (last.mMark != mark || last.mFolded != folded || last.mColumn != column)
-        last = {mark, folded, column, mSearchTexts.Find(folded, column)};
+    HeldFind& last = mLastHeldFinds[static_cast<std::size_t>(column)];
+    if (last.mMark != mark || last.mFolded != folded)
+        last = {mark, folded, mSearchTexts.Find(folded, column)};
     keys = last.mKeys;
     return true;
 }

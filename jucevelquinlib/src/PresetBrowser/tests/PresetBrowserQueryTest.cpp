@@ -355,7 +355,7 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         std::int32_t mFirst;
         std::int32_t mSecond;
     };
-    const Case cases[] = {{"w", 6, 2}, {"ÖL", 6, 2}, {"ta", 6, 2}, {"", 6, 2}, {"w", 1, 3}, {"zq", 6, 2}};
+    const Case cases[] = {{"w", 6, 2}, {"ÖL", 6, 2}, {"ta", 6, 2}, {"", 6, 2}, {"w", 1, 3}, {"zq", 6, 2}, {"arm 1", 6, 2}};
     auto compare = [&](PresetBrowserController& controller, const std::string& stage) {
         for (const Case& c : cases)
         {
@@ -571,6 +571,47 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         compare(*opened, std::string("after another connection's change") + (texts ? "" : ", the order alone"));
         EXPECT_EQ(answer(*opened, renamed, 6, 2).mCount, 1);
         opened->GetModel().mHasSearchIndex = true;
+    }
+    // Typed after another connection's change that the controller has not looked at yet, a short search and a
+    // longer one: the keystroke starts the job rather than reading the texts and the order again itself, and
+    // lists as the plain scan once the job hands over.
+    for (const std::string text : {"zq", "zq lat"})
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        ASSERT_TRUE(settled(*opened));
+        EXPECT_EQ(answer(*opened, "w", 6, 2).mPages, scanned("w", 6, 2).mPages);
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Zq Later"), std::string("Ölig 2")});
+        Answer found;
+        opened->TypeSearchText(text, [&] { found = answer(*opened, opened->GetSearchText(), 6, 2); });
+        EXPECT_TRUE(opened->IsTypedSearchPending()) << text;
+        EXPECT_EQ(found.mCount, -1) << text;
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return found.mCount >= 0; }, std::chrono::seconds(20))) << text;
+        const Answer expected = scanned(text, 6, 2);
+        EXPECT_EQ(found.mPages, expected.mPages) << text;
+        EXPECT_EQ(found.mCount, expected.mCount) << text;
+        EXPECT_GE(found.mCount, 1) << text;
+        peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?", {std::string("Ölig 2"), std::string("Zq Later")});
+    }
+    // A longer search listed from the held texts keeps to them for its later pages, read again after another
+    // connection's change.
+    {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        ASSERT_TRUE(settled(*opened));
+        const std::vector<std::int64_t> expected = scanned("arm 1", 6, 2).mPages;
+        ASSERT_GE(expected.size(), 2u);
+        opened->filterPresetPages("arm 1", false, 6, false, 2, false);
+        const std::vector<PresetRow> first = opened->GetResultPage(0, 1);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].mKeyId, expected[0]);
+        ASSERT_EQ(peer.execute("UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM "
+                               "Preset_Id)"),
+                  kSqliteOk);
+        std::vector<std::int64_t> rest;
+        for (const PresetRow& row : opened->GetResultPage(1, 1000))
+            rest.push_back(row.mKeyId);
+        EXPECT_EQ(rest, std::vector<std::int64_t>(expected.begin() + 1, expected.end()));
     }
 }
 
