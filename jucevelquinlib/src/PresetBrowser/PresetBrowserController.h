@@ -818,7 +818,7 @@ private:
     std::uint64_t mPreparationGeneration = 0;
     std::uint64_t mStartTicket = 0; // the start PrepareSearchesSoon posted, while mStartPosted
     bool mStartPosted = false;
-    std::string mPreparationAskedMark; // the catalogue's mark a typed search last started the job for
+    bool mTypedSearchStartedJob = false; // the last keystroke's search started the job
     struct PendingSearch
     {
         std::string mText;

@@ -869,10 +869,11 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     if ((textsHeld || textsComing) && (orderBuilt || orderComing))
         return true;
     // Another instance changed the catalogue, and the check for that has not run yet: the job reads the texts
-    // and the order again, once per change, instead of this keystroke.
-    if (current || mPreparationAskedMark == mark)
+    // and the order again instead of this keystroke. Once per keystroke: while that instance goes on writing,
+    // each job would read a catalogue changed again by the time it hands over.
+    if (current || mTypedSearchStartedJob)
         return false;
-    mPreparationAskedMark = mark;
+    mTypedSearchStartedJob = true;
     PrepareSearchesSoon();
     return true;
 }
@@ -881,6 +882,7 @@ void PresetBrowserController::TypeSearchText(const std::string& text, std::funct
 {
     if (!answer)
         answer = [] {};
+    mTypedSearchStartedJob = false;
     if (SearchWaitsForPreparation(text))
     {
         mPendingSearch = {text, std::move(answer)};
