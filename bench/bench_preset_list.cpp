@@ -566,7 +566,7 @@ void BM_FirstKeystrokeAfterSortChange(benchmark::State& state)
 
 // A keystroke just after the catalogue changed, in a browser whose searches were prepared and answered
 // before: each round the first preset's rating is raised by another connection (second argument 0) or its
-// favourite mark flipped by this browser (1), then, after the fourth argument's milliseconds with the
+// favourite mark set or cleared by this browser (1), then, after the fourth argument's milliseconds with the
 // messages pumped, "w" (third argument 0) or "warm" (1) is typed (FirstSearches), "warm" and "w" in turn, so
 // that each keystroke is a new search. Goals as for BM_Keystrokes.
 void BM_KeystrokeAfterChange(benchmark::State& state)
@@ -595,7 +595,7 @@ void BM_KeystrokeAfterChange(benchmark::State& state)
     for (auto _ : state)
     {
         if (own)
-            controller->SetFavorite(first, favorite = !favorite);
+            controller->SetFavorites({first}, favorite = !favorite);
         else
             sqlite3_exec(db, "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM "
                              "Preset_Id)", nullptr, nullptr, nullptr);

@@ -868,9 +868,9 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     // What the job does not bring, the search reads itself: it need not wait for the rest.
     if ((textsHeld || textsComing) && (orderBuilt || orderComing))
         return true;
-    // Another instance changed the catalogue, and the check for that has not run yet: the job reads the texts
-    // and the order again instead of this keystroke. Once per keystroke: while that instance goes on writing,
-    // each job would read a catalogue changed again by the time it hands over.
+    // The catalogue changed since they were read (a write here, or another instance's before the check for it
+    // has run): the job reads the texts and the order again instead of this keystroke. Once per keystroke:
+    // while writes go on, each job would read a catalogue changed again by the time it hands over.
     if (current || mTypedSearchStartedJob)
         return false;
     mTypedSearchStartedJob = true;

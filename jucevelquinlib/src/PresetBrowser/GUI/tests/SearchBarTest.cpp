@@ -225,8 +225,9 @@ TEST_F(SearchBarTest, TypingSettlesIntoOneSignalPairAfterTheDelay)
         EXPECT_TRUE(mTexts.empty()) << "no signal while typing";
     }
     ASSERT_TRUE(WaitForSignals(1));
-    // JUCE's timers count whole milliseconds.
-    EXPECT_GE(mEmitted - lastKey, 249ms);
+    // JUCE takes the time since its timer thread last looked, up to 100 ms, off a restarted timer's first
+    // wait.
+    EXPECT_GE(mEmitted - lastKey, 150ms);
     VelquinTest::DispatchUntil([] { return false; }, 400ms);
     EXPECT_EQ(mTexts, Names{"bass "});
     EXPECT_EQ(mChanged, 1);
