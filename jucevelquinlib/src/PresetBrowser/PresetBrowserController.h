@@ -269,7 +269,8 @@ public:
     bool IsSearchPreparationRead() const { return mPreparation && mPreparation->IsFinished(); }
     // The search bar's text as the user typed it: SetSearchText, then answer (on the message thread), at
     // once, or, while the preparation still reads the held texts or order that this search's list would read
-    // here, once it has handed them over; the list shows what it showed meanwhile. A later search takes the
+    // here, once it has handed them over; when the catalogue changed since they were read, the keystroke
+    // starts the preparation and waits for it. The list shows what it showed meanwhile. A later search takes the
     // place of a pending one; a refilter (UpdatePresetList) takes its text and answers it, and any other list
     // query drops it. Callers that need the list at once call SetSearchText and the list query themselves.
     void TypeSearchText(const std::string& text, std::function<void()> answer);
@@ -554,8 +555,8 @@ private:
     // sort): its ranks by key, which the first narrowed page needs, are read ahead.
     void PrepareOrderSoon(const std::string& order);
     // The preparation still reads what a list query of text would read on the message thread: the held texts
-    // (a short search's list, any search's counts), or the current sort's order (its writing into
-    // temp.Result_Order included).
+    // (any search's list and counts), or the current sort's order (its writing into temp.Result_Order
+    // included). Out of date and read by no preparation, they are read by one this starts, once per keystroke.
     bool SearchWaitsForPreparation(const std::string& text);
     // The pending typed search answered, unless it still waits; Soon: from its own message.
     void AnswerPendingSearch();
