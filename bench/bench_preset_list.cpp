@@ -594,11 +594,18 @@ void BM_KeystrokeAfterChange(benchmark::State& state)
     bool favorite = false;
     for (auto _ : state)
     {
+        const std::string before = controller->GetModel().GetChanges().Mark();
         if (own)
             controller->SetFavorites({first}, favorite = !favorite);
         else
             sqlite3_exec(db, "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM "
                              "Preset_Id)", nullptr, nullptr, nullptr);
+        // A write that went nowhere would measure a keystroke without a change.
+        if (controller->GetModel().GetChanges().Mark() == before)
+        {
+            state.SkipWithError("the change did not reach the catalogue");
+            break;
+        }
         VelquinTest::DispatchUntil([] { return false; }, pause);
         searches.Type(*controller);
         state.PauseTiming();
