@@ -746,6 +746,60 @@ void BM_SearchBarList(benchmark::State& state)
     controller->SetBrowserAttached(false);
 }
 
+// A favourite toggled by its star in the plug-in's list, in a browser whose list holds every row of its search
+// (second argument: none or "warm"), the row's mark set and cleared in turn: the message thread's hold by the
+// click, the longest dispatch until the list is whole and counted again, and the time until then; beside it
+// sqlite3's first screen of the same search. Goals as for BM_SearchBarList.
+void BM_FavoriteToggled(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
+    const std::string text = state.range(1) == kSearch ? "warm" : "";
+    auto controller =
+        std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
+    RowsView view;
+    view.mController = controller.get();
+    controller->SetUpFilterPanes(false);
+    controller->SetPresetBrowser(&view);
+    controller->SetSearchText(text);
+    controller->ListResultsPaged();
+    VelquinTest::DispatchUntil(
+        [&] { return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
+                     !controller->IsSearchPreparationPending(); },
+        std::chrono::seconds(60));
+    Sqlite3Floor floor(file, kNone);
+    std::vector<double> hold, longest, whole, floorMs;
+    const std::size_t before = view.mRows.size();
+    const std::int32_t row = static_cast<std::int32_t>(std::min<std::size_t>(before / 2, 5000));
+    bool favorite = false;
+    for (auto _ : state)
+    {
+        const double start = Bench::NowMs();
+        controller->OnFavoriteToggled(row, favorite = !favorite);
+        hold.push_back(Bench::NowMs() - start);
+        const Bench::Held held = Bench::PumpUntil([&] {
+            return !controller->IsTypedSearchPending() && controller->AreListRowsComplete() &&
+                   !controller->AreResultCountsPending();
+        });
+        whole.push_back(Bench::NowMs() - start);
+        longest.push_back(held.ms);
+        if (view.mRows.size() != before || controller->GetModel().mRows.at(static_cast<std::size_t>(row)).mId.mIsFavorite != favorite)
+            state.SkipWithError("the list changed, or its row lost the mark");
+        double cpu = 0.0;
+        floorMs.push_back(Sqlite3Floor::Run(floor.mFirst, text, cpu));
+    }
+    state.counters["hold_ms"] = VelquinBench::Median(hold);
+    std::printf("favourite toggled %6lld %-6s held by the click %7s ms [%s] (floor: sqlite3's first screen %s ms) | "
+                "longest dispatch until whole %s ms [%s] | whole and counted after %s ms [%s] | %zu rows, load %s\n",
+                static_cast<long long>(state.range(0)), text.empty() ? "none" : text.c_str(),
+                VelquinBench::Fixed(VelquinBench::Median(hold), 2).c_str(), VelquinBench::Range(hold).c_str(),
+                VelquinBench::Fixed(VelquinBench::Median(floorMs), 2).c_str(),
+                VelquinBench::Fixed(VelquinBench::Median(longest), 2).c_str(), VelquinBench::Range(longest).c_str(),
+                VelquinBench::Fixed(VelquinBench::Median(whole), 2).c_str(), VelquinBench::Range(whole).c_str(),
+                before, VelquinBench::Fixed(LoadAverage(), 2).c_str());
+    controller->SetBrowserAttached(false);
+}
+
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
 // they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
@@ -835,6 +889,10 @@ BENCHMARK(BM_SearchBarList)
     ->ArgsProduct({kCounts, {kNone}, {2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_FavoriteToggled)
+    ->ArgsProduct({kCounts, {kNone, kSearch}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 BENCHMARK(BM_KeystrokeAfterChange)
     ->ArgsProduct({kCounts, {0, 1}, {0, 1}, {1, 500}})
     ->Unit(benchmark::kMillisecond)

@@ -283,6 +283,11 @@ public:
     // the first screen is whole at once and counted here; random order reads it all at once. When the job
     // cannot read the rest, the message thread does. Any list query drops a rest still on its way.
     void ListResultsPaged();
+    // The list read again under the same query after a change of the catalogue (a favourite marked in the
+    // list): the rows shown stay until the whole list, read on the rest's connection, takes their place and
+    // the current preset's row is marked again; the counts on their job. A search whose held texts the change
+    // left behind first waits for the preparation, as a keystroke does. Random order reads it all at once.
+    void RelistInPlace();
     static constexpr std::int32_t kFirstScreenRows = 50;
     // The list's rows are all read: no rest is on its way.
     bool AreListRowsComplete() const { return !mListRest.mActive; }
@@ -641,8 +646,12 @@ private:
     class ConnectionJob;
     void ShuffleRows();
     void StartListRest();
-    // The whole list's rows take the place of the first screen's.
+    // RelistInPlace's query and rest, once its search may be read.
+    void ReadListInPlace();
+    // The whole list's rows take the place of the first screen's (or, read in place, of the rows shown).
     void FinishListRows(std::vector<PresetRow> rows);
+    // A pending search's text becomes the search text; a typed one is counted as the user's search.
+    void AdoptPendingSearchText();
     void DropListRest();
     NavigationTexts GetNavigationTexts(const NavigationItem& item) const;
     NavigationTexts GetPlaylistTexts();
@@ -800,6 +809,7 @@ private:
     {
         bool mActive = false;
         std::uint64_t mGeneration = 0;
+        bool mReselect = false; // read in place: the current preset's row is marked once it is in
     } mListRest;
     std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
     // GetKeptMenuPresets': the full menus' presets as of a mode, an instrument and a catalogue mark.
@@ -824,6 +834,7 @@ private:
     {
         std::string mText;
         std::function<void()> mAnswer; // null: none pending
+        bool mTyped = true;            // the user's, not a list read again in place
     } mPendingSearch;
 };
 

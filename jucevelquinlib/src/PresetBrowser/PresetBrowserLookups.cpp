@@ -210,9 +210,10 @@ void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
     SetFavorites({mModel.mRows[static_cast<std::size_t>(row)].mKeyId}, favorite);
     if (row == mModel.mCurrentRow && mPresetManager)
         mPresetManager->SetCurrentPresetFavorite(favorite);
-    // A shuffled list stays as it is unless favourites come first.
+    // A shuffled list stays as it is unless favourites come first. The list shown keeps its rows, the mark
+    // flipped already, while it is read again.
     if (!mRandomOrder || mFavoritesFirst)
-        UpdatePresetList(true, true);
+        RelistInPlace();
 }
 
 // ------------------------------------------------------------------------------------- packs

@@ -896,12 +896,11 @@ void PresetBrowserController::AnswerPendingSearch()
 {
     if (!mPendingSearch.mAnswer || SearchWaitsForPreparation(mPendingSearch.mText))
         return;
-    PendingSearch pending = std::move(mPendingSearch);
-    mPendingSearch = {};
+    std::function<void()> answer = mPendingSearch.mAnswer;
     try
     {
-        SetSearchText(pending.mText);
-        pending.mAnswer();
+        AdoptPendingSearchText();
+        answer();
     }
     catch (const std::exception& e)
     {
@@ -911,6 +910,16 @@ void PresetBrowserController::AnswerPendingSearch()
     {
         CLog::Log(LogChannel::kDatabase, CLog::kError, "A typed search could not be answered");
     }
+}
+
+void PresetBrowserController::AdoptPendingSearchText()
+{
+    PendingSearch pending = std::move(mPendingSearch);
+    mPendingSearch = {};
+    if (pending.mTyped)
+        SetSearchText(pending.mText);
+    else
+        mSearchText = pending.mText;
 }
 
 void PresetBrowserController::AnswerPendingSearchSoon()
@@ -1619,10 +1628,7 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
     } reset{mUpdatingPresetList};
     // A refilter (a pane, the catalogue) answers a typed search still waiting, at once.
     if (refilter && mPendingSearch.mAnswer)
-    {
-        const std::string typed = mPendingSearch.mText;
-        SetSearchText(typed);
-    }
+        AdoptPendingSearchText();
     if (refilter)
         filterPresetList(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                          mSecondarySortDescending);
@@ -1641,10 +1647,7 @@ void PresetBrowserController::ListResultsPaged()
     if (mRandomOrder || mUpdatingPresetList)
         return UpdatePresetList(true, true);
     if (mPendingSearch.mAnswer)
-    {
-        const std::string typed = mPendingSearch.mText;
-        SetSearchText(typed);
-    }
+        AdoptPendingSearchText();
     filterPresetPages(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                       mSecondarySortDescending);
     std::vector<PresetRow> first = GetResultPage(0, kFirstScreenRows);
@@ -1678,10 +1681,40 @@ void PresetBrowserController::ListResultsPaged()
     });
 }
 
+void PresetBrowserController::RelistInPlace()
+{
+    // A shuffled order exists only as rows; without a message loop nothing would hand the rows over.
+    if (mRandomOrder || mUpdatingPresetList || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return UpdatePresetList(true, true);
+    // A typed search still waiting lists the catalogue as it is when it is answered.
+    if (mPendingSearch.mAnswer)
+        return;
+    mTypedSearchStartedJob = false;
+    if (SearchWaitsForPreparation(mSearchText))
+    {
+        mPendingSearch = {mSearchText, [this] { ReadListInPlace(); }, false};
+        return;
+    }
+    ReadListInPlace();
+}
+
+void PresetBrowserController::ReadListInPlace()
+{
+    filterPresetPages(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
+                      mSecondarySortDescending);
+    if (!mRowsJob)
+        mRowsJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
+    StartListRest();
+    mListRest.mReselect = true;
+    RefreshFilterPanes();
+    StartResultCounts([this] { RefreshFilterPanes(); });
+}
+
 void PresetBrowserController::StartListRest()
 {
     DropListRest();
     mListRest.mActive = true;
+    mListRest.mReselect = false;
     const std::uint64_t generation = mListRest.mGeneration;
     // A search the index answers reads it on the job's connection too.
     const std::string index = mListQuery.mSelect.find("search.Preset_Search") != std::string::npos
@@ -1735,12 +1768,21 @@ void PresetBrowserController::CompleteListRows()
 
 void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
 {
+    const bool reselect = std::exchange(mListRest.mReselect, false);
     DropListRest();
-    // The first screen's rows lead the whole list: a row chosen meanwhile is the same row now.
+    // A row chosen meanwhile is followed by its key: read in place, the rows shown may have moved. The rows
+    // shown before, perhaps every preset, are freed off the message thread.
+    std::vector<PresetRow> shown = mModel.TakeRows();
+    if (mRowsJob)
+        mRowsJob->Discard(std::move(shown));
     mModel.mRows = std::move(rows);
     mListQuery.mRowsHeld = true;
     if (mPresetBrowser)
+    {
         mPresetBrowser->UpdateResultRows(mModel.mRows);
+        if (reselect)
+            mPresetBrowser->SelectCurrentPresetRow();
+    }
 }
 
 std::int32_t PresetBrowserController::FindRowIndex(const PresetDataId& id, std::int32_t hint) const

@@ -537,9 +537,10 @@ void PresetBrowserContainer::onSmartComponentClicked(SmartComponent* component, 
         mSearchBar->ClearText();
         mSearchBar->ClearProposals();
     }
-    // The list follows the emptied bar at once, not after the bar's own delayed notice.
+    // The list follows the emptied bar at once, not after the bar's own delayed notice, as a keystroke's:
+    // its first screen now, the rest on its way.
     mController->SetSearchText(std::string());
-    mController->UpdatePresetList(true, true);
+    mController->ListResultsPaged();
     if (PresetBrowserResultList* list = GetResultList())
         list->TakeKeyboardFocus();
 }

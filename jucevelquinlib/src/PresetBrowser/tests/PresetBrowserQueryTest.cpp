@@ -905,6 +905,51 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     }
 }
 
+// A favourite marked in the list reads the list again, favourites first here, while the rows shown stay;
+// a search whose held texts the write left behind waits for them first. Each ends as the whole list read at
+// once lists it, with the same search text.
+TEST_F(PresetBrowserQueryTest, AFavouriteMarkedInTheListIsListedAgainWhileTheShownRowsStay)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    mController->PrepareSearchesAhead();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->IsSearchPreparationPending(); },
+                                           std::chrono::seconds(20)));
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    for (const std::string text : {"", "w", "comment"})
+    {
+        SCOPED_TRACE("'" + text + "'");
+        mController->filterPresetList(text, true, 6, false, 2, false);
+        const std::vector<std::int64_t> shown = keys();
+        ASSERT_GT(shown.size(), static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows));
+        const std::int32_t last = static_cast<std::int32_t>(shown.size()) - 1;
+        mController->OnFavoriteToggled(last, true);
+        EXPECT_EQ(keys(), shown);
+        // A search's texts are read again first; without one the list is on its way.
+        EXPECT_EQ(mController->IsTypedSearchPending(), !text.empty());
+        EXPECT_EQ(mController->AreListRowsComplete(), !text.empty());
+        ASSERT_TRUE(VelquinTest::DispatchUntil(
+            [&] {
+                return !mController->IsTypedSearchPending() && mController->AreListRowsComplete() &&
+                       !mController->AreResultCountsPending();
+            },
+            std::chrono::seconds(20)));
+        const std::vector<std::int64_t> listed = keys();
+        EXPECT_EQ(mController->GetSearchText(), text);
+        EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(listed.size()));
+        // The last row comes up among the favourites (of its search rank).
+        EXPECT_NE(listed.back(), shown.back());
+        mController->filterPresetList(text, true, 6, false, 2, false);
+        EXPECT_EQ(listed, keys());
+        mController->SetFavorites({shown.back()}, false);
+    }
+}
+
 // Past the first ranks a page walks the presets its filter admits: the matches all lie late in a catalogue
 // larger than that first stretch, and every filter's pages still give its list.
 TEST_F(PresetBrowserQueryTest, PagesOfFiltersMatchingLateInALargeCatalogueGiveTheirList)

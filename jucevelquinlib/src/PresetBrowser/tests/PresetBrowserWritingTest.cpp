@@ -154,12 +154,7 @@ TEST_F(PresetBrowserWritingTest, AFavouriteToggledInTheListIsStoredAndReachesThe
         void SetCurrentPresetFavorite(bool favorite) override { marked = favorite; }
         bool marked = false;
     } manager;
-    struct Counting : PresetBrowserController
-    {
-        using PresetBrowserController::PresetBrowserController;
-        void UpdatePresetList(bool, bool) override { ++updates; }
-        int updates = 0;
-    } controller(DbPath(), &manager, {kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+    PresetBrowserController controller(DbPath(), &manager, {kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
     const PresetDataId id = MakeId("Pack", "Liked", false);
     PresetRow row;
     row.mId = id;
@@ -168,11 +163,12 @@ TEST_F(PresetBrowserWritingTest, AFavouriteToggledInTheListIsStoredAndReachesThe
     controller.GetModel().mCurrentRow = 0;
     controller.OnFavoriteToggled(1, true);
     controller.OnFavoriteToggled(-1, true);
-    EXPECT_EQ(controller.updates, 0);
+    EXPECT_TRUE(controller.AreListRowsComplete());
     controller.OnFavoriteToggled(0, true);
     EXPECT_EQ(Value(controller.GetModel().GetDatabase(), "SELECT favorite FROM Preset_Id"), "1");
     EXPECT_TRUE(manager.marked);
-    EXPECT_EQ(controller.updates, 1);
+    // The list is read again.
+    EXPECT_FALSE(controller.AreListRowsComplete());
     PresetData file;
     ASSERT_TRUE(PresetData::ReadPresetFile(ProductFolder() + "/User/Pack/Liked", file, false, false));
     EXPECT_TRUE(file.mId.mIsFavorite);
