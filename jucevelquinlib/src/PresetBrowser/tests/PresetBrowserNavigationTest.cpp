@@ -314,6 +314,30 @@ TEST_F(PresetBrowserNavigationTest, APendingRowSurvivesAListRefreshOrIsRefusedWh
     EXPECT_FALSE(dropped);
 }
 
+// A star clicked with favourites first: the view keeps its rows while the list is read again, a row clicked
+// meanwhile is the one shown, and once the rows are in the view takes them and marks the current preset.
+TEST_F(PresetBrowserNavigationTest, AStarClickedKeepsTheRowsShownUntilTheListIsReadAgain)
+{
+    mController->SetPresetBrowser(&mView);
+    mController->OnFavoritesFirstChanged(true);
+    ASSERT_EQ(mView.mRows, (Names{"A", "B", "C", "D"}));
+    mView.mCalls.clear();
+    mController->OnFavoriteToggled(3, true);
+    EXPECT_EQ(mView.mRows, (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(Listed(), (Names{"A", "B", "C", "D"}));
+    EXPECT_TRUE(mView.mCalls.empty());
+    mController->OnRowClicked(3, 1);
+    EXPECT_EQ("D", mManager.Current().mId.mName);
+    mView.mCalls.clear();
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(mView.mRows, (Names{"D", "A", "B", "C"}));
+    EXPECT_EQ(Listed(), mView.mRows);
+    ASSERT_FALSE(mView.mCalls.empty());
+    EXPECT_EQ(mView.mCalls.back(), "select current");
+}
+
 TEST_F(PresetBrowserNavigationTest, StepForwardLoadsTheNextRowOnTimerOneAndQuickStepsLoadOnce)
 {
     MakeCurrent(0);
