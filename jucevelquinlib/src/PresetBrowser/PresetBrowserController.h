@@ -287,7 +287,9 @@ public:
     // list): the rows shown stay until the whole list, read on the rest's connection, takes their place and
     // the current preset's row is marked again; the counts on their job. A search whose held texts the change
     // left behind first waits for the preparation, as a keystroke does. Random order reads it all at once.
-    void RelistInPlace();
+    // then: called once the rows are in and the current preset's row is marked, unless a later list query
+    // took this one's place.
+    void RelistInPlace(std::function<void()> then = {});
     static constexpr std::int32_t kFirstScreenRows = 50;
     // The list's rows are all read: no rest is on its way.
     bool AreListRowsComplete() const { return !mListRest.mActive; }
@@ -647,7 +649,7 @@ private:
     void ShuffleRows();
     void StartListRest();
     // RelistInPlace's query and rest, once its search may be read.
-    void ReadListInPlace();
+    void ReadListInPlace(std::function<void()> then);
     // The whole list's rows take the place of the first screen's (or, read in place, of the rows shown).
     void FinishListRows(std::vector<PresetRow> rows);
     // A pending search's text becomes the search text; a typed one is counted as the user's search.
@@ -809,7 +811,8 @@ private:
     {
         bool mActive = false;
         std::uint64_t mGeneration = 0;
-        bool mReselect = false; // read in place: the current preset's row is marked once it is in
+        bool mReselect = false;      // read in place: the current preset's row is marked once it is in
+        std::function<void()> mThen; // ... and then this is called
     } mListRest;
     std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
     // GetKeptMenuPresets': the full menus' presets as of a mode, an instrument and a catalogue mark.

@@ -1681,24 +1681,29 @@ void PresetBrowserController::ListResultsPaged()
     });
 }
 
-void PresetBrowserController::RelistInPlace()
+void PresetBrowserController::RelistInPlace(std::function<void()> then)
 {
     // A shuffled order exists only as rows; without a message loop nothing would hand the rows over.
     if (mRandomOrder || mUpdatingPresetList || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return UpdatePresetList(true, true);
-    // A typed search still waiting lists the catalogue as it is when it is answered.
-    if (mPendingSearch.mAnswer)
+    {
+        UpdatePresetList(true, true);
+        if (then)
+            then();
+        return;
+    }
+    // A typed search still waiting lists the catalogue as it is when it is answered, and is the user's latest.
+    if (mPendingSearch.mAnswer && mPendingSearch.mTyped)
         return;
     mTypedSearchStartedJob = false;
     if (SearchWaitsForPreparation(mSearchText))
     {
-        mPendingSearch = {mSearchText, [this] { ReadListInPlace(); }, false};
+        mPendingSearch = {mSearchText, [this, then = std::move(then)] { ReadListInPlace(then); }, false};
         return;
     }
-    ReadListInPlace();
+    ReadListInPlace(std::move(then));
 }
 
-void PresetBrowserController::ReadListInPlace()
+void PresetBrowserController::ReadListInPlace(std::function<void()> then)
 {
     filterPresetPages(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
                       mSecondarySortDescending);
@@ -1706,6 +1711,7 @@ void PresetBrowserController::ReadListInPlace()
         mRowsJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
     StartListRest();
     mListRest.mReselect = true;
+    mListRest.mThen = std::move(then);
     RefreshFilterPanes();
     StartResultCounts([this] { RefreshFilterPanes(); });
 }
@@ -1715,6 +1721,7 @@ void PresetBrowserController::StartListRest()
     DropListRest();
     mListRest.mActive = true;
     mListRest.mReselect = false;
+    mListRest.mThen = nullptr;
     const std::uint64_t generation = mListRest.mGeneration;
     // A search the index answers reads it on the job's connection too.
     const std::string index = mListQuery.mSelect.find("search.Preset_Search") != std::string::npos
@@ -1769,6 +1776,7 @@ void PresetBrowserController::CompleteListRows()
 void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
 {
     const bool reselect = std::exchange(mListRest.mReselect, false);
+    const std::function<void()> then = std::exchange(mListRest.mThen, nullptr);
     DropListRest();
     // A row chosen meanwhile is followed by its key: read in place, the rows shown may have moved. The rows
     // shown before, perhaps every preset, are freed off the message thread.
@@ -1783,6 +1791,8 @@ void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
         if (reselect)
             mPresetBrowser->SelectCurrentPresetRow();
     }
+    if (then)
+        then();
 }
 
 std::int32_t PresetBrowserController::FindRowIndex(const PresetDataId& id, std::int32_t hint) const
@@ -1837,11 +1847,13 @@ void PresetBrowserController::OnSortRequested(std::int32_t column, std::int32_t 
 void PresetBrowserController::OnFavoritesFirstChanged(bool favoritesFirst)
 {
     mFavoritesFirst = favoritesFirst;
-    UpdatePresetList(true, true);
-    if (!mPresetBrowser)
-        return;
-    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
-        list->ScrollToRow(favoritesFirst ? 0 : FindRowIndex(mModel.mCurrentPresetId, mModel.mCurrentRow));
+    // The rows shown stay until the list in its new order is in, then it scrolls.
+    RelistInPlace([this, favoritesFirst] {
+        if (!mPresetBrowser)
+            return;
+        if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+            list->ScrollToRow(favoritesFirst ? 0 : FindRowIndex(mModel.mCurrentPresetId, mModel.mCurrentRow));
+    });
 }
 
 // ------------------------------------------------------------------------------------- filter panes

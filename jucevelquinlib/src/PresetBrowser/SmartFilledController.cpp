@@ -255,7 +255,8 @@ void PacksController::DeletePack(const std::string& name)
     if (!mBrowser->DeletePack(name, GetCurrentProductIndex(), scope))
         return;
     mBrowser->RemoveOrphanEntries(true);
-    mBrowser->UpdateSmartFilledControllers(true);
+    // One reading of the list: the refilter below.
+    mBrowser->UpdateSmartFilledControllers(false);
     mBrowser->UpdatePresetList(true, true);
 }
 

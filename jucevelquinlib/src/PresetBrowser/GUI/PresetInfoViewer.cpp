@@ -753,8 +753,9 @@ bool PresetInfoViewer::ApplyEdit()
     for (const std::string& key : shown.mPresetKeys)
         controller.updatePreset(edited, key, one || !edited.mComment.empty(), characteristicsApplied, tagsApplied);
     controller.RemoveOrphanEntries(false);
+    // The panes' values; the list is read once, by the refilter below.
     if (one)
-        controller.UpdateSmartFilledControllers(true);
+        controller.UpdateSmartFilledControllers(false);
     if (playlists)
         playlists->SaveToFile();
     controller.RemoveOrphanEntries(true);
@@ -837,7 +838,7 @@ bool PresetInfoViewer::DeletePresets(const Deletion& deletion)
                 controller.DeletePreset(value, path);
         }
         controller.RemoveOrphanEntries(true);
-        controller.UpdateSmartFilledControllers(true);
+        controller.UpdateSmartFilledControllers(false);
         controller.UpdatePresetList(true, true);
         controller.LoadPresetAtRow(0);
     });

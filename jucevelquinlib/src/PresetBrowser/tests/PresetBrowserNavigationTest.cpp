@@ -318,8 +318,14 @@ TEST_F(PresetBrowserNavigationTest, APendingRowSurvivesAListRefreshOrIsRefusedWh
 // meanwhile is the one shown, and once the rows are in the view takes them and marks the current preset.
 TEST_F(PresetBrowserNavigationTest, AStarClickedKeepsTheRowsShownUntilTheListIsReadAgain)
 {
+    const auto settled = [&] {
+        return VelquinTest::DispatchUntil(
+            [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+            std::chrono::seconds(20));
+    };
     mController->SetPresetBrowser(&mView);
     mController->OnFavoritesFirstChanged(true);
+    ASSERT_TRUE(settled());
     ASSERT_EQ(mView.mRows, (Names{"A", "B", "C", "D"}));
     mView.mCalls.clear();
     mController->OnFavoriteToggled(3, true);
@@ -329,9 +335,7 @@ TEST_F(PresetBrowserNavigationTest, AStarClickedKeepsTheRowsShownUntilTheListIsR
     mController->OnRowClicked(3, 1);
     EXPECT_EQ("D", mManager.Current().mId.mName);
     mView.mCalls.clear();
-    ASSERT_TRUE(VelquinTest::DispatchUntil(
-        [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(mView.mRows, (Names{"D", "A", "B", "C"}));
     EXPECT_EQ(Listed(), mView.mRows);
     ASSERT_FALSE(mView.mCalls.empty());
@@ -532,17 +536,32 @@ TEST_F(PresetBrowserNavigationTest, ViewsAttachWithTheirPanesAndTakeTheRows)
     EXPECT_TRUE(styles.mVisible);
     EXPECT_TRUE(styles.mOpen);
 
-    // Favourites first scrolls to the top, off again to the current preset's row.
+    // Favourites first scrolls to the top, off again to the current preset's row, once the list is read
+    // again in its order; a second change before then takes the first one's place.
+    const auto settled = [&] {
+        return VelquinTest::DispatchUntil(
+            [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+            std::chrono::seconds(20));
+    };
     MakeCurrent(0);
     mView.mCalls.clear();
     mController->OnFavoritesFirstChanged(true);
+    EXPECT_TRUE(mView.mCalls.empty());
+    ASSERT_TRUE(settled());
     mController->OnFavoritesFirstChanged(false);
+    ASSERT_TRUE(settled());
     EXPECT_EQ((Names{"select current", "list scroll 0", "select current", "list scroll 0"}), mView.mCalls);
+    mView.mCalls.clear();
+    mController->OnFavoritesFirstChanged(true);
+    mController->OnFavoritesFirstChanged(false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ((Names{"select current", "list scroll 0"}), mView.mCalls);
     mController->GetTypesController().ClearSelection(false);
     mController->UpdatePresetList(true, false);
     MakeCurrent(2);
     mView.mCalls.clear();
     mController->OnFavoritesFirstChanged(false);
+    ASSERT_TRUE(settled());
     EXPECT_EQ((Names{"select current", "list scroll 2"}), mView.mCalls);
 
     // Clearing all filters empties the panes' marks and switches the favourites button off.

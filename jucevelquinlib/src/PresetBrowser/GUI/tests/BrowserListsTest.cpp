@@ -199,6 +199,8 @@ TEST_F(BrowserListsTest, ColumnOptionsAreKeptAsPreferencesAndFavouritesComeFirst
     ASSERT_NE(favorites, nullptr);
     favorites->SetToggleState(true, false);
     mHeader->onSmartComponentClicked(favorites, ClickAt(*favorites, 2, 2));
+    // The list is read again in its new order off the message thread.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mController->AreListRowsComplete(); }, 20s));
     EXPECT_EQ(ListedNames()[0], "Bright Room");
     EXPECT_EQ(ListedNames()[1], "Glass Chorus");
     const int updates = mView.mUpdates;
@@ -469,6 +471,8 @@ TEST_F(BrowserListsTest, TheGalleryMatchesItsApprovedImage)
     // A selected row, a hovered one showing its favourite square, a favourite made by a click.
     ClickRow(3, 20);
     ClickRow(7, FavoriteX());
+    // The star's list is read again before the mouse moves on: its rows, once in, forget the hovered row.
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mController->AreListRowsComplete(); }, 20s));
     mList->mouseMove(ClickAt(*mList, 60, 5 * mList->GetRowHeight() + 8));
     mHeader->SetCounts(1, mList->GetRowCount());
 
