@@ -584,7 +584,7 @@ void PresetMultiLoaderComponent::StepPreset(std::int32_t index, bool next)
     PresetLoaderComponent& loader = *mVoices[static_cast<std::size_t>(index)].mLoader;
     PresetPopupMenu& menu = loader.GetPopupMenu();
     if (menu.GetEntries().empty())
-        menu.BuildMenu(PresetPopupMenu::kPackMenu);
+        menu.BuildEntries(PresetPopupMenu::kPackMenu);
     const std::vector<PresetPopupMenu::Entry>& entries = menu.GetEntries();
     std::int32_t wantedPart = PresetPopupMenu::kAnyPart;
     if (menu.GetMode() == PresetPopupMenu::kSingle && menu.mSelectedId.mMulti != 0)

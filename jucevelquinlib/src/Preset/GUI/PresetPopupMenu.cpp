@@ -52,6 +52,7 @@ struct PresetPopupMenu::Build
     std::int32_t mMode = kAll;
     bool mDisplayMultiChild = true;
     bool mShowFilterMenu = true;
+    bool mEntriesOnly = false; // the entries without the menu's items
     PresetDataId mSelectedId;
     std::int32_t mSelectedPart = 0;
     std::int32_t mInstrument = 1;
@@ -88,7 +89,7 @@ public:
         // One query for the whole menu: every submenu is a selection of these, in their order (a query per
         // pack and type made the menu of a large catalogue take seconds).
         std::shared_ptr<const MenuPresetRows> earlier;
-        if (std::thread::hardware_concurrency() > 1)
+        if (std::thread::hardware_concurrency() > 1 && !mBuild.mEntriesOnly)
             earlier = mController.GetEarlierMenuPresets(mBuild.mModeFilter, mBuild.mInstrument, mBuild.mMark);
         if (!earlier || !RunWhileReading(std::move(earlier)))
         {
@@ -249,13 +250,17 @@ private:
     {
         const MenuPresetRows& presets = *mBuild.mPresets;
         Texts texts;
-        texts.mNames.resize(presets.mRows.size());
-        for (std::size_t i = 0; i < presets.mRows.size() && !Cancelled(); ++i)
-            if (mShapes[i] != Shape::kNone && mShapes[i] != Shape::kIdOnly)
-                texts.mNames[i] = MenuText(presets.Name(presets.mRows[i]));
-        texts.mFilterNames.reserve(mBuild.mFilterIds.size());
-        for (const PresetDataId& id : mBuild.mFilterIds)
-            texts.mFilterNames.push_back(id.mName.empty() ? juce::String() : MenuText(id.mName));
+        // The entries alone need the parts' count, not the items' texts.
+        if (!mBuild.mEntriesOnly)
+        {
+            texts.mNames.resize(presets.mRows.size());
+            for (std::size_t i = 0; i < presets.mRows.size() && !Cancelled(); ++i)
+                if (mShapes[i] != Shape::kNone && mShapes[i] != Shape::kIdOnly)
+                    texts.mNames[i] = MenuText(presets.Name(presets.mRows[i]));
+            texts.mFilterNames.reserve(mBuild.mFilterIds.size());
+            for (const PresetDataId& id : mBuild.mFilterIds)
+                texts.mFilterNames.push_back(id.mName.empty() ? juce::String() : MenuText(id.mName));
+        }
         const std::int32_t partCount = GetProductPartCount(mBuild.mInstrument);
         for (std::int32_t part = 0; part < partCount; ++part)
             texts.mPartLabels.push_back(MenuText(GetProductPartPrefix(part, mBuild.mInstrument).mLabel));
@@ -291,7 +296,8 @@ private:
         rest.mTexts = &mTexts;
         rest.mBase = TypeMenuEntryCount(all);
         juce::PopupMenu allPacks;
-        const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+        const auto policy = std::thread::hardware_concurrency() > 1 && !mBuild.mEntriesOnly ? std::launch::async
+                                                                                           : std::launch::deferred;
         std::future<void> allPacksMade = std::async(policy, [this, &all, &allPacks, &first] {
             const Texts texts = MakeTexts();
             first.mTexts = &texts;
@@ -430,7 +436,8 @@ private:
                 break;
             case Shape::kItem:
             case Shape::kTickedItem:
-                menu.addItem(NextId(part), texts.mNames[*index], true, shape == Shape::kTickedItem);
+                if (!mBuild.mEntriesOnly)
+                    menu.addItem(NextId(part), texts.mNames[*index], true, shape == Shape::kTickedItem);
                 entries.push_back({*index, 0});
                 break;
             case Shape::kParts:
@@ -442,9 +449,13 @@ private:
                      ++partIndex)
                 {
                     const bool ticked = sameName && partIndex == mBuild.mSelectedPart;
-                    parts.addItem(NextId(part), texts.mPartLabels[static_cast<std::size_t>(partIndex)], true, ticked);
+                    if (!mBuild.mEntriesOnly)
+                        parts.addItem(NextId(part), texts.mPartLabels[static_cast<std::size_t>(partIndex)], true,
+                                      ticked);
                     entries.push_back({*index, partIndex});
                 }
+                if (mBuild.mEntriesOnly)
+                    break;
                 const bool enabled = parts.getNumItems() > 0;
                 menu.addSubMenu(texts.mNames[*index], std::move(parts), enabled, nullptr, sameName);
                 break;
@@ -460,7 +471,7 @@ private:
         for (std::size_t i = 0; i < mBuild.mFilterIds.size(); ++i)
         {
             const PresetDataId& id = mBuild.mFilterIds[i];
-            if (!id.mName.empty())
+            if (!id.mName.empty() && !mBuild.mEntriesOnly)
                 menu.addItem(NextId(part), part.mTexts->mFilterNames[i], true, IsTicked(id));
             part.mEntries.push_back({static_cast<std::uint32_t>(i), kFilterPart});
         }
@@ -734,6 +745,15 @@ juce::PopupMenu PresetPopupMenu::BuildMenu(std::int32_t kind)
     juce::PopupMenu menu = std::move(build->mMenu);
     Dispose(std::exchange(mBuilt, std::move(build)));
     return menu;
+}
+
+void PresetPopupMenu::BuildEntries(std::int32_t kind)
+{
+    PresetBrowserController& controller = Controller();
+    std::shared_ptr<Build> build = StartBuild(kind);
+    build->mEntriesOnly = true;
+    Builder(*build, controller).Run();
+    Dispose(std::exchange(mBuilt, std::move(build)));
 }
 
 void PresetPopupMenu::Dispose(std::shared_ptr<Build> build)

@@ -62,6 +62,9 @@ public:
     // std::runtime_error "The preset Browser Controller hasn't been created yet" without a browser
     // controller.
     juce::PopupMenu BuildMenu(std::int32_t kind);
+    // The entries BuildMenu would make, here and now, without the menu's items: what a step walks. Throws
+    // as BuildMenu.
+    void BuildEntries(std::int32_t kind);
     // Builds the menu on the job and shows it when ready, attached to the anchor when set, else at the
     // mouse; `answer` gets the picked id (the pick is then the selected entry), or 0 for a dismissal, an id
     // that matches no entry, or a request that a later one replaced. Throws as BuildMenu, before anything

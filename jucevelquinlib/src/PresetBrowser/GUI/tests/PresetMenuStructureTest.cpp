@@ -82,6 +82,14 @@ protected:
         mController->OnSortRequested(0, 1, true);
     }
 
+    static std::vector<std::string> EntryTexts(const PresetPopupMenu& menu)
+    {
+        std::vector<std::string> texts;
+        for (const PresetPopupMenu::Entry& entry : menu.GetEntries())
+            texts.push_back(std::to_string(entry.mPreset) + "/" + std::to_string(entry.mPart));
+        return texts;
+    }
+
     std::string DumpAll()
     {
         struct Setting
@@ -127,6 +135,15 @@ protected:
                 Dump(menu.BuildMenu(kind), "", out);
                 out << "entries " << menu.GetEntries().size() << ", all types from " << menu.GetFirstAllTypesEntry()
                     << ", " << menu.GetAllTypesEntryCount() << " of them\n";
+                // A step's entries, made without the items, are the menu's.
+                PresetPopupMenu steps(&mManager, setting.mode, setting.multiChild);
+                steps.mShowFilterMenu = setting.filter;
+                steps.mSelectedId = selected;
+                steps.mSelectedPart = setting.selectedPart;
+                steps.BuildEntries(kind);
+                EXPECT_EQ(EntryTexts(steps), EntryTexts(menu)) << setting.title << ", kind " << kind;
+                EXPECT_EQ(steps.GetFirstAllTypesEntry(), menu.GetFirstAllTypesEntry()) << setting.title;
+                EXPECT_EQ(steps.GetAllTypesEntryCount(), menu.GetAllTypesEntryCount()) << setting.title;
                 std::int32_t id = 1;
                 for (const PresetPopupMenu::Entry& entry : menu.GetEntries())
                 {

@@ -370,7 +370,8 @@ TEST_F(PresetMultiLoaderTest, TheStepButtonsLoadTheNeighbourEntriesOfThePackMenu
     SetParts({"Deep Bass", "Lead One", "Mine"});
     BuildLoader(3);
     PresetPopupMenu& menu = VoiceLoader(0).GetPopupMenu();
-    menu.BuildMenu(PresetPopupMenu::kPackMenu);
+    // As a step builds them: the entries without the menu.
+    menu.BuildEntries(PresetPopupMenu::kPackMenu);
     // The first entry: "ALL PACKS", "ALL TYPES", "Deep Bass"; the presets follow by name.
     ASSERT_FALSE(menu.GetEntries().empty());
     menu.mSelectedId = menu.GetEntryId(menu.GetEntries().front()).value_or(PresetDataId());
