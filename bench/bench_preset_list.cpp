@@ -746,10 +746,11 @@ void BM_SearchBarList(benchmark::State& state)
     controller->SetBrowserAttached(false);
 }
 
-// A favourite toggled by its star in the plug-in's list, in a browser whose list holds every row of its search
-// (second argument: none or "warm"), the row's mark set and cleared in turn: the message thread's hold by the
-// click, the longest dispatch until the list is whole and counted again, and the time until then; beside it
-// sqlite3's first screen of the same search. Goals as for BM_SearchBarList.
+// A favourite toggled by its star in the plug-in's list (third argument 0), or the header's favourites-first
+// switch (1), in a browser whose list holds every row of its search (second argument: none or "warm"), the
+// mark or the switch set and cleared in turn: the message thread's hold by the click, the longest dispatch
+// until the list is whole and counted again, and the time until then; beside it sqlite3's first screen of the
+// same search. Goals as for BM_SearchBarList.
 void BM_FavoriteToggled(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -771,11 +772,15 @@ void BM_FavoriteToggled(benchmark::State& state)
     std::vector<double> hold, longest, whole, floorMs;
     const std::size_t before = view.mRows.size();
     const std::int32_t row = static_cast<std::int32_t>(std::min<std::size_t>(before / 2, 5000));
+    const bool header = state.range(2) == 1;
     bool favorite = false;
     for (auto _ : state)
     {
         const double start = Bench::NowMs();
-        controller->OnFavoriteToggled(row, favorite = !favorite);
+        if (header)
+            controller->OnFavoritesFirstChanged(favorite = !favorite);
+        else
+            controller->OnFavoriteToggled(row, favorite = !favorite);
         hold.push_back(Bench::NowMs() - start);
         const Bench::Held held = Bench::PumpUntil([&] {
             return !controller->IsTypedSearchPending() && controller->AreListRowsComplete() &&
@@ -783,15 +788,17 @@ void BM_FavoriteToggled(benchmark::State& state)
         });
         whole.push_back(Bench::NowMs() - start);
         longest.push_back(held.ms);
-        if (view.mRows.size() != before || controller->GetModel().mRows.at(static_cast<std::size_t>(row)).mId.mIsFavorite != favorite)
+        if (view.mRows.size() != before ||
+            (!header && controller->GetModel().mRows.at(static_cast<std::size_t>(row)).mId.mIsFavorite != favorite))
             state.SkipWithError("the list changed, or its row lost the mark");
         double cpu = 0.0;
         floorMs.push_back(Sqlite3Floor::Run(floor.mFirst, text, cpu));
     }
     state.counters["hold_ms"] = VelquinBench::Median(hold);
-    std::printf("favourite toggled %6lld %-6s held by the click %7s ms [%s] (floor: sqlite3's first screen %s ms) | "
+    std::printf("%s %6lld %-6s held by the click %7s ms [%s] (floor: sqlite3's first screen %s ms) | "
                 "longest dispatch until whole %s ms [%s] | whole and counted after %s ms [%s] | %zu rows, load %s\n",
-                static_cast<long long>(state.range(0)), text.empty() ? "none" : text.c_str(),
+                header ? "favourites first" : "favourite toggled", static_cast<long long>(state.range(0)),
+                text.empty() ? "none" : text.c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(hold), 2).c_str(), VelquinBench::Range(hold).c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(floorMs), 2).c_str(),
                 VelquinBench::Fixed(VelquinBench::Median(longest), 2).c_str(), VelquinBench::Range(longest).c_str(),
@@ -890,7 +897,7 @@ BENCHMARK(BM_SearchBarList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_FavoriteToggled)
-    ->ArgsProduct({kCounts, {kNone, kSearch}})
+    ->ArgsProduct({kCounts, {kNone, kSearch}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(BM_KeystrokeAfterChange)
