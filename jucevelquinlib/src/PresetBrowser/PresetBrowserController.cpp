@@ -375,6 +375,15 @@ void PresetBrowserController::timerCallback(int timerID)
 
 void PresetBrowserController::ClearAllFilters(bool refilter)
 {
+    ClearFilterSelections();
+    if (refilter)
+        UpdatePresetList(true, true);
+    if (mPresetBrowser)
+        mPresetBrowser->SelectResultRow(mModel.mCurrentRow, true);
+}
+
+void PresetBrowserController::ClearFilterSelections()
+{
     mPendingSearch = {};
     mSearchText.clear();
     for (SmartFilledController* pane : {static_cast<SmartFilledController*>(&mPacksController), &mTypesController,
@@ -397,10 +406,6 @@ void PresetBrowserController::ClearAllFilters(bool refilter)
         if (PresetBrowserResultListHeader* header = mPresetBrowser->GetResultListHeader())
             header->SwitchOffFavorites();
     }
-    if (refilter)
-        UpdatePresetList(true, true);
-    if (mPresetBrowser)
-        mPresetBrowser->SelectResultRow(mModel.mCurrentRow, true);
 }
 
 // ------------------------------------------------------------------------------------- views

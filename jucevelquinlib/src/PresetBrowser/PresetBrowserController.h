@@ -282,7 +282,9 @@ public:
     // theirs; the list holds the first screen's rows meanwhile, which lead the whole list. A list that fits
     // the first screen is whole at once and counted here; random order reads it all at once. When the job
     // cannot read the rest, the message thread does. Any list query drops a rest still on its way.
-    void ListResultsPaged();
+    // then: called once the whole list is in (at once when it fits the first screen), unless a later list
+    // query took this one's place.
+    void ListResultsPaged(std::function<void()> then = {});
     // The list read again under the same query after a change of the catalogue (a favourite marked in the
     // list): the rows shown stay until the whole list, read on the rest's connection, takes their place and
     // the current preset's row is marked again; the counts on their job. A search whose held texts the change
@@ -380,6 +382,10 @@ public:
     // The callbacks the views hand their controls.
     void OnSearchTextChanged();
     void OnClearAllFilters();
+    // The user's clear-all: ClearAllFilters with its refilter, the list of every preset listed as a pane
+    // click lists it (its first screen now, the rest on its way); once it is in, the current preset's row is
+    // selected and the list goes to its top.
+    void ClearAllFiltersPaged();
     // Folds the playlists pane: its expander closes and its list hides.
     void FoldPlaylistsPane();
     // The search bar's filter tokens follow the panes: types, variations (while in use), styles, then the
@@ -650,6 +656,8 @@ private:
     void StartListRest();
     // RelistInPlace's query and rest, once its search may be read.
     void ReadListInPlace(std::function<void()> then);
+    // ClearAllFilters' emptied search, panes and favourites button, without the list.
+    void ClearFilterSelections();
     // The whole list's rows take the place of the first screen's (or, read in place, of the rows shown).
     void FinishListRows(std::vector<PresetRow> rows);
     // A pending search's text becomes the search text; a typed one is counted as the user's search.

@@ -501,13 +501,21 @@ void PresetBrowserController::OnSearchTextChanged()
     });
 }
 
+void PresetBrowserController::ClearAllFiltersPaged()
+{
+    ClearFilterSelections();
+    ListResultsPaged([this] {
+        if (!mPresetBrowser)
+            return;
+        mPresetBrowser->SelectResultRow(mModel.mCurrentRow, true);
+        if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+            list->ScrollToRow(0);
+    });
+}
+
 void PresetBrowserController::OnClearAllFilters()
 {
-    ClearAllFilters(true);
-    if (!mPresetBrowser)
-        return;
-    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
-        list->ScrollToRow(0);
+    ClearAllFiltersPaged();
     FoldPlaylistsPane();
 }
 

@@ -1641,11 +1641,16 @@ void PresetBrowserController::UpdatePresetList(bool refilter, bool reselect)
     RefreshFilterPanes();
 }
 
-void PresetBrowserController::ListResultsPaged()
+void PresetBrowserController::ListResultsPaged(std::function<void()> then)
 {
     // A shuffled order exists only as rows.
     if (mRandomOrder || mUpdatingPresetList)
-        return UpdatePresetList(true, true);
+    {
+        UpdatePresetList(true, true);
+        if (then)
+            then();
+        return;
+    }
     if (mPendingSearch.mAnswer)
         AdoptPendingSearchText();
     filterPresetPages(mSearchText, mFavoritesFirst, mPrimarySortKind, mPrimarySortDescending, mSecondarySortKind,
@@ -1660,7 +1665,10 @@ void PresetBrowserController::ListResultsPaged()
     if (whole)
         mListQuery.mRowsHeld = true;
     else
+    {
         StartListRest();
+        mListRest.mThen = then;
+    }
     if (mPresetBrowser)
     {
         mPresetBrowser->UpdateResultRows(mModel.mRows);
@@ -1670,6 +1678,8 @@ void PresetBrowserController::ListResultsPaged()
     {
         UpdateResultCounts();
         RefreshFilterPanes();
+        if (then)
+            then();
         return;
     }
     RefreshFilterPanes();

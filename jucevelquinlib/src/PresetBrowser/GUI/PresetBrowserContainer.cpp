@@ -109,9 +109,7 @@ PresetBrowserContainer::PresetBrowserContainer(const std::string& name, IPresetM
             controller->LoadPresetAtRow(row);
     });
     browse("ClearAllFilters", [this](PresetBrowserController& controller) {
-        controller.ClearAllFilters(true);
-        if (PresetBrowserResultList* list = GetResultList())
-            list->ScrollToRow(0);
+        controller.ClearAllFiltersPaged();
         FoldPlaylistsPane();
     });
     expand("ExpandFilterTypes", [](PresetBrowserController& c) -> SmartFilledController& { return c.GetTypesController(); });

@@ -905,6 +905,36 @@ TEST_F(PresetBrowserQueryTest, ATypedSearchListsItsFirstScreenAtOnceThenTheWhole
     }
 }
 
+// The user's clear-all empties the search and the panes and lists every preset as a pane click does: the
+// first screen at once, then the whole list.
+TEST_F(PresetBrowserQueryTest, ClearingAllFiltersListsTheFirstScreenAtOnceThenEveryPreset)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    mController->GetTypesController().SetSelectedItems({"Lead"}, false);
+    mController->SetSearchText("w");
+    mController->filterPresetList("w", false, 6, false, 2, false);
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    const std::vector<std::int64_t> every = PlainScan("", 6, 2);
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    ASSERT_GT(every.size(), kScreen);
+    mController->ClearAllFiltersPaged();
+    EXPECT_EQ(mController->GetSearchText(), "");
+    EXPECT_TRUE(mController->GetTypesController().mSelected.empty());
+    EXPECT_EQ(keys(), std::vector<std::int64_t>(every.begin(), every.begin() + kScreen));
+    EXPECT_FALSE(mController->AreListRowsComplete());
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(keys(), every);
+    EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(every.size()));
+}
+
 // A favourite marked in the list reads the list again, favourites first here, while the rows shown stay;
 // a search whose held texts the write left behind waits for them first. Each ends as the whole list read at
 // once lists it, with the same search text.
