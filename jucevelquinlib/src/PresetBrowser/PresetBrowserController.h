@@ -819,8 +819,7 @@ private:
     {
         bool mActive = false;
         std::uint64_t mGeneration = 0;
-        bool mReselect = false;      // read in place: the current preset's row is marked once it is in
-        std::function<void()> mThen; // ... and then this is called
+        std::function<void()> mThen; // called once the rest is in
     } mListRest;
     std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
     // GetKeptMenuPresets': the full menus' presets as of a mode, an instrument and a catalogue mark.

@@ -1720,8 +1720,13 @@ void PresetBrowserController::ReadListInPlace(std::function<void()> then)
     if (!mRowsJob)
         mRowsJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
     StartListRest();
-    mListRest.mReselect = true;
-    mListRest.mThen = std::move(then);
+    // The current preset's row is marked again once the rows are in, as a refilter's reselect does.
+    mListRest.mThen = [this, then = std::move(then)] {
+        if (mPresetBrowser)
+            mPresetBrowser->SelectCurrentPresetRow();
+        if (then)
+            then();
+    };
     RefreshFilterPanes();
     StartResultCounts([this] { RefreshFilterPanes(); });
 }
@@ -1730,7 +1735,6 @@ void PresetBrowserController::StartListRest()
 {
     DropListRest();
     mListRest.mActive = true;
-    mListRest.mReselect = false;
     mListRest.mThen = nullptr;
     const std::uint64_t generation = mListRest.mGeneration;
     // A search the index answers reads it on the job's connection too.
@@ -1785,7 +1789,6 @@ void PresetBrowserController::CompleteListRows()
 
 void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
 {
-    const bool reselect = std::exchange(mListRest.mReselect, false);
     const std::function<void()> then = std::exchange(mListRest.mThen, nullptr);
     DropListRest();
     // A row chosen meanwhile is followed by its key: read in place, the rows shown may have moved. The rows
@@ -1796,11 +1799,7 @@ void PresetBrowserController::FinishListRows(std::vector<PresetRow> rows)
     mModel.mRows = std::move(rows);
     mListQuery.mRowsHeld = true;
     if (mPresetBrowser)
-    {
         mPresetBrowser->UpdateResultRows(mModel.mRows);
-        if (reselect)
-            mPresetBrowser->SelectCurrentPresetRow();
-    }
     if (then)
         then();
 }
