@@ -18,13 +18,15 @@
 //   fresh loader's menu just after the catalogue changed (its presets read) and without a change (the
 //   presets read before kept) as cases of their own, with the longest single hold of the message thread on
 //   the way and while the menu closes again; goal: a built menu within 1.5 times sqlite3's reading of its
-//   rows.
+//   rows. The clicks come as in an open editor: the product's look and feel, its fonts read ahead.
 // Run both in one process, on an X display (scripts/xvfb-run.sh); the ratios of the times are the figures.
 #include "bench/BenchCatalogue.h"
 #include "bench/BenchMessagePump.h"
 #include "bench/BenchStepTimes.h"
 #include "bench/BenchSummary.h"
 #include "basictools/ProductTable.h"
+#include "jucevelquinlib/src/AFont.h"
+#include "jucevelquinlib/src/ALookAndFeel.h"
 #include "jucevelquinlib/src/DeclarativeUI/AsyncPopups.h"
 #include "jucevelquinlib/src/Preset/GUI/PresetPopupMenu.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/PresetResultList.h"
@@ -42,6 +44,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -637,6 +640,24 @@ void BM_Menus(benchmark::State& state)
     // hold the message thread while it waits for a menu: they stop, so that only the menus' messages count.
     for (const int timer : {0, 1, 2, 3})
         controller.stopTimer(timer);
+    // A loader is clicked in an open editor: the product's look and feel draws the menu, with the fonts read
+    // ahead as the editor's groundwork reads them before the first editor opens. (Without them, the first
+    // menu of the process read the system's font list and the default face, 9-10 ms of its longest hold.)
+    struct EditorLook
+    {
+        EditorLook()
+        {
+            const std::atomic<bool> whole{false};
+            LP::AFont::Instance().UseReadAhead(LP::AFont::ReadFontsAhead(whole));
+            juce::LookAndFeel::setDefaultLookAndFeel(&LP::ALookAndFeel::Instance());
+        }
+        ~EditorLook()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+            LP::ALookAndFeel::Destroy();
+            LP::AFont::Destroy();
+        }
+    } editorLook;
     juce::Component owner;
     owner.setBounds(40, 40, 240, 24);
     owner.addToDesktop(0);
