@@ -386,6 +386,9 @@ public:
     // click lists it (its first screen now, the rest on its way); once it is in, the current preset's row is
     // selected and the list goes to its top.
     void ClearAllFiltersPaged();
+    // A pick in the toolbar's type menu: the filters cleared and the types given selected alone (none: every
+    // type), listed as a pane click lists it.
+    void ListOnlyTypesPaged(const std::vector<std::string>& types);
     // Folds the playlists pane: its expander closes and its list hides.
     void FoldPlaylistsPane();
     // The search bar's filter tokens follow the panes: types, variations (while in use), styles, then the

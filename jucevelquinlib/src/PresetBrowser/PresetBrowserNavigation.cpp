@@ -513,6 +513,14 @@ void PresetBrowserController::ClearAllFiltersPaged()
     });
 }
 
+void PresetBrowserController::ListOnlyTypesPaged(const std::vector<std::string>& types)
+{
+    ClearFilterSelections();
+    if (!types.empty())
+        mTypesController.SetSelectedItems(types, false);
+    ListResultsPaged();
+}
+
 void PresetBrowserController::OnClearAllFilters()
 {
     ClearAllFiltersPaged();

@@ -732,13 +732,11 @@ void BrowserToolbarPreset::HandleTypeMenuItem(int id)
     {
         if (mTypeButton)
             mTypeButton->SetText(kAllTypes);
-        controller->ClearAllFilters(true);
+        controller->ListOnlyTypesPaged({});
     }
     else if (id > firstAllTypes)
     {
-        controller->ClearAllFilters(false);
-        controller->GetTypesController().SetSelectedItems({chosen.mType}, false);
-        controller->UpdatePresetList(true, true);
+        controller->ListOnlyTypesPaged({chosen.mType});
         if (mTypeButton)
             mTypeButton->SetText(chosen.mType);
     }

@@ -382,6 +382,54 @@ TEST_F(BrowserToolbarTest, ATypePickFiltersTheListAndLoadsThePreset)
     EXPECT_EQ(type->GetText(), "Pad");
 }
 
+// In a library longer than the list's first screen, "ALL TYPES" or a type picked in the type menu lists that
+// screen at once and the rest later, as a pane click does; the preset picked loads meanwhile, and the list
+// ends as the whole read at once lists it.
+TEST_F(BrowserToolbarTest, ATypePickInALongLibraryListsTheFirstScreenAtOnceThenTheRest)
+{
+    AddGeneratedPresets(*mController);
+    mController->UpdateSmartFilledControllers(false);
+    Toolbar* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    Button* type = toolbar->GetTypeButton();
+    const auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    for (const std::string submenu : {"ALL TYPES", "Pad"})
+    {
+        SCOPED_TRACE(submenu);
+        SetCurrent("Deep Bass");
+        const int shown = mMenus.count;
+        toolbar->onSmartComponentClicked(type, Velquin::Testing::MouseEventAt(*type, 2, 2));
+        ASSERT_TRUE(mMenus.WaitFor(shown + 1));
+        const juce::PopupMenu* picks = SubMenu(mMenus.request->menu, submenu);
+        ASSERT_NE(picks, nullptr);
+        int warmPad = 0;
+        for (juce::PopupMenu::MenuItemIterator it(*picks); it.next();)
+            if (it.getItem().text == "Warm Pad")
+                warmPad = it.getItem().itemID;
+        ASSERT_GT(warmPad, 0);
+        mMenus.answer(warmPad);
+        EXPECT_EQ(type->GetText(), submenu);
+        EXPECT_EQ(mController->GetModel().mRows.size(), kScreen);
+        EXPECT_FALSE(mController->AreListRowsComplete());
+        FireReloadTimer(*toolbar);
+        EXPECT_EQ(Current(), "Warm Pad");
+        ASSERT_TRUE(VelquinTest::DispatchUntil(
+            [&] { return mController->AreListRowsComplete() && !mController->AreResultCountsPending(); },
+            std::chrono::seconds(20)));
+        const std::vector<std::int64_t> listed = keys();
+        EXPECT_GT(listed.size(), kScreen);
+        EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(listed.size()));
+        mController->UpdatePresetList(true, true);
+        EXPECT_EQ(listed, keys());
+    }
+}
+
 TEST_F(BrowserToolbarTest, SavingInPlaceThroughThePopupOrRefused)
 {
     struct Case
