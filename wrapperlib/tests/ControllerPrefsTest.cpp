@@ -136,3 +136,34 @@ TEST_F(ControllerTest, AnUnchangedInstanceRewritesNeitherFileAtItsEnd)
     EXPECT_NE(ReadFile(prefs).find("<param name=\"MIDI Channel\" value=\"0.250000\"/>"), std::string::npos);
     EXPECT_TRUE(StampOf(learn) == learnBefore) << "no learn change";
 }
+
+// Two instances open at once, as on two tracks of a song: what the user changes in one, a MIDI learn and a
+// kept parameter, outlives the end of the other, which changed nothing.
+TEST_F(ControllerTest, WhatOneOfTwoOpenInstancesChangedOutlivesTheOthersEnd)
+{
+    // An instance before them wrote both files.
+    TestController& first = CreateInitialized();
+    first.terminate();
+    Destroy(first);
+    TestController& changed = CreateInitialized();
+    TestController& untouched = CreateInitialized();
+    const auto mix = IdOf(changed, "Mix");
+    const auto channel = static_cast<std::uint32_t>(IdOf(changed, "MIDI Channel"));
+    ASSERT_TRUE(changed.SetMIDICCAssigned(mix, 20, 0, false));
+    {
+        ScopedMessageThreadAccess access;
+        changed.SetParamValue(kOriginHost, channel, ParamValue(0.25f));
+    }
+    changed.terminate();
+    Destroy(changed);
+    untouched.terminate();
+    Destroy(untouched);
+
+    TestController& next = CreateInitialized();
+    std::int32_t cc = -1;
+    std::int32_t midiChannel = -1;
+    EXPECT_TRUE(next.GetAssignedCC(mix, false, cc, midiChannel));
+    EXPECT_EQ(cc, 20);
+    EXPECT_EQ(midiChannel, 0);
+    EXPECT_FLOAT_EQ(next.GetParamFloat(channel), 0.25f);
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,39 @@ TEST_F(PreferencesTest, EditorSettingsAnotherInstanceStoredHoldHere)
     third.TakeStoredGuiValues();
     EXPECT_TRUE(third.GetGuiValue("StartTutoOnLaunch", value));
     EXPECT_EQ(value, 1.0f);
+}
+
+// Two instances read one file; each saves what it holds, as an instance's end does. The values the second did
+// not change are the file's, the first's saved meanwhile among them; what the second changed is its own.
+TEST_F(PreferencesTest, ParameterValuesAnotherInstanceSavedHoldUnlessChangedHere)
+{
+    WritePrefs("\t<param name=\"Volume\" value=\"0.500000\"/>\n"
+               "\t<param name=\"Pan\" value=\"0.500000\"/>\n"
+               "\t<param name=\"Blob\" data=\"AAE=\"/>\n");
+    Preferences first = Make();
+    Preferences second = Make();
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+    const Bytes held{0x00, 0x01};
+    const Bytes changed{0x02, 0x03};
+    first.SetFloatValue("Volume", 0.75f);
+    first.SetDataValue("Blob", changed.data(), changed.size());
+    first.SetFloatValue("Added", 0.125f);
+    ASSERT_TRUE(first.Save());
+
+    second.SetFloatValue("Volume", 0.5f);
+    second.SetDataValue("Blob", held.data(), held.size());
+    second.SetFloatValue("Pan", 0.25f);
+    ASSERT_TRUE(second.Save());
+
+    Preferences next = Make();
+    ASSERT_TRUE(next.Load());
+    std::map<std::string, float> values;
+    for (const auto& pref : next.GetParamPrefs())
+        values[pref.mName] = pref.mValue;
+    EXPECT_EQ(values, (std::map<std::string, float>{{"Volume", 0.75f}, {"Pan", 0.25f}, {"Added", 0.125f}}));
+    ASSERT_EQ(next.GetDataPrefs().size(), 1u);
+    EXPECT_EQ(next.GetDataPrefs()[0].mBytes, changed);
 }
 
 // Switches the editor writes as numbers ("don't warn again", the legacy playlists' import, the autosave

@@ -37,6 +37,7 @@ std::int32_t MidiConfigManager::RemoveConfig(const std::string& name)
     if (index >= 0)
     {
         mConfigs.erase(mConfigs.begin() + index);
+        NoteUserConfigsChanged();
         PublishSnapshot();
     }
     if (name == mCurrentConfigName)
@@ -53,6 +54,8 @@ void MidiConfigManager::AddOrReplaceConfig(const std::string& name, const MidiAs
         list[static_cast<std::size_t>(index)] = config;
     else
         list.push_back(config);
+    if (&list == &mConfigs)
+        NoteUserConfigsChanged();
     PublishSnapshot();
 }
 
@@ -124,7 +127,10 @@ void MidiConfigManager::SetCurrentConfig(const std::string& name)
     std::lock_guard<std::recursive_mutex> lock(mEditMutex);
     if (name != mCurrentConfigName)
         ResetAllTakeover();
-    mCurrentConfigName = FindConfigIndex(name, mConfigs) >= 0 ? name : std::string();
+    std::string current = FindConfigIndex(name, mConfigs) >= 0 ? name : std::string();
+    if (current != mCurrentConfigName)
+        NoteUserConfigsChanged();
+    mCurrentConfigName = std::move(current);
     PublishSnapshot();
 }
 
@@ -214,6 +220,18 @@ void MidiConfigManager::SwitchToCurrentlyUsedConfig(bool controller)
     copy.SetName(kMidiConfigCurrentlyUsedName);
     AddOrReplaceConfig(copy.GetName(), copy, false);
     SetCurrentConfig(kMidiConfigCurrentlyUsedName);
+}
+
+bool MidiConfigManager::HaveUserConfigsChanged() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+    return mUserRevision != mStoredUserRevision;
+}
+
+void MidiConfigManager::MarkUserConfigsStored()
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+    mStoredUserRevision = mUserRevision;
 }
 
 void MidiConfigManager::PublishSnapshot()

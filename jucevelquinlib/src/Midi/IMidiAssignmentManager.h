@@ -81,6 +81,12 @@ public:
     virtual bool SetMIDICCAssigned(std::int32_t paramId, std::int32_t cc, std::int32_t channel, bool controller);
     virtual std::int32_t FindConfigIndex(const std::string& name, const ConfigList& list) const;
 
+    // Whether the user configurations or the name of the current one changed since the files were read
+    // (MarkUserConfigsStored) or they were written (SaveMIDIConfigs).
+    bool HaveUserConfigsChanged() const;
+    // The user configurations as they are now count as stored: the files were just read.
+    void MarkUserConfigsStored();
+
     // Copies the current user configuration under "Currently Used" and selects it, so that edits never
     // change a named configuration. Nothing for the hardware-controller list or when already there.
     void SwitchToCurrentlyUsedConfig(bool controller);
@@ -131,6 +137,10 @@ protected:
     void MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& configs, bool controller);
 
     mutable std::recursive_mutex mEditMutex;
+    // Counts the changes of the user configurations and the current one's name; callers hold mEditMutex.
+    void NoteUserConfigsChanged() { ++mUserRevision; }
+    std::uint64_t mUserRevision = 0;
+    std::uint64_t mStoredUserRevision = 0;
 
     MidiAssignmentConfig mEmptyConfig;
     std::string mCurrentConfigName;

@@ -341,6 +341,7 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                                  if (FindConfigIndex(kMidiConfigEmptyName, mConfigs) < 0)
                                  {
                                      mConfigs.emplace_back(kMidiConfigEmptyName);
+                                     NoteUserConfigsChanged();
                                      if (defaultName.empty())
                                          defaultName = kMidiConfigEmptyName;
                                  }
@@ -363,6 +364,8 @@ void MidiConfigManager::MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& co
     // One pass with an index of the names: a file of thousands of configurations must not compare every
     // name with every other one.
     ConfigList& list = controller ? mControllerConfigs : mConfigs;
+    if (!controller && !configs.empty())
+        NoteUserConfigsChanged();
     std::unordered_map<std::string, std::size_t> indexOf = IndexByName(list, configs.size());
     for (MidiAssignmentConfig& config : configs)
     {
@@ -415,19 +418,28 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
                                  mConfigs.push_back(std::move(config));
                              }
                              if (!configs.empty())
+                             {
+                                 NoteUserConfigsChanged();
                                  PublishSnapshot();
+                             }
                          });
 }
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
 {
-    return WriteLearnFile(path, VLOG_CALLSITE, [&](XmlDocument& document, XmlNode* root) {
-        std::lock_guard<std::recursive_mutex> lock(mEditMutex);
-        XmlNode* defaultNode = XmlAppendNode(document, kDefaultConfigNode, root);
-        XmlAppendAttribute(document, defaultNode, kNameAttribute, mCurrentConfigName);
-        for (const MidiAssignmentConfig& config : mConfigs)
-            WriteMidiConfigToXmlDocument(document, root, config);
-    });
+    std::uint64_t written = 0;
+    if (!WriteLearnFile(path, VLOG_CALLSITE, [&](XmlDocument& document, XmlNode* root) {
+            std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+            written = mUserRevision;
+            XmlNode* defaultNode = XmlAppendNode(document, kDefaultConfigNode, root);
+            XmlAppendAttribute(document, defaultNode, kNameAttribute, mCurrentConfigName);
+            for (const MidiAssignmentConfig& config : mConfigs)
+                WriteMidiConfigToXmlDocument(document, root, config);
+        }))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+    mStoredUserRevision = written;
+    return true;
 }
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
@@ -486,6 +498,7 @@ void LoadMidiLearnFiles(MidiConfigManager& manager, const std::string& resources
         manager.LoadMIDIConfigs(userPath);
     if (!controllersPath.empty())
         manager.LoadControllerMIDIConfigs(controllersPath, nameResolver);
+    manager.MarkUserConfigsStored();
 }
 
 bool SaveUserMidiLearnFile(MidiConfigManager& manager, const std::string& resourcesFolder)
@@ -493,6 +506,10 @@ bool SaveUserMidiLearnFile(MidiConfigManager& manager, const std::string& resour
     const std::string userPath = GetUserMidiLearnPath(resourcesFolder);
     if (userPath.empty())
         return false;
+    // An instance that changed nothing since it read the files leaves the user's file to the others: one of
+    // them may have written a learn since.
+    if (!manager.HaveUserConfigsChanged() && CanOpen(userPath))
+        return true;
     std::error_code ignored; // a failure shows when the file is written
     std::filesystem::create_directories(GetFolderPath(userPath), ignored);
     return manager.SaveMIDIConfigs(userPath);

@@ -48,7 +48,8 @@ std::string GetControllersMidiLearnPath(const std::string& descriptionFolder);
 void LoadMidiLearnFiles(MidiConfigManager& manager, const std::string& resourcesFolder,
                         const std::string& controllersPath, const MidiParamNameResolver& nameResolver);
 
-// Termination: saves the user's configurations, creating the "tmp" folder when it is missing.
+// Termination: saves the user's configurations, creating the "tmp" folder when it is missing; nothing when
+// they did not change since the files were read or written and the user's file is there.
 bool SaveUserMidiLearnFile(MidiConfigManager& manager, const std::string& resourcesFolder);
 
 } // namespace JuceVelquinLib

@@ -220,6 +220,7 @@ bool Preferences::Load()
     mGuiPrefs.clear();
     mDataPrefs.clear();
     mGuiSetHere.clear();
+    mParamsChangedHere.clear();
     mKeepFileAside = false;
 
     bool complete = true;   // every entry read
@@ -295,6 +296,11 @@ bool Preferences::KeepFileAside()
 
 void Preferences::TakeStoredGuiValues()
 {
+    TakeStoredValues(false);
+}
+
+void Preferences::TakeStoredValues(bool params)
+{
     // A file that failed to load here is only kept aside, not read again.
     if (mKeepFileAside || !IsRegularFile(mFilePath))
         return;
@@ -307,13 +313,21 @@ void Preferences::TakeStoredGuiValues()
     for (const auto& [name, value] : stored.mGuiStrPrefs)
         if (mGuiSetHere.count(name) == 0)
             mGuiStrPrefs[name] = value;
+    if (!params)
+        return;
+    for (const FloatPref& pref : stored.mParamPrefs)
+        if (mParamsChangedHere.count(pref.mName) == 0)
+            FindOrAppend(mParamPrefs, pref.mName).mValue = pref.mValue;
+    for (const DataPref& pref : stored.mDataPrefs)
+        if (mParamsChangedHere.count(pref.mName) == 0)
+            FindOrAppend(mDataPrefs, pref.mName).mBytes = pref.mBytes;
 }
 
 bool Preferences::Save()
 {
     try
     {
-        TakeStoredGuiValues();
+        TakeStoredValues(true);
         auto document = std::make_unique<XmlDocument>();
         XmlNode* root = CreateXmlDocument(document.get());
         if (!root)
@@ -373,7 +387,11 @@ bool Preferences::Save()
 
 void Preferences::SetFloatValue(const std::string& name, float value)
 {
-    FindOrAppend(mParamPrefs, name).mValue = value;
+    const std::size_t held = mParamPrefs.size();
+    FloatPref& pref = FindOrAppend(mParamPrefs, name);
+    if (mParamPrefs.size() != held || !(pref.mValue == value))
+        mParamsChangedHere.insert(name);
+    pref.mValue = value;
 }
 
 void Preferences::SetDataValue(const std::string& name, const void* bytes, std::size_t size)
@@ -384,7 +402,11 @@ void Preferences::SetDataValue(const std::string& name, const void* bytes, std::
         const auto* first = static_cast<const std::uint8_t*>(bytes);
         copy.assign(first, first + size);
     }
-    FindOrAppend(mDataPrefs, name).mBytes = std::move(copy);
+    const std::size_t held = mDataPrefs.size();
+    DataPref& pref = FindOrAppend(mDataPrefs, name);
+    if (mDataPrefs.size() != held || pref.mBytes != copy)
+        mParamsChangedHere.insert(name);
+    pref.mBytes = std::move(copy);
 }
 
 bool Preferences::GetGuiValue(const std::string& name, float& value) const

@@ -46,7 +46,8 @@ public:
     bool Load();
     // Writes every value through a temporary file renamed over the old one (its folder is created when
     // missing): a failed save leaves the previous file intact. False, with a logged error, on failure.
-    // The editor's settings take the file's first (TakeStoredGuiValues).
+    // The editor's settings take the file's first (TakeStoredGuiValues), and so do the parameter values not
+    // changed here since Load: another instance may have saved its own since, and keeps them.
     bool Save();
     // Takes the editor's settings that the file holds now, other instances' choices made since this one
     // read it, except those set here since: a choice made in one instance holds for the others and is not
@@ -82,6 +83,8 @@ private:
     };
     static bool GetFileStamp(const std::string& path, FileStamp& stamp);
     bool KeepFileAside();
+    // The file's editor settings not set here, and with `params` its parameter values not changed here.
+    void TakeStoredValues(bool params);
 
     std::vector<FloatPref> mParamPrefs;
     std::vector<DataPref> mDataPrefs;
@@ -89,6 +92,8 @@ private:
     std::map<std::string, std::string> mGuiStrPrefs;
     // The editor's settings set here since the last Load: the file's own do not replace them.
     std::set<std::string> mGuiSetHere;
+    // The parameter values set here to another value than held, or first set here, since the last Load.
+    std::set<std::string> mParamsChangedHere;
     std::string mFilePath;
     // The last Load met errors in this file: the next Save moves it aside first, when it is still there.
     bool mKeepFileAside = false;
