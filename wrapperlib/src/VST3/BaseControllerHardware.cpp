@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -50,7 +51,7 @@ template <std::size_t N>
 std::uint32_t IndexOf(const std::array<const char*, N>& names, const char* name)
 {
     for (std::size_t i = 0; i < N; ++i)
-        if (std::string(names[i]) == name)
+        if (std::string_view(names[i]) == name)
             return static_cast<std::uint32_t>(i);
     return static_cast<std::uint32_t>(N);
 }
