@@ -494,11 +494,12 @@ void LoadMidiLearnFiles(MidiConfigManager& manager, const std::string& resources
     if (CanOpen(factoryPath))
         manager.LoadMIDIConfigs(factoryPath);
     const std::string userPath = GetUserMidiLearnPath(resourcesFolder);
-    if (CanOpen(userPath))
-        manager.LoadMIDIConfigs(userPath);
+    // A user's file that could not be read is written again at the end, as the configurations stand then.
+    const bool userRead = !CanOpen(userPath) || manager.LoadMIDIConfigs(userPath);
     if (!controllersPath.empty())
         manager.LoadControllerMIDIConfigs(controllersPath, nameResolver);
-    manager.MarkUserConfigsStored();
+    if (userRead)
+        manager.MarkUserConfigsStored();
 }
 
 bool SaveUserMidiLearnFile(MidiConfigManager& manager, const std::string& resourcesFolder)

@@ -45,6 +45,7 @@ std::string GetControllersMidiLearnPath(const std::string& descriptionFolder);
 // Initialisation: the factory file, then the user's file, each only when it opens, then the hardware
 // controllers' configurations when controllersPath is not empty. The resources folder is the one the
 // resource service found (Resources::GetResourcesFolder). Throws what LoadControllerMIDIConfigs throws.
+// The configurations read count as stored (MarkUserConfigsStored), unless the user's file failed to read.
 void LoadMidiLearnFiles(MidiConfigManager& manager, const std::string& resourcesFolder,
                         const std::string& controllersPath, const MidiParamNameResolver& nameResolver);
 
