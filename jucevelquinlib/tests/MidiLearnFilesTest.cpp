@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -457,5 +458,58 @@ TEST_F(MidiLearnFiles, InstanceFilesAreFoundBesideTheResources)
     // A damaged controllers file ends the loading with the exception.
     mEnv.WriteFile("Product/resources/controllers/controllers.prefmidi.xml", "<rootnode>");
     EXPECT_THROW(LoadMidiLearnFiles(damaged, folder, own, ResolveName), Velquin::CException);
+    Velquin::Resources::Destroy();
+}
+
+// An instance's end writes the user's file again only when the user's configurations or the current one's
+// name changed since the files were read: another instance may have written its learn since. A user's file
+// that could not be read is written again.
+TEST_F(MidiLearnFiles, TheUsersFileIsWrittenAgainOnlyAfterAChangeOfTheUsersConfigurations)
+{
+    const std::string resources = mEnv.MakeDir("Product/resources");
+    Velquin::Resources::Instance().SetResourcesFolder(resources);
+    const std::string folder = Velquin::Resources::Instance().GetResourcesFolder();
+    mEnv.WriteFile("Product/resources/plugin.prefmidi.xml", ReadAll(kData + "factory.prefmidi.xml"));
+    // A comment the plug-in's own writing would not keep.
+    const std::string left = ReadAll(kData + "user.prefmidi.xml") + "<!-- as another instance left it -->\n";
+    const std::string user = GetUserMidiLearnPath(folder);
+    struct Case
+    {
+        const char* edit;
+        std::function<void(MidiConfigManager&)> apply;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing", [](MidiConfigManager&) {}, false},
+        {"a hardware controller chosen", [](MidiConfigManager& m) { m.SetHardwareControllerModel("Torvane mkII"); },
+         false},
+        {"the current configuration chosen again",
+         [](MidiConfigManager& m) { m.SetCurrentConfig(m.GetCurrentConfigName()); }, false},
+        {"another configuration chosen", [](MidiConfigManager& m) { m.SetCurrentConfig("Bass"); }, true},
+        {"a learn", [](MidiConfigManager& m) { m.SetMIDICCAssigned(88, 20, 0, false); }, true},
+        {"a range", [](MidiConfigManager& m) { m.SetCCMinMax(0.25f, 0.5f, 1, 0, false); }, true},
+        {"a configuration removed", [](MidiConfigManager& m) { m.RemoveConfig("Bass"); }, true},
+        {"configurations imported",
+         [](MidiConfigManager& m) { m.ImportMIDIConfigFromFile(kData + "user.prefmidi.xml"); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        mEnv.WriteFile("Product/tmp/plugin.prefmidi.xml", left);
+        TestMidiAssignmentManager instance;
+        LoadMidiLearnFiles(instance, folder, std::string(), ResolveName);
+        c.apply(instance);
+        EXPECT_EQ(instance.HaveUserConfigsChanged(), c.written);
+        ASSERT_TRUE(SaveUserMidiLearnFile(instance, folder));
+        EXPECT_EQ(ReadAll(user) != left, c.written);
+        EXPECT_FALSE(instance.HaveUserConfigsChanged());
+    }
+
+    mEnv.WriteFile("Product/tmp/plugin.prefmidi.xml", "<rootnode><midiconfig name=\"Broken\"");
+    TestMidiAssignmentManager damaged;
+    LoadMidiLearnFiles(damaged, folder, std::string(), ResolveName);
+    ASSERT_TRUE(SaveUserMidiLearnFile(damaged, folder));
+    TestMidiAssignmentManager next;
+    EXPECT_TRUE(next.LoadMIDIConfigs(user)) << ReadAll(user);
     Velquin::Resources::Destroy();
 }
