@@ -234,6 +234,9 @@ TEST_F(PreferencesTest, ParameterValuesAnotherInstanceSavedHoldUnlessChangedHere
     first.SetFloatValue("Added", 0.125f);
     ASSERT_TRUE(first.Save());
 
+    // Another save first (an editor setting), then the end's: the value the second read is still not its own.
+    second.SetGuiValue("zoom", 2.0f);
+    ASSERT_TRUE(second.Save());
     second.SetFloatValue("Volume", 0.5f);
     second.SetDataValue("Blob", held.data(), held.size());
     second.SetFloatValue("Pan", 0.25f);

@@ -296,10 +296,10 @@ bool Preferences::KeepFileAside()
 
 void Preferences::TakeStoredGuiValues()
 {
-    TakeStoredValues(false);
+    TakeStoredValues(nullptr, nullptr);
 }
 
-void Preferences::TakeStoredValues(bool params)
+void Preferences::TakeStoredValues(std::vector<FloatPref>* floats, std::vector<DataPref>* data)
 {
     // A file that failed to load here is only kept aside, not read again.
     if (mKeepFileAside || !IsRegularFile(mFilePath))
@@ -313,21 +313,25 @@ void Preferences::TakeStoredValues(bool params)
     for (const auto& [name, value] : stored.mGuiStrPrefs)
         if (mGuiSetHere.count(name) == 0)
             mGuiStrPrefs[name] = value;
-    if (!params)
-        return;
-    for (const FloatPref& pref : stored.mParamPrefs)
-        if (mParamsChangedHere.count(pref.mName) == 0)
-            FindOrAppend(mParamPrefs, pref.mName).mValue = pref.mValue;
-    for (const DataPref& pref : stored.mDataPrefs)
-        if (mParamsChangedHere.count(pref.mName) == 0)
-            FindOrAppend(mDataPrefs, pref.mName).mBytes = pref.mBytes;
+    // Into the copies being written: what this object holds stays what it read, so that its own later
+    // changes are still told from the others'.
+    if (floats)
+        for (const FloatPref& pref : stored.mParamPrefs)
+            if (mParamsChangedHere.count(pref.mName) == 0)
+                FindOrAppend(*floats, pref.mName).mValue = pref.mValue;
+    if (data)
+        for (const DataPref& pref : stored.mDataPrefs)
+            if (mParamsChangedHere.count(pref.mName) == 0)
+                FindOrAppend(*data, pref.mName).mBytes = pref.mBytes;
 }
 
 bool Preferences::Save()
 {
     try
     {
-        TakeStoredValues(true);
+        std::vector<FloatPref> floats = mParamPrefs;
+        std::vector<DataPref> data = mDataPrefs;
+        TakeStoredValues(&floats, &data);
         auto document = std::make_unique<XmlDocument>();
         XmlNode* root = CreateXmlDocument(document.get());
         if (!root)
@@ -349,13 +353,13 @@ bool Preferences::Save()
             if (writable(name, text))
                 XmlAppendNodeWithAttributes(*document, element, root, kNameAttribute, name, attribute, text);
         };
-        for (const FloatPref& pref : mParamPrefs)
+        for (const FloatPref& pref : floats)
             append(kParamElement, pref.mName, kValueAttribute, FormatNumber(pref.mValue));
         for (const auto& [name, value] : mGuiPrefs)
             append(kGuiElement, name, kValueAttribute, FormatNumber(value));
         for (const auto& [name, value] : mGuiStrPrefs)
             append(kGuiStrElement, name, kValueAttribute, value);
-        for (const DataPref& pref : mDataPrefs)
+        for (const DataPref& pref : data)
             append(kParamElement, pref.mName, kDataAttribute, EncodeBase64(pref.mBytes));
 
         if (mFilePath.empty())

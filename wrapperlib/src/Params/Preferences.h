@@ -83,8 +83,9 @@ private:
     };
     static bool GetFileStamp(const std::string& path, FileStamp& stamp);
     bool KeepFileAside();
-    // The file's editor settings not set here, and with `params` its parameter values not changed here.
-    void TakeStoredValues(bool params);
+    // The file's editor settings not set here; its parameter values not changed here into floats and data
+    // when given.
+    void TakeStoredValues(std::vector<FloatPref>* floats, std::vector<DataPref>* data);
 
     std::vector<FloatPref> mParamPrefs;
     std::vector<DataPref> mDataPrefs;
