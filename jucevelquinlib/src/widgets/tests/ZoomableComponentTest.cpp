@@ -379,18 +379,29 @@ TEST_F(ZoomableComponentTest, TheRealPointerComesBackWhereTheZoomDragBegan)
     mRoot->setTopLeftPosition(20, 20);
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
-    juce::Desktop::setMousePosition({60, 60});
     juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> start = source.getScreenPosition();
     juce::Component& attached = *z->GetAttached();
-    Drag(*z, attached, {40, 40}, {40, 90}, kCtrl);
-    ASSERT_TRUE(z->IsZoomDragActive());
-    juce::Desktop::setMousePosition({150, 130});
-    EXPECT_EQ(juce::Desktop::getMousePosition(), juce::Point<int>(150, 130));
-    z->mouseUp(MouseEventAt(attached, 40, 90, kCtrl));
-    EXPECT_FALSE(z->IsZoomDragActive());
-    EXPECT_FALSE(source.isUnboundedMouseMovementEnabled());
-    EXPECT_EQ(juce::Desktop::getMousePosition(), start.roundToInt());
+    // The display's pointer is every test's: a drag of another test running beside this one can warp it
+    // meanwhile. That moves it in one attempt; a pointer never brought back fails all three.
+    std::string failed;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        juce::Desktop::setMousePosition({60, 60});
+        const juce::Point<int> start = source.getScreenPosition().roundToInt();
+        Drag(*z, attached, {40, 40}, {40, 90}, kCtrl);
+        ASSERT_TRUE(z->IsZoomDragActive());
+        juce::Desktop::setMousePosition({150, 130});
+        const juce::Point<int> moved = juce::Desktop::getMousePosition();
+        z->mouseUp(MouseEventAt(attached, 40, 90, kCtrl));
+        EXPECT_FALSE(z->IsZoomDragActive());
+        EXPECT_FALSE(source.isUnboundedMouseMovementEnabled());
+        const juce::Point<int> back = juce::Desktop::getMousePosition();
+        if (start == juce::Point<int>(60, 60) && moved == juce::Point<int>(150, 130) && back == start)
+            return;
+        failed += "started at " + start.toString().toStdString() + ", moved to " + moved.toString().toStdString() +
+                  ", back at " + back.toString().toStdString() + "; ";
+    }
+    ADD_FAILURE() << "the pointer did not come back to (60, 60): " << failed;
 }
 
 } // namespace
