@@ -7,16 +7,6 @@
 
 namespace Velquin {
 
-ParamValue::ParamValue() noexcept
-{
-    BecomeFloat(0.0f);
-}
-
-ParamValue::ParamValue(float value) noexcept
-{
-    BecomeFloat(value);
-}
-
 ParamValue::ParamValue(const void* data, std::size_t length)
 {
     BecomeFloat(0.0f);
@@ -35,11 +25,6 @@ ParamValue::ParamValue(ParamValue&& other) noexcept
     mSize = other.mSize;
     mKind = other.mKind;
     other.BecomeFloat(0.0f);
-}
-
-ParamValue::~ParamValue()
-{
-    FreeHeap();
 }
 
 ParamValue& ParamValue::operator=(const ParamValue& other)
@@ -62,13 +47,6 @@ ParamValue& ParamValue::operator=(ParamValue&& other) noexcept
     mSize = other.mSize;
     mKind = other.mKind;
     other.BecomeFloat(0.0f);
-    return *this;
-}
-
-ParamValue& ParamValue::operator=(float value) noexcept
-{
-    FreeHeap();
-    BecomeFloat(value);
     return *this;
 }
 
@@ -159,24 +137,13 @@ bool ParamValue::operator==(const ParamValue& other) const
     return mSize == other.mSize && (mSize == 0 || std::memcmp(GetData(), other.GetData(), GetSize()) == 0);
 }
 
-void ParamValue::FreeHeap() noexcept
+void ParamValue::FreeHeapBlock() noexcept
 {
-    if (mKind == kHeapData)
-    {
-        delete[] mPayload.heap.bytes;
-        mPayload.heap.bytes = nullptr;
-        mPayload.heap.capacity = 0;
-        mKind = kInlineData;
-        mSize = 0;
-    }
-}
-
-void ParamValue::BecomeFloat(float value) noexcept
-{
-    std::memset(mPayload.bytes, 0, kInlineCapacity);
-    mPayload.value = value;
-    mSize = sizeof(float);
-    mKind = kFloat;
+    delete[] mPayload.heap.bytes;
+    mPayload.heap.bytes = nullptr;
+    mPayload.heap.capacity = 0;
+    mKind = kInlineData;
+    mSize = 0;
 }
 
 } // namespace Velquin

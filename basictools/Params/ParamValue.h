@@ -4,6 +4,7 @@
 // Thread: any, one thread per object. Setting data may allocate: not for the audio thread.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Velquin {
 
@@ -20,17 +21,23 @@ public:
     // Longer data throws std::bad_alloc.
     static constexpr std::size_t kMaxDataSize = 0xFFFFFFFFu;
 
-    ParamValue() noexcept;
-    explicit ParamValue(float value) noexcept;
+    // The float ones inline: every parameter holds a value, and floats are set on every path.
+    ParamValue() noexcept { BecomeFloat(0.0f); }
+    explicit ParamValue(float value) noexcept { BecomeFloat(value); }
     // A null pointer gives length zero bytes.
     ParamValue(const void* data, std::size_t length);
     ParamValue(const ParamValue& other);
     ParamValue(ParamValue&& other) noexcept;
-    ~ParamValue();
+    ~ParamValue() { FreeHeap(); }
 
     ParamValue& operator=(const ParamValue& other);
     ParamValue& operator=(ParamValue&& other) noexcept;
-    ParamValue& operator=(float value) noexcept;
+    ParamValue& operator=(float value) noexcept
+    {
+        FreeHeap();
+        BecomeFloat(value);
+        return *this;
+    }
 
     // Stores length bytes (zeros for a null pointer). The source may point into this value's own bytes.
     void SetData(const void* data, std::size_t length);
@@ -70,8 +77,19 @@ private:
     };
     static_assert(sizeof(Payload) == kInlineCapacity, "the payload is 16 bytes");
 
-    void FreeHeap() noexcept;
-    void BecomeFloat(float value) noexcept;
+    void FreeHeap() noexcept
+    {
+        if (mKind == kHeapData)
+            FreeHeapBlock();
+    }
+    void FreeHeapBlock() noexcept;
+    void BecomeFloat(float value) noexcept
+    {
+        std::memset(mPayload.bytes, 0, kInlineCapacity);
+        mPayload.value = value;
+        mSize = sizeof(float);
+        mKind = kFloat;
+    }
 
     // 24 bytes in all: every parameter holds one.
     Payload mPayload;

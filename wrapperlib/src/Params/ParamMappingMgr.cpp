@@ -258,10 +258,10 @@ void ParamMappingMgr::Init(bool hasPresetManager)
     mMappingLabels.clear();
     mMacroIds.clear();
     mMacroNameParamIds.clear();
-    const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(0);
-    for (std::uint32_t i = 0; i < vstCount; ++i)
+    const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(0, false);
+    for (std::uint32_t i = 0; i < hostDescriptors.size(); ++i)
     {
-        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(0, i);
+        const ParamDescriptor& desc = hostDescriptors[i];
         if (!desc.mMappable)
             continue;
         const std::string family = GetMappingFamilyName(desc.mMappingParamName);
@@ -278,9 +278,9 @@ void ParamMappingMgr::Init(bool hasPresetManager)
         if (desc.mNbMapping > 1)
             mMacroIds.push_back(i);
     }
-    const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(0);
-    for (std::uint32_t i = 0; i < internalCount; ++i)
-        if (mParamDescProxy.GetDescriptorInSlot(0, i | kInternalParamBit).mIsMacroNameParam)
+    const std::vector<ParamDescriptor>& internalDescriptors = mParamDescProxy.SlotDescriptors(0, true);
+    for (std::uint32_t i = 0; i < internalDescriptors.size(); ++i)
+        if (internalDescriptors[i].mIsMacroNameParam)
             mMacroNameParamIds.push_back(static_cast<std::int32_t>(i | kInternalParamBit));
     if (mMacroNameParamIds.empty())
         mMacroNameParamIds.assign(mMacroIds.size(), -1);

@@ -311,6 +311,12 @@ const InstrumentParamDesc& InstrumentParamDescProxy::GetInstrumentParamDesc(std:
     return ResolveOrThrow(slot);
 }
 
+const std::vector<ParamDescriptor>& InstrumentParamDescProxy::NoDescriptors()
+{
+    static const std::vector<ParamDescriptor> none;
+    return none;
+}
+
 const ParamDescriptor& InstrumentParamDescProxy::MissingDescriptor(std::uint32_t globalId) const
 {
     const bool isVst = !IsInternalParamId(globalId);

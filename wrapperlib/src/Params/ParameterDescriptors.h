@@ -272,6 +272,15 @@ public:
         const InstrumentParamDesc* instrument = FindInstrument(slot);
         return instrument ? static_cast<std::uint32_t>(instrument->mInternalParamDescriptors.size()) : 0;
     }
+    // The slot's descriptions of the host or the internal parameters, in id order; empty for a slot without
+    // instrument. A walk over all of them reads the list instead of looking up each one.
+    const std::vector<ParamDescriptor>& SlotDescriptors(std::uint32_t slot, bool internal) const
+    {
+        const InstrumentParamDesc* instrument = FindInstrument(slot);
+        if (!instrument)
+            return NoDescriptors();
+        return internal ? instrument->mInternalParamDescriptors : instrument->mVstParamDescriptors;
+    }
     const ParamDescriptor& GetDescriptorInSlot(int slot, std::uint32_t inSlotId) const
     {
         // A negative slot becomes a large one and resolves to nothing.
@@ -349,6 +358,7 @@ public:
 private:
     // The slot's instrument, or null when the slot is out of range, empty or names no instrument yet.
     InstrumentParamDesc* Resolve(std::int64_t slot) const;
+    static const std::vector<ParamDescriptor>& NoDescriptors();
     // GetDescriptorFromParamId of an id that FindDescriptor does not find: logs, answers the default.
     const ParamDescriptor& MissingDescriptor(std::uint32_t globalId) const;
     // IsParamIndexOutOfRange of a position outside its list (logged under the caller's site) or a slot

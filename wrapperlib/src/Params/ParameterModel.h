@@ -69,7 +69,12 @@ public:
     // Empties the slot's internal (or host) parameters and makes room for count of them.
     void Clear(std::uint32_t slot, bool internal, std::size_t count = 0);
     // Adds the next one: the parameter at position i has in-slot id i.
-    void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param);
+    // Inline: an instance appends thousands in a row.
+    void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param)
+    {
+        if (Params* list = List(slot, internal))
+            list->push_back(std::move(param));
+    }
     // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
     const Params& InSlot(std::uint32_t slot, bool internal) const
     {
@@ -96,7 +101,12 @@ private:
         Params mInternal;
         Params mHost;
     };
-    Params* List(std::uint32_t slot, bool internal);
+    Params* List(std::uint32_t slot, bool internal)
+    {
+        if (slot >= kNbSlots)
+            return nullptr;
+        return internal ? &mSlots[slot].mInternal : &mSlots[slot].mHost;
+    }
 
     std::array<Slot, kNbSlots> mSlots;
 };

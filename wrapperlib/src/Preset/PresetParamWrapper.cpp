@@ -118,16 +118,19 @@ std::vector<std::uint32_t> PresetParamWrapper::GetParameterIds(std::uint32_t slo
     auto takesPart = [&](const ParamDescriptor& descriptor) {
         return (descriptor.mFlags.to_ulong() & wanted) == wanted && !descriptor.mIsStream;
     };
+    std::size_t count = 0;
+    for (std::uint32_t s : slots)
+        count += proxy.GetNbInternalParams(s) + proxy.GetNbVstParams(s);
+    ids.reserve(count);
     for (std::uint32_t s : slots)
     {
-        for (std::uint32_t i = 0; i < proxy.GetNbInternalParams(s); ++i)
-        {
-            const std::uint32_t inSlotId = i | kInternalParamBit;
-            if (takesPart(proxy.GetDescriptorInSlot(static_cast<int>(s), inSlotId)))
-                ids.push_back(MakeGlobalParamId(s, inSlotId));
-        }
-        for (std::uint32_t i = 0; i < proxy.GetNbVstParams(s); ++i)
-            if (takesPart(proxy.GetDescriptorInSlot(static_cast<int>(s), i)))
+        const std::vector<ParamDescriptor>& internals = proxy.SlotDescriptors(s, true);
+        for (std::uint32_t i = 0; i < internals.size(); ++i)
+            if (takesPart(internals[i]))
+                ids.push_back(MakeGlobalParamId(s, i | kInternalParamBit));
+        const std::vector<ParamDescriptor>& hosts = proxy.SlotDescriptors(s, false);
+        for (std::uint32_t i = 0; i < hosts.size(); ++i)
+            if (takesPart(hosts[i]))
                 ids.push_back(MakeGlobalParamId(s, i));
     }
     return ids;

@@ -253,6 +253,7 @@ public:
     // --- Parameters modifier: reads by any thread, the audio thread included.
     float GetParamFloat(std::uint32_t id, bool& changed) override;
     float GetParamFloat(std::uint32_t id) override;
+    void GetHostParamFloats(std::uint32_t slot, float* values, std::uint32_t count) override;
     void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed) override;
     void GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data) override;
     bool GetParamDataString(std::uint32_t id, std::string& text) override;

@@ -142,14 +142,15 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     // Every instance builds the same parameters from the same descriptions: the texts and mappings kept for
     // the process are found by position (KeptParamShapes) instead of looked up in the pool for each one.
     const InstrumentParamDesc* instrument = mParamDescProxy.FindInstrument(slot);
-    const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(slot);
+    const std::vector<ParamDescriptor>& internals = mParamDescProxy.SlotDescriptors(slot, true);
+    const auto internalCount = static_cast<std::uint32_t>(internals.size());
     model.Clear(slot, true, internalCount);
     {
         KeptParamShapes shapes(instrument ? &instrument->mInternalParamDescriptors : nullptr, internalCount);
         for (std::uint32_t i = 0; i < internalCount; ++i)
         {
             const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
-            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
+            const ParamDescriptor& desc = internals[i];
             CheckDescriptorName(desc);
             const KeptParamShapes::Shape& shape =
                 shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
@@ -157,7 +158,8 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         }
     }
 
-    const std::uint32_t vstCount = mParamDescProxy.GetNbVstParams(slot);
+    const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(slot, false);
+    const auto vstCount = static_cast<std::uint32_t>(hostDescriptors.size());
     model.Clear(slot, false, vstCount);
     const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
     {
@@ -165,7 +167,7 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         for (std::uint32_t i = 0; i < vstCount; ++i)
         {
             const std::uint32_t id = MakeGlobalParamId(slot, i);
-            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
+            const ParamDescriptor& desc = hostDescriptors[i];
             CheckDescriptorName(desc);
             const KeptParamShapes::Shape& shape =
                 shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
@@ -645,6 +647,21 @@ float BaseController::GetParamFloat(std::uint32_t id)
 {
     bool changed = false;
     return GetParamFloat(id, changed);
+}
+
+void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::uint32_t count)
+{
+    const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        BaseParameter* param = i < hosts.size() ? hosts[i].get() : nullptr;
+        if (!param)
+            values[i] = -1.f;
+        else if (param->IsHostParameter())
+            values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
+        else
+            values[i] = param->GetParamValue().GetFloat();
+    }
 }
 
 void BaseController::GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed)

@@ -61,15 +61,18 @@ bool BaseController::SaveParamsToPreferences(std::int32_t slot, std::int32_t id)
 
     if (id == -1)
     {
-        const std::uint32_t internalCount = mParamDescProxy.GetNbInternalParams(s);
-        for (std::uint32_t i = 0; i < internalCount; ++i)
+        // Few parameters are kept here among thousands: the flag is read first, from the lists themselves.
+        const std::vector<ParamDescriptor>& internals = mParamDescProxy.SlotDescriptors(s, true);
+        for (std::uint32_t i = 0; i < internals.size(); ++i)
         {
+            const ParamDescriptor& desc = internals[i];
+            if (!desc.mFlags.test(kSavedInPrefFile))
+                continue;
             const std::uint32_t globalId = MakeGlobalParamId(s, i | kInternalParamBit);
-            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(globalId);
             std::uint32_t size = 0;
             const void* bytes = nullptr;
             GetParamValueRaw(globalId, size, bytes);
-            if (!bytes || size != sizeof(float) || !desc.mFlags.test(kSavedInPrefFile))
+            if (!bytes || size != sizeof(float))
                 continue;
             if (desc.mDefaultValue.IsFloat())
             {
@@ -84,10 +87,13 @@ bool BaseController::SaveParamsToPreferences(std::int32_t slot, std::int32_t id)
             }
         }
         const std::uint32_t hostCount = GetNbParams(s, false);
+        const std::vector<ParamDescriptor>& hosts = mParamDescProxy.SlotDescriptors(s, false);
         for (std::uint32_t i = 0; i < hostCount; ++i)
         {
             const std::uint32_t globalId = MakeGlobalParamId(s, i);
-            const ParamDescriptor& desc = mParamDescProxy.GetDescriptorFromParamId(globalId);
+            // Past the list, the look-up logs the missing description.
+            const ParamDescriptor& desc =
+                i < hosts.size() ? hosts[i] : mParamDescProxy.GetDescriptorFromParamId(globalId);
             if (desc.mFlags.test(kSavedInPrefFile))
                 preferences.SetFloatValue(desc.mName, GetParamFloat(globalId));
         }

@@ -326,10 +326,16 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     SlotRecord& record = mSlots[slot];
     record.mRefreshPending = false;
     const bool afterLoad = reason == kOriginPreset;
+    // Past a list of descriptions, the look-up logs what is missing.
+    const std::vector<ParamDescriptor>& internalDescriptors = mParamDescProxy.SlotDescriptors(slot, true);
+    const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(slot, false);
     const ParameterModel::Params& internals = mParameterStore.Model().InSlot(slot, true);
     for (std::uint32_t i = 0; i < internals.size(); ++i)
     {
-        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
+        const ParamDescriptor& desc =
+            i < internalDescriptors.size()
+                ? internalDescriptors[i]
+                : mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i | kInternalParamBit);
         if (desc.mFlags.test(kIgnoreOnLoad) || (afterLoad && !desc.mFlags.test(kSavedInPreset)))
             continue;
         internals[i]->NotifyValueChanged(reason);
@@ -337,7 +343,9 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
     for (std::uint32_t i = 0; i < hosts.size(); ++i)
     {
-        const ParamDescriptor& desc = mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
+        const ParamDescriptor& desc = i < hostDescriptors.size()
+                                          ? hostDescriptors[i]
+                                          : mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
         BaseParameter* param = hosts[i].get();
         if (!param || desc.mFlags.test(kIgnoreOnLoad))
             continue;

@@ -113,10 +113,18 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
         AcquireBindingLock(1);
         mReadBack[slot] = SlotEngineValues();
         const std::uint32_t base = slot * kParamIdsPerSlot;
+        // Most descriptions are of no engine parameter: InitBindingParamId would leave them at once.
+        const std::int32_t processor = GetProcessorIdOnSlot(slot);
+        const auto concernsEngine = [processor](const ParamDescriptor& desc) {
+            return desc.mProcessorInstanceIdx == processor &&
+                   (desc.mIsStream || desc.mTransmittedToProcessor);
+        };
         for (std::uint32_t i = 0; i < descs->mInternalParamDescriptors.size(); ++i)
-            result &= InitBindingParamId((base + i) | kInternalParamBit, slot, i | kInternalParamBit, *descs);
+            if (concernsEngine(descs->mInternalParamDescriptors[i]))
+                result &= InitBindingParamId((base + i) | kInternalParamBit, slot, i | kInternalParamBit, *descs);
         for (std::uint32_t i = 0; i < descs->mVstParamDescriptors.size(); ++i)
-            result &= InitBindingParamId(base + i, slot, i, *descs);
+            if (concernsEngine(descs->mVstParamDescriptors[i]))
+                result &= InitBindingParamId(base + i, slot, i, *descs);
         ReleaseBindingLock();
     }
 

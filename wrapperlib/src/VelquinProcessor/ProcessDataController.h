@@ -22,6 +22,12 @@ public:
     virtual const InstrumentParamDescProxy& GetParamDescProxy() const = 0;
     // The normalised value of a parameter.
     virtual float GetParamFloat(uint32_t globalId) = 0;
+    // GetParamFloat of the slot's host parameters 0 to count - 1, in order: a slot's set-up reads thousands.
+    virtual void GetHostParamFloats(uint32_t slot, float* values, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = GetParamFloat(MakeGlobalParamId(slot, i));
+    }
     // The bytes of a parameter (4 for a float); size 0 and no data when no parameter has the id.
     virtual void GetParamValueRaw(uint32_t globalId, uint32_t& size, const void*& data) = 0;
     // A global id from the tables, -1 when the slot's description lacks the parameter.

@@ -158,6 +158,11 @@ void ProcessDataManager::NoteHostValueDelivered(uint32_t globalId)
 
 void ProcessDataManager::TakeHostBaseValues(IParamMappingMgr* mapper)
 {
+    // A take that lands during the walk counts again for the next tick's.
+    const uint32_t inAll = mHostBaseTakesInAll.load(std::memory_order_acquire);
+    if (inAll == mHostBaseTakesWalked)
+        return;
+    mHostBaseTakesWalked = inAll;
     for (uint32_t id = 0; id < mHostValueCount; ++id)
     {
         const uint32_t takes = mHostBaseTakes[id].load(std::memory_order_acquire);
@@ -189,8 +194,7 @@ void ProcessDataManager::SetUpSlotValues(uint32_t slot)
     SnapshotTable& table = mSnapshots[slot];
     table.mVst.resize(proxy.GetNbVstParams(slot));
     table.mInternal.resize(proxy.GetNbInternalParams(slot));
-    for (uint32_t i = 0; i < table.mVst.size(); ++i)
-        table.mVst[i] = controller->GetParamFloat(MakeGlobalParamId(slot, i));
+    controller->GetHostParamFloats(slot, table.mVst.data(), static_cast<uint32_t>(table.mVst.size()));
     for (uint32_t i = 0; i < table.mInternal.size(); ++i)
     {
         uint32_t size = 0;

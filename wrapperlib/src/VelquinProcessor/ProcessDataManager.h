@@ -285,6 +285,10 @@ private:
     ZeroPagesArray<std::atomic<float>> mHostBaseValues;
     ZeroPagesArray<std::atomic<uint32_t>> mHostBaseTakes;
     ZeroPagesArray<std::atomic<uint32_t>> mHostBaseHandedOn;
+    // Takes of any parameter (audio), and that count as the last hand-on walk began (message): a drain
+    // tick without a new take skips the walk over every host parameter.
+    std::atomic<uint32_t> mHostBaseTakesInAll{0};
+    uint32_t mHostBaseTakesWalked = 0;
     // How many blocks brought a value of the parameter, in all and up to its last take: a later value
     // leaves the take behind.
     ZeroPagesArray<std::atomic<uint32_t>> mHostDeliveries;

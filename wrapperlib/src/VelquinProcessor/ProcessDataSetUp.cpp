@@ -462,6 +462,7 @@ void ProcessDataManager::AddMappedDestinations(VelquinProcessData& record, PlugI
         mHostBaseValues[id].store(mBlockHostValues[id], std::memory_order_relaxed);
         mHostBaseDelivery[id].store(mHostDeliveries[id].load(std::memory_order_relaxed), std::memory_order_relaxed);
         mHostBaseTakes[id].fetch_add(1, std::memory_order_release);
+        mHostBaseTakesInAll.fetch_add(1, std::memory_order_release);
     }
     // The engine must never see an entry that was reserved but not filled.
     uint32_t write = base;
