@@ -228,6 +228,8 @@ public:
     // --- Parameter look-ups.
     // The parameter of an id, or null. A plain look-up: an absent id costs nothing more than a miss.
     BaseParameter* FindParamInterface(std::uint32_t id) const { return mParameterStore.Model().Find(id); }
+    // GetParamFloat's answer for a parameter found.
+    static float FloatOfParam(BaseParameter& param);
     BaseParameter* GetParameter(std::uint32_t id) override { return FindParamInterface(id); }
     // The parameter of an id; std::out_of_range "ParamInterface <id> not found" when absent.
     BaseParameter* GetParamInterface(std::uint32_t id);

@@ -632,15 +632,21 @@ std::int32_t BaseController::ItemIndexOf(float value, std::size_t count)
 
 // --- Parameters modifier reads. No allocation and no lock: the audio thread calls them.
 
+// A parameter's float as the process data reads it: a host parameter's normalised value, or the value held.
+float BaseController::FloatOfParam(BaseParameter& param)
+{
+    if (param.IsHostParameter())
+        return static_cast<float>(static_cast<VstParam&>(param).GetNormalized());
+    return param.GetParamValue().GetFloat();
+}
+
 float BaseController::GetParamFloat(std::uint32_t id, bool& changed)
 {
     BaseParameter* param = FindParamInterface(id);
     if (!param)
         return -1.f;
     changed = param->HasChanged();
-    if (param->IsHostParameter())
-        return static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
-    return param->GetParamValue().GetFloat();
+    return FloatOfParam(*param);
 }
 
 float BaseController::GetParamFloat(std::uint32_t id)
@@ -655,12 +661,7 @@ void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::
     for (std::uint32_t i = 0; i < count; ++i)
     {
         BaseParameter* param = i < hosts.size() ? hosts[i].get() : nullptr;
-        if (!param)
-            values[i] = -1.f;
-        else if (param->IsHostParameter())
-            values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
-        else
-            values[i] = param->GetParamValue().GetFloat();
+        values[i] = param ? FloatOfParam(*param) : -1.f;
     }
 }
 
