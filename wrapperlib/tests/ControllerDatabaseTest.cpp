@@ -243,6 +243,32 @@ TEST_F(ControllerBrowserTest, HardwareBrowseAndValidateRowsStepAndLoad)
     EXPECT_EQ(display(), "Preset:\n Preset 2");
 }
 
+// A preset loaded beside the browser (a host's state, an undo, a preset of the editor) becomes the browser's
+// selection: its previous and next go on from there.
+TEST_F(ControllerBrowserTest, APresetLoadedBesideTheBrowserBecomesItsSelection)
+{
+    using namespace Velquin::JuceVelquinLib;
+    ASSERT_TRUE(browser->LoadPresetAtRow(0));
+    ASSERT_TRUE(Loaded("Preset 0"));
+    const std::string path = std::filesystem::path(DatabasePath()).parent_path().string() + "/" +
+                             Velquin::GetProductDisplayName(Velquin::GetCurrentProductIndex()) + "/User/Bank/Preset 1";
+    PresetData preset;
+    ASSERT_TRUE(PresetData::ReadPresetFile(path, preset, false, false));
+    {
+        const Velquin::WrapperLib::ScopedMessageThreadAccess access;
+        controller->setStateFromPresetData(preset, false);
+    }
+    ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Preset 1");
+    EXPECT_EQ(browser->GetModel().mCurrentPresetId.mName, "Preset 1");
+    EXPECT_EQ(browser->GetModel().mCurrentRow, 1);
+
+    controller->SetParamValue(Velquin::WrapperLib::kOriginMidiController,
+                              static_cast<std::uint32_t>(IdOf(*controller, "Next Preset")), ParamValue(1.f));
+    ASSERT_TRUE(Velquin::Testing::FlushMessageThread());
+    EXPECT_TRUE(Loaded("Preset 2"));
+}
+
 // The same with a Torvane as the hardware controller: its previous and next buttons step the filter values
 // in filter mode.
 class ControllerBrowserTorvaneTest : public ControllerBrowserTest

@@ -1,6 +1,7 @@
 // Parameter value changes: where each origin's value goes, the move to the message thread, refused
 // values, listener codes, slot refreshes and controller messages.
 #include "ControllerTestSupport.h"
+#include "HostStateTestSupport.h"
 
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Preset/PresetManager.h"
@@ -288,6 +289,30 @@ TEST_F(ControllerValues, MonoStereoDefaultPresetMessageChecksItsValue)
     mController->PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, 3, 0.5f);
     ASSERT_TRUE(FlushMessageThread());
     EXPECT_FLOAT_EQ(mController->GetParamFloat(variations), 1.f);
+}
+
+// The default preset of a channel layout is loaded as it was saved: a host state's marker of unsaved edits
+// that it carries does not make it modified.
+TEST_F(ControllerValues, AMonoDefaultPresetIsLoadedUnmodifiedWhateverItsStateMarkerSays)
+{
+    JuceVelquinLib::PresetData mono;
+    mono.mId = JuceVelquinLib::PresetDataId("Mono", "Mono Init", "Chorus", "Redero");
+    mono.mId.mInstrument = 54;
+    mono.mId.mIsFactory = true;
+    mono.mValues = {{"Mix", 0.3f}};
+    mono.mStringValues["__STATE__RESERVED__MODIFIED"] = "1";
+    const std::string product = "home/.local/share/Velquin/Presets/Redero TESSARIN-Q/";
+    mEnv.WriteFile(product + "Factory/Mono/Mono Init", Velquin::Testing::ArchiveOf(mono));
+    mEnv.WriteFile(product + "presets.featured.xml",
+                   "<?xml version=\"1.0\"?>\n<rootnode>\n  <item path=\"/Redero TESSARIN-Q/Factory/Mono/Mono Init\"/>\n"
+                   "</rootnode>\n");
+    JuceVelquinLib::IPresetManager& presets = *mController->GetPresetManager();
+    presets.SetModified(false);
+    mController->PostControllerMessage(kMessageLoadMonoStereoDefaultPreset, 3, 1.f);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_EQ(presets.GetCurrentPreset().mId.mName, "Mono Init");
+    EXPECT_FLOAT_EQ(mController->GetParamFloat(mMix), 0.3f);
+    EXPECT_FALSE(presets.IsModified());
 }
 
 TEST_F(ControllerValues, UndoRecordsOnlyAcceptedEditsOfTheUser)

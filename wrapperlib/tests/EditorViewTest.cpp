@@ -253,6 +253,72 @@ TEST_F(EditorView, AnIdleInstanceMakesTheEditorsGroundAheadAndALastOneGoneTakesI
     EXPECT_FALSE(fontsRead());
 }
 
+TEST_F(EditorView, TheHostsAboutOpensTheEditorsAboutPanelOnlyWhenNotJustChecking)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <aboutpanel title="AboutPanel" x="20" y="20" w="200" h="100" hide="1"/>
+  </components>
+</rootnode>)");
+    TestController& controller = CreateInitialized();
+    // Without a view there is nothing to show, and the answer is the same.
+    EXPECT_EQ(controller.openAboutBox(false), kResultOk);
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr) << AllLog();
+    const auto panelShown = [&] {
+        const ScopedMessageThreadAccess access;
+        UI::SmartComponent* panel = controller.GetSlot0Builder()->GetContext().FindComponent("AboutPanel");
+        return panel != nullptr && panel->isVisible();
+    };
+    ASSERT_FALSE(panelShown());
+    EXPECT_EQ(controller.openAboutBox(true), kResultOk);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(controller.openAboutBox(false), kResultOk);
+    EXPECT_TRUE(panelShown());
+    view->release();
+}
+
+// The message popup a tutorial asks with, as the GUI file gives it.
+std::string TutorialPopupXml(const std::string& name)
+{
+    std::string xml = "<message-popup title=\"" + name + "\" x=\"20\" y=\"20\" w=\"300\" h=\"160\" hide=\"1\">" +
+                      "<button title=\"" + name + " Title\" x=\"0\" y=\"0\" w=\"300\" h=\"30\"/>" +
+                      "<smartcomponent title=\"" + name + " Message\" x=\"0\" y=\"40\" w=\"300\" h=\"60\"/>";
+    for (int i = 1; i <= 3; ++i)
+        xml += "<button title=\"" + name + " Buttons " + std::to_string(i) + "\" x=\"" + std::to_string(10 + 95 * (i - 1)) +
+               "\" y=\"125\" w=\"90\" h=\"30\"/>";
+    return xml + "</message-popup>";
+}
+
+TEST_F(EditorView, ADebugBuildFailsOnATutorialThatNamesAMissingComponent)
+{
+    mEnv.WriteFile("product/resources/tour.xml",
+                   R"(<rootnode><screen text="a" param="Mix"/><screen text="b" highlight="Nowhere"/></rootnode>)");
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">)" + TutorialPopupXml("MessagePopup") +
+                                                               TutorialPopupXml("First Start MessagePopup") + R"(
+    <tuto_focus_component title="tuto" x="0" y="0" w="400" h="300" hide="1">
+      <smartcomponent title="tuto_OpenGLSmartComp" x="100" y="100" w="200" h="100">
+        <smartcomponent title="tuto_TextBox" x="0" y="0" w="200" h="100">
+          <smartcomponent title="tuto_TextBox_Title" x="0" y="0" w="200" h="20"/>
+          <smartcomponent title="tuto_TextBox_Text" x="0" y="20" w="200" h="50"/>
+          <smartcomponent title="tuto_TextBox_Steps" x="0" y="70" w="40" h="30"/>
+          <button title="tuto_TextBox_Restart" x="40" y="70" w="50" h="30"/>
+          <button title="tuto_TextBox_Next" x="90" y="70" w="50" h="30"/>
+          <button title="tuto_TextBox_Close" x="140" y="70" w="50" h="30"/>
+        </smartcomponent>
+      </smartcomponent>
+    </tuto_focus_component>
+  </components>
+  <actions><tuto_action title="TutorialAction"><tuto name="Tour" path="tour.xml"/></tuto_action></actions>
+</rootnode>)");
+    TestController& controller = CreateInitialized();
+    const ScopedMessageThreadAccess access;
+    ASSERT_TRUE(controller.BuildGui(false)) << controller.GetSlot0Builder()->GetLastError();
+    EXPECT_FALSE(controller.BuildGui(true));
+    EXPECT_EQ(controller.GetSlot0Builder()->GetLastError(), "[XML] Fail to load tutorial Tour");
+}
+
 TEST_F(EditorView, OnlyTheX11EmbedTypeIsSupported)
 {
     TestController& controller = CreateInitialized();

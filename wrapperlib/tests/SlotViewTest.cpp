@@ -242,6 +242,112 @@ TEST_F(SlotView, ShowingTheSlotBuildsItsProductOnceAndNotInTheMinimalisticView)
     EXPECT_EQ(Main("Slot 1 View")->GetOwnedChildCount(), 0u);
 }
 
+TEST_F(SlotView, EveryShowingOfTheSlotSaysItsVariationAndWhetherItHasAView)
+{
+    const ScopedMessageThreadAccess access;
+    WrapperLib::DarovViewComp* root = mController->GetRootViewComponent();
+    std::vector<std::string> emitted;
+    root->mCurrentSlotEdited.connect([&](int slot) { emitted.push_back("edited " + std::to_string(slot)); });
+    root->mCurrentGuiVariation.connect([&](int offset) { emitted.push_back("variation " + std::to_string(offset)); });
+    root->mCurrentGuiNotActivated.connect([&] { emitted.push_back("not activated"); });
+    ASSERT_TRUE(mController->GetPresetManager()->HasPresetBrowserController());
+
+    // The minimalistic view builds no view: each showing says so.
+    ASSERT_TRUE(mController->SetMinimalisticView(true));
+    const std::vector<std::string> notActivated = {"edited 1", "variation 0", "not activated"};
+    for (int showing = 0; showing < 2; ++showing)
+    {
+        emitted.clear();
+        mController->UpdateSlotGui(1);
+        EXPECT_EQ(emitted, notActivated) << showing;
+    }
+    // A slot that holds nothing has no view either, on its first showing as on the next ones.
+    ASSERT_TRUE(mController->SetMinimalisticView(false));
+    mController->mSlots[1].mProductName.clear();
+    mController->mSlots[1].mProductIndex = 0;
+    for (int showing = 0; showing < 2; ++showing)
+    {
+        emitted.clear();
+        mController->UpdateSlotGui(1);
+        EXPECT_EQ(emitted, notActivated) << showing;
+    }
+    // A slot whose view is built is shown again without a word of its own.
+    mController->mSlots[1].mProductName = "Fixture";
+    mController->mSlots[1].mProductIndex = kSlot1Product;
+    mController->UpdateSlotGui(1);
+    ASSERT_EQ(mController->GetShownSlotProduct(1), "Fixture");
+    emitted.clear();
+    mController->UpdateSlotGui(1);
+    EXPECT_EQ(emitted, (std::vector<std::string>{"edited 1", "variation 0"}));
+}
+
+// What the widgets of a slot view set while the view is built is no edit of the preset.
+TEST_F(SlotView, ValuesSetWhileASlotViewIsBuiltLeaveThePresetUnmodified)
+{
+    const ScopedMessageThreadAccess access;
+    class Setter : public IParamListener
+    {
+    public:
+        explicit Setter(TestController& controller) : mController(controller) {}
+        void ParamChangedNotification(std::uint32_t id, const ParamValue&, std::int32_t origin) override
+        {
+            if (origin != 2)
+                return;
+            mValue = mValue == 0.25f ? 0.75f : 0.25f;
+            mController.SetParamValue(10, id, ParamValue(mValue));
+            ++mCalls;
+        }
+        int mCalls = 0;
+
+    private:
+        TestController& mController;
+        float mValue = 0.5f;
+    } setter(*mController);
+    WrapperLib::BaseParameter* level = mController->FindParamInterface(MakeGlobalParamId(1, 0));
+    ASSERT_NE(level, nullptr);
+    level->AddListener(&setter);
+    JuceVelquinLib::IPresetManager* manager = mController->GetPresetManager();
+    manager->SetModified(false);
+
+    ASSERT_TRUE(mController->BuildSlotView(1, "Fixture", false));
+    EXPECT_GT(setter.mCalls, 0);
+    EXPECT_FALSE(manager->IsModified());
+    // Once the view is built, the same change is an edit.
+    mController->RefreshSlotParams(1, 2);
+    EXPECT_TRUE(manager->IsModified());
+    level->RemoveListener(&setter);
+}
+
+TEST_F(SlotView, TheEditorsAttachAndRemoveReachTheViewOfTheCurrentSlotOnly)
+{
+    const ScopedMessageThreadAccess access;
+    mController->GetPresetManager()->SetCurrentSlot(1);
+    ASSERT_NE(mController->GetSlotBuilder(1), nullptr);
+    struct Step
+    {
+        bool attach;
+        std::int32_t currentSlot;
+        float slot1;
+    };
+    // On another current slot the slot's view is not on screen: its flag stays as the last edit left it.
+    for (const Step& step : {Step{false, 1, 0.0f}, Step{true, 1, 1.0f}, Step{false, 0, 1.0f}, Step{false, 1, 0.0f}})
+    {
+        mController->GetPresetManager()->SetCurrentSlot(step.currentSlot);
+        if (step.attach)
+            mController->editorAttached(nullptr);
+        else
+            mController->editorRemoved(nullptr);
+        EXPECT_EQ(GuiVisible(0), step.attach ? 1.0f : 0.0f);
+        EXPECT_EQ(mController->IsSlotGuiVisible(1), step.slot1 == 1.0f) << step.attach << step.currentSlot;
+        EXPECT_EQ(GuiVisible(1), step.slot1) << step.attach << step.currentSlot;
+    }
+    // Without a view in the current slot nothing of the slot changes.
+    mController->RemoveSlotView(1);
+    mController->editorAttached(nullptr);
+    EXPECT_FALSE(mController->IsSlotGuiVisible(1));
+    EXPECT_EQ(GuiVisible(1), 0.0f);
+}
+
 TEST_F(SlotView, ANewMainGuiRemovesTheSlotViewsFirst)
 {
     const ScopedMessageThreadAccess access;

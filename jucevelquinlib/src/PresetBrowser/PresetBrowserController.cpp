@@ -572,6 +572,17 @@ void PresetBrowserController::SelectCurrentPresetIfNone()
         mModel.SetSelectedPreset(id, path, row);
 }
 
+void PresetBrowserController::SelectCurrentPreset()
+{
+    PresetDataId id;
+    std::string path;
+    const std::int32_t row = FindCurrentPresetRow(id, path);
+    // A preset the browser loaded is its selection already: a step the user took since stays pending.
+    if (!path.empty() && path == mModel.mCurrentPresetPath)
+        return;
+    mModel.SetSelectedPreset(id, path, row);
+}
+
 std::string PresetBrowserController::GetInstrumentName(const PresetDataId& id)
 {
     return GetProductName(id.mInstrument);

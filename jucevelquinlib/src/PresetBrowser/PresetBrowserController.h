@@ -412,6 +412,10 @@ public:
     std::int32_t FindCurrentPresetRow(PresetDataId& id, std::string& path);
     // A list without a selected preset selects the current preset's row, so that a step goes from there.
     void SelectCurrentPresetIfNone();
+    // After a load: the current preset becomes the selection, at its row of the list (-1 when the list
+    // does not show it); nothing for a preset of no product or without a file, nor for the preset the
+    // selection already is.
+    void SelectCurrentPreset();
     std::string GetInstrumentName(const PresetDataId& id);
     std::string GetPresetPathByKey(std::int64_t key);
     std::string GetCurrentPresetCaption();

@@ -376,13 +376,6 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
-{
-    if (!onlyCheck && mPlugView)
-        LogAbsentService("the editor view", "showing its about panel");
-    return Steinberg::kResultOk;
-}
-
 Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection,
                                                 Steinberg::int32, Steinberg::int32, Steinberg::Vst::UnitID& unitId)
 {

@@ -436,6 +436,8 @@ public:
     // The product whose view the slot shows; empty when none.
     const std::string& GetShownSlotProduct(std::int32_t slot) const;
     bool IsSlotViewBuilding(std::int32_t slot) const;
+    // While a slot view is built its widgets set values: none of them is an edit of the preset.
+    bool IsAnySlotViewBuilding() const;
 
     // --- NKS hosts (VST2 entry). The notifier is the VST2 wrapper's, set while it runs the controller and
     // null otherwise; not owned.
@@ -583,8 +585,9 @@ protected:
     // Sets slot 0's "Variations" parameters to the mono (1.0) or stereo (0.5) variation, and the mode of
     // the current preset's identity.
     void SetVariation(float value);
-    // Loads the initial preset as the instance's state.
-    void ApplyInitialPreset();
+    // Loads the initial preset as the instance's state; checkModified: whether a marker of unsaved edits in it
+    // applies (a host state's does, a factory default's does not).
+    void ApplyInitialPreset(bool checkModified);
     void RemoveUnitsAndProgramLists();
     void FillHostApplicationName(Steinberg::FUnknown* context);
     // Part defaults of slot 0 after an engine reload (never during initialize).

@@ -70,13 +70,6 @@ bool IsTorvaneName(const std::string& name)
 }
 
 // The catalogue behind the preset manager's browser port; null without one.
-JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager)
-{
-    if (!manager || !manager->HasPresetBrowserController())
-        return nullptr;
-    return dynamic_cast<JuceVelquinLib::PresetBrowserController*>(&manager->GetPresetBrowserController());
-}
-
 bool InFilterMode(JuceVelquinLib::IPresetManager* manager)
 {
     const JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(manager);

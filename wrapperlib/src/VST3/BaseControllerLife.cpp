@@ -145,7 +145,7 @@ Steinberg::tresult BaseController::InitializeController()
 
     if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
     {
-        ApplyInitialPreset();
+        ApplyInitialPreset(true);
     }
     else
     {

@@ -2,6 +2,8 @@
 // parameters, actions, MIDI learn ids and preference file), and the refresh of a slot after a preset load.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
+
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/ProductTable.h"
@@ -183,7 +185,12 @@ void BaseController::RefreshSlotAfterPresetLoad(std::uint32_t slot)
                   "No preset browser: no selection to bring up to date after the load");
         return;
     }
-    LogAbsentService("the preset browser's selection and toolbar", "showing the loaded preset in the browser");
+    // The loaded preset becomes the browser's selection, from which its previous and next go on; the
+    // toolbar shows the new preset through its own preset-manager notification.
+    if (slot == 0)
+        if (auto* catalogue =
+                dynamic_cast<JuceVelquinLib::PresetBrowserController*>(mPresetManager->PeekPresetBrowserController()))
+            catalogue->SelectCurrentPreset();
 }
 
 } // namespace WrapperLib

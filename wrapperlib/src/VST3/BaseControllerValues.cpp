@@ -80,7 +80,7 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     const bool kept = desc.mFlags.test(kSavedInState) || desc.mFlags.test(kSavedInPreset) ||
                       desc.mFlags.test(kSavedInPrefFile);
     if (mPresetManager && OriginMarksPresetModified(origin) && kept && !desc.mFlags.test(kNotSetModified) &&
-        !mPresetManager->IsPresetLoading() && admitted != param->GetParamValue())
+        !mPresetManager->IsPresetLoading() && !IsAnySlotViewBuilding() && admitted != param->GetParamValue())
         mPresetManager->MarkPresetModified(0, -1);
 
     const bool hostValueChanged = origin == kOriginEngine && !IsInternalParamId(id) && GetSlotFromParamId(id) == 0 &&
@@ -387,16 +387,17 @@ void BaseController::HandleMonoStereoDefaultPresetMessage(const ParamValue& payl
                 break;
     }
     SetVariation(variation);
-    ApplyInitialPreset();
+    // A factory default, not a host's state: what it says of unsaved edits does not apply.
+    ApplyInitialPreset(false);
     // The host did not ask for these values: it reads them again.
     RestartComponent(kRestartParamValuesChanged);
 }
 
-void BaseController::ApplyInitialPreset()
+void BaseController::ApplyInitialPreset(bool checkModified)
 {
     // A preset that was never read is no preset: the instance keeps what it has.
     if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
-        setStateFromPresetData(mInitialPreset, true);
+        setStateFromPresetData(mInitialPreset, checkModified);
 }
 
 void BaseController::SetVariation(float value)

@@ -3,10 +3,12 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/ProductTable.h"
 #include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
 #include "basictools/Timing.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelquinlib/src/VelquinImageManager.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 #include "jucevelquinlib/src/DeclarativeUI/ShownImages.h"
@@ -162,9 +164,12 @@ bool BaseController::BuildGui(bool debug)
         images.mCheckedPaths.clear();
     mSlot0Builder->SetGuiDebugFlags(UI::UIBuilder::kDebugStrictParameters |
                                     (debug ? UI::UIBuilder::kDebugRecordUsedNames : 0u));
-    const bool built = mSlot0Builder->BuildUI(path, "", true);
+    bool built = mSlot0Builder->BuildUI(path, "", true);
     images.mCheckCase = false;
     images.mCheckedPaths.clear();
+    // A debug build also runs every tutorial through, so that one naming a missing component is found.
+    if (debug)
+        built = mSlot0Builder->CheckTutorialsAreValid() && built;
 
     if (DarovBaseView* view = AsDarovView(mPlugView))
     {
@@ -290,6 +295,27 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     return view;
 }
 
+Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
+{
+    if (onlyCheck)
+        return Steinberg::kResultOk;
+    try
+    {
+        const ScopedMessageThreadAccess access;
+        if (DarovBaseView* view = AsDarovView(mPlugView))
+            view->OpenAboutBox();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogChannel::kGui, CLog::kError, std::string("openAboutBox: ") + e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(LogChannel::kGui, CLog::kError, "openAboutBox: non std exception");
+    }
+    return Steinberg::kResultOk;
+}
+
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
 {
     CLog::Log(LogChannel::kInit, CLog::kDebug, "In : ", VLOG_CALLSITE);
@@ -346,6 +372,10 @@ void BaseController::SetGuiVisible(bool visible)
     const std::int32_t id = GetReservedInternalParamId(0, kGuiVisibleInternalIndex);
     if (id != -1)
         SetParamValue(kOriginEdit, static_cast<std::uint32_t>(id), ParamValue(visible ? 1.0f : 0.0f));
+    // The slot view being edited is on screen with the editor and goes with it.
+    const std::int32_t current = mPresetManager ? mPresetManager->GetCurrentSlot() : 0;
+    if (IsSlotViewSlot(current) && GetSlotBuilder(current))
+        SetSlotGuiVisibleParam(current, visible);
 }
 
 bool BaseController::SetMinimalisticView(bool on)
@@ -418,6 +448,14 @@ const std::string& BaseController::GetShownSlotProduct(std::int32_t slot) const
 bool BaseController::IsSlotViewBuilding(std::int32_t slot) const
 {
     return IsSlotViewSlot(slot) && mSlots[static_cast<std::size_t>(slot)].mViewBuilding;
+}
+
+bool BaseController::IsAnySlotViewBuilding() const
+{
+    for (std::int32_t slot = 1; IsSlotViewSlot(slot); ++slot)
+        if (IsSlotViewBuilding(slot))
+            return true;
+    return false;
 }
 
 const std::string& BaseController::GetSlotBuildError(std::int32_t slot) const
@@ -657,30 +695,38 @@ void BaseController::UpdateSlotGui(std::int32_t slot)
     if (!IsSlotViewSlot(slot))
         return;
     SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
-    if (mRootView)
-        mRootView->mCurrentSlotEdited(slot);
-    if (!mRootView || record.mProductName == record.mShownProductName)
+    if (!mRootView)
         return;
+    mRootView->mCurrentSlotEdited(slot);
+    // The GUI shows the variation of the slot's product among the products the browser lists; without a
+    // browser there is no list to place it in.
+    if (JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(GetPresetManager()))
+        mRootView->mCurrentGuiVariation(
+            GetProductPartInfo(catalogue->GetModel().mInstrumentKeyIds, record.mProductIndex).mOffset);
     bool built = true;
-    RemoveSlotView(slot);
-    const std::int32_t minimalistic = GetReservedInternalParamId(0, kMinimalisticViewInternalIndex);
-    const bool mini = minimalistic != -1 && GetParamFloat(static_cast<std::uint32_t>(minimalistic)) > 0.0f;
-    const bool attempt = !mini && record.mProductIndex != 0;
-    if (attempt)
+    if (record.mProductName != record.mShownProductName)
     {
-        if (BuildSlotView(slot, record.mProductName, false))
-            record.mShownProductName = record.mProductName;
-        else
+        RemoveSlotView(slot);
+        const std::int32_t minimalistic = GetReservedInternalParamId(0, kMinimalisticViewInternalIndex);
+        const bool mini = minimalistic != -1 && GetParamFloat(static_cast<std::uint32_t>(minimalistic)) > 0.0f;
+        const bool attempt = !mini && record.mProductIndex != 0;
+        if (attempt)
         {
-            CLog::Log(LogChannel::kGui, CLog::kError, "Building gui failed for " + record.mProductName);
-            RemoveSlotView(slot);
-            built = false;
+            if (BuildSlotView(slot, record.mProductName, false))
+                record.mShownProductName = record.mProductName;
+            else
+            {
+                CLog::Log(LogChannel::kGui, CLog::kError, "Building gui failed for " + record.mProductName);
+                RemoveSlotView(slot);
+                built = false;
+            }
         }
+        mRootView->GetSlotViewMap()[slot] = attempt;
     }
-    mRootView->GetSlotViewMap()[slot] = attempt;
+    // Said on every showing of the slot, also when its view stays as it was.
     if (!built)
         mRootView->mCurrentGuiBuildInvalid();
-    if (!attempt)
+    if (!mRootView->GetSlotViewMap()[slot])
         mRootView->mCurrentGuiNotActivated();
 }
 

@@ -2,6 +2,8 @@
 
 #include "basictools/Log.h"
 #include "basictools/ProductVersion.h"
+#include "jucevelquinlib/src/Preset/IPresetManager.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -62,6 +64,13 @@ void ToString128(const std::string& utf8, Steinberg::Vst::String128 text)
         --length;
     std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(length), text);
     text[length] = 0;
+}
+
+JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager)
+{
+    if (!manager || !manager->HasPresetBrowserController())
+        return nullptr;
+    return dynamic_cast<JuceVelquinLib::PresetBrowserController*>(&manager->GetPresetBrowserController());
 }
 
 } // namespace WrapperLib

@@ -13,6 +13,11 @@
 #include <string>
 
 namespace Velquin {
+namespace JuceVelquinLib {
+class IPresetManager;
+class PresetBrowserController;
+} // namespace JuceVelquinLib
+
 namespace WrapperLib {
 
 extern const char* const kPluginVersion;      // "1.0.0.2146": the module's version, as hosts see it
@@ -59,6 +64,10 @@ void ReportAssertion(const char* channel, const char* condition, const char* fil
 // A step of the controller whose service belongs to a subsystem that this build does not contain:
 // logged (channel "internal", level notice) and skipped.
 void LogAbsentService(const char* service, const char* step);
+
+// The manager's preset browser as the product's catalogue; null without one, or for a browser of
+// another class (a test's stand-in).
+JuceVelquinLib::PresetBrowserController* CatalogueOf(JuceVelquinLib::IPresetManager* manager);
 
 // A host text (UTF-16) as UTF-8; invalid sequences are replaced.
 std::string ToUtf8(const Steinberg::Vst::TChar* text);
