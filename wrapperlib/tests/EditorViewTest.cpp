@@ -18,6 +18,7 @@
 #include "jucevelquinlib/src/tests/GLTestSupport.h"
 #include "wrapperlib/src/GUI/DarovBaseView.h"
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -694,6 +695,26 @@ TEST_F(EditorView, RebuildInPlaceWithoutABrowserGoesOn)
         EXPECT_EQ(controller.GetRootViewComponent()->GetOpenGLContext(), nullptr);
     }
     Close(view);
+}
+
+TEST_F(EditorView, ARebuildInPlaceTellsThePresetBrowserThatItsViewsAreGone)
+{
+    TestController& controller = CreateInitialized();
+    auto* catalogue =
+        dynamic_cast<JuceVelquinLib::PresetBrowserController*>(&controller.GetPresetManager()->GetPresetBrowserController());
+    ASSERT_NE(catalogue, nullptr);
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    {
+        const ScopedMessageThreadAccess access;
+        catalogue->SetBrowserAttached(true);
+    }
+    EXPECT_TRUE(controller.RebuildGui());
+    {
+        const ScopedMessageThreadAccess access;
+        EXPECT_FALSE(catalogue->IsBrowserAttached());
+    }
+    view->release();
 }
 
 TEST_F(EditorView, FiftyOpenCloseCycles)

@@ -4,9 +4,11 @@
 #include "basictools/LogChannels.h"
 #include "basictools/StringUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/GUI/HostRunLoop.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerSupport.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
 #include <X11/Xlib.h>
@@ -455,7 +457,10 @@ bool DarovBaseView::RebuildGuiHere()
         return false;
     try
     {
-        VLOG(LogChannel::kGui, CLog::kNotice, "the preset browser's views are not available: nothing to tell it");
+        // The browser's views go with the old tree: it forgets them before the tree goes. An instance
+        // without a browser rebuilds all the same.
+        if (JuceVelquinLib::PresetBrowserController* catalogue = CatalogueOf(mController->GetPresetManager()))
+            catalogue->SetBrowserAttached(false);
         const bool ok = mController->BuildGui(false);
         if (UI::ViewComp* root = GetViewComponent())
         {
