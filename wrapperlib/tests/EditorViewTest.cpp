@@ -717,6 +717,40 @@ TEST_F(EditorView, ARebuildInPlaceTellsThePresetBrowserThatItsViewsAreGone)
     view->release();
 }
 
+// The maker's standalone shell registers with the editor; the GUI's audio-settings control then asks it.
+TEST_F(EditorView, AStandaloneShellRegisteredWithTheEditorIsAskedForItsAudioSettings)
+{
+    class Shell : public WrapperLib::IStandaloneHost
+    {
+    public:
+        void OnPluginNotification(std::int32_t code, const char* text) override
+        {
+            mCalls.push_back(std::to_string(code) + (text ? text : "<null>"));
+        }
+        std::vector<std::string> mCalls;
+    } shell;
+    TestController& controller = CreateInitialized();
+    DarovBaseView* view = Open(controller);
+    ASSERT_NE(view, nullptr);
+    {
+        const ScopedMessageThreadAccess access;
+        DarovViewComp* root = controller.GetRootViewComponent();
+        std::vector<int> enabled;
+        root->mSetAudioSettingsEnabled.connect([&enabled](int value) { enabled.push_back(value); });
+        SignalSlotEntry slot;
+        ASSERT_TRUE(root->GetSlot("OpenAudioSettings", slot));
+        const auto openSettings = boost::any_cast<std::function<void()>>(slot.value);
+        openSettings(); // inside a host: no shell to ask
+        EXPECT_TRUE(shell.mCalls.empty());
+        view->OnStandaloneHostData(&shell);
+        EXPECT_EQ(enabled, std::vector<int>{1});
+        openSettings();
+        EXPECT_EQ(shell.mCalls, std::vector<std::string>{"0<null>"});
+        view->OnStandaloneHostData(nullptr);
+    }
+    view->release();
+}
+
 TEST_F(EditorView, FiftyOpenCloseCycles)
 {
     TestController& controller = CreateInitialized();

@@ -433,6 +433,13 @@ bool DarovBaseView::IsWindowViewable(unsigned long window)
     return attributes.map_state == IsViewable;
 }
 
+void DarovBaseView::OnStandaloneHostData(IStandaloneHost* host)
+{
+    StandaloneHostNotifier::OnStandaloneHostData(host);
+    if (DarovViewComp* root = GetDarovRoot())
+        root->mSetAudioSettingsEnabled(1);
+}
+
 void DarovBaseView::OpenAboutBox()
 {
     if (UI::UIBuilder* builder = GetBuilder())

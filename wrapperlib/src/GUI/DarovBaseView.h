@@ -9,6 +9,7 @@
 // otherwise every host call runs on the module's own message thread while the host's thread waits.
 // Thread: the host's UI thread; the timers on the message thread.
 #include "jucevelquinlib/src/DeclarativeUI/BaseView.h"
+#include "wrapperlib/src/VST3/StandaloneHostNotifier.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -40,6 +41,7 @@ class DarovBaseView : public Steinberg::Vst::EditorView,
                       private Detail::MessageAccessKeeper,
                       public JuceVelquinLib::DeclarativeUI::BaseView,
                       public Steinberg::IPlugViewContentScaleSupport,
+                      public StandaloneHostNotifier,
                       private juce::Timer
 {
 public:
@@ -91,6 +93,8 @@ public:
     // Never throws.
     bool RebuildGui();
     void OpenAboutBox();
+    // The maker's standalone shell registers itself with the editor: its audio settings can then be asked for.
+    void OnStandaloneHostData(IStandaloneHost* host) override;
     // Sizes the host window to the root (and the toolbar); with force even outside a root's resize.
     void ResizeViewToContent(bool force);
 

@@ -24,8 +24,10 @@ DarovViewComp::DarovViewComp(const std::string& name) : ViewComp(name)
     RegisterSignal("CanOptimizeSize", &mCanOptimizeSize);
     RegisterSignal("BaseViewLoaded", &mBaseViewLoaded);
 
-    RegisterSlot<void()>("OpenAudioSettings", [] {
-        // Only a standalone shell offers audio settings; inside a host there is none to ask.
+    RegisterSlot<void()>("OpenAudioSettings", [this] {
+        // Only a standalone shell offers audio settings; inside a host none is registered and nothing happens.
+        if (DarovBaseView* view = GetDarovView())
+            view->NotifyHost(0, nullptr);
     });
     RegisterSlot<void()>("OpenAbout", [this] {
         if (DarovBaseView* view = GetDarovView())
