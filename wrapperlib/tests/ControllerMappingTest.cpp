@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
 #include "HostStateTestSupport.h"
+#include "MappingTestSupport.h"
 #include "MixerTestSupport.h"
 #include "ProcessDataTestSupport.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
@@ -100,6 +101,32 @@ TEST_F(ControllerMapping, OutOfTheBoxMacro1MovesDepthAndMixAndNamesItself)
     EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Depth")), 0.7f, 1e-6);
     EXPECT_NEAR(controller.GetParamFloat(Id(controller, "Mix")), 1.0f, 1e-6);
     EXPECT_FALSE(mLog->Contains("the mapping manager"));
+}
+
+// In hardware assignment a click on a parameter gives it the remembered hardware source, also when the
+// clicked parameter is itself a mapping source (a macro): the macro does not take the source's place.
+TEST_F(ControllerMapping, InHardwareAssignmentAClickedMacroReceivesTheRememberedSource)
+{
+    std::string vst = Velquin::Testing::MacroVst();
+    // The knob here is a source the hardware assignment remembers.
+    const std::string notAssignable = R"(mapping_param="Knob_Dest1" map_assignable="0")";
+    vst.replace(vst.find(notAssignable), notAssignable.size(), R"(mapping_param="Knob_Dest1")");
+    WriteProductDescription(vst, Velquin::Testing::MacroInternal());
+    mEnv.WriteFile("product/resources/mapping.pref.xml", Velquin::Testing::MacroMapping());
+    TestController& controller = CreateInitialized();
+    WrapperLib::ScopedMessageThreadAccess access;
+    WrapperLib::ParamMappingMgr& mapping = *controller.GetMappingMgr();
+    const auto knob = static_cast<std::int32_t>(Id(controller, "Knob"));
+    const auto macro1 = static_cast<std::int32_t>(Id(controller, "Macro1"));
+    controller.SetParamValue(2, Id(controller, "MapAssignModeOn"), ParamValue(1.f));
+    ASSERT_TRUE(mapping.IsAssignModeOn());
+    ASSERT_EQ(mapping.SetLastSelectedParam(knob), knob);
+
+    controller.SetLastSelectedParameterId(macro1, false, false, nullptr);
+    EXPECT_EQ(mapping.GetSelectedMappable(), knob);
+    std::int32_t destination = -1;
+    EXPECT_TRUE(mapping.GetMappedParamId(static_cast<std::uint32_t>(knob), destination, 0));
+    EXPECT_EQ(destination, macro1);
 }
 
 // With the GUI built, knobs and value texts bound to the macro and its destinations: a macro moved by the

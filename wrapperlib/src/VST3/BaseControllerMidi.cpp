@@ -310,7 +310,8 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
     {
         if (id == GetControllerParamId(0, kMapAssignModeOnIndexInTable))
             return;
-        if (!desc->mMappable)
+        // In hardware assignment a click gives the remembered hardware source a target, whatever it clicks.
+        if (!desc->mMappable || mapping->IsAssignModeOn())
         {
             const bool automatable = (desc->mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0;
             if (!IsInternalParamId(static_cast<std::uint32_t>(id)) && automatable)
