@@ -123,11 +123,15 @@ TEST(HardwareDisplayLayout, FormatDisplayTextAndPresetTexts)
     EXPECT_EQ(FormatDisplayText("ABCDEFGHIJKLMNOPQRST", "v"), "ABCDEFGHIJKLMNOP\n v");
     EXPECT_EQ(FormatDisplayText("", ""), ":\n ");
     EXPECT_EQ(FormatDisplayText("N", "0123456789ABCDEFG"), "N:\n 0123456789ABCDE");
+    // A cut never splits a character: "\xC3\xA9" is one.
+    EXPECT_EQ(FormatDisplayText("ABCDEFGHIJKLMNO\xC3\xA9", "0123456789ABCD\xC3\xA9"), "ABCDEFGHIJKLMNO\n 0123456789ABCD");
 
     EXPECT_EQ((PresetHardwareDisplay{"Warm Pad", "Factory", true}.GetDisplayText()), "Factory:\n*Warm Pad");
     EXPECT_EQ((PresetHardwareDisplay{"Warm Pad", "ABCDEFGHIJKLMNO", false}.GetDisplayText()), "ABCDEFGHIJKLMNO\n Warm Pad");
     EXPECT_EQ((PresetHardwareDisplay{"0123456789ABCDEFGH", "P", false}.GetDisplayText()), "P:\n 0123456789ABCDEF");
     EXPECT_EQ((PresetHardwareDisplay{"0123456789ABCDEFGH", "P", true}.GetDisplayText()), "P:\n*0123456789ABCDE");
+    EXPECT_EQ((PresetHardwareDisplay{"0123456789ABCDEF", "P", false}.GetDisplayText()), "P:\n 0123456789ABCDEF");
+    EXPECT_EQ((PresetHardwareDisplay{"0123456789ABCDE\xC3\xA9", "P", false}.GetDisplayText()), "P:\n 0123456789ABCDE");
 }
 
 TEST_F(HardwareDisplay, ParameterTextsByKind)

@@ -15,9 +15,10 @@ namespace {
 
 constexpr std::size_t kLine = 16;
 
+// At most `length` bytes, never half a UTF-8 character: the display and its parameter get valid text.
 std::string Cut(const std::string& text, std::size_t length)
 {
-    return text.substr(0, std::min(length, text.size()));
+    return text.substr(0, Utf8CutLength(text, std::min(length, text.size())));
 }
 
 } // namespace
