@@ -3,9 +3,10 @@
 units where one's lookup can reach the other's, and no two batched units of one target may share one (a shift
 of the batches would bring them together). File-local are the functions, function templates, variables,
 constants, types, aliases and enumerators at namespace scope that are in an anonymous namespace or static
-(a function declared static before its definition too). In one batch functions of one name become overloads
-of each other wherever they are, and a call may silently take the other unit's; other names clash in one
-namespace, and a unit that reads one of an enclosing namespace reads the other unit's of the inner one.
+(a function declared static before its definition too), and the constants neither extern nor inline. In one
+batch functions of one name become overloads of each other wherever they are, and a call may silently take
+the other unit's; other names clash in one namespace, and a unit that reads one of an enclosing namespace
+reads the other unit's of the inner one.
 Reads the batches CMake generated (<target>.dir/Unity/unity_N_cxx.cxx) and scans each unit's source, and
 the project's headers it includes: no build needed, optimised or not.
 Usage: tools/unity/unitycheck.py <tree> [--root <source root>] [--counts]"""
@@ -81,7 +82,7 @@ def local_functions(path):
 def local_names(path):
     """[Local] of the names the file defines at namespace scope with internal linkage: functions and
     function templates that are static (or declared static before) or in an anonymous namespace,
-    variables and constants that are static or in one, and the types, aliases and enumerators of one."""
+    variables that are static or in one, constants, and the types, aliases and enumerators of one."""
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             text = f.read()
@@ -261,7 +262,7 @@ def brace_definition(statement, scope, anonymous, statics, found):
         if local or (scope, name[1]) in statics:
             found.append((name[1], 'function', scope, name[2], None))
         return False, False
-    if anonymous or any(t[1] == 'static' for t in statement):
+    if internal_variable(statement, anonymous):
         for name in declarators(statement):
             found.append((name[1], 'variable', scope, name[2], None))
     return False, False
@@ -294,9 +295,30 @@ def declaration(statement, scope, anonymous, statics, found):
             statics.add((scope, name[1]))
         if holds == 'parameters':
             return
-    if anonymous or any(t[1] == 'static' for t in statement):
+    if internal_variable(statement, anonymous):
         for name in declarators(statement):
             found.append((name[1], 'variable', scope, name[2], None))
+
+
+def internal_variable(statement, anonymous):
+    """Whether a variable declared at namespace scope is the unit's own: in an anonymous namespace, static,
+    or a constant object neither extern nor inline ('const char* k' is a variable pointer, 'const char* const
+    k' a constant)."""
+    if anonymous:
+        return True
+    specifiers = []
+    for t in statement:
+        if t[1] in ('=', '(', '{', '['):
+            break
+        specifiers.append(t[1])
+    if 'static' in specifiers:
+        return True
+    if 'extern' in specifiers or 'inline' in specifiers or '&' in specifiers or 'volatile' in specifiers:
+        return False
+    if 'constexpr' in specifiers:
+        return True
+    pointer = max((i for i, t in enumerate(specifiers) if t == '*'), default=-1)
+    return 'const' in specifiers[pointer + 1:]
 
 
 def parenthesis_holds(statement, name):

@@ -191,8 +191,13 @@ class ScanTest(unittest.TestCase):
          'using std::string; }', [('Ms', 'type', ''), ('Ints', 'type', '')]),
         ('inline namespace v1 { namespace { int kInline = 1; } } extern "C" { static int gC = 0; }',
          [('kInline', 'variable', ''), ('gC', 'variable', '')]),
+        # a constant at namespace scope is the unit's own, unless extern or inline; a pointer to const is not one
+        ('namespace x { constexpr int kOwn = 1; const char* const kName = "n"; const std::string kText("t"); }',
+         [('kOwn', 'variable', 'x'), ('kName', 'variable', 'x'), ('kText', 'variable', 'x')]),
+        ('namespace x { const char* kPointer = "p"; inline constexpr int kShared = 1; extern const int kOut; '
+         'const int& kRef = kShared; }', []),
         # not file-local: a named namespace's, members, externs, function-local statics, a static prototype
-        ('namespace x { constexpr int kShared = 1; struct Shared {}; int gShared = 2; } int S::kMember = 3; '
+        ('namespace x { struct Shared {}; int gShared = 2; } int S::kMember = 3; const int S::kLimit = 4; '
          'extern int gOut;', []),
         ('namespace { struct S { static constexpr int kIn = 1; static int Get(); }; } '
          'void f() { static int sInside = 0; } static int Proto(int, const char*);', [('S', 'type', '')]),
