@@ -11,7 +11,6 @@ Reads the batches CMake generated (<target>.dir/Unity/unity_N_cxx.cxx) and scans
 the project's headers it includes: no build needed, optimised or not.
 Usage: tools/unity/unitycheck.py <tree> [--root <source root>] [--counts]"""
 import argparse
-import bisect
 import collections
 import glob
 import json
@@ -96,14 +95,14 @@ def local_names(path):
     other = 0             # braces open inside a namespace: a body, a class, an initialiser
     closes_type = False   # the outermost 'other' brace is a type's body: declarators may follow it
     enumerators = None    # an unscoped enum's body in an anonymous namespace: (expecting a name, depth)
-    statics = set()       # (scope, name) of functions declared static before, defined in a named namespace
+    statics = set()       # (scope, name) of functions declared static before their definition
     statement = []        # tokens of the current declaration at namespace scope
     for tok in toks:
-        text_ = tok[1]
+        word = tok[1]
         if other:
-            if text_ == '{':
+            if word == '{':
                 other += 1
-            elif text_ == '}':
+            elif word == '}':
                 other -= 1
                 if not other:
                     statement = [('id', '<type>', tok[2])] if closes_type else []
@@ -111,18 +110,18 @@ def local_names(path):
                     enumerators = None
             elif enumerators is not None and other == 1:
                 expecting, depth = enumerators
-                if text_ in ('(', '['):
+                if word in ('(', '['):
                     depth += 1
-                elif text_ in (')', ']'):
+                elif word in (')', ']'):
                     depth -= 1
-                elif text_ == ',' and not depth:
+                elif word == ',' and not depth:
                     expecting = True
                 elif expecting and tok[0] == 'id':
-                    found.append((text_, 'enumerator', scope, tok[2], None))
+                    found.append((word, 'enumerator', scope, tok[2], None))
                     expecting = False
                 enumerators = (expecting, depth)
             continue
-        if text_ == '{':
+        if word == '{':
             opened = opens_namespace(statement)
             if opened is not None:
                 names, anon = opened
@@ -135,24 +134,24 @@ def local_names(path):
                     enumerators = (True, 0)
                 other = 1
             statement = []
-        elif text_ == '}':
+        elif word == '}':
             if namespaces:
                 names, anon = namespaces.pop()
                 scope = scope[:len(scope) - len(names)]
                 anonymous -= anon
             statement = []
-        elif text_ == ';':
+        elif word == ';':
             if statement:
                 declaration(statement, scope, anonymous, statics, found)
             statement = []
         else:
             statement.append(tok)
-    if not found:
-        return []
-    newlines = [i for i, c in enumerate(text) if c == '\n'] if len(found) > 8 else None
     out = []
-    for name, kind, where, offset, alias in found:
-        line = (bisect.bisect_left(newlines, offset) if newlines is not None else text.count('\n', 0, offset)) + 1
+    line = 1
+    at = 0
+    for name, kind, where, offset, alias in sorted(found, key=lambda f: f[3]):
+        line += text.count('\n', at, offset)
+        at = offset
         out.append(Local(name, kind, where, line, alias))
     return out
 
