@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the unity batches of a configured tree: no batch may hold file-local names alike from different
-units where one's lookup can reach the other's, and no two batched units of one target may share one (a shift
-of the batches would bring them together). File-local are the functions, function templates, variables,
+units where one's lookup can reach the other's, and no two batched units of one target may share one, nor one
+unit and a header that a unit of another batch includes (a shift of the batches would bring them together).
+File-local are the functions, function templates, variables,
 constants, types, aliases and enumerators at namespace scope that are in an anonymous namespace or static
 (a function declared static before its definition too), and the constants neither extern nor inline. In one
 batch functions of one name become overloads of each other wherever they are, and a call may silently take
@@ -523,6 +524,9 @@ def target_of(unity):
     return m.group(1) if m else '?'
 
 
+Place = collections.namedtuple('Place', 'batch unit file local')   # where a batch holds a file-local name
+
+
 def check(tree, root):
     """The problems found, one text each."""
     problems = []
@@ -533,36 +537,44 @@ def check(tree, root):
             cache[path] = local_names(path)
         return cache[path]
 
-    # target -> name -> [(batch, unit, Local)]
-    by_target = collections.defaultdict(lambda: collections.defaultdict(list))
+    by_target = collections.defaultdict(lambda: collections.defaultdict(list))  # target -> name -> [Place]
+    read = {}   # batch -> the files its units read
     for unity, units in batches(tree).items():
-        by_name = collections.defaultdict(list)   # name -> [(unit, file, Local)]
+        by_name = collections.defaultdict(list)   # name -> [Place]
         seen = set()
         for unit in units:
             for file in [unit] + [h for h in own_headers(unit, root, seen)]:
                 for local in names(file):
-                    by_name[local.name].append((unit, file, local))
+                    by_name[local.name].append(Place(unity, unit, file, local))
+        read[unity] = set(units) | seen
         for name, places in sorted(by_name.items()):
-            for unit, file, local in places:
-                if file == unit:
-                    by_target[target_of(unity)][name].append((unity, unit, local))
-            clashing = [p for p in places if any(q[1] != p[1] and collide(p[2], q[2]) for q in places)]
+            by_target[target_of(unity)][name].extend(places)
+            clashing = [p for p in places if any(q.file != p.file and collide(p.local, q.local) for q in places)]
             if not clashing:
                 continue
-            where = ', '.join(f'{rel(file, root)}:{local.line}' + described(local.where(), '' if file == unit else
-                                                                             f'in {rel(unit, root)}')
-                              for unit, file, local in clashing)
+            where = ', '.join(f'{rel(p.file, root)}:{p.local.line}' +
+                              described(p.local.where(), '' if p.file == p.unit else f'in {rel(p.unit, root)}')
+                              for p in clashing)
             problems.append(f'{rel(unity, tree)} ({target_of(unity)}): file-local "{name}" in '
-                            f'{len({p[0] for p in clashing})} units of one batch: {where}')
+                            f'{len({p.unit for p in clashing})} units of one batch: {where}')
+
     # Batches are slices of the target's units in source order: one unit added or taken out before two
     # namesakes in different batches can put them in one, in this tree or in one that compiles fewer tests.
+    # A unit's own name counts against another unit's and against a header that a unit of another batch
+    # reads (one both batches read clashes in the first already).
+    def apart(own, other):
+        return own.file == own.unit and own.batch != other.batch and own.file != other.file and \
+            (other.file == other.unit or other.file not in read[own.batch]) and collide(own.local, other.local)
+
     for target, named in sorted(by_target.items()):
         for name, places in sorted(named.items()):
-            clashing = [p for p in places if any(q[0] != p[0] and collide(p[2], q[2]) for q in places)]
+            clashing = [p for p in places if any(apart(p, q) or apart(q, p) for q in places)]
             if not clashing:
                 continue
-            where = ', '.join(f'{rel(unit, root)}:{local.line}' + described(os.path.basename(unity), local.where())
-                              for unity, unit, local in clashing)
+            where = ', '.join(f'{rel(p.file, root)}:{p.local.line}' +
+                              described(os.path.basename(p.batch), p.local.where(),
+                                        '' if p.file == p.unit else f'in {rel(p.unit, root)}')
+                              for p in clashing)
             problems.append(f'{target}: file-local "{name}" in batched units of different batches: {where}')
     return problems
 

@@ -91,6 +91,13 @@ class PlantedShapesTest(unittest.TestCase):
          'file-local "TellRecord" in batched units of different batches: '
          'types/First.cpp:4 (unity_0_cxx.cxx, type in shapes::inner), '
          'types/Second.cpp:3 (unity_1_cxx.cxx, type in the global namespace)'),
+        # a constant of a header that the second unit reads
+        ('headers',
+         'file-local "kTellHeld" in 2 units of one batch: headers/First.cpp:4 (variable in shapes::inner), '
+         'headers/Held.h:5 (variable in shapes, in headers/Second.cpp)',
+         'file-local "kTellHeld" in batched units of different batches: '
+         'headers/First.cpp:4 (unity_0_cxx.cxx, variable in shapes::inner), '
+         'headers/Held.h:5 (unity_1_cxx.cxx, variable in shapes, in headers/Second.cpp)'),
         # one name in sibling namespaces: no lookup reaches the other
         ('siblings', None, None),
     ]

@@ -4,10 +4,4 @@ namespace {
 constexpr int kTellSide = 1;
 
 } // namespace
-
-int FirstSide()
-{
-    return kTellSide;
-}
-
 } // namespace shapes::left
