@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the unity batches of a configured tree: no batch may hold file-local names alike from different
-units where one's lookup can reach the other's, and no two batched units of one target may share one, nor one
-unit and a header that a unit of another batch includes (a shift of the batches would bring them together).
-File-local are the functions, function templates, variables,
-constants, types, aliases and enumerators at namespace scope that are in an anonymous namespace or static
-(a function declared static before its definition too), and the constants neither extern nor inline. In one
-batch functions of one name become overloads of each other wherever they are, and a call may silently take
-the other unit's; other names clash in one namespace, and a unit that reads one of an enclosing namespace
-reads the other unit's of the inner one.
-Reads the batches CMake generated (<target>.dir/Unity/unity_N_cxx.cxx) and scans each unit's source, and
-the project's headers it includes: no build needed, optimised or not.
+"""Checks the unity batches of a configured tree: no batch may hold file-local names alike from different units
+where one's lookup can reach the other's, and no two batched units of one target may share one, nor one unit
+and a header that a unit of another batch includes (a shift of the batches would bring them together).
+File-local are the functions, function templates, variables, constants, types, aliases and enumerators at
+namespace scope that are in an anonymous namespace or static (a function declared static before its definition
+too), and the constants neither extern nor inline. In one batch functions of one name become overloads of each
+other wherever they are, and a call may silently take the other unit's; other names clash in one namespace,
+and a unit that reads one of an enclosing namespace reads the other unit's of the inner one. Reads the batches
+CMake generated (<target>.dir/Unity/unity_N_cxx.cxx) and scans each unit's source, and the project's headers
+it includes: no build needed, optimised or not.
 Usage: tools/unity/unitycheck.py <tree> [--root <source root>] [--counts]"""
 import argparse
 import collections
