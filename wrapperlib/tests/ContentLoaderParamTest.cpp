@@ -13,7 +13,7 @@ using Velquin::Testing::DescriptionTest;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const ParamDescriptor& d)
+std::vector<std::uint8_t> DefaultBytes(const ParamDescriptor& d)
 {
     return std::vector<std::uint8_t>(d.mDefaultValue.GetData(), d.mDefaultValue.GetData() + d.mDefaultValue.GetSize());
 }
@@ -126,7 +126,7 @@ TEST_F(ParamNode, DataParameters)
          nullptr},
         {"zeros without an initial value", "", "<param name=\"P\" datasize=\"8\"><item text=\"a\"/></param>", "",
          [](const ParamDescriptor& d) {
-             EXPECT_EQ(Bytes(d), std::vector<std::uint8_t>(8, 0));
+             EXPECT_EQ(DefaultBytes(d), std::vector<std::uint8_t>(8, 0));
              EXPECT_FALSE(d.mIsDiscrete); // items of a data parameter are not read
          }},
         {"float initial value in every cell", "", "<param name=\"P\" datasize=\"2*4\" datainitval=\"1.5\"/>", "",
@@ -140,7 +140,7 @@ TEST_F(ParamNode, DataParameters)
         {"float cells need a multiple of 4", "", "<param name=\"P\" datasize=\"6\" datainitval=\"1.0\"/>",
          "P: When using datainitval, the datasize should be a multiple of 4", nullptr},
         {"byte initial value", "", "<param name=\"P\" datasize=\"6\" datainitval=\"7\" datainittype=\"byte\"/>", "",
-         [](const ParamDescriptor& d) { EXPECT_EQ(Bytes(d), std::vector<std::uint8_t>(6, 7)); }},
+         [](const ParamDescriptor& d) { EXPECT_EQ(DefaultBytes(d), std::vector<std::uint8_t>(6, 7)); }},
         {"byte out of range", "", "<param name=\"P\" datasize=\"6\" datainitval=\"300\" datainittype=\"byte\"/>",
          "P: byte datainitval must be between 0 and 255.", nullptr},
         {"variable size must stay out of the engine", "", "<param name=\"P\" datasize=\"4\" variablesize=\"1\"/>",
@@ -174,7 +174,7 @@ TEST_F(ParamNode, DataParameters)
         {"audio sample path", "", "<param name=\"P\" is_audio_sample_path=\"1\"/>", "",
          [](const ParamDescriptor& d) {
              EXPECT_TRUE(d.mFlags.test(kIsAudioSamplePath));
-             EXPECT_EQ(Bytes(d), std::vector<std::uint8_t>(260, 0));
+             EXPECT_EQ(DefaultBytes(d), std::vector<std::uint8_t>(260, 0));
          }},
         {"macro name on a float parameter", "", "<param name=\"P\" is_macro_name_param=\"0\"/>",
          "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)", nullptr},
@@ -201,7 +201,7 @@ TEST_F(ParamNode, MidiAndMacroMapping)
          "Attribute (mappable_param) required not defined", nullptr},
         {"mapping parameter holds the int -1", "", "<param name=\"P\" is_mapping_param=\"1\" mappable_param=\"X\"/>", "",
          [](const ParamDescriptor& d) {
-             EXPECT_EQ(Bytes(d), std::vector<std::uint8_t>(4, 0xFF));
+             EXPECT_EQ(DefaultBytes(d), std::vector<std::uint8_t>(4, 0xFF));
              EXPECT_EQ(d.mMappableParamName, "X");
          }},
         {"two roles at once", "",

@@ -44,7 +44,7 @@ struct Findings
     std::vector<GLState> states;
 };
 
-Rect Read(GLenum what)
+Rect ReadRect(GLenum what)
 {
     GLint v[4] = {};
     glGetIntegerv(what, v);
@@ -93,7 +93,7 @@ public:
         context.GetShaderProgram(OpenGLRenderContext::kDefaultShader);
 
         auto record = [&](Rect pushed) {
-            mFindings.states.push_back({pushed, Read(GL_SCISSOR_BOX), Read(GL_VIEWPORT),
+            mFindings.states.push_back({pushed, ReadRect(GL_SCISSOR_BOX), ReadRect(GL_VIEWPORT),
                                         glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, context.GetClipStack().size()});
         };
         auto push = [&](Rect r) {

@@ -17,7 +17,6 @@ namespace Velquin::JuceVelquinLib::SoundDesignManager {
 
 namespace {
 
-constexpr int kHostInstrumentProduct = 1;
 constexpr int kAnyPack = 2;
 constexpr int kRefreshModeAny = 2;
 constexpr const char* kValidateText = "Validate/Refresh";

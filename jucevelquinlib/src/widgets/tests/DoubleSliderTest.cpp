@@ -20,10 +20,7 @@ constexpr std::int32_t kReso = 2;
 constexpr std::int32_t kMode = 3;
 constexpr std::int32_t kSteps = 4;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys kShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
-const juce::ModifierKeys kCtrl(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
 const juce::ModifierKeys kNone;
 
 class DoubleSliderTest : public WidgetFixture
@@ -77,12 +74,15 @@ TEST_F(DoubleSliderTest, AGestureEditsTheParameterItsPressChoseAndEndsThere)
         std::vector<std::string> edits;
     };
     const Case cases[] = {
-        {"plain drag", kLeft, kLeft, kNone, 0, {"begin 1", "set 1 0.6 notify", "end 1"}},
-        {"shift drag", kShift, kShift, kNone, 1, {"begin 2", "set 2 0.6 notify", "end 2"}},
+        {"plain drag", kLeftClick, kLeftClick, kNone, 0, {"begin 1", "set 1 0.6 notify", "end 1"}},
+        {"shift drag", kShiftClick, kShiftClick, kNone, 1, {"begin 2", "set 2 0.6 notify", "end 2"}},
         {"right-button drag", kRight, kRight, kRight, 1, {"begin 2", "set 2 0.6 notify", "end 2"}},
-        {"shift let go before the release", kShift, kLeft, kNone, 1, {"begin 2", "set 2 0.6 notify", "end 2"}},
-        {"shift pressed during the drag", kLeft, kShift, kShift, 0, {"begin 1", "set 1 0.6 notify", "end 1"}},
-        {"right button at the release only", kLeft, kLeft, kRight, 0, {"begin 1", "set 1 0.6 notify", "end 1"}},
+        {"shift let go before the release", kShiftClick, kLeftClick, kNone, 1,
+         {"begin 2", "set 2 0.6 notify", "end 2"}},
+        {"shift pressed during the drag", kLeftClick, kShiftClick, kShiftClick, 0,
+         {"begin 1", "set 1 0.6 notify", "end 1"}},
+        {"right button at the release only", kLeftClick, kLeftClick, kRight, 0,
+         {"begin 1", "set 1 0.6 notify", "end 1"}},
     };
     for (const Case& c : cases)
     {
@@ -126,12 +126,13 @@ TEST_F(DoubleSliderTest, WithoutCtrlADragMovesTwoHundredFiftyPixelsForTheRange)
     const char* square = R"(x="0" y="0" w="100" h="100")";
     const char* tall = R"(x="0" y="0" w="20" h="200")";
     const Case cases[] = {
-        {"plain", "", square, kLeft, 25.0f, 0.6f},
+        {"plain", "", square, kLeftClick, 25.0f, 0.6f},
         {"right button: no fine tune without ctrl", "", square, kRight, 25.0f, 0.6f},
-        {"follow mouse ignored without ctrl", R"(style="kVerticalFader" follow-mouse="1")", tall, kLeft, 50.0f, 0.7f},
-        {"ctrl: follows the mouse", R"(style="kVerticalFader" follow-mouse="1")", tall, kCtrl, 50.0f, 0.75f},
-        {"ctrl: fine tune", "", square, kCtrl, 400.0f, 0.6f},
-        {"ctrl without fine tune", R"(fine-tune="0")", square, kCtrl, 25.0f, 0.6f},
+        {"follow mouse ignored without ctrl", R"(style="kVerticalFader" follow-mouse="1")", tall, kLeftClick, 50.0f,
+         0.7f},
+        {"ctrl: follows the mouse", R"(style="kVerticalFader" follow-mouse="1")", tall, kCtrlClick, 50.0f, 0.75f},
+        {"ctrl: fine tune", "", square, kCtrlClick, 400.0f, 0.6f},
+        {"ctrl without fine tune", R"(fine-tune="0")", square, kCtrlClick, 25.0f, 0.6f},
     };
     for (const Case& c : cases)
     {
@@ -161,14 +162,14 @@ TEST_F(DoubleSliderTest, ADoubleClickResetsBothParametersEachInsideAGesture)
     };
     const Case cases[] = {
         {"plain",
-         kLeft,
+         kLeftClick,
          true,
          {"begin 1", "end 1", "begin 1", "set 1 0.2 notify", "begin 2", "set 2 0.7 notify", "end 2", "end 1"}},
         {"with shift: the second parameter's gesture is the open one",
-         kShift,
+         kShiftClick,
          true,
          {"begin 2", "end 2", "begin 2", "begin 1", "set 1 0.2 notify", "end 1", "set 2 0.7 notify", "end 2"}},
-        {"disabled", kLeft, false, {}},
+        {"disabled", kLeftClick, false, {}},
     };
     for (const Case& c : cases)
     {
@@ -192,7 +193,7 @@ TEST_F(DoubleSliderTest, ADoubleClickResetsBothParametersEachInsideAGesture)
     DoubleSlider* slider = Two();
     ASSERT_NE(slider, nullptr) << Error();
     mTable.journal.clear();
-    slider->mouseDoubleClick(MouseEventAt(*slider, 50, 50, kLeft, 2));
+    slider->mouseDoubleClick(MouseEventAt(*slider, 50, 50, kLeftClick, 2));
     EXPECT_EQ(Edits(), (std::vector<std::string>{"begin 1", "set 1 0.2 notify", "end 1", "begin 2",
                                                  "set 2 0.7 notify", "end 2"}));
 }
@@ -223,8 +224,8 @@ TEST_F(DoubleSliderTest, AShiftGestureCutOffEndsOnTheSecondParameter)
         DoubleSlider* slider = Two();
         ASSERT_NE(slider, nullptr) << Error();
         mTable.journal.clear();
-        slider->mouseDown(MouseEventAt(*slider, 50, 50, kShift));
-        slider->mouseDrag(MouseEventAt(*slider, 50, 25, kShift));
+        slider->mouseDown(MouseEventAt(*slider, 50, 50, kShiftClick));
+        slider->mouseDrag(MouseEventAt(*slider, 50, 25, kShiftClick));
         c.during(*slider);
         EXPECT_EQ(Edits(), (std::vector<std::string>{"begin 2", "set 2 0.6 notify", "end 2"})) << c.what;
     }
@@ -235,8 +236,8 @@ TEST_F(DoubleSliderTest, ASecondPressDuringAGestureKeepsItsParameter)
     DoubleSlider* slider = Two();
     ASSERT_NE(slider, nullptr) << Error();
     mTable.journal.clear();
-    slider->mouseDown(MouseEventAt(*slider, 50, 50, kLeft));
-    slider->mouseDown(MouseEventAt(*slider, 50, 50, kShift));
+    slider->mouseDown(MouseEventAt(*slider, 50, 50, kLeftClick));
+    slider->mouseDown(MouseEventAt(*slider, 50, 50, kShiftClick));
     EXPECT_EQ(slider->GetCurrentIndex(), 0);
     slider->mouseUp(MouseEventAt(*slider, 50, 50, kNone));
     EXPECT_EQ(Edits(), (std::vector<std::string>{"begin 1", "end 1"}));
@@ -265,8 +266,8 @@ TEST_F(DoubleSliderTest, WithOneParameterAShiftDragEditsIt)
     DoubleSlider* slider = Find<DoubleSlider>("D");
     ASSERT_NE(slider, nullptr);
     mTable.journal.clear();
-    slider->mouseDown(MouseEventAt(*slider, 50, 50, kShift));
-    slider->mouseDrag(MouseEventAt(*slider, 50, 25, kShift));
+    slider->mouseDown(MouseEventAt(*slider, 50, 50, kShiftClick));
+    slider->mouseDrag(MouseEventAt(*slider, 50, 25, kShiftClick));
     slider->mouseUp(MouseEventAt(*slider, 50, 25, kNone));
     EXPECT_EQ(Edits(), (std::vector<std::string>{"begin 1", "set 1 0.6 notify", "end 1"}));
     EXPECT_TRUE(slider->GetEntries()[0].active);

@@ -33,7 +33,6 @@ using JuceVelquinLib::ParamEQ;
 using JuceVelquinLib::SmoothCurve;
 using ::testing::HasSubstr;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
 
 // Every parameter the journal writes lies inside exactly one begin/end of its own, and the written ids are
@@ -247,7 +246,7 @@ TEST_F(ParamEQTest, DoubleClickResetsTheGainAsOneEdit)
     ASSERT_NE(eq, nullptr) << Error();
     DraggablePoint* point = eq->GetPoint(2);
     mTable.journal.clear();
-    point->mouseDoubleClick(MouseEventAt(*point, 5, 5, kLeft, 2));
+    point->mouseDoubleClick(MouseEventAt(*point, 5, 5, kLeftClick, 2));
     EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 108", "set 108 0.5", "end 108"}));
     EXPECT_EQ(point->GetCentre().y, 100);
     mTable.journal.clear();
@@ -438,7 +437,7 @@ TEST_F(MultiBandEQTest, DragsAndDoubleClicksAreGestures)
     EXPECT_GT(mTable.Get(kBand0 + 12).value, q);
 
     mTable.journal.clear();
-    point->mouseDoubleClick(MouseEventAt(*point, 5, 5, kLeft, 2));
+    point->mouseDoubleClick(MouseEventAt(*point, 5, 5, kLeftClick, 2));
     EXPECT_EQ(GestureLines(mTable), (std::vector<std::string>{"begin 330", "end 330", "begin 331", "end 331"}));
     EXPECT_FLOAT_EQ(mTable.Get(kBand0 + 21).value, 0.5f);
     EXPECT_NEAR(mb->GetBand(2).GetGain(), 0.0f, 1e-5f);

@@ -38,7 +38,7 @@ std::vector<int> TokenTypes(const std::string& text)
     return types;
 }
 
-std::string Lines(int first, int count)
+std::string NumberedLines(int first, int count)
 {
     std::string text;
     for (int n = first; n < first + count; ++n)
@@ -111,7 +111,7 @@ TEST(LoggerOutputView, LinesGoWhereTheUserPutTheCaret)
 {
     LoggerOutputView view("log");
     view.setSize(300, 200);
-    view.OutputLine(Lines(0, 3));
+    view.OutputLine(NumberedLines(0, 3));
     view.Flush();
     view.GetEditor().moveCaretTo(juce::CodeDocument::Position(view.GetDocument(), 1, 0), false);
     view.OutputLine("inserted\n");

@@ -13,8 +13,6 @@ namespace {
 
 using JuceVelquinLib::OndrelWaveDrawer;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys kShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
 class OndrelWaveDrawerTest : public WidgetFixture
 {
@@ -186,7 +184,7 @@ TEST_F(OndrelWaveDrawerTest, ADrawingIsOneGestureOnEveryBar)
     drawer->mouseDown(MouseEventAt(*drawer, 10, 0));
     drawer->mouseDrag(MouseEventAt(*drawer, 100, 0));
     drawer->mouseUp(MouseEventAt(*drawer, 100, 0));
-    drawer->mouseDoubleClick(MouseEventAt(*drawer, 100, 0, kShift, 2));
+    drawer->mouseDoubleClick(MouseEventAt(*drawer, 100, 0, kShiftClick, 2));
     EXPECT_TRUE(mTable.journal.empty());
 }
 
@@ -221,8 +219,8 @@ TEST_F(OndrelWaveDrawerTest, ADoubleClickResetsItsBarOrWithShiftAllInsideGesture
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {kLeft, {0.5f, 0.5f, 0.75f, 0.5f}},
-        {kShift, {0.25f, 0.5f, 0.75f, 1.0f}},
+        {kLeftClick, {0.5f, 0.5f, 0.75f, 0.5f}},
+        {kShiftClick, {0.25f, 0.5f, 0.75f, 1.0f}},
     };
     for (const Case& c : cases)
     {
@@ -255,7 +253,7 @@ TEST_F(OndrelWaveDrawerTest, ADoubleClickResetsItsBarOrWithShiftAllInsideGesture
     OndrelWaveDrawer* drawer = Drawer();
     ASSERT_NE(drawer, nullptr) << Error();
     mTable.journal.clear();
-    drawer->mouseDoubleClick(MouseEventAt(*drawer, 300, 100, kLeft, 2));
+    drawer->mouseDoubleClick(MouseEventAt(*drawer, 300, 100, kLeftClick, 2));
     EXPECT_EQ(mTable.journal, (std::vector<std::string>{"begin 4", "set 4 1 notify", "end 4"}));
 }
 
@@ -270,7 +268,7 @@ TEST_F(OndrelWaveDrawerTest, ABarCountOtherThanTheParametersLeavesItInert)
     drawer->mouseDown(MouseEventAt(*drawer, 10, 0));
     drawer->mouseDrag(MouseEventAt(*drawer, 300, 0));
     drawer->mouseUp(MouseEventAt(*drawer, 300, 0));
-    drawer->mouseDoubleClick(MouseEventAt(*drawer, 10, 0, kShift, 2));
+    drawer->mouseDoubleClick(MouseEventAt(*drawer, 10, 0, kShiftClick, 2));
     EXPECT_TRUE(mTable.journal.empty());
 }
 

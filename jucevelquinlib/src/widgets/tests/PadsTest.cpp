@@ -27,7 +27,6 @@ using JuceVelquinLib::ModuleManager;
 using JuceVelquinLib::VocalFilterComponentXY;
 using JuceVelquinLib::XYParameterPin;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 
 class PadsTest : public WidgetFixture
 {
@@ -125,13 +124,13 @@ TEST_F(PadsTest, JoystickDragsMoveBothAxesInOneGestureEach)
         juce::ModifierKeys mods;
         float x, y;
     } cases[] = {
-        {125.0f, 0.0f, kLeft, 1.0f, 0.5f}, // Y stays where it was
-        {0.0f, 0.0f, kLeft, 0.5f, 0.5f},   // back at its start: nothing moved
-        {0.0f, -25.0f, kLeft, 0.5f, 0.6f}, // upward raises Y
-        {0.0f, 50.0f, kLeft, 0.5f, 0.3f},
-        {400.0f, 0.0f, kLeft.withFlags(juce::ModifierKeys::ctrlModifier), 0.6f, 0.5f},
+        {125.0f, 0.0f, kLeftClick, 1.0f, 0.5f}, // Y stays where it was
+        {0.0f, 0.0f, kLeftClick, 0.5f, 0.5f},   // back at its start: nothing moved
+        {0.0f, -25.0f, kLeftClick, 0.5f, 0.6f}, // upward raises Y
+        {0.0f, 50.0f, kLeftClick, 0.5f, 0.3f},
+        {400.0f, 0.0f, kCtrlClick, 0.6f, 0.5f},
         {250.0f, 0.0f, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.5625f, 0.5f},
-        {-1000.0f, 1000.0f, kLeft, 0.0f, 0.0f},
+        {-1000.0f, 1000.0f, kLeftClick, 0.0f, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -195,7 +194,7 @@ TEST_F(PadsTest, JoystickDoubleClickCentresBothWhenResetable)
     Set(kY, 0.9f);
     Joystick* joystick = MakeJoystick();
     ASSERT_NE(joystick, nullptr) << Error();
-    doubleClick(*joystick, kLeft);
+    doubleClick(*joystick, kLeftClick);
     EXPECT_FLOAT_EQ(Value(kX), 0.5f);
     EXPECT_FLOAT_EQ(Value(kY), 0.5f);
     EXPECT_EQ(GestureLines(mTable), kOneGesturePerAxis);
@@ -204,7 +203,7 @@ TEST_F(PadsTest, JoystickDoubleClickCentresBothWhenResetable)
     mExtras.notResetable.insert(kY);
     Set(kX, 0.2f);
     joystick = MakeJoystick();
-    doubleClick(*joystick, kLeft);
+    doubleClick(*joystick, kLeftClick);
     EXPECT_FLOAT_EQ(Value(kX), 0.2f);
     EXPECT_TRUE(GestureLines(mTable).empty());
 }

@@ -78,9 +78,6 @@ protected:
     std::vector<int> mCounts;
 };
 
-constexpr auto kLeft = juce::ModifierKeys::leftButtonModifier;
-constexpr auto kCtrl = juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier;
-constexpr auto kShift = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier;
 constexpr auto kRight = juce::ModifierKeys::rightButtonModifier;
 
 TEST_F(PlaylistViewBaseTest, RowsStackByKindAndGroupsFoldBehindTheirCaret)
@@ -103,7 +100,7 @@ TEST_F(PlaylistViewBaseTest, RowsStackByKindAndGroupsFoldBehindTheirCaret)
     // A click on the caret folds the group and leaves the selection alone.
     mView.Click(2);
     const int caret = mView.GetRow(0)->GetExpandButton()->getBounds().getCentreX();
-    mView.Click(0, kLeft, static_cast<float>(caret));
+    mView.Click(0, kLeftClick, static_cast<float>(caret));
     EXPECT_EQ(mView.GetSelectedRows(), Rows{2});
     EXPECT_FALSE(mView.GetRow(1)->isVisible());
     EXPECT_FALSE(mView.GetRow(0)->GetExpandButton()->GetToggleState());
@@ -144,12 +141,12 @@ TEST_F(PlaylistViewBaseTest, ClicksSelectAsPlainCtrlShiftAndRightClicksSay)
         std::int32_t anchor;
     };
     const std::vector<Step> steps = {
-        {1, kShift, {1}, 1},          // no anchor: a plain click
-        {2, kCtrl, {1, 2}, 2},        {6, kShift, {2, 3, 4, 5, 6}, 6},
-        {7, kCtrl | kShift, {2, 3, 4, 5, 6, 7}, 7},
-        {7, kCtrl, {2, 3, 4, 5, 6}, -1}, // Ctrl on a selected row removes it
-        {1, kShift, {1}, 1},          // anchor -1: a plain click again
-        {5, kCtrl, {1, 5}, 5},        {5, kRight, {1, 5}, 5}, // right click on a selected row keeps all
+        {1, kShiftClick, {1}, 1},          // no anchor: a plain click
+        {2, kCtrlClick, {1, 2}, 2},        {6, kShiftClick, {2, 3, 4, 5, 6}, 6},
+        {7, kCtrlClick.withFlags(juce::ModifierKeys::shiftModifier), {2, 3, 4, 5, 6, 7}, 7},
+        {7, kCtrlClick, {2, 3, 4, 5, 6}, -1}, // Ctrl on a selected row removes it
+        {1, kShiftClick, {1}, 1},          // anchor -1: a plain click again
+        {5, kCtrlClick, {1, 5}, 5},        {5, kRight, {1, 5}, 5}, // right click on a selected row keeps all
         {2, kRight, {2}, 2},
     };
     for (const Step& step : steps)
@@ -163,7 +160,7 @@ TEST_F(PlaylistViewBaseTest, ClicksSelectAsPlainCtrlShiftAndRightClicksSay)
     // Only the plain left clicks on entries activate them (the Shift clicks without an anchor too).
     EXPECT_EQ(mView.activated, (std::vector<std::int32_t>{1, 1}));
     EXPECT_EQ(mView.GetDraggedPresetCount(), 1);
-    mView.Click(3, kCtrl);
+    mView.Click(3, kCtrlClick);
     EXPECT_EQ(mView.GetDraggedPresetCount(), 1);
 }
 

@@ -28,12 +28,11 @@ using JuceVelquinLib::PianoRollNoteName;
 using JuceVelquinLib::Slider;
 using JuceVelquinLib::StepSequencer;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
 
 // An event at `now` of a press that went down at `down`, both in the component's coordinates.
 juce::MouseEvent DragEvent(juce::Component& component, juce::Point<float> down, juce::Point<float> now,
-                           juce::ModifierKeys mods = kLeft)
+                           juce::ModifierKeys mods = kLeftClick)
 {
     const juce::Time time = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), now, mods, 0.0f,
@@ -127,7 +126,7 @@ protected:
 
     // A press on step `from` at height y, dragged over to each step of `over` at that y, then released
     // there: the events a user's pointer gives the pressed slider.
-    void Sweep(int from, float y, const std::vector<std::pair<int, float>>& over, juce::ModifierKeys mods = kLeft)
+    void Sweep(int from, float y, const std::vector<std::pair<int, float>>& over, juce::ModifierKeys mods = kLeftClick)
     {
         Slider* pressed = Step(from);
         const juce::Point<float> down(10.0f, y);
@@ -180,14 +179,14 @@ TEST_F(StepSequencerTest, ToolsSetTheStepsUnderThePointer)
         std::vector<float> expected; // -1: untouched (0)
     } cases[] = {
         {"draw over every step at its height", 0, 0, 80.0f,
-         {{1, 70.0f}, {2, 60.0f}, {3, 50.0f}, {4, 40.0f}, {5, 30.0f}, {6, 20.0f}, {7, 10.0f}}, kLeft,
+         {{1, 70.0f}, {2, 60.0f}, {3, 50.0f}, {4, 40.0f}, {5, 30.0f}, {6, 20.0f}, {7, 10.0f}}, kLeftClick,
          {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}},
-        {"line from step 1 low to step 5 high", 1, 1, 100.0f, {{3, 50.0f}, {5, 0.0f}}, kLeft,
+        {"line from step 1 low to step 5 high", 1, 1, 100.0f, {{3, 50.0f}, {5, 0.0f}}, kLeftClick,
          {-1, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, -1, -1}},
-        {"line back on the pressed step sets only it", 1, 2, 100.0f, {{4, 0.0f}, {2, 60.0f}}, kLeft,
+        {"line back on the pressed step sets only it", 1, 2, 100.0f, {{4, 0.0f}, {2, 60.0f}}, kLeftClick,
          {-1, -1, 0.4f, 0.5f, 1.0f, -1, -1, -1}},
         {"right button with the draw tool erases", 0, 6, 10.0f, {{7, 10.0f}}, kRight, {-1, -1, -1, -1, -1, -1, 0.5f, 0.5f}},
-        {"erase tool", 2, 3, 10.0f, {{4, 90.0f}}, kLeft, {-1, -1, -1, 0.5f, 0.5f, -1, -1, -1}},
+        {"erase tool", 2, 3, 10.0f, {{4, 90.0f}}, kLeftClick, {-1, -1, -1, 0.5f, 0.5f, -1, -1, -1}},
     };
     for (const auto& c : cases)
     {
@@ -482,7 +481,7 @@ protected:
     }
 
     // A click of the given button on cell (row, column) of the 320 x 80 roll (20 x 20 cells).
-    static void Click(PianoRoll& roll, int row, int column, juce::ModifierKeys mods = kLeft)
+    static void Click(PianoRoll& roll, int row, int column, juce::ModifierKeys mods = kLeftClick)
     {
         const juce::Point<float> at(20.0f * static_cast<float>(column) + 10.0f, 20.0f * static_cast<float>(row) + 10.0f);
         roll.mouseMove(DragEvent(roll, at, at, juce::ModifierKeys()));
@@ -643,7 +642,7 @@ TEST_F(PianoRollTest, DragsStretchAndMoveNotesWithinTheGrid)
 {
     PianoRoll* roll = Make();
     ASSERT_NE(roll, nullptr) << Error();
-    const auto drag = [&](juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = kLeft) {
+    const auto drag = [&](juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = kLeftClick) {
         roll->mouseMove(DragEvent(*roll, from, from, juce::ModifierKeys()));
         const PianoRollDragMode mode = roll->GetDragMode();
         roll->mouseDown(DragEvent(*roll, from, from, mods));

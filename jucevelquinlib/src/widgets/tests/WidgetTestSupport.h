@@ -158,6 +158,12 @@ protected:
     std::unique_ptr<WidgetBuilder> mBuilder;
 };
 
+// The modifiers of a left click: alone, with shift, with ctrl.
+inline const juce::ModifierKeys kLeftClick(juce::ModifierKeys::leftButtonModifier);
+inline const juce::ModifierKeys kShiftClick(juce::ModifierKeys::leftButtonModifier |
+                                            juce::ModifierKeys::shiftModifier);
+inline const juce::ModifierKeys kCtrlClick(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
 // An event on the component at (x, y), from the desktop's main mouse, with modifiers and a click count.
 inline juce::MouseEvent MouseEventAt(juce::Component& component, float x, float y,
                                      juce::ModifierKeys mods = juce::ModifierKeys(

@@ -36,8 +36,6 @@ struct RecordingPointer : ZoomableComponent::IPointer
     std::vector<std::string> calls;
 };
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys kCtrl(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
 const juce::ModifierKeys kCtrlShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier |
                                     juce::ModifierKeys::shiftModifier);
 
@@ -170,12 +168,12 @@ TEST_F(ZoomableComponentTest, DragsZoomOrPanByTheirKeys)
         juce::Rectangle<int> attached; // after the drag, in the viewport
         bool zoomDrag;
     } cases[] = {
-        {"ctrl drag down by H doubles the width", "", kCtrl, 50, 150, {-50, 0, 400, 100}, true},
-        {"ctrl drag up keeps at least W", "", kCtrl, 50, 0, {25, 0, 200, 100}, true},
-        {"plain drag only pans", "", kLeft, 20, 90, {0, 0, 200, 100}, false},
+        {"ctrl drag down by H doubles the width", "", kCtrlClick, 50, 150, {-50, 0, 400, 100}, true},
+        {"ctrl drag up keeps at least W", "", kCtrlClick, 50, 0, {25, 0, 200, 100}, true},
+        {"plain drag only pans", "", kLeftClick, 20, 90, {0, 0, 200, 100}, false},
         {"ctrl shift zooms vertically", "", kCtrlShift, 50, 150, {0, -50, 200, 200}, true},
-        {"without combos a plain drag zooms", R"(button-combos="0")", kLeft, 50, 150, {-50, 0, 400, 100}, true},
-        {"zooming off never zooms", R"(zooming="0")", kCtrl, 50, 150, {0, 0, 200, 100}, false},
+        {"without combos a plain drag zooms", R"(button-combos="0")", kLeftClick, 50, 150, {-50, 0, 400, 100}, true},
+        {"zooming off never zooms", R"(zooming="0")", kCtrlClick, 50, 150, {0, 0, 200, 100}, false},
     };
     for (const auto& c : cases)
     {
@@ -212,13 +210,13 @@ TEST_F(ZoomableComponentTest, APlainDragPansAZoomedView)
     ASSERT_NE(z, nullptr) << Error();
     juce::Component& attached = *z->GetAttached();
     attached.setBounds(0, 0, 600, 100);
-    Drag(*z, attached, {100, 50}, {60, 50}, kLeft);
+    Drag(*z, attached, {100, 50}, {60, 50}, kLeftClick);
     EXPECT_EQ(z->GetViewport().getViewPositionX(), 40);
     z->mouseUp(MouseEventAt(attached, 60, 50));
     // A ctrl double click resets the zoom; without ctrl nothing changes.
-    z->mouseDoubleClick(MouseEventAt(attached, 10, 10, kLeft, 2));
+    z->mouseDoubleClick(MouseEventAt(attached, 10, 10, kLeftClick, 2));
     EXPECT_EQ(attached.getWidth(), 600);
-    z->mouseDoubleClick(MouseEventAt(attached, 10, 10, kCtrl, 2));
+    z->mouseDoubleClick(MouseEventAt(attached, 10, 10, kCtrlClick, 2));
     EXPECT_EQ(attached.getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
 }
 
@@ -348,7 +346,7 @@ TEST_F(ZoomableComponentTest, AZoomDragCutOffByTheEditorGoingEndsAndRestoresTheP
         mRoot->setVisible(true);
         juce::Component& attached = *z->GetAttached();
         const juce::Point<float> downAt = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-        Drag(*z, attached, {40, 40}, {40, 90}, kCtrl);
+        Drag(*z, attached, {40, 40}, {40, 90}, kCtrlClick);
         ASSERT_TRUE(mPointer.unbounded);
         switch (cycle % 3)
         {
@@ -388,11 +386,11 @@ TEST_F(ZoomableComponentTest, TheRealPointerComesBackWhereTheZoomDragBegan)
     {
         juce::Desktop::setMousePosition({60, 60});
         const juce::Point<int> start = source.getScreenPosition().roundToInt();
-        Drag(*z, attached, {40, 40}, {40, 90}, kCtrl);
+        Drag(*z, attached, {40, 40}, {40, 90}, kCtrlClick);
         ASSERT_TRUE(z->IsZoomDragActive());
         juce::Desktop::setMousePosition({150, 130});
         const juce::Point<int> moved = juce::Desktop::getMousePosition();
-        z->mouseUp(MouseEventAt(attached, 40, 90, kCtrl));
+        z->mouseUp(MouseEventAt(attached, 40, 90, kCtrlClick));
         EXPECT_FALSE(z->IsZoomDragActive());
         EXPECT_FALSE(source.isUnboundedMouseMovementEnabled());
         const juce::Point<int> back = juce::Desktop::getMousePosition();

@@ -1,0 +1,13 @@
+namespace {
+
+constexpr int TellDeclared(int value)
+{
+    return value;
+}
+
+} // namespace
+
+int FirstDeclared()
+{
+    return TellDeclared(1);
+}

@@ -1,0 +1,7 @@
+namespace shapes::inner {
+namespace {
+
+constexpr int kTellHeld = 2;
+
+} // namespace
+} // namespace shapes::inner

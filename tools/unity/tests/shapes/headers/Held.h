@@ -1,0 +1,7 @@
+#pragma once
+
+namespace shapes {
+
+constexpr int kTellHeld = 1;
+
+} // namespace shapes
