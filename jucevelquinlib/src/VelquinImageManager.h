@@ -68,6 +68,10 @@ public:
     // The name with the macros replaced by the current values.
     std::string ReplaceMacros(const std::string& name) const;
 
+    // Throws CException when a folder or file of the path differs in case from the disk (a checking build's
+    // test for files that a case-insensitive disk would find); each path is checked once.
+    void CheckPathCase(const std::string& path);
+
     std::int64_t mTotalLoadingTime = 0; // microseconds
     bool mCheckCase = false;
     std::unordered_set<std::string> mCheckedPaths;
@@ -81,7 +85,6 @@ private:
         std::map<std::uint32_t, juce::Image> frames;
     };
 
-    void CheckPathCase(const std::string& path);
     // Takes the key's prefetched image; null when none is under way or its worker made none, and the
     // caller decodes it then.
     juce::Image TakePrefetched(const std::string& key);

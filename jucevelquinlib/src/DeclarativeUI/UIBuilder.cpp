@@ -51,6 +51,31 @@ void RemoveOwnedChildNamed(SmartComponent& parent, const std::string& name)
         }
 }
 
+// A "text_tooltip" after a "messagemanager": the text tooltips go to the bubble, the parameter tooltips and
+// the messages stay with the message area.
+class MixedTooltipArrangement final : public ITooltipArrangement
+{
+public:
+    MixedTooltipArrangement(std::unique_ptr<ITooltipArrangement> messages, std::unique_ptr<ITooltipArrangement> bubble)
+        : mMessages(std::move(messages)), mBubble(std::move(bubble))
+    {
+    }
+    ITextTooltipRegistry* GetTextTooltips() override { return mBubble->GetTextTooltips(); }
+    IParamTooltipRegistry* GetParamTooltips() override { return mMessages->GetParamTooltips(); }
+    IMessageArea* GetMessageArea() override { return mMessages->GetMessageArea(); }
+    void RemoveTemporaryWindows() override
+    {
+        mMessages->RemoveTemporaryWindows();
+        mBubble->RemoveTemporaryWindows();
+    }
+    // A further "text_tooltip" replaces the bubble; the message area stays.
+    std::unique_ptr<ITooltipArrangement> TakeMessages() { return std::move(mMessages); }
+
+private:
+    std::unique_ptr<ITooltipArrangement> mMessages;
+    std::unique_ptr<ITooltipArrangement> mBubble;
+};
+
 } // namespace
 
 const std::vector<std::string_view>& GetSharedComponentTags()
@@ -425,13 +450,27 @@ void UIBuilder::ResetTooltipArrangement()
 
 void UIBuilder::CreateTooltipArrangement(XmlNode* element, const std::string& tag)
 {
-    if (mTooltipArrangement != nullptr && mTooltipArrangementTag != tag)
+    constexpr const char* kMixed = "messagemanager+text_tooltip";
+    // The message area brings text tooltips of its own: after any earlier arrangement it would have two.
+    if (tag == "messagemanager" && mTooltipArrangement != nullptr)
         VTHROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
     const WidgetRegistry::TooltipArrangementCreator* creator =
         WidgetRegistry::Instance().FindTooltipArrangement(TagHash(tag));
     if (creator == nullptr)
     {
         LogUnavailableOnce("shared component", tag);
+        return;
+    }
+    if (tag == "text_tooltip" && mTooltipArrangement != nullptr && mTooltipArrangementTag != tag)
+    {
+        std::unique_ptr<ITooltipArrangement> messages = mTooltipArrangementTag == kMixed
+            ? static_cast<MixedTooltipArrangement&>(*mTooltipArrangement).TakeMessages()
+            : std::move(mTooltipArrangement);
+        mTooltipArrangement.reset();
+        std::unique_ptr<ITooltipArrangement> bubble = (*creator)(element, *this);
+        mTooltipArrangement = std::make_unique<MixedTooltipArrangement>(std::move(messages), std::move(bubble));
+        mTooltipArrangementTag = kMixed;
+        mContext.mTextTooltipManager = mTooltipArrangement->GetTextTooltips();
         return;
     }
     ResetTooltipArrangement();

@@ -7,6 +7,7 @@
 #include "basictools/LogChannels.h"
 #include "jucevelquinlib/src/DeclarativeUI/IAboutPanel.h"
 #include "jucevelquinlib/src/DeclarativeUI/IDiscreteConverter.h"
+#include "jucevelquinlib/src/DeclarativeUI/IFocusableSearchBar.h"
 #include "jucevelquinlib/src/DeclarativeUI/ITutorials.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
@@ -255,9 +256,12 @@ void UIBuilder::OpenAboutBox()
 
 void UIBuilder::FocusSearchBar()
 {
-    // A component of another class than the browser's search bar is left alone; no such class exists yet.
-    if (mContext.FindComponent("searchbar") == nullptr)
+    // A component of another class than the browser's search bar is left alone.
+    SmartComponent* bar = mContext.FindComponent("searchbar");
+    if (bar == nullptr)
         VLOG(LogChannel::kGui, CLog::kError, "No component called searchbar");
+    else if (auto* focusable = dynamic_cast<IFocusableSearchBar*>(bar))
+        focusable->FocusForTyping();
 }
 
 std::vector<std::string> UIBuilder::GetTutorialNames() const

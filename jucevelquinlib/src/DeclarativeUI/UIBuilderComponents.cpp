@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderInternal.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucevelquinlib/src/VelquinImageManager.h"
 
 #include <algorithm>
 #include <array>
@@ -291,6 +292,9 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Xml
     VLOG(LogChannel::kGui, CLog::kInfo, "Read xmlfilecomponent " + path);
     if (!found)
         throw CException("File not found " + path, kXmlFileComponentFunction, __LINE__);
+    // A checking build also checks the case of included GUI files, as it does the images'.
+    if (VelquinImageManager::Instance().mCheckCase)
+        VelquinImageManager::Instance().CheckPathCase(path);
 
     const FileReadGuard guard(*this, path);
     IncludedDocument file;

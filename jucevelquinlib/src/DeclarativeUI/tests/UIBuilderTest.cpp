@@ -364,6 +364,19 @@ TEST_F(UIBuilderTest, IncludedComponentFiles)
     EXPECT_EQ(Find("Inner")->getWidth(), 30);
 }
 
+TEST_F(UIBuilderTest, ACheckingBuildChecksTheCaseOfIncludedFiles)
+{
+    const std::string path = Write("flat.xml", R"(<rootnode><components><smartcomponent title="Flat" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    JuceVelquinLib::VelquinImageManager& images = JuceVelquinLib::VelquinImageManager::Instance();
+    images.mCheckedPaths.clear();
+    images.mCheckCase = true;
+    const bool built = Build(Gui(R"(<components x="0" y="0" w="8" h="6"><xmlfile_component title="F" filename="flat.xml"/></components>)"));
+    images.mCheckCase = false;
+    ASSERT_TRUE(built) << mBuilder->GetLastError();
+    EXPECT_EQ(images.mCheckedPaths.count(path), 1u);
+    images.mCheckedPaths.clear();
+}
+
 TEST_F(UIBuilderTest, AnIncludedFileWithoutComponentsIsReported)
 {
     Write("nocomp.xml", "<rootnode><constants/></rootnode>");

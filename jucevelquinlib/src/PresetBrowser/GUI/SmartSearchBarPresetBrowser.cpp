@@ -143,6 +143,13 @@ void SmartSearchBarPresetBrowser::ClearProposals()
         mDialog->HideResults();
 }
 
+void SmartSearchBarPresetBrowser::FocusForTyping()
+{
+    ClearProposals();
+    SetEditMode(true);
+    MoveCaretToEnd();
+}
+
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
 {
     for (std::size_t i = 0; i < mDrawnTokens.size(); ++i)

@@ -4,6 +4,7 @@
 // browser, Tab and Escape hand the keyboard to the result list. The applied values are kept as filter
 // tokens.
 // Thread: message.
+#include "jucevelquinlib/src/DeclarativeUI/IFocusableSearchBar.h"
 #include "jucevelquinlib/src/PresetBrowser/FilterTokenList.h"
 #include "jucevelquinlib/src/PresetBrowser/GUI/SmartSearchBar.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserViews.h"
@@ -19,7 +20,9 @@ class PresetBrowserController;
 class SearchResultComponent;
 class SearchResultDialog;
 
-class SmartSearchBarPresetBrowser : public SmartSearchBar, public SearchBarView
+class SmartSearchBarPresetBrowser : public SmartSearchBar,
+                                    public SearchBarView,
+                                    public DeclarativeUI::IFocusableSearchBar
 {
 public:
     static constexpr char kDialogName[] = "SearchResultDialog";
@@ -49,6 +52,9 @@ public:
 
     // Where the dialog goes: right below the bar, in the root's coordinates.
     juce::Point<int> GetDialogPosition() const;
+
+    // Ctrl+F in the editor: the proposals go, the caret goes to the end and the bar takes the keys.
+    void FocusForTyping() override;
 
     FilterTokenList* GetFilterTokens() override;
     std::string GetSearchText() const override { return TextBox::GetText(); }

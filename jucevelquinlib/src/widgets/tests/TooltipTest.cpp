@@ -360,11 +360,58 @@ TEST_F(TooltipTest, TheNotificationScalesWithItsParentsWidth)
     EXPECT_NEAR(Area().GetNotification().GetEffectiveFont().getHeight(), height / 2.0f, 0.5f);
 }
 
+TEST_F(TooltipTest, TheSharedComponentsTakeTheirTooltipsInOrder)
+{
+    constexpr char kArea[] = "<messagemanager x=\"0\" y=\"270\" w=\"400\" h=\"30\"/>";
+    struct Case
+    {
+        std::string section;
+        bool builds;
+        bool bubbleTexts; // else the message area shows the text tooltips
+        bool area;
+    };
+    const std::string area = kArea;
+    const Case cases[] = {
+        {"<text_tooltip/>", true, true, false},
+        {"<text_tooltip/><text_tooltip/>", true, true, false},
+        {area, true, false, true},
+        // Mixed: texts in the bubble, parameters in the message area.
+        {area + "<text_tooltip/>", true, true, true},
+        {area + "<text_tooltip/><text_tooltip/>", true, true, true},
+        {"<text_tooltip/>" + area, false, false, false},
+        {area + area, false, false, false},
+        {area + "<text_tooltip/>" + area, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.section);
+        const bool built = Build(kComponents, "<sharedcomponents>" + c.section + "</sharedcomponents>");
+        ASSERT_EQ(built, c.builds) << Error();
+        if (!built)
+        {
+            EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos)
+                << Error();
+            continue;
+        }
+        ASSERT_NE(mBuilder->GetContext().mTextTooltipManager, nullptr);
+        EXPECT_EQ(Texts().IsRegistered(&Widget("Help")), true);
+        EXPECT_EQ(mBuilder->GetContext().mMessageManager != nullptr, c.area);
+        EXPECT_EQ(mBuilder->GetContext().mParamTooltipManager != nullptr, c.area);
+        if (c.area)
+            EXPECT_TRUE(Params().IsRegistered(&Widget("CutoffKnob")));
+        Enter("Help");
+        Texts().timerCallback();
+        EXPECT_EQ(Texts().GetDisplay() != nullptr && Texts().GetDisplay()->isOnDesktop(), c.bubbleTexts);
+        if (c.area && !c.bubbleTexts)
+            EXPECT_EQ(Notification(), "Opens the help");
+        Exit("Help");
+        mBuilder->GetTooltipArrangement()->RemoveTemporaryWindows();
+        EXPECT_FALSE(Texts().GetDisplay() != nullptr && Texts().GetDisplay()->isOnDesktop());
+    }
+}
+
 TEST_F(TooltipTest, TheBuilderChecksTheSharedComponents)
 {
-    EXPECT_FALSE(Build(kComponents, "<sharedcomponents><messagemanager x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
-                                    "<text_tooltip/></sharedcomponents>"));
-    EXPECT_NE(Error().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos) << Error();
     EXPECT_FALSE(BuildArea(R"(parent="Nowhere")"));
     EXPECT_NE(Error().find("Couldn't find component Nowhere (parent of messagemanager)"), std::string::npos)
         << Error();

@@ -356,6 +356,25 @@ TEST_F(SearchBarTest, ArrowsWalkTheZonesAndReturnAppliesAPaneFilter)
     EXPECT_EQ(mBar->GetFilterTokens()->mTokens.size(), 1u);
 }
 
+TEST_F(SearchBarTest, CtrlFInTheEditorHandsTheKeysToTheBar)
+{
+    std::string bar = kBar;
+    bar.replace(bar.find("\"Search Bar\""), 12, "\"searchbar\"");
+    ASSERT_TRUE(Build(bar + SearchDialogXml())) << Error();
+    auto* search = dynamic_cast<SmartSearchBarPresetBrowser*>(mBuilder->GetContext().FindComponent("searchbar"));
+    ASSERT_NE(search, nullptr);
+    search->SetEditMode(true);
+    search->SetTextAndResetCaret("bas");
+    Settle();
+    ASSERT_TRUE(search->GetDialog()->isVisible());
+    search->SetEditMode(false);
+    ASSERT_FALSE(search->IsEditing());
+    mBuilder->FocusSearchBar();
+    EXPECT_TRUE(search->IsEditing());
+    EXPECT_FALSE(search->GetDialog()->isVisible());
+    EXPECT_EQ(search->GetEditor().getCaretPosition(), 3);
+}
+
 TEST_F(SearchBarTest, UpFromTheFirstZoneEscapeAndTabGiveTheKeyboardBack)
 {
     BuildBrowser();
