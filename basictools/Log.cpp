@@ -61,6 +61,27 @@ std::string ExtendedStamp(std::int64_t startTicks)
     return year + text.substr(firstUnderscore, text.size() - 5 - firstUnderscore);
 }
 
+// The lines InitLog has to say about the configuration (echoes, warnings), held until it knows where the
+// log's lines go: the host's standard output is not the log's unless the console is on.
+struct ConfNotes
+{
+    ConfNotes() : mOuter(tCurrent) { tCurrent = this; }
+    ~ConfNotes() { tCurrent = mOuter; }
+    ConfNotes(const ConfNotes&) = delete;
+    ConfNotes& operator=(const ConfNotes&) = delete;
+
+    std::string mText;
+    ConfNotes* mOuter;
+    static thread_local ConfNotes* tCurrent;
+};
+thread_local ConfNotes* ConfNotes::tCurrent = nullptr;
+
+void Note(const std::string& text)
+{
+    if (ConfNotes::tCurrent)
+        ConfNotes::tCurrent->mText += text + "\n";
+}
+
 } // namespace
 
 const char* CLog::LevelName(int level)
@@ -154,9 +175,10 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
     mLogInRelease.store(false, std::memory_order_release);
     CloseFileOutput(); // a second configuration of the same log starts without a file again
 
+    const ConfNotes notes;
     if (confPath.empty())
     {
-        std::cout << "#### Log conf file empty." << "\n";
+        Note("#### Log conf file empty.");
     }
     else
     {
@@ -164,7 +186,7 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
         std::ifstream probe(confPath);
         if (!probe.is_open())
         {
-            std::cout << "Conf file " << confPath << " not found." << "\n";
+            Note("Conf file " + confPath + " not found.");
         }
         else
         {
@@ -178,7 +200,22 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile)
     if (!outputFile.empty())
         mOutputFileName = outputFile;
     SetOutputFile(mOutputFileName, mExtendedFilename);
+
+    // The configuration's lines go where the log's lines go: the file, else the console, else nowhere.
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFileOutput.load(std::memory_order_acquire))
+    {
+        mFile << notes.mText;
+        mFile.flush();
+    }
+    else if (mLogInRelease.load(std::memory_order_acquire))
+    {
+        std::cout << notes.mText;
+        std::cout.flush();
+    }
 }
+
+
 
 void CLog::ParseConfFile(const std::string& confPath, ChannelTable& channels)
 {
@@ -199,29 +236,29 @@ void CLog::ParseConfFile(const std::string& confPath, ChannelTable& channels)
         Velquin::SplitString(line, words, " \t", false);
         if (words.size() != 2)
         {
-            std::cout << "## WARNING : this line is ignored as not well-formed " << line << "\n";
+            Note("## WARNING : this line is ignored as not well-formed " + line);
             continue;
         }
         const std::string& key = words[0];
         const std::string& value = words[1];
         if (key == "OutputFile")
         {
-            std::cout << "## OutputFile : " << value << "\n";
+            Note("## OutputFile : " + value);
             mOutputFileName = value;
         }
         else if (key == "ExtendedFilename")
         {
-            std::cout << "## ExtendedFilename : " << value << "\n";
+            Note("## ExtendedFilename : " + value);
             mExtendedFilename = LeadingInt(value) > 0;
         }
         else if (key == "LogInRelease")
         {
-            std::cout << "## LogInRelease : " << value << "\n";
+            Note("## LogInRelease : " + value);
             mLogInRelease.store(LeadingInt(value) > 0, std::memory_order_release);
         }
         else if (key == "DebugAllFlag")
         {
-            std::cout << "## DebugAllFlag : " << value << "\n";
+            Note("## DebugAllFlag : " + value);
             debugAll = LeadingInt(value);
         }
         else
@@ -236,7 +273,7 @@ void CLog::ParseConfFile(const std::string& confPath, ChannelTable& channels)
                 if (threshold < 0)
                 {
                     threshold = kError;
-                    std::cout << "Log level " << value << " not existing." << "\n";
+                    Note("Log level " + value + " not existing.");
                 }
             }
             channels.emplace(key, threshold); // the first line for a channel wins
@@ -254,7 +291,7 @@ void CLog::SetOutputFile(std::string name, bool extended)
             if (!Velquin::GetKnownFolderPath(Velquin::KnownFolder::Desktop, desktop) || desktop.empty())
             {
                 // Never drop a log file at the file system's root.
-                std::cout << "#### Desktop folder unknown: log file " << name << " not written." << "\n";
+                Note("#### Desktop folder unknown: log file " + name + " not written.");
                 return;
             }
             name = desktop + "/" + name;

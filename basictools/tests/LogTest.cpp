@@ -67,16 +67,17 @@ TEST_F(LogTest, SilentUntilConfiguredAndAfterEmptyPath)
     RecordingSink sink;
     log.SetOutput(&sink);
     EXPECT_FALSE(log.IsEnabled("gui", CLog::kAssert));
+    // Standard output is the host's: with neither a console nor a file the log says nothing there either.
     {
         CoutCapture capture;
         log.InitLog("", "");
-        EXPECT_EQ(capture.Text(), "#### Log conf file empty.\n");
+        EXPECT_EQ(capture.Text(), "");
     }
     EXPECT_FALSE(log.IsEnabled("gui", CLog::kAssert));
     {
         CoutCapture capture;
         log.InitLog((mDir / "missing.conf").string(), "");
-        EXPECT_EQ(capture.Text(), "Conf file " + (mDir / "missing.conf").string() + " not found.\n");
+        EXPECT_EQ(capture.Text(), "");
     }
     EXPECT_FALSE(log.IsEnabled("gui", CLog::kError));
     EXPECT_TRUE(sink.lines.empty());
@@ -101,20 +102,29 @@ struct ConfCase
     const char* conf;
     const char* channel;
     int expectedThreshold; // -1: channel not in the table
-    const char* expectedEcho; // substring of stdout, or ""
+    const char* expectedEcho; // substring of the console's output, or ""
 };
 
 class LogConfTest : public LogTest, public ::testing::WithParamInterface<ConfCase>
 {
 };
 
+// The parser's echoes and warnings go where the log's lines go: the console when it is on, and not to the
+// host's standard output while no output is on.
 TEST_P(LogConfTest, ChannelThresholds)
 {
     const ConfCase& c = GetParam();
-    CLog log;
+    {
+        CLog log;
+        CoutCapture capture;
+        log.InitLog(WriteConf(c.conf), "");
+        EXPECT_EQ(log.GetThreshold(c.channel), c.expectedThreshold);
+        EXPECT_EQ(capture.Text(), "");
+    }
+    CLog console;
     CoutCapture capture;
-    log.InitLog(WriteConf(c.conf), "");
-    EXPECT_EQ(log.GetThreshold(c.channel), c.expectedThreshold);
+    console.InitLog(WriteConf(std::string("LogInRelease 1\n") + c.conf), "");
+    EXPECT_NE(capture.Text().find("## LogInRelease : 1\n"), std::string::npos) << capture.Text();
     EXPECT_NE(capture.Text().find(c.expectedEcho), std::string::npos) << capture.Text();
 }
 
@@ -179,6 +189,25 @@ TEST_F(LogTest, FileOutputWithoutExtendedNameAndSink)
     const std::string text = ReadFile(file);
     EXPECT_EQ(text.rfind("#### Stdout redirected to file " + file + "\n", 0), 0u) << text;
     EXPECT_NE(text.find("| gui             | info   | to the file\n"), std::string::npos) << text;
+}
+
+// The configuration's echoes land in the log file with the log's lines, never on the host's standard output.
+TEST_F(LogTest, ConfigurationEchoesGoToTheFile)
+{
+    const std::string file = (mDir / "echoes.txt").string();
+    CoutCapture capture;
+    {
+        CLog log;
+        log.InitLog(WriteConf("ExtendedFilename 0\nOutputFile " + file + "\ngui verbose\nodd line here\n"), "");
+        ASSERT_TRUE(log.IsFileOutputOn());
+    }
+    EXPECT_EQ(capture.Text(), "");
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(text.rfind("#### Stdout redirected to file " + file + "\n", 0), 0u) << text;
+    for (const std::string& echo : {std::string("## ExtendedFilename : 0\n"), "## OutputFile : " + file + "\n",
+                                    std::string("Log level verbose not existing.\n"),
+                                    std::string("## WARNING : this line is ignored as not well-formed odd line here\n")})
+        EXPECT_NE(text.find(echo), std::string::npos) << echo << text;
 }
 
 // The host's scan instance and the first real one each configure a log of their own on the same file.

@@ -255,6 +255,63 @@ TEST_F(ControllerActions, ResetSetsTheItemsValuesThenTheCommonOnes)
     EXPECT_FLOAT_EQ(Value(controller, "Cutoff"), 0.25f) << "the item's value, then the common one";
 }
 
+// What an action's write of a host parameter sends the host: a gesture of that parameter's own around the
+// new value, and nothing when the parameter already holds it (a host in touch or latch mode would write an
+// automation point and an undo step for a parameter that never moved).
+TEST_F(ControllerActions, ActionWritesReachTheHostOnlyWhenTheyChangeAValue)
+{
+    const char* const reset = "<param_reseter src=\"Shape\"><child name=\"Sine\"/><child name=\"Saw\"/>"
+                              "<child name=\"Noise\"/><all><param name=\"Cutoff\"/></all></param_reseter>";
+    const char* const modifier = "<param_info_modifier src=\"Mode\" dest=\"Knob\"><child name=\"a\"/>"
+                                 "<child name=\"b\" reset_on_change=\"1\" defaultvalnorm=\"0.2\"/>"
+                                 "<child name=\"c\"/><child name=\"d\"/></param_info_modifier>";
+    const struct
+    {
+        const char* name;
+        const char* actions;
+        const char* target;
+        float before;
+        const char* source;
+        float sourceValue;
+        const char* expected; // the host's calls for the target: b begin, p perform, e end
+    } cases[] = {
+        {"reset to another value", reset, "Cutoff", 0.9f, "Shape", 0.5f, "bpe"},
+        {"reset to the value held", reset, "Cutoff", 0.25f, "Shape", 0.5f, ""},
+        {"mode's default, another value", modifier, "Knob", 0.7f, "Mode", 1.0f / 3.0f, "bpe"},
+        {"mode's default, the value held", modifier, "Knob", 0.2f, "Mode", 1.0f / 3.0f, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestController& controller = Start(c.actions);
+        Set(controller, c.target, c.before);
+        RecordingComponentHandler handler;
+        controller.setComponentHandler(&handler);
+        const Steinberg::Vst::ParamID source = Id(controller, c.source);
+        const Steinberg::Vst::ParamID target = Id(controller, c.target);
+        {
+            // The user's gesture on the source, as a widget makes it.
+            ScopedMessageThreadAccess access;
+            controller.BeginEdit(kUser, source);
+            controller.SetParamValue(kUser, source, ParamValue(c.sourceValue));
+            controller.EndEdit(kUser, source);
+        }
+        std::string calls;
+        std::string sourceCalls;
+        for (const RecordingComponentHandler::Edit& edit : handler.Edits())
+        {
+            if (edit.mId == target)
+                calls += edit.mKind;
+            else if (edit.mId == source)
+                sourceCalls += edit.mKind;
+        }
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(sourceCalls, "bpe") << "the user's own gesture";
+        controller.setComponentHandler(nullptr);
+        Destroy(controller);
+    }
+}
+
 // Preset loads, host states, silent stores, undo moves (when asked) and the host's own values reset nothing,
 // and the source is followed meanwhile.
 TEST_F(ControllerActions, ResetStandsAsideButFollowsTheSource)

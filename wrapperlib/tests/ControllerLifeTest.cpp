@@ -86,15 +86,19 @@ TEST_F(ControllerTest, MissingDescriptionIsLoggedAndInitializeFails)
     EXPECT_TRUE(mLog->Contains("[XML] File not found, unlock and exit."));
     EXPECT_TRUE(mLog->Contains("## filename = Nothing.xml"));
     EXPECT_TRUE(mLog->Contains("There's no parameter actions XML."));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultFalse);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Redero TESSARIN-Q not started: The description file could not be read: "), std::string::npos)
+        << errors;
     EXPECT_TRUE(mLog->Contains("The description file could not be read")) << AllLog();
     EXPECT_FALSE(controller.IsReady());
     EXPECT_EQ(controller.getParameterCount(), 0);
 }
 
 // A host started in a folder that holds an engine under the data folder's relative layout: without an
-// absolute home the instance refuses, and never runs the library found there; with the password database's
-// home it finds its own.
+// absolute home the instance refuses, says so on standard error, and never runs the library found there;
+// with the password database's home it finds its own.
 TEST_F(ControllerTest, WithoutAnAbsoluteHomeNothingIsTakenFromTheWorkingFolder)
 {
     const std::string here = mEnv.MakeDir("started-here/Velquin/Engines");
@@ -123,9 +127,22 @@ TEST_F(ControllerTest, WithoutAnAbsoluteHomeNothingIsTakenFromTheWorkingFolder)
         mEnv.SetPasswordHome(c.passwordHome ? mEnv.Home() : std::string());
         std::filesystem::current_path(mEnv.Path("started-here"));
         TestController& controller = Create();
+        ::testing::internal::CaptureStderr();
         const Steinberg::tresult result = controller.initialize(nullptr);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
         std::filesystem::current_path(before);
         EXPECT_EQ(result == Steinberg::kResultOk, c.initialises) << c.name << AllLog();
+        // The host hears why, whatever the log's configuration: one line on its standard error.
+        std::size_t said = 0;
+        for (std::size_t at = errors.find("not started: "); at != std::string::npos;
+             at = errors.find("not started: ", at + 1))
+            ++said;
+        EXPECT_EQ(said, c.initialises ? 0u : 1u) << c.name << errors;
+        EXPECT_EQ(errors.find("Redero TESSARIN-Q not started: No user data folder: XDG_DATA_HOME and HOME are unset, "
+                              "empty or relative, and the password database gives no absolute home for this user\n") !=
+                      std::string::npos,
+                  !c.initialises)
+            << c.name << errors;
         EXPECT_EQ(controller.IsReady(), c.initialises) << c.name;
         EXPECT_EQ(mLog->Contains("No user data folder: XDG_DATA_HOME and HOME are unset"), !c.initialises)
             << c.name << AllLog();

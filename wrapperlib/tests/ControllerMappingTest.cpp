@@ -221,6 +221,37 @@ TEST_F(ControllerMapping, HostValuesAreTheBasesOfTheMacroWhereverTheMessageThrea
     }
 }
 
+// While an editor opens or closes, the module's message thread is handed over and a host's value of the macro
+// waits for it; the host's next value of a destination is set, then waits for the message thread too, which
+// applies the macro first and so moves the destination away from what the host set. The host's values are no
+// edit of the preset all the same: the current preset stays unmodified, and Depth holds the host's value.
+TEST_F(ControllerMapping, HostValuesLandingBehindTheirMacroLeaveThePresetUnmodified)
+{
+    TestController& controller = CreateInitialized();
+    ASSERT_TRUE(FlushMessageThread());
+    JuceVelquinLib::IPresetManager& presets = *controller.GetPresetManager();
+    ASSERT_FALSE(presets.IsModified());
+    const ParamID depth = Id(controller, "Depth");
+    const ParamID macro = Id(controller, "Macro1");
+    std::thread destination;
+    {
+        // The message thread waits, as during the hand-over.
+        const WrapperLib::ScopedMessageThreadAccess handOver;
+        std::thread([&] { controller.SetParamValue(WrapperLib::kOriginHost, macro, ParamValue(0.6f)); }).join();
+        destination = std::thread([&] { controller.setParamNormalized(depth, 0.3); });
+        // The host's value is set; its arrival waits for the message thread.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (controller.getParamNormalized(depth) != 0.3 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(controller.getParamNormalized(depth), 0.3);
+    }
+    destination.join();
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_FALSE(presets.IsModified());
+    EXPECT_FLOAT_EQ(controller.GetParamFloat(depth), 0.3f);
+}
+
 // The host moves the macro away, then sets Depth, Mix and the macro back in one go, as a host restores its
 // values, and its next block brings them: that block sounds as one where nothing moved, and the controller
 // holds the values the host set, not Depth and Mix less the macro's old offset.

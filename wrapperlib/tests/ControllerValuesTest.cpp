@@ -346,6 +346,8 @@ TEST_F(ControllerValues, ChangesOfKeptParametersMarkTheCurrentPresetModified)
     mController->SetParamValue(kOriginEdit, mDisplay, ParamValue("x", 1));
     EXPECT_FALSE(presets.IsModified()) << "a parameter kept nowhere does not";
     mController->SetParamValue(kOriginHost, mMix, ParamValue(0.4f));
+    EXPECT_FALSE(presets.IsModified()) << "the host's own values do not";
+    mController->SetParamValue(kOriginMidiController, mMix, ParamValue(0.45f));
     EXPECT_TRUE(presets.IsModified());
 }
 

@@ -185,7 +185,7 @@ TEST_F(ParameterStoreTest, EachOriginStoresAndNotifiesAsItsRuleSays)
 TEST_F(ParameterStoreTest, OriginRulesNameEveryCode)
 {
     // Preset mark, mapping and forwarding, code by code: 0..9 and the first GUI code.
-    const bool marks[] = {true, false, true, false, false, true, true, true, false, true, true};
+    const bool marks[] = {false, false, true, false, false, true, true, true, false, true, true};
     const bool maps[] = {true, false, true, true, false, true, false, true, false, false, true};
     const bool forwards[] = {false, false, true, false, false, false, false, false, false, true, true};
     for (std::int32_t origin = 0; origin <= kOriginFirstGuiController; ++origin)

@@ -37,11 +37,13 @@ constexpr bool OriginStoresValue(std::int32_t origin)
     return origin != kOriginTakeoverDisplay;
 }
 
-// Origins 1, 3, 4 and 8 never mark the current preset modified.
+// Origins 0, 1, 3, 4 and 8 never mark the current preset modified. The host's own values (0) are no edit of
+// the preset: the host set them before they arrive, and the message thread may have moved the parameter in
+// between (a macro's destination), which a comparison of values would take for a change.
 constexpr bool OriginMarksPresetModified(std::int32_t origin)
 {
-    return origin != kOriginHostState && origin != kOriginEngine && origin != kOriginPreset &&
-           origin != kOriginNotifyOnly;
+    return origin != kOriginHost && origin != kOriginHostState && origin != kOriginEngine &&
+           origin != kOriginPreset && origin != kOriginNotifyOnly;
 }
 
 // Origins 1, 4, 6, 8 and 9 leave the macro mapping alone.

@@ -15,11 +15,13 @@
 #include "basictools/HostDetection.h"
 #include "wrapperlib/src/VST3/InitialPreset.h"
 #include "wrapperlib/src/VelquinProcessor/ContentLoader.h"
+#include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerSupport.h"
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -35,6 +37,15 @@ constexpr std::uint32_t kAlsoFollowedParamId = 2;
 constexpr ParamIdBlock kControllerParamBlocks[] = {{0, 128}, {1, 128}, {2, 2}, {3, 3}};
 constexpr ParamIdBlock kReservedVstParamBlocks[] = {{0, 16}, {1, 16}, {2, 16}, {3, 16}};
 constexpr ParamIdBlock kReservedInternalParamBlocks[] = {{0, 20}, {1, 20}};
+
+// A refused start names what it misses on the host's standard error as well as in the log, which is silent
+// unless configured: the host itself only reports that it found no plug-in class.
+Steinberg::tresult RefuseStart(const std::string& reason)
+{
+    CLog::Log(LogChannel::kInit, CLog::kError, reason);
+    std::cerr << kCurrentProductDisplayName << " not started: " << reason << std::endl;
+    return Steinberg::kResultFalse;
+}
 
 template <std::size_t N>
 std::uint32_t BlockLength(const ParamIdBlock (&blocks)[N], std::uint32_t index)
@@ -85,12 +96,8 @@ Steinberg::tresult BaseController::InitializeController()
     // an absolute one they would be taken from wherever the host was started.
     std::string dataFolder;
     if (!GetKnownFolderPath(KnownFolder::ProgramData, dataFolder))
-    {
-        CLog::Log(LogChannel::kInit, CLog::kError,
-                  "No user data folder: XDG_DATA_HOME and HOME are unset, empty or relative, and the password "
-                  "database gives no absolute home for this user");
-        return Steinberg::kResultFalse;
-    }
+        return RefuseStart("No user data folder: XDG_DATA_HOME and HOME are unset, empty or relative, and the "
+                           "password database gives no absolute home for this user");
 
     // Resources: the folder of the description file.
     const std::string resourcesFolder = GetFolderPath(mParamXML);
@@ -123,10 +130,7 @@ Steinberg::tresult BaseController::InitializeController()
     FillHostApplicationName(hostContext);
 
     if (LoadDescription(controllerNames) == MultiThreadLoader::kFailed)
-    {
-        CLog::Log(LogChannel::kInit, CLog::kError, "The description file could not be read: ", mParamXML);
-        return Steinberg::kResultFalse;
-    }
+        return RefuseStart("The description file could not be read: " + mParamXML);
 
     mSlots[0].mProductIndex = GetCurrentProductIndex();
     mSlots[0].mProductName = GetProductDisplayName(mSlots[0].mProductIndex);
@@ -141,7 +145,12 @@ Steinberg::tresult BaseController::InitializeController()
     CreateAndAddAllParamActions(0, mSlots[0].mProductName);
 
     if (!InitProcessing())
-        return Steinberg::kResultFalse;
+    {
+        std::string engines;
+        for (const ProcessorDescriptor& descriptor : ProcessorDescriptors::Instance().GetDescriptors())
+            engines += (engines.empty() ? "" : ", ") + descriptor.mLibraryPath;
+        return RefuseStart("The engine could not be loaded: " + (engines.empty() ? std::string("none described") : engines));
+    }
 
     if (!mInitialPreset.mId.mName.empty() && !mInitialPreset.mId.mPack.empty())
     {

@@ -5,6 +5,7 @@
 #include "basictools/LogChannels.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/actions/ActionBuildContext.h"
 #include "wrapperlib/src/actions/IActionController.h"
 
@@ -37,6 +38,18 @@ void Unregister(IActionController& controller, std::uint32_t id, IParamListener*
 float FloatOf(const ParamValue& value)
 {
     return value.GetFloat();
+}
+
+bool WriteChangedFloat(IActionController& controller, std::int32_t origin, std::uint32_t id, float value)
+{
+    IParamManager& params = controller.GetActionParamManager();
+    const ParamValue written(value);
+    if (BaseParameter* param = params.GetParameter(id); param && param->GetParamValue() == written)
+        return false;
+    params.BeginEdit(kOriginEdit, id);
+    const bool set = params.SetParamValue(origin, id, written);
+    params.EndEdit(kOriginEdit, id);
+    return set;
 }
 
 std::string RequiredName(const XmlNode* node, const char* name, const ActionBuildContext& context, const char* file,

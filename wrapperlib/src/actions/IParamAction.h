@@ -40,6 +40,10 @@ float FloatOf(const ParamValue& value);
 // caller's position when absent.
 std::string RequiredName(const XmlNode* node, const char* name, const ActionBuildContext& context,
                          const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// An action's write of a float: a parameter that already holds the value gets nothing (neither its
+// listeners nor the host hear of it: a host would record a touch of a parameter that never moved);
+// otherwise the value is set in an edit gesture of the parameter's own. Answers whether it was set.
+bool WriteChangedFloat(IActionController& controller, std::int32_t origin, std::uint32_t id, float value);
 // The item index that a value selects among count items: trunc((count - 1) x value) in 32-bit floats; -1
 // when it falls outside 0 .. count - 1 (no items, a value outside 0 to 1, NaN).
 std::int32_t ItemIndexOf(float value, std::size_t count);

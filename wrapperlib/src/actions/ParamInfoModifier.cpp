@@ -80,7 +80,7 @@ void ParamInfoModifier::ParamChangedNotification(std::uint32_t id, const ParamVa
     mParamManager->ApplyParamMapping(dest, entry.mMapping);
     mParamManager->ApplyParamUnit(dest, entry.mUnit);
     if (entry.mResetOnChange)
-        mParamManager->GetActionParamManager().SetParamValue(kOriginEdit, dest, ParamValue(entry.mDefaultValue));
+        ParamActions::WriteChangedFloat(*mParamManager, kOriginEdit, dest, entry.mDefaultValue);
 }
 
 } // namespace Velquin::WrapperLib

@@ -121,11 +121,7 @@ ParamLinked::~ParamLinked()
 
 void ParamLinked::SetMember(std::int32_t origin, std::int32_t id, float value)
 {
-    IParamManager& params = mController->GetActionParamManager();
-    const std::uint32_t target = static_cast<std::uint32_t>(id);
-    params.BeginEdit(2, target);
-    params.SetParamValue(origin, target, ParamValue(value));
-    params.EndEdit(2, target);
+    ParamActions::WriteChangedFloat(*mController, origin, static_cast<std::uint32_t>(id), value);
 }
 
 float ParamLinked::ReadFirstMember()

@@ -247,13 +247,10 @@ void ParamReseter::ParamChangedNotification(std::uint32_t id, const ParamValue& 
 void ParamReseter::Apply(const std::vector<ResetValue>& values, const std::vector<ResetData>& data)
 {
     IParamManager& params = mParamManager->GetActionParamManager();
-    // Each reset reaches the host as a gesture of its own parameter, not inside the source's.
+    // A reset that moves its parameter is a gesture of that parameter's own; one that finds it at its reset
+    // value touches nothing.
     for (const ResetValue& reset : values)
-    {
-        params.BeginEdit(kOriginEdit, reset.mId);
-        params.SetParamValue(kOriginEdit, reset.mId, ParamValue(reset.mValue));
-        params.EndEdit(kOriginEdit, reset.mId);
-    }
+        ParamActions::WriteChangedFloat(*mParamManager, kOriginEdit, reset.mId, reset.mValue);
     for (const ResetData& reset : data)
         params.SetParamValue(kOriginEdit, reset.mId,
                              ParamValue(reset.mBytes.data(), reset.mBytes.size()));
