@@ -389,5 +389,22 @@ TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
     EXPECT_TRUE(parted.first == saved.end()) << "the renders part at sample " << (parted.first - saved.begin());
 }
 
+// A mapping source clicked in the assignment mode prints what it drives before it is selected.
+TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState)
+{
+    TestController& controller = CreateInitialized();
+    WrapperLib::ScopedMessageThreadAccess access;
+    const auto click = [&](const char* name) {
+        testing::internal::CaptureStdout();
+        controller.SetLastSelectedParameterId(IdOf(controller, name), false, false, nullptr);
+        return testing::internal::GetCapturedStdout();
+    };
+    // The log writes to standard output too: only the print's line is looked for.
+    const std::string line = "ParamName: Macro1 mappable : 1\n";
+    EXPECT_EQ(click("Macro1").find(line), std::string::npos); // no assignment mode
+    controller.SetParamValue(WrapperLib::kOriginEdit, Id(controller, "MapAssignModeOn"), ParamValue(1.f));
+    EXPECT_NE(click("Macro1").find(line), std::string::npos);
+}
+
 } // namespace
 } // namespace Velquin::Testing

@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -347,16 +348,61 @@ std::vector<HardwareMappingRow> ParamMappingMgr::GetHardwareMappings()
 
 void ParamMappingMgr::RefreshHardwareLabels()
 {
-    // The indicators of the hardware labels belong to the editor's parameter selector, which shows its
-    // mapped state here; the hardware's MIDI assignment is read by the selector itself.
+    const JuceVelquinLib::IMidiAssignmentManager* midi = mParamManager.GetMidiAssignmentManager();
+    const std::int32_t k = mCurrentSlot < 3 ? mSlots[mCurrentSlot].mProductIndex : -1;
     for (const HardwareMappingRow& row : GetHardwareMappings())
     {
         const auto found = mMappingLabels.find(static_cast<std::uint32_t>(row.mHardwareControl));
         if (found == mMappingLabels.end())
             continue;
         for (IMappingLabel* label : found->second)
+        {
             label->SetMappedState(row.mFinalDestination != -1);
+            label->ShowTwoStepIndicator(false);
+            label->ShowBipolarIndicator(false);
+        }
+        // Only a control that a MIDI controller drives tells what its knob does.
+        const JuceVelquinLib::MidiAssignmentConfig::ControllerRef* ref =
+            midi ? midi->GetCurrentConfig(true).FindParamController(row.mHardwareControl) : nullptr;
+        if (!ref || ref->mKind != JuceVelquinLib::eCC)
+            continue;
+        if (row.mFinalDestination == -1 || k < 0 || k >= static_cast<std::int32_t>(kNbInstrumentMappingInfos))
+            continue;
+        const ParamDescriptor& destination = Desc(row.mFinalDestination);
+        const std::vector<std::string>& bipolar = mInstrumentInfos[static_cast<std::size_t>(k)].mBipolar;
+        const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), destination.mName) != bipolar.end();
+        const bool twoSteps = destination.mIsDiscrete && destination.GetNbItemNames() == 2;
+        for (IMappingLabel* label : found->second)
+        {
+            if (isBipolar)
+                label->ShowBipolarIndicator(true);
+            if (twoSteps)
+                label->ShowTwoStepIndicator(true);
+            // This product's preset manager never holds the hardware labels' clicks back.
+            label->EnableClicks(true);
+        }
     }
+}
+
+void ParamMappingMgr::PrintMappingInfo(std::int32_t param)
+{
+    const ParamDescriptor& desc = Desc(param);
+    std::cout << "ParamName: " << desc.mName << " mappable : " << (desc.mMappable ? 1 : 0) << std::endl;
+    std::int32_t mapped = -1;
+    if (mMappables.empty() || mCurrentSlot >= 3 || !IsPlainSource(param) ||
+        !GetMappedParamId(static_cast<std::uint32_t>(param), mapped, 0))
+        return;
+    const ParamDescriptor& target = Desc(mapped);
+    std::cout << "Mapped: " << target.mName << std::endl;
+    std::cout << "Mapped - NbMapping: " << target.mNbMapping << std::endl;
+    std::cout << "Mapped - Mappable:" << (target.mMappable ? 1 : 0) << std::endl;
+    if (!target.mMappable)
+        return;
+    std::int32_t second = -1;
+    if (IsPlainSource(mapped) && GetMappedParamId(static_cast<std::uint32_t>(mapped), second, 0))
+        std::cout << "MappedMapped: " << Desc(second).mName << std::endl;
+    else
+        std::cout << "MappedMapped: " << "NONE" << std::endl;
 }
 
 void ParamMappingMgr::AddMappingLabel(std::uint32_t source, IMappingLabel* label)
