@@ -7,6 +7,7 @@
 #include "HostStateTestSupport.h"
 #include "MixerTestSupport.h"
 #include "ProcessDataTestSupport.h"
+#include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -394,16 +395,23 @@ TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState
 {
     TestController& controller = CreateInitialized();
     WrapperLib::ScopedMessageThreadAccess access;
+    LogCapture log("LogInRelease 1\nparameters debug\n");
     const auto click = [&](const char* name) {
         testing::internal::CaptureStdout();
         controller.SetLastSelectedParameterId(IdOf(controller, name), false, false, nullptr);
         return testing::internal::GetCapturedStdout();
     };
-    // The log writes to standard output too: only the print's line is looked for.
-    const std::string line = "ParamName: Macro1 mappable : 1\n";
-    EXPECT_EQ(click("Macro1").find(line), std::string::npos); // no assignment mode
+    // The captured log also writes its lines to the console: a line of the print's own would start with it.
+    const auto printed = [](const std::string& out) {
+        return out.rfind("ParamName:", 0) == 0 || out.find("\nParamName:") != std::string::npos;
+    };
+    const std::string line = "ParamName: Macro1 mappable : 1";
+    EXPECT_FALSE(printed(click("Macro1"))); // no assignment mode
+    EXPECT_EQ(log.Matching(line).size(), 0u);
     controller.SetParamValue(WrapperLib::kOriginEdit, Id(controller, "MapAssignModeOn"), ParamValue(1.f));
-    EXPECT_NE(click("Macro1").find(line), std::string::npos);
+    // Logged, never printed on the host's output.
+    EXPECT_FALSE(printed(click("Macro1")));
+    EXPECT_EQ(log.Matching(line).size(), 1u);
 }
 
 } // namespace

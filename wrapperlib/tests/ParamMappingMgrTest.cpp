@@ -396,11 +396,7 @@ TEST_F(MappingManager, SlotLoadDerivesBaseValuesAgainSoAMacroDoesNotJump)
 TEST_F(MappingManager, MappingInfoPrintFollowsASourceToWhatItDrives)
 {
     mMapper->SetMapping(Id("Knob2"), SId("Mix"), 0);
-    const auto print = [this](const std::string& name) {
-        testing::internal::CaptureStdout();
-        mMapper->PrintMappingInfo(SId(name));
-        return testing::internal::GetCapturedStdout();
-    };
+    const auto print = [this](const std::string& name) { return mMapper->PrintMappingInfo(SId(name)); };
     EXPECT_EQ(print("Depth"), "ParamName: Depth mappable : 0\n");
     EXPECT_EQ(print("Knob"), "ParamName: Knob mappable : 1\n"); // nothing assigned yet
     EXPECT_EQ(print("Macro1"), "ParamName: Macro1 mappable : 1\n"); // a macro is no plain source

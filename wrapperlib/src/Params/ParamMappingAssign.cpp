@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <set>
 
 namespace Velquin {
@@ -384,25 +383,32 @@ void ParamMappingMgr::RefreshHardwareLabels()
     }
 }
 
-void ParamMappingMgr::PrintMappingInfo(std::int32_t param)
+std::string ParamMappingMgr::PrintMappingInfo(std::int32_t param)
 {
+    // A debug aid: its lines go to the log (channel "parameters", debug), never onto the host's output.
+    std::string text;
+    const auto line = [&text](const std::string& part) {
+        CLog::Log(LogChannel::kParameters, CLog::kDebug, part);
+        text += part + "\n";
+    };
     const ParamDescriptor& desc = Desc(param);
-    std::cout << "ParamName: " << desc.mName << " mappable : " << (desc.mMappable ? 1 : 0) << std::endl;
+    line("ParamName: " + desc.mName + " mappable : " + (desc.mMappable ? "1" : "0"));
     std::int32_t mapped = -1;
     if (mMappables.empty() || mCurrentSlot >= 3 || !IsPlainSource(param) ||
         !GetMappedParamId(static_cast<std::uint32_t>(param), mapped, 0))
-        return;
+        return text;
     const ParamDescriptor& target = Desc(mapped);
-    std::cout << "Mapped: " << target.mName << std::endl;
-    std::cout << "Mapped - NbMapping: " << target.mNbMapping << std::endl;
-    std::cout << "Mapped - Mappable:" << (target.mMappable ? 1 : 0) << std::endl;
+    line("Mapped: " + target.mName);
+    line("Mapped - NbMapping: " + std::to_string(target.mNbMapping));
+    line(std::string("Mapped - Mappable:") + (target.mMappable ? "1" : "0"));
     if (!target.mMappable)
-        return;
+        return text;
     std::int32_t second = -1;
     if (IsPlainSource(mapped) && GetMappedParamId(static_cast<std::uint32_t>(mapped), second, 0))
-        std::cout << "MappedMapped: " << Desc(second).mName << std::endl;
+        line("MappedMapped: " + Desc(second).mName);
     else
-        std::cout << "MappedMapped: " << "NONE" << std::endl;
+        line("MappedMapped: NONE");
+    return text;
 }
 
 void ParamMappingMgr::AddMappingLabel(std::uint32_t source, IMappingLabel* label)
