@@ -8,6 +8,7 @@
 #include "MappingTestSupport.h"
 #include "MixerTestSupport.h"
 #include "ProcessDataTestSupport.h"
+#include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -445,6 +446,30 @@ TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
     ASSERT_EQ(saved.size(), restored.size());
     const auto parted = std::mismatch(saved.begin(), saved.end(), restored.begin());
     EXPECT_TRUE(parted.first == saved.end()) << "the renders part at sample " << (parted.first - saved.begin());
+}
+
+// A mapping source clicked in the assignment mode prints what it drives before it is selected.
+TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState)
+{
+    TestController& controller = CreateInitialized();
+    WrapperLib::ScopedMessageThreadAccess access;
+    LogCapture log("LogInRelease 1\nparameters debug\n");
+    const auto click = [&](const char* name) {
+        testing::internal::CaptureStdout();
+        controller.SetLastSelectedParameterId(IdOf(controller, name), false, false, nullptr);
+        return testing::internal::GetCapturedStdout();
+    };
+    // The captured log also writes its lines to the console: a line of the print's own would start with it.
+    const auto printed = [](const std::string& out) {
+        return out.rfind("ParamName:", 0) == 0 || out.find("\nParamName:") != std::string::npos;
+    };
+    const std::string line = "ParamName: Macro1 mappable : 1";
+    EXPECT_FALSE(printed(click("Macro1"))); // no assignment mode
+    EXPECT_EQ(log.Matching(line).size(), 0u);
+    controller.SetParamValue(WrapperLib::kOriginEdit, Id(controller, "MapAssignModeOn"), ParamValue(1.f));
+    // Logged, never printed on the host's output.
+    EXPECT_FALSE(printed(click("Macro1")));
+    EXPECT_EQ(log.Matching(line).size(), 1u);
 }
 
 } // namespace

@@ -31,12 +31,18 @@ public:
     void SetMappedState(bool mapped) override { mMapped = mapped; }
     bool GetMappedState() const override { return mMapped; }
     void ShowMappedIndicator(bool show) override { mIndicator = show; }
+    void ShowTwoStepIndicator(bool show) override { mTwoSteps = show; }
+    void ShowBipolarIndicator(bool show) override { mBipolar = show; }
+    void EnableClicks(bool enable) override { mClicks = enable ? 1 : 0; }
 
     std::int32_t mPosition;
     bool mPrefix;
     std::string mText;
     bool mMapped = false;
     bool mIndicator = false;
+    bool mTwoSteps = false;
+    bool mBipolar = false;
+    int mClicks = -1; // -1: never set
 };
 
 class MappingHostDouble : public IParamMappingHost
@@ -151,7 +157,7 @@ public:
             Add(i | kInternalParamBit, instrument.mInternalParamDescriptors[i]);
     }
 
-    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
+    JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return mMidi; }
     void BeginEdit(std::int32_t, std::uint32_t) override {}
     void EndEdit(std::int32_t, std::uint32_t) override {}
     bool SetParamValue(std::int32_t origin, std::uint32_t id, const ParamValue& value) override
@@ -217,6 +223,7 @@ public:
     }
 
     ParamMappingMgr* mMapper = nullptr;
+    JuceVelquinLib::IMidiAssignmentManager* mMidi = nullptr;
     std::map<std::uint32_t, int> mWrites;
     std::map<std::uint32_t, std::vector<std::int32_t>> mOrigins;
 

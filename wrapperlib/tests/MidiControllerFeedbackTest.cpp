@@ -148,6 +148,17 @@ TEST_F(MidiControllerFeedback, SelectionOpensTheMatchingPortAndSendsTheInitActio
     EXPECT_FALSE(mManager.SelectControllerForDevice("Unclaimed In"));
 }
 
+// A list that fails to load takes the output of the controller it replaced with it.
+TEST_F(MidiControllerFeedback, AFailedLoadReleasesTheOutput)
+{
+    ASSERT_TRUE(mManager.HasOutput());
+    const std::string bad = mEnv.WriteFile("bad.xml", "<rootnode><controller name=\"Desk\"/></rootnode>");
+    EXPECT_THROW(mManager.LoadMIDIControllersFromFile(bad, Lookup), std::exception);
+    EXPECT_FALSE(mManager.HasOutput());
+    EXPECT_EQ(mPorts.OpenOutputCount("HW Out"), 0);
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "");
+}
+
 TEST_F(MidiControllerFeedback, HandlersSendTheBytesOfEachProtocol)
 {
     auto out = Out();

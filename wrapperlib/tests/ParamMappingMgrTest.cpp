@@ -392,3 +392,27 @@ TEST_F(MappingManager, SlotLoadDerivesBaseValuesAgainSoAMacroDoesNotJump)
     const auto pushed = Push("Macro1", 0.6f);
     EXPECT_NEAR(Find(pushed, Id("Depth")), 0.9f, 1e-6);
 }
+
+TEST_F(MappingManager, MappingInfoPrintFollowsASourceToWhatItDrives)
+{
+    mMapper->SetMapping(Id("Knob2"), SId("Mix"), 0);
+    const auto print = [this](const std::string& name) { return mMapper->PrintMappingInfo(SId(name)); };
+    EXPECT_EQ(print("Depth"), "ParamName: Depth mappable : 0\n");
+    EXPECT_EQ(print("Knob"), "ParamName: Knob mappable : 1\n"); // nothing assigned yet
+    EXPECT_EQ(print("Macro1"), "ParamName: Macro1 mappable : 1\n"); // a macro is no plain source
+
+    const struct
+    {
+        const char* destination;
+        const char* tail;
+    } cases[] = {
+        {"Depth", "Mapped: Depth\nMapped - NbMapping: 1\nMapped - Mappable:0\n"},
+        {"Knob2", "Mapped: Knob2\nMapped - NbMapping: 1\nMapped - Mappable:1\nMappedMapped: Mix\n"},
+        {"Macro1", "Mapped: Macro1\nMapped - NbMapping: 2\nMapped - Mappable:1\nMappedMapped: NONE\n"},
+    };
+    for (const auto& c : cases)
+    {
+        mMapper->SetMapping(Id("Knob"), SId(c.destination), 0);
+        EXPECT_EQ(print("Knob"), std::string("ParamName: Knob mappable : 1\n") + c.tail) << c.destination;
+    }
+}

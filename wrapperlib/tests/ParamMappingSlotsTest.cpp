@@ -3,6 +3,9 @@
 // preset, which reads no hardware row that is not there.
 #include "MappingTestSupport.h"
 
+#include "basictools/ProductTable.h"
+#include "jucevelquinlib/tests/MidiTestUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velquin;
@@ -20,6 +23,7 @@ std::string SlotVst()
         text += "\n<param name=\"HW" + std::to_string(i) +
                 "\" paramid=\"next\" transmittedtoprocessor=\"0\" defaultvalnorm=\"0\" mappable=\"1\" mapping_param=\"__HW_Mapped__" +
                 std::to_string(i) + "\" map_assignable=\"0\"/>";
+    text += "\n<param name=\"Switch\" paramid=\"next\" transmittedtoprocessor=\"0\"><item text=\"Off\"/><item text=\"On\"/></param>";
     for (int i = 1; i <= 8; ++i)
         text += "\n<param name=\"Map" + std::to_string(i) +
                 "\" paramid=\"next\" transmittedtoprocessor=\"0\" defaultvalnorm=\"0\" mappable=\"1\" mapping_param=\"__Mapped__" +
@@ -154,4 +158,54 @@ TEST_F(MappingSlots, ConvertedPresetMacrosReadOnlyHardwareRowsThatExist)
     mParams->GetParamDataString(Id("Macro2_Name"), name);
     EXPECT_EQ(name, "Macro 2");
     EXPECT_EQ(mMapper->GetCurrentSlot(), 0u);
+}
+
+TEST_F(MappingSlots, HardwareLabelsShowTwoStepAndBipolarDestinationsOfControlsOnAMidiController)
+{
+    std::string mapping = Velquin::Testing::MacroMapping();
+    mapping.erase(mapping.rfind("</rootnode>"));
+    // The bipolar names are the current instrument's.
+    BuildWith(mapping + R"(<param name="__HW_Mapped__" dest_slot="current"><instrument name=")" + GetProductName(1) +
+              R"(">
+  <dest name="Depth"/><dest name="Mix"/><dest name="Switch"/><dest name="Rate"/><bipolar name="Mix"/>
+</instrument></param></rootnode>)");
+    Velquin::Testing::TestMidiAssignmentManager midi;
+    JuceVelquinLib::MidiAssignmentConfig config;
+    config.SetName("Pad");
+    config.SetCCAssignment(11, 0, SId("HW2"));
+    config.SetCCAssignment(12, 0, SId("HW3"));
+    midi.AddOrReplaceConfig("Pad", config, true);
+    midi.SetHardwareControllerModel("Pad");
+    mParams->mMidi = &midi;
+
+    Velquin::Testing::RecordingLabel labels[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        labels[i].mTwoSteps = labels[i].mBipolar = true; // what an earlier destination showed
+        mMapper->AddMappingLabel(Id("HW" + std::to_string(i + 1)), &labels[i]);
+    }
+    mMapper->LoadCurrentSlot(kOriginPreset, true);
+    ASSERT_EQ(mMapper->GetSlotState(0).mProductIndex, 1);
+    ASSERT_EQ(Destination("__HW_Mapped__3"), SId("Switch"));
+
+    const struct
+    {
+        const char* control;
+        bool twoSteps;
+        bool bipolar;
+        int clicks;
+    } cases[] = {
+        {"HW1 (Depth, no controller)", false, false, -1},
+        {"HW2 (Mix, bipolar)", false, true, 1},
+        {"HW3 (Switch, two items)", true, false, 1},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(labels[i].mTwoSteps, cases[i].twoSteps) << cases[i].control;
+        EXPECT_EQ(labels[i].mBipolar, cases[i].bipolar) << cases[i].control;
+        EXPECT_EQ(labels[i].mClicks, cases[i].clicks) << cases[i].control;
+    }
+    for (int i = 0; i < 3; ++i)
+        mMapper->RemoveMappingLabel(Id("HW" + std::to_string(i + 1)), &labels[i]);
+    mParams->mMidi = nullptr;
 }

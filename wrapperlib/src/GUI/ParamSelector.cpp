@@ -201,6 +201,21 @@ void ParamSelector::ShowMappedIndicator(bool show)
     mSetParamDefined(show || mDefined ? 1 : 0);
 }
 
+void ParamSelector::ShowTwoStepIndicator(bool show)
+{
+    EmitNbDiscretizationSteps(show ? 2 : 0);
+}
+
+void ParamSelector::ShowBipolarIndicator(bool show)
+{
+    EmitBipolar(show ? 1 : 0);
+}
+
+void ParamSelector::EnableClicks(bool enable)
+{
+    EmitEnableClick(enable ? 1 : 0);
+}
+
 void ParamSelector::EmitEnableClick(int enable)
 {
     setInterceptsMouseClicks(enable != 0, true);

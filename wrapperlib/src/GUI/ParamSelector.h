@@ -91,6 +91,9 @@ public:
     void SetMappedState(bool defined) override;
     bool GetMappedState() const override { return mDefined; }
     void ShowMappedIndicator(bool show) override;
+    void ShowTwoStepIndicator(bool show) override;
+    void ShowBipolarIndicator(bool show) override;
+    void EnableClicks(bool enable) override;
 
     // Signals the mapping manager drives.
     void EmitNbDiscretizationSteps(int steps) { mSetNbDiscretizationSteps(steps); }

@@ -307,6 +307,7 @@ void OutputMidiManager::LoadMIDIControllers(const XmlNode* root, const std::stri
                                             const ParamNameLookup& lookup)
 {
     mControllers.clear();
+    SetOutput(nullptr);
     mCurrentControllerName.clear();
     if (!root)
     {

@@ -27,6 +27,11 @@ public:
     virtual bool GetMappedState() const = 0;
     // Shows the mapped indicator while an assignment mode is on.
     virtual void ShowMappedIndicator(bool show) = 0;
+    // A hardware control's indicators: its destination has two steps, or is bipolar.
+    virtual void ShowTwoStepIndicator(bool show) = 0;
+    virtual void ShowBipolarIndicator(bool show) = 0;
+    // Clicks on the label itself, and its click indicator.
+    virtual void EnableClicks(bool enable) = 0;
 };
 
 class IParamMappingHost

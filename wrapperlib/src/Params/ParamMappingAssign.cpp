@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
+#include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <set>
 
 namespace Velquin {
@@ -347,16 +347,68 @@ std::vector<HardwareMappingRow> ParamMappingMgr::GetHardwareMappings()
 
 void ParamMappingMgr::RefreshHardwareLabels()
 {
-    // The indicators of the hardware labels belong to the editor's parameter selector, which shows its
-    // mapped state here; the hardware's MIDI assignment is read by the selector itself.
+    const JuceVelquinLib::IMidiAssignmentManager* midi = mParamManager.GetMidiAssignmentManager();
+    const std::int32_t k = mCurrentSlot < 3 ? mSlots[mCurrentSlot].mProductIndex : -1;
     for (const HardwareMappingRow& row : GetHardwareMappings())
     {
         const auto found = mMappingLabels.find(static_cast<std::uint32_t>(row.mHardwareControl));
         if (found == mMappingLabels.end())
             continue;
         for (IMappingLabel* label : found->second)
+        {
             label->SetMappedState(row.mFinalDestination != -1);
+            label->ShowTwoStepIndicator(false);
+            label->ShowBipolarIndicator(false);
+        }
+        // Only a control that a MIDI controller drives tells what its knob does.
+        const JuceVelquinLib::MidiAssignmentConfig::ControllerRef* ref =
+            midi ? midi->GetCurrentConfig(true).FindParamController(row.mHardwareControl) : nullptr;
+        if (!ref || ref->mKind != JuceVelquinLib::eCC)
+            continue;
+        if (row.mFinalDestination == -1 || k < 0 || k >= static_cast<std::int32_t>(kNbInstrumentMappingInfos))
+            continue;
+        const ParamDescriptor& destination = Desc(row.mFinalDestination);
+        const std::vector<std::string>& bipolar = mInstrumentInfos[static_cast<std::size_t>(k)].mBipolar;
+        const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), destination.mName) != bipolar.end();
+        const bool twoSteps = destination.mIsDiscrete && destination.GetNbItemNames() == 2;
+        for (IMappingLabel* label : found->second)
+        {
+            if (isBipolar)
+                label->ShowBipolarIndicator(true);
+            if (twoSteps)
+                label->ShowTwoStepIndicator(true);
+            // This product's preset manager never holds the hardware labels' clicks back.
+            label->EnableClicks(true);
+        }
     }
+}
+
+std::string ParamMappingMgr::PrintMappingInfo(std::int32_t param)
+{
+    // A debug aid: its lines go to the log (channel "parameters", debug), never onto the host's output.
+    std::string text;
+    const auto line = [&text](const std::string& part) {
+        CLog::Log(LogChannel::kParameters, CLog::kDebug, part);
+        text += part + "\n";
+    };
+    const ParamDescriptor& desc = Desc(param);
+    line("ParamName: " + desc.mName + " mappable : " + (desc.mMappable ? "1" : "0"));
+    std::int32_t mapped = -1;
+    if (mMappables.empty() || mCurrentSlot >= 3 || !IsPlainSource(param) ||
+        !GetMappedParamId(static_cast<std::uint32_t>(param), mapped, 0))
+        return text;
+    const ParamDescriptor& target = Desc(mapped);
+    line("Mapped: " + target.mName);
+    line("Mapped - NbMapping: " + std::to_string(target.mNbMapping));
+    line(std::string("Mapped - Mappable:") + (target.mMappable ? "1" : "0"));
+    if (!target.mMappable)
+        return text;
+    std::int32_t second = -1;
+    if (IsPlainSource(mapped) && GetMappedParamId(static_cast<std::uint32_t>(mapped), second, 0))
+        line("MappedMapped: " + Desc(second).mName);
+    else
+        line("MappedMapped: NONE");
+    return text;
 }
 
 void ParamMappingMgr::AddMappingLabel(std::uint32_t source, IMappingLabel* label)

@@ -170,6 +170,8 @@ public:
     void RenameMappedSources(std::int32_t source);
     std::vector<HardwareMappingRow> GetHardwareMappings();
     void RefreshHardwareLabels();
+    // Debug lines of a selected mapping source and what it drives, logged on "parameters"; gives them.
+    std::string PrintMappingInfo(std::int32_t param);
     void AddMappingLabel(std::uint32_t source, IMappingLabel* label);
     void RemoveMappingLabel(std::uint32_t source, IMappingLabel* label);
 

@@ -319,6 +319,7 @@ void BaseController::SetLastSelectedParameterId(std::int32_t id, bool unassign, 
         }
         else
         {
+            mapping->PrintMappingInfo(id);
             const std::int32_t index =
                 mapping->SelectParamForMapping(static_cast<std::uint32_t>(id), mapping->SetLastSelectedParam(id));
             if (index != -1 && selectedId != -1)
