@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace MixerTest;
 
 namespace {
@@ -36,7 +40,7 @@ TEST(EngineLibrariesTest, InstancesShareOneLoadOfTheLibraryAndKeepEnginesOfTheir
 {
     InstrumentParamDescArray::Destroy();
     DescribeProcessors(1);
-    EngineLog log;
+    EngineTest::EngineLog log;
     {
         auto first = std::make_unique<Instance>();
         auto second = std::make_unique<Instance>();
@@ -71,10 +75,33 @@ TEST(EngineLibrariesTest, InstancesShareOneLoadOfTheLibraryAndKeepEnginesOfTheir
 
 TEST(EngineLibrariesTest, AFileThatDoesNotLoadIsTriedAgainByTheNextInstance)
 {
-    EngineLog log;
+    EngineTest::EngineLog log;
     EXPECT_EQ(Velquin::WrapperLib::AcquireEngineLibrary("/nonexistent/engine.so"), nullptr);
     EXPECT_EQ(Velquin::WrapperLib::AcquireEngineLibrary("/nonexistent/engine.so"), nullptr);
     EXPECT_EQ(log.Count("Library not found"), 2u) << log.All();
+    EXPECT_EQ(Velquin::WrapperLib::CountOpenEngineLibraries(), 0u);
+}
+
+// Instances set up and ended on threads of their own at once: each finds the library open or opens it, and
+// the last one to let go frees it, while others may be opening it again.
+TEST(EngineLibrariesTsan, InstancesOnSeveralThreadsTakeAndLetGoOfOneLibrary)
+{
+    const std::string path = EngineTest::StandInEnginePath();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+            {
+                const std::shared_ptr<const Velquin::WrapperLib::EngineLibrary> library =
+                    Velquin::WrapperLib::AcquireEngineLibrary(path);
+                if (!library || !library->GetFactory())
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(Velquin::WrapperLib::CountOpenEngineLibraries(), 0u);
 }
 
