@@ -107,26 +107,27 @@ const DetectionRule kDetectionRules[] = {
     {"Bitwig Studio", Haystack::kFileName, kHostBitwigStudio},
 };
 
-bool ContainsIgnoringCase(const std::string& haystack, const char* needle)
+// The text with every character converted to upper case in the current locale, as the search compares them.
+std::string UpperCased(const std::string& text)
 {
-    const std::string text(needle);
-    if (haystack.empty())
-        return false;
-    const auto upperEqual = [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    };
-    return std::search(haystack.begin(), haystack.end(), text.begin(), text.end(), upperEqual) != haystack.end();
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
 }
 
 } // namespace
 
 int DetectHostApplication(const std::string& hostFullPath)
 {
-    const std::string fileName = GetFileName(hostFullPath);
+    // A case-insensitive search, character by character, is a search in the upper-cased texts: each haystack
+    // is converted once rather than at every position of every row.
+    const std::string fileName = UpperCased(GetFileName(hostFullPath));
+    const std::string fullPath = UpperCased(hostFullPath);
     for (const DetectionRule& rule : kDetectionRules)
     {
-        const std::string& haystack = rule.haystack == Haystack::kFileName ? fileName : hostFullPath;
-        if (ContainsIgnoringCase(haystack, rule.needle))
+        const std::string& haystack = rule.haystack == Haystack::kFileName ? fileName : fullPath;
+        if (!haystack.empty() && haystack.find(UpperCased(rule.needle)) != std::string::npos)
             return rule.kind;
     }
     return kHostUnknown;

@@ -113,7 +113,8 @@ private:
 class BareInstance
 {
 public:
-    explicit BareInstance(BareModule& module)
+    // Without readParameterInfos the host reads no parameter's info (a host that shows none yet).
+    explicit BareInstance(BareModule& module, bool readParameterInfos = true)
     {
         void* object = nullptr;
         if (module.Factory().createInstance(module.ClassId(), Steinberg::Vst::IComponent::iid, &object) !=
@@ -146,7 +147,8 @@ public:
                 return;
             Connect();
         }
-        ReadParameters();
+        if (readParameterInfos)
+            ReadParameters();
         if (mComponent->queryInterface(Steinberg::Vst::IAudioProcessor::iid, &object) == Steinberg::kResultOk)
         {
             mProcessor = static_cast<Steinberg::Vst::IAudioProcessor*>(object);

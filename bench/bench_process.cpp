@@ -68,6 +68,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VELQUIN_BENCH_CALLGRIND 1
+#endif
+
 namespace {
 
 using VelquinBench::Figures;
@@ -581,9 +586,10 @@ int FurtherChild(const std::string& path, int count)
 
 // --- The same in a bare VST3 host (bench/BareVst3Host.h): what the plug-in costs apart from JUCE's hosting.
 
-std::unique_ptr<VelquinBench::BareInstance> CreateBareInstance(VelquinBench::BareModule& module)
+std::unique_ptr<VelquinBench::BareInstance> CreateBareInstance(VelquinBench::BareModule& module,
+                                                               bool readParameterInfos = true)
 {
-    auto instance = std::make_unique<VelquinBench::BareInstance>(module);
+    auto instance = std::make_unique<VelquinBench::BareInstance>(module, readParameterInfos);
     if (!instance->Ready())
     {
         std::cerr << "bench_process: a bare host cannot set up an instance\n";
@@ -699,6 +705,46 @@ int BareFurtherChild(const std::string& path, int count, int live)
     return 0;
 }
 
+// For a profiler: `count` further instances in the bare host while one stays open, each counted from its
+// creation to its setActive (the first thing a host does with a fresh instance) over all threads, what it posted
+// to its message thread included; with readParameterInfos, the host reads every parameter's info on the way.
+// Under callgrind each span is a dump of its own ("further-active", after one of what came before it,
+// "further-settled"), followed by one of an idle span as long ("further-idle", one instance more still live),
+// which the script subtracts: what the live instances' message threads spend meanwhile is not the instance's.
+// Outside callgrind it only runs.
+int BareActiveChild(const std::string& path, int count, bool readParameterInfos)
+{
+    VelquinBench::BareModule module(path);
+    if (!module.Ready())
+        return 1;
+    auto open = CreateBareInstance(module);
+    if (!open)
+        return 1;
+    // Long enough under callgrind for a posted message to have run.
+    constexpr auto kSettle = std::chrono::milliseconds(400);
+    for (int i = 0; i < count; ++i)
+    {
+        std::this_thread::sleep_for(kSettle);
+#ifdef VELQUIN_BENCH_CALLGRIND
+        // A dump starts every thread's count afresh (a zeroing would start this thread's alone).
+        CALLGRIND_DUMP_STATS_AT("further-settled");
+#endif
+        auto instance = CreateBareInstance(module, readParameterInfos);
+        if (!instance)
+            return 1;
+        std::this_thread::sleep_for(kSettle);
+#ifdef VELQUIN_BENCH_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT("further-active");
+#endif
+        std::this_thread::sleep_for(kSettle);
+#ifdef VELQUIN_BENCH_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT("further-idle");
+#endif
+        instance.reset();
+    }
+    return 0;
+}
+
 // Runs this program in `mode` on the bundle and adds each "key value" pair it prints to the figures.
 bool RunChild(const std::string& self, const std::string& mode, const std::string& path, Figures& figures)
 {
@@ -783,6 +829,8 @@ int main(int argc, char** argv)
         return BareFirstChild(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--bare-further-child") == 0)
         return BareFurtherChild(argv[2], std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : 0);
+    if (argc >= 4 && std::strcmp(argv[1], "--bare-active-child") == 0)
+        return BareActiveChild(argv[2], std::atoi(argv[3]), argc < 5 || std::atoi(argv[4]) != 0);
     if (argc >= 5 && std::strcmp(argv[1], "--count-blocks") == 0)
         return CountChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::atoi(argv[5]) != 0);
 
@@ -796,7 +844,8 @@ int main(int argc, char** argv)
                      "       bench_process --count-blocks <bundle.vst3> <block> <blocks> [automate]\n"
                      "       bench_process --further-child <bundle.vst3> <count>\n"
                      "       bench_process --bare-first-child <bundle.vst3>\n"
-                     "       bench_process --bare-further-child <bundle.vst3> <count> [<live>]\n";
+                     "       bench_process --bare-further-child <bundle.vst3> <count> [<live>]\n"
+                     "       bench_process --bare-active-child <bundle.vst3> <count> [<read-infos 0|1>]\n";
         return 2;
     }
     std::vector<Bundle> bundles(static_cast<std::size_t>(argc - 1));

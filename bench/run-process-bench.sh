@@ -48,6 +48,28 @@ run_counted() {
   sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out"
 }
 
+# A further instance from its creation to its setActive, over all threads (bench_process --bare-active-child:
+# each one a dump of its own, less the idle span as long that follows it), the median of ACTIVE_COUNT (4) of them
+# in one process; $2 = 1 with the host reading every parameter's info on the way, 0 without.
+run_active() {
+  local dir="$data/active" file
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  XDG_DATA_HOME="$data" env -u DISPLAY valgrind --tool=callgrind --callgrind-out-file="$dir/out" \
+    "$build/bench/bench_process" --bare-active-child "$1" "${ACTIVE_COUNT:-4}" "$2" >/dev/null 2>&1 || true
+  for file in $(find "$dir" -name 'out.*' | sort -t. -k2 -n); do
+    awk '/^desc: Trigger:/ {kind = $NF} /^(summary|totals):/ {total = $2} END {print kind, total}' "$file"
+  done | awk '$1 == "further-active" {active = $2; next}
+              $1 == "further-idle" && active != "" {print active - $2; active = ""}' |
+    sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]}'
+}
+
+# The resident KiB each of 8 further instances kept live together added, outside callgrind.
+run_resident() {
+  XDG_DATA_HOME="$data" env -u DISPLAY "$build/bench/bench_process" --bare-further-child "$1" 2 8 2>/dev/null |
+    sed -n 's/^bare-live-extra *//p'
+}
+
 if [ "$callgrind" = 2 ]; then
   # A host's first instance, counted alone on its thread (--toggle-collect), and a further one while one
   # stays open, over all threads: the bare host's --bare-further-child with 2 and with 7 further instances
@@ -57,13 +79,17 @@ if [ "$callgrind" = 2 ]; then
   # would fall into the difference; a further instance does nothing with the display. Each figure is the
   # median of INSTANCE_REPS runs (default 3) with the lowest and highest, the bundles taking turns.
   reps="${INSTANCE_REPS:-3}"
-  declare -A first further
+  declare -A first further active activeinfos resident
   for rep in $(seq "$reps"); do
     for bundle in "${bundles[@]}" "$reference"; do
       first[$bundle]+="$(run_counted '*BareFirstInstance*' --bare-first-child "$bundle") "
       few=$(COUNTED_WITHOUT_DISPLAY=1 run_counted '' --bare-further-child "$bundle" 2 0)
       many=$(COUNTED_WITHOUT_DISPLAY=1 run_counted '' --bare-further-child "$bundle" 7 0)
       further[$bundle]+="$(( (many - few) / 10 )) "
+      active[$bundle]+="$(run_active "$bundle" 0) "
+      activeinfos[$bundle]+="$(run_active "$bundle" 1) "
+      # KiB, shown in MiB as the counts are in millions.
+      resident[$bundle]+="$(awk -v k="$(run_resident "$bundle")" 'BEGIN {printf "%d", k * 1e6 / 1024}') "
     done
   done
   # Two bundles of one name (a build before and after a change) are labelled by their folders.
@@ -77,9 +103,14 @@ if [ "$callgrind" = 2 ]; then
   printf '\nInstructions of an instance (M, callgrind), median [lowest..highest] of %d runs; against %s\n' \
     "$reps" "$(basename "$reference" .vst3)"
   printf '  %-20s %-48s %8s %-16s %9s %-16s %s\n' bundle figure median range reference range ratio
-  for kind in first further; do
-    [ "$kind" = first ] && text="first instance, create to release (its thread)" ||
-      text="further instance, create to release (all)"
+  for kind in first further active activeinfos resident; do
+    case "$kind" in
+      first) text="first instance, create to release (its thread)" ;;
+      further) text="further instance, create to release (all)" ;;
+      active) text="further instance, create to setActive (all)" ;;
+      activeinfos) text="the same, host reading every parameter's info" ;;
+      resident) text="further instance live, resident MiB (no callgrind)" ;;
+    esac
     declare -n values="$kind"
     read -r rm rl rh <<<"$(summary <<<"${values[$reference]}")"
     for bundle in "${bundles[@]}"; do

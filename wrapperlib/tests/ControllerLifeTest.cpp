@@ -7,6 +7,9 @@
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
+#include "wrapperlib/src/VelquinProcessor/EngineLibraries.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -247,6 +250,36 @@ TEST_F(ControllerTest, TwoInstancesShareTheJuceSupportAndOnlyTheFirstReadsLogCon
     EXPECT_EQ(BaseController::GetInstanceCount(), 0);
     EXPECT_FALSE(CLog::Exists()) << "the last instance destroys the log";
     EXPECT_FALSE(PluginMessageThread::IsRunning());
+}
+
+TEST_F(ControllerTest, FurtherInstancesShareTheEngineLibraryAndKeepTheirOwnEnginesAndValues)
+{
+    TestController& first = CreateInitialized();
+    TestController& second = CreateInitialized();
+    EXPECT_EQ(WrapperLib::CountOpenEngineLibraries(), 1u);
+    WrapperLib::PlugInHandler* firstEngine = first.GetPlugInsManager()->GetHandler(0);
+    WrapperLib::PlugInHandler* secondEngine = second.GetPlugInsManager()->GetHandler(0);
+    ASSERT_TRUE(firstEngine && secondEngine);
+    EXPECT_NE(firstEngine->GetProcessor(), secondEngine->GetProcessor());
+
+    const auto mix = static_cast<std::uint32_t>(IdOf(first, "Mix"));
+    {
+        const ScopedMessageThreadAccess access;
+        first.SetParamValue(kOriginEdit, mix, ParamValue(0.2f));
+        second.SetParamValue(kOriginEdit, mix, ParamValue(0.7f));
+    }
+    EXPECT_FLOAT_EQ(first.GetParamFloat(mix), 0.2f);
+    EXPECT_FLOAT_EQ(second.GetParamFloat(mix), 0.7f);
+
+    // The first one's end leaves the library, and an engine that still runs, to the second.
+    first.terminate();
+    Destroy(first);
+    EXPECT_EQ(WrapperLib::CountOpenEngineLibraries(), 1u);
+    EXPECT_TRUE(secondEngine->IsInitialized());
+    EXPECT_FLOAT_EQ(second.GetParamFloat(mix), 0.7f);
+    second.terminate();
+    Destroy(second);
+    EXPECT_EQ(WrapperLib::CountOpenEngineLibraries(), 0u);
 }
 
 TEST_F(ControllerTest, TerminateForgetsTheViewWithoutReleasingTheHostsReference)

@@ -107,6 +107,27 @@ TEST_F(InitialPresetTest, NoFeaturedFileMeansNoPresetAndNoScan)
     EXPECT_THROW(Find("Stereo"), Velquin::CException);
 }
 
+TEST_F(InitialPresetTest, ARewrittenFeaturedFileIsReadAgain)
+{
+    // Instances share the items the first one read, until the file changes, even to a text of the same size.
+    const std::string p = "/" + kProduct + "/Factory/Stereo/";
+    WriteFeatured({p + "A"});
+    EXPECT_EQ(Find("Stereo"), p + "A");
+    EXPECT_EQ(Find("Stereo"), p + "A");
+    const std::string file = mEnv.Path("presets/" + kProduct + "/presets.featured.xml");
+    const auto written = std::filesystem::last_write_time(file);
+    WriteFeatured({p + "B"});
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_EQ(Find("Stereo"), p + "B");
+
+    // An item without its path still fails every look-up that reaches it, and only those.
+    mEnv.WriteFile("presets/" + kProduct + "/presets.featured.xml",
+                   "<rootnode><item path=\"" + p + "C\"/><item/></rootnode>");
+    EXPECT_EQ(Find("Stereo"), p + "C");
+    EXPECT_THROW(Find("Mono"), Velquin::CException);
+    EXPECT_THROW(Find("Mono"), Velquin::CException);
+}
+
 TEST_F(InitialPresetTest, ReadIsAllOrNothing)
 {
     const PresetData good = Preset("Stereo", "Init", 0.3f);

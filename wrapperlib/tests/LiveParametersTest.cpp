@@ -277,6 +277,27 @@ TEST(VstParamTest, HostInfoFromTheConstructor)
     EXPECT_EQ(Info(*clamped).stepCount, 0);
 }
 
+TEST(VstParamTest, HostInfoIntoARecordAHostReusesHoldsOnlyThisParametersTexts)
+{
+    // A host passes the record of its last request: whatever it held, every text ends where this one's ends.
+    const auto withUnit = MakeVst({"Sine", "Square", "Saw"}, "ms-s");
+    const auto plain = std::make_unique<VstParam>(2, 0, "X", "", 0.5f, 1, std::vector<std::string>{}, 0,
+                                                  MappingTools::Mapping());
+    Steinberg::Vst::ParameterInfo info;
+    std::memset(&info, 0xA5, sizeof(info));
+    withUnit->FillInfo(info);
+    EXPECT_EQ(std::u16string(info.units), u"ms");
+    plain->FillInfo(info);
+    EXPECT_EQ(info.id, 2u);
+    EXPECT_EQ(std::u16string(info.title), u"X");
+    EXPECT_EQ(std::u16string(info.shortTitle), u"X");
+    EXPECT_EQ(std::u16string(info.units), u"");
+    EXPECT_EQ(info.stepCount, 0);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(info.unitId, 0);
+    EXPECT_EQ(info.flags, 1);
+}
+
 TEST(VstParamTest, UnitsShownToTheHost)
 {
     struct Case

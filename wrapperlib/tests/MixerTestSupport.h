@@ -11,6 +11,7 @@
 #include "engines/StandInEngine.h"
 #include "platform/tests/MessageLoop.h"
 #include "jucevelquinlib/src/Midi/IMidiAssignmentManager.h"
+#include "wrapperlib/src/VelquinProcessor/EngineLibraries.h"
 #include "wrapperlib/src/VelquinProcessor/IProcessController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
@@ -397,9 +398,13 @@ namespace WrapperLib {
 // Puts an engine the test owns on a processor id, as if its library had been loaded.
 struct PlugInsManagerTestAccess
 {
+    // The manager keeps the factory (as a library of no file) and deletes it.
     static void SetFactory(PlugInsManager& manager, std::int32_t processorId, Processor::IProcessorFactory* factory)
     {
-        delete manager.mPlugInFactories[processorId];
+        const auto index = static_cast<std::size_t>(processorId);
+        if (manager.mLibraries.size() <= index)
+            manager.mLibraries.resize(index + 1);
+        manager.mLibraries[index] = std::make_shared<const EngineLibrary>(std::string(), nullptr, factory);
         manager.mPlugInFactories[processorId] = factory;
     }
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
 using Velquin::Testing::MappingTest;
@@ -133,6 +136,40 @@ TEST_F(MappingConfig, BadFilesStopTheLoadWithTheirMessage)
         EXPECT_FALSE(Read(text));
         EXPECT_TRUE(LoggedError(c.message)) << AllLog();
         EXPECT_EQ(mFresh->GetConfigs().size(), c.kept);
+    }
+}
+
+TEST_F(MappingConfig, AFreshManagerSharesWhatAnUnchangedFileGaveAndReadsARewrittenOneAgain)
+{
+    const auto text = [](const char* name) {
+        return std::string("<rootnode><param name='") + name + "' dest_slot='any'><dest name='x'/></param></rootnode>";
+    };
+    const std::string path = mEnv.WriteFile("resources/other.pref.xml", text("P"));
+    ASSERT_TRUE(mFresh->LoadConfigFromFile(path)) << AllLog();
+    ParamMappingMgr second(*mParams, mHost, *mProxy);
+    ASSERT_TRUE(second.LoadConfigFromFile(path));
+    ASSERT_EQ(second.GetConfigs().size(), 1u);
+    EXPECT_EQ(second.GetConfigs()[0].get(), mFresh->GetConfigs()[0].get()) << "read once for both";
+    EXPECT_EQ(second.GetInstrumentInfos().size(), mFresh->GetInstrumentInfos().size());
+
+    // Rewritten to a text of the same size: the next manager reads it, the first keeps what it read.
+    const auto written = std::filesystem::last_write_time(path);
+    mEnv.WriteFile("resources/other.pref.xml", text("Q"));
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+    ParamMappingMgr third(*mParams, mHost, *mProxy);
+    ASSERT_TRUE(third.LoadConfigFromFile(path));
+    ASSERT_EQ(third.GetConfigs().size(), 1u);
+    EXPECT_EQ(third.GetConfigs()[0]->mName, "Q");
+    EXPECT_EQ(mFresh->GetConfigs()[0]->mName, "P");
+
+    // A file that fails is read again, and its fault told again, by each manager.
+    mEnv.WriteFile("resources/other.pref.xml", "<rootnode><x/></rootnode>");
+    for (int i = 0; i < 2; ++i)
+    {
+        ParamMappingMgr failing(*mParams, mHost, *mProxy);
+        mLog->Clear();
+        EXPECT_FALSE(failing.LoadConfigFromFile(path));
+        EXPECT_TRUE(LoggedError("Attribute (name) required not defined")) << AllLog();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 
 #include "basictools/CException.h"
+#include "basictools/FileStampCache.h"
 #include "basictools/Log.h"
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
@@ -53,6 +54,21 @@ std::int64_t TrailingNumber(const std::string& name)
     if (family.size() >= name.size())
         return 0;
     return ParseLeadingInteger(name.substr(family.size()));
+}
+
+// What reading a mapping file without fault left a fresh manager with.
+struct ReadMappingFile
+{
+    std::vector<std::shared_ptr<const MappedParamConfig>> mConfigs;
+    InstrumentMappingInfos mInstrumentInfos;
+    std::size_t mFamilyCount = 0;
+};
+
+// Every instance of a process reads the same mapping file: it is read once, until it changes.
+FileStampCache<ReadMappingFile>& MappingFilesRead()
+{
+    static FileStampCache<ReadMappingFile> files;
+    return files;
 }
 
 } // namespace
@@ -540,6 +556,31 @@ bool ParamMappingMgr::LoadConfigFromFile(const std::string& path)
             return false;
         }
     }
+    // A manager that has read nothing yet starts from what a fresh one that read the same unchanged file was
+    // left with: the families (shared, they never change) and the instrument links.
+    FileStamp stamp;
+    const bool fresh = !mConfigRead && mMappedParamConfigs.empty();
+    const bool stamped = fresh && ReadFileStamp(path, stamp);
+    mConfigRead = true;
+    if (stamped)
+        if (const std::shared_ptr<const ReadMappingFile> kept = MappingFilesRead().Find(path, stamp))
+        {
+            mMappedParamConfigs = kept->mConfigs;
+            mInstrumentInfos = kept->mInstrumentInfos;
+            mFamilyCount = kept->mFamilyCount;
+            return true;
+        }
+    const bool result = ReadConfigFile(path);
+    // A file that fails is read (and its fault told) again by the next manager.
+    if (stamped && result)
+        MappingFilesRead().Keep(path, stamp,
+                                std::make_shared<const ReadMappingFile>(
+                                    ReadMappingFile{mMappedParamConfigs, mInstrumentInfos, mFamilyCount}));
+    return result;
+}
+
+bool ParamMappingMgr::ReadConfigFile(const std::string& path)
+{
     try
     {
         XmlDocument document;
@@ -603,7 +644,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* parent, const std::string&
             }
             if (++mFamilyCount > kMaxMappingFamilies)
                 VTHROW("more than " + std::to_string(kMaxMappingFamilies) + " mapping families");
-            auto config = std::make_unique<MappedParamConfig>();
+            auto config = std::make_shared<MappedParamConfig>();
             config->mName = name;
             config->mKind = child->first_node("instrument") ? kMappingKindInstrument
                             : child->first_node("slot")     ? kMappingKindSlot
@@ -621,8 +662,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* parent, const std::string&
             for (int i = 0; i < 3; ++i)
                 if (const XmlAttribute* attribute = child->first_attribute(("prefix_slot" + std::to_string(i)).c_str()))
                     config->mSlotPrefixes[i] = std::string(attribute->value(), attribute->value_size());
-            mMappedParamConfigs.push_back(std::move(config));
-            MappedParamConfig& added = *mMappedParamConfigs.back();
+            mMappedParamConfigs.push_back(config);
+            MappedParamConfig& added = *config;
             bool read = false;
             if (added.mKind == kMappingKindInstrument)
                 read = ReadInstrumentMappingData(child, added.mDestinations, mInstrumentInfos);

@@ -139,7 +139,7 @@ public:
     // --- Configuration.
     bool LoadConfig();
     bool LoadConfigFromFile(const std::string& path);
-    const std::vector<std::unique_ptr<MappedParamConfig>>& GetConfigs() const { return mMappedParamConfigs; }
+    const std::vector<std::shared_ptr<const MappedParamConfig>>& GetConfigs() const { return mMappedParamConfigs; }
     const InstrumentMappingInfos& GetInstrumentInfos() const { return mInstrumentInfos; }
 
     // --- Contributions and family lookups.
@@ -322,6 +322,8 @@ private:
     void SetBaseAndShown(std::int32_t origin, std::int32_t destination, float value, bool isBase, bool exact = false);
 
     bool LoadMappedParams(const XmlNode* parent, const std::string& prefix, std::size_t depth);
+    // The reading of LoadConfigFromFile, without what the process kept.
+    bool ReadConfigFile(const std::string& path);
     bool LoadSlotMappingData(const XmlNode* param, MappedParamConfig& config);
     std::string ResolveDestinationName(const MappingDestination& destination, bool hardware, std::int32_t slot);
     bool TestCondition(const MappingCondition& condition, std::int32_t slot, bool& holds);
@@ -339,7 +341,9 @@ private:
     IParamMappingHost& mHost;
     const InstrumentParamDescProxy& mParamDescProxy;
     bool mBound = false;
-    std::vector<std::unique_ptr<MappedParamConfig>> mMappedParamConfigs;
+    // Immutable once read: instances that read the same unchanged mapping file share them.
+    std::vector<std::shared_ptr<const MappedParamConfig>> mMappedParamConfigs;
+    bool mConfigRead = false; // a mapping file was read into this manager
     bool mAssignModeOn = false;
     bool mMacroAssignOn = false;
     std::int32_t mSelectedMappable = -1;

@@ -6,6 +6,7 @@
 #include "basictools/ProductTable.h"
 #include "basictools/XMLReader/XMLReader.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,6 +78,21 @@ FileStampCache<PresetData>& ReadPresets()
     return presets;
 }
 
+// The "path" of each item of a featured-presets file, in order, up to an item without one (its fault kept).
+struct FeaturedItems
+{
+    std::vector<std::string> mPaths;
+    std::exception_ptr mFault;
+};
+
+// Every instance of a process looks its initial preset up in the same featured-presets file: it is read once
+// and its items kept, until the file changes.
+FileStampCache<FeaturedItems>& ReadFeatured()
+{
+    static FileStampCache<FeaturedItems> featured;
+    return featured;
+}
+
 } // namespace
 
 std::string FindInitPresetPath(const std::string& productName, const std::string& presetsRoot,
@@ -88,26 +104,46 @@ std::string FindInitPresetPath(const std::string& productName, const std::string
     std::error_code error;
     if (!fs::is_regular_file(featured, error))
         return std::string();
-    std::unique_ptr<XMLReader> reader;
-    try
+    FileStamp stamp;
+    const bool stamped = ReadFileStamp(featured, stamp);
+    std::shared_ptr<const FeaturedItems> items = stamped ? ReadFeatured().Find(featured, stamp) : nullptr;
+    if (!items)
     {
-        reader = std::make_unique<XMLReader>(featured);
+        std::unique_ptr<XMLReader> reader;
+        try
+        {
+            reader = std::make_unique<XMLReader>(featured);
+        }
+        catch (const std::exception& e)
+        {
+            VLOG(LogChannel::kInit, CLog::kError, "unreadable featured presets file: ", e.what(), VLOG_VAL(featured));
+            return std::string();
+        }
+        if (!reader->IsValid())
+            return std::string();
+        auto read = std::make_shared<FeaturedItems>();
+        for (const XmlNode* item = reader->GetRoot()->first_node(kFeaturedItemNode); item;
+             item = item->next_sibling(kFeaturedItemNode))
+        {
+            try
+            {
+                read->mPaths.push_back(GetRequiredStringAttribute(item, kFeaturedPathAttribute));
+            }
+            catch (...)
+            {
+                read->mFault = std::current_exception(); // thrown where the walk reaches it
+                break;
+            }
+        }
+        if (stamped)
+            ReadFeatured().Keep(featured, stamp, read);
+        items = std::move(read);
     }
-    catch (const std::exception& e)
-    {
-        VLOG(LogChannel::kInit, CLog::kError, "unreadable featured presets file: ", e.what(), VLOG_VAL(featured));
-        return std::string();
-    }
-    if (!reader->IsValid())
-        return std::string();
-
-    for (const XmlNode* item = reader->GetRoot()->first_node(kFeaturedItemNode); item;
-         item = item->next_sibling(kFeaturedItemNode))
-    {
-        const std::string path = GetRequiredStringAttribute(item, kFeaturedPathAttribute);
+    for (const std::string& path : items->mPaths)
         if (Fits(path, productName, defaultName))
             return path;
-    }
+    if (items->mFault)
+        std::rethrow_exception(items->mFault);
 
     const std::string folder = defaultName.empty() ? std::string(kFactoryPackFolder) : defaultName;
     const std::string relativeFolder = productName + "/" + kFactoryPackFolder + "/" + folder;

@@ -109,18 +109,21 @@ std::int32_t VstParam::GetStepCount() const
 
 void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
 {
-    info = Steinberg::Vst::ParameterInfo{};
+    // Each text is written with its terminating zero and no more: a host asks for thousands of these, and
+    // clearing the whole record (three texts of 128 units) cost more than all the rest.
     info.id = mId;
     std::size_t titleLength = 0;
     if (const KeptHostText* kept = GetKeptHostName())
         titleLength = kept->CopyTo(info.title);
     else
         titleLength = ToHostText(GetName(), info.title);
-    std::copy(info.title, info.title + titleLength, info.shortTitle); // the same text
+    std::copy(info.title, info.title + titleLength + 1, info.shortTitle); // the same text
     if (const KeptHostText* kept = GetKeptHostUnit())
         kept->CopyTo(info.units);
     else if (!GetUnit().empty())
         ToHostText(GetHostUnit(GetUnit()), info.units);
+    else
+        info.units[0] = 0;
     info.stepCount = GetStepCount();
     info.defaultNormalizedValue = mDefaultNormalized;
     info.unitId = mUnitId;

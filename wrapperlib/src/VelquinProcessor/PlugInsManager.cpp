@@ -5,6 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/SysPaths.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelquinProcessor/EngineLibraries.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/ProcessorDescriptors.h"
 
@@ -127,14 +128,14 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t processorId)
         CLog::Log(LogChannel::kProcess, CLog::kNotice, "Loading PlugIn ", fullPath, "...");
         if (mLibraries.size() <= processorId)
             mLibraries.resize(processorId + 1);
+        // The factory belongs to the library's shared entry: the reference let go here frees both only when
+        // no other instance holds them.
+        mPlugInFactories[static_cast<std::int32_t>(processorId)] = nullptr;
         mLibraries[processorId].reset();
-        mLibraries[processorId] = std::make_unique<DynamicLibrary>();
-
-        IProcessorFactory* factory = PlugInHandler::LoadFactory(*mLibraries[processorId], fullPath);
-        IProcessorFactory*& stored = mPlugInFactories[static_cast<std::int32_t>(processorId)];
-        delete stored;
-        stored = factory;
-        return stored != nullptr;
+        mLibraries[processorId] = AcquireEngineLibrary(fullPath);
+        IProcessorFactory* factory = mLibraries[processorId] ? mLibraries[processorId]->GetFactory() : nullptr;
+        mPlugInFactories[static_cast<std::int32_t>(processorId)] = factory;
+        return factory != nullptr;
     }
     catch (...)
     {
@@ -232,8 +233,7 @@ void PlugInsManager::UnloadPlugIns()
         mPluginSlots[slot].reset();
         ReleaseSlot(slot);
     }
-    for (auto& entry : mPlugInFactories)
-        delete entry.second;
+    // Each factory goes with its library, once no instance holds it.
     mPlugInFactories.clear();
     mLibraries.clear();
     mPluginSlots.clear();

@@ -1,8 +1,8 @@
 #pragma once
-// The engine slots of one plug-in instance. PlugInsManager owns the engine libraries, their factories and
-// one PlugInHandler per occupied slot, binds each slot's parameter descriptors to its engine's parameters
-// and reads the bound engine values back onto the slots' output queues, the road of every engine output
-// to the controller. PlugInsMixer runs the slots for each host block (its log lines say "PlugInsMixer").
+// The engine slots of one plug-in instance. PlugInsManager holds the engine libraries and their factories
+// (shared with the process's other instances, EngineLibraries.h), owns one PlugInHandler per occupied slot,
+// binds each slot's parameter descriptors to its engine's parameters and reads the bound engine values back
+// onto the slots' output queues, the road of every engine output to the controller. PlugInsMixer runs the slots for each host block (its log lines say "PlugInsMixer").
 //
 // Thread:
 // - Init, LoadPlugInsFactories, LoadPlugInFactory, SetPlugInOnSlot, SetUpProcessing, InitBindingForSlot:
@@ -29,10 +29,10 @@ struct ProcessData;
 } // namespace Steinberg
 
 namespace Velquin {
-class DynamicLibrary;
 class PerfTimerGroup;
 namespace WrapperLib {
 
+class EngineLibrary;
 class IParametersModifier;
 class PlugInHandler;
 class ProcessDataManager;
@@ -175,8 +175,10 @@ private:
     Processor::ProcessorSetup mSetup;
     std::vector<std::int32_t> mSlotIdToProcessorIdCache;
     bool mLoaded = false;
+    // The factories of mLibraries' entries, which own them.
     std::map<std::int32_t, Processor::IProcessorFactory*> mPlugInFactories;
-    std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;
+    // Shared with the process's other instances (EngineLibraries.h).
+    std::vector<std::shared_ptr<const EngineLibrary>> mLibraries;
     std::vector<std::unique_ptr<PlugInHandler>> mPluginSlots;
     // Held while handlers are created, replaced or deleted; the audio thread never takes it (it holds the
     // slot instead), the reporting thread only tries it.
