@@ -570,6 +570,15 @@ void PlaylistController::SetPresetAutosaveBypassed(bool bypassed)
         mPresetManager->SetPreferenceFloat(kAutosavePreference, bypassed ? 1.0f : 0.0f, false);
 }
 
+void PlaylistController::UpdateCurrentPreset()
+{
+    if (!IsPresetEntry(mCurrentEntryIndex))
+        return;
+    AutosaveCurrentPreset();
+    if (ProjectManager* projects = mBrowserController ? mBrowserController->GetProjectManager() : nullptr)
+        projects->SetModified(true);
+}
+
 void PlaylistController::AutosaveCurrentPreset()
 {
     if (!mPresetManager || !mPresetManager->IsModified() || !IsPresetEntry(mCurrentEntryIndex))

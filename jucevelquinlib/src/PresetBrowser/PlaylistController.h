@@ -156,6 +156,8 @@ public:
     void SetPresetAutosaveBypassed(bool bypassed);
     // Saves the current preset in place when it is a modified playlist preset of the current entry.
     void AutosaveCurrentPreset();
+    // The user's "Update Preset": the current preset entry saved in place, which changes the project.
+    void UpdateCurrentPreset();
 
     // --- Editing. Every operation that changes something ends with a reload. The playlist file follows
     // each change within its lock: when it cannot be written the change is undone (logged) and the operation

@@ -35,6 +35,10 @@ public:
         preferences[key] = FormatFloat(value, 1);
     }
     void SetProgramChangeValue(float program) override { programs.push_back(program); }
+    void IncrementStatistic(const std::string& section, const std::string& property) override
+    {
+        statistics.emplace_back(section, property);
+    }
     // A preset called "sampled" plays the sample file, recorded as "Samples/s.wav".
     void AddPresetSamplesToExport(PresetData& preset, std::vector<FileToExport>& files) override
     {
@@ -51,6 +55,7 @@ public:
     std::map<std::string, std::string> preferences;
     bool savedAtOnce = false; // a text preference was asked to be written at once
     std::vector<float> programs;
+    std::vector<std::pair<std::string, std::string>> statistics;
 };
 
 using Names = std::vector<std::string>;

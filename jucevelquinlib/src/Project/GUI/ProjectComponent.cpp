@@ -222,6 +222,8 @@ void ProjectComponent::NewProject()
 {
     if (!mSavePopup || !mProjectManager)
         return;
+    if (mPresetManager)
+        mPresetManager->IncrementStatistic("Concert", "New");
     mSavePopup->SetTexts(std::string(), "New " + mProjectManager->GetProjectWord());
     mSavePopup->ShowWithCallback([safe = juce::Component::SafePointer<ProjectComponent>(this)](const std::string& name) {
         if (safe != nullptr)
@@ -414,8 +416,7 @@ void ProjectComponent::RunMenuAnswer(int id, const std::string& name, bool bypas
         GetPlaylistController().SetPresetAutosaveBypassed(!bypassed);
         break;
     case kUpdatePreset:
-        GetPlaylistController().AutosaveCurrentPreset();
-        mProjectManager->SetModified(true);
+        GetPlaylistController().UpdateCurrentPreset();
         break;
     default:
         break;

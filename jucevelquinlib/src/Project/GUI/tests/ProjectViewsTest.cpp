@@ -7,6 +7,8 @@
 
 #include "basictools/tests/TestEnv.h"
 
+#include <algorithm>
+
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
 
@@ -207,6 +209,10 @@ TEST_F(ProjectViewsTest, NamesFromTheSavePopupAreCheckedAndSuffixed)
         }
     }
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Gig");
+    // Each opening of the popup for a new project is one usage event.
+    const std::pair<std::string, std::string> started{"Concert", "New"};
+    EXPECT_EQ(std::count(mManager.statistics.begin(), mManager.statistics.end(), started),
+              static_cast<std::ptrdiff_t>(std::size(cases)));
     // Names that are no single path part (the popup's box would not take them) are refused too.
     Panel().OnNewProjectNameChosen("a/b");
     EXPECT_EQ(PopupText(), "This Concert name is not allowed.");
@@ -330,6 +336,21 @@ TEST_F(ProjectMenuTest, TheConcertMenuRevertsRenamesDeletesAndExportsWhatItOpene
     RunSlot("ShowCurrentConcertMenu");
     mMenus.answer(ProjectComponent::kBypassAutosave);
     EXPECT_FALSE(Playlists().IsPresetAutosaveBypassed());
+}
+
+TEST_F(ProjectMenuTest, UpdatePresetChangesTheProjectOnlyWhenAPresetEntryIsCurrent)
+{
+    mManager.preferences["BypassPlaylistPresetAutosave"] = "1.0";
+    ASSERT_TRUE(Playlists().SelectEntry(-1, true, true));
+    ASSERT_FALSE(Projects().IsModified());
+    RunSlot("ShowCurrentConcertMenu");
+    mMenus.answer(ProjectComponent::kUpdatePreset);
+    EXPECT_FALSE(Projects().IsModified());
+
+    ASSERT_TRUE(Playlists().SelectEntry(1, true, true));
+    RunSlot("ShowCurrentConcertMenu");
+    mMenus.answer(ProjectComponent::kUpdatePreset);
+    EXPECT_TRUE(Projects().IsModified());
 }
 
 TEST_F(ProjectViewsTest, TheDemoProjectAndItsUndoGoThroughThePanel)
