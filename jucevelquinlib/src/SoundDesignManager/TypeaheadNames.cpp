@@ -17,18 +17,19 @@ std::string Lower(std::string text)
 
 } // namespace
 
-void TypeaheadNames::OnClick()
+bool TypeaheadNames::OnClick()
 {
     if (mDesigner.IsSingleProductPack())
     {
         mDesigner.SetInfo(kInfoBusy, "Retrieving parameters");
         mNames = mDesigner.GetPresetParameterNames(mSlot);
-        return;
+        return true;
     }
     // The hint joins the names, so typing part of it lists it.
     mNames.push_back(kHint);
     mDesigner.SetInfo(kInfoFailure, kHint);
     mDesigner.NotifyObservers();
+    return false;
 }
 
 std::vector<std::string> TypeaheadNames::Match(const std::string& typed) const

@@ -25,8 +25,8 @@ public:
     void SetSlot(std::int32_t slot) { mSlot = slot; }
     std::int32_t GetSlot() const { return mSlot; }
 
-    // A click on the field.
-    void OnClick();
+    // A click on the field; true when it collected the names (one product), false when it offered the hint.
+    bool OnClick();
     // The names holding typed, in the names' order; case is ignored for A to Z only. "" matches every name.
     std::vector<std::string> Match(const std::string& typed) const;
     const std::vector<std::string>& GetNames() const { return mNames; }

@@ -112,8 +112,9 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)
     // Nothing thrown may leave the mouse event.
     try
     {
-        mNames.OnClick();
-        UpdatePopup();
+        // Without one product the click only says why: the hint is listed once the user types part of it.
+        if (mNames.OnClick())
+            UpdatePopup();
     }
     catch (const std::exception& e)
     {

@@ -182,11 +182,18 @@ TEST_F(TypeaheadEditorTest, WithoutOneProductTheHintIsOffered)
     EXPECT_EQ(mDesigner->GetInfoText(), TypeaheadNames::kHint);
     EXPECT_EQ(mDesigner->GetInfoStatus(), kInfoFailure);
     EXPECT_FALSE(observer.mCalls.empty());
+    // The click only says why; typing part of the hint lists it.
+    EXPECT_EQ(mEditor->GetPopup(), nullptr);
+    Type("press");
+    ASSERT_NE(mEditor->GetPopup(), nullptr);
+    EXPECT_EQ(Items(), Names{TypeaheadNames::kHint});
+    // A click on the field keeps the popup as it is.
+    Click();
     ASSERT_NE(mEditor->GetPopup(), nullptr);
     EXPECT_EQ(Items(), Names{TypeaheadNames::kHint});
 
     mEditor->GetPopup()->listBoxItemClicked(0, MouseAt(*mEditor->GetPopup()));
-    EXPECT_TRUE(mEditor->GetField().isEmpty());
+    EXPECT_EQ(mEditor->GetField().getText(), "press");
     ASSERT_NE(mEditor->GetPopup(), nullptr);
     mEditor->GetPopup()->returnKeyPressed(0);
     EXPECT_EQ(mEditor->GetField().getText(), TypeaheadNames::kHint);
