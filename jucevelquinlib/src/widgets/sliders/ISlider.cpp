@@ -6,6 +6,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/xml_tools/StringAliases.h"
+#include "basictools/xml_tools/XmlNumbers.h"
 #include "jucevelquinlib/src/DeclarativeUI/AttributeValue.h"
 #include "jucevelquinlib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -43,6 +44,14 @@ float RoundingDelta(const MappingTools::Mapping& mapping, float value)
     if (mapping.mPrecision == mapping.mPrecisionFineTune)
         return 0.0f;
     return Rounded(value, mapping.mPrecisionFineTune) - Rounded(value, mapping.mPrecision);
+}
+
+// A precision is the leading decimal integer of its text (atoi's reading), held at the int range.
+std::int32_t PrecisionFromText(const std::string& text)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ParseLeadingInteger(text),
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 bool LearnModeOn(const MidiAssignable& midi)
@@ -199,14 +208,9 @@ void ISlider::ParseSliderAttributes(const XmlNode* node, XmlBuildContext& contex
     }
     const XmlAttribute* precision = find(kMappingPrecision);
     const XmlAttribute* finePrecision = find(kMappingPrecisionFineTune);
-    record.mMappingPrecision =
-        precision != nullptr ? static_cast<std::int32_t>(
-                                   ParseLeadingDouble(AttributeText(precision)))
-                             : -1;
+    record.mMappingPrecision = precision != nullptr ? PrecisionFromText(AttributeText(precision)) : -1;
     record.mMappingPrecisionFineTune =
-        finePrecision != nullptr ? static_cast<std::int32_t>(ParseLeadingDouble(
-                                       AttributeText(finePrecision)))
-                                 : -1;
+        finePrecision != nullptr ? PrecisionFromText(AttributeText(finePrecision)) : -1;
     record.mHasPrecision = precision != nullptr || finePrecision != nullptr;
 
     record.mAutomaticResetMs =

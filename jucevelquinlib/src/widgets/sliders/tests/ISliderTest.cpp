@@ -8,6 +8,7 @@
 #include <boost/any.hpp>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,26 @@ TEST_F(ISliderTest, ReaderTakesEachAttributeAndReportsItsErrors)
              EXPECT_TRUE(r.mHasPrecision);
              EXPECT_EQ(r.mMappingPrecision, -1);
              EXPECT_EQ(r.mMappingPrecisionFineTune, 2);
+         },
+         ""},
+        // Precisions are whole decimal numbers read as far as they go: no exponent, no fraction.
+        {R"(mapping-precision="1e1" mapping-precision-finetune="2.9")",
+         [](const ISliderAttribute& r) {
+             EXPECT_EQ(r.mMappingPrecision, 1);
+             EXPECT_EQ(r.mMappingPrecisionFineTune, 2);
+         },
+         ""},
+        {R"(mapping-precision="-3x" mapping-precision-finetune="x")",
+         [](const ISliderAttribute& r) {
+             EXPECT_EQ(r.mMappingPrecision, -3);
+             EXPECT_EQ(r.mMappingPrecisionFineTune, 0);
+         },
+         ""},
+        // Beyond an int the number holds at the bound instead of overflowing.
+        {R"(mapping-precision="99999999999" mapping-precision-finetune="-1e300")",
+         [](const ISliderAttribute& r) {
+             EXPECT_EQ(r.mMappingPrecision, std::numeric_limits<std::int32_t>::max());
+             EXPECT_EQ(r.mMappingPrecisionFineTune, -1);
          },
          ""},
         {R"(automatic-reset-ms="50*2" hover-animation="1" discrete-value-offset="3-2")",
