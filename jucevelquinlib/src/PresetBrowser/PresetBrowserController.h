@@ -285,6 +285,11 @@ public:
     // then: called once the whole list is in (at once when it fits the first screen), unless a later list
     // query took this one's place.
     void ListResultsPaged(std::function<void()> then = {});
+    // The list after the browser's own edit of the catalogue (an edit or a deletion in INFO, a deleted bank),
+    // as ListResultsPaged lists it: its first screen at once in its new state, the rest and the counts on
+    // their jobs. Once the whole list is in, the current preset's row is marked again (reselect; during an
+    // INFO edit, as then, without loading it) and then is called, unless a later list query took its place.
+    void ListAfterEdit(bool reselect, std::function<void()> then = {});
     // The list read again under the same query after a change of the catalogue (a favourite marked in the
     // list): the rows shown stay until the whole list, read on the rest's connection, takes their place and
     // the current preset's row is marked again; the counts on their job. A search whose held texts the change
@@ -552,6 +557,10 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
+    // The first screen of the last prepared list query, without the catalogue's order.
+    void ReadFirstScreenUnordered(std::int32_t count, std::vector<PresetRow>& rows);
+    // temp.Result_Order holds order for the catalogue as it is.
+    bool IsResultOrderBuilt(const std::string& order);
     // The statement selecting the listed presets' keys in the ranks of order.
     std::string BuildResultOrderSelect(const std::string& order) const;
     // What the preparation read, once read, taken while the model's connection still sees the mark it was
@@ -567,8 +576,9 @@ private:
     // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
     // refresh after a change): the job never competes with it for a processor.
     void PrepareSearchesSoon();
-    // The same for an order the message thread built while no preparation reads it (after a change of
-    // sort): its ranks by key, which the first narrowed page needs, are read ahead.
+    // The same for the current sort's order when no preparation reads it: one not built yet (its first
+    // screen was read without it), or one the message thread built, whose ranks by key the first narrowed
+    // page needs.
     void PrepareOrderSoon(const std::string& order);
     // The preparation still reads what a list query of text would read on the message thread: the held texts
     // (any search's list and counts), or the current sort's order (its writing into temp.Result_Order
@@ -765,7 +775,6 @@ private:
     bool mLinksIndexed = false; // the link tables' indexes by linked value exist
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
-    bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
     // its pages in the name's, comment's or tags' in turn.

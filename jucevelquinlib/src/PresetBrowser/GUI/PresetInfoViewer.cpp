@@ -759,12 +759,13 @@ bool PresetInfoViewer::ApplyEdit()
     if (playlists)
         playlists->SaveToFile();
     controller.RemoveOrphanEntries(true);
+    // The list's first screen at once, the rest when read.
     if (edited.HasSeveralValues(PresetEditInfo::kName))
-        controller.UpdatePresetList(true, !multiple);
+        controller.ListAfterEdit(!multiple);
     else
     {
         mPresetManager->SetPresetInfoEditing(true);
-        controller.UpdatePresetList(true, true);
+        controller.ListAfterEdit(true);
         mPresetManager->SetPresetInfoEditing(false);
         mPresetManager->NotifyCurrentPresetChanged();
     }
@@ -839,7 +840,7 @@ bool PresetInfoViewer::DeletePresets(const Deletion& deletion)
         }
         controller.RemoveOrphanEntries(true);
         controller.UpdateSmartFilledControllers(false);
-        controller.UpdatePresetList(true, true);
+        controller.ListAfterEdit(true);
         controller.LoadPresetAtRow(0);
     });
     return true;
