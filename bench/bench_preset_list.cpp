@@ -817,7 +817,6 @@ void BM_FavoriteToggled(benchmark::State& state)
 // The INFO panel's refresh after its edit of presets (updatePreset done), as the panel runs it.
 void RefreshAfterInfoEdit(PresetBrowserController& controller)
 {
-    controller.RemoveOrphanEntries(false);
     controller.UpdateSmartFilledControllers(false);
     controller.RemoveOrphanEntries(true);
     controller.ListAfterEdit(true);

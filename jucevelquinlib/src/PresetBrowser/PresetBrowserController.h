@@ -688,8 +688,11 @@ private:
     // Hands a load result to the toolbar and loads what was prepared.
     void FinishPresetLoad(std::int32_t code);
     bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
+    // The table's names that no link row uses; used: the keys in use, when read already; probe: the link
+    // table is indexed by the linked value.
     void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
-                       const std::string& extraCondition);
+                       const std::string& extraCondition, const std::set<std::int64_t>* used = nullptr,
+                       bool probe = false);
     std::int64_t QueryKey(const std::string& query, const SqlValues& values);
     std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
                                  std::int64_t variation, std::int64_t variation1, std::int64_t variation2,

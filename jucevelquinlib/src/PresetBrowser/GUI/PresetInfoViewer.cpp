@@ -752,8 +752,8 @@ bool PresetInfoViewer::ApplyEdit()
     const bool one = shown.mPresetKeys.size() == 1;
     for (const std::string& key : shown.mPresetKeys)
         controller.updatePreset(edited, key, one || !edited.mComment.empty(), characteristicsApplied, tagsApplied);
-    controller.RemoveOrphanEntries(false);
-    // The panes' values; the list is read once, by the refilter below.
+    // The panes' values (names without presets are not among them; they go below); the list is read once,
+    // by the refilter below.
     if (one)
         controller.UpdateSmartFilledControllers(false);
     if (playlists)
