@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -227,15 +231,31 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         CLog::Log(LogChannel::kPreset, CLog::kError, "Refused to delete the pack \"", pack, "\": not a folder name");
         return false;
     }
+    // The pack's paths as FindPresetPath finds each preset's, read once: a look-up by name per preset reads
+    // every preset of its instrument.
+    std::map<std::tuple<std::string, std::int32_t, bool>, std::string> paths;
+    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path FROM Preset_Id pi INNER JOIN Packs p "
+                     "ON p.key_id = pi.pack WHERE p.name = ? AND pi.hide_in_browser = 0",
+                     {pack},
+                     +[](void* context, const Database::Row& row) {
+                         auto& found = *static_cast<std::map<std::tuple<std::string, std::int32_t, bool>, std::string>*>(context);
+                         found.emplace(std::make_tuple(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
+                                                     row.Integer(2) != 0),
+                                       std::string(row.Text(3)));
+                         return 0;
+                     },
+                     &paths);
     std::set<std::string> products;
     for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
     {
         if (id.mInstrument != productIndex && productIndex != 1)
             continue;
         products.insert(GetProductDisplayName(id.mInstrument));
-        const std::string path = FindPresetPath(id, true);
-        if (!path.empty())
-            DeletePresetByPath(path);
+        // Playlist presets are found through their playlist, never by name.
+        const auto found = id.mPlaylistPreset != 0 ? paths.end()
+                                                   : paths.find(std::make_tuple(id.mName, id.mInstrument, id.mIsFactory));
+        if (found != paths.end() && !found->second.empty())
+            DeletePresetByPath(found->second);
     }
     // The folders and the pack's description belong to the factory pack.
     if (factory == 1)
