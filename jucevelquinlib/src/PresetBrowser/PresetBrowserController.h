@@ -607,6 +607,10 @@ private:
     // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
     // connection finds what the message thread made).
     void EnsureMenuIndex();
+    // The presets' groups that the name lists join: on the model's connection kept in temp.Preset_Groups
+    // while the catalogue stays as it is, so that a list costs its names and not a pass over every preset;
+    // on another connection the grouped pass itself.
+    std::string PresetGroups();
     // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
     // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
     // answered only by texts already held for the catalogue as it is. False for any other search, with the
@@ -778,6 +782,7 @@ private:
     bool mLinksIndexed = false; // the link tables' indexes by linked value exist
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
+    std::string mPresetGroupsMark; // the catalogue's mark temp.Preset_Groups was made at; empty: none
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
     // its pages in the name's, comment's or tags' in turn.

@@ -278,6 +278,35 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
 
 // ------------------------------------------------------------------------------------- name lists
 
+std::string PresetBrowserController::PresetGroups()
+{
+    // Another connection (a job's) reads the groups with its statement.
+    Database& db = Db();
+    if (&db != &mModel.GetDatabase())
+        return kPresetGroups;
+    EnsureMenuIndex();
+    CatalogueChanges& changes = mModel.GetChanges();
+    const std::string mark = changes.Mark();
+    if (mark == mPresetGroupsMark)
+        return "temp.Preset_Groups";
+    mPresetGroupsMark.clear();
+    const int code = changes.Derive([&] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
+        // The lists join the groups by pack or by type.
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
+        return step;
+    });
+    if (code != kSqliteOk)
+        return kPresetGroups;
+    mPresetGroupsMark = mark;
+    return "temp.Preset_Groups";
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t factory)
 {
     const std::string noSingle26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
@@ -294,7 +323,7 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     // The conditions read a preset's instrument and mode alone: the packs are joined to the presets' groups,
     // not to every preset.
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + kPresetGroups + " pi ON pi.pack = p.key_id " +
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + PresetGroups() + " pi ON pi.pack = p.key_id " +
                      (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
                  StringListCallback, &names);
     return names;
@@ -325,7 +354,7 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
     }
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + kPresetGroups + " pi ON pi." + linkColumn +
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + PresetGroups() + " pi ON pi." + linkColumn +
                      " = t.key_id " +
                      (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
                                                    : "") +
@@ -349,7 +378,7 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id INNER JOIN "
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id INNER JOIN "
                  "Packs p ON pi.pack = p.key_id " +
                      std::string(instrument != kAnyInstrument
                                      ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
@@ -368,7 +397,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
                      kEffectInstruments + ")";
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id  INNER JOIN "
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id  INNER JOIN "
                  "Instruments i ON i.key_id = pi.instrument_key " +
                      condition + " ORDER BY LOWER(t.name) ASC",
                  values, StringListCallback, &names);
