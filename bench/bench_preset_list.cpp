@@ -868,18 +868,20 @@ enum BrowserAction
     kDeletePresets = 4,
     kDeleteBank = 5,
     kSortByType = 6,
+    kOpen = 7,
 };
 
 const char* ActionName(std::int64_t action)
 {
     static const char* const kNames[] = {"sort by name", "favourites first on", "favourites first off",
                                          "INFO edit",    "delete 3 presets",    "delete a bank",
-                                         "sort by type"};
+                                         "sort by type", "open"};
     return kNames[action];
 }
 
-// One action of the browser as the first of a freshly opened one (second argument, BrowserAction): the browser
-// opened as a view with the plug-in's list, left until what opening started has ended and half a second more,
+// One action of the browser as the first of a freshly opened one (second argument, BrowserAction), or the
+// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, then
+// bound to the view, one step): the browser opened so, left until what opening started has ended and half a second more,
 // then the action: a sort by name (the header's first column set to names) or by type (a click on the second
 // column's title), the favourites-first switch on (or, once on and settled,
 // off), a preset renamed in INFO (its file written first), three presets deleted there, or a user bank (1 in 20
@@ -904,23 +906,38 @@ void BM_BrowserAction(benchmark::State& state)
         if (changes)
             copy = std::make_unique<CatalogueCopy>(count);
         const std::string file = changes ? copy->mFile : CatalogueFile(count);
-        auto controller = OpenAsAView(file, kNone);
         RowsView view;
-        view.mController = controller.get();
-        controller->SetPresetBrowser(&view);
-        controller->ListResultsPaged();
+        std::unique_ptr<PresetBrowserController> controller;
+        // The catalogue opened as the plug-in opens it for its browser (its panes set up and its list read),
+        // then bound to the browser's view, in one step of the message thread.
+        auto open = [&] {
+            controller = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                                   std::vector<std::string>{kCurrentProductDisplayName});
+            controller->SetUpFilterPanes();
+            view.mController = controller.get();
+            controller->SetPresetBrowser(&view);
+            controller->UpdatePresetList(false, false);
+        };
         auto settled = [&] {
             return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
                    !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending();
         };
-        VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
+        if (action != kOpen)
+        {
+            open();
+            VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
+        }
         if (action == kFavoritesFirstOff)
         {
             controller->OnFavoritesFirstChanged(true);
             VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
         }
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
-        Database& db = controller->GetModel().GetDatabase();
+        std::unique_ptr<PresetBrowserController> reader;
+        if (action == kOpen)
+            reader = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                               std::vector<std::string>{kCurrentProductDisplayName});
+        Database& db = (reader ? *reader : *controller).GetModel().GetDatabase();
         std::string firstKey;
         db.execute("SELECT MIN(key_id) FROM Preset_Id", firstKey);
         const std::int64_t key = std::strtoll(firstKey.c_str(), nullptr, 10);
@@ -933,7 +950,7 @@ void BM_BrowserAction(benchmark::State& state)
                 std::string path;
                 db.execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {k}, path);
                 PresetData preset;
-                preset.mId = controller->GetPresetInfoByKey(k);
+                preset.mId = (reader ? *reader : *controller).GetPresetInfoByKey(k);
                 fs::create_directories(fs::path(path).parent_path());
                 if (!PresetData::WritePresetFile(path, preset))
                     state.SkipWithError("a preset file could not be written");
@@ -941,8 +958,12 @@ void BM_BrowserAction(benchmark::State& state)
             }
         state.ResumeTiming();
         const double start = Bench::NowMs();
+        reader.reset();
         switch (action)
         {
+        case kOpen:
+            open();
+            break;
         case kSortByName:
             // The first column shows the names: the list is sorted by them.
             controller->OnColumnKindChanged(0, 1);
@@ -1120,7 +1141,7 @@ BENCHMARK(BM_FavoriteToggled)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(BM_BrowserAction)
-    ->ArgsProduct({kCounts, {kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
+    ->ArgsProduct({kCounts, {kOpen, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 BENCHMARK(BM_KeystrokeAfterChange)

@@ -429,7 +429,8 @@ public:
     bool IsControllerButtonHeld(std::size_t button) const;
 
     // --- Filter panes and name lists.
-    // refilter: the list query runs too (a paged view asks for its rows itself).
+    // refilter: the list is read too, as ListResultsPaged reads it when a message loop runs (a paged view
+    // asks for its rows itself).
     void SetUpFilterPanes(bool refilter = true);
     std::vector<std::string> GetPackNames(std::int32_t factory);
     std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,

@@ -1964,7 +1964,13 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                                         groupValues);
     mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), groupValues);
     RefreshFilterPanes();
-    if (refilter)
+    if (!refilter)
+        return;
+    // With a message loop to hand the rest over, the list as a change of it lists it: its first screen now,
+    // the rest and the counts on their jobs.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ListResultsPaged();
+    else
         UpdatePresetList(true, true);
 }
 

@@ -1014,6 +1014,30 @@ TEST_F(PresetBrowserQueryTest, AChangeOfSortListsItsFirstScreenAndLeavesTheCatal
     }
 }
 
+// The catalogue's opening (its panes set up and its list read, as a scan's start does it) lists the first
+// screen at once, then the whole list from its job, as the whole list read at once lists it.
+TEST_F(PresetBrowserQueryTest, OpeningTheCatalogueListsTheFirstScreenAtOnceThenTheWholeList)
+{
+    AddGeneratedPresets(*mController);
+    const std::vector<std::int64_t> expected = PlainScan("", 6, 2);
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    ASSERT_GT(expected.size(), kScreen);
+    auto opened = MakeController();
+    opened->SetUpFilterPanes();
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : opened->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+    EXPECT_FALSE(opened->AreListRowsComplete());
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return opened->AreListRowsComplete() && !opened->AreResultCountsPending(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(keys(), expected);
+    EXPECT_EQ(opened->GetResultCount(), static_cast<std::int64_t>(expected.size()));
+}
+
 // A bank deleted from its pane lists the first screen at once without its presets, then the whole list:
 // the deleted presets are never shown once the rest is in.
 TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestWithoutItsPresets)
