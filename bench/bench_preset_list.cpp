@@ -3,7 +3,8 @@
 //  - BM_FirstScreen: what a keystroke or a pane click costs before the view can draw: the list query
 //    prepared and its first 50 rows read (filterPresetPages + GetResultPage); floor: a prepared SELECT of
 //    name and path, same LIKE on the name, ORDER BY name LIMIT 50 (BM_Sqlite3FirstScreen); after a sort or
-//    catalogue change the catalogue's order is built first (BM_FirstScreenAfterSortChange); the type and
+//    catalogue change the first screen is read without the catalogue's order, which the searches' job
+//    prepares (BM_FirstScreenAfterSortChange); the type and
 //    styles filters against the same filters in plain SQL (BM_Sqlite3FilteredFirstScreen);
 //  - BM_CountAndGreying: the row count and the panes' matching values of that query (UpdateResultCounts);
 //    floor: a prepared COUNT(*) with the same LIKE (BM_Sqlite3Count) or filters (BM_Sqlite3FilteredCount);
@@ -28,6 +29,9 @@
 //    second later or at once: its first screen and its count and greying;
 //  - BM_KeystrokeAfterChange: "w" or "warm" typed just after another instance or this browser changed the
 //    catalogue, at once or half a second later, in a browser that searched before;
+//  - BM_BrowserAction: a sort, the favourites-first switch, an INFO edit, deleted presets or a deleted bank
+//    as the first action of a freshly opened browser: the longest hold of the message thread until the list
+//    is whole, counted and its order prepared, against sqlite3's first screen in the new order;
 //  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
 //    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
@@ -108,9 +112,11 @@ void BM_FirstScreen(benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     std::string search;
     auto controller = OpenController(state, search);
-    // The catalogue's order is built once per sort and catalogue change (BM_FirstScreenAfterSortChange).
+    // The catalogue's order is built once per sort and catalogue change (BM_FirstScreenAfterSortChange), on
+    // the searches' job.
     controller->filterPresetPages(search, false, 6, false, 2, false);
     std::size_t rows = controller->GetResultPage(0, kScreenRows).size();
+    VelquinTest::DispatchUntil([&] { return !controller->IsSearchPreparationPending(); }, std::chrono::seconds(60));
     for (auto _ : state)
     {
         controller->filterPresetPages(search, false, 6, false, 2, false);
@@ -324,6 +330,7 @@ void BM_Keystrokes(benchmark::State& state)
     // The catalogue's order and the held texts once, as after the first keystroke of a session.
     controller->filterPresetPages("w", false, 6, false, 2, false);
     controller->GetResultPage(0, kScreenRows);
+    VelquinTest::DispatchUntil([&] { return !controller->IsSearchPreparationPending(); }, std::chrono::seconds(60));
     std::vector<double> first[4], counts[4], firstFloor[4], countFloor[4];
     std::vector<double> firstCpu[4], countCpu[4], firstFloorCpu[4], countFloorCpu[4];
     // The counts finished off the message thread: what the message thread pays to start them, and the time
@@ -807,6 +814,239 @@ void BM_FavoriteToggled(benchmark::State& state)
     controller->SetBrowserAttached(false);
 }
 
+// The INFO panel's refresh after its edit of presets (updatePreset done), as the panel runs it.
+void RefreshAfterInfoEdit(PresetBrowserController& controller)
+{
+    controller.UpdateSmartFilledControllers(false);
+    controller.RemoveOrphanEntries(true);
+    controller.ListAfterEdit(true);
+}
+
+// The INFO panel's refresh after it deleted presets, as the panel runs it.
+void RefreshAfterDeletion(PresetBrowserController& controller)
+{
+    controller.RemoveOrphanEntries(true);
+    controller.UpdateSmartFilledControllers(false);
+    controller.ListAfterEdit(true);
+    controller.LoadPresetAtRow(0);
+}
+
+// A copy of the generated catalogue (and its search index) that an action may change, its presets' paths
+// inside its own folder, which is the presets root of a controller on it.
+struct CatalogueCopy
+{
+    std::string mFolder;
+    std::string mFile;
+    explicit CatalogueCopy(int count)
+    {
+        mFolder = VelquinBench::MakeTemporaryFolder("velquin-bench-edit");
+        const std::string from = VelquinBench::GeneratedCatalogueFolder(count);
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(mFolder) / entry.path().filename());
+        mFile = mFolder + "/" + kDatabaseFileName;
+        sqlite3* db = nullptr;
+        sqlite3_open(mFile.c_str(), &db);
+        const std::string update = "UPDATE Preset_Id SET file_path = '" + mFolder + "' || substr(file_path, " +
+                                   std::to_string(from.size() + 1) + ")";
+        sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ~CatalogueCopy()
+    {
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+};
+
+enum BrowserAction
+{
+    kSortByName = 0,
+    kFavoritesFirstOn = 1,
+    kFavoritesFirstOff = 2,
+    kInfoEdit = 3,
+    kDeletePresets = 4,
+    kDeleteBank = 5,
+    kSortByType = 6,
+    kOpen = 7,
+};
+
+const char* ActionName(std::int64_t action)
+{
+    static const char* const kNames[] = {"sort by name", "favourites first on", "favourites first off",
+                                         "INFO edit",    "delete 3 presets",    "delete a bank",
+                                         "sort by type", "open"};
+    return kNames[action];
+}
+
+// One action of the browser as the first of a freshly opened one (second argument, BrowserAction), or the
+// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, then
+// bound to the view, one step): the browser opened so, left until what opening started has ended and half a second more,
+// then the action: a sort by name (the header's first column set to names) or by type (a click on the second
+// column's title), the favourites-first switch on (or, once on and settled,
+// off), a preset renamed in INFO (its file written first), three presets deleted there, or a user bank (1 in 20
+// presets) deleted from its pane, each as the panel or pane runs it, on a copy of the catalogue whose presets'
+// paths lie in its own folder. Per action: the message thread's hold by the action itself, the longest dispatch until
+// the list is whole, counted and its order prepared, the time until then, and the ratio of the longest hold to
+// the floor: sqlite3's first screen of the list in its new order on a connection of its own (name, path, 50 rows;
+// for an edit, the row's update first). The list is checked against its count, and an edited name must be in it.
+// Goal: no hold past 100 ms at 100,000 presets, 16 ms at 10,000.
+void BM_BrowserAction(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int count = static_cast<int>(state.range(0));
+    const std::int64_t action = state.range(1);
+    const bool changes = action >= kInfoEdit;
+    std::vector<double> hold, longest, whole, floorMs;
+    std::size_t rows = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<CatalogueCopy> copy;
+        if (changes)
+            copy = std::make_unique<CatalogueCopy>(count);
+        const std::string file = changes ? copy->mFile : CatalogueFile(count);
+        RowsView view;
+        std::unique_ptr<PresetBrowserController> controller;
+        // The catalogue opened as the plug-in opens it for its browser (its panes set up and its list read),
+        // then bound to the browser's view, in one step of the message thread.
+        auto open = [&] {
+            controller = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                                   std::vector<std::string>{kCurrentProductDisplayName});
+            controller->SetUpFilterPanes();
+            view.mController = controller.get();
+            controller->SetPresetBrowser(&view);
+            controller->UpdatePresetList(false, false);
+        };
+        auto settled = [&] {
+            return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
+                   !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending();
+        };
+        if (action != kOpen)
+        {
+            open();
+            VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
+        }
+        if (action == kFavoritesFirstOff)
+        {
+            controller->OnFavoritesFirstChanged(true);
+            VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
+        }
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
+        std::unique_ptr<PresetBrowserController> reader;
+        if (action == kOpen)
+            reader = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                               std::vector<std::string>{kCurrentProductDisplayName});
+        Database& db = (reader ? *reader : *controller).GetModel().GetDatabase();
+        std::string firstKey;
+        db.execute("SELECT MIN(key_id) FROM Preset_Id", firstKey);
+        const std::int64_t key = std::strtoll(firstKey.c_str(), nullptr, 10);
+        const std::string renamed = "Renamed Preset " + std::to_string(hold.size());
+        // The edited or deleted presets' files, which the actions rename or remove.
+        std::vector<std::pair<std::int64_t, std::string>> files;
+        if (changes)
+            for (std::int64_t k = key; k < key + 3; ++k)
+            {
+                std::string path;
+                db.execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {k}, path);
+                PresetData preset;
+                preset.mId = (reader ? *reader : *controller).GetPresetInfoByKey(k);
+                fs::create_directories(fs::path(path).parent_path());
+                if (!PresetData::WritePresetFile(path, preset))
+                    state.SkipWithError("a preset file could not be written");
+                files.emplace_back(k, path);
+            }
+        state.ResumeTiming();
+        const double start = Bench::NowMs();
+        reader.reset();
+        switch (action)
+        {
+        case kOpen:
+            open();
+            break;
+        case kSortByName:
+            // The first column shows the names: the list is sorted by them.
+            controller->OnColumnKindChanged(0, 1);
+            break;
+        case kSortByType:
+            controller->OnSortRequested(1, 0, true);
+            break;
+        case kFavoritesFirstOn:
+            controller->OnFavoritesFirstChanged(true);
+            break;
+        case kFavoritesFirstOff:
+            controller->OnFavoritesFirstChanged(false);
+            break;
+        case kInfoEdit:
+        {
+            PresetEditInfo info;
+            info.mName = renamed;
+            if (!controller->updatePreset(info, std::to_string(key), true, true, true))
+                state.SkipWithError("the edit was refused");
+            RefreshAfterInfoEdit(*controller);
+            break;
+        }
+        case kDeletePresets:
+            for (const auto& [k, path] : files)
+                controller->DeletePreset(k, path);
+            RefreshAfterDeletion(*controller);
+            break;
+        case kDeleteBank:
+            // A user bank: 1 in 20 presets.
+            controller->GetPacksController().DeletePack("Pack 17");
+            break;
+        default:
+            break;
+        }
+        hold.push_back(Bench::NowMs() - start);
+        const Bench::Held held = Bench::PumpUntil(settled);
+        whole.push_back(Bench::NowMs() - start);
+        longest.push_back(std::max(hold.back(), held.ms));
+        state.PauseTiming();
+        rows = view.mRows.size();
+        if (rows != static_cast<std::size_t>(std::max<std::int64_t>(controller->GetResultCount(), 0)))
+            state.SkipWithError("the list and its count differ");
+        const std::size_t expected = action == kDeletePresets ? static_cast<std::size_t>(count) - 3
+                                     : action == kDeleteBank ? static_cast<std::size_t>(count) - static_cast<std::size_t>(count) / 20
+                                                             : static_cast<std::size_t>(count);
+        if (rows != expected)
+            state.SkipWithError("the list lacks presets or holds deleted ones");
+        if (action == kInfoEdit &&
+            std::none_of(view.mRows.begin(), view.mRows.end(), [&](const SBrowserRow& row) { return row.mName == renamed; }))
+            state.SkipWithError("the edited name is not in the list");
+        controller->SetBrowserAttached(false);
+        controller.reset();
+        // The floor: sqlite3 on a connection of its own, the list's first screen in its new order.
+        sqlite3* floorDb = nullptr;
+        sqlite3_open(file.c_str(), &floorDb);
+        const double floorStart = Bench::NowMs();
+        if (changes)
+            sqlite3_exec(floorDb, "UPDATE Preset_Id SET rating = rating WHERE key_id = (SELECT MIN(key_id) FROM Preset_Id)",
+                         nullptr, nullptr, nullptr);
+        const char* order = action == kSortByType         ? "type, name"
+                            : action == kFavoritesFirstOn ? "favorite DESC, name"
+                                                          : "name";
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(floorDb, ("SELECT name, file_path FROM Preset_Id ORDER BY " + std::string(order) + " LIMIT 50").c_str(),
+                           -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+        sqlite3_finalize(select);
+        floorMs.push_back(Bench::NowMs() - floorStart);
+        sqlite3_close(floorDb);
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = VelquinBench::Median(longest);
+    std::printf("browser action %6d %-20s held by the action %8s ms [%s] | longest dispatch until whole %8s ms [%s] "
+                "floor %6s ms ratio %s | whole, counted and prepared after %8s ms [%s] | %zu rows, load %s\n",
+                count, ActionName(action), VelquinBench::Fixed(VelquinBench::Median(hold), 2).c_str(),
+                VelquinBench::Range(hold).c_str(), VelquinBench::Fixed(VelquinBench::Median(longest), 2).c_str(),
+                VelquinBench::Range(longest).c_str(), VelquinBench::Fixed(VelquinBench::Median(floorMs), 2).c_str(),
+                VelquinBench::Ratio(longest, floorMs).c_str(), VelquinBench::Fixed(VelquinBench::Median(whole), 2).c_str(),
+                VelquinBench::Range(whole).c_str(), rows, VelquinBench::Fixed(LoadAverage(), 2).c_str());
+}
+
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
 // they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
@@ -900,6 +1140,10 @@ BENCHMARK(BM_FavoriteToggled)
     ->ArgsProduct({kCounts, {kNone, kSearch}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
+BENCHMARK(BM_BrowserAction)
+    ->ArgsProduct({kCounts, {kOpen, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(BM_KeystrokeAfterChange)
     ->ArgsProduct({kCounts, {0, 1}, {0, 1}, {1, 500}})
     ->Unit(benchmark::kMillisecond)

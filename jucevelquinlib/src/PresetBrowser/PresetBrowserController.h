@@ -285,6 +285,11 @@ public:
     // then: called once the whole list is in (at once when it fits the first screen), unless a later list
     // query took this one's place.
     void ListResultsPaged(std::function<void()> then = {});
+    // The list after the browser's own edit of the catalogue (an edit or a deletion in INFO, a deleted bank),
+    // as ListResultsPaged lists it: its first screen at once in its new state, the rest and the counts on
+    // their jobs. Once the whole list is in, the current preset's row is marked again (reselect; during an
+    // INFO edit, as then, without loading it) and then is called, unless a later list query took its place.
+    void ListAfterEdit(bool reselect, std::function<void()> then = {});
     // The list read again under the same query after a change of the catalogue (a favourite marked in the
     // list): the rows shown stay until the whole list, read on the rest's connection, takes their place and
     // the current preset's row is marked again; the counts on their job. A search whose held texts the change
@@ -428,7 +433,8 @@ public:
     bool IsControllerButtonHeld(std::size_t button) const;
 
     // --- Filter panes and name lists.
-    // refilter: the list query runs too (a paged view asks for its rows itself).
+    // refilter: the list is read too, as ListResultsPaged reads it when a message loop runs (a paged view
+    // asks for its rows itself).
     void SetUpFilterPanes(bool refilter = true);
     std::vector<std::string> GetPackNames(std::int32_t factory);
     std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
@@ -556,6 +562,10 @@ private:
     // Brings the catalogue's order of the pages ("temp.Result_Order", one rank per preset) in line with order
     // and the catalogue; false when it cannot be built.
     bool PrepareResultOrder(const std::string& order);
+    // The first screen of the last prepared list query, without the catalogue's order.
+    void ReadFirstScreenUnordered(std::int32_t count, std::vector<PresetRow>& rows);
+    // temp.Result_Order holds order for the catalogue as it is.
+    bool IsResultOrderBuilt(const std::string& order);
     // The statement selecting the listed presets' keys in the ranks of order.
     std::string BuildResultOrderSelect(const std::string& order) const;
     // What the preparation read, once read, taken while the model's connection still sees the mark it was
@@ -571,8 +581,9 @@ private:
     // PrepareSearchesAhead once the message thread has done what it does now (opening the catalogue, the
     // refresh after a change): the job never competes with it for a processor.
     void PrepareSearchesSoon();
-    // The same for an order the message thread built while no preparation reads it (after a change of
-    // sort): its ranks by key, which the first narrowed page needs, are read ahead.
+    // The same for the current sort's order when no preparation reads it: one not built yet (its first
+    // screen was read without it), or one the message thread built, whose ranks by key the first narrowed
+    // page needs.
     void PrepareOrderSoon(const std::string& order);
     // The preparation still reads what a list query of text would read on the message thread: the held texts
     // (any search's list and counts), or the current sort's order (its writing into temp.Result_Order
@@ -601,6 +612,10 @@ private:
     // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
     // connection finds what the message thread made).
     void EnsureMenuIndex();
+    // The presets' groups that the name lists join: on the model's connection kept in temp.Preset_Groups
+    // while the catalogue stays as it is, so that a list costs its names and not a pass over every preset;
+    // on another connection the grouped pass itself.
+    std::string PresetGroups();
     // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
     // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
     // answered only by texts already held for the catalogue as it is. False for any other search, with the
@@ -682,8 +697,11 @@ private:
     // Hands a load result to the toolbar and loads what was prepared.
     void FinishPresetLoad(std::int32_t code);
     bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
+    // The table's names that no link row uses; used: the keys in use, when read already; probe: the link
+    // table is indexed by the linked value.
     void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
-                       const std::string& extraCondition);
+                       const std::string& extraCondition, const std::set<std::int64_t>* used = nullptr,
+                       bool probe = false);
     std::int64_t QueryKey(const std::string& query, const SqlValues& values);
     std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
                                  std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
@@ -769,7 +787,7 @@ private:
     bool mLinksIndexed = false; // the link tables' indexes by linked value exist
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
-    bool mFirstScreenRead = false; // the first screen was read without the catalogue's order
+    std::string mPresetGroupsMark; // the catalogue's mark temp.Preset_Groups was made at; empty: none
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
     // its pages in the name's, comment's or tags' in turn.

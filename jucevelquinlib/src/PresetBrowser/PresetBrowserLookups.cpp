@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -227,15 +231,31 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         CLog::Log(LogChannel::kPreset, CLog::kError, "Refused to delete the pack \"", pack, "\": not a folder name");
         return false;
     }
+    // The pack's paths as FindPresetPath finds each preset's, read once: a look-up by name per preset reads
+    // every preset of its instrument.
+    std::map<std::tuple<std::string, std::int32_t, bool>, std::string> paths;
+    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path FROM Preset_Id pi INNER JOIN Packs p "
+                     "ON p.key_id = pi.pack WHERE p.name = ? AND pi.hide_in_browser = 0",
+                     {pack},
+                     +[](void* context, const Database::Row& row) {
+                         auto& found = *static_cast<std::map<std::tuple<std::string, std::int32_t, bool>, std::string>*>(context);
+                         found.emplace(std::make_tuple(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
+                                                     row.Integer(2) != 0),
+                                       std::string(row.Text(3)));
+                         return 0;
+                     },
+                     &paths);
     std::set<std::string> products;
     for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
     {
         if (id.mInstrument != productIndex && productIndex != 1)
             continue;
         products.insert(GetProductDisplayName(id.mInstrument));
-        const std::string path = FindPresetPath(id, true);
-        if (!path.empty())
-            DeletePresetByPath(path);
+        // Playlist presets are found through their playlist, never by name.
+        const auto found = id.mPlaylistPreset != 0 ? paths.end()
+                                                   : paths.find(std::make_tuple(id.mName, id.mInstrument, id.mIsFactory));
+        if (found != paths.end() && !found->second.empty())
+            DeletePresetByPath(found->second);
     }
     // The folders and the pack's description belong to the factory pack.
     if (factory == 1)
@@ -258,6 +278,35 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
 
 // ------------------------------------------------------------------------------------- name lists
 
+std::string PresetBrowserController::PresetGroups()
+{
+    // Another connection (a job's) reads the groups with its statement.
+    Database& db = Db();
+    if (&db != &mModel.GetDatabase())
+        return kPresetGroups;
+    EnsureMenuIndex();
+    CatalogueChanges& changes = mModel.GetChanges();
+    const std::string mark = changes.Mark();
+    if (mark == mPresetGroupsMark)
+        return "temp.Preset_Groups";
+    mPresetGroupsMark.clear();
+    const int code = changes.Derive([&] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
+        // The lists join the groups by pack or by type.
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
+        return step;
+    });
+    if (code != kSqliteOk)
+        return kPresetGroups;
+    mPresetGroupsMark = mark;
+    return "temp.Preset_Groups";
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t factory)
 {
     const std::string noSingle26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
@@ -274,7 +323,7 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     // The conditions read a preset's instrument and mode alone: the packs are joined to the presets' groups,
     // not to every preset.
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + kPresetGroups + " pi ON pi.pack = p.key_id " +
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + PresetGroups() + " pi ON pi.pack = p.key_id " +
                      (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
                  StringListCallback, &names);
     return names;
@@ -305,7 +354,7 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
     }
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + kPresetGroups + " pi ON pi." + linkColumn +
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + PresetGroups() + " pi ON pi." + linkColumn +
                      " = t.key_id " +
                      (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
                                                    : "") +
@@ -329,7 +378,7 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id INNER JOIN "
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id INNER JOIN "
                  "Packs p ON pi.pack = p.key_id " +
                      std::string(instrument != kAnyInstrument
                                      ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
@@ -348,7 +397,7 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
                      kEffectInstruments + ")";
     std::vector<std::string> names;
     EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + kPresetGroups + " pi ON pi.type = t.key_id  INNER JOIN "
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id  INNER JOIN "
                  "Instruments i ON i.key_id = pi.instrument_key " +
                      condition + " ORDER BY LOWER(t.name) ASC",
                  values, StringListCallback, &names);

@@ -504,19 +504,14 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     }
     rows.reserve(static_cast<std::size_t>(count));
     Database& db = mModel.GetDatabase();
-    // The first screen after opening needs no order of the whole catalogue: its rows are the top of one pass
-    // over the presets' table. The order is built when a later page or a filter walks it.
-    if (offset == 0 && !mListQuery.mRankOrder.empty() && !mListQuery.mRankLevels && mSearchText.empty() &&
-        mListQuery.mPaneFilter.mText.empty() && mResultOrder.mOrder.empty() && !mFirstScreenRead)
+    // A first screen whose order the catalogue does not hold yet (after opening, a change of sort or of the
+    // catalogue) needs no order of the whole catalogue: its rows are the top of one pass over the presets.
+    // The order is read on the searches' job and written a slice at a time; a later page builds what is
+    // still missing then.
+    if (offset == 0 && !mListQuery.mRankOrder.empty() && !IsResultOrderBuilt(mListQuery.mRankOrder))
     {
-        mFirstScreenRead = true;
-        std::string select = mListQuery.mSelect;
-        const std::string table = " FROM Preset_Id pi ";
-        const std::size_t from = select.find(table);
-        if (from != std::string::npos)
-            select.insert(from + table.size(), "NOT INDEXED ");
-        NoteQueryResult(db.execute(select + mListQuery.mOrder + " LIMIT ?", Concat(mListQuery.mValues, {std::int64_t{count}}),
-                                   PresetRowCallback, &rows));
+        ReadFirstScreenUnordered(count, rows);
+        PrepareOrderSoon(mListQuery.mRankOrder);
         return rows;
     }
     if (mListQuery.mRankOrder.empty() || !PrepareResultOrder(mListQuery.mRankOrder))
@@ -627,6 +622,43 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     return rows;
 }
 
+void PresetBrowserController::ReadFirstScreenUnordered(std::int32_t count, std::vector<PresetRow>& rows)
+{
+    Database& db = mModel.GetDatabase();
+    // The pass sorts the keys alone, with what the order and the search rank need; the screen's rows are
+    // then read by key. Sorting whole rows would carry every preset's texts through the sort.
+    const std::string head = BuildPresetSelectHead(mSearchText);
+    const std::string table = " FROM Preset_Id pi ";
+    if (mListQuery.mSelect.compare(0, head.size(), head) != 0)
+    {
+        NoteQueryResult(db.execute(mListQuery.mSelect + mListQuery.mOrder + " LIMIT ?",
+                                   Concat(mListQuery.mValues, {std::int64_t{count}}), PresetRowCallback, &rows));
+        return;
+    }
+    // Without a filter the pass reads the table in its own order: through the filter index each row would
+    // be a jump in the file.
+    const bool plain = mSearchText.empty() && mListQuery.mPaneFilter.mText.empty();
+    const std::string keys = "SELECT pi.key_id, " + BuildSearchExpression() + table + (plain ? "NOT INDEXED " : "") +
+                             mListQuery.mSelect.substr(head.size()) + mListQuery.mOrder + " LIMIT ?";
+    std::vector<std::int64_t> found;
+    const int code = db.executeRows(
+        keys, Concat(mListQuery.mValues, {std::int64_t{count}}),
+        +[](void* context, const Database::Row& row) {
+            static_cast<std::vector<std::int64_t>*>(context)->push_back(row.Integer(0));
+            return 0;
+        },
+        &found);
+    if (code != kSqliteOk || found.empty())
+    {
+        NoteQueryResult(code);
+        return;
+    }
+    NoteQueryResult(db.execute(head + kFixedJoins + std::to_string(mProductIndex) +
+                                   " WHERE pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
+                               Concat(SearchValues(mSearchText), {JsonKeys(found), std::int64_t{count}}),
+                               PresetRowCallback, &rows));
+}
+
 int PresetBrowserController::ReadRankedRows(const SqlText& condition, const SqlText& narrowing, std::int64_t offset,
                                             std::int64_t wanted, std::vector<PresetRow>& rows,
                                             const CandidateKeys& candidates)
@@ -727,6 +759,11 @@ std::string PresetBrowserController::BuildResultOrderSelect(const std::string& o
            product + " GROUP BY preset_key) f ON f.preset_key = pi.key_id" + order;
 }
 
+bool PresetBrowserController::IsResultOrderBuilt(const std::string& order)
+{
+    return order == mResultOrder.mOrder && mModel.GetChanges().Mark() == mResultOrder.mMark;
+}
+
 bool PresetBrowserController::PrepareResultOrder(const std::string& order)
 {
     CatalogueChanges& changes = mModel.GetChanges();
@@ -775,7 +812,8 @@ void PresetBrowserController::PrepareOrderSoon(const std::string& order)
     // A start still posted reads the current sort's order; a scan changes the catalogue under any reading.
     const std::string mark = mModel.GetChanges().Mark();
     if (mStartPosted || mUpdateInProgress.load() || order != CurrentRankOrder() ||
-        (mPreparation && mPreparedOrder == order && mPreparation->GetMark() == mark && mPreparation->HasOrder()))
+        (mPreparation && mPreparedOrder == order && mPreparation->GetMark() == mark && mPreparation->HasOrder()) ||
+        (mOrderFill.mActive && mOrderFill.mOrder == order && mOrderFill.mMark == mark))
         return;
     PrepareSearchesSoon();
 }
@@ -1691,6 +1729,24 @@ void PresetBrowserController::ListResultsPaged(std::function<void()> then)
     });
 }
 
+void PresetBrowserController::ListAfterEdit(bool reselect, std::function<void()> then)
+{
+    const bool editing = mPresetManager && mPresetManager->IsPresetInfoEditing();
+    ListResultsPaged([this, reselect, editing, then = std::move(then)] {
+        if (reselect && mPresetBrowser)
+        {
+            // As while the edit was applied: marking the edited preset's row again loads nothing.
+            if (editing)
+                mPresetManager->SetPresetInfoEditing(true);
+            mPresetBrowser->SelectCurrentPresetRow();
+            if (editing)
+                mPresetManager->SetPresetInfoEditing(false);
+        }
+        if (then)
+            then();
+    });
+}
+
 void PresetBrowserController::RelistInPlace(std::function<void()> then)
 {
     // A shuffled order exists only as rows; without a message loop nothing would hand the rows over.
@@ -1908,7 +1964,13 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                                         groupValues);
     mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), groupValues);
     RefreshFilterPanes();
-    if (refilter)
+    if (!refilter)
+        return;
+    // With a message loop to hand the rest over, the list as a change of it lists it: its first screen now,
+    // the rest and the counts on their jobs.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ListResultsPaged();
+    else
         UpdatePresetList(true, true);
 }
 

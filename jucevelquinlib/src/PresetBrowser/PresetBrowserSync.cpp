@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -954,20 +955,51 @@ void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
     std::unique_ptr<DatabaseTransaction> transaction;
     if (withTransaction)
         transaction = std::make_unique<DatabaseTransaction>(db);
-    DeleteOrphans("Packs", "pack", "Preset_Id", "name != 'User'");
-    DeleteOrphans("Types", "type", "Preset_Id", "");
-    DeleteOrphans("Sound_designers", "sound_designer", "Preset_Id", "");
-    DeleteOrphans("Characteristics", "characteristic_key", "Preset_Characteristics", "");
-    DeleteOrphans("Tags", "tag_key", "Preset_Tags", "");
+    // The names the presets use, read in one pass (the filter index holds the three columns) instead of one
+    // pass over every preset per name table.
+    std::array<std::set<std::int64_t>, 3> used;
+    const bool read = db.executeRows("SELECT DISTINCT type, pack, sound_designer FROM Preset_Id", {},
+                                     +[](void* context, const Database::Row& row) {
+                                         auto& sets = *static_cast<std::array<std::set<std::int64_t>, 3>*>(context);
+                                         for (int i = 0; i < 3; ++i)
+                                             sets[static_cast<std::size_t>(i)].insert(row.Integer(i));
+                                         return 0;
+                                     },
+                                     &used) == kSqliteOk;
+    DeleteOrphans("Packs", "pack", "Preset_Id", "name != 'User'", read ? &used[1] : nullptr);
+    DeleteOrphans("Types", "type", "Preset_Id", "", read ? &used[0] : nullptr);
+    DeleteOrphans("Sound_designers", "sound_designer", "Preset_Id", "", read ? &used[2] : nullptr);
+    // Link tables indexed by their linked value are looked up per name instead of read whole.
+    std::vector<std::string> indexes;
+    db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('Preset_Characteristics_Values', "
+               "'Preset_Tags_Values') ORDER BY name",
+               StringListCallback, &indexes);
+    const bool probe = indexes.size() == 2;
+    DeleteOrphans("Characteristics", "characteristic_key", "Preset_Characteristics", "", nullptr, probe);
+    DeleteOrphans("Tags", "tag_key", "Preset_Tags", "", nullptr, probe);
     if (transaction)
         transaction->Commit();
 }
 
 void PresetBrowserController::DeleteOrphans(const std::string& table, const std::string& linkColumn,
-                                            const std::string& linkTable, const std::string& extraCondition)
+                                            const std::string& linkTable, const std::string& extraCondition,
+                                            const std::set<std::int64_t>* used, bool probe)
 {
-    std::string query =
-        "DELETE FROM " + table + " WHERE key_id NOT IN (SELECT DISTINCT " + linkColumn + " FROM " + linkTable + ")";
+    std::string unused;
+    if (used)
+    {
+        // Keys read from the catalogue itself.
+        for (const std::int64_t key : *used)
+            unused += (unused.empty() ? "" : ",") + std::to_string(key);
+        unused = "key_id NOT IN (" + unused + ")";
+    }
+    else if (probe)
+        // As NOT IN: a link without a value keeps every name.
+        unused = "NOT EXISTS (SELECT 1 FROM " + linkTable + " l WHERE l." + linkColumn + " = " + table +
+                 ".key_id) AND NOT EXISTS (SELECT 1 FROM " + linkTable + " l WHERE l." + linkColumn + " IS NULL)";
+    else
+        unused = "key_id NOT IN (SELECT DISTINCT " + linkColumn + " FROM " + linkTable + ")";
+    std::string query = "DELETE FROM " + table + " WHERE " + unused;
     if (!extraCondition.empty())
         query += " AND " + extraCondition;
     Db().execute(query);

@@ -257,7 +257,7 @@ void PacksController::DeletePack(const std::string& name)
     mBrowser->RemoveOrphanEntries(true);
     // One reading of the list: the refilter below.
     mBrowser->UpdateSmartFilledControllers(false);
-    mBrowser->UpdatePresetList(true, true);
+    mBrowser->ListAfterEdit(true);
 }
 
 bool PacksController::IsUserPack(const std::string& name) const

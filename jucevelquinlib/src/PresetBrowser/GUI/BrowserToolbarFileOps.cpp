@@ -346,7 +346,7 @@ void BrowserToolbarPreset::DeleteNamedPreset(const PresetDataId& id)
             return;
         }
         controller.DeletePresetByPath(path);
-        controller.UpdatePresetList(true, true);
+        controller.ListAfterEdit(true);
     }
     catch (const std::exception& e)
     {

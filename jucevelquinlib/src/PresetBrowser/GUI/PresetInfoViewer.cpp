@@ -752,19 +752,20 @@ bool PresetInfoViewer::ApplyEdit()
     const bool one = shown.mPresetKeys.size() == 1;
     for (const std::string& key : shown.mPresetKeys)
         controller.updatePreset(edited, key, one || !edited.mComment.empty(), characteristicsApplied, tagsApplied);
-    controller.RemoveOrphanEntries(false);
-    // The panes' values; the list is read once, by the refilter below.
+    // The panes' values (names without presets are not among them; they go below); the list is read once,
+    // by the refilter below.
     if (one)
         controller.UpdateSmartFilledControllers(false);
     if (playlists)
         playlists->SaveToFile();
     controller.RemoveOrphanEntries(true);
+    // The list's first screen at once, the rest when read.
     if (edited.HasSeveralValues(PresetEditInfo::kName))
-        controller.UpdatePresetList(true, !multiple);
+        controller.ListAfterEdit(!multiple);
     else
     {
         mPresetManager->SetPresetInfoEditing(true);
-        controller.UpdatePresetList(true, true);
+        controller.ListAfterEdit(true);
         mPresetManager->SetPresetInfoEditing(false);
         mPresetManager->NotifyCurrentPresetChanged();
     }
@@ -839,7 +840,7 @@ bool PresetInfoViewer::DeletePresets(const Deletion& deletion)
         }
         controller.RemoveOrphanEntries(true);
         controller.UpdateSmartFilledControllers(false);
-        controller.UpdatePresetList(true, true);
+        controller.ListAfterEdit(true);
         controller.LoadPresetAtRow(0);
     });
     return true;

@@ -53,6 +53,17 @@ protected:
 
     // The keys of the whole list read at once by a new controller, without the held texts, the search index
     // or the catalogue's order: what every quicker road must list.
+    // The list is whole and counted, and the searches' preparation (the order included) is done.
+    bool ListSettled()
+    {
+        return VelquinTest::DispatchUntil(
+            [&] {
+                return mController->AreListRowsComplete() && !mController->AreResultCountsPending() &&
+                       !mController->IsSearchPreparationPending();
+            },
+            std::chrono::seconds(20));
+    }
+
     std::vector<std::int64_t> PlainScan(const std::string& text, std::int32_t first, std::int32_t second)
     {
         auto controller = MakeController();
@@ -933,6 +944,127 @@ TEST_F(PresetBrowserQueryTest, ClearingAllFiltersListsTheFirstScreenAtOnceThenEv
         std::chrono::seconds(20)));
     EXPECT_EQ(keys(), every);
     EXPECT_EQ(mController->GetResultCount(), static_cast<std::int64_t>(every.size()));
+}
+
+// A change of sort lists its first screen at once without ordering the whole catalogue on the message
+// thread (temp.Result_Order still holds the order before); the searches' job reads the new order, which is
+// then written a slice at a time, and the whole list comes from its own job. Each ends as the whole list read
+// at once in that sort lists it.
+TEST_F(PresetBrowserQueryTest, AChangeOfSortListsItsFirstScreenAndLeavesTheCatalogueOrderToItsJob)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    Database& db = mController->GetModel().GetDatabase();
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    auto ordered = [&] { return Column(db, "SELECT key_id FROM temp.Result_Order ORDER BY rank"); };
+    mController->ListResultsPaged();
+    ASSERT_TRUE(ListSettled());
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mSort;
+    };
+    const Case cases[] = {
+        {"by type", [&] { mController->OnSortRequested(1, 0, true); }},
+        {"by name", [&] { mController->OnColumnKindChanged(0, 1); }},
+        {"by name, descending", [&] { mController->OnSortRequested(0, 1, false); }},
+        {"by designer", [&] { mController->OnSortRequested(1, 1, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::vector<std::string> before = ordered();
+        ASSERT_FALSE(before.empty());
+        c.mSort();
+        auto expected = [&] {
+            auto plain = MakeController();
+            plain->SetUpFilterPanes(false);
+            plain->filterPresetList("", false, mController->GetPrimarySortKind(), mController->IsPrimarySortDescending(),
+                                    mController->GetSecondarySortKind(), mController->IsSecondarySortDescending());
+            std::vector<std::int64_t> found;
+            for (const PresetRow& row : plain->GetModel().mRows)
+                found.push_back(row.mKeyId);
+            return found;
+        }();
+        ASSERT_GT(expected.size(), kScreen);
+        EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+        EXPECT_EQ(ordered(), before);
+        ASSERT_TRUE(ListSettled());
+        EXPECT_EQ(keys(), expected);
+        // The order ranks every preset of the catalogue; the listed ones in the list's order.
+        std::vector<std::int64_t> listedOrder;
+        for (const std::string& key : ordered())
+            if (std::find(expected.begin(), expected.end(), std::stoll(key)) != expected.end())
+                listedOrder.push_back(std::stoll(key));
+        EXPECT_EQ(listedOrder, expected);
+        // A later page walks the order the job brought.
+        mController->filterPresetPages("", false, mController->GetPrimarySortKind(),
+                                       mController->IsPrimarySortDescending(), mController->GetSecondarySortKind(),
+                                       mController->IsSecondarySortDescending());
+        std::vector<std::int64_t> paged;
+        for (const PresetRow& row : mController->GetResultPage(kScreen, static_cast<std::int32_t>(kScreen)))
+            paged.push_back(row.mKeyId);
+        EXPECT_EQ(paged, std::vector<std::int64_t>(expected.begin() + kScreen, expected.begin() + 2 * kScreen));
+    }
+}
+
+// The catalogue's opening (its panes set up and its list read, as a scan's start does it) lists the first
+// screen at once, then the whole list from its job, as the whole list read at once lists it.
+TEST_F(PresetBrowserQueryTest, OpeningTheCatalogueListsTheFirstScreenAtOnceThenTheWholeList)
+{
+    AddGeneratedPresets(*mController);
+    const std::vector<std::int64_t> expected = PlainScan("", 6, 2);
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    ASSERT_GT(expected.size(), kScreen);
+    auto opened = MakeController();
+    opened->SetUpFilterPanes();
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : opened->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+    EXPECT_FALSE(opened->AreListRowsComplete());
+    ASSERT_TRUE(VelquinTest::DispatchUntil(
+        [&] { return opened->AreListRowsComplete() && !opened->AreResultCountsPending(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(keys(), expected);
+    EXPECT_EQ(opened->GetResultCount(), static_cast<std::int64_t>(expected.size()));
+}
+
+// A bank deleted from its pane lists the first screen at once without its presets, then the whole list:
+// the deleted presets are never shown once the rest is in.
+TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestWithoutItsPresets)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    mController->ListResultsPaged();
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    ASSERT_TRUE(ListSettled());
+    ASSERT_TRUE(mController->GetPacksController().IsUserPack("Bob's"));
+    mController->GetPacksController().DeletePack("Bob's");
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    EXPECT_EQ(mController->GetModel().mRows.size(), kScreen);
+    EXPECT_FALSE(mController->AreListRowsComplete());
+    for (const PresetRow& row : mController->GetModel().mRows)
+        EXPECT_NE(row.mId.mPack, "Bob's") << row.mId.mName;
+    ASSERT_TRUE(ListSettled());
+    const std::vector<std::int64_t> expected = PlainScan("", 6, 2);
+    ASSERT_GT(expected.size(), kScreen);
+    EXPECT_EQ(keys(), expected);
+    for (const PresetRow& row : mController->GetModel().mRows)
+        EXPECT_NE(row.mId.mPack, "Bob's") << row.mId.mName;
 }
 
 // A favourite marked in the list reads the list again, favourites first here, while the rows shown stay;

@@ -429,6 +429,44 @@ TEST_F(PresetBrowserSyncTest, OrphanNamesGoButThePackUserStays)
     EXPECT_EQ(Value(db, "SELECT COUNT(*) FROM Tags"), "0");
 }
 
+// The names presets use stay and the others go, with the link tables indexed by their linked value (looked
+// up per name) or not (read whole); a link without a value keeps every name of its table, as before.
+TEST_F(PresetBrowserSyncTest, OrphanNamesGoWhetherTheLinksAreIndexedOrNot)
+{
+    for (const bool indexed : {true, false})
+        for (const bool nullLink : {false, true})
+        {
+            SCOPED_TRACE(std::string(indexed ? "indexed" : "not indexed") + (nullLink ? ", a link without a value" : ""));
+            fs::remove(DbPath());
+            auto controller = MakeController();
+            Database& db = controller->GetModel().GetDatabase();
+            PresetDataId id = MakeId("Used Pack", "Preset");
+            id.mType = "Used Type";
+            id.mCharacteristics = {"Used Style"};
+            id.mTags = {"Used Tag"};
+            ASSERT_GT(controller->AddOrUpdatePreset(id, WritePreset(id), 0, true), 0);
+            db.execute("INSERT INTO Packs (name, factory) VALUES ('Lonely', 1)");
+            db.execute("INSERT INTO Types (name) VALUES ('Unused')");
+            db.execute("INSERT INTO Sound_Designers (name) VALUES ('Unused')");
+            db.execute("INSERT INTO Characteristics (name) VALUES ('Unused')");
+            db.execute("INSERT INTO Tags (name) VALUES ('Unused')");
+            db.execute(indexed ? "CREATE INDEX IF NOT EXISTS Preset_Characteristics_Values ON Preset_Characteristics "
+                                 "(characteristic_key, preset_key)"
+                               : "DROP INDEX IF EXISTS Preset_Characteristics_Values");
+            db.execute(indexed ? "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"
+                               : "DROP INDEX IF EXISTS Preset_Tags_Values");
+            if (nullLink)
+                db.execute("INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (NULL, NULL)");
+            controller->RemoveOrphanEntries(true);
+            EXPECT_EQ(Column(db, "SELECT name FROM Packs WHERE name != 'User'"), std::vector<std::string>{"Used Pack"});
+            EXPECT_EQ(Column(db, "SELECT name FROM Types"), std::vector<std::string>{"Used Type"});
+            EXPECT_EQ(Column(db, "SELECT name FROM Sound_Designers"), std::vector<std::string>{id.mDesigner});
+            EXPECT_EQ(Column(db, "SELECT name FROM Characteristics"), std::vector<std::string>{"Used Style"});
+            EXPECT_EQ(Column(db, "SELECT name FROM Tags ORDER BY name"),
+                      (nullLink ? std::vector<std::string>{"Unused", "Used Tag"} : std::vector<std::string>{"Used Tag"}));
+        }
+}
+
 TEST_F(PresetBrowserSyncTest, ASecondInstanceWaitsAndRefreshesItsListOnceTheClaimIsReleased)
 {
     WritePreset(MakeId("Pack", "Preset"));

@@ -298,6 +298,38 @@ TEST_F(PresetBrowserWritingTest, PackNamesAreThoseOfTheJoinToEveryPreset)
     }
 }
 
+// The name lists keep the presets' groups while the catalogue stays as it is: a preset added here or by
+// another connection, or one removed, shows in the next lists, and a list read twice in a row is the same.
+TEST_F(PresetBrowserWritingTest, NameListsFollowEveryChangeOfTheCatalogue)
+{
+    const std::int32_t any = PresetBrowserController::kAnyInstrument;
+    auto add = [&](const std::string& pack, const std::string& type, const std::string& name) {
+        PresetDataId id = MakeId(pack, name, true);
+        id.mType = type;
+        return mController->AddOrUpdatePreset(id, WritePreset(id), 0, true);
+    };
+    auto lists = [&] {
+        return std::make_tuple(mController->GetPackNames(2), mController->GetTypesOfPack(2, "", 2, any),
+                               mController->GetPackNamesOfInstrument(2, 2, GetCurrentProductIndex()));
+    };
+    ASSERT_GT(add("First", "Bass", "One"), 0);
+    const auto first = lists();
+    EXPECT_EQ(std::get<1>(first), std::vector<std::string>{"Bass"});
+    EXPECT_EQ(lists(), first);
+    // This connection's own write.
+    ASSERT_GT(add("Second", "Lead", "Two"), 0);
+    EXPECT_EQ(std::get<1>(lists()), (std::vector<std::string>{"Bass", "Lead"}));
+    EXPECT_EQ(std::get<2>(lists()), (std::vector<std::string>{"First", "Second"}));
+    // Another connection's.
+    {
+        Database other(DbPath(), kSQLiteLibraryName, false);
+        other.execute("UPDATE Preset_Id SET type = (SELECT key_id FROM Types WHERE name = 'Bass') WHERE name = 'Two'");
+    }
+    EXPECT_EQ(std::get<1>(lists()), std::vector<std::string>{"Bass"});
+    mController->DeletePresetByPath(mController->FindPresetPath(MakeId("First", "One", true), true));
+    EXPECT_EQ(std::get<2>(lists()), std::vector<std::string>{"Second"});
+}
+
 // The full menus' slim read lists the presets of the identities' list, in its order (SQLite's LOWER, equal
 // names as the statement met them), and a key reads back the identity that list holds.
 TEST_F(PresetBrowserWritingTest, TheMenusPresetsAreThoseOfTheIdentitiesListInItsOrder)

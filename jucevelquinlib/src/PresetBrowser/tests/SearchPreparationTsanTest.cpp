@@ -114,5 +114,63 @@ TEST_F(SearchPreparationTsan, TsanListRestsArriveOrAreDroppedAsTheListChanges)
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// Sorts change while the searches' job reads the previous sort's order, while that order is written a
+// slice at a time, or while the rest of the list is on its way; another connection writes meanwhile, and
+// controllers go with their jobs running. A list that became whole is the plain scan's in its sort, and
+// the order the job brought walks the same presets.
+TEST_F(SearchPreparationTsan, TsanSortChangesWhileTheOrderIsReadAndWritten)
+{
+    auto plain = [&](std::int32_t primary, bool descending, std::int32_t secondary) {
+        auto scan = MakeController();
+        scan->SetUpFilterPanes(false);
+        scan->filterPresetList("", false, primary, descending, secondary, false);
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : scan->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    auto keys = [](PresetBrowserController& controller) {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : controller.GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->ListResultsPaged();
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round * 3));
+        // By type, then by name, one after the other while the first one's order is still read or written.
+        controller->OnSortRequested(1, 0, true);
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 4));
+        if (round % 2 == 0)
+            peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        controller->OnColumnKindChanged(0, 1);
+        if (round % 4 == 3)
+            continue; // the controller goes with its jobs on their way
+        ASSERT_TRUE(VelquinTest::DispatchUntil(
+            [&] {
+                return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
+                       !controller->IsSearchPreparationPending();
+            },
+            std::chrono::seconds(30)));
+        const std::vector<std::int64_t> expected =
+            plain(controller->GetPrimarySortKind(), controller->IsPrimarySortDescending(),
+                  controller->GetSecondarySortKind());
+        EXPECT_EQ(keys(*controller), expected);
+        controller->filterPresetPages("", false, controller->GetPrimarySortKind(),
+                                      controller->IsPrimarySortDescending(), controller->GetSecondarySortKind(),
+                                      controller->IsSecondarySortDescending());
+        const std::vector<PresetRow> page = controller->GetResultPage(50, 50);
+        ASSERT_EQ(page.size(), 50u);
+        for (std::size_t i = 0; i < page.size(); ++i)
+            EXPECT_EQ(page[i].mKeyId, expected[50 + i]);
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::Testing
