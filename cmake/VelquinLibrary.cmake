@@ -1,44 +1,7 @@
 # Our libraries: one static library per part of the system, each with its own GoogleTest executable.
 # Which target may use which is checked by tools/graphcheck (allowed-edges.txt).
 include(${CMAKE_CURRENT_LIST_DIR}/VelquinGraph.cmake)
-
-# velquin_sources(<out> FOLDERS dir... [RECURSE] [EXCLUDE regex...])
-# The .cpp/.h files of the folders (relative to the current source folder), of their subfolders too with
-# RECURSE; never anything under tests/ or fuzz/; files whose path matches an EXCLUDE regex are left out.
-function(velquin_sources out)
-  cmake_parse_arguments(A "RECURSE" "" "FOLDERS;EXCLUDE" ${ARGN})
-  set(found "")
-  foreach(folder ${A_FOLDERS})
-    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
-    if(A_RECURSE)
-      file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    else()
-      file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    endif()
-    list(APPEND found ${files})
-  endforeach()
-  list(FILTER found EXCLUDE REGEX "/(tests|fuzz)/")
-  foreach(regex ${A_EXCLUDE})
-    list(FILTER found EXCLUDE REGEX "${regex}")
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-# velquin_take(<out> <pool> <regex>): moves the files of list <pool> whose name matches <regex> to <out>.
-function(velquin_take out pool regex)
-  set(taken "")
-  set(left "")
-  foreach(file ${${pool}})
-    get_filename_component(name ${file} NAME)
-    if(name MATCHES "${regex}")
-      list(APPEND taken ${file})
-    else()
-      list(APPEND left ${file})
-    endif()
-  endforeach()
-  set(${out} ${taken} PARENT_SCOPE)
-  set(${pool} ${left} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/VelquinSources.cmake)
 
 # In the sanitized trees, JUCE and the other third-party code run at -O1 (where the GUI tests spend their
 # time); the parts and their tests stay at -O0, which halves their compile time, except the parts the

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +44,8 @@ std::uint32_t Le(const std::string& bytes, std::size_t at, std::size_t size)
 // POCO reads an archive's records in file order and makes room for a zip64 end record's extension as its
 // size field says before reading it: a forged one asks for exabytes. In the copy POCO reads, every such size
 // that the file cannot hold becomes an empty extension. Only the records are read from the copy, and no
-// record of a sound archive changes.
+// record of a sound archive changes. A size field that the file's end cuts off would be read in part, the
+// rest of it left as it was: such an archive is refused (a sound one ends with its 22-byte end record).
 std::string WithBoundedZip64Ends(std::string bytes)
 {
     constexpr std::string_view kZip64End("PK\x06\x06", 4);
@@ -53,7 +55,7 @@ std::string WithBoundedZip64Ends(std::string bytes)
     for (std::size_t at = bytes.find(kZip64End); at != std::string::npos; at = bytes.find(kZip64End, at + 1))
     {
         if (at + kSizeCounted > bytes.size())
-            break;
+            throw std::runtime_error("the archive ends inside a zip64 end record");
         std::uint64_t size = 0;
         for (std::size_t i = 8; i-- > 0;)
             size = (size << 8) | static_cast<unsigned char>(bytes[at + kSizeField + i]);

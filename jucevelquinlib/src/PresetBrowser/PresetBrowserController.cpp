@@ -196,10 +196,12 @@ void PresetBrowserController::CreatePlaylistController(IPresetManager& host)
 {
     mPlaylistController.reset();
     mPlaylistFileRead = false;
+    mPlaylistFolder.clear();
     try
     {
         mPlaylistController =
             std::make_unique<PlaylistController>(mDatabasePath, &host, this, mLibraryName, mUserDataFolder);
+        mPlaylistFolder = mPlaylistController->GetPlaylistFolder();
     }
     catch (const std::exception& e)
     {

@@ -471,8 +471,8 @@ public:
 
     // --- Synchronisation with the preset folders.
     void populateDatabase(bool synchronous);
-    // Rows that point outside the presets root (a copied or restored data folder's catalogue) where the
-    // same file lies under the root are taken as that file, under their keys.
+    // Rows that point outside the presets root and the playlist folder (a copied, moved or restored data
+    // folder's catalogue) where the same file lies in them are taken as that file, under their keys.
     void AdoptRowsOfAnotherRoot();
     void RemoveMissingPresets();
     void processPresetsFiles(const std::string& folder, bool synchronous, StoredPresetRows& rows,
@@ -766,6 +766,8 @@ private:
     std::string mDatabasePath;
     std::string mLibraryName;
     std::string mUserDataFolder;
+    // The playlist controller's folder, for the scan's job: set before a scan starts.
+    std::string mPlaylistFolder;
     bool mBrowserAttached = false;
     bool mRandomOrder = false;
     bool mUpdatingPresetList = false;

@@ -558,7 +558,21 @@ void PresetBrowserController::populateDatabase(bool synchronous)
 void PresetBrowserController::AdoptRowsOfAnotherRoot()
 {
     Database& db = Db();
-    const std::string root = NormalizePath(GetPresetsRoot());
+    // Where a row's file may lie in this data folder, and how many of the path's last names it keeps
+    // there: a preset, product folder / two folders / file below the root; a playlist's copy of one,
+    // playlist / copy folder / folder / bank / file below the playlist folder.
+    struct Home
+    {
+        std::string mFolder;
+        std::size_t mNames;
+    };
+    std::vector<Home> homes{{NormalizePath(GetPresetsRoot()), 4}};
+    if (!mPlaylistFolder.empty())
+        homes.push_back({NormalizePath(mPlaylistFolder), 5});
+    const std::string& root = homes.front().mFolder;
+    const auto below = [](const std::string& path, const std::string& folder) {
+        return path.compare(0, folder.size() + 1, folder + "/") == 0;
+    };
     std::vector<std::pair<std::string, std::string>> pairs;
     db.execute("SELECT key_id, file_path FROM Preset_Id", StringPairListCallback, &pairs);
     std::set<std::string> taken;
@@ -571,27 +585,31 @@ void PresetBrowserController::AdoptRowsOfAnotherRoot()
     {
         if (mCancelUpdate.load())
             return;
-        if (path.compare(0, root.size() + 1, root + "/") == 0)
+        const std::string& rowPath = path;
+        if (std::any_of(homes.begin(), homes.end(), [&](const Home& home) { return below(rowPath, home.mFolder); }))
             continue;
-        // A preset lies at product folder / two folders / file below its root: the same four names here.
         const fs::path stored(path);
-        std::vector<fs::path> names(stored.begin(), stored.end());
-        if (names.size() < 5 || names.back().empty())
-            continue;
-        fs::path relative;
-        for (std::size_t i = names.size() - 4; i < names.size(); ++i)
-            relative /= names[i];
-        const std::string candidate = root + "/" + relative.generic_string();
-        std::error_code error;
-        // A link under the root to the row's own file is that file already.
-        if (!fs::is_regular_file(candidate, error) || fs::equivalent(stored, candidate, error))
-            continue;
-        const std::string normalized = NormalizePath(candidate);
-        if (normalized.compare(0, root.size() + 1, root + "/") != 0 || !taken.insert(normalized).second)
-            continue; // another row holds the file: both are left
-        if (first.empty())
-            first = path + " -> " + normalized;
-        adopted.emplace_back(std::strtoll(key.c_str(), nullptr, 10), normalized);
+        const std::vector<fs::path> names(stored.begin(), stored.end());
+        for (const Home& home : homes)
+        {
+            if (names.size() < home.mNames + 1 || names.back().empty())
+                continue;
+            fs::path relative;
+            for (std::size_t i = names.size() - home.mNames; i < names.size(); ++i)
+                relative /= names[i];
+            const std::string candidate = home.mFolder + "/" + relative.generic_string();
+            std::error_code error;
+            // A link in this folder to the row's own file is that file already.
+            if (!fs::is_regular_file(candidate, error) || fs::equivalent(stored, candidate, error))
+                continue;
+            const std::string normalized = NormalizePath(candidate);
+            if (!below(normalized, home.mFolder) || !taken.insert(normalized).second)
+                continue; // another row holds the file: both are left
+            if (first.empty())
+                first = path + " -> " + normalized;
+            adopted.emplace_back(std::strtoll(key.c_str(), nullptr, 10), normalized);
+            break;
+        }
     }
     if (adopted.empty())
         return;
@@ -600,9 +618,9 @@ void PresetBrowserController::AdoptRowsOfAnotherRoot()
         db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
     mModel.SetStatus(kStatusDBUpdate, "1", &db);
     transaction.Commit();
-    CLog::Log(LogChannel::kDatabase, CLog::kWarning, adopted.size(),
-              " catalogue rows pointed outside the presets root ", root,
-              " and are taken as the same files under it (first: ", first, ")");
+    CLog::Log(LogChannel::kDatabase, CLog::kWarning, adopted.size(), " catalogue rows pointed outside the presets root ",
+              root, homes.size() > 1 ? " (or the playlist folder " + homes.back().mFolder + ")" : std::string(),
+              " and are taken as the same files there (first: ", first, ")");
 }
 
 // ------------------------------------------------------------------------------------- missing files

@@ -216,5 +216,73 @@ TEST_F(PlaylistFileTest, AnEntryTheFileSystemRefusesIsSkippedAndTheRewriteKeepsI
     }
 }
 
+
+// A whole data folder copied (as `cp -a` does) or moved: the catalogue's rows of the playlist presets name
+// the first folder's copies. The first start in the new place takes them as its own copies, under their
+// keys with their ratings, favourites and playlists, leaves no row naming a preset that is gone, and
+// leaves the first folder as it was. A copy of the copy does the same.
+TEST_F(PlaylistFileTest, ACopiedDataFolderTakesThePlaylistPresetsAsItsOwnAndLeavesNoDanglingRows)
+{
+    Playlists().InitFromFile();
+    MakePlaylist("Live", {"a", "b"});
+    MakePlaylist("Set", {"c"});
+    const std::string loved = Playlists().GetPlaylistItem(0, 1).mFilePath;
+    mDb.execute("UPDATE Preset_Id SET rating = 4, favorite = 1 WHERE file_path = ?", {loved});
+    ASSERT_NE(Value(mDb, "SELECT COUNT(*) FROM Preset_Metadata m, Preset_Id i, Preset_Playlists pp WHERE "
+                         "m.preset_key = i.key_id AND pp.preset_key = i.key_id"),
+              "0");
+    // Every row of a playlist preset, its path below the data folder.
+    const auto rows = [](Database& db, const std::string& data) {
+        return Column(db,
+                      "SELECT p.name || ':' || pp.idx || ' ' || i.key_id || ' ' || i.rating || ' ' || i.favorite || "
+                      "' ' || substr(i.file_path, length(?) + 1) FROM Preset_Playlists pp, Preset_Id i, Playlists p "
+                      "WHERE pp.preset_key = i.key_id AND pp.playlist_key = p.key_id ORDER BY p.idx, pp.idx",
+                      {data});
+    };
+    const Names before = rows(mDb, mRoot.Path());
+    ASSERT_EQ(before.size(), 3u);
+    mManager.SetPresetBrowserController(nullptr);
+
+    struct Case
+    {
+        const char* mWhat;
+        bool mFirstStays;
+    };
+    const Case cases[] = {{"copied", true}, {"moved", false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        TempRoot places;
+        std::string from = mRoot.Path();
+        for (const char* name : {"/Copy", "/Copy of the copy"})
+        {
+            const std::string data = places.Path() + name;
+            fs::copy(from, data, fs::copy_options::recursive);
+            const std::string moved = from + ".moved";
+            if (!test.mFirstStays)
+                fs::rename(from, moved);
+            mManager.SetPresetsFolder(data + "/Presets");
+            auto controller = std::make_unique<PresetBrowserController>(
+                data + "/Presets/db.db3", &mManager, std::vector<std::string>{kCurrentProductDisplayName},
+                kSQLiteLibraryName, Clock());
+            controller->SetUserDataFolder(data + "/UserData");
+            mBrowser = controller.get();
+            mManager.SetPresetBrowserController(std::move(controller));
+            mBrowser->WaitForUpdateJob();
+            Playlists().InitFromFile();
+            EXPECT_EQ(PlaylistNames(), (Names{"Live", "Set"})) << name;
+            mManager.SetPresetBrowserController(nullptr);
+
+            Database copied(data + "/Presets/db.db3", kSQLiteLibraryName, false);
+            EXPECT_EQ(Column(copied, "PRAGMA foreign_key_check"), Names{}) << name;
+            EXPECT_EQ(rows(copied, data), before) << name;
+            if (!test.mFirstStays)
+                fs::rename(moved, from);
+            from = data;
+        }
+        EXPECT_EQ(rows(mDb, mRoot.Path()), before) << "the first folder";
+    }
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::Testing

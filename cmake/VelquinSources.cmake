@@ -1,0 +1,65 @@
+# Which source files go to which target: globs of a part's folders and filters on the paths found.
+# A checkout may lie anywhere (a clone in ~/tests or ~/src/fuzz): the filters look only at the path below
+# the folder that globbed it. Used by VelquinLibrary.cmake; needs nothing else (cmake/tests configures it alone).
+include_guard(GLOBAL)
+
+# velquin_filter_paths(<list> INCLUDE|EXCLUDE <regex>)
+# Keeps (INCLUDE) or drops (EXCLUDE) the paths of list <list> that match <regex>, each matched as it lies
+# below the current source folder with a leading "/": "/src/Midi/GUI/A.cpp", "/tests/ATest.cpp".
+function(velquin_filter_paths list mode regex)
+  if(NOT mode MATCHES "^(INCLUDE|EXCLUDE)$")
+    message(FATAL_ERROR "velquin_filter_paths: INCLUDE or EXCLUDE, not ${mode}")
+  endif()
+  set(_velquin_kept "")
+  foreach(_velquin_path IN LISTS ${list})
+    file(RELATIVE_PATH _velquin_inside "${CMAKE_CURRENT_SOURCE_DIR}" "${_velquin_path}")
+    if("/${_velquin_inside}" MATCHES "${regex}")
+      set(_velquin_matches INCLUDE)
+    else()
+      set(_velquin_matches EXCLUDE)
+    endif()
+    if(_velquin_matches STREQUAL mode)
+      list(APPEND _velquin_kept "${_velquin_path}")
+    endif()
+  endforeach()
+  set(${list} "${_velquin_kept}" PARENT_SCOPE)
+endfunction()
+
+# velquin_sources(<out> FOLDERS dir... [RECURSE] [EXCLUDE regex...])
+# The .cpp/.h files of the folders (relative to the current source folder), of their subfolders too with
+# RECURSE; never anything under tests/ or fuzz/; files whose path matches an EXCLUDE regex are left out.
+# The regexes see the path below the current source folder (velquin_filter_paths).
+function(velquin_sources out)
+  cmake_parse_arguments(A "RECURSE" "" "FOLDERS;EXCLUDE" ${ARGN})
+  set(found "")
+  foreach(folder ${A_FOLDERS})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    if(A_RECURSE)
+      file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    else()
+      file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    endif()
+    list(APPEND found ${files})
+  endforeach()
+  velquin_filter_paths(found EXCLUDE "/(tests|fuzz)/")
+  foreach(regex ${A_EXCLUDE})
+    velquin_filter_paths(found EXCLUDE "${regex}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# velquin_take(<out> <pool> <regex>): moves the files of list <pool> whose name matches <regex> to <out>.
+function(velquin_take out pool regex)
+  set(taken "")
+  set(left "")
+  foreach(file ${${pool}})
+    get_filename_component(name ${file} NAME)
+    if(name MATCHES "${regex}")
+      list(APPEND taken ${file})
+    else()
+      list(APPEND left ${file})
+    endif()
+  endforeach()
+  set(${out} ${taken} PARENT_SCOPE)
+  set(${pool} ${left} PARENT_SCOPE)
+endfunction()
