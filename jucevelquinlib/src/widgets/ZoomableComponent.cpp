@@ -242,6 +242,20 @@ void ZoomableComponent::RenderOpenGL(int offsetX, int offsetY)
     context->PopClip();
 }
 
+void ZoomableComponent::OpenGLContextCreated()
+{
+    SmartComponent::OpenGLContextCreated();
+    if (mAttached != nullptr)
+        mAttached->OpenGLContextCreated();
+}
+
+void ZoomableComponent::OpenGLContextClosing()
+{
+    SmartComponent::OpenGLContextClosing();
+    if (mAttached != nullptr)
+        mAttached->OpenGLContextClosing();
+}
+
 // ---- Zoom and pan ----
 
 void ZoomableComponent::mouseDown(const juce::MouseEvent& event)

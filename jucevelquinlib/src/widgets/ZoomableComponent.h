@@ -5,7 +5,8 @@
 // inside the content and the signal "IsScrolling".
 // A zoom drag hides the pointer and frees it from the screen edges; the drag ends, and the pointer comes
 // back where it began, at mouse-up or when the component goes or stops showing mid-drag.
-// Thread: message.
+// Thread: message; RenderOpenGL and OpenGLContextCreated/Closing on the view's OpenGL thread with the message thread
+// locked.
 #include "basictools/xml_tools/XmlTools.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 
@@ -118,6 +119,9 @@ public:
     void parentHierarchyChanged() override;
     void UpdateAfterChildrenLoading() override;
     void RenderOpenGL(int offsetX, int offsetY) override;
+    // The content lies in the viewport, out of this component's children: it hears of the context here.
+    void OpenGLContextCreated() override;
+    void OpenGLContextClosing() override;
     void UpdateChildrenBounds() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void timerCallback(int timerId) override;

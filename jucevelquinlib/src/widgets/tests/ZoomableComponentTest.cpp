@@ -368,6 +368,24 @@ TEST_F(ZoomableComponentTest, AZoomDragCutOffByTheEditorGoingEndsAndRestoresTheP
     }
 }
 
+TEST_F(ZoomableComponentTest, TheViewsOpenGLContextReachesTheContentInsideTheViewport)
+{
+    // The content lies in the viewport, out of the view's own children: the context's coming and going must
+    // still reach an OpenGL-drawn component in it, or it never takes its cache and keeps a dead texture.
+    const std::string xml =
+        R"(<zoomablecomponent title="Z" x="0" y="0" w="200" h="100" attached_comp="Content" show-scrollbar="0">)"
+        R"(<smartcomponent title="Content" x="0" y="0" w="200" h="100">)"
+        R"(<opengl-smartcomponent title="Drawn" x="10" y="10" w="50" h="40"/></smartcomponent></zoomablecomponent>)";
+    ASSERT_TRUE(Build(xml)) << Error();
+    auto* drawn = Find<UI::SmartComponent>("Drawn");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->getCachedComponentImage(), nullptr);
+    mRoot->OpenGLContextCreated();
+    EXPECT_NE(drawn->getCachedComponentImage(), nullptr);
+    mRoot->OpenGLContextClosing();
+    EXPECT_EQ(drawn->getCachedComponentImage(), nullptr);
+}
+
 TEST_F(ZoomableComponentTest, TheRealPointerComesBackWhereTheZoomDragBegan)
 {
     // JUCE's own pointer on the X display: warped away during the drag, back at the mouse-up.
