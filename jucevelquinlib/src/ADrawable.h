@@ -82,6 +82,11 @@ public:
                               float height, bool useEllipsis) const;
     // Where the multi-line layout of the current text lies in the text box.
     juce::Rectangle<float> GetTextBounds() const;
+    // The box the text is drawn in, in the drawable's pixels.
+    juce::Rectangle<int> GetTextArea() const { return TextBox(); }
+    // The text as one line draws it: upper-cased when asked, without the line feeds that end it (a line
+    // feed laid out on one line would take room from the last characters).
+    juce::String GetDrawnLine() const;
     // Recolours the text by its colour style in the named skin. A missing skin throws std::out_of_range,
     // a skin without styles or without this style a CException.
     void ApplySkin(const std::string& skin) override;
@@ -165,6 +170,8 @@ protected:
     bool mTextGlow = false;
 
 private:
+    // The text, upper-cased when asked.
+    std::string CasedText() const;
     static DeclarativeUI::AttributeRegistry BuildRegistry();
     void UpdateRelativeFontSize();
 };

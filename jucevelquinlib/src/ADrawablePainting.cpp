@@ -412,6 +412,23 @@ juce::Rectangle<float> ADrawable::GetTextBounds() const
     return glyphs.getBoundingBox(0, -1, true).translated(0.0f, dy);
 }
 
+std::string ADrawable::CasedText() const
+{
+    std::string bytes = mText;
+    if (mUpperCase == 1)
+        for (char& c : bytes)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return bytes;
+}
+
+juce::String ADrawable::GetDrawnLine() const
+{
+    std::string bytes = CasedText();
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.pop_back();
+    return juce::String::fromUTF8(bytes.c_str());
+}
+
 void ADrawable::DrawText(juce::Graphics& g, bool useEllipsis)
 {
     if (mText.empty() || !mTextDisplayed)
@@ -421,11 +438,7 @@ void ADrawable::DrawText(juce::Graphics& g, bool useEllipsis)
     g.setColour(mTextColour);
     g.setFont(font);
 
-    std::string bytes = mText;
-    if (mUpperCase == 1)
-        for (char& c : bytes)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const juce::String text = juce::String::fromUTF8(bytes.c_str());
+    const juce::String text = juce::String::fromUTF8(CasedText().c_str());
 
     const juce::Rectangle<int> box = TextBox();
     const float tx = static_cast<float>(box.getX());
@@ -489,7 +502,7 @@ void ADrawable::DrawText(juce::Graphics& g, bool useEllipsis)
     }
     else
     {
-        g.drawText(text, box, justification, useEllipsis);
+        g.drawText(GetDrawnLine(), box, justification, useEllipsis);
     }
 }
 

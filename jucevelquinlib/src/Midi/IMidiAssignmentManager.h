@@ -198,6 +198,8 @@ public:
     virtual std::int32_t GetMidiLearnParamId() const = 0;
     virtual std::int32_t GetAssignmentChangedParamId() const = 0;
     virtual std::string GetParamName(std::int32_t paramId) const = 0;
+    // The parameter's name in a user's words, as the host shows it; its name where it has no other.
+    virtual std::string GetParamDisplayName(std::int32_t paramId) const { return GetParamName(paramId); }
     // The internal parameter that announces the selected parameter's assignment (the learn dialog
     // follows it); -1 without one.
     virtual std::int32_t GetSelectedParamIdParam() const { return -1; }

@@ -359,6 +359,9 @@ void LocalPresetComboboxBrowser::HandleMenuResult(int id, bool deleteRequested, 
     {
         if (mSavePopup != nullptr)
             mSavePopup->Show(std::string());
+        // The name takes the keys from the moment the popup shows, selected so that typing replaces it.
+        if (mNameEditor != nullptr && mNameEditor->isShowing())
+            mNameEditor->EditWithAllSelected();
         mSaveAsPending = true;
     }
     else if (id == ids.custom)

@@ -200,12 +200,45 @@ void MessageManager::RemoveTemporaryWindows()
         mPopup.removeFromDesktop();
 }
 
+namespace {
+
+// The controls of the editor a popup beside the widget must not cover, in screen pixels: what is shown and
+// takes clicks without holding other components (a container's empty area is no control), the widget,
+// its containers, its own parts and layers over it left out.
+void CollectObstacles(const juce::Component& component, const SmartComponent& widget,
+                      std::vector<juce::Rectangle<int>>& obstacles)
+{
+    if (!component.isVisible() || &component == &widget)
+        return;
+    bool holdsComponents = false;
+    for (const juce::Component* child : component.getChildren())
+        if (dynamic_cast<const SmartComponent*>(child) != nullptr)
+        {
+            holdsComponents = true;
+            CollectObstacles(*child, widget, obstacles);
+        }
+    bool clicks = false;
+    bool children = false;
+    component.getInterceptsMouseClicks(clicks, children);
+    // A layer over the widget itself (a popup's veil) is no control beside it.
+    const juce::Rectangle<int> bounds = component.getScreenBounds();
+    if (clicks && !holdsComponents && !component.isParentOf(&widget) && !bounds.contains(widget.getScreenBounds()))
+        obstacles.push_back(bounds);
+}
+
+} // namespace
+
 void MessageManager::SetPopupAnchor(SmartComponent* widget)
 {
     if (widget == nullptr)
         return;
     const auto [x, y] = widget->GetPopupPosition();
     mPopup.SetAnchor(widget->getScreenBounds(), {x, y});
+    std::vector<juce::Rectangle<int>> obstacles;
+    if (mTopLevel != nullptr)
+        for (const juce::Component* child : mTopLevel->getChildren())
+            CollectObstacles(*child, *widget, obstacles);
+    mPopup.SetObstacles(std::move(obstacles));
     mPopup.UpdatePosition();
 }
 

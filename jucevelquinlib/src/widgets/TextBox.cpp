@@ -537,6 +537,14 @@ void TextBox::MoveCaretToEnd()
     repaint();
 }
 
+void TextBox::EditWithAllSelected()
+{
+    mEditor.setVisible(true);
+    SetEditMode(true);
+    mEditor.selectAll();
+    repaint();
+}
+
 void TextBox::mouseDown(const juce::MouseEvent& event)
 {
     const juce::Component::BailOutChecker alive(this);

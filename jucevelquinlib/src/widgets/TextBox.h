@@ -107,6 +107,9 @@ public:
     bool HearsTheDesktop() const { return mGlobalMouseHandler.IsListening(); }
     // Caret to the end without a selection (editable and enabled boxes only).
     void MoveCaretToEnd();
+    // Editing with the focus and the whole text selected, so that the first key typed replaces it (the
+    // focus only for a box on the screen).
+    void EditWithAllSelected();
     void ApplyEditColours(bool editing);
     // Shown, dimmed, while the box is empty.
     void SetEmptyText(const std::string& text);

@@ -134,7 +134,14 @@ void TooltipComponent::UpdatePosition()
     const int centreY = mAnchor.getY() + mAnchor.getHeight() / 2;
     const juce::Displays::Display* display =
         juce::Desktop::getInstance().getDisplays().getDisplayForPoint(juce::Point<int>(x, centreY));
-    if (mFlipped || (display != nullptr && display->totalArea.getRight() < x + getWidth()))
+    const auto covers = [this, centreY](int left) {
+        const juce::Rectangle<int> area(left, centreY - getHeight() / 2, getWidth(), getHeight());
+        return std::any_of(mObstacles.begin(), mObstacles.end(),
+                           [&](const juce::Rectangle<int>& obstacle) { return obstacle.intersects(area); });
+    };
+    const int leftX = mAnchor.getX() - kAnchorGap - getWidth();
+    if (mFlipped || (display != nullptr && display->totalArea.getRight() < x + getWidth()) ||
+        (covers(x) && !covers(leftX)))
     {
         mFlipped = true;
         x = mAnchor.getX() - kAnchorGap - getWidth();

@@ -65,6 +65,9 @@ public:
 
     // Set by the message area before UpdatePosition.
     void SetAnchor(juce::Rectangle<int> anchor, juce::Point<int> offset);
+    // The other controls beside the anchor, in screen pixels: the popup goes left of the anchor when its
+    // right side would cover one of them and its left side none.
+    void SetObstacles(std::vector<juce::Rectangle<int>> obstacles) { mObstacles = std::move(obstacles); }
     bool IsFlipped() const { return mFlipped; }
     juce::Rectangle<int> GetAnchor() const { return mAnchor; }
     void SetDefaultColour(juce::Colour colour) { mDefaultColour = colour; }
@@ -80,6 +83,7 @@ private:
     float mArrowDepth = 0.0f;
     juce::Rectangle<int> mAnchor;
     juce::Point<int> mPopupOffset{kNoOffset, kNoOffset};
+    std::vector<juce::Rectangle<int>> mObstacles;
     bool mFlipped = false;
     bool mResetFlip = false;
 };

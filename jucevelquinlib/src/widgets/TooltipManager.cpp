@@ -339,6 +339,10 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* binding)
         binding->AddIndexedTooltipEntries(mTextEntries);
     else
         binding->AddTooltipEntries(mTextEntries);
+    // A widget with words of its own is named by them, not by its parameter's name in the description.
+    if (mHovered != nullptr && !mHovered->GetTooltipText().empty() && binding->GetDisplayNameOverride().empty() &&
+        !mTextEntries.empty())
+        mTextEntries.front().name = mHovered->GetTooltipText();
     std::string text = Join(mTextEntries, [&](const TooltipEntry& entry) {
         // With the popup in mode 0 the value goes to the popup.
         return entry.text.empty() || (popup && mode == 0) ? entry.name : entry.name + ": " + entry.text;

@@ -4,9 +4,16 @@
 #include "GuiRender.h"
 
 #include "basictools/Resources.h"
+#include "basictools/tests/LogCapture.h"
 #include "basictools/tests/TestEnv.h"
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelquinlib/src/Midi/GUI/ParamMidiAssignDialog.h"
+#include "jucevelquinlib/src/widgets/MessageManager.h"
+#include "jucevelquinlib/src/widgets/TextBox.h"
+#include "jucevelquinlib/src/widgets/Tooltip.h"
+#include "jucevelquinlib/src/widgets/VuMeterPeakDisplay.h"
+#include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
@@ -14,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -193,6 +201,300 @@ TEST_F(ProductGuiTest, EveryImageExistsForEverySkinAndSize)
                 }
                 EXPECT_TRUE(fs::exists(path)) << path;
             }
+}
+
+// ---- Texts that fit ----
+
+using JuceVelquinLib::DeclarativeUI::SmartComponent;
+
+// A text as a window shows it: where it is drawn, the box it must fit in, and how wide it is.
+struct ShownText
+{
+    const juce::Component* component = nullptr;
+    std::string text;
+    float width = 0.0f;           // the laid-out text, as the component draws it
+    juce::Rectangle<int> box;     // the room the component gives it, in its own pixels
+    juce::Rectangle<int> extent;  // what of the component's bounds the text takes (its parent's pixels)
+    bool elided = false;          // the component ends a longer text with "..."
+};
+
+std::string PathOf(const juce::Component& component)
+{
+    std::string path = component.getName().toStdString();
+    for (const juce::Component* parent = component.getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
+        path = parent->getName().toStdString() + "/" + path;
+    return path;
+}
+
+// The drawn line of a component's text and the room it has.
+std::optional<ShownText> TextOf(const juce::Component& component)
+{
+    ShownText shown;
+    shown.component = &component;
+    juce::Font font;
+    juce::Justification justification = juce::Justification::centred;
+    if (const auto* label = dynamic_cast<const juce::Label*>(&component))
+    {
+        if (label->getText().isEmpty())
+            return std::nullopt;
+        shown.text = label->getText().toStdString();
+        font = label->getLookAndFeel().getLabelFont(const_cast<juce::Label&>(*label));
+        shown.box = label->getBorderSize().subtractedFrom(label->getLocalBounds());
+        justification = label->getJustificationType();
+    }
+    else if (const auto* smart = dynamic_cast<const SmartComponent*>(&component))
+    {
+        // Text boxes scroll what is typed; their frame still counts where it lies.
+        if (const auto* box = dynamic_cast<const JuceVelquinLib::TextBox*>(smart))
+        {
+            shown.text = box->GetShownText();
+            shown.box = component.getLocalBounds();
+            shown.extent = component.getBounds();
+            shown.elided = true;
+            if (shown.text.empty())
+                return std::nullopt;
+            return shown;
+        }
+        if (smart->GetText().empty() || !smart->GetAttribute("text-display").ToBool())
+            return std::nullopt;
+        if (smart->GetAttribute("text-multiline").ToBool() || smart->GetAttribute("text-fitted").ToBool())
+            return std::nullopt;
+        shown.text = smart->GetDrawnLine().toStdString();
+        font = smart->GetEffectiveFont();
+        shown.box = smart->GetTextArea();
+        shown.elided = smart->GetEllipsize();
+        justification = juce::Justification(smart->GetAttribute("text-justify").ToInt());
+    }
+    else
+        return std::nullopt;
+    shown.width = font.getStringWidthFloat(juce::String::fromUTF8(shown.text.c_str()));
+    const juce::Rectangle<int> drawn =
+        justification.appliedToRectangle(juce::Rectangle<int>(static_cast<int>(std::ceil(shown.width)),
+                                                              static_cast<int>(std::ceil(font.getHeight()))),
+                                         shown.box);
+    shown.extent = drawn.getIntersection(component.getLocalBounds()).translated(component.getX(), component.getY());
+    return shown;
+}
+
+// Every text of the tree, hidden windows and popups included (their own contents as they show them).
+void CollectTexts(const juce::Component& component, std::vector<ShownText>& texts)
+{
+    if (auto shown = TextOf(component))
+        texts.push_back(*shown);
+    if (dynamic_cast<const JuceVelquinLib::TextBox*>(&component) != nullptr)
+        return; // its editor is the box itself
+    for (const juce::Component* child : component.getChildren())
+        CollectTexts(*child, texts);
+}
+
+// What is wrong with the texts of one laid-out tree: a text wider than its box that is not elided (or is one
+// of the `whole` components, whose contents must show whole), and two
+// texts of one parent, both shown, whose boxes overlap (labels of a fixed layout: whose drawn texts overlap).
+std::vector<std::string> TextFaults(const juce::Component& root, const std::set<std::string>& whole)
+{
+    std::vector<ShownText> texts;
+    CollectTexts(root, texts);
+    std::vector<std::string> faults;
+    // JUCE draws a line's last glyph while it ends within a pixel of the box.
+    for (const ShownText& shown : texts)
+        if ((!shown.elided || whole.count(shown.component->getName().toStdString()) != 0) &&
+            shown.width > static_cast<float>(shown.box.getWidth()) + 1.0f)
+            faults.push_back(PathOf(*shown.component) + ": \"" + shown.text + "\" is " +
+                             std::to_string(shown.width) + " px wide in " + std::to_string(shown.box.getWidth()));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+        {
+            const juce::Component& a = *texts[i].component;
+            const juce::Component& b = *texts[j].component;
+            if (a.getParentComponent() != b.getParentComponent() || !a.isVisible() || !b.isVisible())
+                continue;
+            const bool fixed = dynamic_cast<const juce::Label*>(&a) != nullptr;
+            const juce::Rectangle<int> first = fixed ? texts[i].extent : a.getBounds();
+            const juce::Rectangle<int> second = fixed ? texts[j].extent : b.getBounds();
+            if (first.intersects(second))
+                faults.push_back(PathOf(a) + " " + first.toString().toStdString() + " overlaps " + PathOf(b) + " " +
+                                 second.toString().toStdString());
+        }
+    return faults;
+}
+
+TEST_F(ProductGuiTest, EveryTextFitsItsBoxAndNoneOverlapsAnotherAtEverySizeWithItsLongestContents)
+{
+    WrapperLib::ScopedMessageThreadAccess access;
+    const auto set = [](const std::string& name, float value) {
+        sController->SetParamValue(WrapperLib::kOriginEdit, static_cast<std::uint32_t>(IdOf(name)), ParamValue(value));
+    };
+    // The longest values each control shows: every user parameter at its ends and in between; the peaks at
+    // the meters' floor, in between and clipping.
+    struct Contents
+    {
+        float value;
+        float level;
+    };
+    const Contents contents[] = {{0.0f, 0.00001f}, {1.0f, 1.0f}, {0.37f, 0.000851f}};
+    for (const std::string& file : kGuiFiles)
+    {
+        SCOPED_TRACE(file);
+        GuiRender::BuiltView view =
+            GuiRender::BuildView(*sController, kResources + "/" + file, UIBuilder::kDebugStrictParameters);
+        ASSERT_TRUE(view.built) << view.lastError;
+        if (auto* dialog = dynamic_cast<JuceVelquinLib::ParamMidiAssignDialog*>(view.builder->GetMidiAssignDialog()))
+        {
+            dialog->mParamId = IdOf("LFO_Waveform");
+            dialog->UpdateFromAssignment();
+        }
+        for (const auto& resolution : view.builder->GetResolutions())
+            for (const Contents& c : contents)
+            {
+                SCOPED_TRACE(resolution.name + " at " + std::to_string(c.value));
+                for (const auto& [name, tags] : kUserParameters)
+                    if (name.find("_Name") == std::string::npos)
+                        set(name, c.value);
+                set("InputLevel", c.level);
+                set("OutputLevel", c.level);
+                sController->RefreshSlotParams(0, 0);
+                view.builder->SetResolution(resolution);
+                const auto& components = view.builder->GetContext().mComponents;
+                for (const auto& entry : components)
+                    if (auto* peak = dynamic_cast<JuceVelquinLib::VuMeterPeakDisplay*>(entry.second))
+                        peak->RefreshFromMax();
+                // The set a learn makes current shows whole; a longer name ends with "...".
+                SmartComponent* midiSet = view.builder->GetContext().FindComponent("Toolbar_MidiConfig_ConfigName");
+                if (midiSet != nullptr)
+                {
+                    midiSet->SetText("Currently Used");
+                    EXPECT_TRUE(midiSet->GetEllipsize());
+                }
+                for (const std::string& fault : TextFaults(*view.root, {"Toolbar_MidiConfig_ConfigName"}))
+                    ADD_FAILURE() << fault;
+            }
+    }
+}
+
+TEST_F(ProductGuiTest, TheLearnDialogNamesTheParameterAsTheHostDoesAndOpensBesideEachLearnableControl)
+{
+    WrapperLib::ScopedMessageThreadAccess access;
+    GuiRender::BuiltView view =
+        GuiRender::BuildView(*sController, kResources + "/TESSARIN-Q_gui.xml", UIBuilder::kDebugStrictParameters);
+    ASSERT_TRUE(view.built) << view.lastError;
+    auto* dialog = dynamic_cast<JuceVelquinLib::ParamMidiAssignDialog*>(view.builder->GetMidiAssignDialog());
+    ASSERT_NE(dialog, nullptr);
+    const std::pair<const char*, const char*> controls[] = {
+        {"RateKnob", "LFO Rate"},   {"RateValue", "LFO Rate"}, {"WaveformCombo", "LFO Waveform"},
+        {"WaveformStep", "LFO Waveform"}, {"DepthKnob", "Depth"}, {"DepthValue", "Depth"},
+        {"MixKnob", "Mix"},         {"MixValue", "Mix"}};
+    for (const auto& resolution : view.builder->GetResolutions())
+    {
+        view.builder->SetResolution(resolution);
+        for (const auto& [name, title] : controls)
+        {
+            SCOPED_TRACE(resolution.name + " " + name);
+            SmartComponent* control = view.builder->GetContext().FindComponent(name);
+            ASSERT_NE(control, nullptr);
+            const auto* bound = dynamic_cast<JuceVelquinLib::DeclarativeUI::IViewControlled*>(control);
+            ASSERT_NE(bound, nullptr);
+            LogCapture log("gui error\n");
+            dialog->mParamId = IdOf(std::string(title) == "LFO Rate"       ? "LFO_Rate"
+                                    : std::string(title) == "LFO Waveform" ? "LFO_Waveform"
+                                                                           : title);
+            dialog->UpdateFromAssignment();
+            dialog->PlaceNextToComponent(*control);
+            EXPECT_EQ(dialog->GetParamNameLabel().getText().toStdString(), title);
+            const juce::Rectangle<int> placed = view.root->getLocalArea(dialog, dialog->getLocalBounds());
+            const juce::Rectangle<int> beside = view.root->getLocalArea(control, control->getLocalBounds());
+            EXPECT_TRUE(view.root->getLocalBounds().contains(placed)) << placed.toString();
+            EXPECT_FALSE(placed.intersects(beside)) << placed.toString() << " over " << beside.toString();
+            EXPECT_FALSE(log.Contains("PlaceNextToComponent"));
+        }
+    }
+}
+
+bool ShownInView(const juce::Component& component, const juce::Component& root)
+{
+    for (const juce::Component* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return true;
+}
+
+TEST_F(ProductGuiTest, AValueBubbleCoversNoControlBesideTheOneItDescribes)
+{
+    WrapperLib::ScopedMessageThreadAccess access;
+    GuiRender::BuiltView view =
+        GuiRender::BuildView(*sController, kResources + "/TESSARIN-Q_gui.xml", UIBuilder::kDebugStrictParameters);
+    ASSERT_TRUE(view.built) << view.lastError;
+    auto* area = dynamic_cast<JuceVelquinLib::MessageManager*>(
+        &view.builder->GetContext().mMessageManager->GetMessageComponent());
+    ASSERT_NE(area, nullptr);
+    SmartComponent* advanced = view.builder->GetContext().FindComponent("AdvancedPanel");
+    ASSERT_NE(advanced, nullptr);
+    // The first start's invitation, open in this fresh home, is answered.
+    if (SmartComponent* invitation = view.builder->GetContext().FindComponent("First Start MessagePopup"))
+        invitation->setVisible(false);
+    std::size_t bubbles = 0;
+    for (const auto& resolution : view.builder->GetResolutions())
+        for (const bool advancedOpen : {false, true})
+        {
+            SCOPED_TRACE(resolution.name + (advancedOpen ? " with ADVANCED open" : ""));
+            view.builder->SetResolution(resolution);
+            advanced->setVisible(advancedOpen);
+            std::vector<const SmartComponent*> controls;
+            for (const auto& entry : view.builder->GetContext().mComponents)
+            {
+                // A control: what takes clicks and holds no other component (a container's empty area is
+                // no control).
+                const SmartComponent* c = entry.second;
+                bool clicks = false;
+                bool children = false;
+                c->getInterceptsMouseClicks(clicks, children);
+                const bool leaf = std::none_of(c->getChildren().begin(), c->getChildren().end(),
+                                               [](const juce::Component* child) {
+                                                   return dynamic_cast<const SmartComponent*>(child) != nullptr;
+                                               });
+                if (clicks && leaf && ShownInView(*c, *view.root) && c != view.root.get())
+                    controls.push_back(c);
+            }
+            for (const auto& entry : view.builder->GetContext().mComponents)
+            {
+                SmartComponent* widget = entry.second;
+                auto* bound = dynamic_cast<JuceVelquinLib::DeclarativeUI::IViewControlled*>(widget);
+                if (bound == nullptr || !bound->GetTooltipPopup() || !ShownInView(*widget, *view.root))
+                    continue;
+                ++bubbles;
+                // The bubble with the widest value it shows: its parameter at its ends and in between.
+                juce::Rectangle<int> bubble;
+                for (const float value : {0.0f, 0.37f, 1.0f})
+                {
+                    const std::int32_t id = bound->GetParameterController(-1)->GetParamId();
+                    const float before = sController->GetParamFloat(static_cast<std::uint32_t>(id));
+                    sController->SetParamValue(WrapperLib::kOriginEdit, static_cast<std::uint32_t>(id),
+                                               ParamValue(value));
+                    std::vector<JuceVelquinLib::DeclarativeUI::TooltipEntry> entries;
+                    bound->AddTooltipEntries(entries);
+                    sController->SetParamValue(WrapperLib::kOriginEdit, static_cast<std::uint32_t>(id),
+                                               ParamValue(before));
+                    area->SetPopupArmed(true);
+                    area->StopPopupDelay();
+                    area->SetPopupAnchor(widget);
+                    area->ShowPopupEntries(entries);
+                    if (area->GetPopup().getWidth() > bubble.getWidth())
+                        bubble = area->GetPopup().getBounds();
+                    area->HideNotification();
+                }
+                ASSERT_FALSE(bubble.isEmpty()) << widget->getName();
+                for (const SmartComponent* control : controls)
+                {
+                    if (control == widget || control->isParentOf(widget) || widget->isParentOf(control))
+                        continue;
+                    const juce::Rectangle<int> at = view.root->getLocalArea(control, control->getLocalBounds());
+                    EXPECT_FALSE(bubble.intersects(at)) << widget->getName() << "'s bubble " << bubble.toString()
+                                                        << " covers " << control->getName() << " " << at.toString();
+                }
+            }
+        }
+    advanced->setVisible(false);
+    EXPECT_GT(bubbles, 0u);
 }
 
 TEST_F(ProductGuiTest, ABrokenFileReportsTheBuildersErrorAndStillRenders)

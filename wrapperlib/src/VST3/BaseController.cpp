@@ -430,6 +430,13 @@ std::string BaseController::GetParamName(std::int32_t paramId) const
     return mParamDescProxy.GetDescriptorFromParamId(static_cast<std::uint32_t>(paramId)).mName;
 }
 
+std::string BaseController::GetParamDisplayName(std::int32_t paramId) const
+{
+    if (const BaseParameter* param = FindParamInterface(static_cast<std::uint32_t>(paramId)))
+        return param->GetName();
+    return GetParamName(paramId);
+}
+
 // --- Small hooks whose services come with other subsystems.
 
 

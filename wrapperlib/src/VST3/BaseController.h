@@ -282,6 +282,7 @@ public:
     std::int32_t GetAssignmentChangedParamId() const override;
     std::int32_t GetSelectedParamIdParam() const override;
     std::string GetParamName(std::int32_t paramId) const override;
+    std::string GetParamDisplayName(std::int32_t paramId) const override;
     JuceVelquinLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
     // --- MIDI learn (BaseControllerMidi.cpp). Thread: the host's calling thread or the message thread;
     // the values they set move to the message thread.

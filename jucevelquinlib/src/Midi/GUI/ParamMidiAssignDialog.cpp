@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/Midi/MidiAssignmentChange.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Velquin::JuceVelquinLib {
@@ -21,6 +22,9 @@ constexpr char kCloseButtonName[] = "MidiAssignDialog_Quit";
 constexpr juce::juce_wchar kCloseGlyph = 0xE905;
 constexpr std::uint32_t kGreyText = 0xFF808080u;
 constexpr int kBubbleMs = 1000;
+constexpr float kCloseGlyphPoints = 14.0f;
+// The parameter's name in a size that holds the longest learnable name ("LFO Waveform") in its 94 pixels.
+constexpr float kParamNameHeight = 13.0f;
 // The toggle button's text colour id and the label's, as JUCE numbers them.
 constexpr int kToggleTextColourId = juce::ToggleButton::textColourId;
 constexpr int kLabelTextColourId = juce::Label::textColourId;
@@ -102,6 +106,7 @@ ParamMidiAssignDialog::ParamMidiAssignDialog(IMidiAssignmentManager* manager, IP
     mBubble.setAlwaysOnTop(true);
 
     InitLabel(*this, mParamNameLabel, "");
+    mParamNameLabel.setFont(mParamNameLabel.getFont().withHeight(kParamNameHeight));
     InitLabel(*this, mLearningLabel, "Learning...");
     InitLabel(*this, mStatusLabel, "");
     InitLabel(*this, mControllerLabel, "");
@@ -145,7 +150,7 @@ void ParamMidiAssignDialog::UpdateFromAssignment()
 {
     if (mManager == nullptr)
         return;
-    mParamNameLabel.setText(mManager->GetParamName(mParamId), juce::dontSendNotification);
+    mParamNameLabel.setText(mManager->GetParamDisplayName(mParamId), juce::dontSendNotification);
     mCC = -1;
     mChannel = -1;
     if (!mManager->GetAssignedCC(mParamId, false, mCC, mChannel))
@@ -206,10 +211,24 @@ void ParamMidiAssignDialog::PlaceNextToComponent(juce::Component& control)
 
     int x = 0;
     int y = 0;
-    if (!PlaceOnAxis(left, right, area.getWidth(), juce::roundToInt(kHorizontalRoom * scale), gap, mPlacedLeft, x))
-        VLOG(LogChannel::kGui, CLog::kError, "no room for the learn dialog left or right of the control");
-    if (!PlaceOnAxis(above, below, area.getHeight(), juce::roundToInt(kVerticalRoom * scale), gap, mPlacedAbove, y))
-        VLOG(LogChannel::kGui, CLog::kError, "no room for the learn dialog above or below the control");
+    const bool besideX =
+        PlaceOnAxis(left, right, area.getWidth(), juce::roundToInt(kHorizontalRoom * scale), gap, mPlacedLeft, x);
+    const bool besideY =
+        PlaceOnAxis(above, below, area.getHeight(), juce::roundToInt(kVerticalRoom * scale), gap, mPlacedAbove, y);
+    // Without room on both sides of one axis, the panel still lies beside the control on the other one,
+    // across from it on this axis and inside the editor, its arrow in the corner nearer the control.
+    const auto across = [](int start, int size, int dialogSize, int topSize, bool& placedBefore) {
+        const int centre = start + size / 2;
+        const int offset = std::max(0, std::min(centre - dialogSize / 2, topSize - dialogSize));
+        placedBefore = centre >= offset + dialogSize / 2;
+        return offset;
+    };
+    if (besideY && !besideX)
+        x = across(area.getX(), area.getWidth(), juce::roundToInt(kWidth * scale), top->getWidth(), mPlacedLeft);
+    else if (besideX && !besideY)
+        y = across(area.getY(), area.getHeight(), juce::roundToInt(kHeight * scale), top->getHeight(), mPlacedAbove);
+    else if (!besideX)
+        VLOG(LogChannel::kGui, CLog::kError, "no room for the learn dialog beside the control");
 
     const juce::Point<int> screen = topOrigin + juce::Point<int>(x, y);
     if (juce::Component* parent = getParentComponent())
@@ -315,7 +334,8 @@ void ParamMidiAssignDialog::UpdateChildrenBounds()
     mMinSlider.setBounds(223, 58, 45, 50);
     mMaxSlider.setBounds(256, 58, 45, 50);
     mRelativeToggle.setBounds(12, 80, 100, 20);
-    mCloseButton->SetFont(mCloseButton->GetFont().withPointHeight(18.0f));
+    // At a height whose glyph fits the 18 pixels of the button: a wider one would not be drawn at all.
+    mCloseButton->SetFont(mCloseButton->GetFont().withPointHeight(kCloseGlyphPoints));
 }
 
 void ParamMidiAssignDialog::Hide(const std::string& text)

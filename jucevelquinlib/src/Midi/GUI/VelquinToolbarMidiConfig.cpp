@@ -220,6 +220,9 @@ void VelquinToolbarMidiConfig::HandleMenuResult(int id)
             return;
         mSavePopup->Show(std::string());
         mNameBox->SetText(mManager->GetCurrentConfigName());
+        // The current name is offered selected at once: typing replaces it, the arrow keys keep it.
+        if (mNameBox->isShowing())
+            mNameBox->EditWithAllSelected();
         startTimer(kEditModeDelayMs);
         return;
     case kDeleteId:
@@ -266,11 +269,9 @@ void VelquinToolbarMidiConfig::timerCallback()
     stopTimer();
     if (mNameBox == nullptr)
         return;
-    juce::TextEditor& editor = mNameBox->GetEditor();
-    editor.setVisible(true);
-    mNameBox->SetEditMode(true);
-    // The current name is offered selected: typing replaces it, the arrow keys keep it.
-    editor.selectAll();
+    // Only for a popup that could not take the focus when it showed: what was typed since stays.
+    if (mSavePopup == nullptr || !mSavePopup->hasKeyboardFocus(true))
+        mNameBox->EditWithAllSelected();
 }
 
 void VelquinToolbarMidiConfig::ConfirmSave()

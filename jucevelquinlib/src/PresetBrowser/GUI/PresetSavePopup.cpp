@@ -186,19 +186,20 @@ void PresetSavePopup::Open(const PresetDataId& identity, SavePopupListener* list
         characteristics.push_back(mCharacteristicsPane->GetAddItemText());
     mCharacteristicsPane->SetContent(characteristics, false, true);
     mCharacteristicsPane->SetSelectedNames(identity.mCharacteristics, true);
-    EnterNameEditing(false);
+    EnterNameEditing();
 }
 
-void PresetSavePopup::EnterNameEditing(bool caretToEnd)
+void PresetSavePopup::EnterNameEditing()
 {
     mNameBox->SetEditMode(true);
-    if (caretToEnd)
-        mNameBox->MoveCaretToEnd();
 }
 
 void PresetSavePopup::Show(const std::string& text)
 {
     ATopLevelComponent::Show(text);
+    // The name takes the keys from the moment the popup shows, selected so that typing replaces it.
+    if (mNameBox && isShowing())
+        mNameBox->EditWithAllSelected();
     startTimer(500);
 }
 
@@ -213,8 +214,9 @@ void PresetSavePopup::Hide(const std::string& text)
 void PresetSavePopup::timerCallback()
 {
     stopTimer();
-    if (mNameBox)
-        EnterNameEditing(true);
+    // Only for a popup that could not take the focus when it showed: what was typed since stays.
+    if (mNameBox && !hasKeyboardFocus(true))
+        mNameBox->EditWithAllSelected();
 }
 
 void PresetSavePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)

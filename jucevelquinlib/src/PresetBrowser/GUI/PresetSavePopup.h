@@ -85,7 +85,7 @@ private:
     void Refuse(const std::string& title, const std::string& text);
     bool ConfirmOverwrite();
     bool CancelOverwrite();
-    void EnterNameEditing(bool caretToEnd);
+    void EnterNameEditing();
 
     IPresetManager* mPresetManager;
     SavePopupListener* mListener = nullptr;

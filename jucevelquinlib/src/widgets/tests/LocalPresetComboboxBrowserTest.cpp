@@ -203,6 +203,31 @@ TEST_F(LocalPresetBrowserTest, SaveAsWritesTheTypedNameAndSelectsIt)
     EXPECT_FALSE(Browser()->IsSaveAsPending());
 }
 
+TEST_F(LocalPresetBrowserTest, TheSaveAsNameTakesTheKeysFromTheMomentThePopupShows)
+{
+    std::string popups = kPopups;
+    const std::string box = R"(<textbox title="Save LocalPreset Name Editor" )";
+    popups.replace(popups.find(box), box.size(), box + R"(editable="1" )");
+    ASSERT_TRUE(BuildBrowser(R"(show-preset-name="1" show-save="1")", popups)) << Error();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    // As in a host, the editor's window has the keyboard when the popup opens.
+    mRoot->getPeer()->grabFocus();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mRoot->getPeer()->isFocused(); }, std::chrono::seconds(5)));
+    auto* editor = dynamic_cast<LP::TextBox*>(Find("Save LocalPreset Name Editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->SetText("Old");
+    std::unique_ptr<LocalPresetPopupMenu> menu;
+    const auto ids = OpenMenu(menu);
+    Browser()->HandleMenuResult(ids.saveAs, false, ids);
+    EXPECT_TRUE(editor->IsEditing());
+    EXPECT_TRUE(editor->GetEditor().hasKeyboardFocus(true));
+    EXPECT_EQ(editor->GetEditor().getHighlightedText(), "Old");
+    editor->GetEditor().insertTextAtCaret("Mine");
+    EXPECT_EQ(editor->GetText(), "Mine");
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(LocalPresetBrowserTest, AnUnsafeOrTakenNameShowsTheErrorAndWritesNothing)
 {
     ASSERT_TRUE(BuildBrowser()) << Error();

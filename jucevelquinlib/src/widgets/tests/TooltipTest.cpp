@@ -158,6 +158,25 @@ TEST(TooltipPopup, SitsBesideItsAnchorOrAtItsOffset)
     EXPECT_FALSE(popup.IsFlipped());
 }
 
+TEST_F(TooltipTest, TheValuePopupGoesLeftOfItsWidgetWhereItsRightSideWouldCoverAnotherControl)
+{
+    // A knob with a list just right of it, as Rate and the Waveform list lie; a knob with room on its right.
+    ASSERT_TRUE(Build(R"(<knob title="Rate" x="100" y="100" w="40" h="40" param="Cutoff" param-tooltip-popup="1"/>
+                         <combobox title="Shapes" x="160" y="105" w="80" h="30" param="Wave"/>
+                         <knob title="Free" x="300" y="100" w="40" h="40" param="Cutoff" param-tooltip-popup="1"/>)",
+                      R"(<sharedcomponents><messagemanager x="0" y="270" w="400" h="30"/></sharedcomponents>)"))
+        << Error();
+    TooltipComponent& popup = Area().GetPopup();
+    popup.setSize(60, 20);
+    Area().SetPopupAnchor(&Widget("Rate"));
+    EXPECT_TRUE(popup.IsFlipped());
+    EXPECT_EQ(popup.getRight(), 100 - 5);
+    EXPECT_FALSE(popup.getBounds().intersects(Widget("Shapes").getScreenBounds()));
+    Area().SetPopupAnchor(&Widget("Free"));
+    EXPECT_FALSE(popup.IsFlipped());
+    EXPECT_EQ(popup.getX(), 340 + 5);
+}
+
 // ---- The managers' timings ----
 
 TEST_F(TooltipTest, TheBubbleShowsAtOnceFollowsThe50msCycleAndFadesAfterLeaving)
@@ -239,6 +258,29 @@ TEST_F(TooltipTest, MessageTextsOfThePlainAreaByMode)
         EXPECT_FALSE(Params().isTimerRunning());
         mTable.SetValue(0, kCutoff, 0.44f);
     }
+}
+
+TEST_F(TooltipTest, AParameterWidgetWithATooltipIsNamedByItAlongTheCycle)
+{
+    // A switch whose parameter's name is the code's ("Hover"), and a knob named for its tooltip.
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="Compare" x="10" y="10" w="40" h="20" param="Hover" monostable="0"
+                             tooltip="Switch between settings A and B"/>
+                         <knob title="Named" x="70" y="10" w="50" h="50" param="Cutoff" param-tooltip-name="Tone"
+                               tooltip="Turn for the tone"/>)",
+                      R"(<sharedcomponents><messagemanager x="0" y="270" w="400" h="30"/></sharedcomponents>)"))
+        << Error();
+    ASSERT_TRUE(Params().IsRegistered(&Widget("Compare")));
+    Enter("Compare");
+    EXPECT_EQ(Notification(), "Switch between settings A and B");
+    Params().timerCallback();
+    Texts().timerCallback();
+    Params().timerCallback();
+    EXPECT_EQ(Notification(), "Switch between settings A and B");
+    Exit("Compare");
+    // A name given for the parameter's tooltip stays its name.
+    Enter("Named");
+    Params().timerCallback();
+    EXPECT_EQ(Notification(), "Tone");
 }
 
 TEST_F(TooltipTest, AComboboxClickHidesTheTooltipAndTheDisplay)

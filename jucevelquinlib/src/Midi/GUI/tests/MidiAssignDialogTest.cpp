@@ -238,6 +238,45 @@ TEST_F(MidiAssignDialogTest, AnEditorWithoutRoomPutsThePanelAtTheEdgeAndLogsIt)
     mRoot->removeChildComponent(&control);
 }
 
+TEST_F(MidiAssignDialogTest, WithoutRoomOnBothSidesOfOneAxisThePanelLiesBesideTheControlOnTheOther)
+{
+    struct Case
+    {
+        juce::Rectangle<int> editor;
+        juce::Rectangle<int> control;
+        juce::Point<int> position;
+        bool left;
+        bool above;
+    };
+    const Case cases[] = {
+        // The waveform's step button at 100 %: neither side holds the panel; below it, centred on it.
+        {{0, 0, 640, 400}, {290, 130, 30, 30}, {150, 180}, true, false},
+        // The same low in the editor: above it.
+        {{0, 0, 640, 400}, {290, 330, 30, 30}, {150, 190}, true, true},
+        // Near the left edge: centred as far as the editor lets it, the arrow on the control's side.
+        {{0, 0, 340, 400}, {10, 130, 30, 30}, {0, 180}, false, false},
+        // A flat editor: left of the control, centred on it in height.
+        {{0, 0, 800, 200}, {600, 80, 40, 40}, {270, 40}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control.toString() + " in " + c.editor.toString());
+        LogCapture log("gui error\n");
+        mRoot->setBounds(c.editor);
+        juce::Component control;
+        control.setBounds(c.control);
+        mRoot->addAndMakeVisible(control);
+        Open(kCutoff, control);
+        EXPECT_EQ(mDialog->getPosition(), c.position);
+        EXPECT_EQ(mDialog->IsPlacedLeft(), c.left);
+        EXPECT_EQ(mDialog->IsPlacedAbove(), c.above);
+        EXPECT_TRUE(mRoot->getLocalBounds().contains(mDialog->getBounds()));
+        EXPECT_FALSE(mDialog->getBounds().intersects(c.control));
+        EXPECT_FALSE(log.Contains("ParamMidiAssignDialog::PlaceNextToComponent"));
+        mRoot->removeChildComponent(&control);
+    }
+}
+
 TEST_F(MidiAssignDialogTest, AScaledEditorPlacesThePanelBesideTheControl)
 {
     // The editor at 80 % of its layout inside its window, as at a smaller GUI size; the control where the

@@ -342,6 +342,32 @@ TEST_F(ToolbarMidiConfigTest, TheSaveFieldOffersTheCurrentNameSelectedSoTypingRe
     mRoot->removeFromDesktop();
 }
 
+TEST_F(ToolbarMidiConfigTest, TheSaveFieldTakesTheKeysFromTheMomentItShows)
+{
+    // The product's name box, which takes typing.
+    std::string popup = kSavePopup;
+    const std::string box = R"(<textbox title="Save MidiConfig Name Editor" )";
+    popup.replace(popup.find(box), box.size(), box + R"(editable="1" )");
+    ASSERT_TRUE(Build(std::string(kToolbar) + popup + kMessagePopup)) << Error();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    // As in a host, the editor's window has the keyboard when the popup opens.
+    mRoot->getPeer()->grabFocus();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mRoot->getPeer()->isFocused(); }, std::chrono::seconds(5)));
+    Toolbar()->HandleMenuResult(VelquinToolbarMidiConfig::kSaveId);
+    // No message dispatched, no timer run.
+    juce::TextEditor& editor = Toolbar()->GetNameBox()->GetEditor();
+    EXPECT_TRUE(Toolbar()->GetNameBox()->IsEditing());
+    EXPECT_TRUE(editor.hasKeyboardFocus(true));
+    EXPECT_EQ(editor.getHighlightedText(), "Default");
+    editor.insertTextAtCaret("Li");
+    // The popup's later focus check leaves what was typed where it is.
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(700));
+    editor.insertTextAtCaret("ve");
+    EXPECT_EQ(Toolbar()->GetNameBox()->GetText(), "Live");
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(ToolbarMidiConfigTest, SelectingAndDeletingAnnounceTheAssignments)
 {
     ASSERT_TRUE(mManager.SetMIDICCAssigned(kCutoff, 20, 0, false));

@@ -10,7 +10,9 @@
 #include "jucevelquinlib/src/dialogs/MessagePopup.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/TextBox.h"
+#include "platform/tests/MessageLoop.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,29 @@ TEST_F(PresetSavePopupTest, OpenFillsTheFieldsAndTitlesThePart)
         EXPECT_EQ(mPopup->GetIdentity().mPlaylistPreset, 0);
         mPopup->Hide(std::string());
     }
+}
+
+TEST_F(PresetSavePopupTest, TheNameTakesTheKeysSelectedFromTheMomentThePopupShows)
+{
+    BuildPopup();
+    mRootComponent->addToDesktop(0);
+    mRootComponent->setVisible(true);
+    // As in a host, the editor's window has the keyboard when the popup opens.
+    mRootComponent->getPeer()->grabFocus();
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return mRootComponent->getPeer()->isFocused(); }, std::chrono::seconds(5)));
+    OpenWith(Id("Mine"));
+    // No message dispatched, no timer run: the first keys typed replace the name.
+    juce::TextEditor& editor = mPopup->GetNameBox()->GetEditor();
+    EXPECT_TRUE(mPopup->GetNameBox()->IsEditing());
+    EXPECT_TRUE(editor.hasKeyboardFocus(true));
+    EXPECT_EQ(editor.getHighlightedText(), "Mine");
+    editor.insertTextAtCaret("my");
+    // The popup's later focus check leaves what was typed where it is.
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(700));
+    editor.insertTextAtCaret(" preset");
+    EXPECT_EQ(mPopup->GetNameBox()->GetText(), "my preset");
+    mPopup->Hide(std::string());
+    mRootComponent->removeFromDesktop();
 }
 
 TEST_F(PresetSavePopupTest, EntriesThatCannotBeSavedAreRefusedWithTheirTextAndThePopupStays)
