@@ -448,7 +448,7 @@ TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
     EXPECT_TRUE(parted.first == saved.end()) << "the renders part at sample " << (parted.first - saved.begin());
 }
 
-// A mapping source clicked in the assignment mode prints what it drives before it is selected.
+// A mapping source clicked in the macro assignment mode logs what it drives before it is selected.
 TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState)
 {
     TestController& controller = CreateInitialized();
@@ -466,7 +466,8 @@ TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState
     const std::string line = "ParamName: Macro1 mappable : 1";
     EXPECT_FALSE(printed(click("Macro1"))); // no assignment mode
     EXPECT_EQ(log.Matching(line).size(), 0u);
-    controller.SetParamValue(WrapperLib::kOriginEdit, Id(controller, "MapAssignModeOn"), ParamValue(1.f));
+    // Macro assignment: a click selects the source (hardware assignment gives it a target instead).
+    controller.SetParamValue(WrapperLib::kOriginEdit, Id(controller, "MacroAssignIndex"), ParamValue(0.5f));
     // Logged, never printed on the host's output.
     EXPECT_FALSE(printed(click("Macro1")));
     EXPECT_EQ(log.Matching(line).size(), 1u);
