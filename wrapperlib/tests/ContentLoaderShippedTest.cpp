@@ -124,9 +124,13 @@ TEST_F(ShippedDescription, HostParametersOfTheProduct)
     EXPECT_EQ(depth.mVersionedMappings[1].mItemList, nullptr);
     EXPECT_FLOAT_EQ(depth.mVersionedMappings[1].mMapping.mMax, 5.f);
 
-    EXPECT_TRUE(Vst(3).mResetable);
+    // Every knob goes back to its default on a double-click; the waveform menu has no default to go to.
+    for (const std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u})
+        EXPECT_TRUE(Vst(i).mResetable) << Vst(i).mName;
+    EXPECT_FALSE(Vst(1).mResetable);
 
-    // Two macros the host sees, each moving two destinations; out of the box Macro1 moves Depth and Mix.
+    // Two macros the host sees, each moving two destinations; out of the box Macro1 moves Depth and Mix,
+    // Macro2 Rate and Feedback.
     for (const char* macro : {"Macro1", "Macro2"})
     {
         const ParamDescriptor& d = Named(macro);
@@ -145,9 +149,20 @@ TEST_F(ShippedDescription, HostParametersOfTheProduct)
     };
     EXPECT_EQ(destination("Macro1_Dest1"), 2);
     EXPECT_EQ(destination("Macro1_Dest2"), 3);
-    EXPECT_EQ(destination("Macro2_Dest1"), -1);
-    EXPECT_EQ(destination("Macro2_Dest2"), -1);
+    EXPECT_EQ(destination("Macro2_Dest1"), 0);
+    EXPECT_EQ(destination("Macro2_Dest2"), 4);
     EXPECT_FLOAT_EQ(Named("Macro1_Amount1").mDefaultValue.GetFloat(), 1.f);
+    // Each position keeps its destination's base value beside it, none (-1) until the plug-in writes one.
+    for (const char* name : {"Macro1_Base1", "Macro1_Base2", "Macro2_Base1", "Macro2_Base2"})
+    {
+        const ParamDescriptor& d = Named(name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(d.mIsMappingBaseValueParam);
+        EXPECT_EQ(d.mMappableParamName, std::string(name).substr(0, 6));
+        EXPECT_EQ(d.mMappingIndex, name[std::strlen(name) - 1] - '1');
+        EXPECT_FLOAT_EQ(d.mDefaultValue.GetFloat(), -1.f);
+        EXPECT_TRUE(Saved(d, true, true));
+    }
     EXPECT_TRUE(Named("Macro1_Name").mIsMacroNameParam);
 }
 
@@ -311,6 +326,8 @@ TEST_F(ShippedDescription, InternalParametersOfTheProductThenMandatoryOnes)
                                  // the sound design tips: the three switches, then a region per knob
                                  "Show Tips", "Edit Tips", "Hover Tips", "Rate Tip", "Depth Tip", "Mix Tip",
                                  "Macro1 Tip", "Macro2 Tip",
+                                 // the macro destinations' base values
+                                 "Macro1_Base1", "Macro1_Base2", "Macro2_Base1", "Macro2_Base2",
                                  // added by the reader
                                  "CPU", "MIDI Channel", "MIDI Assign", "ParamIdMidiAssignmentChanged",
                                  "CurrentParamIdSelectedForMidiCCAssignment", "MIDI Controller",

@@ -1,6 +1,8 @@
-// The product's macros through the controller: out of the box Macro1 moves Depth and Mix, a macro automated
+// The product's macros through the controller: out of the box Macro1 moves Depth and Mix and Macro2 Rate and
+// Feedback, the editor's selectors show and change what they move, a macro automated
 // through process alone moves them on the audio thread, the audio thread allocates nothing while the message
-// thread edits the mappings, and a macro and a reassigned destination survive the host's state.
+// thread edits the mappings, and a macro, a reassigned destination and the base values of destinations a
+// macro holds at an end survive the host's state.
 #include "BoundControlsGui.h"
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
@@ -10,6 +12,7 @@
 #include "ProcessDataTestSupport.h"
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/ParamSelector.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
@@ -78,6 +81,18 @@ protected:
 
     static double Ramp(int block) { return static_cast<double>(block) / (kBlocks - 1); }
 
+    // A new instance restored from the source's host state, as a DAW reopens a project.
+    TestController& Restored(TestController& source)
+    {
+        TestStream stream;
+        EXPECT_EQ(source.getState(&stream), kResultOk);
+        TestController& target = Ready();
+        TestStream restore(stream.Bytes());
+        EXPECT_EQ(target.setState(&restore), kResultOk);
+        EXPECT_TRUE(FlushMessageThread());
+        return target;
+    }
+
     std::vector<std::uint32_t> Destinations(TestController& controller, const char* macro)
     {
         std::vector<std::uint32_t> out;
@@ -92,7 +107,8 @@ TEST_F(ControllerMapping, OutOfTheBoxMacro1MovesDepthAndMixAndNamesItself)
     TestController& controller = CreateInitialized();
     EXPECT_EQ(Destinations(controller, "Macro1"),
               (std::vector<std::uint32_t>{Id(controller, "Depth"), Id(controller, "Mix")}));
-    EXPECT_TRUE(Destinations(controller, "Macro2").empty());
+    EXPECT_EQ(Destinations(controller, "Macro2"),
+              (std::vector<std::uint32_t>{Id(controller, "LFO_Rate"), Id(controller, "Feedback")}));
     EXPECT_EQ(controller.GetMappingMgr()->GetSlotState(0).mListened.count(Id(controller, "Depth")), 1u);
     // Moved by the host, the macro moves its destinations from their base values.
     ASSERT_EQ(controller.setParamNormalized(Id(controller, "Depth"), 0.2), kResultOk);
@@ -420,13 +436,7 @@ TEST_F(ControllerMapping, MacroAndReassignedDestinationSurviveTheHostState)
     ASSERT_TRUE(FlushMessageThread());
     ASSERT_EQ(source.setParamNormalized(Id(source, "Macro1"), 0.4), kResultOk);
     ASSERT_TRUE(FlushMessageThread());
-    TestStream stream;
-    ASSERT_EQ(source.getState(&stream), kResultOk);
-
-    TestController& target = Ready();
-    TestStream restore(stream.Bytes());
-    ASSERT_EQ(target.setState(&restore), kResultOk);
-    ASSERT_TRUE(FlushMessageThread());
+    TestController& target = Restored(source);
     EXPECT_EQ(Destinations(target, "Macro1"),
               (std::vector<std::uint32_t>{Id(target, "Feedback"), Id(target, "Mix")}));
     EXPECT_FLOAT_EQ(target.GetParamFloat(Id(target, "Macro1")), 0.4f);
@@ -471,6 +481,117 @@ TEST_F(ControllerMapping, AClickedSourceInTheAssignmentModePrintsItsMappingState
     // Logged, never printed on the host's output.
     EXPECT_FALSE(printed(click("Macro1")));
     EXPECT_EQ(log.Matching(line).size(), 1u);
+}
+
+// Out of the box each macro moves something audible: a render with the macro ramped is not the render
+// without it.
+TEST_F(ControllerMapping, EachMacroRampedOutOfTheBoxChangesTheSound)
+{
+    TestController& still = Ready();
+    const std::vector<float> plain = Render(still, [](int, MixerTest::HostParamChanges&) {});
+    for (const char* macro : {"Macro1", "Macro2"})
+    {
+        TestController& moved = Ready();
+        const std::vector<float> ramped = Render(moved, [&](int b, MixerTest::HostParamChanges& list) {
+            list.Add(Id(moved, macro), 0, Ramp(b));
+        });
+        ASSERT_EQ(ramped.size(), plain.size());
+        EXPECT_FALSE(ramped == plain) << macro << " ramped sounds as its absence";
+        ASSERT_TRUE(FlushMessageThread());
+    }
+}
+
+// Depth at 0.645 with Macro1 raised to 0.728 holds Depth and Mix at their ends; lowered again they come back
+// to 0.645 and 0.5, in the same instance and in one restored from its state. A state whose base values are
+// none (as from before they were kept) takes them from the values, as before.
+TEST_F(ControllerMapping, DestinationsAMacroHoldsAtAnEndKeepTheirBasesThroughTheHostState)
+{
+    TestController& source = Ready();
+    ASSERT_EQ(source.setParamNormalized(Id(source, "Depth"), 0.645), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_EQ(source.setParamNormalized(Id(source, "Macro1"), 0.728), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    ASSERT_FLOAT_EQ(source.GetParamFloat(Id(source, "Depth")), 1.f);
+    ASSERT_FLOAT_EQ(source.GetParamFloat(Id(source, "Mix")), 1.f);
+    TestController& target = Restored(source);
+    EXPECT_FLOAT_EQ(target.GetParamFloat(Id(target, "Depth")), 1.f);
+    for (TestController* controller : {&source, &target})
+    {
+        ASSERT_EQ(controller->setParamNormalized(Id(*controller, "Macro1"), 0.0), kResultOk);
+        ASSERT_TRUE(FlushMessageThread());
+        EXPECT_NEAR(controller->GetParamFloat(Id(*controller, "Depth")), 0.645f, 1e-6)
+            << (controller == &source ? "in the same instance" : "restored");
+        EXPECT_NEAR(controller->GetParamFloat(Id(*controller, "Mix")), 0.5f, 1e-6)
+            << (controller == &source ? "in the same instance" : "restored");
+    }
+
+    // Without kept base values the state still loads; the bases are the values less the offset.
+    ASSERT_EQ(source.setParamNormalized(Id(source, "Macro1"), 0.728), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    {
+        WrapperLib::ScopedMessageThreadAccess access;
+        for (const char* name : {"Macro1_Base1", "Macro1_Base2"})
+            source.SetParamValue(WrapperLib::kOriginHostState, static_cast<std::uint32_t>(IdOf(source, name)),
+                                 ParamValue(-1.f));
+    }
+    TestController& older = Restored(source);
+    ASSERT_EQ(older.setParamNormalized(Id(older, "Macro1"), 0.0), kResultOk);
+    ASSERT_TRUE(FlushMessageThread());
+    EXPECT_NEAR(older.GetParamFloat(Id(older, "Depth")), 1.f - 0.728f, 1e-6);
+    EXPECT_NEAR(older.GetParamFloat(Id(older, "Mix")), 1.f - 0.728f, 1e-6);
+}
+
+// The editor's selectors of the macros' positions: built with the editor, each shows its destination; a
+// choice from its menu points the position elsewhere, and the host state keeps the choice.
+TEST_F(ControllerMapping, SelectorsShowAndChangeTheMacrosDestinations)
+{
+    mEnv.WriteFile("product/resources/TESSARIN-Q_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <param-selector title="M1D1" x="0" y="0" w="120" h="24" param="Macro1" mapping-index="0"/>
+    <param-selector title="M1D2" x="0" y="30" w="120" h="24" param="Macro1" mapping-index="1"/>
+    <param-selector title="M2D1" x="0" y="60" w="120" h="24" param="Macro2" mapping-index="0"/>
+    <param-selector title="M2D2" x="0" y="90" w="120" h="24" param="Macro2" mapping-index="1"/>
+  </components>
+</rootnode>)");
+    TestController& controller = Ready();
+    const auto selector = [&](const char* name) {
+        return dynamic_cast<WrapperLib::ParamSelector*>(controller.GetSlot0Builder()->GetContext().FindComponent(name));
+    };
+    const auto displayName = [&](const char* name) {
+        return controller.GetParamDescProxy().GetDescriptorFromParamId(static_cast<std::uint32_t>(IdOf(controller, name))).mDisplayName;
+    };
+    {
+        WrapperLib::ScopedMessageThreadAccess access;
+        // As the controller opens its editor.
+        controller.GetMappingMgr()->SetViewLoading(true);
+        ASSERT_TRUE(controller.BuildGui(false)) << controller.GetSlot0Builder()->GetLastError();
+        controller.GetMappingMgr()->SetViewLoading(false);
+        for (const auto& [title, name] : std::vector<std::pair<const char*, const char*>>{
+                 {"M1D1", "Depth"}, {"M1D2", "Mix"}, {"M2D1", "LFO_Rate"}, {"M2D2", "Feedback"}})
+        {
+            ASSERT_NE(selector(title), nullptr) << title;
+            EXPECT_EQ(selector(title)->GetText(), displayName(name)) << title;
+            // Its arrow shows that the position points somewhere, the macro's name refreshed after it.
+            EXPECT_TRUE(selector(title)->GetMappedState()) << title;
+        }
+
+        // Macro1's second position to Feedback, from its menu.
+        WrapperLib::ParamSelector* second = selector("M1D2");
+        const juce::PopupMenu menu = second->BuildMenu();
+        int feedback = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text.toStdString() == displayName("Feedback"))
+                feedback = it.getItem().itemID;
+        ASSERT_NE(feedback, 0);
+        second->HandleMenuResult(feedback);
+        EXPECT_EQ(second->GetText(), displayName("Feedback"));
+    }
+    EXPECT_EQ(Destinations(controller, "Macro1"),
+              (std::vector<std::uint32_t>{Id(controller, "Depth"), Id(controller, "Feedback")}));
+
+    TestController& target = Restored(controller);
+    EXPECT_EQ(Destinations(target, "Macro1"),
+              (std::vector<std::uint32_t>{Id(target, "Depth"), Id(target, "Feedback")}));
 }
 
 } // namespace

@@ -77,6 +77,13 @@ TEST_F(FactoryPresets, ReadBackWithEveryValueInsideItsRange)
             ASSERT_NE(found, mSaved.end());
             const ParamDescriptor& d = *found->second;
             ASSERT_TRUE(d.mDefaultValue.IsFloat());
+            // A destination's base value is kept by an instance; a factory preset keeps none (-1): the
+            // destination's value is its base.
+            if (d.mIsMappingBaseValueParam)
+            {
+                EXPECT_FLOAT_EQ(value, -1.f);
+                continue;
+            }
             EXPECT_GE(value, 0.f);
             EXPECT_LE(value, 1.f);
             if (const std::size_t items = d.GetNbItemNames())

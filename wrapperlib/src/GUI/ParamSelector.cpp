@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -30,6 +31,28 @@ const char* const kMapAssignModeOn = "MapAssignModeOn";
 const char* const kMacroEdited = "Macro Edited";
 const char* const kSelectedForMidiCC = "CurrentParamIdSelectedForMidiCCAssignment";
 const char* const kEmptyChoice = "-";
+
+// One gesture per parameter, closed however the choice ends.
+class SelectorChoiceGestures
+{
+public:
+    SelectorChoiceGestures(IParamManager& params, std::vector<std::uint32_t> ids) : mParams(params), mIds(std::move(ids))
+    {
+        for (const std::uint32_t id : mIds)
+            mParams.BeginEdit(kOriginEdit, id);
+    }
+    ~SelectorChoiceGestures()
+    {
+        for (const std::uint32_t id : mIds)
+            mParams.EndEdit(kOriginEdit, id);
+    }
+    SelectorChoiceGestures(const SelectorChoiceGestures&) = delete;
+    SelectorChoiceGestures& operator=(const SelectorChoiceGestures&) = delete;
+
+private:
+    IParamManager& mParams;
+    std::vector<std::uint32_t> mIds;
+};
 
 class ControllerSelectorHost : public IParamSelectorHost
 {
@@ -71,6 +94,15 @@ public:
     bool FindMappedParamByName(const std::string& selectorName, const std::string& choiceName,
                                std::int32_t mappingIndex, std::int32_t indirection) override
     {
+        // The choice moves the destinations it leaves and the one it takes to their values: the host sees
+        // those writes inside one gesture of each.
+        std::vector<std::uint32_t> touched;
+        if (const std::int32_t source = FindParamId(selectorName); source != -1)
+            touched = mMapping.GetEditGestureDestinations(static_cast<std::uint32_t>(source));
+        if (const std::int32_t chosen = FindParamId(choiceName);
+            chosen != -1 && std::find(touched.begin(), touched.end(), static_cast<std::uint32_t>(chosen)) == touched.end())
+            touched.push_back(static_cast<std::uint32_t>(chosen));
+        const SelectorChoiceGestures gestures(mParams, std::move(touched));
         return mMapping.FindMappedParamByName(selectorName, choiceName, mappingIndex, indirection);
     }
     std::int32_t SelectParamForMapping(std::int32_t id) override

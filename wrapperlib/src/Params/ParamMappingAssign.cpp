@@ -291,6 +291,8 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t source, std::int32_t d, st
         }
         else if (index == n || index == -1)
             label->SetLabelText(label->ShowsPrefix() ? (name.empty() ? std::string() : prefix + name) : name);
+        else if (!plain)
+            continue; // a label of a macro's other position shows whether its own destination is set
         label->SetMappedState(mapped);
     }
 }
@@ -409,6 +411,25 @@ std::string ParamMappingMgr::PrintMappingInfo(std::int32_t param)
     else
         line("MappedMapped: NONE");
     return text;
+}
+
+void ParamMappingMgr::RefreshPositionLabels()
+{
+    if (mMappables.empty() || mCurrentSlot >= 3)
+        return;
+    // Copied: a label's refresh may add or remove labels.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> positions;
+    for (const auto& [source, labels] : mMappingLabels)
+        for (const IMappingLabel* label : labels)
+            if (label->GetPositionIndex() >= 0)
+                positions.emplace_back(source, label->GetPositionIndex());
+    for (const auto& [source, n] : positions)
+    {
+        std::int32_t d = -1;
+        if (!GetMappedParamId(source, d, static_cast<std::uint64_t>(n)))
+            d = -1;
+        UpdateMappedLabels(static_cast<std::int32_t>(source), d, n);
+    }
 }
 
 void ParamMappingMgr::AddMappingLabel(std::uint32_t source, IMappingLabel* label)

@@ -106,8 +106,11 @@ void ParamMappingMgr::NoteStoredValue(std::uint32_t id, const ParamValue& value)
 std::vector<std::uint32_t> ParamMappingMgr::GetEditGestureDestinations(std::uint32_t source)
 {
     std::vector<std::uint32_t> destinations;
+    std::int32_t d = -1;
     if (FindMappable(static_cast<std::int32_t>(source)))
         GetMappingDestinations(source, destinations);
+    else if (GetAmountDestination(source, d))
+        destinations.push_back(static_cast<std::uint32_t>(d)); // an amount moves its destination
     return destinations;
 }
 

@@ -832,8 +832,40 @@ void ParamMappingMgr::EraseCached(std::uint32_t id)
     PublishBaseValues();
 }
 
+void ParamMappingMgr::WriteBaseValueParams(std::uint32_t destination, float base)
+{
+    std::vector<MappingContribution> contributions;
+    GetAllMappablesAndAmountsForMapped(static_cast<std::int32_t>(destination), contributions);
+    for (const MappingContribution& c : contributions)
+        if (c.mBaseValueParam != -1 && Exists(c.mBaseValueParam) && GetFloat(c.mBaseValueParam) != base)
+            SetFloat(kOriginNotifyOnly, c.mBaseValueParam, base);
+}
+
+bool ParamMappingMgr::GetKeptBaseValue(std::int32_t destination, float& base)
+{
+    std::vector<MappingContribution> contributions;
+    GetAllMappablesAndAmountsForMapped(destination, contributions);
+    const auto kept = std::find_if(contributions.begin(), contributions.end(), [&](const MappingContribution& c) {
+        return c.mBaseValueParam != -1 && Exists(c.mBaseValueParam);
+    });
+    if (kept == contributions.end())
+        return false;
+    const float shown = GetFloat(destination);
+    // Only a value a macro pushed to an end hides its base; elsewhere the base follows from the value.
+    if (shown != 0.f && shown != 1.f)
+        return false;
+    const float candidate = GetFloat(kept->mBaseValueParam);
+    // None kept (-1), or one that does not give the value held (kept by an older instance): not taken.
+    if (!(candidate >= 0.f && candidate <= 1.f) ||
+        ClampMappedValue(candidate + ComputeMacroOffset(contributions)) != shown)
+        return false;
+    base = candidate;
+    return true;
+}
+
 void ParamMappingMgr::StoreCached(std::uint32_t id, float value)
 {
+    WriteBaseValueParams(id, value);
     const std::uint64_t packed = PackCacheEntry(id, value);
     const auto found = std::find_if(mValueCache.begin(), mValueCache.end(),
                                     [id](std::uint64_t entry) { return CacheEntryId(entry) == id; });
@@ -979,20 +1011,27 @@ void ParamMappingMgr::SetMappedParamValue(std::int32_t origin, std::uint32_t sou
     }
 }
 
-void ParamMappingMgr::RefreshMappingDestination(std::int32_t origin, std::uint32_t amountParam)
+bool ParamMappingMgr::GetAmountDestination(std::uint32_t amountParam, std::int32_t& destination)
 {
     const ParamDescriptor& desc = Desc(static_cast<std::int32_t>(amountParam));
     if (!desc.mIsMappingAmountParam && !desc.mIsMappingAmountEnvParam)
-        return;
+        return false;
     std::int32_t slot = -1;
     if (!mParamDescProxy.GetSlotIdFromParamId(amountParam, slot))
-        return;
+        return false;
     std::int32_t source = -1;
     if (!FindMappingSourceByName(desc.mMappableParamName, source, slot))
-        return;
+        return false;
+    // The position follows the name's number; the descriptor's mapping index is not used here.
     const std::int64_t position = TrailingNumber(desc.mName) - 1;
+    return position >= 0 &&
+           GetMappedParamId(static_cast<std::uint32_t>(source), destination, static_cast<std::uint64_t>(position));
+}
+
+void ParamMappingMgr::RefreshMappingDestination(std::int32_t origin, std::uint32_t amountParam)
+{
     std::int32_t d = -1;
-    if (position >= 0 && GetMappedParamId(static_cast<std::uint32_t>(source), d, static_cast<std::uint64_t>(position)))
+    if (GetAmountDestination(amountParam, d))
         ApplyMacroOffset(origin, d, GetCachedBaseValue(static_cast<std::uint32_t>(d), GetFloat(d)));
 }
 

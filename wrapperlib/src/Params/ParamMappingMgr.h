@@ -158,6 +158,8 @@ public:
     void SetMacroValue(std::int32_t origin, std::uint32_t macro, float value);
     void SetMappedParamValue(std::int32_t origin, std::uint32_t source, float value);
     void RefreshMappingDestination(std::int32_t origin, std::uint32_t amountParam);
+    // The destination an amount (or envelope amount) parameter weighs, as its name's position says.
+    bool GetAmountDestination(std::uint32_t amountParam, std::int32_t& destination);
     void UpdateMacroName(std::int32_t nameParam);
     void ApplyMappingLinks(std::int32_t param);
 
@@ -172,6 +174,8 @@ public:
     void RefreshHardwareLabels();
     // Debug lines of a selected mapping source and what it drives, logged on "parameters"; gives them.
     std::string PrintMappingInfo(std::int32_t param);
+    // Every label of a position shows that position's destination now.
+    void RefreshPositionLabels();
     void AddMappingLabel(std::uint32_t source, IMappingLabel* label);
     void RemoveMappingLabel(std::uint32_t source, IMappingLabel* label);
 
@@ -207,7 +211,7 @@ public:
     bool IsMacroDestination(std::uint32_t id) const;
     // A value was stored: refreshes what the audio thread reads, and republishes after a mapping change.
     void NoteStoredValue(std::uint32_t id, const ParamValue& value);
-    // The controller's edit gesture on a source reaches its mapped destinations.
+    // The controller's edit gesture on a source, or on an amount, reaches the destinations it moves.
     std::vector<std::uint32_t> GetEditGestureDestinations(std::uint32_t source);
     // Writes what the audio thread could only count. Thread: message.
     void WriteDeferredReports();
@@ -305,7 +309,12 @@ private:
     void Listen(std::uint32_t slot, std::int32_t id);
     void AddControlListener(std::int32_t id);
     void EraseCached(std::uint32_t id);
+    // Keeps the base in the cache and in the base value parameters of the mappings that reach the id.
     void StoreCached(std::uint32_t id, float value);
+    void WriteBaseValueParams(std::uint32_t destination, float base);
+    // The base a state or preset kept for a destination that a macro holds at an end, when it gives the
+    // value the destination holds.
+    bool GetKeptBaseValue(std::int32_t destination, float& base);
     // Hands the audio thread a copy of the base-value cache as it is now.
     void PublishBaseValues();
     const MappedParamConfig* FindConfig(const std::string& name) const;

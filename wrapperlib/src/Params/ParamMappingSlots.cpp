@@ -346,7 +346,13 @@ void ParamMappingMgr::LoadCurrentSlot(std::int32_t origin, bool applyDefaults)
     if (flags.mConverted && !mMacrosEditedSinceConversion)
         AutoAssignSlotMacros(flags.mConvertedSlot, false);
     for (const std::int32_t d : destinations)
-        RemoveMacroOffset(origin, d, GetFloat(d));
+    {
+        float base = 0.f;
+        if (GetKeptBaseValue(d, base))
+            ApplyMacroOffset(origin, d, base);
+        else
+            RemoveMacroOffset(origin, d, GetFloat(d));
+    }
     for (const LabelRefresh& refresh : refreshes)
     {
         UpdateMappedLabels(refresh.mSource, refresh.mDestination, refresh.mRun);
@@ -622,6 +628,9 @@ void ParamMappingMgr::SetViewLoading(bool loading)
     mViewLoading = loading;
     for (const HardwareMappingRow& row : GetHardwareMappings())
         UpdateMappedLabels(row.mHardwareControl, row.mFirstDestination, row.mRunIndex);
+    // A view built after the last slot load: its selectors show what their positions point at now.
+    if (!loading)
+        RefreshPositionLabels();
     for (const std::int32_t id : mMacroNameParamIds)
         UpdateMacroName(id);
 }
