@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include "basictools/SysPaths.h"
+#include "basictools/tests/LogCapture.h"
 #include "engines/StandInEngine.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
@@ -470,9 +471,16 @@ TEST(EngineHandlerTest, DeferredRefusalsAreWrittenOutsideTheAudioThread)
     EXPECT_FALSE(handler->Process(&block.data));
     const std::string duringProcess = testing::internal::GetCapturedStdout();
     EXPECT_EQ(duringProcess, "");
-    testing::internal::CaptureStdout();
-    handler->ReportDeferredMessages();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data feedback (0) not equal to rebufferizer init (1)\n");
+    {
+        Velquin::Testing::LogCapture log("process notice\n");
+        testing::internal::CaptureStdout();
+        handler->ReportDeferredMessages();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.Matching("Data feedback (0) not equal to rebufferizer init (1)").size(), 1u);
+        // Logged, not printed on the host's output by itself.
+        EXPECT_EQ(printed.rfind("Data feedback", 0), std::string::npos);
+        EXPECT_EQ(printed.find("\nData feedback"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // with range, relative mode and takeover; takeover restarts with the transport; mapped destinations of a
 // source; and the timer writes out what the engines' audio thread could only record.
 #include "MixerTestSupport.h"
+#include "basictools/tests/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -340,12 +341,11 @@ TEST(SetUpMidiLearnTest, TheTimerWritesOutWhatTheAudioThreadCouldOnlyRecord)
     for (std::uint32_t slot = 0; slot < 3; ++slot)
         learn.path.manager->GetHandler(slot)->GetRebufferizer().GetReport().Raise(
             DeferredReport::kStandardOutput, "refused on slot %u", slot);
-    testing::internal::CaptureStdout();
+    Velquin::Testing::LogCapture log("process notice\n");
     const int ticks = learn.path.controller->engineOutputTicks.load();
     AudioPath::RunMessageLoopUntil([&] { return learn.path.controller->engineOutputTicks.load() > ticks; });
-    const std::string written = testing::internal::GetCapturedStdout();
-    for (const char* text : {"refused on slot 0\n", "refused on slot 1\n", "refused on slot 2\n"})
-        EXPECT_NE(written.find(text), std::string::npos) << text;
+    for (const char* text : {"refused on slot 0", "refused on slot 1", "refused on slot 2"})
+        EXPECT_EQ(log.Matching(text).size(), 1u) << text;
 }
 
 // The controller thread edits MIDI learn while the audio thread resolves learned controllers and the

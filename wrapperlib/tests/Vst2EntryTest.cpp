@@ -3,6 +3,7 @@
 #include "ControllerTestSupport.h"
 #include "EngineAllocationCounter.h"
 
+#include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
 #include "platform/vst2/tests/Vst2HostDouble.h"
 #include "platform/vst3/PluginFactory.h"
@@ -211,6 +212,8 @@ TEST_F(Vst2EntryTest, NksRequestsAnswerTheTable)
 
     std::int32_t mode = 1;
     std::uint64_t version = 1234567890123ULL;
+    std::unique_ptr<Velquin::Testing::LogCapture> log =
+        std::make_unique<Velquin::Testing::LogCapture>("internal notice\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(Vendor(kNksTagWrite, 13, 4, &mode), 1);
     mode = 2;
@@ -222,9 +225,16 @@ TEST_F(Vst2EntryTest, NksRequestsAnswerTheTable)
     EXPECT_EQ(Vendor(kNksTagWrite, 13, 4, nullptr), 0);
     EXPECT_EQ(Vendor(kNksTagWrite, 32, 4, &version), 0);
     EXPECT_EQ(Vendor(kNksTagWrite, 12, 4, &mode), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Set the plugin to big view\nSet the plugin to compact view\nSet the plugin to not embedded view\n"
-              "Current host version is: 1234567890123\n");
+    // The host's output stays clean: the notes go to the log.
+    const std::string printed = testing::internal::GetCapturedStdout();
+    for (const char* note : {"Set the plugin to big view", "Set the plugin to compact view",
+                             "Set the plugin to not embedded view", "Current host version is: 1234567890123"})
+    {
+        EXPECT_EQ(log->Matching(note).size(), 1u) << note;
+        EXPECT_EQ(printed.find(std::string("\n") + note), std::string::npos) << note;
+        EXPECT_NE(printed.rfind(note, 0), 0u) << note;
+    }
+    log.reset();
 
     // Other tags go to the wrapper's own requests.
     unsigned char id[16] = {};

@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/DeclarativeUI/OpenGLRenderContext.h"
 
-#include <iostream>
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
 
 namespace Velquin::JuceVelquinLib::DeclarativeUI {
 namespace {
@@ -172,7 +173,7 @@ void OpenGLRenderContext::GetShaderProgram(std::int32_t index)
                            program->addFragmentShader(FragmentShader(index)) && program->link();
         log = built ? ProgramLog(program->getProgramID()) : program->getLastError().toStdString();
         if (!log.empty())
-            std::cout << kShaderNames[index] << ": " << log << std::endl;
+            VLOG(LogChannel::kGui, CLog::kWarning, std::string(kShaderNames[index]) + ": " + log);
     }
     program->use();
     mCurrentShader = index;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -780,7 +779,7 @@ void IMultiPointEnvelopeEditor::PlaceSegment(int index)
 {
     if (index < 0 || index > mN - 2 || GetSegment(index) == nullptr)
     {
-        std::cout << "out of bounds dragging" << std::endl;
+        VLOG(LogChannel::kGui, CLog::kDebug, "out of bounds dragging");
         return;
     }
     SmartComponent* handle = GetSegment(index);

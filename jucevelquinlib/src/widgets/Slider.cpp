@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 #include <tuple>
 
@@ -695,11 +694,11 @@ void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
     }
     catch (const std::invalid_argument& e)
     {
-        std::cout << "invalid_argument: " << e.what() << std::endl;
+        VLOG(LogChannel::kGui, CLog::kNotice, std::string("typed value refused: invalid_argument: ") + e.what());
     }
     catch (const std::out_of_range& e)
     {
-        std::cout << "out_of_range: " << e.what() << std::endl;
+        VLOG(LogChannel::kGui, CLog::kNotice, std::string("typed value refused: out_of_range: ") + e.what());
     }
     ShowTextEditor(false);
 }

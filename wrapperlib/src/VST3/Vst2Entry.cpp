@@ -1,5 +1,7 @@
 #include "wrapperlib/src/VST3/Vst2Entry.h"
 
+#include "basictools/Log.h"
+#include "basictools/LogChannels.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
@@ -7,8 +9,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -153,16 +153,14 @@ VstIntPtr NKSVst2Wrapper::NksRequestAnswer(std::int32_t tag, std::int32_t proper
         std::int32_t mode = 0;
         std::memcpy(&mode, ptr, sizeof(mode));
         const char* text = mode == 2 ? "compact" : mode == 1 ? "big" : "not embedded";
-        std::printf("Set the plugin to %s view\n", text);
-        std::fflush(stdout);
+        CLog::Log(LogChannel::kInternal, CLog::kNotice, "Set the plugin to ", text, " view");
         return 1;
     }
     if (property == 32 && ptr && value == 8)
     {
         std::uint64_t version = 0;
         std::memcpy(&version, ptr, sizeof(version));
-        std::printf("Current host version is: %" PRIu64 "\n", version);
-        std::fflush(stdout);
+        CLog::Log(LogChannel::kInternal, CLog::kNotice, "Current host version is: ", std::to_string(version));
         return 1;
     }
     return 0;

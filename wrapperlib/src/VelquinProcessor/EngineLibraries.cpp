@@ -2,6 +2,7 @@
 
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -10,17 +11,21 @@ namespace WrapperLib {
 
 namespace {
 
+// Set once the table is gone with the module's statics: a library let go after that is only freed.
+std::atomic<bool> gEngineLibraryTableGone{false};
+
 struct EngineLibraryTable
 {
+    ~EngineLibraryTable() { gEngineLibraryTableGone.store(true); }
     std::mutex mLock;
     std::map<std::string, std::weak_ptr<const EngineLibrary>> mLibraries;
 };
 
-// Never destroyed: instances may let their libraries go while the module's statics are torn down.
+// Destroyed when the module unloads, so that an unloaded module leaves nothing behind.
 EngineLibraryTable& TheEngineLibraries()
 {
-    static auto* table = new EngineLibraryTable();
-    return *table;
+    static EngineLibraryTable table;
+    return table;
 }
 
 } // namespace
@@ -56,11 +61,14 @@ std::shared_ptr<const EngineLibrary> AcquireEngineLibrary(const std::string& ful
     // The last holder frees it under the table's lock, so that no one opens the file meanwhile.
     std::shared_ptr<const EngineLibrary> shared(
         new EngineLibrary(fullPath, std::move(library), factory), [](const EngineLibrary* last) {
-            EngineLibraryTable& libraries = TheEngineLibraries();
-            const std::lock_guard<std::mutex> freeing(libraries.mLock);
-            const auto found = libraries.mLibraries.find(last->GetPath());
-            if (found != libraries.mLibraries.end() && found->second.expired())
-                libraries.mLibraries.erase(found);
+            if (!gEngineLibraryTableGone.load())
+            {
+                EngineLibraryTable& libraries = TheEngineLibraries();
+                const std::lock_guard<std::mutex> freeing(libraries.mLock);
+                const auto found = libraries.mLibraries.find(last->GetPath());
+                if (found != libraries.mLibraries.end() && found->second.expired())
+                    libraries.mLibraries.erase(found);
+            }
             delete last;
         });
     entry = shared;

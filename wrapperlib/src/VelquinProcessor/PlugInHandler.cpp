@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 namespace Velquin {
@@ -540,9 +539,10 @@ void PlugInHandler::ReportDeferredMessages()
     DeferredReport::Kind kind = DeferredReport::kStandardOutput;
     if (!mRebufferizer.GetReport().Take(text, kind))
         return;
+    // Raised for the standard output; a plug-in inside a host writes it to the log instead.
     if (kind == DeferredReport::kStandardOutput)
     {
-        std::cout << text << std::endl;
+        CLog::Log(LogChannel::kProcess, CLog::kNotice, text);
         return;
     }
     IProcessorHandler* handler = mProcessor && mProcessor->mHandler ? mProcessor->mHandler : this;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -419,11 +418,11 @@ void TextSlider::textEditorReturnKeyPressed(juce::TextEditor& editor)
     }
     catch (const std::out_of_range&)
     {
-        std::cout << "std::out_of_range" << std::endl;
+        VLOG(LogChannel::kGui, CLog::kNotice, "typed value refused: std::out_of_range");
     }
     catch (const std::invalid_argument&)
     {
-        std::cout << "std::invalid_argument" << std::endl;
+        VLOG(LogChannel::kGui, CLog::kNotice, "typed value refused: std::invalid_argument");
     }
     catch (const std::exception& e)
     {
