@@ -9,6 +9,8 @@
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelquinlib/src/DeclarativeUI/XmlBuildContext.h"
 #include "jucevelquinlib/src/widgets/Button.h"
+#include "jucevelquinlib/src/widgets/Shadower.h"
+#include "jucevelquinlib/src/widgets/Spinner.h"
 #include "jucevelquinlib/src/widgets/StatusBar.h"
 
 #include <algorithm>
@@ -220,8 +222,18 @@ SmartComponent* DynaList::CloneComponent(SmartComponent* source, const std::stri
     std::unique_ptr<SmartComponent> copy;
     if (auto* button = dynamic_cast<Button*>(source))
         copy = std::make_unique<Button>(name, button->IsToggleMode());
+    else if (auto* shadower = dynamic_cast<Shadower*>(source))
+    {
+        // A loaded shadower keeps fractions of its height; the copy is given pixels, as the builder gives them.
+        const float height = static_cast<float>(shadower->getHeight());
+        const float scale = height > 0.0f ? height : 1.0f;
+        copy = std::make_unique<Shadower>(name, shadower->GetOffsetX() * scale, shadower->GetOffsetY() * scale,
+                                          shadower->GetRadius() * scale, shadower->GetAlpha());
+    }
     else if (dynamic_cast<ProgressBar*>(source) != nullptr)
         copy = std::make_unique<ProgressBar>(name);
+    else if (auto* spinner = dynamic_cast<Spinner*>(source))
+        copy = std::make_unique<Spinner>(name, spinner->GetPeriod());
     else if (dynamic_cast<SmartComponentMouseGroup*>(source) != nullptr)
         copy = std::make_unique<SmartComponentMouseGroup>(name);
     else if (SmartComponent* other = CloneOtherComponent(source, name))

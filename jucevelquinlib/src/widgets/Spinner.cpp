@@ -35,6 +35,7 @@ Spinner::Spinner(const std::string& name, double periodSeconds) : SmartComponent
     if (!(periodSeconds > 0.0) || std::isinf(periodSeconds))
         VTHROW("Spinner " + name + ": period must be above 0 seconds, not "
                + FormatNumber(periodSeconds, NumberFormat::kGeneral, 6));
+    mPeriodSeconds = periodSeconds;
     mAngleStep = static_cast<float>(40.0 * juce::MathConstants<double>::pi / (periodSeconds * 1000.0));
     RegisterSlot<void(int)>("SetSpinning", [this](int spinning) { SetSpinning(spinning); });
 }

@@ -32,6 +32,7 @@ public:
     bool IsSpinning() const { return mSpinning; }
     bool IsTicking() const { return isTimerRunning(); }
     float GetAngleStep() const { return mAngleStep; }
+    double GetPeriod() const { return mPeriodSeconds; }
     float GetAngle() const { return mTextRotation; }
 
     void visibilityChanged() override;
@@ -42,6 +43,7 @@ private:
     void Stop();
 
     bool mSpinning = true;
+    double mPeriodSeconds = 0.0;
     float mAngleStep = 0.0f;
 };
 

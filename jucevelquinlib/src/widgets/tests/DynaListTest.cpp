@@ -6,6 +6,8 @@
 #include "basictools/tests/LogCapture.h"
 #include "jucevelquinlib/src/widgets/Button.h"
 #include "jucevelquinlib/src/widgets/DynaList.h"
+#include "jucevelquinlib/src/widgets/Shadower.h"
+#include "jucevelquinlib/src/widgets/Spinner.h"
 
 #include <boost/any.hpp>
 
@@ -74,6 +76,45 @@ TEST_F(DynaListTest, InitialRowsAreNumberedCopiesStackedWithThePadding)
     EXPECT_NE(row1->GetChildByName("1Button", true), nullptr);
     EXPECT_NE(row1->GetChildByName("1Label", true), nullptr);
     EXPECT_NE(dynamic_cast<Button*>(row1->GetChildByName("1Button", true)), nullptr) << "a button stays a button";
+}
+
+// A row keeps what its template's widgets are: a shadower still casts the template's shadow at the
+// template's height, a spinner turns at the template's speed.
+TEST_F(DynaListTest, ShadowersAndSpinnersOfTheTemplateStayWhatTheyAreInEveryRow)
+{
+    ASSERT_TRUE(Build("<dynalist title=\"List\" x=\"0\" y=\"0\" w=\"200\" h=\"40\" template-comp=\"Row\" "
+                      "initial-nb-elem=\"2\">"
+                      "<smartcomponent title=\"Row\" x=\"0\" y=\"0\" w=\"200\" h=\"40\">"
+                      "<shadower title=\"Shade\" x=\"0\" y=\"0\" w=\"80\" h=\"40\" radius=\"6\" off-x=\"4\" "
+                      "off-y=\"2\" alpha=\"0.5\">"
+                      "<button title=\"Inner\" x=\"0\" y=\"0\" w=\"80\" h=\"40\"/></shadower>"
+                      "<spinner title=\"Spin\" x=\"100\" y=\"0\" w=\"20\" h=\"20\" text=\"*\" period=\"2\"/>"
+                      "</smartcomponent></dynalist>"))
+        << Error();
+    DynaList* list = Find<DynaList>("List");
+    ASSERT_NE(list, nullptr);
+    auto* shade = dynamic_cast<JuceVelquinLib::Shadower*>(list->GetTemplate()->GetChildByName("Shade", true));
+    auto* spin = dynamic_cast<JuceVelquinLib::Spinner*>(list->GetTemplate()->GetChildByName("Spin", true));
+    ASSERT_NE(shade, nullptr);
+    ASSERT_NE(spin, nullptr);
+    for (std::size_t row = 0; row < 2; ++row)
+    {
+        const std::string prefix = std::to_string(row);
+        UI::SmartComponent* element = list->GetElements()[row];
+        auto* shadeCopy = dynamic_cast<JuceVelquinLib::Shadower*>(element->GetChildByName(prefix + "Shade", true));
+        ASSERT_NE(shadeCopy, nullptr) << "row " << row << ": the shadower became a plain component";
+        const juce::DropShadow shadow = shadeCopy->GetDropShadow();
+        EXPECT_EQ(shadow.radius, shade->GetDropShadow().radius) << row;
+        EXPECT_EQ(shadow.offset, shade->GetDropShadow().offset) << row;
+        EXPECT_EQ(shadow.colour, shade->GetDropShadow().colour) << row;
+        EXPECT_EQ(shadow.radius, 6) << row;
+        EXPECT_EQ(shadow.offset, juce::Point<int>(4, 2)) << row;
+        EXPECT_TRUE(shadeCopy->IsChildAButton()) << row;
+        auto* spinCopy = dynamic_cast<JuceVelquinLib::Spinner*>(element->GetChildByName(prefix + "Spin", true));
+        ASSERT_NE(spinCopy, nullptr) << "row " << row << ": the spinner became a plain component";
+        EXPECT_FLOAT_EQ(spinCopy->GetAngleStep(), spin->GetAngleStep()) << row;
+        EXPECT_FLOAT_EQ(spinCopy->GetAngleStep(), static_cast<float>(125.66370614359172 / 2000.0)) << row;
+    }
 }
 
 TEST_F(DynaListTest, AConnectionLinksTheWidgetsOfItsOwnRowOnly)
