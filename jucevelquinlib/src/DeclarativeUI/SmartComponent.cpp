@@ -641,9 +641,7 @@ void SmartComponent::moved()
 
 void SmartComponent::enablementChanged()
 {
-    // Without text colours of its own the drawable keeps its default one: a disabled label stays legible.
-    if (mEnabledTextColour != kNoColour || mDisabledTextColour != kNoColour)
-        UpdateTextColourFromEnablement();
+    UpdateTextColourFromEnablement();
     repaint();
 }
 

@@ -335,6 +335,7 @@ private:
     juce::Colour mHoverColour;
     juce::Colour mDisabledTextColour{0x00FFFFFFu};
     juce::Colour mEnabledTextColour{0x00FFFFFFu};
+    bool mEnabledTextColourGiven = false; // by SetForegroundColour, or kept from the drawable when first disabled
     bool mBackgroundGradient = false;
     bool mForegroundGradient = false;
     std::string mURL;

@@ -650,12 +650,28 @@ void SmartComponent::FitWidthToText()
 
 void SmartComponent::UpdateTextColourFromEnablement()
 {
-    ADrawable::SetForegroundColour(isEnabled() ? mEnabledTextColour : mDisabledTextColour);
+    // A colour never given keeps the drawable's own: its "no colour" would draw no text at all. Without an
+    // enabled colour, the one the text has while enabled is kept for its return.
+    if (isEnabled())
+    {
+        if (mEnabledTextColourGiven)
+            ADrawable::SetForegroundColour(mEnabledTextColour);
+        return;
+    }
+    if (IsNoColour(mDisabledTextColour))
+        return;
+    if (!mEnabledTextColourGiven)
+    {
+        mEnabledTextColour = GetTextColour();
+        mEnabledTextColourGiven = true;
+    }
+    ADrawable::SetForegroundColour(mDisabledTextColour);
 }
 
 void SmartComponent::SetForegroundColour(juce::Colour colour)
 {
     mEnabledTextColour = colour;
+    mEnabledTextColourGiven = true;
     if (IsNoColour(mDisabledTextColour))
         mDisabledTextColour = colour;
     UpdateTextColourFromEnablement();

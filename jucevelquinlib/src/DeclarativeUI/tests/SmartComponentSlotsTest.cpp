@@ -240,6 +240,15 @@ TEST(SmartComponentText, TextColoursFollowTheEnabledState)
     const juce::Colour initial = plain.GetTextColour();
     plain.setEnabled(false);
     EXPECT_EQ(plain.GetTextColour(), initial);
+
+    // With only a disabled colour, the enabled text keeps the drawable's own colour: never "no colour".
+    SmartComponent greyed("greyed");
+    greyed.SetDisabledTextColour(juce::Colour(0xFF808080u));
+    EXPECT_EQ(greyed.GetTextColour(), initial) << "a disabled colour given while enabled";
+    greyed.setEnabled(false);
+    EXPECT_EQ(greyed.GetTextColour().getARGB(), 0xFF808080u);
+    greyed.setEnabled(true);
+    EXPECT_EQ(greyed.GetTextColour(), initial) << "enabled again";
 }
 
 TEST(SmartComponentText, FittingFlagsExcludeEachOtherAndTheWidthIncludesABlankOnEachSide)
