@@ -532,6 +532,8 @@ TEST_F(PresetBrowserSyncTest, ALongScanRenewsItsClaimAtEveryCommit)
     // The claim, the counter after the removal, the claim renewed after the first transaction's presets
     // and after the last, the counter after the walk, then "DBUpdate" and "UpdateCounter" released.
     EXPECT_EQ(log.Matching("INSERT OR REPLACE INTO Status").size(), 7u);
+    // The list's jobs the scan started log too: they end with the controller, before the log goes.
+    controller.reset();
 }
 
 TEST_F(PresetBrowserSyncTest, MessageThreadWritesDuringABackgroundScanAreAllKept)
@@ -567,7 +569,9 @@ TEST_F(PresetBrowserSyncTest, TheSearchIndexComparesAStampWhenOpened)
         before(*controller);
         Velquin::Testing::LogCapture log("database notice\n");
         EXPECT_TRUE(controller->GetModel().RefreshSearchIndex());
-        return log.Matching("INSERT OR REPLACE INTO temp.Search_Changed").size();
+        const std::size_t passes = log.Matching("INSERT OR REPLACE INTO temp.Search_Changed").size();
+        controller.reset(); // its jobs end before the log goes
+        return passes;
     };
     const auto nothing = [](PresetBrowserController&) {};
     EXPECT_EQ(refresh(nothing), 1u) << "the first index is built";
