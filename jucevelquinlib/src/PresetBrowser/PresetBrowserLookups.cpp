@@ -213,7 +213,11 @@ void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
         return;
     SetFavorites({mModel.mRows[static_cast<std::size_t>(row)].mKeyId}, favorite);
     if (row == mModel.mCurrentRow && mPresetManager)
+    {
         mPresetManager->SetCurrentPresetFavorite(favorite);
+        // The toolbar and the info panel show the current preset's mark.
+        mPresetManager->NotifyCurrentPresetChanged();
+    }
     // A shuffled list stays as it is unless favourites come first. The list shown keeps its rows, the mark
     // flipped already, while it is read again.
     if (!mRandomOrder || mFavoritesFirst)
