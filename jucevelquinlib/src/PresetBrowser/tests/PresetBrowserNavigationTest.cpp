@@ -605,6 +605,22 @@ TEST_F(PresetBrowserNavigationTest, CountsAndActiveFilters)
     }
 }
 
+TEST_F(PresetBrowserNavigationTest, TheDefaultPresetOfAnEffectLiesInThePackItsInstrumentsPaneNames)
+{
+    ASSERT_TRUE(IsCurrentProductAnEffect());
+    const std::string base =
+        mController->GetPresetsRoot() + "/" + GetProductDisplayName(GetCurrentProductIndex()) + "/Factory/";
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+    mView.mPanes["Types Filter"];
+    mController->SetPresetBrowser(&mView);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+    mView.mPanes["Variations Filter"];
+    mController->SetPresetBrowser(&mView);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Default Pack/Default");
+    mController->SetBrowserAttached(false);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+}
+
 TEST_F(PresetBrowserNavigationTest, ResultListEventsAndToolbarControls)
 {
     mController->SetPresetBrowser(&mView);
