@@ -609,7 +609,12 @@ std::string PresetBrowserController::GetPresetCaption(std::int32_t, const std::s
 
 std::string PresetBrowserController::GetDefaultPresetPath()
 {
-    return GetPresetsRoot() + "/" + GetProductDisplayName(GetCurrentProductIndex()) + "/Factory/" + "Factory/Default";
+    const std::string base = GetPresetsRoot() + "/" + GetProductDisplayName(GetCurrentProductIndex()) + "/Factory/";
+    // An effect's default preset lies in the pack that its instruments pane selects by default.
+    if (mIsEffectProduct && mPresetBrowser)
+        if (const SmartFilledComponent* variations = mPresetBrowser->FindFilterPane("Variations Filter"))
+            return base + variations->GetDefaultSelected() + "/Default";
+    return base + "Factory/Default";
 }
 
 void PresetBrowserController::SetBrowserAttached(bool attached)

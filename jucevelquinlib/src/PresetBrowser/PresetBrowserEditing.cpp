@@ -64,8 +64,20 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
     if (mPresetManager && mPresetManager->IsSoundDesignModeOn())
         id.mIsFactory = true;
     bool isCurrent = false;
-    if (!mModel.mCurrentPresetPath.empty() && fs::exists(mModel.mCurrentPresetPath, error))
-        isCurrent = Canonical(mModel.mCurrentPresetPath) == fullPath;
+    if (id.mPlaylistPreset == 0)
+    {
+        if (!mModel.mCurrentPresetPath.empty() && fs::exists(mModel.mCurrentPresetPath, error))
+            isCurrent = Canonical(mModel.mCurrentPresetPath) == fullPath;
+    }
+    else if (mPresetManager)
+    {
+        // A playlist entry loads its preset without a current row: the loaded preset is the manager's.
+        const PresetDataId current = mPresetManager->GetCurrentPreset().mId;
+        const auto relative = [](const PresetDataId& preset) {
+            return (fs::path(preset.mIsFactory ? "Factory" : "User") / preset.mPack / preset.mName).string();
+        };
+        isCurrent = current.mPlaylistPreset != 0 && relative(current) == relative(id);
+    }
 
     // Name and pack are parts of the path: an unsafe one, or a place another file holds, is refused
     // before anything changes.

@@ -194,11 +194,14 @@ void PresetBrowserController::SetFavorite(std::int64_t key, bool favorite)
         return;
     }
     preset.mId.mIsFavorite = favorite;
-    // The row of this very preset, not the first one that carries its name.
-    for (PresetRow& row : mModel.mRows)
-        if (row.mKeyId == key)
+    // The row of this very preset, not the first one that carries its name; the shown list marks it too.
+    for (std::size_t i = 0; i < mModel.mRows.size(); ++i)
+        if (mModel.mRows[i].mKeyId == key)
         {
-            row.mId.mIsFavorite = favorite;
+            mModel.mRows[i].mId.mIsFavorite = favorite;
+            if (mPresetBrowser)
+                if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+                    list->SetRowFavorite(static_cast<std::int32_t>(i), favorite);
             break;
         }
     const bool stored = preset.mId.mIsFactory ? PresetData::SaveFactoryEditInfo(path, preset.mId)
@@ -213,7 +216,11 @@ void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
         return;
     SetFavorites({mModel.mRows[static_cast<std::size_t>(row)].mKeyId}, favorite);
     if (row == mModel.mCurrentRow && mPresetManager)
+    {
         mPresetManager->SetCurrentPresetFavorite(favorite);
+        // The toolbar and the info panel show the current preset's mark.
+        mPresetManager->NotifyCurrentPresetChanged();
+    }
     // A shuffled list stays as it is unless favourites come first. The list shown keeps its rows, the mark
     // flipped already, while it is read again.
     if (!mRandomOrder || mFavoritesFirst)

@@ -58,6 +58,8 @@ public:
     // What the browser container hands the list: its rows (it lays itself out again) and the controller
     // as listener (not owned).
     virtual void SetRows(std::vector<SBrowserRow> rows) {}
+    // A row's favourite mark changed elsewhere (the info panel's button, another view): the list shows it.
+    virtual void SetRowFavorite(std::int32_t row, bool favorite) {}
     virtual void AddBrowserListener(IListener* listener) {}
     virtual void RemoveBrowserListener(IListener* listener) {}
 };

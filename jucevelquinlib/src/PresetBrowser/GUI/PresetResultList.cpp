@@ -150,6 +150,17 @@ void PresetResultList::SetRows(std::vector<SBrowserRow> rows)
         juce::MessageManager::callAsync([freed = std::make_shared<std::vector<SBrowserRow>>(std::move(old))] {});
 }
 
+void PresetResultList::SetRowFavorite(std::int32_t row, bool favorite)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= mRowSource.Rows().size())
+        return;
+    SBrowserRow& record = mRowSource.Rows()[static_cast<std::size_t>(row)];
+    if (record.Has(SBrowserRow::kFavorite) == favorite)
+        return;
+    record.mFlags ^= SBrowserRow::kFavorite;
+    RepaintRowArea(row);
+}
+
 void PresetResultList::SelectRow(int row)
 {
     ResultList::SelectRow(row);

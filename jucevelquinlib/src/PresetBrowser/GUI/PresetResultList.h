@@ -71,6 +71,7 @@ public:
 
     // Takes new rows and lays the list out again (no scroll).
     void SetRows(std::vector<SBrowserRow> rows) override;
+    void SetRowFavorite(std::int32_t row, bool favorite) override;
     const std::vector<SBrowserRow>& GetBrowserRows() const { return mRowSource.Rows(); }
 
     // ---- The controller's port ----

@@ -82,6 +82,32 @@ TEST_F(PresetBrowserEditingTest, TheCurrentPresetFollowsItsRename)
     EXPECT_EQ(model.mPendingRow, -1);
 }
 
+TEST_F(PresetBrowserEditingTest, ACurrentPlaylistPresetFollowsItsRenameThoughLoadedFromItsPlaylist)
+{
+    // A playlist entry loads its preset without making a result row current: the model holds no path of
+    // it, and the preset manager's current preset is the one to compare with.
+    IPresetManager manager;
+    PresetBrowserController controller(DbPath(), &manager, {kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
+    controller.SetUserDataFolder(UserDataFolder());
+    controller.AddAllVariations();
+    PresetDataId id = MakeId("Pack", "Listed", false);
+    id.mPlaylistPreset = 3;
+    const std::string key = std::to_string(controller.AddOrUpdatePreset(id, WritePreset(id, "User"), 0, true));
+    controller.SetBrowserAttached(true);
+    PresetDataId other = MakeId("Pack", "Unlisted", false);
+    for (const bool current : {false, true})
+    {
+        manager.SetCurrentPresetId(current ? id : other, GetCurrentProductIndex());
+        PresetEditInfo info;
+        info.mName = current ? "Renamed" : "Listed";
+        ASSERT_TRUE(controller.updatePreset(info, key, false, false, false));
+        EXPECT_EQ(controller.GetModel().mCurrentPresetPath.empty(), !current);
+        EXPECT_EQ(manager.GetCurrentPreset().mId.mName, current ? "Renamed" : "Unlisted");
+    }
+    EXPECT_EQ(controller.GetModel().mCurrentPresetPath, UserPath("Pack", "Renamed"));
+    EXPECT_EQ(controller.GetModel().mCurrentPresetId.mName, "Renamed");
+}
+
 TEST_F(PresetBrowserEditingTest, ANameOrPackThatIsTakenOrUnsafeIsRefusedWithBothFilesIntact)
 {
     const std::string first = Add("Pack", "First");

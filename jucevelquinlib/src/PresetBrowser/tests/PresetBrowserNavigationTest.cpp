@@ -115,6 +115,11 @@ public:
     // The result list.
     void SelectRow(std::int32_t row) override { mCalls.push_back("list select " + std::to_string(row)); }
     void ScrollToRow(std::int32_t row) override { mCalls.push_back("list scroll " + std::to_string(row)); }
+    // The marks apart from the calls: a mark repaints one row and keeps the rows shown.
+    void SetRowFavorite(std::int32_t row, bool favorite) override
+    {
+        mMarks.push_back(std::to_string(row) + (favorite ? " on" : " off"));
+    }
     // The header.
     void SwitchOffFavorites() override { mCalls.push_back("favorites off"); }
 
@@ -122,6 +127,7 @@ public:
     SearchBarView* mSearchBar = nullptr;
     Names mRows;
     Names mCalls;
+    Names mMarks;
 };
 
 class FakeToolbar : public BrowserToolbarPreset
@@ -603,6 +609,33 @@ TEST_F(PresetBrowserNavigationTest, CountsAndActiveFilters)
         mController->SetSearchText(c.mSearch);
         EXPECT_EQ(c.mActive, mController->HasActiveFilter()) << c.mTypes.size() << c.mStyles.size() << c.mSearch;
     }
+}
+
+TEST_F(PresetBrowserNavigationTest, TheDefaultPresetOfAnEffectLiesInThePackItsInstrumentsPaneNames)
+{
+    ASSERT_TRUE(IsCurrentProductAnEffect());
+    const std::string base =
+        mController->GetPresetsRoot() + "/" + GetProductDisplayName(GetCurrentProductIndex()) + "/Factory/";
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+    mView.mPanes["Types Filter"];
+    mController->SetPresetBrowser(&mView);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+    mView.mPanes["Variations Filter"];
+    mController->SetPresetBrowser(&mView);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Default Pack/Default");
+    mController->SetBrowserAttached(false);
+    EXPECT_EQ(mController->GetDefaultPresetPath(), base + "Factory/Default");
+}
+
+TEST_F(PresetBrowserNavigationTest, AFavouriteSetElsewhereIsMarkedOnItsRowOfTheShownList)
+{
+    mController->SetPresetBrowser(&mView);
+    ASSERT_EQ(Listed(), (Names{"A", "B", "C", "D"}));
+    const std::int64_t key = Model().mRows[2].mKeyId;
+    mController->SetFavorites({key}, true);
+    EXPECT_TRUE(Model().mRows[2].mId.mIsFavorite);
+    mController->SetFavorites({key}, false);
+    EXPECT_EQ(mView.mMarks, (Names{"2 on", "2 off"}));
 }
 
 TEST_F(PresetBrowserNavigationTest, ResultListEventsAndToolbarControls)

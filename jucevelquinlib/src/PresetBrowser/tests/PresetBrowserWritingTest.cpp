@@ -154,6 +154,14 @@ TEST_F(PresetBrowserWritingTest, AFavouriteToggledInTheListIsStoredAndReachesThe
         void SetCurrentPresetFavorite(bool favorite) override { marked = favorite; }
         bool marked = false;
     } manager;
+    // The views that show the current preset's mark hear of the change.
+    struct Listener : IPresetManager::IListener
+    {
+        void PresetManagerChanged() override {}
+        void CurrentPresetChanged() override { ++changes; }
+        int changes = 0;
+    } listener;
+    manager.AddListener(&listener);
     PresetBrowserController controller(DbPath(), &manager, {kCurrentProductDisplayName}, kSQLiteLibraryName, Clock());
     const PresetDataId id = MakeId("Pack", "Liked", false);
     PresetRow row;
@@ -164,14 +172,17 @@ TEST_F(PresetBrowserWritingTest, AFavouriteToggledInTheListIsStoredAndReachesThe
     controller.OnFavoriteToggled(1, true);
     controller.OnFavoriteToggled(-1, true);
     EXPECT_TRUE(controller.AreListRowsComplete());
+    EXPECT_EQ(listener.changes, 0);
     controller.OnFavoriteToggled(0, true);
     EXPECT_EQ(Value(controller.GetModel().GetDatabase(), "SELECT favorite FROM Preset_Id"), "1");
     EXPECT_TRUE(manager.marked);
+    EXPECT_EQ(listener.changes, 1);
     // The list is read again.
     EXPECT_FALSE(controller.AreListRowsComplete());
     PresetData file;
     ASSERT_TRUE(PresetData::ReadPresetFile(ProductFolder() + "/User/Pack/Liked", file, false, false));
     EXPECT_TRUE(file.mId.mIsFavorite);
+    manager.RemoveListener(&listener);
 }
 
 TEST_F(PresetBrowserWritingTest, DeletingAPresetRemovesItsRowsAndItsFileButNothingOutsideThePresets)

@@ -106,6 +106,19 @@ TEST_F(BrowserListsTest, FavouriteSquareSetsTheCatalogueAndLeavesTheSelection)
     EXPECT_EQ(FavoriteColumn("Wide Spring"), "0");
 }
 
+TEST_F(BrowserListsTest, AFavouriteSetOutsideTheListShowsOnItsRow)
+{
+    ASSERT_TRUE(Build()) << Error();
+    const auto row = static_cast<std::size_t>(RowOf("Cave Echo"));
+    ASSERT_FALSE(mList->GetBrowserRows()[row].Has(SBrowserRow::kFavorite));
+    // As the info panel's favourite button does: no list query follows.
+    mController->SetFavorites({mController->GetModel().mRows[row].mKeyId}, true);
+    EXPECT_EQ(FavoriteColumn("Cave Echo"), "1");
+    EXPECT_TRUE(mList->GetBrowserRows()[row].Has(SBrowserRow::kFavorite));
+    mController->SetFavorites({mController->GetModel().mRows[row].mKeyId}, false);
+    EXPECT_FALSE(mList->GetBrowserRows()[row].Has(SBrowserRow::kFavorite));
+}
+
 TEST_F(BrowserListsTest, HostileNamesShowAndTakeTheirFavouriteClick)
 {
     std::string longName;
