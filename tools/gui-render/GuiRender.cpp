@@ -4,6 +4,7 @@
 
 #include "jucevelquinlib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelquinlib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/DarovUIBuilder.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ BuiltView BuildView(WrapperLib::BaseController& controller, const std::string& g
     view.root = std::make_unique<UI::SmartComponent>("View Component");
     view.root->setOpaque(true);
     view.builder = controller.CreateUIBuilder(0, "", view.root.get());
+    // The render stands for the plug-in's editor view: widgets that only live there (the parameter
+    // selectors) are built as in it.
+    if (auto* editorBuilder = dynamic_cast<WrapperLib::DarovUIBuilder*>(view.builder.get()))
+        editorBuilder->SetRootIsPluginView(true);
     view.builder->SetGuiDebugFlags(debugFlags);
     const auto start = std::chrono::steady_clock::now();
     view.built = view.builder->BuildUI(guiFile, "", false);

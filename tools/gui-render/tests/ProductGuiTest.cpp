@@ -461,6 +461,11 @@ TEST_F(ProductGuiTest, AValueBubbleCoversNoControlBesideTheOneItDescribes)
                 auto* bound = dynamic_cast<JuceVelquinLib::DeclarativeUI::IViewControlled*>(widget);
                 if (bound == nullptr || !bound->GetTooltipPopup() || !ShownInView(*widget, *view.root))
                     continue;
+                // The open advanced window lies over the editor: the pointer reaches no widget it covers.
+                if (advancedOpen && !advanced->isParentOf(widget)
+                    && view.root->getLocalArea(advanced, advanced->getLocalBounds())
+                           .intersects(view.root->getLocalArea(widget, widget->getLocalBounds())))
+                    continue;
                 ++bubbles;
                 // The bubble with the widest value it shows: its parameter at its ends and in between.
                 juce::Rectangle<int> bubble;
