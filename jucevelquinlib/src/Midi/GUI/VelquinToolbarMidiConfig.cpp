@@ -223,7 +223,10 @@ void VelquinToolbarMidiConfig::HandleMenuResult(int id)
         // The current name is offered selected at once: typing replaces it, the arrow keys keep it.
         if (mNameBox->isShowing())
             mNameBox->EditWithAllSelected();
-        startTimer(kEditModeDelayMs);
+        // Only a popup that could not take the focus as it showed tries again; one that took it keeps what
+        // is typed meanwhile, whatever the window's focus does.
+        if (!mSavePopup->hasKeyboardFocus(true))
+            startTimer(kEditModeDelayMs);
         return;
     case kDeleteId:
         if (mMessagePopup == nullptr)

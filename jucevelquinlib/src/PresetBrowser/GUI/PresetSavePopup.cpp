@@ -200,7 +200,10 @@ void PresetSavePopup::Show(const std::string& text)
     // The name takes the keys from the moment the popup shows, selected so that typing replaces it.
     if (mNameBox && isShowing())
         mNameBox->EditWithAllSelected();
-    startTimer(500);
+    // Only a popup that could not take the focus as it showed tries again; one that took it keeps what is
+    // typed meanwhile, whatever the window's focus does.
+    if (!hasKeyboardFocus(true))
+        startTimer(500);
 }
 
 void PresetSavePopup::Hide(const std::string& text)
