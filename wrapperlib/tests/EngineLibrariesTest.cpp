@@ -29,7 +29,7 @@ struct Instance
     bool loaded = false;
 };
 
-float EngineValue(PlugInHandler& handler, std::uint32_t id)
+float HandlerEngineValue(PlugInHandler& handler, std::uint32_t id)
 {
     float value = -1.f;
     EXPECT_TRUE(handler.GetParameterValue(id, &value));
@@ -53,13 +53,13 @@ TEST(EngineLibrariesTest, InstancesShareOneLoadOfTheLibraryAndKeepEnginesOfTheir
         EXPECT_NE(first->Engine()->GetProcessor(), second->Engine()->GetProcessor());
         ASSERT_TRUE(first->Engine()->SetParameter(TessarinQEngine::kMix, 0.25f));
         ASSERT_TRUE(second->Engine()->SetParameter(TessarinQEngine::kMix, 0.75f));
-        EXPECT_FLOAT_EQ(EngineValue(*first->Engine(), TessarinQEngine::kMix), 0.25f);
-        EXPECT_FLOAT_EQ(EngineValue(*second->Engine(), TessarinQEngine::kMix), 0.75f);
+        EXPECT_FLOAT_EQ(HandlerEngineValue(*first->Engine(), TessarinQEngine::kMix), 0.25f);
+        EXPECT_FLOAT_EQ(HandlerEngineValue(*second->Engine(), TessarinQEngine::kMix), 0.75f);
 
         // The first one's end leaves the library to the other, whose engine goes on.
         first.reset();
         EXPECT_EQ(Velquin::WrapperLib::CountOpenEngineLibraries(), 1u);
-        EXPECT_FLOAT_EQ(EngineValue(*second->Engine(), TessarinQEngine::kMix), 0.75f);
+        EXPECT_FLOAT_EQ(HandlerEngineValue(*second->Engine(), TessarinQEngine::kMix), 0.75f);
         second.reset();
         EXPECT_EQ(Velquin::WrapperLib::CountOpenEngineLibraries(), 0u);
     }
