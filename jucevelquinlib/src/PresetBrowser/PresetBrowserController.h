@@ -508,6 +508,9 @@ public:
     // --- Removal, look-ups, favourites.
     void DeletePreset(std::int64_t key, const std::string& path);
     void DeletePresetByPath(const std::string& path);
+    // DeletePreset for many presets (key, file), their rows in one transaction and then their files; a
+    // playlist's preset or a file outside the presets root takes DeletePreset's own road.
+    void DeletePresets(const std::vector<std::pair<std::int64_t, std::string>>& presets);
     PresetDataId GetPresetInfoByPath(const std::string& path);
     PresetDataId GetPresetInfo(const std::string& condition, const SqlValues& values);
     void SetFavorite(std::int64_t key, bool favorite);

@@ -240,18 +240,21 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
     }
     // The pack's paths as FindPresetPath finds each preset's, read once: a look-up by name per preset reads
     // every preset of its instrument.
-    std::map<std::tuple<std::string, std::int32_t, bool>, std::string> paths;
-    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path FROM Preset_Id pi INNER JOIN Packs p "
-                     "ON p.key_id = pi.pack WHERE p.name = ? AND pi.hide_in_browser = 0",
+    using PresetRowOfPack = std::pair<std::int64_t, std::string>; // (key, file)
+    std::map<std::tuple<std::string, std::int32_t, bool>, PresetRowOfPack> paths;
+    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path, pi.key_id FROM Preset_Id pi "
+                     "INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ? AND pi.hide_in_browser = 0",
                      {pack},
                      +[](void* context, const Database::Row& row) {
-                         auto& found = *static_cast<std::map<std::tuple<std::string, std::int32_t, bool>, std::string>*>(context);
+                         auto& found =
+                             *static_cast<std::map<std::tuple<std::string, std::int32_t, bool>, PresetRowOfPack>*>(context);
                          found.emplace(std::make_tuple(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
                                                      row.Integer(2) != 0),
-                                       std::string(row.Text(3)));
+                                       PresetRowOfPack(row.Integer(4), std::string(row.Text(3))));
                          return 0;
                      },
                      &paths);
+    std::vector<PresetRowOfPack> doomed;
     std::set<std::string> products;
     for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
     {
@@ -261,9 +264,10 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         // Playlist presets are found through their playlist, never by name.
         const auto found = id.mPlaylistPreset != 0 ? paths.end()
                                                    : paths.find(std::make_tuple(id.mName, id.mInstrument, id.mIsFactory));
-        if (found != paths.end() && !found->second.empty())
-            DeletePresetByPath(found->second);
+        if (found != paths.end() && !found->second.second.empty())
+            doomed.push_back(found->second);
     }
+    DeletePresets(doomed);
     // The folders and the pack's description belong to the factory pack.
     if (factory == 1)
         return true;

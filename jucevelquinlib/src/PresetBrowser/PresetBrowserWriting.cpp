@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -791,6 +792,50 @@ void PresetBrowserController::DeletePreset(std::int64_t key, const std::string& 
     catch (const std::runtime_error& e)
     {
         VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", key, " with error : ", e.what());
+    }
+}
+
+void PresetBrowserController::DeletePresets(const std::vector<std::pair<std::int64_t, std::string>>& presets)
+{
+    Database& db = Db();
+    std::set<std::int64_t> inPlaylists;
+    db.executeRows("SELECT preset_key FROM Preset_Playlists", {},
+                   +[](void* context, const Database::Row& row) {
+                       static_cast<std::set<std::int64_t>*>(context)->insert(row.Integer(0));
+                       return 0;
+                   },
+                   &inPlaylists);
+    const std::string root = GetPresetsRoot();
+    std::vector<const std::pair<std::int64_t, std::string>*> batch;
+    for (const auto& preset : presets)
+        if (inPlaylists.count(preset.first) != 0 || !IsInsideFolder(preset.second, root))
+            DeletePreset(preset.first, preset.second);
+        else
+            batch.push_back(&preset);
+    if (batch.empty())
+        return;
+    // One commit for the lot: a bank of thousands of presets committed one by one held the browser seconds.
+    {
+        DatabaseTransaction transaction(db);
+        for (const auto* preset : batch)
+        {
+            db.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {preset->first});
+            db.execute("DELETE FROM Preset_Id WHERE key_id = ?", {preset->first});
+        }
+        if (transaction.Commit() != kSqliteOk)
+        {
+            VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove ", batch.size(), " presets: the catalogue refused");
+            return;
+        }
+    }
+    // Files go once their rows are gone; one that stays is found again by the next scan.
+    for (const auto* preset : batch)
+    {
+        std::error_code error;
+        fs::remove(preset->second, error);
+        if (error)
+            VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", preset->first, " with error : ",
+                 error.message());
     }
 }
 
