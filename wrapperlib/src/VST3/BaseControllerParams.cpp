@@ -667,7 +667,11 @@ void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::
     for (std::uint32_t i = 0; i < count; ++i)
     {
         BaseParameter* param = i < hosts.size() ? hosts[i].get() : nullptr;
-        values[i] = param ? FloatOfParam(*param) : -1.f;
+        // A slot's thousands of host parameters are read in place (FloatOfParam's first case).
+        if (param && param->IsHostParameter())
+            values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
+        else
+            values[i] = param ? FloatOfParam(*param) : -1.f;
     }
 }
 
