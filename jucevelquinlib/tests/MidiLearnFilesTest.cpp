@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <thread>
+#include <vector>
 
 using namespace Velquin::JuceVelquinLib;
 using Velquin::Testing::LogCapture;
@@ -204,6 +208,69 @@ TEST_F(MidiLearnFiles, BadAssignmentsAreLoggedAndSkipped)
     EXPECT_EQ(Resolve(mManager, 13, 0).paramId, -1);
     EXPECT_FALSE(odd.IsCCRelative(14, 0));
     EXPECT_EQ(odd.mCCAssignments.size(), 4u);
+}
+
+// Every instance of a process reads the factory's and the user's file: one that did not change is read once
+// (its faults told once) and each manager still gets configurations of its own; a rewritten one is read again.
+TEST_F(MidiLearnFiles, AnUnchangedFileIsReadOncePerProcessAndARewrittenOneAgain)
+{
+    const auto text = [](const char* name) {
+        return std::string("<rootnode><defaultmidiconfig name=\"") + name + "\"/><midiconfig name=\"" + name +
+               "\"><assignment controller=\"1\" channel=\"0\" paramid=\"4\"/>"
+               "<assignment controller=\"200\" channel=\"0\" paramid=\"5\"/></midiconfig></rootnode>";
+    };
+    const std::string path = Write("tmp/plugin.prefmidi.xml", text("P"));
+    const char* const outOfRange = " Out of range MIDI assignment : ";
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(path));
+    EXPECT_EQ(mLog.Matching(outOfRange).size(), 1u);
+
+    TestMidiAssignmentManager second;
+    ASSERT_TRUE(second.LoadMIDIConfigs(path));
+    EXPECT_EQ(mLog.Matching(outOfRange).size(), 1u) << "read once for both";
+    EXPECT_EQ(second.GetConfigNames(), mManager.GetConfigNames());
+    EXPECT_EQ(second.GetCurrentConfigName(), "P");
+    EXPECT_EQ(Resolve(second, 1, 0).paramId, 4);
+    // What one manager learns stays its own.
+    ASSERT_TRUE(second.SetMIDICCAssigned(9, 1, 0, false));
+    EXPECT_EQ(Resolve(second, 1, 0).paramId, 9);
+    EXPECT_EQ(Resolve(mManager, 1, 0).paramId, 4);
+
+    // Rewritten to a text of the same size: the next manager reads it again.
+    const auto written = std::filesystem::last_write_time(path);
+    Write("tmp/plugin.prefmidi.xml", text("Q"));
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+    TestMidiAssignmentManager third;
+    ASSERT_TRUE(third.LoadMIDIConfigs(path));
+    EXPECT_EQ(mLog.Matching(outOfRange).size(), 2u);
+    EXPECT_EQ(third.GetCurrentConfigName(), "Q");
+    EXPECT_EQ(Resolve(third, 1, 0).paramId, 4);
+    TestMidiAssignmentManager fourth;
+    ASSERT_TRUE(fourth.LoadMIDIConfigs(path));
+    EXPECT_EQ(fourth.GetCurrentConfigName(), "Q");
+}
+
+// Instances started on threads of their own at once read the same learn file: each one's manager gets the
+// file's configurations, read by one of them or kept from an earlier read.
+TEST_F(MidiLearnFiles, TsanManagersOnSeveralThreadsReadOneLearnFile)
+{
+    const std::string path = Write("tmp/plugin.prefmidi.xml",
+                                   "<rootnode><defaultmidiconfig name=\"T\"/><midiconfig name=\"T\">"
+                                   "<assignment controller=\"1\" channel=\"0\" paramid=\"4\"/></midiconfig></rootnode>");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+            {
+                TestMidiAssignmentManager manager;
+                if (!manager.LoadMIDIConfigs(path) || manager.GetCurrentConfigName() != "T" ||
+                    Resolve(manager, 1, 0).paramId != 4)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MidiLearnFiles, SaveAndReloadAreByteStable)

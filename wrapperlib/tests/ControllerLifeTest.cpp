@@ -7,6 +7,7 @@
 #include "jucevelquinlib/src/AColour.h"
 #include "jucevelquinlib/src/ALookAndFeel.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
+#include "wrapperlib/src/VST3/VstParam.h"
 #include "wrapperlib/src/VelquinProcessor/EngineLibraries.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelquinProcessor/PlugInsManager.h"
@@ -280,6 +281,45 @@ TEST_F(ControllerTest, FurtherInstancesShareTheEngineLibraryAndKeepTheirOwnEngin
     second.terminate();
     Destroy(second);
     EXPECT_EQ(WrapperLib::CountOpenEngineLibraries(), 0u);
+}
+
+// A further instance builds its parameters from what the process kept for the descriptions, without comparing
+// them again; a description changed meanwhile through an instance (a unit, a mapping) is what the next
+// instance's parameter shows, and each instance's values stay its own.
+TEST_F(ControllerTest, FurtherInstancesBuildTheirParametersFromTheDescriptionsAsTheyStand)
+{
+    TestController& first = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(first, "Mix"));
+    TestController& second = CreateInitialized();
+    ASSERT_TRUE(first.FindParameter(mix) && second.FindParameter(mix));
+    EXPECT_EQ(&first.FindParameter(mix)->GetMapping(), &second.FindParameter(mix)->GetMapping()) << "kept once";
+    EXPECT_EQ(first.FindParameter(mix)->GetKeptHostName(), second.FindParameter(mix)->GetKeptHostName());
+
+    const MappingTools::Mapping wider(-10.0f, 10.0f);
+    {
+        const ScopedMessageThreadAccess access;
+        first.ApplyParamUnit(mix, "dB");
+        first.SetParamMapping(mix, wider);
+    }
+    TestController& third = CreateInitialized();
+    VstParam* thirdMix = third.FindParameter(mix);
+    ASSERT_TRUE(thirdMix);
+    EXPECT_EQ(thirdMix->GetUnit(), "dB");
+    EXPECT_FLOAT_EQ(thirdMix->GetMapping().mMin, -10.0f);
+    EXPECT_FLOAT_EQ(thirdMix->GetMapping().mMax, 10.0f);
+
+    const float thirdBefore = third.GetParamFloat(mix);
+    {
+        const ScopedMessageThreadAccess access;
+        second.SetParamValue(kOriginEdit, mix, ParamValue(thirdBefore == 0.3f ? 0.6f : 0.3f));
+    }
+    EXPECT_NE(second.GetParamFloat(mix), third.GetParamFloat(mix));
+    EXPECT_FLOAT_EQ(third.GetParamFloat(mix), thirdBefore);
+    for (TestController* controller : {&first, &second, &third})
+    {
+        controller->terminate();
+        Destroy(*controller);
+    }
 }
 
 TEST_F(ControllerTest, TerminateForgetsTheViewWithoutReleasingTheHostsReference)

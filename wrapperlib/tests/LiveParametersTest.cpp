@@ -4,18 +4,21 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/Params/ParamOrigins.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/SharedTexts.h"
 #include "wrapperlib/src/VST3/VstParam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velquin;
@@ -643,7 +646,7 @@ TEST(KeptParamShapesTest, AnEntryFollowsTheTextsAndMappingItIsAskedFor)
     };
     static const int list = 0; // a list that stays where it is
     auto ask = [](const Ask& a) {
-        KeptParamShapes shapes(&list, 4);
+        KeptParamShapes shapes(&list, 4, 0);
         return shapes.At(3, a.name, a.items, a.unit, a.mapping);
     };
     const KeptParamShapes::Shape kept = ask(first);
@@ -662,8 +665,69 @@ TEST(KeptParamShapesTest, AnEntryFollowsTheTextsAndMappingItIsAskedFor)
     }
     // A position past the count asked for is room made on demand; other lists keep their own entries.
     static const int other = 0;
-    KeptParamShapes shapes(&other, 1);
+    KeptParamShapes shapes(&other, 1, 0);
     EXPECT_EQ(shapes.At(9, "Other", {}, "", first.mapping).mTexts, &KeepParamTexts("Other", {}, ""));
+}
+
+// A table filled whole for a revision of the descriptions answers its entries without a check while the
+// revision and the count stay; another revision or count checks again, and so does the revision after a fill
+// that was not completed.
+TEST(KeptParamShapesTest, AWholeTableAnswersWithoutChecksUntilTheDescriptionsChange)
+{
+    static const int list = 0;
+    const MappingTools::Mapping mapping(0.0f, 1.0f);
+    {
+        KeptParamShapes shapes(&list, 2, 7);
+        EXPECT_EQ(shapes.Kept(0), nullptr);
+        shapes.At(0, "Whole A", {}, "", mapping);
+        shapes.At(1, "Whole B", {"x"}, "Hz", mapping);
+        shapes.Complete();
+    }
+    {
+        KeptParamShapes shapes(&list, 2, 7);
+        ASSERT_NE(shapes.Kept(1), nullptr);
+        EXPECT_EQ(shapes.Kept(1)->mTexts, &KeepParamTexts("Whole B", {"x"}, "Hz"));
+        EXPECT_EQ(shapes.Kept(1)->mMapping, &KeepMapping(mapping));
+    }
+    for (const auto& [count, revision] : {std::pair<std::size_t, std::uint64_t>{2, 8}, {3, 7}, {2, 7}})
+    {
+        KeptParamShapes shapes(&list, count, revision);
+        EXPECT_EQ(shapes.Kept(0), nullptr) << count << " " << revision;
+    }
+}
+
+// Instances built on threads of their own at once, while the descriptions change now and then: each takes the
+// table in turn, and every entry it answers, checked or kept, holds the texts it was asked for.
+TEST(KeptParamShapesTsan, InstancesOnSeveralThreadsBuildFromOneTableWhileTheDescriptionsChange)
+{
+    static const int list = 0;
+    constexpr std::size_t kCount = 64;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kCount; ++i)
+        names.push_back("Threaded " + std::to_string(i));
+    const MappingTools::Mapping mapping(0.0f, 2.0f);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 100; ++round)
+            {
+                if (t == 0 && round % 10 == 0)
+                    NoteDescriptionsChanged();
+                KeptParamShapes shapes(&list, kCount, DescriptionsRevision());
+                for (std::size_t i = 0; i < kCount; ++i)
+                {
+                    const KeptParamShapes::Shape* kept = shapes.Kept(i);
+                    const KeptParamShapes::Shape shape = kept ? *kept : shapes.At(i, names[i], {}, "", mapping);
+                    if (*shape.mTexts->mName != names[i] || shape.mMapping != &KeepMapping(mapping))
+                        ++wrong;
+                }
+                shapes.Complete();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // What a host is shown of kept texts is converted once with them: names cut to 127 UTF-16 units without

@@ -216,6 +216,26 @@ TEST_F(MappingManager, AudioPushUsesThePushedValueOfTheMovingSource)
     EXPECT_TRUE(LoggedError("1 mapped destination values dropped"));
 }
 
+// While an instance starts, its mapping changes publish nothing: the audio path and the host threads still see
+// what was published before, and the outermost hold's end publishes the changes once.
+TEST_F(MappingManager, AStartHoldPublishesTheMappingsOnceWhenItEnds)
+{
+    Set("Depth", 0.f);
+    {
+        ParamMappingMgr::ScopedPublishHold hold(*mMapper);
+        {
+            ParamMappingMgr::ScopedPublishHold inner(*mMapper);
+            mMapper->SetMapping(Id("Macro1"), SId("Depth"), 0);
+        }
+        EXPECT_TRUE(Push("Macro1", 0.5f).empty()) << "still held by the outer hold";
+        EXPECT_FALSE(mMapper->IsMacroDestination(Id("Depth")));
+    }
+    const auto pushed = Push("Macro1", 0.5f);
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_FLOAT_EQ(Find(pushed, Id("Depth")), 0.5f);
+    EXPECT_TRUE(mMapper->IsMacroDestination(Id("Depth")));
+}
+
 // The audio path reads the base values from what the message thread published, never from the cache it
 // is writing: each read is one publication, whole, however the cache is being emptied and refilled.
 TEST_F(MappingManager, BaseValuesTsanAreReadWholeWhileTheMessageThreadRewritesThem)

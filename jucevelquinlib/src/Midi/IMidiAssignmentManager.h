@@ -135,6 +135,9 @@ protected:
     // Adds the configurations read from a file to the user's or the controllers' list, replacing those of
     // the same name, without publishing; callers hold mEditMutex and publish afterwards.
     void MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& configs, bool controller);
+    // After a load's configurations were merged: makes the file's default configuration current (an "Empty"
+    // one is added when missing), which publishes them.
+    void ApplyLoadedDefault(std::string defaultName, bool controller);
 
     mutable std::recursive_mutex mEditMutex;
     // Counts the changes of the user configurations and the current one's name; callers hold mEditMutex.

@@ -1,6 +1,7 @@
 #include "jucevelquinlib/src/Midi/MidiLearnFiles.h"
 
 #include "basictools/CException.h"
+#include "basictools/FileStampCache.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
@@ -326,37 +327,96 @@ std::unordered_map<std::string, std::size_t> IndexByName(MidiConfigManager::Conf
 
 } // namespace
 
+namespace {
+
+// What a learn file read without fault gave: its configurations and its default configuration's name.
+struct ReadLearnConfigs
+{
+    std::vector<MidiAssignmentConfig> mConfigs;
+    std::string mDefaultName;
+};
+
+// The factory's and the user's files name no parameters: every instance of a process reads the same ones,
+// once until they change.
+FileStampCache<ReadLearnConfigs>& LearnFilesRead()
+{
+    static FileStampCache<ReadLearnConfigs> files;
+    return files;
+}
+
+} // namespace
+
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller,
                                         const MidiParamNameResolver& nameResolver)
 {
+    FileStamp stamp;
+    const bool stamped = !nameResolver && ReadFileStamp(path, stamp);
+    // Configurations already read from the file as it is now are applied as a fresh read would apply them.
+    std::shared_ptr<const ReadLearnConfigs> kept = stamped ? LearnFilesRead().Find(path, stamp) : nullptr;
+    if (kept)
+    {
+        try
+        {
+            std::vector<MidiAssignmentConfig> configs = kept->mConfigs;
+            std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+            MergeLoadedConfigs(configs, controller);
+            ApplyLoadedDefault(kept->mDefaultName, controller);
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(LogChannel::kDescription, CLog::kError, VLOG_CALLSITE, kParseErrorText, path, " : ", e.what());
+        }
+        return false;
+    }
     return ReadLearnFile(path, VLOG_CALLSITE, nameResolver,
                          [&](const XmlNode* root, std::vector<MidiAssignmentConfig>& configs) {
                              std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+                             auto read = std::make_shared<ReadLearnConfigs>();
+                             if (stamped)
+                                 read->mConfigs = configs;
                              MergeLoadedConfigs(configs, controller);
                              try
                              {
                                  const XmlNode* defaultNode = GetRequiredNode(root, kDefaultConfigNode);
-                                 std::string defaultName = MidiAssignmentConfig::CutName(
+                                 read->mDefaultName = MidiAssignmentConfig::CutName(
                                      GetRequiredStringAttribute(defaultNode, kNameAttribute));
-                                 if (FindConfigIndex(kMidiConfigEmptyName, mConfigs) < 0)
-                                 {
-                                     mConfigs.emplace_back(kMidiConfigEmptyName);
-                                     NoteUserConfigsChanged();
-                                     if (defaultName.empty())
-                                         defaultName = kMidiConfigEmptyName;
-                                 }
-                                 // Either call publishes the loaded configurations, once.
-                                 if (controller)
-                                     SetHardwareControllerModel(defaultName);
-                                 else
-                                     SetCurrentConfig(defaultName);
                              }
                              catch (...)
                              {
                                  PublishSnapshot(); // the configurations read stay, as the readers must see
                                  throw;
                              }
+                             // Kept with the stamp taken before the read: a file rewritten meanwhile is read again.
+                             if (stamped)
+                                 LearnFilesRead().Keep(path, stamp, read);
+                             ApplyLoadedDefault(read->mDefaultName, controller);
                          });
+}
+
+void MidiConfigManager::ApplyLoadedDefault(std::string defaultName, bool controller)
+{
+    std::lock_guard<std::recursive_mutex> lock(mEditMutex);
+    try
+    {
+        if (FindConfigIndex(kMidiConfigEmptyName, mConfigs) < 0)
+        {
+            mConfigs.emplace_back(kMidiConfigEmptyName);
+            NoteUserConfigsChanged();
+            if (defaultName.empty())
+                defaultName = kMidiConfigEmptyName;
+        }
+        // Either call publishes the loaded configurations, once.
+        if (controller)
+            SetHardwareControllerModel(defaultName);
+        else
+            SetCurrentConfig(defaultName);
+    }
+    catch (...)
+    {
+        PublishSnapshot(); // the configurations read stay, as the readers must see
+        throw;
+    }
 }
 
 void MidiConfigManager::MergeLoadedConfigs(std::vector<MidiAssignmentConfig>& configs, bool controller)

@@ -58,6 +58,8 @@ public:
     const std::vector<std::string>& GetItemNames() const { return *mTexts->mItemNames; }
     const std::string& GetUnit() const { return mOwnUnit ? mExtras->mUnit : *mTexts->mUnit; }
     bool IsNotifying() const { return mNotifying; }
+    // False when a notification would reach no one: an instance refreshes thousands that have no listener.
+    bool HasListeners() const { return mExtras && !mExtras->mListeners.empty(); }
     bool HasChanged() const { return mHasChanged; }
     // A host parameter (VstParam), told without a dynamic_cast: the audio thread asks for thousands.
     bool IsHostParameter() const { return mIsHost; }

@@ -26,10 +26,28 @@ std::int32_t ParamMappingMgr::TrackValue(AudioSnapshot& snapshot, std::unordered
     return inserted.first->second;
 }
 
+ParamMappingMgr::ScopedPublishHold::ScopedPublishHold(ParamMappingMgr& manager)
+    : mManager(manager)
+{
+    ++mManager.mStartHolds;
+}
+
+ParamMappingMgr::ScopedPublishHold::~ScopedPublishHold()
+{
+    if (--mManager.mStartHolds == 0 && mManager.mPublishPending)
+        mManager.PublishSnapshot();
+}
+
 void ParamMappingMgr::PublishSnapshot()
 {
     if (mPublishHeld)
         return;
+    if (mStartHolds > 0)
+    {
+        mPublishPending = true;
+        return;
+    }
+    mPublishPending = false;
     auto snapshot = std::make_unique<AudioSnapshot>();
     std::unordered_map<std::uint32_t, std::int32_t> valueIndex;
     std::unordered_map<std::uint32_t, std::uint32_t> destinationIndex;

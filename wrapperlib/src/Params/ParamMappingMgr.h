@@ -206,6 +206,19 @@ public:
 
     // --- Controller hooks.
     void SetReady(bool ready) { mReady = ready; }
+    // While an instance starts, nothing reads the mappings yet: its values and slots publish once, when the
+    // hold ends, instead of at each change. Holds nest.
+    class ScopedPublishHold
+    {
+    public:
+        explicit ScopedPublishHold(ParamMappingMgr& manager);
+        ~ScopedPublishHold();
+        ScopedPublishHold(const ScopedPublishHold&) = delete;
+        ScopedPublishHold& operator=(const ScopedPublishHold&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
     void SetApplyingState(bool applying) { mApplyingState = applying; }
     // True when a macro moves the parameter (as the last published mapping says). Thread: any.
     bool IsMacroDestination(std::uint32_t id) const;
@@ -385,6 +398,8 @@ private:
     AudioSnapshot* mPublished = nullptr; // the last published snapshot, whose values the message thread writes
     std::unordered_map<std::uint32_t, std::int32_t> mPublishedValueIndex;
     bool mPublishHeld = false;
+    std::int32_t mStartHolds = 0;   // ScopedPublishHold
+    bool mPublishPending = false; // a publish was asked for during a start hold
     std::atomic<bool> mInProgress[3] = {};
 
     // Audio-thread reports, written out by WriteDeferredReports.

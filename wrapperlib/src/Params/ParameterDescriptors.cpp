@@ -13,6 +13,12 @@ namespace WrapperLib {
 namespace {
 
 
+std::atomic<std::uint64_t>& Revision()
+{
+    static std::atomic<std::uint64_t> revision{0};
+    return revision;
+}
+
 const ItemList& EmptyItemList()
 {
     static const ItemList sEmpty;
@@ -45,6 +51,16 @@ DescVersion ParseVersion(const std::string& text)
     if (secondDot != std::string::npos)
         version[2] = LeadingInt(text.substr(secondDot + 1));
     return version;
+}
+
+void NoteDescriptionsChanged()
+{
+    Revision().fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t DescriptionsRevision()
+{
+    return Revision().load(std::memory_order_acquire);
 }
 
 // --- ParamDescriptor

@@ -77,6 +77,12 @@ struct VersionedMapping
 
 class InstrumentParamDesc;
 
+// A number that every change of the process's descriptions changes (a read, a unit or mapping set on a
+// descriptor): what was kept for the descriptions at one number holds while it stays (KeptParamShapes).
+// Whoever changes a descriptor's name, unit, items or mapping after the read tells it here.
+void NoteDescriptionsChanged();
+std::uint64_t DescriptionsRevision();
+
 class ParamDescriptor
 {
 public:

@@ -86,6 +86,10 @@ struct KeptParamShapes::Table
 {
     std::mutex mMutex;
     std::vector<Shape> mShapes;
+    // What the entries were last filled whole for (Complete).
+    bool mWhole = false;
+    std::size_t mWholeCount = 0;
+    std::uint64_t mWholeRevision = 0;
 };
 
 namespace {
@@ -236,7 +240,7 @@ const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
     return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
 }
 
-KeptParamShapes::KeptParamShapes(const void* list, std::size_t count)
+KeptParamShapes::KeptParamShapes(const void* list, std::size_t count, std::uint64_t revision)
     : mTable([list]() -> Table& {
         Pool& pool = ThePool();
         const std::lock_guard<std::mutex> lock(pool.mMutex);
@@ -245,10 +249,23 @@ KeptParamShapes::KeptParamShapes(const void* list, std::size_t count)
             table = std::make_unique<Table>();
         return *table;
     }())
+    , mCount(count)
+    , mRevision(revision)
 {
     mTable.mMutex.lock();
     if (mTable.mShapes.size() < count)
         mTable.mShapes.resize(count);
+    mWhole = mTable.mWhole && mTable.mWholeRevision == revision && mTable.mWholeCount == count;
+    // Until Complete, the entries may be refilled for other descriptions.
+    mTable.mWhole = mWhole;
+    mShapes = mTable.mShapes.data();
+}
+
+void KeptParamShapes::Complete()
+{
+    mTable.mWhole = true;
+    mTable.mWholeCount = mCount;
+    mTable.mWholeRevision = mRevision;
 }
 
 KeptParamShapes::~KeptParamShapes()
@@ -261,7 +278,10 @@ const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const st
                                                   const MappingTools::Mapping& mapping)
 {
     if (position >= mTable.mShapes.size())
+    {
         mTable.mShapes.resize(position + 1);
+        mShapes = mTable.mShapes.data();
+    }
     Shape& shape = mTable.mShapes[position];
     // Kept texts and mappings never change: equal to what is asked, they are what the pool would answer.
     const bool same = shape.mTexts && *shape.mTexts->mName == name && *shape.mTexts->mUnit == unit &&

@@ -5,6 +5,7 @@
 // texts a parameter is built with are kept (they come from descriptions, a bounded set), never renames.
 // Thread: any; keeping a text takes the pool's lock, reading a kept text takes none.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,8 +71,10 @@ const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping);
 
 // The kept texts and mapping of each position of a list of descriptions that every instance builds its
 // parameters from. An entry is checked against the texts and mapping asked for and kept again only when they
-// differ, so an instance of unchanged descriptions pays comparisons instead of the pool's look-ups, and a
-// description changed meanwhile still gets its own texts. The tables live until the module is unloaded.
+// differ, so a description changed meanwhile still gets its own texts. A table filled whole (Complete) for a
+// revision of the descriptions (a number that every change of them changes) answers its entries without any
+// check while the revision and the count stay: a further instance pays neither comparisons nor look-ups.
+// The tables live until the module is unloaded.
 // Thread: any; one list's table is held by one user at a time (the constructor waits for it).
 class KeptParamShapes
 {
@@ -81,8 +84,9 @@ public:
         const ParamTexts* mTexts = nullptr;
         const MappingTools::Mapping* mMapping = nullptr;
     };
-    // The table of the list named by its address (a list that stays where it is), for count positions.
-    KeptParamShapes(const void* list, std::size_t count);
+    // The table of the list named by its address (a list that stays where it is), for count positions of the
+    // descriptions' revision.
+    KeptParamShapes(const void* list, std::size_t count, std::uint64_t revision);
     ~KeptParamShapes();
     KeptParamShapes(const KeptParamShapes&) = delete;
     KeptParamShapes& operator=(const KeptParamShapes&) = delete;
@@ -90,12 +94,22 @@ public:
     // What KeepParamTexts and KeepMapping answer for these, through the entry of the position.
     const Shape& At(std::size_t position, const std::string& name, const std::vector<std::string>& itemNames,
                     const std::string& unit, const MappingTools::Mapping& mapping);
+    // The entry of a position below the count when the table was filled whole for this revision and count,
+    // else null (then At answers it).
+    const Shape* Kept(std::size_t position) const { return mWhole ? &mShapes[position] : nullptr; }
+    // Every position below the count was asked through At (or Kept) since the constructor: the table is
+    // whole for its revision and count.
+    void Complete();
 
     // One list's table, held by the pool (opaque here).
     struct Table;
 
 private:
     Table& mTable;
+    const Shape* mShapes = nullptr; // the table's entries while it is held
+    std::size_t mCount;
+    std::uint64_t mRevision;
+    bool mWhole = false;
 };
 
 } // namespace WrapperLib

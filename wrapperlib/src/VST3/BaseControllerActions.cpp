@@ -208,6 +208,7 @@ void BaseController::ApplyParamUnit(std::uint32_t id, const std::string& unit)
         return;
     param->SetUnit(unit);
     mParamDescProxy.GetInstrumentParamDesc(GetSlotFromParamId(id)).GetDescriptor(GetInSlotIdFromParamId(id)).mUnit = unit;
+    NoteDescriptionsChanged();
     if (componentHandler && mReady && !IsInternalParamId(id))
         componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -139,6 +140,7 @@ Steinberg::tresult BaseController::InitializeController()
     const bool variations = IsCurrentProductAnEffect() && ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex()));
     LoadInitPreset(variations ? kStereoDefaultPreset : "", mInitialPreset);
 
+    std::optional<ParamMappingMgr::ScopedPublishHold> publishHold(std::in_place, *mMappingMgr);
     CreateAndAddAllParameters(0, 0);
     CreateUnitsAndProgramList();
     CheckInstrumentIds();
@@ -188,6 +190,7 @@ Steinberg::tresult BaseController::InitializeController()
 
     mMappingMgr->SetReady(true);
     mMappingMgr->LoadAllSlots();
+    publishHold.reset();
     mPresetManager->SetStatistic(kSessionCategory, "AppName", kCurrentProductDisplayName);
     mPresetManager->SetStatistic(kSessionCategory, "HostName", mHostApplicationName);
     mPresetManager->SetStatistic(kSessionCategory, "HostDescription", GetHostKindDisplayName(GetHostApplication()));

@@ -140,22 +140,28 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 
     ParameterModel& model = mParameterStore.Model();
     // Every instance builds the same parameters from the same descriptions: the texts and mappings kept for
-    // the process are found by position (KeptParamShapes) instead of looked up in the pool for each one.
+    // the process are found by position (KeptParamShapes), without a check while no description changed.
     const InstrumentParamDesc* instrument = mParamDescProxy.FindInstrument(slot);
+    const std::uint64_t revision = DescriptionsRevision();
+    const auto shapeOf = [](KeptParamShapes& shapes, std::uint32_t i, const ParamDescriptor& desc) {
+        if (const KeptParamShapes::Shape* kept = shapes.Kept(i))
+            return *kept;
+        CheckDescriptorName(desc);
+        return shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+    };
     const std::vector<ParamDescriptor>& internals = mParamDescProxy.SlotDescriptors(slot, true);
     const auto internalCount = static_cast<std::uint32_t>(internals.size());
     model.Clear(slot, true, internalCount);
     {
-        KeptParamShapes shapes(instrument ? &instrument->mInternalParamDescriptors : nullptr, internalCount);
+        KeptParamShapes shapes(instrument ? &instrument->mInternalParamDescriptors : nullptr, internalCount, revision);
         for (std::uint32_t i = 0; i < internalCount; ++i)
         {
             const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
             const ParamDescriptor& desc = internals[i];
-            CheckDescriptorName(desc);
-            const KeptParamShapes::Shape& shape =
-                shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+            const KeptParamShapes::Shape shape = shapeOf(shapes, i, desc);
             model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc, *shape.mTexts));
         }
+        shapes.Complete();
     }
 
     const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(slot, false);
@@ -163,19 +169,18 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     model.Clear(slot, false, vstCount);
     const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
     {
-        KeptParamShapes shapes(instrument ? &instrument->mVstParamDescriptors : nullptr, vstCount);
+        KeptParamShapes shapes(instrument ? &instrument->mVstParamDescriptors : nullptr, vstCount, revision);
         for (std::uint32_t i = 0; i < vstCount; ++i)
         {
             const std::uint32_t id = MakeGlobalParamId(slot, i);
             const ParamDescriptor& desc = hostDescriptors[i];
-            CheckDescriptorName(desc);
-            const KeptParamShapes::Shape& shape =
-                shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+            const KeptParamShapes::Shape shape = shapeOf(shapes, i, desc);
             // Slot 0's are the host's: the host services answer from the model.
             VstParam& param = block->Emplace(id, desc.mIsDiscrete ? 1 : 0, *shape.mTexts, DefaultFloat(desc),
                                              desc.mVstFlags, desc.mVstUnitId, *shape.mMapping);
             model.Append(slot, false, std::shared_ptr<BaseParameter>(block, &param));
         }
+        shapes.Complete();
     }
     // Host threads set slot 0's host values through the store's slots.
     if (slot == 0)
@@ -476,6 +481,7 @@ const MappingTools::Mapping& BaseController::SetParamMapping(std::uint32_t id, c
     ParamDescriptor& desc = mParamDescProxy.GetInstrumentParamDesc(GetSlotFromParamId(id))
                                 .GetDescriptor(GetInSlotIdFromParamId(id));
     desc.mMapping = mapping;
+    NoteDescriptionsChanged();
     return desc.mMapping;
 }
 
@@ -661,7 +667,11 @@ void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::
     for (std::uint32_t i = 0; i < count; ++i)
     {
         BaseParameter* param = i < hosts.size() ? hosts[i].get() : nullptr;
-        values[i] = param ? FloatOfParam(*param) : -1.f;
+        // A slot's thousands of host parameters are read in place (FloatOfParam's first case).
+        if (param && param->IsHostParameter())
+            values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
+        else
+            values[i] = param ? FloatOfParam(*param) : -1.f;
     }
 }
 

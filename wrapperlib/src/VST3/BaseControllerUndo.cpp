@@ -205,10 +205,14 @@ void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, con
     // A value only shown to the listeners (a controller's takeover position) is no change.
     if (!param || !OriginStoresValue(origin))
         return;
-    ParamValue before = param->GetParamValue();
+    // A state or preset applied while the instance starts is no step: its load's end clears the history
+    // (EndPresetLoadUndo), so no record is made; what it stored is kept for the records that follow.
+    const bool dropped = !mReady && mControllerState.mStateLoading.load();
+    ParamValue before = dropped ? ParamValue() : param->GetParamValue();
     if (desc.mFlags.test(kSavedInPreset))
     {
-        GetSnapshotValue(id, before);
+        if (!dropped)
+            GetSnapshotValue(id, before);
         std::int32_t slot = 0;
         mParamDescProxy.GetSlotIdFromParamId(id, slot);
         const std::string key = GetSlotParamName(slot, desc.mName);
@@ -218,6 +222,8 @@ void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, con
             mLoadUndo.mAfter.mStringValues[key] =
                 std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
     }
+    if (dropped)
+        return;
     if ((force || IsUndoableChange(origin, id)) && before != value)
     {
         mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, before, value, this));

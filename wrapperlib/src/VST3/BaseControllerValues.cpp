@@ -332,6 +332,8 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     const ParameterModel::Params& internals = mParameterStore.Model().InSlot(slot, true);
     for (std::uint32_t i = 0; i < internals.size(); ++i)
     {
+        if (!internals[i]->HasListeners())
+            continue;
         const ParamDescriptor& desc =
             i < internalDescriptors.size()
                 ? internalDescriptors[i]
@@ -343,11 +345,14 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
     for (std::uint32_t i = 0; i < hosts.size(); ++i)
     {
+        // Only listeners hear of a refresh: a parameter without any is passed over before its description.
+        if (!hosts[i] || !hosts[i]->HasListeners())
+            continue;
         const ParamDescriptor& desc = i < hostDescriptors.size()
                                           ? hostDescriptors[i]
                                           : mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
         BaseParameter* param = hosts[i].get();
-        if (!param || desc.mFlags.test(kIgnoreOnLoad))
+        if (desc.mFlags.test(kIgnoreOnLoad))
             continue;
         const bool onlyWhenChanged = desc.mFlags.test(kOptimizeLoad) && !param->HasChanged();
         if (afterLoad && (!desc.mFlags.test(kSavedInPreset) || onlyWhenChanged))

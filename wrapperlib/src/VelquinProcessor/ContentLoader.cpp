@@ -171,6 +171,8 @@ int ContentLoader::ReadContent(const std::string& hostName)
     mParseContext.mIncludedDocuments.clear();
     mParseContext.mIncludeStack.clear();
     mParseContext.mItemLists.clear();
+    // Parameters built from the descriptions before are not those of this read.
+    NoteDescriptionsChanged();
 
     if (!read)
     {
