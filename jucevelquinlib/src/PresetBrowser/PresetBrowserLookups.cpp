@@ -254,16 +254,29 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
                          return 0;
                      },
                      &paths);
+    // The pack's presets as the pack's preset list reads them (its joins and conditions), their names,
+    // instruments and factory flags alone.
+    using PresetOfPack = std::tuple<std::string, std::int32_t, bool>; // (name, instrument, factory)
+    std::vector<PresetOfPack> listed;
+    SqlValues values;
+    const std::string conditions = PackTypeConditions(pack, factory, "", 2, kAnyInstrument, values);
+    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory FROM Preset_Id pi " + kPresetInfoJoins + conditions,
+                     values,
+                     +[](void* context, const Database::Row& row) {
+                         static_cast<std::vector<PresetOfPack>*>(context)->emplace_back(
+                             std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)), row.Integer(2) != 0);
+                         return 0;
+                     },
+                     &listed);
     std::vector<PresetRowOfPack> doomed;
     std::set<std::string> products;
-    for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
+    for (const PresetOfPack& preset : listed)
     {
-        if (id.mInstrument != productIndex && productIndex != 1)
+        const std::int32_t instrument = std::get<1>(preset);
+        if (instrument != productIndex && productIndex != 1)
             continue;
-        products.insert(GetProductDisplayName(id.mInstrument));
-        // Playlist presets are found through their playlist, never by name.
-        const auto found = id.mPlaylistPreset != 0 ? paths.end()
-                                                   : paths.find(std::make_tuple(id.mName, id.mInstrument, id.mIsFactory));
+        products.insert(GetProductDisplayName(instrument));
+        const auto found = paths.find(preset);
         if (found != paths.end() && !found->second.second.empty())
             doomed.push_back(found->second);
     }
