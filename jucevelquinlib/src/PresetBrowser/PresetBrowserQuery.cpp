@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -288,6 +289,59 @@ std::vector<std::pair<std::string, std::string>> LeadingOrderTerms(const std::st
         start = end + 1;
     }
     return terms;
+}
+
+// For an order whose first term is a joined table's name ("LOWER(t.name)"), the condition that keeps the
+// presets of that table's first names in the term's direction, as few as hold wanted presets of where, their
+// ties included: every other preset comes after all of them. Empty when they would be all, or for another term.
+SqlText FirstNamesOnly(Database& db, const std::pair<std::string, std::string>& term, const SqlText& where,
+                       std::int64_t wanted)
+{
+    static const char* const kNamed[][3] = {{"LOWER(t.name)", "Types", "type"},
+                                            {"LOWER(sd.name)", "Sound_Designers", "sound_designer"},
+                                            {"LOWER(i.name)", "Instruments", "instrument_key"},
+                                            {"LOWER(p.name)", "Packs", "pack"}};
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return term.first == entry[0]; });
+    if (named == std::end(kNamed))
+        return {};
+    const std::string column = std::string("pi.") + (*named)[2];
+    std::map<std::int64_t, std::int64_t> counts;
+    if (db.executeRows("SELECT " + column + ", COUNT(*) FROM Preset_Id pi" + where.mText + " GROUP BY " + column,
+                       where.mValues,
+                       +[](void* context, const Database::Row& row) {
+                           (*static_cast<std::map<std::int64_t, std::int64_t>*>(context))[row.Integer(0)] = row.Integer(1);
+                           return 0;
+                       },
+                       &counts) != kSqliteOk)
+        return {};
+    std::vector<std::pair<std::string, std::int64_t>> names; // (lowered name, key)
+    if (db.executeRows("SELECT LOWER(name), key_id FROM " + std::string((*named)[1]), {},
+                       +[](void* context, const Database::Row& row) {
+                           static_cast<std::vector<std::pair<std::string, std::int64_t>>*>(context)->emplace_back(
+                               std::string(row.Text(0)), row.Integer(1));
+                           return 0;
+                       },
+                       &names) != kSqliteOk)
+        return {};
+    // SQLite compares the lowered names byte by byte, as std::string does.
+    std::sort(names.begin(), names.end());
+    if (term.second == "DESC")
+        std::reverse(names.begin(), names.end());
+    SqlText kept{" " + column + " IN (", {}};
+    std::int64_t held = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (held >= wanted && names[i].first != names[i - 1].first)
+        {
+            kept.mText += Placeholders(kept.mValues.size()) + ") ";
+            return kept;
+        }
+        kept.mValues.emplace_back(names[i].second);
+        const auto found = counts.find(names[i].second);
+        held += found == counts.end() ? 0 : found->second;
+    }
+    return {};
 }
 
 } // namespace
@@ -699,10 +753,14 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         order += (i == 0 ? " ORDER BY " : ", ") + std::to_string(i + 2) + " " + terms[i].second;
     }
     const SqlText instruments = Condition(conditions.mInstruments);
-    const SqlText where = Where(conditions.mBase, {&instruments});
+    SqlText where = Where(conditions.mBase, {&instruments});
     const std::int64_t wanted = kLeadingCandidatesPerRow * count;
     std::vector<std::vector<std::string>> candidates; // (key, leading terms...)
     Database& db = mModel.GetDatabase();
+    // By a joined name first, the presets of the first names alone are sorted.
+    const SqlText firstNames = FirstNamesOnly(db, terms.front(), where, wanted);
+    const bool restricted = !firstNames.mText.empty();
+    AppendCondition(where, firstNames);
     const int code = db.executeRows(
         "SELECT pi.key_id" + columns + " FROM Preset_Id pi NOT INDEXED " + joins + where.mText + order + " LIMIT ?",
         Concat(where.mValues, {wanted}),
@@ -718,9 +776,9 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         return false;
     // Read to the end, the candidates are every preset the conditions admit; otherwise the last one's tie
     // may go on past them and is left out.
-    const bool all = static_cast<std::int64_t>(candidates.size()) < wanted;
+    const bool all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
     std::size_t kept = candidates.size();
-    if (!all)
+    if (!all && kept > 0)
     {
         auto leading = [](const std::vector<std::string>& values) { return std::vector<std::string>(values.begin() + 1, values.end()); };
         const std::vector<std::string> last = leading(candidates.back());

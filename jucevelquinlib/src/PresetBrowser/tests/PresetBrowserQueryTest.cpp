@@ -1069,8 +1069,9 @@ TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestW
 }
 
 // A new sort's first screen is the whole list's when the presets first in the order's leading terms are not
-// all listed (a missing type keeps them off) and the tie of the last ones read goes on past them: the tie's
-// presets are ordered by their type, which the leading terms do not read.
+// all listed (a missing type keeps them off), when the tie of the last ones read goes on past them (the tie's
+// presets are ordered by their type, which the leading terms do not read), and by type, whose first type
+// holds a few presets.
 TEST_F(PresetBrowserQueryTest, ANewSortsFirstScreenIsTheWholeListsPastUnlistedPresetsAndTies)
 {
     AddGeneratedPresets(*mController);
@@ -1089,6 +1090,9 @@ TEST_F(PresetBrowserQueryTest, ANewSortsFirstScreenIsTheWholeListsPastUnlistedPr
             add("Aab " + std::to_string(n + 10), "Pad", "Aab " + std::to_string(n));
         for (int n = 0; n < 60; ++n)
             add("Aac Tie", kTypes[n % 3], "Tie " + std::to_string(n));
+        // A first type of a few presets: by type, the presets of the first types are read ahead.
+        for (int n = 0; n < 5; ++n)
+            add("Few " + std::to_string(n), "Aaa Few", "Few " + std::to_string(n));
         transaction.Commit();
     }
     mDb.execute("DELETE FROM Types WHERE name = 'Gone'");
