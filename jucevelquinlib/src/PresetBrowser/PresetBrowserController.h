@@ -567,6 +567,18 @@ private:
     bool PrepareResultOrder(const std::string& order);
     // The first screen of the last prepared list query, without the catalogue's order.
     void ReadFirstScreenUnordered(std::int32_t count, std::vector<PresetRow>& rows);
+    // The same, for a list without search or pane selection, from the presets first in the order's leading
+    // terms alone; false when those could not give the whole screen.
+    bool ReadFirstScreenByLeadingTerms(std::int32_t count, std::vector<PresetRow>& rows);
+    // The same from temp.Result_Order when the catalogue changed since it was read only by this
+    // controller's edits, deletions and removals of unused names; false otherwise.
+    bool ReadFirstScreenFromEarlierOrder(std::int32_t count, std::vector<PresetRow>& rows);
+    // The list's rows among keys, in its order, at most count.
+    int ReadListedRowsOf(const std::vector<std::int64_t>& keys, std::int32_t count, std::vector<PresetRow>& rows);
+    // Around a write that leaves every other preset's place in the order: true before it when the changes
+    // since the order was read are all such writes; after it, with the preset it changed (-1 for none).
+    bool KeepOrderEdits();
+    void NoteOrderEdit(bool kept, std::int64_t key);
     // temp.Result_Order holds order for the catalogue as it is.
     bool IsResultOrderBuilt(const std::string& order);
     // The statement selecting the listed presets' keys in the ranks of order.
@@ -759,6 +771,14 @@ private:
         std::vector<std::int64_t> mKeys;
         std::vector<std::int64_t> mRanks;
     } mResultOrder;
+    // The changes since temp.Result_Order was read (at mFrom), up to mMark, that KeepOrderEdits admitted,
+    // and the presets they changed.
+    struct OrderEdits
+    {
+        std::string mFrom;
+        std::string mMark;
+        std::vector<std::int64_t> mKeys;
+    } mOrderEdits;
     bool mFavoritesFirst = false;
     std::int32_t mPrimarySortKind = 6;
     bool mPrimarySortDescending = false;

@@ -134,6 +134,8 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
     }
     if (isCurrent && mBrowserAttached && mPresetManager)
         mPresetManager->SetCurrentPresetId(id, GetCurrentProductIndex());
+    // The edit moves its own preset in the order alone.
+    const bool kept = KeepOrderEdits();
     const std::uint64_t time = GetFileTimeInSeconds(target, id.mDate);
     // An edit of several presets whose favourites differ leaves each its own flag.
     id.mIsFavorite = info.mFavorite.empty() ? row[2] == "1" : info.mFavorite == "1";
@@ -144,6 +146,7 @@ bool PresetBrowserController::updatePreset(const PresetEditInfo& info, const std
                     GetOrAddVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false),
                     GetOrAddVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false), time,
                     id.mPlaylistPreset != 0, NormalizePath(target), false);
+    NoteOrderEdit(kept, key);
     return true;
 }
 

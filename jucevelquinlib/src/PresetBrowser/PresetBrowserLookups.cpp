@@ -238,32 +238,48 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         CLog::Log(LogChannel::kPreset, CLog::kError, "Refused to delete the pack \"", pack, "\": not a folder name");
         return false;
     }
-    // The pack's paths as FindPresetPath finds each preset's, read once: a look-up by name per preset reads
+    // The pack's presets in one pass: the paths as FindPresetPath finds each preset's (shown presets of the
+    // pack's name, the first per name, instrument and factory flag), and the presets the pack's preset list
+    // holds (its joins: with their instrument, type and designer). A look-up by name per preset would read
     // every preset of its instrument.
     using PresetRowOfPack = std::pair<std::int64_t, std::string>; // (key, file)
-    std::map<std::tuple<std::string, std::int32_t, bool>, PresetRowOfPack> paths;
-    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path, pi.key_id FROM Preset_Id pi "
-                     "INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ? AND pi.hide_in_browser = 0",
+    using PresetOfPack = std::tuple<std::string, std::int32_t, bool>; // (name, instrument, factory)
+    struct PackRows
+    {
+        std::map<PresetOfPack, PresetRowOfPack> mPaths;
+        std::vector<PresetOfPack> mListed;
+        std::int32_t mFactory;
+    } rows{{}, {}, factory};
+    Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path, pi.key_id, pi.hide_in_browser, "
+                     "i.key_id IS NOT NULL AND t.key_id IS NOT NULL AND sd.key_id IS NOT NULL FROM Preset_Id pi "
+                     "INNER JOIN Packs p ON p.key_id = pi.pack LEFT OUTER JOIN Instruments i ON i.key_id = "
+                     "pi.instrument_key LEFT OUTER JOIN Types t ON t.key_id = pi.type LEFT OUTER JOIN Sound_Designers "
+                     "sd ON sd.key_id = pi.sound_designer WHERE p.name = ?",
                      {pack},
                      +[](void* context, const Database::Row& row) {
-                         auto& found =
-                             *static_cast<std::map<std::tuple<std::string, std::int32_t, bool>, PresetRowOfPack>*>(context);
-                         found.emplace(std::make_tuple(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
-                                                     row.Integer(2) != 0),
-                                       PresetRowOfPack(row.Integer(4), std::string(row.Text(3))));
+                         auto& found = *static_cast<PackRows*>(context);
+                         PresetOfPack preset(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
+                                             row.Integer(2) != 0);
+                         // As the list's condition on the factory flag.
+                         if (row.Integer(6) != 0 &&
+                             (found.mFactory == 2 || row.Integer(2) == (found.mFactory == 1 ? 0 : 1)))
+                             found.mListed.push_back(preset);
+                         if (row.Integer(5) == 0)
+                             found.mPaths.emplace(std::move(preset), PresetRowOfPack(row.Integer(4), std::string(row.Text(3))));
                          return 0;
                      },
-                     &paths);
+                     &rows);
+    const auto& paths = rows.mPaths;
+    const auto& listed = rows.mListed;
     std::vector<PresetRowOfPack> doomed;
     std::set<std::string> products;
-    for (const PresetDataId& id : GetPresetsByPackAndType(2, pack, factory, "", kAnyInstrument))
+    for (const PresetOfPack& preset : listed)
     {
-        if (id.mInstrument != productIndex && productIndex != 1)
+        const std::int32_t instrument = std::get<1>(preset);
+        if (instrument != productIndex && productIndex != 1)
             continue;
-        products.insert(GetProductDisplayName(id.mInstrument));
-        // Playlist presets are found through their playlist, never by name.
-        const auto found = id.mPlaylistPreset != 0 ? paths.end()
-                                                   : paths.find(std::make_tuple(id.mName, id.mInstrument, id.mIsFactory));
+        products.insert(GetProductDisplayName(instrument));
+        const auto found = paths.find(preset);
         if (found != paths.end() && !found->second.second.empty())
             doomed.push_back(found->second);
     }

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -248,6 +249,100 @@ constexpr std::int64_t kFoundShare = 8;
 // With a pack, type or variation selection, from one listed preset in this many of the catalogue the
 // styles' matching is looked up per style rather than read from the listed presets' links.
 constexpr std::int64_t kLinkWalkShare = 4;
+// The presets first in the order's leading terms read for a first screen, per row of the screen.
+constexpr std::int64_t kLeadingCandidatesPerRow = 2;
+
+// The terms of a list order (" ORDER BY a ASC , b DESC, pi.key_id") as (expression, direction), up to and
+// including the preset's name; all of them when the order has no name.
+std::vector<std::pair<std::string, std::string>> LeadingOrderTerms(const std::string& order)
+{
+    std::vector<std::pair<std::string, std::string>> terms;
+    const std::string head = " ORDER BY ";
+    if (order.compare(0, head.size(), head) != 0)
+        return terms;
+    std::size_t start = head.size();
+    while (start <= order.size())
+    {
+        std::size_t end = order.find(',', start);
+        if (end == std::string::npos)
+            end = order.size();
+        std::string term = order.substr(start, end - start);
+        term.erase(0, term.find_first_not_of(' '));
+        term.erase(term.find_last_not_of(' ') + 1);
+        std::string direction = "ASC";
+        for (const char* word : {" ASC", " DESC"})
+        {
+            const std::string suffix = word;
+            if (term.size() > suffix.size() && term.compare(term.size() - suffix.size(), suffix.size(), suffix) == 0)
+            {
+                direction = suffix.substr(1);
+                term.erase(term.size() - suffix.size());
+            }
+        }
+        // A term with a comma of its own or a bracket left open is not one this order builds.
+        if (term.empty() || std::count(term.begin(), term.end(), '(') != std::count(term.begin(), term.end(), ')'))
+            return {};
+        const bool name = term == "LOWER(pi.name)";
+        terms.emplace_back(std::move(term), std::move(direction));
+        if (name)
+            break;
+        start = end + 1;
+    }
+    return terms;
+}
+
+// For an order whose first term is a joined table's name ("LOWER(t.name)"), the condition that keeps the
+// presets of that table's first names in the term's direction, as few as hold wanted presets of where, their
+// ties included: every other preset comes after all of them. Empty when they would be all, or for another term.
+SqlText FirstNamesOnly(Database& db, const std::pair<std::string, std::string>& term, const SqlText& where,
+                       std::int64_t wanted)
+{
+    static const char* const kNamed[][3] = {{"LOWER(t.name)", "Types", "type"},
+                                            {"LOWER(sd.name)", "Sound_Designers", "sound_designer"},
+                                            {"LOWER(i.name)", "Instruments", "instrument_key"},
+                                            {"LOWER(p.name)", "Packs", "pack"}};
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return term.first == entry[0]; });
+    if (named == std::end(kNamed))
+        return {};
+    const std::string column = std::string("pi.") + (*named)[2];
+    std::map<std::int64_t, std::int64_t> counts;
+    if (db.executeRows("SELECT " + column + ", COUNT(*) FROM Preset_Id pi" + where.mText + " GROUP BY " + column,
+                       where.mValues,
+                       +[](void* context, const Database::Row& row) {
+                           (*static_cast<std::map<std::int64_t, std::int64_t>*>(context))[row.Integer(0)] = row.Integer(1);
+                           return 0;
+                       },
+                       &counts) != kSqliteOk)
+        return {};
+    std::vector<std::pair<std::string, std::int64_t>> names; // (lowered name, key)
+    if (db.executeRows("SELECT LOWER(name), key_id FROM " + std::string((*named)[1]), {},
+                       +[](void* context, const Database::Row& row) {
+                           static_cast<std::vector<std::pair<std::string, std::int64_t>>*>(context)->emplace_back(
+                               std::string(row.Text(0)), row.Integer(1));
+                           return 0;
+                       },
+                       &names) != kSqliteOk)
+        return {};
+    // SQLite compares the lowered names byte by byte, as std::string does.
+    std::sort(names.begin(), names.end());
+    if (term.second == "DESC")
+        std::reverse(names.begin(), names.end());
+    SqlText kept{" " + column + " IN (", {}};
+    std::int64_t held = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (held >= wanted && names[i].first != names[i - 1].first)
+        {
+            kept.mText += Placeholders(kept.mValues.size()) + ") ";
+            return kept;
+        }
+        kept.mValues.emplace_back(names[i].second);
+        const auto found = counts.find(names[i].second);
+        held += found == counts.end() ? 0 : found->second;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -622,6 +717,161 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     return rows;
 }
 
+bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, std::vector<PresetRow>& rows)
+{
+    const FilterConditions& conditions = mListQuery.mConditions;
+    if (!mSearchText.empty() || !mListQuery.mPaneFilter.mText.empty() || !conditions.mSearch.mText.empty() ||
+        !conditions.mJoins.empty())
+        return false;
+    const std::vector<std::pair<std::string, std::string>> terms = LeadingOrderTerms(mListQuery.mOrder);
+    if (terms.empty())
+        return false;
+    // The candidates: the presets first in the leading terms among those the list's own conditions admit,
+    // with only the joins those terms read. Every listed preset is among them (the other joins only drop
+    // presets), and the ones before the last candidate's tie in the leading terms come before every other
+    // listed preset. Sorting by the leading terms alone spares every preset the other terms and joins.
+    std::string columns;
+    std::string order;
+    std::string joins;
+    const std::string product = std::to_string(mProductIndex);
+    const std::pair<const char*, std::string> kJoins[] = {
+        {"(t.", "INNER JOIN Types t ON t.key_id = pi.type "},
+        {"(i.", "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
+        {"(p.", "INNER JOIN Packs p ON p.key_id = pi.pack "},
+        {"(sd.", "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "},
+        {"f.", "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = " + product + " "}};
+    for (const auto& [alias, join] : kJoins)
+        for (const auto& term : terms)
+            if (("(" + term.first).find(alias) != std::string::npos)
+            {
+                joins += join;
+                break;
+            }
+    for (std::size_t i = 0; i < terms.size(); ++i)
+    {
+        columns += ", " + terms[i].first;
+        order += (i == 0 ? " ORDER BY " : ", ") + std::to_string(i + 2) + " " + terms[i].second;
+    }
+    const SqlText instruments = Condition(conditions.mInstruments);
+    SqlText where = Where(conditions.mBase, {&instruments});
+    const std::int64_t wanted = kLeadingCandidatesPerRow * count;
+    std::vector<std::vector<std::string>> candidates; // (key, leading terms...)
+    Database& db = mModel.GetDatabase();
+    // By a joined name first, the presets of the first names alone are sorted.
+    const SqlText firstNames = FirstNamesOnly(db, terms.front(), where, wanted);
+    const bool restricted = !firstNames.mText.empty();
+    AppendCondition(where, firstNames);
+    const int code = db.executeRows(
+        "SELECT pi.key_id" + columns + " FROM Preset_Id pi NOT INDEXED " + joins + where.mText + order + " LIMIT ?",
+        Concat(where.mValues, {wanted}),
+        +[](void* context, const Database::Row& row) {
+            auto& found = *static_cast<std::vector<std::vector<std::string>>*>(context);
+            std::vector<std::string>& values = found.emplace_back();
+            for (int column = 0; column < row.Columns(); ++column)
+                values.emplace_back(row.Text(column));
+            return 0;
+        },
+        &candidates);
+    if (code != kSqliteOk)
+        return false;
+    // Read to the end, the candidates are every preset the conditions admit; otherwise the last one's tie
+    // may go on past them and is left out.
+    const bool all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
+    std::size_t kept = candidates.size();
+    if (!all && kept > 0)
+    {
+        auto leading = [](const std::vector<std::string>& values) { return std::vector<std::string>(values.begin() + 1, values.end()); };
+        const std::vector<std::string> last = leading(candidates.back());
+        while (kept > 0 && leading(candidates[kept - 1]) == last)
+            --kept;
+    }
+    if (kept == 0)
+        return all;
+    std::vector<std::int64_t> keys;
+    keys.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        keys.push_back(std::strtoll(candidates[i][0].c_str(), nullptr, 10));
+    std::vector<PresetRow> found;
+    NoteQueryResult(ReadListedRowsOf(keys, count, found));
+    if (!all && static_cast<std::int32_t>(found.size()) < count)
+        return false;
+    rows = std::move(found);
+    return true;
+}
+
+bool PresetBrowserController::ReadFirstScreenFromEarlierOrder(std::int32_t count, std::vector<PresetRow>& rows)
+{
+    const FilterConditions& conditions = mListQuery.mConditions;
+    if (!mSearchText.empty() || !mListQuery.mPaneFilter.mText.empty() || !conditions.mSearch.mText.empty() ||
+        !conditions.mJoins.empty() || mListQuery.mRankedSelect.empty() || mResultOrder.mOrder.empty() ||
+        mResultOrder.mOrder != mListQuery.mRankOrder || mOrderEdits.mFrom != mResultOrder.mMark ||
+        mOrderEdits.mMark != mModel.GetChanges().Mark())
+        return false;
+    // The presets left unchanged keep their places among themselves: the first of them in the earlier
+    // order, as many as the screen and the changed presets, and the changed ones hold the new first screen.
+    std::vector<std::int64_t> changed = mOrderEdits.mKeys;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    std::vector<PresetRow> walked;
+    const int code = mModel.GetDatabase().execute(
+        mListQuery.mRankedSelect + " ORDER BY r.rank LIMIT ?",
+        Concat(mListQuery.mRankedValues, {static_cast<std::int64_t>(count) + static_cast<std::int64_t>(changed.size())}),
+        PresetRowCallback, &walked);
+    if (code != kSqliteOk)
+        return false;
+    std::vector<std::int64_t> keys = changed;
+    for (const PresetRow& row : walked)
+        if (!std::binary_search(changed.begin(), changed.end(), row.mKeyId))
+            keys.push_back(row.mKeyId);
+    std::vector<PresetRow> found;
+    if (ReadListedRowsOf(keys, count, found) != kSqliteOk)
+        return false;
+    NoteQueryResult(kSqliteOk);
+    rows = std::move(found);
+    return true;
+}
+
+int PresetBrowserController::ReadListedRowsOf(const std::vector<std::int64_t>& keys, std::int32_t count,
+                                              std::vector<PresetRow>& rows)
+{
+    if (keys.empty())
+        return kSqliteOk;
+    // The list's own statement, so that a key the conditions refuse stays out; the presets looked up by
+    // key ("NOT INDEXED" leaves the filter index, whose walk would visit every preset).
+    const std::string head = BuildPresetSelectHead(mSearchText);
+    const std::string& select = mListQuery.mSelect;
+    if (select.compare(0, head.size(), head) != 0)
+        return kSqliteError;
+    return mModel.GetDatabase().execute(
+        head + "NOT INDEXED " + select.substr(head.size()) +
+            (select.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ") +
+            "pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
+        Concat(mListQuery.mValues, {JsonKeys(keys), std::int64_t{count}}), PresetRowCallback, &rows);
+}
+
+bool PresetBrowserController::KeepOrderEdits()
+{
+    const std::string mark = mModel.GetChanges().Mark();
+    if (!mOrderEdits.mFrom.empty() && mOrderEdits.mFrom == mResultOrder.mMark && mOrderEdits.mMark == mark)
+        return true;
+    if (!mResultOrder.mOrder.empty() && mResultOrder.mMark == mark)
+    {
+        mOrderEdits = {mark, mark, {}};
+        return true;
+    }
+    mOrderEdits = {};
+    return false;
+}
+
+void PresetBrowserController::NoteOrderEdit(bool kept, std::int64_t key)
+{
+    if (!kept || mOrderEdits.mFrom.empty())
+        return;
+    mOrderEdits.mMark = mModel.GetChanges().Mark();
+    if (key >= 0)
+        mOrderEdits.mKeys.push_back(key);
+}
+
 void PresetBrowserController::ReadFirstScreenUnordered(std::int32_t count, std::vector<PresetRow>& rows)
 {
     Database& db = mModel.GetDatabase();
@@ -635,6 +885,8 @@ void PresetBrowserController::ReadFirstScreenUnordered(std::int32_t count, std::
                                    Concat(mListQuery.mValues, {std::int64_t{count}}), PresetRowCallback, &rows));
         return;
     }
+    if (ReadFirstScreenFromEarlierOrder(count, rows) || ReadFirstScreenByLeadingTerms(count, rows))
+        return;
     // Without a filter the pass reads the table in its own order: through the filter index each row would
     // be a jump in the file.
     const bool plain = mSearchText.empty() && mListQuery.mPaneFilter.mText.empty();

@@ -970,6 +970,8 @@ bool PresetBrowserController::LoadFeaturedPresets()
 void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
 {
     Database& db = Db();
+    // Unused names hold no listed preset's place in the order.
+    const bool kept = KeepOrderEdits();
     std::unique_ptr<DatabaseTransaction> transaction;
     if (withTransaction)
         transaction = std::make_unique<DatabaseTransaction>(db);
@@ -997,6 +999,7 @@ void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
     DeleteOrphans("Tags", "tag_key", "Preset_Tags", "", nullptr, probe);
     if (transaction)
         transaction->Commit();
+    NoteOrderEdit(kept, -1);
 }
 
 void PresetBrowserController::DeleteOrphans(const std::string& table, const std::string& linkColumn,

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -38,15 +39,9 @@ std::string Placeholders(std::size_t count, const char* each = "?")
     return text;
 }
 
-bool IsInsideFolder(const fs::path& path, const fs::path& folder)
+// file and root resolved already.
+bool IsResolvedInside(const fs::path& file, const fs::path& root)
 {
-    std::error_code error;
-    const fs::path file = fs::weakly_canonical(path, error);
-    if (error)
-        return false;
-    const fs::path root = fs::weakly_canonical(folder, error);
-    if (error)
-        return false;
     auto f = file.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++f)
     {
@@ -57,6 +52,62 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
     }
     return f != file.end();
 }
+
+bool IsInsideFolder(const fs::path& path, const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path root = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    return IsResolvedInside(file, root);
+}
+
+// IsInsideFolder for many files of a few folders: the folder is resolved once, and each file's own folder
+// once. A file that is a link, or a path with "." or "..", is resolved whole.
+class FilesInsideFolder
+{
+public:
+    explicit FilesInsideFolder(const fs::path& folder)
+        : mFolder(folder)
+    {
+        std::error_code error;
+        mRoot = fs::weakly_canonical(folder, error);
+        mResolved = !error;
+    }
+
+    bool Holds(const std::string& text)
+    {
+        if (!mResolved)
+            return false;
+        const fs::path path(text);
+        const fs::path parent = path.parent_path();
+        bool plain = !parent.empty() && path.has_filename();
+        for (const fs::path& part : path)
+            plain = plain && part != "." && part != "..";
+        std::error_code error;
+        if (!plain || fs::is_symlink(fs::symlink_status(path, error)))
+            return IsInsideFolder(path, mFolder);
+        auto found = mParents.find(parent);
+        if (found == mParents.end())
+        {
+            fs::path resolved = fs::weakly_canonical(parent, error);
+            found = mParents.emplace(parent, error ? fs::path() : std::move(resolved)).first;
+        }
+        return !found->second.empty() && IsResolvedInside(found->second / path.filename(), mRoot);
+    }
+
+private:
+    fs::path mFolder;
+    fs::path mRoot;
+    bool mResolved = false;
+    std::map<fs::path, fs::path> mParents;
+};
+
+// Keys per statement of a deletion of many presets.
+constexpr std::size_t kDeletedKeysPerStatement = 500;
 
 // A scan keeps the row's favourite unless the file it read (its time, then its flag) is newer than the row.
 const char* const kFileFavoriteRule = "CASE WHEN CAST(time_last_save AS INTEGER) >= ? THEN favorite ELSE ? END";
@@ -780,6 +831,8 @@ void PresetBrowserController::DeletePreset(std::int64_t key, const std::string& 
             mPlaylistController->RemovePresetFromPlaylists({playlistPath});
             return;
         }
+        // A deletion leaves every other preset's place in the order.
+        const bool kept = KeepOrderEdits();
         DatabaseTransaction transaction(db);
         db.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
         db.execute("DELETE FROM Preset_Id WHERE key_id = ?", {key});
@@ -788,6 +841,7 @@ void PresetBrowserController::DeletePreset(std::int64_t key, const std::string& 
             throw std::runtime_error("the file is outside the presets folder: " + path);
         fs::remove(path);
         transaction.Commit();
+        NoteOrderEdit(kept, -1);
     }
     catch (const std::runtime_error& e)
     {
@@ -805,28 +859,38 @@ void PresetBrowserController::DeletePresets(const std::vector<std::pair<std::int
                        return 0;
                    },
                    &inPlaylists);
-    const std::string root = GetPresetsRoot();
+    FilesInsideFolder root(GetPresetsRoot());
     std::vector<const std::pair<std::int64_t, std::string>*> batch;
     for (const auto& preset : presets)
-        if (inPlaylists.count(preset.first) != 0 || !IsInsideFolder(preset.second, root))
+        if (inPlaylists.count(preset.first) != 0 || !root.Holds(preset.second))
             DeletePreset(preset.first, preset.second);
         else
             batch.push_back(&preset);
     if (batch.empty())
         return;
-    // One commit for the lot: a bank of thousands of presets committed one by one held the browser seconds.
+    // One commit for the lot, a few statements for many presets: a bank of thousands of presets committed
+    // one by one held the browser seconds.
     {
+        const bool kept = KeepOrderEdits();
         DatabaseTransaction transaction(db);
-        for (const auto* preset : batch)
+        int code = kSqliteOk;
+        for (std::size_t first = 0; first < batch.size() && code == kSqliteOk; first += kDeletedKeysPerStatement)
         {
-            db.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {preset->first});
-            db.execute("DELETE FROM Preset_Id WHERE key_id = ?", {preset->first});
+            const std::size_t last = std::min(batch.size(), first + kDeletedKeysPerStatement);
+            SqlValues keys;
+            for (std::size_t i = first; i < last; ++i)
+                keys.emplace_back(batch[i]->first);
+            const std::string marks = Placeholders(keys.size());
+            code = db.execute("DELETE FROM Preset_Characteristics WHERE preset_key IN (" + marks + ")", keys);
+            if (code == kSqliteOk)
+                code = db.execute("DELETE FROM Preset_Id WHERE key_id IN (" + marks + ")", keys);
         }
-        if (transaction.Commit() != kSqliteOk)
+        if (code != kSqliteOk || transaction.Commit() != kSqliteOk)
         {
             VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove ", batch.size(), " presets: the catalogue refused");
             return;
         }
+        NoteOrderEdit(kept, -1);
     }
     // Files go once their rows are gone; one that stays is found again by the next scan.
     for (const auto* preset : batch)

@@ -64,12 +64,13 @@ protected:
             std::chrono::seconds(20));
     }
 
-    std::vector<std::int64_t> PlainScan(const std::string& text, std::int32_t first, std::int32_t second)
+    std::vector<std::int64_t> PlainScan(const std::string& text, std::int32_t first, std::int32_t second,
+                                        bool firstDescending = false)
     {
         auto controller = MakeController();
         controller->SetUpFilterPanes(false);
         controller->GetModel().mHasSearchIndex = false;
-        controller->filterPresetList(text, false, first, false, second, false);
+        controller->filterPresetList(text, false, first, firstDescending, second, false);
         std::vector<std::int64_t> keys;
         for (const PresetRow& row : controller->GetModel().mRows)
             keys.push_back(row.mKeyId);
@@ -1065,6 +1066,148 @@ TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestW
     EXPECT_EQ(keys(), expected);
     for (const PresetRow& row : mController->GetModel().mRows)
         EXPECT_NE(row.mId.mPack, "Bob's") << row.mId.mName;
+}
+
+// A new sort's first screen is the whole list's when the presets first in the order's leading terms are not
+// all listed (a missing type keeps them off), when the tie of the last ones read goes on past them (the tie's
+// presets are ordered by their type, which the leading terms do not read), and by type, whose first type
+// holds a few presets.
+TEST_F(PresetBrowserQueryTest, ANewSortsFirstScreenIsTheWholeListsPastUnlistedPresetsAndTies)
+{
+    AddGeneratedPresets(*mController);
+    {
+        static const char* const kTypes[] = {"Pad", "Bass", "Lead"};
+        DatabaseTransaction transaction(mDb);
+        auto add = [&](const std::string& name, const std::string& type, const std::string& file) {
+            PresetDataId id("Factory", name, type, "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = true;
+            EXPECT_GT(mController->AddOrUpdatePreset(id, ProductFolder() + "/Factory/Factory/" + file, 1, false), 0);
+        };
+        for (int n = 0; n < 40; ++n)
+            add("Aaa Lost " + std::to_string(n), "Gone", "Lost " + std::to_string(n));
+        for (int n = 0; n < 20; ++n)
+            add("Aab " + std::to_string(n + 10), "Pad", "Aab " + std::to_string(n));
+        for (int n = 0; n < 60; ++n)
+            add("Aac Tie", kTypes[n % 3], "Tie " + std::to_string(n));
+        // A first type of a few presets: by type, the presets of the first types are read ahead.
+        for (int n = 0; n < 5; ++n)
+            add("Few " + std::to_string(n), "Aaa Few", "Few " + std::to_string(n));
+        transaction.Commit();
+    }
+    mDb.execute("DELETE FROM Types WHERE name = 'Gone'");
+    mController->SetUpFilterPanes(false);
+    mController->ListResultsPaged();
+    ASSERT_TRUE(ListSettled());
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mSort;
+    };
+    const Case cases[] = {
+        {"by name", [&] { mController->OnColumnKindChanged(0, 1); }},
+        {"by type", [&] { mController->OnSortRequested(1, 0, true); }},
+        {"by name again", [&] { mController->OnSortRequested(0, 1, true); }},
+        {"by name, descending", [&] { mController->OnSortRequested(0, 1, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        c.mSort();
+        const std::vector<std::int64_t> expected = PlainScan("", mController->GetPrimarySortKind(),
+                                                             mController->GetSecondarySortKind(),
+                                                             mController->IsPrimarySortDescending());
+        ASSERT_GT(expected.size(), kScreen);
+        EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+        ASSERT_TRUE(ListSettled());
+        EXPECT_EQ(keys(), expected);
+    }
+}
+
+// An INFO edit's or a deletion's first screen, at once, is the whole list's read again: an edited preset
+// moves into it or out of it and deleted ones leave it, also after another connection renamed a preset;
+// the whole list follows.
+TEST_F(PresetBrowserQueryTest, TheFirstScreenAfterAnEditOrADeletionIsTheWholeListsFirstScreen)
+{
+    AddGeneratedPresets(*mController);
+    mController->SetUpFilterPanes(false);
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    auto keys = [&] {
+        std::vector<std::int64_t> found;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            found.push_back(row.mKeyId);
+        return found;
+    };
+    auto pathOf = [&](std::int64_t key) {
+        std::string path;
+        mDb.execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}, path);
+        return path;
+    };
+    // As the INFO panel applies a new name and refreshes the browser; the preset's file written first.
+    auto rename = [&](std::int64_t key, const std::string& name) {
+        const std::string path = pathOf(key);
+        PresetData preset;
+        preset.mId = mController->GetPresetInfoByKey(key);
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+        PresetEditInfo info;
+        info.mName = name;
+        ASSERT_TRUE(mController->updatePreset(info, std::to_string(key), false, false, false));
+        mController->UpdateSmartFilledControllers(false);
+        mController->RemoveOrphanEntries(true);
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::int32_t mFirst;
+        std::function<void(const std::vector<std::int64_t>&)> mChange;
+    };
+    const Case cases[] = {
+        {"by name, the last preset renamed to come first", 1,
+         [&](const std::vector<std::int64_t>& shown) { rename(shown.back(), "0 Early"); }},
+        {"by name, the first preset renamed to come last", 1,
+         [&](const std::vector<std::int64_t>& shown) { rename(shown.front(), "zz Late"); }},
+        {"featured first, two presets renamed", 6,
+         [&](const std::vector<std::int64_t>& shown) {
+             rename(shown.back(), "00 Early");
+             rename(shown[3], "zzz Later");
+         }},
+        {"three presets deleted", 6,
+         [&](const std::vector<std::int64_t>& shown) {
+             for (std::size_t i = 2; i < 5; ++i)
+                 mController->DeletePreset(shown[i], pathOf(shown[i]));
+             mController->RemoveOrphanEntries(true);
+         }},
+        {"another connection's rename, then an edit", 1,
+         [&](const std::vector<std::int64_t>& shown) {
+             peer.execute("UPDATE Preset_Id SET name = '000 Peer' WHERE key_id = ?", {shown[shown.size() - 2]});
+             rename(shown.back(), "0 Earlier");
+         }},
+    };
+    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mController->filterPresetPages("", false, c.mFirst, false, 2, false);
+        mController->ListResultsPaged();
+        ASSERT_TRUE(ListSettled());
+        const std::vector<std::int64_t> shown = keys();
+        ASSERT_GT(shown.size(), kScreen);
+        c.mChange(shown);
+        mController->ListAfterEdit(true);
+        const std::vector<std::int64_t> expected = PlainScan("", c.mFirst, 2);
+        ASSERT_GT(expected.size(), kScreen);
+        EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+        ASSERT_TRUE(ListSettled());
+        EXPECT_EQ(keys(), expected);
+    }
 }
 
 // A favourite marked in the list reads the list again, favourites first here, while the rows shown stay;

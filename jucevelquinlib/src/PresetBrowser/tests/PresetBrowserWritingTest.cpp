@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -224,6 +225,59 @@ TEST_F(PresetBrowserWritingTest, APresetOfAPlaylistIsRemovedThroughThePlaylistsA
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE key_id = ?", {key}), "0");
     EXPECT_EQ(Column(mDb, "SELECT preset_key, idx FROM Preset_Playlists"),
               (std::vector<std::string>{std::to_string(other), "0"}));
+}
+
+// A user bank that carries a factory bank's name loses its own presets and files: never the factory
+// bank's, a hidden one's, another product's or one the browser does not list (its type is gone); a
+// factory bank's deletion takes the factory presets alone.
+TEST_F(PresetBrowserWritingTest, DeletingABankTakesItsListedPresetsOfItsKindAndProductAlone)
+{
+    struct Preset
+    {
+        const char* mName;
+        bool mFactory;
+        bool mHidden;
+        bool mOtherProduct;
+        bool mTypeGone;
+    };
+    const Preset presets[] = {{"User One", false, false, false, false}, {"User Two", false, false, false, false},
+                              {"Factory One", true, false, false, false}, {"Hidden", false, true, false, false},
+                              {"Elsewhere", false, false, true, false},   {"Typeless", false, false, false, true}};
+    struct Case
+    {
+        std::int32_t mFactory;
+        std::vector<std::string> mGone;
+    };
+    const Case cases[] = {{1, {"User One", "User Two"}}, {0, {"Factory One"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mFactory);
+        Database& db = mController->GetModel().GetDatabase();
+        std::map<std::string, std::string> files;
+        for (const Preset& preset : presets)
+        {
+            PresetDataId id = MakeId("Shared Name", preset.mName, preset.mFactory);
+            if (preset.mOtherProduct)
+                id.mInstrument = GetCurrentProductIndex() + 1;
+            if (preset.mTypeGone)
+                id.mType = "Gone Type";
+            files[preset.mName] = WritePreset(id, preset.mFactory ? "Factory" : "User");
+            ASSERT_GT(mController->AddOrUpdatePreset(id, files[preset.mName], 0, true), 0);
+            if (preset.mHidden)
+                db.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = ?", {std::string(preset.mName)});
+        }
+        db.execute("DELETE FROM Types WHERE name = 'Gone Type'");
+        EXPECT_TRUE(mController->DeletePack("Shared Name", GetCurrentProductIndex(), c.mFactory));
+        for (const Preset& preset : presets)
+        {
+            const bool gone = std::find(c.mGone.begin(), c.mGone.end(), preset.mName) != c.mGone.end();
+            std::string key;
+            db.execute("SELECT key_id FROM Preset_Id WHERE name = ?", {std::string(preset.mName)}, key);
+            EXPECT_EQ(key.empty(), gone) << preset.mName;
+            EXPECT_EQ(fs::exists(files[preset.mName]), !gone) << preset.mName;
+        }
+        db.execute("DELETE FROM Preset_Id");
+    }
 }
 
 TEST_F(PresetBrowserWritingTest, DeletePackRefusesNamesThatAreNoFolderName)
