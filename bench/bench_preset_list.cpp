@@ -395,12 +395,13 @@ void BM_Keystrokes(benchmark::State& state)
     }
 }
 
-// A browser opened as a paged view opens it: its panes, first screen, count and greying.
+// A browser opened as a paged view opens it: its panes (their values on their job, as the plug-in opens its
+// browser), first screen, count and greying.
 std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, std::int64_t filter)
 {
     auto controller =
         std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
-    controller->SetUpFilterPanes(false);
+    controller->SetUpFilterPanes(false, true);
     ApplyFilter(*controller, filter);
     controller->filterPresetPages("", false, 6, false, 2, false);
     benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
@@ -880,8 +881,9 @@ const char* ActionName(std::int64_t action)
 }
 
 // One action of the browser as the first of a freshly opened one (second argument, BrowserAction), or the
-// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, then
-// bound to the view, one step): the browser opened so, left until what opening started has ended and half a second more,
+// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, the
+// panes' values on their job, then bound to the view, one step; until whole includes the panes' values shown):
+// the browser opened so, left until what opening started has ended and half a second more,
 // then the action: a sort by name (the header's first column set to names) or by type (a click on the second
 // column's title), the favourites-first switch on (or, once on and settled,
 // off), a preset renamed in INFO (its file written first), three presets deleted there, or a user bank (1 in 20
@@ -913,14 +915,15 @@ void BM_BrowserAction(benchmark::State& state)
         auto open = [&] {
             controller = std::make_unique<PresetBrowserController>(file, nullptr,
                                                                    std::vector<std::string>{kCurrentProductDisplayName});
-            controller->SetUpFilterPanes();
+            controller->SetUpFilterPanes(true, true);
             view.mController = controller.get();
             controller->SetPresetBrowser(&view);
             controller->UpdatePresetList(false, false);
         };
         auto settled = [&] {
             return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
-                   !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending();
+                   !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending() &&
+                   !controller->ArePaneValuesPending();
         };
         if (action != kOpen)
         {
