@@ -870,13 +870,14 @@ enum BrowserAction
     kDeleteBank = 5,
     kSortByType = 6,
     kOpen = 7,
+    kOpenAgain = 8,
 };
 
 const char* ActionName(std::int64_t action)
 {
     static const char* const kNames[] = {"sort by name", "favourites first on", "favourites first off",
                                          "INFO edit",    "delete 3 presets",    "delete a bank",
-                                         "sort by type", "open"};
+                                         "sort by type", "open",                "open again"};
     return kNames[action];
 }
 
@@ -892,6 +893,8 @@ const char* ActionName(std::int64_t action)
 // the list is whole, counted and its order prepared, the time until then, and the ratio of the longest hold to
 // the floor: sqlite3's first screen of the list in its new order on a connection of its own (name, path, 50 rows;
 // for an edit, the row's update first). The list is checked against its count, and an edited name must be in it.
+// The opening opens a copy of the catalogue that no browser opened before (without the indexes the browser
+// makes), the opening again one that a browser opened and closed before.
 // Goal: no hold past 100 ms at 100,000 presets, 16 ms at 10,000.
 void BM_BrowserAction(benchmark::State& state)
 {
@@ -925,7 +928,21 @@ void BM_BrowserAction(benchmark::State& state)
                    !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending() &&
                    !controller->ArePaneValuesPending();
         };
-        if (action != kOpen)
+        if (action == kOpen)
+        {
+            sqlite3* plain = nullptr;
+            sqlite3_open(file.c_str(), &plain);
+            for (const char* index : {"Preset_Id_Filters", "Preset_Characteristics_Values", "Preset_Tags_Values"})
+                sqlite3_exec(plain, (std::string("DROP INDEX IF EXISTS ") + index).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_close(plain);
+        }
+        if (action == kOpenAgain)
+        {
+            PresetBrowserController before(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
+            before.SetUpFilterPanes(false);
+        }
+        const bool opening = action == kOpen || action == kOpenAgain;
+        if (!opening)
         {
             open();
             VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
@@ -937,7 +954,7 @@ void BM_BrowserAction(benchmark::State& state)
         }
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
         std::unique_ptr<PresetBrowserController> reader;
-        if (action == kOpen)
+        if (opening)
             reader = std::make_unique<PresetBrowserController>(file, nullptr,
                                                                std::vector<std::string>{kCurrentProductDisplayName});
         Database& db = (reader ? *reader : *controller).GetModel().GetDatabase();
@@ -965,6 +982,7 @@ void BM_BrowserAction(benchmark::State& state)
         switch (action)
         {
         case kOpen:
+        case kOpenAgain:
             open();
             break;
         case kSortByName:
@@ -1144,7 +1162,7 @@ BENCHMARK(BM_FavoriteToggled)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(BM_BrowserAction)
-    ->ArgsProduct({kCounts, {kOpen, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
+    ->ArgsProduct({kCounts, {kOpen, kOpenAgain, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 BENCHMARK(BM_KeystrokeAfterChange)

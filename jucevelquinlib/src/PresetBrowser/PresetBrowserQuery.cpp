@@ -2120,7 +2120,7 @@ void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::fun
             if (jobDb == nullptr || !superseded())
                 deliver(std::move(lists));
         });
-        // The panes show no values until theirs come.
+        // Until theirs come the panes show what they held (nothing on the browser's first opening).
         RefreshFilterPanes();
     }
     if (!refilter)
