@@ -2080,12 +2080,19 @@ void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::fun
         apply(ReadPaneValueLists(db, queries, [&](const std::function<int()>& write) { return changes.Derive(write); }),
               true);
     }
-    else
+    // With a message loop to hand the rest over, the list as a change of it lists it: its first screen now,
+    // the rest and the counts on their jobs; before the panes' job, whose reads would slow the first screen.
+    const std::uint64_t countsBefore = mCountsApplied;
+    if (refilter && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ListResultsPaged();
+    else if (refilter)
+        UpdatePresetList(true, true);
+    if (job)
     {
         if (!mPanesJob)
             mPanesJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
         mPaneValuesPending = true;
-        auto deliver = [this, alive = mAlive, generation, mark = mModel.GetChanges().Mark(), counts = mCountsApplied,
+        auto deliver = [this, alive = mAlive, generation, mark = mModel.GetChanges().Mark(), counts = countsBefore,
                         apply, jobStep](PaneValueLists lists) {
             juce::MessageManager::callAsync([this, alive, generation, mark, counts, apply, jobStep,
                                              lists = std::move(lists)]() mutable {
@@ -2123,14 +2130,6 @@ void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::fun
         // Until theirs come the panes show what they held (nothing on the browser's first opening).
         RefreshFilterPanes();
     }
-    if (!refilter)
-        return;
-    // With a message loop to hand the rest over, the list as a change of it lists it: its first screen now,
-    // the rest and the counts on their jobs.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        ListResultsPaged();
-    else
-        UpdatePresetList(true, true);
 }
 
 void PresetBrowserController::RefreshFilterPanes()
