@@ -395,12 +395,13 @@ void BM_Keystrokes(benchmark::State& state)
     }
 }
 
-// A browser opened as a paged view opens it: its panes, first screen, count and greying.
+// A browser opened as a paged view opens it: its panes (their values on their job, as the plug-in opens its
+// browser), first screen, count and greying.
 std::unique_ptr<PresetBrowserController> OpenAsAView(const std::string& file, std::int64_t filter)
 {
     auto controller =
         std::make_unique<PresetBrowserController>(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
-    controller->SetUpFilterPanes(false);
+    controller->SetUpFilterPanes(false, true);
     ApplyFilter(*controller, filter);
     controller->filterPresetPages("", false, 6, false, 2, false);
     benchmark::DoNotOptimize(controller->GetResultPage(0, kScreenRows));
@@ -869,19 +870,21 @@ enum BrowserAction
     kDeleteBank = 5,
     kSortByType = 6,
     kOpen = 7,
+    kOpenAgain = 8,
 };
 
 const char* ActionName(std::int64_t action)
 {
     static const char* const kNames[] = {"sort by name", "favourites first on", "favourites first off",
                                          "INFO edit",    "delete 3 presets",    "delete a bank",
-                                         "sort by type", "open"};
+                                         "sort by type", "open",                "open again"};
     return kNames[action];
 }
 
 // One action of the browser as the first of a freshly opened one (second argument, BrowserAction), or the
-// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, then
-// bound to the view, one step): the browser opened so, left until what opening started has ended and half a second more,
+// opening itself (the catalogue opened, its panes set up and its list read as the plug-in's opening does, the
+// panes' values on their job, then bound to the view, one step; until whole includes the panes' values shown):
+// the browser opened so, left until what opening started has ended and half a second more,
 // then the action: a sort by name (the header's first column set to names) or by type (a click on the second
 // column's title), the favourites-first switch on (or, once on and settled,
 // off), a preset renamed in INFO (its file written first), three presets deleted there, or a user bank (1 in 20
@@ -890,6 +893,8 @@ const char* ActionName(std::int64_t action)
 // the list is whole, counted and its order prepared, the time until then, and the ratio of the longest hold to
 // the floor: sqlite3's first screen of the list in its new order on a connection of its own (name, path, 50 rows;
 // for an edit, the row's update first). The list is checked against its count, and an edited name must be in it.
+// The opening opens a copy of the catalogue that no browser opened before (without the indexes the browser
+// makes), the opening again one that a browser opened and closed before.
 // Goal: no hold past 100 ms at 100,000 presets, 16 ms at 10,000.
 void BM_BrowserAction(benchmark::State& state)
 {
@@ -913,16 +918,31 @@ void BM_BrowserAction(benchmark::State& state)
         auto open = [&] {
             controller = std::make_unique<PresetBrowserController>(file, nullptr,
                                                                    std::vector<std::string>{kCurrentProductDisplayName});
-            controller->SetUpFilterPanes();
+            controller->SetUpFilterPanes(true, true);
             view.mController = controller.get();
             controller->SetPresetBrowser(&view);
             controller->UpdatePresetList(false, false);
         };
         auto settled = [&] {
             return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
-                   !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending();
+                   !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending() &&
+                   !controller->ArePaneValuesPending();
         };
-        if (action != kOpen)
+        if (action == kOpen)
+        {
+            sqlite3* plain = nullptr;
+            sqlite3_open(file.c_str(), &plain);
+            for (const char* index : {"Preset_Id_Filters", "Preset_Characteristics_Values", "Preset_Tags_Values"})
+                sqlite3_exec(plain, (std::string("DROP INDEX IF EXISTS ") + index).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_close(plain);
+        }
+        if (action == kOpenAgain)
+        {
+            PresetBrowserController before(file, nullptr, std::vector<std::string>{kCurrentProductDisplayName});
+            before.SetUpFilterPanes(false);
+        }
+        const bool opening = action == kOpen || action == kOpenAgain;
+        if (!opening)
         {
             open();
             VelquinTest::DispatchUntil(settled, std::chrono::seconds(60));
@@ -934,7 +954,7 @@ void BM_BrowserAction(benchmark::State& state)
         }
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(500));
         std::unique_ptr<PresetBrowserController> reader;
-        if (action == kOpen)
+        if (opening)
             reader = std::make_unique<PresetBrowserController>(file, nullptr,
                                                                std::vector<std::string>{kCurrentProductDisplayName});
         Database& db = (reader ? *reader : *controller).GetModel().GetDatabase();
@@ -962,6 +982,7 @@ void BM_BrowserAction(benchmark::State& state)
         switch (action)
         {
         case kOpen:
+        case kOpenAgain:
             open();
             break;
         case kSortByName:
@@ -1141,7 +1162,7 @@ BENCHMARK(BM_FavoriteToggled)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(BM_BrowserAction)
-    ->ArgsProduct({kCounts, {kOpen, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
+    ->ArgsProduct({kCounts, {kOpen, kOpenAgain, kSortByName, kSortByType, kFavoritesFirstOn, kFavoritesFirstOff, kInfoEdit, kDeletePresets, kDeleteBank}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 BENCHMARK(BM_KeystrokeAfterChange)

@@ -124,6 +124,7 @@ PresetBrowserController::~PresetBrowserController()
     *mAlive = false;
     mCountJob.reset();
     mRowsJob.reset();
+    mPanesJob.reset();
     mPreparation.reset();
     mRetired.clear();
     stopTimer(0);
@@ -647,7 +648,7 @@ bool PresetBrowserController::IsControllerButtonHeld(std::size_t button) const
 
 // ------------------------------------------------------------------------------------- filter panes
 
-void PresetBrowserController::SetUpFilterPanes(bool refilter)
+void PresetBrowserController::SetUpFilterPanes(bool refilter, bool valuesLater, std::function<void(bool read)> jobStep)
 {
     const std::pair<SmartFilledController*, FilterPaneDescriptor> panes[] = {
         {&mPacksController, {"Packs", "pack", "Banks", "", "", 0, false, false}},
@@ -668,7 +669,7 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter)
         mSecondarySortKind = kind;
     // Read while the user finds the search bar.
     PrepareSearchesSoon();
-    UpdateSmartFilledControllers(refilter);
+    ReadPaneValues(refilter, valuesLater, std::move(jobStep));
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -434,8 +434,14 @@ public:
 
     // --- Filter panes and name lists.
     // refilter: the list is read too, as ListResultsPaged reads it when a message loop runs (a paged view
-    // asks for its rows itself).
-    void SetUpFilterPanes(bool refilter = true);
+    // asks for its rows itself). valuesLater: with a message loop, as the browser opens, the panes' values
+    // are read on a job of their own, on a connection of its own, and shown once read; the list does not
+    // wait for them. A later reading of the values, or a change of the catalogue before they are in, reads
+    // them again. jobStep: called on the job's thread before it reads (false) and once it has read (true);
+    // tests hold the job or change the catalogue there.
+    void SetUpFilterPanes(bool refilter = true, bool valuesLater = false, std::function<void(bool read)> jobStep = {});
+    // The panes' values are being read on their job.
+    bool ArePaneValuesPending() const { return mPaneValuesPending; }
     std::vector<std::string> GetPackNames(std::int32_t factory);
     std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
                                                       std::int32_t instrument, const std::string& linkColumn,
@@ -689,6 +695,8 @@ private:
     void ApplyCounts(const CountResult& result, bool characteristics);
     // One statement at a time on a connection of its own, on a thread of its own.
     class ConnectionJob;
+    // The panes' values, read here or (onJob, with a message loop) on their job and handed over.
+    void ReadPaneValues(bool refilter, bool onJob, std::function<void(bool read)> jobStep = {});
     void ShuffleRows();
     void StartListRest();
     // RelistInPlace's query and rest, once its search may be read.
@@ -872,6 +880,13 @@ private:
         std::function<void()> mThen; // called once the rest is in
     } mListRest;
     std::shared_ptr<ConnectionJob> mRowsJob; // made on the first rest
+    // The panes' values' job, made on the first reading there; each reading of the values takes the next
+    // generation, and a job's values of an earlier one are dropped. Counts applied since a job started keep
+    // their matching sets when its values come.
+    std::shared_ptr<ConnectionJob> mPanesJob;
+    std::uint64_t mPanesGeneration = 0;
+    bool mPaneValuesPending = false;
+    std::uint64_t mCountsApplied = 0;
     // GetKeptMenuPresets': the full menus' presets as of a mode, an instrument and a catalogue mark.
     struct KeptMenuPresets
     {

@@ -10,6 +10,7 @@
 #include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -224,6 +225,88 @@ const char* const kLinkIndexes[][2] = {
      "preset_key)"},
     {"Preset_Tags_Values", "CREATE INDEX IF NOT EXISTS Preset_Tags_Values ON Preset_Tags (tag_key, preset_key)"},
 };
+
+// Makes the filter and link indexes where missing; true when the link indexes exist.
+bool MakeFilterIndexes(Database& db)
+{
+    db.execute(kFilterIndex);
+    bool linksIndexed = true;
+    for (const auto& [name, statement] : kLinkIndexes)
+    {
+        db.execute(statement);
+        std::string found;
+        if (db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}, found) !=
+                kSqliteOk ||
+            found != name)
+            linksIndexed = false;
+    }
+    return linksIndexed;
+}
+
+bool FilterIndexesExist(Database& db)
+{
+    std::string found;
+    return db.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Preset_Id_Filters', ?, ?)",
+                      {std::string(kLinkIndexes[0][0]), std::string(kLinkIndexes[1][0])}, found) == kSqliteOk &&
+           found == "3";
+}
+
+// What the panes' values read: the listed presets' groups, kept in temp.Listed_Groups on the connection
+// that reads them, then each pane's query: a pane of the groups' columns reads the table (its first query)
+// or, when it could not be made, the groups' select itself (its second, which binds the listed presets'
+// values); a linked pane reads the links by their index by value (first) or without it (second).
+struct PaneValueQueries
+{
+    bool mMakeIndexes = false; // the filter and link indexes are made first
+    bool mLinksIndexed = false;
+    std::string mGroups;
+    SqlValues mWhereValues;
+    struct Pane
+    {
+        std::string mQuery[2];
+        bool mLinked = false;
+    };
+    std::array<Pane, 5> mPanes; // types, characteristics, tags, variations, packs
+};
+
+struct PaneValueLists
+{
+    int mCode = kSqliteOk;
+    bool mIndexesMade = false;
+    bool mLinksIndexed = false;
+    std::array<std::vector<std::string>, 5> mValues;
+};
+
+// derive runs the temporary table's writes (on the model's connection, as derived changes).
+PaneValueLists ReadPaneValueLists(Database& db, const PaneValueQueries& queries,
+                                  const std::function<int(const std::function<int()>&)>& derive)
+{
+    PaneValueLists lists;
+    lists.mLinksIndexed = queries.mLinksIndexed;
+    if (queries.mMakeIndexes)
+    {
+        lists.mLinksIndexed = MakeFilterIndexes(db);
+        lists.mIndexesMade = true;
+    }
+    const int grouped = derive([&] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Listed_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Listed_Groups AS " + queries.mGroups, queries.mWhereValues, nullptr,
+                              nullptr);
+        return step;
+    });
+    for (std::size_t i = 0; i < queries.mPanes.size(); ++i)
+    {
+        const PaneValueQueries::Pane& pane = queries.mPanes[i];
+        const bool second = pane.mLinked ? !lists.mLinksIndexed : grouped != kSqliteOk;
+        const int code = db.execute(pane.mQuery[second ? 1 : 0],
+                                    pane.mLinked || second ? queries.mWhereValues : SqlValues(),
+                                    FilterValueListCallback, &lists.mValues[i]);
+        if (code != kSqliteOk)
+            lists.mCode = code;
+    }
+    return lists;
+}
 
 // The held texts answer a folded search text: one or two characters (any number with anyLength), no LIKE
 // wildcard.
@@ -1510,18 +1593,8 @@ void PresetBrowserController::EnsureFilterIndex()
         return;
     mFilterIndexTried = true;
     Database& db = mModel.GetDatabase();
-    db.execute(kFilterIndex);
     // A catalogue opened read-only keeps what it has; the queries that need the link indexes ask first.
-    mLinksIndexed = true;
-    for (const auto& [name, statement] : kLinkIndexes)
-    {
-        db.execute(statement);
-        std::string found;
-        if (db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}, found) !=
-                kSqliteOk ||
-            found != name)
-            mLinksIndexed = false;
-    }
+    mLinksIndexed = MakeFilterIndexes(db);
     // The counts read the filter and link indexes whole: at 100,000 presets they outgrow SQLite's default
     // cache, and each pass would read them from the file again. Pages are held only once read.
     db.execute("PRAGMA main.cache_size = -16384");
@@ -1716,6 +1789,7 @@ PresetBrowserController::RunCounts(Database& db, const CountRequest& request,
 
 void PresetBrowserController::ApplyCounts(const CountResult& result, bool characteristics)
 {
+    ++mCountsApplied;
     mListQuery.mCount = result.mCount;
     if (mTypesController.mInUse)
         mTypesController.SetMatching(result.mTypes);
@@ -2183,47 +2257,131 @@ std::string PresetBrowserController::BuildVariationValuesQuery(const std::string
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 {
+    ReadPaneValues(refilter, false);
+}
+
+void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::function<void(bool read)> jobStep)
+{
     CTiming timing(std::string("UpdateSmartFilledControllers") + (refilter ? " + Refilter" : ""), CLog::kNotice, true);
-    EnsureFilterIndex();
+    // Values still on their way are of an earlier reading.
+    const std::uint64_t generation = ++mPanesGeneration;
+    mPaneValuesPending = false;
+    Database& db = mModel.GetDatabase();
+    const bool job = onJob && juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+                     mModel.GetCatalogueStatus().mProblem == CatalogueProblem::None;
+    PaneValueQueries queries;
+    if (job && !mFilterIndexTried && !FilterIndexesExist(db))
+    {
+        // A catalogue new to the browser: its job makes the indexes (a third of a second at 100,000 presets);
+        // the lists read without them meanwhile.
+        mFilterIndexTried = true;
+        mLinksIndexed = false;
+        db.execute("PRAGMA main.cache_size = -16384");
+        queries.mMakeIndexes = true;
+    }
+    else
+        EnsureFilterIndex();
     FilterConditions conditions;
     BuildFilterConditions(std::string(), conditions, true);
     // Every pane lists the values of the presets of the product's instruments that the browser lists; the
     // packs too (their instruments' condition is the same text).
     SqlText where = conditions.mBase;
     AppendCondition(where, Condition(conditions.mInstruments));
+    // The groups are read once for the three panes that list them.
+    queries.mGroups = "SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS "
+                      "pack, pi.instrument_variation_key_id AS instrument_variation_key_id, "
+                      "pi.sound_designer AS sound_designer FROM Preset_Id pi" + where.mText;
+    queries.mWhereValues = where.mValues;
+    queries.mLinksIndexed = mLinksIndexed;
     ListedPresets listed;
     listed.mWhere = where.mText;
     listed.mJoins = kListedJoins + conditions.mJoins;
-    listed.mLinksIndexed = mLinksIndexed;
-    // The groups are read once for the three panes that list them.
-    Database& db = mModel.GetDatabase();
-    const std::string groups = "SELECT DISTINCT pi.instrument_key AS instrument_key, pi.type AS type, pi.pack AS "
-                               "pack, pi.instrument_variation_key_id AS instrument_variation_key_id, "
-                               "pi.sound_designer AS sound_designer FROM Preset_Id pi" + where.mText;
-    const int grouped = mModel.GetChanges().Derive([&] {
-        int step = db.execute("DROP TABLE IF EXISTS temp.Listed_Groups");
-        if (step == kSqliteOk)
-            step = db.execute("CREATE TEMP TABLE Listed_Groups AS " + groups, where.mValues, nullptr, nullptr);
-        return step;
-    });
-    listed.mGroups = grouped == kSqliteOk ? "temp.Listed_Groups pi " + kListedJoins : "(" + groups + ") pi " + kListedJoins;
-    const SqlValues groupValues = grouped == kSqliteOk ? SqlValues() : where.mValues;
-    mTypesController.RefreshValues(mTypesController.BuildListedValuesQuery(listed, "t", false), groupValues);
-    mCharacteristicsController.RefreshValues(mCharacteristicsController.BuildListedValuesQuery(listed, "c", false),
-                                             where.mValues);
-    mTagsController.RefreshValues(mTagsController.BuildListedValuesQuery(listed, "Tags", false), where.mValues);
-    mVariationsController.RefreshValues(mVariationsController.BuildListedValuesQuery(listed, "v", false),
-                                        groupValues);
-    mPacksController.RefreshValues(mPacksController.BuildListedValuesQuery(listed, "p", true), groupValues);
-    RefreshFilterPanes();
-    if (!refilter)
-        return;
+    listed.mGroups = "temp.Listed_Groups pi " + kListedJoins;
+    listed.mLinksIndexed = true;
+    ListedPresets unkept = listed;
+    unkept.mGroups = "(" + queries.mGroups + ") pi " + kListedJoins;
+    unkept.mLinksIndexed = false;
+    const std::pair<SmartFilledController*, const char*> panes[] = {
+        {&mTypesController, "t"}, {&mCharacteristicsController, "c"}, {&mTagsController, "Tags"},
+        {&mVariationsController, "v"}, {&mPacksController, "p"}};
+    for (std::size_t i = 0; i < queries.mPanes.size(); ++i)
+    {
+        const auto& [pane, alias] = panes[i];
+        const bool ordered = pane == &mPacksController;
+        queries.mPanes[i].mQuery[0] = pane->BuildListedValuesQuery(listed, alias, ordered);
+        queries.mPanes[i].mQuery[1] = pane->BuildListedValuesQuery(unkept, alias, ordered);
+        queries.mPanes[i].mLinked = pane == &mCharacteristicsController || pane == &mTagsController;
+    }
+    // Each pane takes its values; a selected value no longer listed goes, and then the list changes.
+    auto apply = [this, panes](PaneValueLists lists, bool allMatch) {
+        bool dropped = false;
+        for (std::size_t i = 0; i < lists.mValues.size(); ++i)
+        {
+            SmartFilledController& pane = *panes[i].first;
+            if (pane.mBrowser)
+                dropped = pane.SetValues(std::move(lists.mValues[i]), allMatch) || dropped;
+            else
+                pane.mValues.clear();
+        }
+        RefreshFilterPanes();
+        return dropped;
+    };
+    if (!job)
+    {
+        CatalogueChanges& changes = mModel.GetChanges();
+        apply(ReadPaneValueLists(db, queries, [&](const std::function<int()>& write) { return changes.Derive(write); }),
+              true);
+    }
     // With a message loop to hand the rest over, the list as a change of it lists it: its first screen now,
-    // the rest and the counts on their jobs.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    // the rest and the counts on their jobs; before the panes' job, whose reads would slow the first screen.
+    const std::uint64_t countsBefore = mCountsApplied;
+    if (refilter && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         ListResultsPaged();
-    else
+    else if (refilter)
         UpdatePresetList(true, true);
+    if (job)
+    {
+        if (!mPanesJob)
+            mPanesJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName);
+        mPaneValuesPending = true;
+        auto deliver = [this, alive = mAlive, generation, mark = mModel.GetChanges().Mark(), counts = countsBefore,
+                        apply, jobStep](PaneValueLists lists) {
+            juce::MessageManager::callAsync([this, alive, generation, mark, counts, apply, jobStep,
+                                             lists = std::move(lists)]() mutable {
+                // The controller went, or a later reading took the place of this one.
+                if (!*alive || generation != mPanesGeneration)
+                    return;
+                mPaneValuesPending = false;
+                if (lists.mIndexesMade)
+                    mLinksIndexed = lists.mLinksIndexed;
+                if (lists.mCode != kSqliteOk)
+                    return ReadPaneValues(false, false);
+                // The catalogue changed since the job was asked: its values may be of either; they are read
+                // again. A scan reads them again as it goes and when it ends.
+                if (mModel.GetChanges().Mark() != mark && !mUpdateInProgress.load())
+                    return ReadPaneValues(false, true, jobStep);
+                // Counts that came first keep their matching sets; a dropped selection changes the list.
+                if (apply(std::move(lists), counts == mCountsApplied))
+                    ListResultsPaged();
+            });
+        };
+        mPanesJob->Post([queries = std::move(queries), deliver = std::move(deliver),
+                         jobStep = std::move(jobStep)](Database* jobDb, const std::function<bool()>& superseded) {
+            if (jobStep)
+                jobStep(false);
+            PaneValueLists lists;
+            if (jobDb == nullptr)
+                lists.mCode = kSqliteError; // the message thread reads them on its own connection instead
+            else
+                lists = ReadPaneValueLists(*jobDb, queries, [](const std::function<int()>& write) { return write(); });
+            if (jobStep)
+                jobStep(true);
+            if (jobDb == nullptr || !superseded())
+                deliver(std::move(lists));
+        });
+        // Until theirs come the panes show what they held (nothing on the browser's first opening).
+        RefreshFilterPanes();
+    }
 }
 
 void PresetBrowserController::RefreshFilterPanes()

@@ -382,13 +382,14 @@ void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
 {
     mAsyncUpdate.exchange(asynchronous);
     mScanAsynchronously = asynchronous;
+    // The browser opens: its panes show their values once their job has read them.
     // A file this program cannot read or write is not scanned, and nobody waits for it: the model's
     // status tells the user why the browser is empty.
     const CatalogueProblem known = mModel.GetCatalogueStatus().mProblem;
     if (known != CatalogueProblem::None && known != CatalogueProblem::Busy)
     {
         mAsyncUpdate.store(false);
-        SetUpFilterPanes();
+        SetUpFilterPanes(true, true);
         return;
     }
     std::string previous = "1";
@@ -399,7 +400,7 @@ void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
     {
         mModel.ReportFailure(code);
         mAsyncUpdate.store(false);
-        SetUpFilterPanes();
+        SetUpFilterPanes(true, true);
         return;
     }
     mUpdateInProgress.store(true);
@@ -417,7 +418,7 @@ void PresetBrowserController::StartDatabaseUpdate(bool asynchronous)
     {
         StartUpdateJob();
     }
-    SetUpFilterPanes();
+    SetUpFilterPanes(true, true);
     // The whole file is checked once the browser can show it; opening only probed it.
     if (mModel.PollFileCheck() == FileCheck::NotStarted)
     {

@@ -115,16 +115,29 @@ void SmartFilledController::RefreshValues(const std::string& query, const SqlVal
     mValues.clear();
     if (!mBrowser)
         return;
-    mBrowser->GetModel().GetDatabase().execute(query, values, FilterValueListCallback, &mValues);
-    SetMatching(mValues);
-    RefreshView();
+    std::vector<std::string> read;
+    mBrowser->GetModel().GetDatabase().execute(query, values, FilterValueListCallback, &read);
+    SetValues(std::move(read), true);
+}
+
+bool SmartFilledController::SetValues(std::vector<std::string> values, bool allMatch)
+{
+    mValues = std::move(values);
+    if (allMatch)
+        SetMatching(mValues);
+    bool dropped = false;
     for (auto it = mSelected.begin(); it != mSelected.end();)
     {
         if (std::find(mValues.begin(), mValues.end(), *it) == mValues.end())
+        {
             it = mSelected.erase(it);
+            dropped = true;
+        }
         else
             ++it;
     }
+    RefreshView();
+    return dropped;
 }
 
 void SmartFilledController::RefreshView()

@@ -88,6 +88,9 @@ public:
     // Runs the values query with its bound values and refills mValues; every value matches until the next
     // list query says otherwise, and selected values no longer listed are dropped.
     void RefreshValues(const std::string& query, const SqlValues& values = {});
+    // Takes values read elsewhere (every one matching when allMatch) and drops the selected values no longer
+    // listed; true when it dropped one.
+    bool SetValues(std::vector<std::string> values, bool allMatch);
     // Writes the restriction of the list query to the selection into clause (emptied first), its bound
     // values appended to values; may append joins.
     virtual void BuildFilterClause(const std::string& separator, std::string& clause, SqlValues& values,

@@ -1039,6 +1039,63 @@ TEST_F(PresetBrowserQueryTest, OpeningTheCatalogueListsTheFirstScreenAtOnceThenT
     EXPECT_EQ(opened->GetResultCount(), static_cast<std::int64_t>(expected.size()));
 }
 
+// Opening lists at once and reads the panes' values on their job. A catalogue change after the job read
+// them, before they are shown, reads them again: the values shown are the catalogue's as it is. A value
+// clicked meanwhile stays while it is still listed; one no longer listed goes, and the list follows.
+TEST_F(PresetBrowserQueryTest, OpeningReadsThePanesValuesOnTheirJobAndAgainAfterAChangeKeepingWhatWasClicked)
+{
+    struct Case
+    {
+        std::string mClicked;
+        Names mSelected;
+        Names mListed;
+    };
+    const Case cases[] = {
+        {"Pad", {"Pad"}, {"Zeta", "it's Pad"}},
+        {"Keys", {}, {"Zeta", "Alpha Lead", "Bass Line", "it's Pad", "Quiet"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mClicked);
+        mDb.execute("UPDATE Preset_Id SET type = (SELECT key_id FROM Types WHERE name = 'Keys') WHERE name = 'Quiet'");
+        Database peer(DbPath(), kSQLiteLibraryName, false);
+        std::atomic<int> reads{0};
+        auto opened = MakeController();
+        // Once the job has read the values the first time, another instance gives "Quiet" a type of its own.
+        opened->SetUpFilterPanes(true, true, [&](bool read) {
+            if (read && ++reads == 1)
+            {
+                peer.execute("INSERT OR IGNORE INTO Types (name) VALUES ('Pluck')");
+                peer.execute("UPDATE Preset_Id SET type = (SELECT key_id FROM Types WHERE name = 'Pluck') WHERE name = "
+                             "'Quiet'");
+            }
+        });
+        EXPECT_TRUE(opened->ArePaneValuesPending());
+        EXPECT_TRUE(opened->GetTypesController().mValues.empty());
+        EXPECT_EQ(opened->GetModel().mRows.size(), 5u);
+        opened->GetTypesController().ToggleItem(c.mClicked, false, true, false);
+        ASSERT_TRUE(VelquinTest::DispatchUntil(
+            [&] {
+                return !opened->ArePaneValuesPending() && opened->AreListRowsComplete() &&
+                       !opened->AreResultCountsPending();
+            },
+            std::chrono::seconds(20)));
+        EXPECT_EQ(reads.load(), 2);
+        auto plain = MakeController();
+        plain->SetUpFilterPanes(false);
+        EXPECT_EQ(opened->GetTypesController().mValues, plain->GetTypesController().mValues);
+        EXPECT_EQ(opened->GetTypesController().mValues, (Names{"Bass", "Lead", "Pad", "Pluck"}));
+        EXPECT_EQ(opened->GetPacksController().mValues, plain->GetPacksController().mValues);
+        EXPECT_EQ(opened->GetCharacteristicsController().mValues, plain->GetCharacteristicsController().mValues);
+        EXPECT_EQ(opened->GetTagsController().GetSelectedItems(), Names{});
+        EXPECT_EQ(opened->GetTypesController().GetSelectedItems(), c.mSelected);
+        Names listed;
+        for (const PresetRow& row : opened->GetModel().mRows)
+            listed.push_back(row.mId.mName);
+        EXPECT_EQ(listed, c.mListed);
+    }
+}
+
 // A bank deleted from its pane lists the first screen at once without its presets, then the whole list:
 // the deleted presets are never shown once the rest is in.
 TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestWithoutItsPresets)

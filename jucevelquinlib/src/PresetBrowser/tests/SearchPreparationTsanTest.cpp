@@ -66,6 +66,48 @@ TEST_F(SearchPreparationTsan, TsanSearchesWhileTheJobReadsAndHandsOver)
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// The panes' values come from their job while another connection writes, the message thread reads them
+// itself, or the controller goes while the job reads. Once in, they are those of a reading here.
+TEST_F(SearchPreparationTsan, TsanPaneValuesArriveOrAreDroppedAsTheCatalogueChanges)
+{
+    std::vector<std::string> types;
+    std::vector<std::string> packs;
+    {
+        auto plain = MakeController();
+        plain->SetUpFilterPanes(false);
+        types = plain->GetTypesController().mValues;
+        packs = plain->GetPacksController().mValues;
+    }
+    ASSERT_FALSE(types.empty());
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(true, true);
+        if (round % 4 == 1)
+            // A write of another connection: the values are read again.
+            peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        if (round % 4 == 2)
+            // A reading here takes the place of the job's.
+            controller->UpdateSmartFilledControllers(false);
+        if (round % 4 != 3)
+        {
+            ASSERT_TRUE(VelquinTest::DispatchUntil(
+                [&] {
+                    return !controller->ArePaneValuesPending() && controller->AreListRowsComplete() &&
+                           !controller->AreResultCountsPending();
+                },
+                std::chrono::seconds(20)));
+            EXPECT_EQ(controller->GetTypesController().mValues, types);
+            EXPECT_EQ(controller->GetPacksController().mValues, packs);
+        }
+        // Values still on the message queue find the controller gone.
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 // The rest of a long list comes from its job while the message thread lists again, goes, or waits for it;
 // another connection writes meanwhile. A list that became whole is the plain scan's.
 TEST_F(SearchPreparationTsan, TsanListRestsArriveOrAreDroppedAsTheListChanges)
