@@ -39,10 +39,25 @@ const std::vector<std::string> kOrganCharacteristics = {"Additive", "Amp",      
                                                         "Reverb",   "Sequence", "Thin",    "Vibrato"};
 
 // The presets' (instrument, type, pack, mode) groups, in one pass over the filter index in its order
-// (a few hundred groups, however many presets): the name lists join these, not every preset.
+// (a few hundred groups, however many presets), for a catalogue without the indexes below.
 const std::string kPresetGroups =
     "(SELECT instrument_key, type, pack, mode FROM Preset_Id GROUP BY instrument_key, hide_in_browser, type, pack, "
     "instrument_variation_key_id, sound_designer, mode)";
+
+// The presets by pack and by type, with the columns the name lists ask about: a list asks each of its
+// names whether one preset has it, a look-up or a few, whatever the library holds and whoever wrote it.
+// Indexes only, like the filter index: the catalogue's own tables and their meaning stay as they are.
+const char* const kNameIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Packs ON Preset_Id (pack, instrument_key, mode, type)",
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Types ON Preset_Id (type, instrument_key, mode, pack)",
+};
+
+// Whether one row of source (as pi, with joins) has the name's key in column and passes conditions.
+std::string AnyPresetOf(const std::string& source, const std::string& column, const std::string& key,
+                        const std::string& joins = std::string(), const std::string& conditions = std::string())
+{
+    return "EXISTS (SELECT 1 FROM " + source + " pi " + joins + " WHERE pi." + column + " = " + key + conditions + ")";
+}
 
 void AppendMissing(std::vector<std::string>& names, const std::vector<std::string>& defaults)
 {
@@ -291,52 +306,76 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
 
 std::string PresetBrowserController::PresetGroups()
 {
-    // Another connection (a job's) reads the groups with its statement.
     Database& db = Db();
+    const auto make = [&db] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
+        // The lists look the groups up by pack or by type.
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
+        return step;
+    };
+    // Another connection (a job's) keeps no mark: its groups are made for this list.
     if (&db != &mModel.GetDatabase())
-        return kPresetGroups;
+        return make() == kSqliteOk ? "temp.Preset_Groups" : kPresetGroups;
     EnsureMenuIndex();
     CatalogueChanges& changes = mModel.GetChanges();
     const std::string mark = changes.Mark();
     if (mark == mPresetGroupsMark)
         return "temp.Preset_Groups";
     mPresetGroupsMark.clear();
-    const int code = changes.Derive([&] {
-        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
-        if (step == kSqliteOk)
-            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
-        // The lists join the groups by pack or by type.
-        if (step == kSqliteOk)
-            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
-        if (step == kSqliteOk)
-            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
-        return step;
-    });
-    if (code != kSqliteOk)
+    if (changes.Derive(make) != kSqliteOk)
         return kPresetGroups;
     mPresetGroupsMark = mark;
     return "temp.Preset_Groups";
 }
 
+std::string PresetBrowserController::NameListSource()
+{
+    Database& db = Db();
+    // A job's connection finds what the message thread's made.
+    if (&db == &mModel.GetDatabase() && !mNameIndexesTried &&
+        mModel.GetCatalogueStatus().mProblem == CatalogueProblem::None)
+    {
+        mNameIndexesTried = true;
+        // An older catalogue gets them once; a read-only one, which cannot, keeps the groups.
+        bool made = true;
+        for (const char* statement : kNameIndexes)
+            made = db.execute(statement) == kSqliteOk && made;
+        mNameIndexed = made;
+    }
+    return mNameIndexed ? "Preset_Id" : PresetGroups();
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t factory)
 {
-    const std::string noSingle26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
-    std::string condition;
-    if (factory == 0)
-        condition = " p.factory = 1 AND " + noSingle26;
-    else if (factory == 1)
-        condition = " p.factory = 0";
-    else
-        condition = noSingle26;
+    const std::string source = NameListSource();
+    const auto any = [&source](const std::string& conditions) {
+        return AnyPresetOf(source, "pack", "p.key_id", std::string(), conditions);
+    };
+    // A pack with a preset of an effect (this product's asked first: one look-up, where each effect of the
+    // list is one); else one without presets or with a preset other than a single (mode 0) of instrument
+    // 26, each a look-up in the packs' index.
+    std::string presets;
     if (mIsEffectProduct)
-        condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + kEffectInstruments + ")";
+        presets = "(" + any(" AND pi.instrument_key = " + std::to_string(mProductIndex)) + " OR " +
+                  any(std::string(" AND pi.instrument_key IN (") + kEffectInstruments + ")") + ")";
+    else if (factory != 1)
+        presets = "(" + any(" AND pi.instrument_key < 26") + " OR " + any(" AND pi.instrument_key > 26") + " OR " +
+                  any(" AND pi.instrument_key = 26 AND pi.mode < 0") + " OR " +
+                  any(" AND pi.instrument_key = 26 AND pi.mode > 0") + " OR NOT " + any(std::string()) + ")";
+    std::string condition = factory == 0 ? " p.factory = 1" : factory == 1 ? " p.factory = 0" : std::string();
+    if (!presets.empty())
+        condition += (condition.empty() ? " " : " AND ") + presets;
     std::vector<std::string> names;
-    // The conditions read a preset's instrument and mode alone: the packs are joined to the presets' groups,
-    // not to every preset.
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + PresetGroups() + " pi ON pi.pack = p.key_id " +
-                     (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
-                 StringListCallback, &names);
+    // The packs in their keys' order: a name that two packs share comes at the first. (With values, the
+    // statement is prepared once and kept.)
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
+                     " ORDER BY p.key_id",
+                 SqlValues{}, StringListCallback, &names);
     return names;
 }
 
@@ -346,30 +385,31 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
                                                                            const std::string& filterColumn,
                                                                            const std::string& filterValue)
 {
-    std::ostringstream conditions;
     SqlValues values;
+    std::string condition;
+    if (!filterColumn.empty() && !filterValue.empty())
+    {
+        condition = "t." + filterColumn + " = ? AND ";
+        values.emplace_back(filterValue);
+    }
+    std::string presets;
     if (mode != 2)
     {
-        AppendCondition(conditions, " pi.mode = ?");
+        presets += " AND pi.mode = ?";
         values.emplace_back(std::int64_t{mode});
     }
     if (instrument != kAnyInstrument)
     {
-        AppendCondition(conditions, " pi.instrument_key = ?");
+        presets += " AND pi.instrument_key = ?";
         values.emplace_back(std::int64_t{instrument});
     }
-    if (!filterColumn.empty() && !filterValue.empty())
-    {
-        AppendCondition(conditions, "t." + filterColumn + " = ?");
-        values.emplace_back(filterValue);
-    }
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + PresetGroups() + " pi ON pi." + linkColumn +
-                     " = t.key_id " +
-                     (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-                                                   : "") +
-                     conditions.str() + " ORDER BY LOWER(t.name) ASC",
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t WHERE " + condition +
+                     AnyPresetOf(NameListSource(), linkColumn, "t.key_id",
+                                 instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key"
+                                                              : "",
+                                 presets) +
+                     " ORDER BY LOWER(t.name) ASC",
                  values, StringListCallback, &names);
     return names;
 }
@@ -387,31 +427,42 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
+    const std::string presets =
+        "EXISTS (SELECT 1 FROM " + NameListSource() + " pi INNER JOIN Packs p ON pi.pack = p.key_id " +
+        (instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") + conditions +
+        (conditions.empty() ? " WHERE" : " AND") + " pi.type = t.key_id)";
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id INNER JOIN "
-                 "Packs p ON pi.pack = p.key_id " +
-                     std::string(instrument != kAnyInstrument
-                                     ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-                                     : "") +
-                     conditions + " ORDER BY LOWER(t.name) ASC",
-                 values, StringListCallback, &names);
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
+                 StringListCallback, &names);
     return names;
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t category)
 {
     SqlValues values;
-    std::string condition = CategoryCondition(category, values);
+    std::string conditions;
+    if (category >= 1 && category <= 4)
+    {
+        conditions = " AND i.category_id = ?";
+        values.emplace_back(std::int64_t{category});
+    }
+    const std::string source = NameListSource();
+    const auto any = [&](const std::string& instruments) {
+        return AnyPresetOf(source, "type", "t.key_id", "INNER JOIN Instruments i ON i.key_id = pi.instrument_key",
+                           conditions + instruments);
+    };
+    // As the packs: this product's presets asked first.
+    std::string presets = any(std::string());
     if (mIsEffectProduct)
-        condition += std::string(condition.empty() ? " WHERE " : " AND ") + "pi.instrument_key IN (" +
-                     kEffectInstruments + ")";
+    {
+        presets = "(" + any(" AND pi.instrument_key = " + std::to_string(mProductIndex)) + " OR " +
+                  any(std::string(" AND pi.instrument_key IN (") + kEffectInstruments + ")") + ")";
+        if (!values.empty())
+            values.push_back(values.front());
+    }
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id  INNER JOIN "
-                 "Instruments i ON i.key_id = pi.instrument_key " +
-                     condition + " ORDER BY LOWER(t.name) ASC",
-                 values, StringListCallback, &names);
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
+                 StringListCallback, &names);
     if (category == 1 || category == 4)
         AppendMissing(names, kSynthTypes);
     else if (category == 2 || category == 3)
