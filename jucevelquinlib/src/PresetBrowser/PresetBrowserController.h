@@ -619,9 +619,10 @@ private:
     // as it is; on another connection made again for each list.
     std::string PresetGroups();
     // What the name lists ask, per name, whether one preset has it: the presets themselves through their
-    // indexes by pack and by type (made once, on the message thread's connection), or the presets' groups
-    // where those indexes cannot be made.
+    // indexes by pack and by type, or the presets' groups while those are missing.
     std::string NameListSource();
+    // Makes the presets' indexes by pack and by type where missing; false when they cannot be made.
+    static bool MakeNameIndexes(Database& db);
     // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
     // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
     // answered only by texts already held for the catalogue as it is. False for any other search, with the
@@ -796,7 +797,7 @@ private:
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
     std::string mPresetGroupsMark; // the catalogue's mark temp.Preset_Groups was made at; empty: none
-    bool mNameIndexesTried = false;
+    bool mNameIndexesTried = false; // the message thread tried to make them
     std::atomic<bool> mNameIndexed{false}; // the presets' indexes by pack and by type exist
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,

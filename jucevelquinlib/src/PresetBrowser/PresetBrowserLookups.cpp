@@ -51,6 +51,8 @@ const char* const kNameIndexes[] = {
     "CREATE INDEX IF NOT EXISTS Preset_Id_Packs ON Preset_Id (pack, instrument_key, mode, type)",
     "CREATE INDEX IF NOT EXISTS Preset_Id_Types ON Preset_Id (type, instrument_key, mode, pack)",
 };
+const char* const kCountNameIndexes = "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name IN "
+                                      "('Preset_Id_Packs', 'Preset_Id_Types')";
 
 // Whether one row of source (as pi, with joins) has the name's key in column and passes conditions.
 std::string AnyPresetOf(const std::string& source, const std::string& column, const std::string& key,
@@ -333,19 +335,30 @@ std::string PresetBrowserController::PresetGroups()
     return "temp.Preset_Groups";
 }
 
+bool PresetBrowserController::MakeNameIndexes(Database& db)
+{
+    bool made = true;
+    for (const char* statement : kNameIndexes)
+        made = db.execute(statement) == kSqliteOk && made;
+    return made;
+}
+
 std::string PresetBrowserController::NameListSource()
 {
     Database& db = Db();
-    // A job's connection finds what the message thread's made.
-    if (&db == &mModel.GetDatabase() && !mNameIndexesTried &&
-        mModel.GetCatalogueStatus().mProblem == CatalogueProblem::None)
+    // A job's connection finds what the message thread's found.
+    if (!mNameIndexed && &db == &mModel.GetDatabase() && mModel.GetCatalogueStatus().mProblem == CatalogueProblem::None)
     {
-        mNameIndexesTried = true;
-        // An older catalogue gets them once; a read-only one, which cannot, keeps the groups.
-        bool made = true;
-        for (const char* statement : kNameIndexes)
-            made = db.execute(statement) == kSqliteOk && made;
-        mNameIndexed = made;
+        std::uint64_t found = 0;
+        db.execute(kCountNameIndexes, SqlValues{}, SingleUnsignedCallback, &found);
+        // An earlier catalogue gets them from the scan's job, off this thread; without a job running, from
+        // this list, once. One that cannot take them (read-only) keeps the groups.
+        if (found < std::size(kNameIndexes) && !mUpdateInProgress.load() && !mNameIndexesTried)
+        {
+            mNameIndexesTried = true;
+            found = MakeNameIndexes(db) ? std::size(kNameIndexes) : 0;
+        }
+        mNameIndexed = found == std::size(kNameIndexes);
     }
     return mNameIndexed ? "Preset_Id" : PresetGroups();
 }

@@ -458,9 +458,9 @@ TEST_F(PresetBrowserWritingTest, TheNameListsAreThoseOfAJoinOverEveryPreset)
     }
 }
 
-// A catalogue of an earlier version, without the presets' indexes by pack and by type, gets them with its
-// first name list, and lists the same names before and after.
-TEST_F(PresetBrowserWritingTest, AnEarlierCatalogueGetsTheNameIndexesWithItsFirstList)
+// A catalogue of an earlier version, without the presets' indexes by pack and by type, gets them from the
+// scan's job or, without one, with its first name list, and lists the same names before and after.
+TEST_F(PresetBrowserWritingTest, AnEarlierCatalogueGetsTheNameIndexesFromItsScanOrItsFirstList)
 {
     const auto add = [&](const std::string& pack, const std::string& type, const std::string& name) {
         PresetDataId id = MakeId(pack, name, true);
@@ -480,18 +480,27 @@ TEST_F(PresetBrowserWritingTest, AnEarlierCatalogueGetsTheNameIndexesWithItsFirs
     EXPECT_EQ(std::get<3>(listed), (std::vector<std::string>{"Bass", "Lead"}));
     const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('Preset_Id_Packs', "
                                 "'Preset_Id_Types') ORDER BY name";
+    const std::vector<std::string> both{"Preset_Id_Packs", "Preset_Id_Types"};
     mController.reset();
-    {
-        Database earlier(DbPath(), kSQLiteLibraryName, false);
-        ASSERT_EQ(earlier.execute("DROP INDEX IF EXISTS Preset_Id_Packs"), kSqliteOk);
-        ASSERT_EQ(earlier.execute("DROP INDEX IF EXISTS Preset_Id_Types"), kSqliteOk);
-        EXPECT_TRUE(Column(earlier, indexes).empty());
-    }
+    const auto earlier = [&] {
+        Database file(DbPath(), kSQLiteLibraryName, false);
+        ASSERT_EQ(file.execute("DROP INDEX IF EXISTS Preset_Id_Packs"), kSqliteOk);
+        ASSERT_EQ(file.execute("DROP INDEX IF EXISTS Preset_Id_Types"), kSqliteOk);
+        EXPECT_TRUE(Column(file, indexes).empty());
+    };
+    // Without a scan, the first list makes them.
+    earlier();
     auto controller = MakeController();
     EXPECT_EQ(lists(*controller), listed);
-    EXPECT_EQ(Column(controller->GetModel().GetDatabase(), indexes),
-              (std::vector<std::string>{"Preset_Id_Packs", "Preset_Id_Types"}));
+    EXPECT_EQ(Column(controller->GetModel().GetDatabase(), indexes), both);
     EXPECT_EQ(lists(*controller), listed);
+    controller.reset();
+    // The scan's job makes them before any list.
+    earlier();
+    controller = MakeController();
+    controller->StartDatabaseUpdate(true);
+    controller->WaitForUpdateJob();
+    EXPECT_EQ(Column(controller->GetModel().GetDatabase(), indexes), both);
 }
 
 // The full menus' slim read lists the presets of the identities' list, in its order (SQLite's LOWER, equal
