@@ -1057,6 +1057,8 @@ void BM_BrowserAction(benchmark::State& state)
 // median [lowest..highest], its floor and the ratio.
 void BM_MenuQueries(benchmark::State& state)
 {
+    // The INFO panel's styles: those of the shown preset's category, here the product's own.
+    const std::int32_t stylesCategory = GetProductCategory(GetCurrentProductIndex());
     juce::ScopedJuceInitialiser_GUI juce;
     const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
     using Read = std::function<std::size_t(PresetBrowserController&)>;
@@ -1111,6 +1113,15 @@ void BM_MenuQueries(benchmark::State& state)
                              return c.GetTypesOfPack(2, std::string(), 2, product).size();
                          },
                          "SELECT name FROM Types ORDER BY LOWER(name)");
+    queries.emplace_back("styles", [](PresetBrowserController& c) { return c.GetCharacteristicNames(0).size(); },
+                         "SELECT name FROM Characteristics ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
+    queries.emplace_back("styles of a category",
+                         [stylesCategory](PresetBrowserController& c) {
+                             return c.GetCharacteristicNames(stylesCategory).size();
+                         },
+                         "SELECT name FROM Characteristics ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
+    queries.emplace_back("tags", [](PresetBrowserController& c) { return c.GetTagNames(0).size(); },
+                         "SELECT name FROM Tags ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
     queries.emplace_back("every preset (menus)",
                          [any](PresetBrowserController& c) { return c.GetPresetsOfInstrument(2, any).size(); },
                          "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN Types t "

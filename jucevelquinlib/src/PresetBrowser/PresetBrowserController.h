@@ -623,6 +623,10 @@ private:
     std::string NameListSource();
     // Makes the presets' indexes by pack and by type where missing; false when they cannot be made.
     static bool MakeNameIndexes(Database& db);
+    // The names of table linked (through linkTable's linkColumn) to a preset of the instrument category
+    // (every category for 0 and 5), "Vintage Factory" first.
+    std::vector<std::string> GetLinkedNames(const std::string& table, const std::string& linkTable,
+                                            const std::string& linkColumn, std::int32_t category);
     // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
     // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
     // answered only by texts already held for the catalogue as it is. False for any other search, with the

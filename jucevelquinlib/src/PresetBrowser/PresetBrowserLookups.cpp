@@ -483,14 +483,35 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
     return names;
 }
 
+std::vector<std::string> PresetBrowserController::GetLinkedNames(const std::string& table, const std::string& linkTable,
+                                                                const std::string& linkColumn, std::int32_t category)
+{
+    const std::string order = " ORDER BY t.name == 'Vintage Factory' DESC, LOWER(t.name) ASC";
+    // CROSS JOIN keeps the links outermost: a category's presets are found through the name's links, never
+    // the links through every preset of the category.
+    const std::string links = " l CROSS JOIN Preset_Id pi ON pi.key_id = l.preset_key CROSS JOIN Instruments i ON "
+                              "i.key_id = pi.instrument_key";
+    // With the links indexed by their value, each name asks whether one of its links is a listed preset's;
+    // else one pass over every link.
+    EnsureMenuIndex();
+    if (&Db() != &mModel.GetDatabase() || !mLinksIndexed)
+        return CategoryNames(Db(), "SELECT DISTINCT t.name FROM " + table + " t INNER JOIN " + linkTable + " l ON l." +
+                                       linkColumn + " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = l.preset_key "
+                                       "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ",
+                             category, order);
+    SqlValues values;
+    const std::string condition = CategoryCondition(category, values);
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT t.name FROM " + table + " t WHERE EXISTS (SELECT 1 FROM " + linkTable + links +
+                     (condition.empty() ? " WHERE" : condition + " AND") + " l." + linkColumn + " = t.key_id)" + order,
+                 values, StringListCallback, &names);
+    return names;
+}
+
 std::vector<std::string> PresetBrowserController::GetCharacteristicNames(std::int32_t category)
 {
     std::vector<std::string> names =
-        CategoryNames(Db(),
-                      "SELECT DISTINCT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
-                      "pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER "
-                      "JOIN Instruments i ON i.key_id = pi.instrument_key ",
-                      category, " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC");
+        GetLinkedNames("Characteristics", "Preset_Characteristics", "characteristic_key", category);
     if (category == 1 || category == 4)
         AppendMissing(names, kSynthCharacteristics);
     else if (category == 2)
@@ -502,11 +523,7 @@ std::vector<std::string> PresetBrowserController::GetCharacteristicNames(std::in
 
 std::vector<std::string> PresetBrowserController::GetTagNames(std::int32_t category)
 {
-    return CategoryNames(Db(),
-                         "SELECT DISTINCT ta.name FROM Tags ta INNER JOIN Preset_Tags pt ON pt.tag_key = ta.key_id "
-                         "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key INNER JOIN Instruments i ON i.key_id "
-                         "= pi.instrument_key ",
-                         category, " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
+    return GetLinkedNames("Tags", "Preset_Tags", "tag_key", category);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(std::int32_t mode, std::int32_t instrument)

@@ -440,6 +440,35 @@ TEST_F(PresetBrowserWritingTest, TheNameListsAreThoseOfAJoinOverEveryPreset)
                 }
             }
         }
+    // Styles and tags of one instrument, and some of none.
+    for (const char* statement :
+         {"INSERT INTO Characteristics (name) VALUES ('Bright'), ('Unlinked'), ('Vintage Factory')",
+          "INSERT INTO Tags (name) VALUES ('Synth only'), ('Unlinked')",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
+          "Preset_Id pi, Characteristics c WHERE pi.name = 'Four' AND c.name IN ('Bright', 'Vintage Factory')",
+          "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT pi.key_id, t.key_id FROM Preset_Id pi, Tags t WHERE "
+          "pi.name = 'Four' AND t.name = 'Synth only'"})
+        ASSERT_EQ(mDb.execute(statement), kSqliteOk) << statement;
+    EXPECT_EQ(mController->GetTagNames(1), (std::vector<std::string>{"Synth only", "Warm"}));
+    for (const std::int32_t category : {0, 1, 2, 3, 4, 5})
+    {
+        std::string condition = category >= 1 && category <= 4 ? " WHERE i.category_id = " + std::to_string(category) : "";
+        const auto linked = [&](const std::string& table, const std::string& links, const std::string& column) {
+            return joined("SELECT DISTINCT t.name FROM " + table + " t INNER JOIN " + links + " l ON l." + column +
+                          " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = l.preset_key INNER JOIN Instruments i ON "
+                          "i.key_id = pi.instrument_key" +
+                          condition + " ORDER BY t.name == 'Vintage Factory' DESC, LOWER(t.name)");
+        };
+        const std::vector<std::string> styles = linked("Characteristics", "Preset_Characteristics", "characteristic_key");
+        const std::vector<std::string> listedStyles = mController->GetCharacteristicNames(category);
+        // The categories' own styles follow the catalogue's.
+        ASSERT_GE(listedStyles.size(), styles.size()) << category;
+        EXPECT_EQ(std::vector<std::string>(listedStyles.begin(),
+                                           listedStyles.begin() + static_cast<std::ptrdiff_t>(styles.size())),
+                  styles)
+            << category;
+        EXPECT_EQ(mController->GetTagNames(category), linked("Tags", "Preset_Tags", "tag_key")) << category;
+    }
     for (const std::int32_t category : {0, 1, 2, 3, 4, 5})
     {
         std::string condition = category >= 1 && category <= 4 ? " AND i.category_id = " + std::to_string(category) : "";
