@@ -47,9 +47,11 @@ const std::string kPresetGroups =
 // The presets by pack and by type, with the columns the name lists ask about: a list asks each of its
 // names whether one preset has it, a look-up or a few, whatever the library holds and whoever wrote it.
 // Indexes only, like the filter index: the catalogue's own tables and their meaning stay as they are.
+// The types' index holds the sound designer too: SQLite scans it for the unused names' DISTINCT type,
+// pack, sound_designer, which without it looked up every preset's row.
 const char* const kNameIndexes[] = {
     "CREATE INDEX IF NOT EXISTS Preset_Id_Packs ON Preset_Id (pack, instrument_key, mode, type)",
-    "CREATE INDEX IF NOT EXISTS Preset_Id_Types ON Preset_Id (type, instrument_key, mode, pack)",
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Types ON Preset_Id (type, instrument_key, mode, pack, sound_designer)",
 };
 const char* const kCountNameIndexes = "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name IN "
                                       "('Preset_Id_Packs', 'Preset_Id_Types')";
