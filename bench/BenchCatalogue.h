@@ -70,6 +70,8 @@ inline const std::string& GeneratedCatalogueFolder(int count)
     folder = MakeTemporaryFolder("velquin-bench-catalogue");
     PresetBrowserController controller(folder + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
     FillCatalogue(controller, folder, count);
+    // As an instance's scan leaves it: with the name lists' indexes (without a scan, the first list makes them).
+    controller.GetPackNames(2);
     return folder;
 }
 

@@ -32,8 +32,10 @@
 //  - BM_BrowserAction: a sort, the favourites-first switch, an INFO edit, deleted presets or a deleted bank
 //    as the first action of a freshly opened browser: the longest hold of the message thread until the list
 //    is whole, counted and its order prepared, against sqlite3's first screen in the new order;
-//  - BM_MenuQueries: the name lists of the bank and type menus and the read of every preset that the bank
-//    menu and the loaders' menus are built from, against sqlite3 reading the rows they show.
+//  - BM_MenuQueries: the name lists of the bank and type menus (each as the first list of a freshly opened
+//    browser, as the first after another connection changed the catalogue, and later) and the read of every
+//    preset that the bank menu and the loaders' menus are built from, against sqlite3 reading the rows they
+//    show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"
@@ -1070,70 +1072,152 @@ void BM_BrowserAction(benchmark::State& state)
 
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
-// they show from the same file. Prints each as median [lowest..highest], its floor and the ratio.
+// they show from the same file. Each name list in three cases: the first list of a freshly opened browser
+// (floor: a fresh sqlite3 connection, its schema read), the first after another connection changed the
+// catalogue (floor: a connection that did not write the change either) and a later one. Prints each as
+// median [lowest..highest], its floor and the ratio.
 void BM_MenuQueries(benchmark::State& state)
 {
+    // The INFO panel's styles: those of the shown preset's category, here the product's own.
+    const std::int32_t stylesCategory = GetProductCategory(GetCurrentProductIndex());
     juce::ScopedJuceInitialiser_GUI juce;
     const std::string file = CatalogueFile(static_cast<int>(state.range(0)));
-    PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
+    using Read = std::function<std::size_t(PresetBrowserController&)>;
     const std::int32_t product = GetCurrentProductIndex();
     const std::int32_t any = PresetBrowserController::kAnyInstrument;
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
+    sqlite3* writer = nullptr;
+    sqlite3_open(file.c_str(), &writer);
+    enum Case
+    {
+        kFirst,
+        kChanged,
+        kLater,
+        kCases
+    };
+    const char* const kCaseNames[kCases] = {"first", "changed", "later"};
+    struct Times
+    {
+        std::vector<double> mMs{}, mCpu{}, mFloorMs{}, mFloorCpu{};
+    };
     struct Query
     {
+        Query(const char* name, Read read, const char* floor, bool names = true)
+            : mName(name)
+            , mRead(std::move(read))
+            , mFloor(floor)
+            , mNames(names)
+        {
+        }
         const char* mName;
-        std::function<std::size_t()> mRead;
+        Read mRead;
         const char* mFloor;
-        std::vector<double> mMs{}, mCpu{}, mFloorMs{}, mFloorCpu{};
+        bool mNames; // a name list: measured in every case
+        Times mTimes[kCases]{};
         std::size_t mRows = 0;
     };
     std::vector<Query> queries;
-    queries.push_back({"banks", [&] { return controller.GetPackNames(2).size(); }, "SELECT name FROM Packs ORDER BY key_id"});
-    queries.push_back({"user banks", [&] { return controller.GetPackNames(1).size(); },
-                       "SELECT name FROM Packs WHERE factory = 0 ORDER BY key_id"});
-    queries.push_back({"factory banks", [&] { return controller.GetPackNames(0).size(); },
-                       "SELECT name FROM Packs WHERE factory = 1 ORDER BY key_id"});
-    queries.push_back({"types", [&] { return controller.GetTypeNames(0).size(); }, "SELECT name FROM Types ORDER BY LOWER(name)"});
-    queries.push_back({"packs of the product", [&] { return controller.GetPackNamesOfInstrument(2, 2, product).size(); },
-                       "SELECT name FROM Packs ORDER BY LOWER(name)"});
-    queries.push_back({"types of the product",
-                       [&] { return controller.GetTypesOfPack(2, std::string(), 2, product).size(); },
-                       "SELECT name FROM Types ORDER BY LOWER(name)"});
-    queries.push_back({"every preset (menus)", [&] { return controller.GetPresetsOfInstrument(2, any).size(); },
-                       "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN Types t "
-                       "ON t.key_id = pi.type ORDER BY LOWER(pi.name)"});
+    queries.emplace_back("banks", [](PresetBrowserController& c) { return c.GetPackNames(2).size(); },
+                         "SELECT name FROM Packs ORDER BY key_id");
+    queries.emplace_back("user banks", [](PresetBrowserController& c) { return c.GetPackNames(1).size(); },
+                         "SELECT name FROM Packs WHERE factory = 0 ORDER BY key_id");
+    queries.emplace_back("factory banks", [](PresetBrowserController& c) { return c.GetPackNames(0).size(); },
+                         "SELECT name FROM Packs WHERE factory = 1 ORDER BY key_id");
+    queries.emplace_back("types", [](PresetBrowserController& c) { return c.GetTypeNames(0).size(); },
+                         "SELECT name FROM Types ORDER BY LOWER(name)");
+    queries.emplace_back("packs of the product",
+                         [product](PresetBrowserController& c) { return c.GetPackNamesOfInstrument(2, 2, product).size(); },
+                         "SELECT name FROM Packs ORDER BY LOWER(name)");
+    queries.emplace_back("types of the product",
+                         [product](PresetBrowserController& c) {
+                             return c.GetTypesOfPack(2, std::string(), 2, product).size();
+                         },
+                         "SELECT name FROM Types ORDER BY LOWER(name)");
+    queries.emplace_back("styles", [](PresetBrowserController& c) { return c.GetCharacteristicNames(0).size(); },
+                         "SELECT name FROM Characteristics ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
+    queries.emplace_back("styles of a category",
+                         [stylesCategory](PresetBrowserController& c) {
+                             return c.GetCharacteristicNames(stylesCategory).size();
+                         },
+                         "SELECT name FROM Characteristics ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
+    queries.emplace_back("tags", [](PresetBrowserController& c) { return c.GetTagNames(0).size(); },
+                         "SELECT name FROM Tags ORDER BY name == 'Vintage Factory' DESC, LOWER(name)");
+    queries.emplace_back("every preset (menus)",
+                         [any](PresetBrowserController& c) { return c.GetPresetsOfInstrument(2, any).size(); },
+                         "SELECT p.name, t.name, pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN Types t "
+                         "ON t.key_id = pi.type ORDER BY LOWER(pi.name)",
+                         false);
+    const auto floor = [](sqlite3* connection, const char* statement, Times& times) {
+        const double start = Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(connection, statement, -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+        sqlite3_finalize(select);
+        times.mFloorMs.push_back(Bench::NowMs() - start);
+        times.mFloorCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+    };
+    const auto timed = [](PresetBrowserController& controller, Query& query, Times& times) {
+        const double start = Bench::NowMs();
+        const double startCpu = Velquin::Bench::ThreadCpuMs();
+        query.mRows = query.mRead(controller);
+        times.mMs.push_back(Bench::NowMs() - start);
+        times.mCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
+    };
+    // The catalogue as a browser finds it after its first session: whatever the browser makes of it once
+    // (its indexes) is made before any case is timed.
+    PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
+    for (Query& query : queries)
+        query.mRead(controller);
     for (auto _ : state)
         for (Query& query : queries)
         {
-            const double start = Bench::NowMs();
-            const double startCpu = Velquin::Bench::ThreadCpuMs();
-            query.mRows = query.mRead();
-            query.mMs.push_back(Bench::NowMs() - start);
-            query.mCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
-            const double floorStart = Bench::NowMs();
-            const double floorStartCpu = Velquin::Bench::ThreadCpuMs();
-            sqlite3_stmt* select = nullptr;
-            sqlite3_prepare_v2(db, query.mFloor, -1, &select, nullptr);
-            while (sqlite3_step(select) == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
-            sqlite3_finalize(select);
-            query.mFloorMs.push_back(Bench::NowMs() - floorStart);
-            query.mFloorCpu.push_back(Velquin::Bench::ThreadCpuMs() - floorStartCpu);
+            if (query.mNames)
+            {
+                // The first list of a freshly opened browser.
+                state.PauseTiming();
+                auto fresh = std::make_unique<PresetBrowserController>(file, nullptr,
+                                                                       std::vector<std::string>{kCurrentProductDisplayName});
+                sqlite3* freshDb = nullptr;
+                sqlite3_open(file.c_str(), &freshDb);
+                sqlite3_exec(freshDb, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+                state.ResumeTiming();
+                timed(*fresh, query, query.mTimes[kFirst]);
+                floor(freshDb, query.mFloor, query.mTimes[kFirst]);
+                sqlite3_close(freshDb);
+                // Another instance rates a preset: the catalogue's mark changes, the names stay.
+                sqlite3_exec(writer,
+                             "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM Preset_Id)",
+                             nullptr, nullptr, nullptr);
+                timed(controller, query, query.mTimes[kChanged]);
+                floor(db, query.mFloor, query.mTimes[kChanged]);
+            }
+            timed(controller, query, query.mTimes[kLater]);
+            floor(db, query.mFloor, query.mTimes[kLater]);
         }
+    sqlite3_close(writer);
     sqlite3_close(db);
     double load[3] = {};
     getloadavg(load, 3);
     for (const Query& query : queries)
-        std::printf("menu query %6lld %-21s %8s ms [%s] floor %7s ms ratio %s | processor time %s ms floor %s ms | "
-                    "%zu rows, load %s\n",
-                    static_cast<long long>(state.range(0)), query.mName,
-                    VelquinBench::Fixed(VelquinBench::Median(query.mMs), 2).c_str(), VelquinBench::Range(query.mMs).c_str(),
-                    VelquinBench::Fixed(VelquinBench::Median(query.mFloorMs), 2).c_str(),
-                    VelquinBench::Ratio(query.mMs, query.mFloorMs).c_str(),
-                    VelquinBench::Fixed(VelquinBench::Median(query.mCpu), 2).c_str(),
-                    VelquinBench::Fixed(VelquinBench::Median(query.mFloorCpu), 2).c_str(), query.mRows,
-                    VelquinBench::Fixed(load[0], 2).c_str());
+        for (int kind = 0; kind < kCases; ++kind)
+        {
+            const Times& times = query.mTimes[kind];
+            if (times.mMs.empty())
+                continue;
+            std::printf("menu query %6lld %-21s %-7s %8s ms [%s] floor %7s ms ratio %s | processor time %s ms floor %s "
+                        "ms | %zu rows, load %s\n",
+                        static_cast<long long>(state.range(0)), query.mName, kCaseNames[kind],
+                        VelquinBench::Fixed(VelquinBench::Median(times.mMs), 3).c_str(),
+                        VelquinBench::Range(times.mMs).c_str(),
+                        VelquinBench::Fixed(VelquinBench::Median(times.mFloorMs), 3).c_str(),
+                        VelquinBench::Ratio(times.mMs, times.mFloorMs).c_str(),
+                        VelquinBench::Fixed(VelquinBench::Median(times.mCpu), 3).c_str(),
+                        VelquinBench::Fixed(VelquinBench::Median(times.mFloorCpu), 3).c_str(), query.mRows,
+                        VelquinBench::Fixed(load[0], 2).c_str());
+        }
 }
 
 const std::vector<std::int64_t> kCounts = {10000, 100000};

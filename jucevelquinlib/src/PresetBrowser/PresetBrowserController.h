@@ -633,10 +633,18 @@ private:
     // The filter index for the name lists' grouped pass, on the message thread's connection (a scan's
     // connection finds what the message thread made).
     void EnsureMenuIndex();
-    // The presets' groups that the name lists join: on the model's connection kept in temp.Preset_Groups
-    // while the catalogue stays as it is, so that a list costs its names and not a pass over every preset;
-    // on another connection the grouped pass itself.
+    // The presets' groups: on the model's connection kept in temp.Preset_Groups while the catalogue stays
+    // as it is; on another connection made again for each list.
     std::string PresetGroups();
+    // What the name lists ask, per name, whether one preset has it: the presets themselves through their
+    // indexes by pack and by type, or the presets' groups while those are missing.
+    std::string NameListSource();
+    // Makes the presets' indexes by pack and by type where missing; false when they cannot be made.
+    static bool MakeNameIndexes(Database& db);
+    // The names of table linked (through linkTable's linkColumn) to a preset of the instrument category
+    // (every category for 0 and 5), "Vintage Factory" first.
+    std::vector<std::string> GetLinkedNames(const std::string& table, const std::string& linkTable,
+                                            const std::string& linkColumn, std::int32_t category);
     // For a search without LIKE's wildcards: the keys, ascending, of the presets whose text of the column
     // holds it, from the held texts, which are read for a search of one or two characters. A longer one is
     // answered only by texts already held for the catalogue as it is. False for any other search, with the
@@ -821,6 +829,8 @@ private:
     std::map<std::int64_t, std::int64_t> mLinkCounts; // characteristic key -> its links, at mLinkCountsMark
     std::string mLinkCountsMark;
     std::string mPresetGroupsMark; // the catalogue's mark temp.Preset_Groups was made at; empty: none
+    bool mNameIndexesTried = false; // the message thread tried to make them
+    std::atomic<bool> mNameIndexed{false}; // the presets' indexes by pack and by type exist
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
     // its pages in the name's, comment's or tags' in turn.

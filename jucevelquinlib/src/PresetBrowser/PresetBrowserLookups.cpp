@@ -39,10 +39,29 @@ const std::vector<std::string> kOrganCharacteristics = {"Additive", "Amp",      
                                                         "Reverb",   "Sequence", "Thin",    "Vibrato"};
 
 // The presets' (instrument, type, pack, mode) groups, in one pass over the filter index in its order
-// (a few hundred groups, however many presets): the name lists join these, not every preset.
+// (a few hundred groups, however many presets), for a catalogue without the indexes below.
 const std::string kPresetGroups =
     "(SELECT instrument_key, type, pack, mode FROM Preset_Id GROUP BY instrument_key, hide_in_browser, type, pack, "
     "instrument_variation_key_id, sound_designer, mode)";
+
+// The presets by pack and by type, with the columns the name lists ask about: a list asks each of its
+// names whether one preset has it, a look-up or a few, whatever the library holds and whoever wrote it.
+// Indexes only, like the filter index: the catalogue's own tables and their meaning stay as they are.
+// The types' index holds the sound designer too: SQLite scans it for the unused names' DISTINCT type,
+// pack, sound_designer, which without it looked up every preset's row.
+const char* const kNameIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Packs ON Preset_Id (pack, instrument_key, mode, type)",
+    "CREATE INDEX IF NOT EXISTS Preset_Id_Types ON Preset_Id (type, instrument_key, mode, pack, sound_designer)",
+};
+const char* const kCountNameIndexes = "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index' AND name IN "
+                                      "('Preset_Id_Packs', 'Preset_Id_Types')";
+
+// Whether one row of source (as pi, with joins) has the name's key in column and passes conditions.
+std::string AnyPresetOf(const std::string& source, const std::string& column, const std::string& key,
+                        const std::string& joins = std::string(), const std::string& conditions = std::string())
+{
+    return "EXISTS (SELECT 1 FROM " + source + " pi " + joins + " WHERE pi." + column + " = " + key + conditions + ")";
+}
 
 void AppendMissing(std::vector<std::string>& names, const std::vector<std::string>& defaults)
 {
@@ -307,52 +326,87 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
 
 std::string PresetBrowserController::PresetGroups()
 {
-    // Another connection (a job's) reads the groups with its statement.
     Database& db = Db();
+    const auto make = [&db] {
+        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
+        // The lists look the groups up by pack or by type.
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
+        if (step == kSqliteOk)
+            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
+        return step;
+    };
+    // Another connection (a job's) keeps no mark: its groups are made for this list.
     if (&db != &mModel.GetDatabase())
-        return kPresetGroups;
+        return make() == kSqliteOk ? "temp.Preset_Groups" : kPresetGroups;
     EnsureMenuIndex();
     CatalogueChanges& changes = mModel.GetChanges();
     const std::string mark = changes.Mark();
     if (mark == mPresetGroupsMark)
         return "temp.Preset_Groups";
     mPresetGroupsMark.clear();
-    const int code = changes.Derive([&] {
-        int step = db.execute("DROP TABLE IF EXISTS temp.Preset_Groups");
-        if (step == kSqliteOk)
-            step = db.execute("CREATE TEMP TABLE Preset_Groups AS SELECT * FROM " + kPresetGroups);
-        // The lists join the groups by pack or by type.
-        if (step == kSqliteOk)
-            step = db.execute("CREATE INDEX temp.Preset_Groups_Packs ON Preset_Groups (pack)");
-        if (step == kSqliteOk)
-            step = db.execute("CREATE INDEX temp.Preset_Groups_Types ON Preset_Groups (type)");
-        return step;
-    });
-    if (code != kSqliteOk)
+    if (changes.Derive(make) != kSqliteOk)
         return kPresetGroups;
     mPresetGroupsMark = mark;
     return "temp.Preset_Groups";
 }
 
+bool PresetBrowserController::MakeNameIndexes(Database& db)
+{
+    bool made = true;
+    for (const char* statement : kNameIndexes)
+        made = db.execute(statement) == kSqliteOk && made;
+    return made;
+}
+
+std::string PresetBrowserController::NameListSource()
+{
+    Database& db = Db();
+    // A job's connection finds what the message thread's found.
+    if (!mNameIndexed && &db == &mModel.GetDatabase() && mModel.GetCatalogueStatus().mProblem == CatalogueProblem::None)
+    {
+        std::uint64_t found = 0;
+        db.execute(kCountNameIndexes, SqlValues{}, SingleUnsignedCallback, &found);
+        // An earlier catalogue gets them from the scan's job, off this thread; without a job running, from
+        // this list, once. One that cannot take them (read-only) keeps the groups.
+        if (found < std::size(kNameIndexes) && !mUpdateInProgress.load() && !mNameIndexesTried)
+        {
+            mNameIndexesTried = true;
+            found = MakeNameIndexes(db) ? std::size(kNameIndexes) : 0;
+        }
+        mNameIndexed = found == std::size(kNameIndexes);
+    }
+    return mNameIndexed ? "Preset_Id" : PresetGroups();
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t factory)
 {
-    const std::string noSingle26 = " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
-    std::string condition;
-    if (factory == 0)
-        condition = " p.factory = 1 AND " + noSingle26;
-    else if (factory == 1)
-        condition = " p.factory = 0";
-    else
-        condition = noSingle26;
+    const std::string source = NameListSource();
+    const auto any = [&source](const std::string& conditions) {
+        return AnyPresetOf(source, "pack", "p.key_id", std::string(), conditions);
+    };
+    // A pack with a preset of an effect (this product's asked first: one look-up, where each effect of the
+    // list is one); else one without presets or with a preset other than a single (mode 0) of instrument
+    // 26, each a look-up in the packs' index.
+    std::string presets;
     if (mIsEffectProduct)
-        condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + kEffectInstruments + ")";
+        presets = "(" + any(" AND pi.instrument_key = " + std::to_string(mProductIndex)) + " OR " +
+                  any(std::string(" AND pi.instrument_key IN (") + kEffectInstruments + ")") + ")";
+    else if (factory != 1)
+        presets = "(" + any(" AND pi.instrument_key < 26") + " OR " + any(" AND pi.instrument_key > 26") + " OR " +
+                  any(" AND pi.instrument_key = 26 AND pi.mode < 0") + " OR " +
+                  any(" AND pi.instrument_key = 26 AND pi.mode > 0") + " OR NOT " + any(std::string()) + ")";
+    std::string condition = factory == 0 ? " p.factory = 1" : factory == 1 ? " p.factory = 0" : std::string();
+    if (!presets.empty())
+        condition += (condition.empty() ? " " : " AND ") + presets;
     std::vector<std::string> names;
-    // The conditions read a preset's instrument and mode alone: the packs are joined to the presets' groups,
-    // not to every preset.
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN " + PresetGroups() + " pi ON pi.pack = p.key_id " +
-                     (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY p.key_id",
-                 StringListCallback, &names);
+    // The packs in their keys' order: a name that two packs share comes at the first. (With values, the
+    // statement is prepared once and kept.)
+    Db().execute("SELECT DISTINCT(p.name) FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
+                     " ORDER BY p.key_id",
+                 SqlValues{}, StringListCallback, &names);
     return names;
 }
 
@@ -362,30 +416,31 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
                                                                            const std::string& filterColumn,
                                                                            const std::string& filterValue)
 {
-    std::ostringstream conditions;
     SqlValues values;
+    std::string condition;
+    if (!filterColumn.empty() && !filterValue.empty())
+    {
+        condition = "t." + filterColumn + " = ? AND ";
+        values.emplace_back(filterValue);
+    }
+    std::string presets;
     if (mode != 2)
     {
-        AppendCondition(conditions, " pi.mode = ?");
+        presets += " AND pi.mode = ?";
         values.emplace_back(std::int64_t{mode});
     }
     if (instrument != kAnyInstrument)
     {
-        AppendCondition(conditions, " pi.instrument_key = ?");
+        presets += " AND pi.instrument_key = ?";
         values.emplace_back(std::int64_t{instrument});
     }
-    if (!filterColumn.empty() && !filterValue.empty())
-    {
-        AppendCondition(conditions, "t." + filterColumn + " = ?");
-        values.emplace_back(filterValue);
-    }
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN " + PresetGroups() + " pi ON pi." + linkColumn +
-                     " = t.key_id " +
-                     (instrument != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-                                                   : "") +
-                     conditions.str() + " ORDER BY LOWER(t.name) ASC",
+    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t WHERE " + condition +
+                     AnyPresetOf(NameListSource(), linkColumn, "t.key_id",
+                                 instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key"
+                                                              : "",
+                                 presets) +
+                     " ORDER BY LOWER(t.name) ASC",
                  values, StringListCallback, &names);
     return names;
 }
@@ -403,31 +458,42 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
+    const std::string presets =
+        "EXISTS (SELECT 1 FROM " + NameListSource() + " pi INNER JOIN Packs p ON pi.pack = p.key_id " +
+        (instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") + conditions +
+        (conditions.empty() ? " WHERE" : " AND") + " pi.type = t.key_id)";
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id INNER JOIN "
-                 "Packs p ON pi.pack = p.key_id " +
-                     std::string(instrument != kAnyInstrument
-                                     ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-                                     : "") +
-                     conditions + " ORDER BY LOWER(t.name) ASC",
-                 values, StringListCallback, &names);
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
+                 StringListCallback, &names);
     return names;
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t category)
 {
     SqlValues values;
-    std::string condition = CategoryCondition(category, values);
+    std::string conditions;
+    if (category >= 1 && category <= 4)
+    {
+        conditions = " AND i.category_id = ?";
+        values.emplace_back(std::int64_t{category});
+    }
+    const std::string source = NameListSource();
+    const auto any = [&](const std::string& instruments) {
+        return AnyPresetOf(source, "type", "t.key_id", "INNER JOIN Instruments i ON i.key_id = pi.instrument_key",
+                           conditions + instruments);
+    };
+    // As the packs: this product's presets asked first.
+    std::string presets = any(std::string());
     if (mIsEffectProduct)
-        condition += std::string(condition.empty() ? " WHERE " : " AND ") + "pi.instrument_key IN (" +
-                     kEffectInstruments + ")";
+    {
+        presets = "(" + any(" AND pi.instrument_key = " + std::to_string(mProductIndex)) + " OR " +
+                  any(std::string(" AND pi.instrument_key IN (") + kEffectInstruments + ")") + ")";
+        if (!values.empty())
+            values.push_back(values.front());
+    }
     std::vector<std::string> names;
-    EnsureMenuIndex();
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t  INNER JOIN " + PresetGroups() + " pi ON pi.type = t.key_id  INNER JOIN "
-                 "Instruments i ON i.key_id = pi.instrument_key " +
-                     condition + " ORDER BY LOWER(t.name) ASC",
-                 values, StringListCallback, &names);
+    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
+                 StringListCallback, &names);
     if (category == 1 || category == 4)
         AppendMissing(names, kSynthTypes);
     else if (category == 2 || category == 3)
@@ -435,14 +501,35 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
     return names;
 }
 
+std::vector<std::string> PresetBrowserController::GetLinkedNames(const std::string& table, const std::string& linkTable,
+                                                                const std::string& linkColumn, std::int32_t category)
+{
+    const std::string order = " ORDER BY t.name == 'Vintage Factory' DESC, LOWER(t.name) ASC";
+    // CROSS JOIN keeps the links outermost: a category's presets are found through the name's links, never
+    // the links through every preset of the category.
+    const std::string links = " l CROSS JOIN Preset_Id pi ON pi.key_id = l.preset_key CROSS JOIN Instruments i ON "
+                              "i.key_id = pi.instrument_key";
+    // With the links indexed by their value, each name asks whether one of its links is a listed preset's;
+    // else one pass over every link.
+    EnsureMenuIndex();
+    if (&Db() != &mModel.GetDatabase() || !mLinksIndexed)
+        return CategoryNames(Db(), "SELECT DISTINCT t.name FROM " + table + " t INNER JOIN " + linkTable + " l ON l." +
+                                       linkColumn + " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = l.preset_key "
+                                       "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ",
+                             category, order);
+    SqlValues values;
+    const std::string condition = CategoryCondition(category, values);
+    std::vector<std::string> names;
+    Db().execute("SELECT DISTINCT t.name FROM " + table + " t WHERE EXISTS (SELECT 1 FROM " + linkTable + links +
+                     (condition.empty() ? " WHERE" : condition + " AND") + " l." + linkColumn + " = t.key_id)" + order,
+                 values, StringListCallback, &names);
+    return names;
+}
+
 std::vector<std::string> PresetBrowserController::GetCharacteristicNames(std::int32_t category)
 {
     std::vector<std::string> names =
-        CategoryNames(Db(),
-                      "SELECT DISTINCT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
-                      "pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER "
-                      "JOIN Instruments i ON i.key_id = pi.instrument_key ",
-                      category, " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC");
+        GetLinkedNames("Characteristics", "Preset_Characteristics", "characteristic_key", category);
     if (category == 1 || category == 4)
         AppendMissing(names, kSynthCharacteristics);
     else if (category == 2)
@@ -454,11 +541,7 @@ std::vector<std::string> PresetBrowserController::GetCharacteristicNames(std::in
 
 std::vector<std::string> PresetBrowserController::GetTagNames(std::int32_t category)
 {
-    return CategoryNames(Db(),
-                         "SELECT DISTINCT ta.name FROM Tags ta INNER JOIN Preset_Tags pt ON pt.tag_key = ta.key_id "
-                         "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key INNER JOIN Instruments i ON i.key_id "
-                         "= pi.instrument_key ",
-                         category, " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
+    return GetLinkedNames("Tags", "Preset_Tags", "tag_key", category);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(std::int32_t mode, std::int32_t instrument)

@@ -456,6 +456,9 @@ void PresetBrowserController::RebuildDamagedCatalogue()
         mModel.ClearFailure(mQueryProblem);
     mQueryProblem = CatalogueProblem::None;
     mFilterIndexTried = false;
+    mNameIndexesTried = false;
+    mNameIndexed = false;
+    mPresetGroupsMark.clear();
     // The playlists' connection still points at the file set aside; the list's temporary order went with
     // the old connection.
     if (mPlaylistController)
@@ -482,6 +485,9 @@ void PresetBrowserController::StartUpdateJob()
             // statements never mix.
             Database database(mDatabasePath, mLibraryName, false);
             JobConnection connection(database);
+            // Before the scan, which then keeps them: an earlier catalogue gets them here, not in a menu.
+            if (!mCancelUpdate.load())
+                MakeNameIndexes(database);
             populateDatabase(false);
             // The search index follows the scan here, off the message thread: the first search then finds
             // its stamp current.

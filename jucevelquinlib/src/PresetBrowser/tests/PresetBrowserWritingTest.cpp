@@ -20,6 +20,28 @@ protected:
     {
     }
     std::string Count(const std::string& query, const SqlValues& values = {}) { return Value(mDb, query, values); }
+    struct Entry
+    {
+        const char* mName;
+        const char* mPack;
+        bool mFactory;
+        const char* mType;
+        std::int32_t mInstrument;
+        std::int32_t mMode;
+    };
+    // Each entry a preset of its own path.
+    void AddEntries(const std::vector<Entry>& entries)
+    {
+        for (const Entry& entry : entries)
+        {
+            PresetDataId id = MakeId(entry.mPack, entry.mName, entry.mFactory);
+            id.mType = entry.mType;
+            id.mInstrument = entry.mInstrument;
+            id.mMulti = entry.mMode;
+            const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User") + "-" + entry.mPack;
+            ASSERT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
+        }
+    }
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -330,7 +352,7 @@ TEST_F(PresetBrowserWritingTest, PackNamesAreThoseOfTheJoinToEveryPreset)
         std::int32_t mInstrument;
         std::int32_t mMode;
     };
-    const Entry entries[] = {
+    const std::vector<Entry> entries = {
         {"Bank A", true, 3, 0},  {"Bank A", false, 3, 0}, {"Only 26", true, 26, 0}, {"Mixed 26", true, 26, 0},
         {"Mixed 26", true, 26, 1}, {"Effects", true, 24, 0}, {"User 26", false, 26, 0}, {"Zed", true, 3, 1},
         {"Bank A", true, 24, 1}, {"User FX", false, 24, 0},
@@ -395,35 +417,187 @@ TEST_F(PresetBrowserWritingTest, NameListsFollowEveryChangeOfTheCatalogue)
     EXPECT_EQ(std::get<2>(lists()), std::vector<std::string>{"Second"});
 }
 
+// The product's pack and type lists answer what a join over every preset answers, for every choice the
+// menus make: empty packs and types, user and factory packs, effects and other instruments, an instrument
+// the catalogue does not know. (The bank lists: PackNamesAreThoseOfTheJoinToEveryPreset.)
+TEST_F(PresetBrowserWritingTest, TheNameListsAreThoseOfAJoinOverEveryPreset)
+{
+    const std::int32_t product = GetCurrentProductIndex();
+    const std::vector<Entry> entries = {
+        {"One", "Bank", true, "Bass", product, 0},  {"Two", "Bank", false, "Lead", product, 1},
+        {"Three", "Other", true, "Pad", 24, 0},     {"Four", "Synth", true, "Keys", 3, 0},
+        {"Five", "Single", true, "Brass", 26, 0},   {"Six", "Multi", false, "Organ", 26, 1},
+        {"Seven", "Unknown", true, "Strings", 7, 1}, {"Eight", "Synth", false, "Pad", 3, 1},
+    };
+    AddEntries(entries);
+    ASSERT_EQ(mDb.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (3, 'Three', "
+                          "'1', 1), (24, 'Twenty-four', '1', 2), (26, 'Twenty-six', '1', 3)"),
+              kSqliteOk);
+    ASSERT_EQ(mDb.execute("DELETE FROM Instruments WHERE key_id = 7"), kSqliteOk);
+    ASSERT_EQ(mDb.execute("INSERT INTO Packs (name, factory) VALUES ('Empty', 1), ('Empty user', 0)"), kSqliteOk);
+    ASSERT_EQ(mDb.execute("INSERT INTO Types (name) VALUES ('Unused')"), kSqliteOk);
+    const bool effect = IsCurrentProductAnEffect();
+    if (effect)
+    {
+        EXPECT_EQ(mController->GetPackNames(2), (std::vector<std::string>{"Bank", "Other"}));
+        EXPECT_EQ(mController->GetTypeNames(0), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    }
+    const std::string effects = "pi.instrument_key IN (24,29,30,31,32,33,40,41,42,43,44,45,46,47,49,54,55,56,20,39)";
+    const auto joined = [&](const std::string& query, const SqlValues& values = {}) { return Column(mDb, query, values); };
+    const std::int32_t any = PresetBrowserController::kAnyInstrument;
+    for (const std::int32_t mode : {0, 1, 2})
+        for (const std::int32_t instrument : {any, product, 24, 3, 26, 7})
+        {
+            std::string presets;
+            SqlValues values;
+            if (mode != 2)
+            {
+                presets += " AND pi.mode = ?";
+                values.emplace_back(std::int64_t{mode});
+            }
+            if (instrument != any)
+            {
+                presets += " AND pi.instrument_key = ?";
+                values.emplace_back(std::int64_t{instrument});
+            }
+            const std::string instruments =
+                instrument != any ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key" : "";
+            for (const std::int32_t factory : {0, 1, 2})
+            {
+                SqlValues packValues = values;
+                std::string packCondition = presets;
+                if (factory != 2)
+                {
+                    packCondition += " AND p.factory = ?";
+                    packValues.emplace_back(std::int64_t{factory == 0 ? 1 : 0});
+                }
+                EXPECT_EQ(mController->GetPackNamesOfInstrument(factory, mode, instrument),
+                          joined("SELECT DISTINCT(p.name) FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id" +
+                                     instruments + " WHERE 1" + packCondition + " ORDER BY LOWER(p.name)",
+                                 packValues))
+                    << mode << " " << instrument << " " << factory;
+                for (const char* pack : {"", "Bank", "Synth", "Empty"})
+                {
+                    SqlValues typeValues = packValues;
+                    std::string typeCondition = packCondition;
+                    if (*pack != '\0')
+                    {
+                        typeCondition += " AND p.name = ?";
+                        typeValues.emplace_back(std::string(pack));
+                    }
+                    EXPECT_EQ(mController->GetTypesOfPack(mode, pack, factory, instrument),
+                              joined("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type = t.key_id "
+                                     "INNER JOIN Packs p ON p.key_id = pi.pack" +
+                                         instruments + " WHERE 1" + typeCondition + " ORDER BY LOWER(t.name)",
+                                     typeValues))
+                        << mode << " " << instrument << " " << factory << " " << pack;
+                }
+            }
+        }
+    // Styles and tags of one instrument, and some of none.
+    for (const char* statement :
+         {"INSERT INTO Characteristics (name) VALUES ('Bright'), ('Unlinked'), ('Vintage Factory')",
+          "INSERT INTO Tags (name) VALUES ('Synth only'), ('Unlinked')",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
+          "Preset_Id pi, Characteristics c WHERE pi.name = 'Four' AND c.name IN ('Bright', 'Vintage Factory')",
+          "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT pi.key_id, t.key_id FROM Preset_Id pi, Tags t WHERE "
+          "pi.name = 'Four' AND t.name = 'Synth only'"})
+        ASSERT_EQ(mDb.execute(statement), kSqliteOk) << statement;
+    EXPECT_EQ(mController->GetTagNames(1), (std::vector<std::string>{"Synth only", "Warm"}));
+    for (const std::int32_t category : {0, 1, 2, 3, 4, 5})
+    {
+        std::string condition = category >= 1 && category <= 4 ? " WHERE i.category_id = " + std::to_string(category) : "";
+        const auto linked = [&](const std::string& table, const std::string& links, const std::string& column) {
+            return joined("SELECT DISTINCT t.name FROM " + table + " t INNER JOIN " + links + " l ON l." + column +
+                          " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = l.preset_key INNER JOIN Instruments i ON "
+                          "i.key_id = pi.instrument_key" +
+                          condition + " ORDER BY t.name == 'Vintage Factory' DESC, LOWER(t.name)");
+        };
+        const std::vector<std::string> styles = linked("Characteristics", "Preset_Characteristics", "characteristic_key");
+        const std::vector<std::string> listedStyles = mController->GetCharacteristicNames(category);
+        // The categories' own styles follow the catalogue's.
+        ASSERT_GE(listedStyles.size(), styles.size()) << category;
+        EXPECT_EQ(std::vector<std::string>(listedStyles.begin(),
+                                           listedStyles.begin() + static_cast<std::ptrdiff_t>(styles.size())),
+                  styles)
+            << category;
+        EXPECT_EQ(mController->GetTagNames(category), linked("Tags", "Preset_Tags", "tag_key")) << category;
+    }
+    for (const std::int32_t category : {0, 1, 2, 3, 4, 5})
+    {
+        std::string condition = category >= 1 && category <= 4 ? " AND i.category_id = " + std::to_string(category) : "";
+        if (effect)
+            condition += " AND " + effects;
+        std::vector<std::string> types =
+            joined("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type = t.key_id INNER JOIN "
+                   "Instruments i ON i.key_id = pi.instrument_key WHERE 1" +
+                   condition + " ORDER BY LOWER(t.name)");
+        const std::vector<std::string> listed = mController->GetTypeNames(category);
+        // The categories' own types follow the catalogue's.
+        ASSERT_GE(listed.size(), types.size()) << category;
+        EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(types.size())),
+                  types)
+            << category;
+    }
+}
+
+// A catalogue of an earlier version, without the presets' indexes by pack and by type, gets them from the
+// scan's job or, without one, with its first name list, and lists the same names before and after.
+TEST_F(PresetBrowserWritingTest, AnEarlierCatalogueGetsTheNameIndexesFromItsScanOrItsFirstList)
+{
+    const auto add = [&](const std::string& pack, const std::string& type, const std::string& name) {
+        PresetDataId id = MakeId(pack, name, true);
+        id.mType = type;
+        return mController->AddOrUpdatePreset(id, WritePreset(id), 0, true);
+    };
+    ASSERT_GT(add("First", "Bass", "One"), 0);
+    ASSERT_GT(add("Second", "Lead", "Two"), 0);
+    const std::int32_t product = GetCurrentProductIndex();
+    const auto lists = [product](PresetBrowserController& controller) {
+        return std::make_tuple(controller.GetPackNames(2), controller.GetTypeNames(0),
+                               controller.GetPackNamesOfInstrument(2, 2, product),
+                               controller.GetTypesOfPack(2, "", 2, product));
+    };
+    const auto listed = lists(*mController);
+    EXPECT_EQ(std::get<0>(listed), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(std::get<3>(listed), (std::vector<std::string>{"Bass", "Lead"}));
+    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('Preset_Id_Packs', "
+                                "'Preset_Id_Types') ORDER BY name";
+    const std::vector<std::string> both{"Preset_Id_Packs", "Preset_Id_Types"};
+    mController.reset();
+    const auto earlier = [&] {
+        Database file(DbPath(), kSQLiteLibraryName, false);
+        ASSERT_EQ(file.execute("DROP INDEX IF EXISTS Preset_Id_Packs"), kSqliteOk);
+        ASSERT_EQ(file.execute("DROP INDEX IF EXISTS Preset_Id_Types"), kSqliteOk);
+        EXPECT_TRUE(Column(file, indexes).empty());
+    };
+    // Without a scan, the first list makes them.
+    earlier();
+    auto controller = MakeController();
+    EXPECT_EQ(lists(*controller), listed);
+    EXPECT_EQ(Column(controller->GetModel().GetDatabase(), indexes), both);
+    EXPECT_EQ(lists(*controller), listed);
+    controller.reset();
+    // The scan's job makes them before any list.
+    earlier();
+    controller = MakeController();
+    controller->StartDatabaseUpdate(true);
+    controller->WaitForUpdateJob();
+    EXPECT_EQ(Column(controller->GetModel().GetDatabase(), indexes), both);
+}
+
 // The full menus' slim read lists the presets of the identities' list, in its order (SQLite's LOWER, equal
 // names as the statement met them), and a key reads back the identity that list holds.
 TEST_F(PresetBrowserWritingTest, TheMenusPresetsAreThoseOfTheIdentitiesListInItsOrder)
 {
-    struct Entry
-    {
-        const char* mName;
-        const char* mPack;
-        bool mFactory;
-        const char* mType;
-        std::int32_t mInstrument;
-        std::int32_t mMode;
-    };
-    const Entry entries[] = {
+    const std::vector<Entry> entries = {
         {"pad", "Bank", true, "Pad", 3, 0},       {"Zebra", "Bank", false, "pad", 3, 0},
         {"PAD", "bank", true, "Pad", 3, 1},       {"Über", "Bank", true, "Lead", 3, 0},
         {"zebra", "Bank", true, "Lead", 24, 0},   {"Pad", "Bank", false, "Pad", 3, 1},
         {"Ölig", "Other", true, "Pad", 3, 0},     {"a pad", "Other", true, "Lead", 3, 0},
         {"pad", "Other", false, "pad", 24, 1},    {"[x]", "Bank", true, "Lead", 3, 0},
     };
-    for (const Entry& entry : entries)
-    {
-        PresetDataId id = MakeId(entry.mPack, entry.mName, entry.mFactory);
-        id.mType = entry.mType;
-        id.mInstrument = entry.mInstrument;
-        id.mMulti = entry.mMode;
-        const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User") + "-" + entry.mPack;
-        ASSERT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
-    }
+    AddEntries(entries);
     // Keys beyond the small ones a catalogue gives: a pack's and a type's.
     ASSERT_EQ(mDb.execute("UPDATE Preset_Id SET pack = 5000000000 WHERE pack = (SELECT key_id FROM Packs WHERE name = "
                           "'Other' AND factory = 1)"),
