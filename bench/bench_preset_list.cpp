@@ -928,7 +928,7 @@ void BM_BrowserAction(benchmark::State& state)
         auto settled = [&] {
             return controller->AreListRowsComplete() && !controller->AreResultCountsPending() &&
                    !controller->IsSearchPreparationPending() && !controller->IsTypedSearchPending() &&
-                   !controller->ArePaneValuesPending();
+                   !controller->ArePaneValuesPending() && !controller->AreDeletionsPending();
         };
         if (action == kOpen)
         {
@@ -1034,6 +1034,12 @@ void BM_BrowserAction(benchmark::State& state)
                                                              : static_cast<std::size_t>(count);
         if (rows != expected)
             state.SkipWithError("the list lacks presets or holds deleted ones");
+        // The deletion committed: the catalogue holds none of the bank's presets.
+        std::string stored;
+        controller->GetModel().GetDatabase().execute(
+            "SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pack 17'", stored);
+        if (action == kDeleteBank && stored != "0")
+            state.SkipWithError("the catalogue still holds the deleted bank's presets");
         if (action == kInfoEdit &&
             std::none_of(view.mRows.begin(), view.mRows.end(), [&](const SBrowserRow& row) { return row.mName == renamed; }))
             state.SkipWithError("the edited name is not in the list");

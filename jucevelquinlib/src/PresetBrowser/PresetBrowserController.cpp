@@ -122,6 +122,8 @@ PresetBrowserController::~PresetBrowserController()
 {
     // Counts on their way find the controller gone; the job stops at its running statement's next step.
     *mAlive = false;
+    // A deletion still on its job is finished first: what the user deleted stays deleted.
+    mDeletionJob.reset();
     mCountJob.reset();
     mRowsJob.reset();
     mPanesJob.reset();

@@ -523,7 +523,12 @@ public:
     // The result list's favourite mark of a row, just flipped to favorite.
     void OnFavoriteToggled(std::int32_t row, bool favorite) override;
     // False when the pack name is refused. factory: 0 the factory pack of that name, 1 the user pack, 2 both.
-    bool DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory = 2);
+    // onJob (with a message loop): the rows and unused names go on the deletion's job, then the files and
+    // folders; until its commit is handed over the pack's presets are listed nowhere, and then the list is
+    // read again. Otherwise all is gone when it returns.
+    bool DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory = 2, bool onJob = false);
+    // A deletion's job has not handed its commit over yet.
+    bool AreDeletionsPending() const { return mDeletionsPending != 0; }
 
     PresetBrowserModel& GetModel() { return mModel; }
     bool IsUpdateInProgress() const { return mUpdateInProgress.load(); }
@@ -730,9 +735,23 @@ private:
     bool IsClaimHeld(int code, const std::string& previous, std::uint64_t timestamp) const;
     // The table's names that no link row uses; used: the keys in use, when read already; probe: the link
     // table is indexed by the linked value.
-    void DeleteOrphans(const std::string& table, const std::string& linkColumn, const std::string& linkTable,
-                       const std::string& extraCondition, const std::set<std::int64_t>* used = nullptr,
-                       bool probe = false);
+    static void DeleteOrphans(Database& db, const std::string& table, const std::string& linkColumn,
+                              const std::string& linkTable, const std::string& extraCondition,
+                              const std::set<std::int64_t>* used = nullptr, bool probe = false);
+    // The names no preset or link uses, deleted on db (any thread: it reads no member).
+    static void RemoveOrphanRows(Database& db);
+    // A pack's folder or file (whole: with what it holds), from any thread.
+    static void RemovePackFolder(const std::string& path, bool whole);
+    // The presets' rows (and their links), a few statements for many presets, on db (any thread).
+    static int DeletePresetRows(Database& db, const std::vector<std::int64_t>& keys);
+    // DeletePresets on the deletion's job: the presets (key, file) are listed nowhere until its commit is
+    // handed over; the unused names go in its transaction, then the files and the folders (path, whole).
+    // packs: the packs that hold them.
+    void DeletePresetsOnJob(const std::vector<std::pair<std::int64_t, std::string>>& presets,
+                            const std::set<std::int64_t>& packs, std::vector<std::pair<std::string, bool>> folders);
+    // The deletion's job's commit (deleted, or refused) handed over: the presets leave the doomed keys.
+    void FinishDeletion(const std::vector<std::int64_t>& keys, const std::set<std::int64_t>& packs, bool deleted);
+    void PostDeletion(std::function<void(Database* db)> work);
     std::int64_t QueryKey(const std::string& query, const SqlValues& values);
     std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
                                  std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
@@ -894,6 +913,15 @@ private:
     // generation, and a job's values of an earlier one are dropped. Counts applied since a job started keep
     // their matching sets when its values come.
     std::shared_ptr<ConnectionJob> mPanesJob;
+    // Deletions' job, which runs each posted deletion in turn and whose end waits for them; the keys whose
+    // rows it is deleting, the packs that hold them, and its deletions not handed over yet.
+    std::shared_ptr<ConnectionJob> mDeletionJob;
+    std::multiset<std::int64_t> mDoomedKeys;
+    std::multiset<std::int64_t> mDoomedPacks;
+    // The next list's first screen, taken from the whole list held when a deletion started (set: taken once).
+    bool mFirstScreenHeld = false;
+    std::vector<PresetRow> mHeldFirstScreen;
+    std::uint32_t mDeletionsPending = 0;
     std::uint64_t mPanesGeneration = 0;
     bool mPaneValuesPending = false;
     std::uint64_t mCountsApplied = 0;

@@ -248,7 +248,8 @@ void PresetBrowserController::OnFavoriteToggled(std::int32_t row, bool favorite)
 
 // ------------------------------------------------------------------------------------- packs
 
-bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory)
+bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory,
+                                         bool onJob)
 {
     // The pack name becomes a folder name below the presets root: an empty name or ".." would reach
     // folders that are not the pack's.
@@ -268,15 +269,17 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         std::map<PresetOfPack, PresetRowOfPack> mPaths;
         std::vector<PresetOfPack> mListed;
         std::int32_t mFactory;
-    } rows{{}, {}, factory};
+        std::set<std::int64_t> mPacks;
+    } rows{{}, {}, factory, {}};
     Db().executeRows("SELECT pi.name, pi.instrument_key, p.factory, pi.file_path, pi.key_id, pi.hide_in_browser, "
-                     "i.key_id IS NOT NULL AND t.key_id IS NOT NULL AND sd.key_id IS NOT NULL FROM Preset_Id pi "
+                     "i.key_id IS NOT NULL AND t.key_id IS NOT NULL AND sd.key_id IS NOT NULL, pi.pack FROM Preset_Id pi "
                      "INNER JOIN Packs p ON p.key_id = pi.pack LEFT OUTER JOIN Instruments i ON i.key_id = "
                      "pi.instrument_key LEFT OUTER JOIN Types t ON t.key_id = pi.type LEFT OUTER JOIN Sound_Designers "
                      "sd ON sd.key_id = pi.sound_designer WHERE p.name = ?",
                      {pack},
                      +[](void* context, const Database::Row& row) {
                          auto& found = *static_cast<PackRows*>(context);
+                         found.mPacks.insert(row.Integer(7));
                          PresetOfPack preset(std::string(row.Text(0)), static_cast<std::int32_t>(row.Integer(1)),
                                              row.Integer(2) != 0);
                          // As the list's condition on the factory flag.
@@ -302,23 +305,24 @@ bool PresetBrowserController::DeletePack(const std::string& pack, std::int32_t p
         if (found != paths.end() && !found->second.second.empty())
             doomed.push_back(found->second);
     }
-    DeletePresets(doomed);
-    // The folders and the pack's description belong to the factory pack.
-    if (factory == 1)
+    // The folders and the pack's description belong to the factory pack. (folder, whole)
+    std::vector<std::pair<std::string, bool>> folders;
+    if (factory != 1)
+    {
+        const fs::path root = GetPresetsRoot();
+        for (const std::string& product : products)
+            folders.emplace_back((root / product / "Factory" / pack).string(), false);
+        folders.emplace_back((root / (pack + ".json")).string(), false);
+        folders.emplace_back((root.parent_path() / "Shared" / pack).string(), true);
+    }
+    if (onJob && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        DeletePresetsOnJob(doomed, rows.mPacks, std::move(folders));
         return true;
-    const fs::path root = GetPresetsRoot();
-    // A pack name the file system refuses is logged and the rest still goes.
-    const auto removed = [](const fs::path& path, bool all) {
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(path, error)))
-            all ? static_cast<void>(fs::remove_all(path, error)) : static_cast<void>(fs::remove(path, error));
-        if (error && error != std::errc::no_such_file_or_directory)
-            CLog::Log(LogChannel::kPreset, CLog::kError, "Cannot remove ", path.generic_u8string(), ": ", error.message());
-    };
-    for (const std::string& product : products)
-        removed(root / product / "Factory" / pack, false);
-    removed(root / (pack + ".json"), false);
-    removed(root.parent_path() / "Shared" / pack, true);
+    }
+    DeletePresets(doomed);
+    for (const auto& [folder, whole] : folders)
+        RemovePackFolder(folder, whole);
     return true;
 }
 

@@ -14,12 +14,14 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -565,6 +567,17 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
             BuildSearchCondition(searchText, !searchText.empty() && !panesOnly && mModel.RefreshSearchIndex());
     AppendCondition(conditions.mBase, Condition(GetHiddenPresetsCondition(panesOnly)));
     AppendCondition(conditions.mBase, Condition(BuildExcludedInstrumentsCondition()));
+    // Presets whose rows a deletion's job is deleting are listed, counted and offered by no pane meanwhile.
+    // The packs first: a preset of another pack is let through by one comparison, not a look-up of its key.
+    if (!mDoomedKeys.empty())
+    {
+        std::string packs;
+        for (auto pack = mDoomedPacks.begin(); pack != mDoomedPacks.end(); pack = mDoomedPacks.upper_bound(*pack))
+            packs += (packs.empty() ? "" : ",") + std::to_string(*pack);
+        AppendCondition(conditions.mBase, {" NOT (pi.pack IN (" + packs +
+                                               ") AND pi.key_id IN (SELECT value FROM json_each(?))) ",
+                                           {JsonKeys(mDoomedKeys.begin(), mDoomedKeys.end())}});
+    }
 }
 
 void PresetBrowserController::PrepareListQuery(const std::string& searchText, bool favoritesFirst,
@@ -672,6 +685,13 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     std::vector<PresetRow> rows;
     if (offset < 0 || count <= 0 || mListQuery.mSelect.empty())
         return rows;
+    // A deletion's list: the first screen of the whole list held, without the deleted presets.
+    if (std::exchange(mFirstScreenHeld, false) && offset == 0)
+    {
+        rows = std::move(mHeldFirstScreen);
+        rows.resize(std::min(rows.size(), static_cast<std::size_t>(count)));
+        return rows;
+    }
     if (mListQuery.mRowsHeld)
     {
         const std::vector<PresetRow>& held = mModel.mRows;
@@ -1813,9 +1833,12 @@ public:
     // itself. superseded tells whether a newer work or the end overtook this one: its answer is dropped.
     using Work = std::function<void(Database* db, const std::function<bool()>& superseded)>;
 
-    ConnectionJob(const std::string& path, const std::string& library)
+    // A job that keeps (keeps) runs every work posted, in turn, none superseded, and its end waits for them:
+    // a write the user asked for is not dropped nor interrupted.
+    ConnectionJob(const std::string& path, const std::string& library, bool keeps = false)
         : mPath(path)
         , mLibrary(library)
+        , mKeeps(keeps)
         , mThread([this] { Run(); })
     {
     }
@@ -1827,21 +1850,26 @@ public:
             mStop = true;
             mPending = nullptr;
             // The controller's end does not wait for a whole statement.
-            if (mDb)
+            if (mDb && !mKeeps)
                 mDb->Interrupt();
         }
         mWake.notify_all();
         mThread.join();
     }
 
-    // Takes the place of a work not yet started.
+    // Takes the place of a work not yet started (one that keeps: waits after those posted before).
     void Post(Work work)
     {
         Work replaced;
         {
             const std::lock_guard<std::mutex> lock(mLock);
-            replaced = std::move(mPending);
-            mPending = std::move(work);
+            if (mKeeps)
+                mKept.push_back(std::move(work));
+            else
+            {
+                replaced = std::move(mPending);
+                mPending = std::move(work);
+            }
         }
         mWake.notify_all();
         if (replaced)
@@ -1865,7 +1893,7 @@ private:
     {
         const std::function<bool()> superseded = [this] {
             const std::lock_guard<std::mutex> lock(mLock);
-            return mStop || mPending != nullptr;
+            return !mKeeps && (mStop || mPending != nullptr);
         };
         for (;;)
         {
@@ -1873,11 +1901,17 @@ private:
             std::vector<std::shared_ptr<void>> trash;
             {
                 std::unique_lock<std::mutex> lock(mLock);
-                mWake.wait(lock, [this] { return mStop || mPending != nullptr || !mTrash.empty(); });
-                if (mStop)
+                mWake.wait(lock, [this] { return mStop || mPending != nullptr || !mKept.empty() || !mTrash.empty(); });
+                if (mStop && mKept.empty())
                     break;
                 trash.swap(mTrash);
-                work = std::move(mPending);
+                if (!mKept.empty())
+                {
+                    work = std::move(mKept.front());
+                    mKept.pop_front();
+                }
+                else
+                    work = std::move(mPending);
                 mPending = nullptr;
             }
             trash.clear();
@@ -1921,12 +1955,21 @@ private:
     const std::string mLibrary;
     std::mutex mLock;
     std::condition_variable mWake;
+    const bool mKeeps;
     Work mPending;
+    std::deque<Work> mKept; // a keeping job's works, in turn
     std::vector<std::shared_ptr<void>> mTrash; // freed on the job's thread
     std::unique_ptr<Database> mDb; // made and used on the job's thread; interrupted from others under mLock
     bool mStop = false;
     std::thread mThread; // last: it starts once the rest is made
 };
+
+void PresetBrowserController::PostDeletion(std::function<void(Database* db)> work)
+{
+    if (!mDeletionJob)
+        mDeletionJob = std::make_shared<ConnectionJob>(mDatabasePath, mLibraryName, true);
+    mDeletionJob->Post([work = std::move(work)](Database* db, const std::function<bool()>&) { work(db); });
+}
 
 void PresetBrowserController::StartResultCounts(std::function<void()> done)
 {
@@ -2025,6 +2068,7 @@ void PresetBrowserController::ListResultsPaged(std::function<void()> then)
     // The list held before, perhaps every preset, is freed off the message thread.
     mRowsJob->Discard(mModel.TakeRows());
     mModel.mRows = std::move(first);
+
     const bool whole = mModel.mRows.size() < static_cast<std::size_t>(kFirstScreenRows);
     if (whole)
         mListQuery.mRowsHeld = true;

@@ -982,6 +982,14 @@ void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
     std::unique_ptr<DatabaseTransaction> transaction;
     if (withTransaction)
         transaction = std::make_unique<DatabaseTransaction>(db);
+    RemoveOrphanRows(db);
+    if (transaction)
+        transaction->Commit();
+    NoteOrderEdit(kept, -1);
+}
+
+void PresetBrowserController::RemoveOrphanRows(Database& db)
+{
     // The names the presets use, read in one pass (the filter index holds the three columns) instead of one
     // pass over every preset per name table.
     std::array<std::set<std::int64_t>, 3> used;
@@ -993,23 +1001,20 @@ void PresetBrowserController::RemoveOrphanEntries(bool withTransaction)
                                          return 0;
                                      },
                                      &used) == kSqliteOk;
-    DeleteOrphans("Packs", "pack", "Preset_Id", "name != 'User'", read ? &used[1] : nullptr);
-    DeleteOrphans("Types", "type", "Preset_Id", "", read ? &used[0] : nullptr);
-    DeleteOrphans("Sound_designers", "sound_designer", "Preset_Id", "", read ? &used[2] : nullptr);
+    DeleteOrphans(db, "Packs", "pack", "Preset_Id", "name != 'User'", read ? &used[1] : nullptr);
+    DeleteOrphans(db, "Types", "type", "Preset_Id", "", read ? &used[0] : nullptr);
+    DeleteOrphans(db, "Sound_designers", "sound_designer", "Preset_Id", "", read ? &used[2] : nullptr);
     // Link tables indexed by their linked value are looked up per name instead of read whole.
     std::vector<std::string> indexes;
     db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('Preset_Characteristics_Values', "
                "'Preset_Tags_Values') ORDER BY name",
                StringListCallback, &indexes);
     const bool probe = indexes.size() == 2;
-    DeleteOrphans("Characteristics", "characteristic_key", "Preset_Characteristics", "", nullptr, probe);
-    DeleteOrphans("Tags", "tag_key", "Preset_Tags", "", nullptr, probe);
-    if (transaction)
-        transaction->Commit();
-    NoteOrderEdit(kept, -1);
+    DeleteOrphans(db, "Characteristics", "characteristic_key", "Preset_Characteristics", "", nullptr, probe);
+    DeleteOrphans(db, "Tags", "tag_key", "Preset_Tags", "", nullptr, probe);
 }
 
-void PresetBrowserController::DeleteOrphans(const std::string& table, const std::string& linkColumn,
+void PresetBrowserController::DeleteOrphans(Database& db, const std::string& table, const std::string& linkColumn,
                                             const std::string& linkTable, const std::string& extraCondition,
                                             const std::set<std::int64_t>* used, bool probe)
 {
@@ -1030,7 +1035,7 @@ void PresetBrowserController::DeleteOrphans(const std::string& table, const std:
     std::string query = "DELETE FROM " + table + " WHERE " + unused;
     if (!extraCondition.empty())
         query += " AND " + extraCondition;
-    Db().execute(query);
+    db.execute(query);
 }
 
 bool PresetBrowserController::RefreshPresetVariation(const std::string& path)

@@ -67,6 +67,18 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder)
 
 // IsInsideFolder for many files of a few folders: the folder is resolved once, and each file's own folder
 // once. A file that is a link, or a path with "." or "..", is resolved whole.
+// A deletion's job asks this many times for the write lock (each a busy wait of the connection).
+constexpr int kDeletionLockAttempts = 10;
+
+// A preset's file, once its row is gone; one that stays is found again by the next scan.
+void RemovePresetFile(std::int64_t key, const std::string& path)
+{
+    std::error_code error;
+    fs::remove(path, error);
+    if (error)
+        VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", key, " with error : ", error.message());
+}
+
 class FilesInsideFolder
 {
 public:
@@ -873,19 +885,10 @@ void PresetBrowserController::DeletePresets(const std::vector<std::pair<std::int
     {
         const bool kept = KeepOrderEdits();
         DatabaseTransaction transaction(db);
-        int code = kSqliteOk;
-        for (std::size_t first = 0; first < batch.size() && code == kSqliteOk; first += kDeletedKeysPerStatement)
-        {
-            const std::size_t last = std::min(batch.size(), first + kDeletedKeysPerStatement);
-            SqlValues keys;
-            for (std::size_t i = first; i < last; ++i)
-                keys.emplace_back(batch[i]->first);
-            const std::string marks = Placeholders(keys.size());
-            code = db.execute("DELETE FROM Preset_Characteristics WHERE preset_key IN (" + marks + ")", keys);
-            if (code == kSqliteOk)
-                code = db.execute("DELETE FROM Preset_Id WHERE key_id IN (" + marks + ")", keys);
-        }
-        if (code != kSqliteOk || transaction.Commit() != kSqliteOk)
+        std::vector<std::int64_t> keys;
+        for (const auto* preset : batch)
+            keys.push_back(preset->first);
+        if (DeletePresetRows(db, keys) != kSqliteOk || transaction.Commit() != kSqliteOk)
         {
             VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove ", batch.size(), " presets: the catalogue refused");
             return;
@@ -894,13 +897,163 @@ void PresetBrowserController::DeletePresets(const std::vector<std::pair<std::int
     }
     // Files go once their rows are gone; one that stays is found again by the next scan.
     for (const auto* preset : batch)
+        RemovePresetFile(preset->first, preset->second);
+}
+
+void PresetBrowserController::RemovePackFolder(const std::string& path, bool whole)
+{
+    // A pack name the file system refuses is logged and the rest still goes.
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error)))
+        whole ? static_cast<void>(fs::remove_all(path, error)) : static_cast<void>(fs::remove(path, error));
+    if (error && error != std::errc::no_such_file_or_directory)
+        CLog::Log(LogChannel::kPreset, CLog::kError, "Cannot remove ", fs::path(path).generic_u8string(), ": ",
+                  error.message());
+}
+
+int PresetBrowserController::DeletePresetRows(Database& db, const std::vector<std::int64_t>& keys)
+{
+    int code = kSqliteOk;
+    for (std::size_t first = 0; first < keys.size() && code == kSqliteOk; first += kDeletedKeysPerStatement)
     {
-        std::error_code error;
-        fs::remove(preset->second, error);
-        if (error)
-            VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", preset->first, " with error : ",
-                 error.message());
+        const std::size_t last = std::min(keys.size(), first + kDeletedKeysPerStatement);
+        const SqlValues values(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                               keys.begin() + static_cast<std::ptrdiff_t>(last));
+        const std::string marks = Placeholders(values.size());
+        code = db.execute("DELETE FROM Preset_Characteristics WHERE preset_key IN (" + marks + ")", values);
+        if (code == kSqliteOk)
+            code = db.execute("DELETE FROM Preset_Id WHERE key_id IN (" + marks + ")", values);
     }
+    return code;
+}
+
+void PresetBrowserController::DeletePresetsOnJob(const std::vector<std::pair<std::int64_t, std::string>>& presets,
+                                                 const std::set<std::int64_t>& packs,
+                                                 std::vector<std::pair<std::string, bool>> folders)
+{
+    // A playlist's preset takes DeletePreset's road now, as in DeletePresets; a preset another deletion is
+    // deleting already is left to it.
+    std::set<std::int64_t> inPlaylists;
+    Db().executeRows("SELECT preset_key FROM Preset_Playlists", {},
+                     +[](void* context, const Database::Row& row) {
+                         static_cast<std::set<std::int64_t>*>(context)->insert(row.Integer(0));
+                         return 0;
+                     },
+                     &inPlaylists);
+    auto batch = std::make_shared<std::vector<std::pair<std::int64_t, std::string>>>();
+    batch->reserve(presets.size());
+    for (const auto& preset : presets)
+        if (mDoomedKeys.count(preset.first) != 0)
+            continue;
+        else if (inPlaylists.count(preset.first) != 0)
+            DeletePreset(preset.first, preset.second);
+        else
+            batch->push_back(preset);
+    std::vector<std::int64_t> keys;
+    keys.reserve(batch->size());
+    for (const auto& preset : *batch)
+        keys.push_back(preset.first);
+    // Every other preset keeps its place: while the whole list is held, its first screen without them is
+    // the next list's (a typed search waiting or a shuffled order lists otherwise).
+    mFirstScreenHeld = mListQuery.mRowsHeld && !mListRest.mActive && !mPendingSearch.mAnswer && !mRandomOrder;
+    mHeldFirstScreen.clear();
+    if (mFirstScreenHeld)
+    {
+        const std::set<std::int64_t> gone(keys.begin(), keys.end());
+        for (const PresetRow& row : mModel.mRows)
+            if (mHeldFirstScreen.size() == static_cast<std::size_t>(kFirstScreenRows))
+                break;
+            else if (gone.count(row.mKeyId) == 0 && mDoomedKeys.count(row.mKeyId) == 0)
+                mHeldFirstScreen.push_back(row);
+    }
+    mDoomedKeys.insert(keys.begin(), keys.end());
+    mDoomedPacks.insert(packs.begin(), packs.end());
+    ++mDeletionsPending;
+    // The answer comes back with the keys; the job's own thread touches nothing of the controller.
+    auto deliver = [this, alive = mAlive, keys = std::move(keys), packs, batch](bool ran, bool deleted) {
+        juce::MessageManager::callAsync([this, alive, keys, packs, batch, ran, deleted] {
+            if (!*alive)
+                return;
+            // Without its connection the job deleted nothing: the rows and files go here.
+            if (!ran)
+            {
+                DeletePresets(*batch);
+                RemoveOrphanEntries(true);
+            }
+            FinishDeletion(keys, packs, deleted || !ran);
+        });
+    };
+    // Only preset files are ever removed: a row whose file lies outside the presets root stays (and is
+    // listed again at the end). The rows and unused names in one commit on the job's connection (its
+    // checkpoint with it), then the files, then the folders: a deletion cut short leaves either every row
+    // or files a scan finds again.
+    PostDeletion([batch, root = GetPresetsRoot(), folders = std::move(folders),
+                  deliver = std::move(deliver)](Database* db) {
+        if (db == nullptr)
+            return deliver(false, false);
+        FilesInsideFolder inside(root);
+        std::vector<std::pair<std::int64_t, std::string>> removed;
+        removed.reserve(batch->size());
+        for (const auto& preset : *batch)
+            if (inside.Holds(preset.second))
+                removed.push_back(preset);
+            else
+                VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove preset ", preset.first,
+                     ": the file is outside the presets folder: ", preset.second);
+        std::vector<std::int64_t> keys;
+        keys.reserve(removed.size());
+        for (const auto& preset : removed)
+            keys.push_back(preset.first);
+        // Off the message thread the write lock may be waited for longer than one busy wait (another
+        // instance's scan); without it nothing is written.
+        int code = kSqliteBusy;
+        for (int attempt = 0; attempt < kDeletionLockAttempts && code == kSqliteBusy; ++attempt)
+            code = db->execute("BEGIN IMMEDIATE");
+        if (code == kSqliteOk)
+        {
+            code = DeletePresetRows(*db, keys);
+            if (code == kSqliteOk)
+            {
+                RemoveOrphanRows(*db);
+                code = db->execute("COMMIT");
+            }
+            if (code != kSqliteOk)
+                db->execute("ROLLBACK");
+        }
+        const bool deleted = code == kSqliteOk;
+        if (deleted)
+        {
+            for (const auto& [key, path] : removed)
+                RemovePresetFile(key, path);
+            for (const auto& [folder, whole] : folders)
+                RemovePackFolder(folder, whole);
+        }
+        else
+            VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove ", removed.size(), " presets: the catalogue refused");
+        deliver(true, deleted);
+    });
+    // The panes' values on their job, without the presets.
+    ReadPaneValues(false, true);
+}
+
+void PresetBrowserController::FinishDeletion(const std::vector<std::int64_t>& keys, const std::set<std::int64_t>& packs,
+                                            bool deleted)
+{
+    for (const std::int64_t key : keys)
+        if (const auto found = mDoomedKeys.find(key); found != mDoomedKeys.end())
+            mDoomedKeys.erase(found);
+    for (const std::int64_t pack : packs)
+        if (const auto found = mDoomedPacks.find(pack); found != mDoomedPacks.end())
+            mDoomedPacks.erase(found);
+    mFirstScreenHeld = false;
+    --mDeletionsPending;
+    // The catalogue as the commit left it (or, refused, with the presets back): the panes' values on their
+    // job, the list's first screen now.
+    if (!deleted)
+        CLog::Log(LogChannel::kPreset, CLog::kError, "A bank's presets could not be deleted: they stay listed");
+    // The rows shown stay while the list is read again on its job.
+    ReadPaneValues(false, true);
+    RelistInPlace();
 }
 
 void PresetBrowserController::DeletePresetByPath(const std::string& path)

@@ -1125,6 +1125,90 @@ TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestW
         EXPECT_NE(row.mId.mPack, "Bob's") << row.mId.mName;
 }
 
+// A bank's rows are deleted on a job of their own: while it waits for the write lock (another connection
+// holds it) the list, its count and the panes leave the bank's presets out, and its rows and files are all
+// still there; once it commits the rows, the names only they used and then the files are gone, and the list
+// read again is the same.
+TEST_F(PresetBrowserQueryTest, ABanksPresetsAreListedCountedAndOfferedNowhereWhileItsDeletionRunsAndAfter)
+{
+    mController->ListResultsPaged();
+    ASSERT_TRUE(ListSettled());
+    std::vector<std::int64_t> doomed;
+    std::vector<std::string> files;
+    for (const PresetRow& row : mController->GetModel().mRows)
+        if (row.mId.mPack == "Bob's")
+        {
+            doomed.push_back(row.mKeyId);
+            files.push_back(row.mFilePath);
+        }
+    ASSERT_EQ(doomed.size(), 2u);
+    const auto without = [&](std::vector<std::int64_t> keys) {
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](std::int64_t key) {
+                                      return std::find(doomed.begin(), doomed.end(), key) != doomed.end();
+                                  }),
+                   keys.end());
+        return keys;
+    };
+    const std::vector<std::int64_t> expected = without(PlainScan("", 6, 2));
+    ASSERT_EQ(expected.size(), 3u);
+    const auto has = [](const std::vector<std::string>& values, const char* value) {
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    const auto check = [&] {
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return ListSettled() && !mController->ArePaneValuesPending(); },
+                                               std::chrono::seconds(20)));
+        std::vector<std::int64_t> listed;
+        for (const PresetRow& row : mController->GetModel().mRows)
+            listed.push_back(row.mKeyId);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(mController->GetResultCount(), 3);
+        EXPECT_FALSE(has(mController->GetPacksController().mValues, "Bob's"));
+        // Only the bank's presets are of these.
+        EXPECT_FALSE(has(mController->GetTypesController().mValues, "Keys"));
+        EXPECT_FALSE(has(mController->GetCharacteristicsController().mValues, "Rock'n"));
+        EXPECT_TRUE(has(mController->GetTypesController().mValues, "Pad"));
+    };
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    const auto rowsOfTheBank = [&] {
+        std::string count;
+        peer.execute("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ?",
+                     {std::string("Bob's")}, count);
+        return count;
+    };
+    // The bank list's indexes are made before the lock is taken (their first list makes them).
+    ASSERT_TRUE(has(mController->GetPackNames(2), "Bob's"));
+    ASSERT_EQ(peer.execute("BEGIN IMMEDIATE"), kSqliteOk);
+    mController->GetPacksController().DeletePack("Bob's");
+    {
+        SCOPED_TRACE("while the deletion waits for the write lock");
+        check();
+        EXPECT_TRUE(mController->AreDeletionsPending());
+        EXPECT_EQ(rowsOfTheBank(), "2");
+        for (const std::string& file : files)
+            EXPECT_TRUE(fs::exists(file)) << file;
+        // A list read again meanwhile (favourites first and back) leaves them out too.
+        mController->OnFavoritesFirstChanged(true);
+        mController->OnFavoritesFirstChanged(false);
+        check();
+    }
+    ASSERT_EQ(peer.execute("ROLLBACK"), kSqliteOk);
+    ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !mController->AreDeletionsPending(); }, std::chrono::seconds(20)));
+    {
+        SCOPED_TRACE("once the deletion committed");
+        check();
+        EXPECT_EQ(rowsOfTheBank(), "0");
+        std::string names;
+        peer.execute("SELECT (SELECT COUNT(*) FROM Packs WHERE name = 'Bob''s') + (SELECT COUNT(*) FROM Types WHERE "
+                     "name = 'Keys')",
+                     names);
+        EXPECT_EQ(names, "0");
+        for (const std::string& file : files)
+            EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_EQ(without(PlainScan("", 6, 2)), expected);
+    }
+}
+
 // A new sort's first screen is the whole list's when the presets first in the order's leading terms are not
 // all listed (a missing type keeps them off), when the tie of the last ones read goes on past them (the tie's
 // presets are ordered by their type, which the leading terms do not read), and by type, whose first type

@@ -3,6 +3,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "platform/tests/MessageLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -210,6 +211,77 @@ TEST_F(SearchPreparationTsan, TsanSortChangesWhileTheOrderIsReadAndWritten)
         ASSERT_EQ(page.size(), 50u);
         for (std::size_t i = 0; i < page.size(); ++i)
             EXPECT_EQ(page[i].mKeyId, expected[50 + i]);
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// Banks go on the deletion's job while the list, its rest, its counts and the panes are read, while another
+// connection writes, or while the controller goes (which waits for the job). Once a deletion is handed over,
+// or the controller that asked for it is gone, none of the bank's rows is left, and none was listed meanwhile.
+TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheControllerGoes)
+{
+    constexpr int kRounds = 9;
+    {
+        auto writer = MakeController();
+        DatabaseTransaction transaction(writer->GetModel().GetDatabase());
+        for (int bank = 0; bank < kRounds; ++bank)
+            for (int n = 0; n < 40; ++n)
+            {
+                const std::string pack = "Bank " + std::to_string(bank);
+                PresetDataId id(pack, "Doomed " + std::to_string(bank) + " " + std::to_string(n), "Bass", "Designer");
+                id.mInstrument = GetCurrentProductIndex();
+                id.mIsFactory = false;
+                EXPECT_GT(writer->AddOrUpdatePreset(id, ProductFolder() + "/User/" + pack + "/" + id.mName, 1, false), 0);
+            }
+        transaction.Commit();
+    }
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    const auto rowsOf = [&](const std::string& pack) {
+        std::string count;
+        peer.execute("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ?",
+                     {pack}, count);
+        return count;
+    };
+    const auto listedOf = [](PresetBrowserController& controller, const std::string& pack) {
+        return std::count_if(controller.GetModel().mRows.begin(), controller.GetModel().mRows.end(),
+                             [&](const PresetRow& row) { return row.mId.mPack == pack; });
+    };
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string bank = "Bank " + std::to_string(round);
+        {
+            auto controller = MakeController();
+            controller->SetUpFilterPanes(true, true);
+            controller->ListResultsPaged();
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
+            ASSERT_EQ(rowsOf(bank), "40");
+            controller->GetPacksController().DeletePack(bank);
+            EXPECT_EQ(listedOf(*controller, bank), 0);
+            if (round % 3 == 0)
+                peer.execute("UPDATE Preset_Id SET favorite = favorite");
+            if (round % 3 != 2)
+            {
+                // Lists read while the job deletes: favourites first and back, the whole list at once.
+                controller->OnFavoritesFirstChanged(true);
+                controller->OnFavoritesFirstChanged(false);
+                controller->CompleteListRows();
+                EXPECT_EQ(listedOf(*controller, bank), 0);
+                ASSERT_TRUE(VelquinTest::DispatchUntil(
+                    [&] {
+                        return !controller->AreDeletionsPending() && controller->AreListRowsComplete() &&
+                               !controller->AreResultCountsPending() && !controller->ArePaneValuesPending();
+                    },
+                    std::chrono::seconds(30)));
+                EXPECT_EQ(listedOf(*controller, bank), 0);
+                const auto& packs = controller->GetPacksController().mValues;
+                EXPECT_EQ(std::find(packs.begin(), packs.end(), bank), packs.end());
+            }
+            // Otherwise the controller goes with its deletion on its job.
+        }
+        EXPECT_EQ(rowsOf(bank), "0");
+        // What the message queue still holds finds the controller gone.
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
     }
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
 }

@@ -11,6 +11,7 @@
 #include "jucevelquinlib/src/widgets/TextBox.h"
 
 #include "basictools/Resources.h"
+#include "platform/tests/MessageLoop.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -578,8 +579,19 @@ TEST_F(FilterPaneTest, DeletingAsksFirstAndOutsideSoundDesignLeavesTheFactoryBan
     EXPECT_EQ(packs->GetBankToDelete(), "Mono");
     EXPECT_EQ(Listed().size(), 5u);
 
+    // The rows and files go on the deletion's job; its presets are listed nowhere meanwhile.
+    const auto deleted = [&] {
+        return VelquinTest::DispatchUntil(
+            [&] {
+                return !mController->AreDeletionsPending() && !mController->ArePaneValuesPending() &&
+                       mController->AreListRowsComplete();
+            },
+            std::chrono::seconds(20));
+    };
     // Ok: the user's "Mono" goes, the factory "Mono" stays.
     ASSERT_TRUE(packs->DeleteCurrentBank());
+    EXPECT_EQ(Listed(), (Names{"Glass Keys", "Mono Lead", "Warm Bass", "Wide Pad"}));
+    ASSERT_TRUE(deleted());
     EXPECT_EQ(Listed(), (Names{"Glass Keys", "Mono Lead", "Warm Bass", "Wide Pad"}));
     EXPECT_TRUE(fs::exists(ProductFolder() + "/Factory/Mono/Mono Lead"));
     EXPECT_FALSE(fs::exists(ProductFolder() + "/User/Mono/My Mono"));
@@ -588,6 +600,7 @@ TEST_F(FilterPaneTest, DeletingAsksFirstAndOutsideSoundDesignLeavesTheFactoryBan
     // An answer about a bank that went meanwhile does nothing.
     Click(*packs, "Stereo", juce::ModifierKeys::rightButtonModifier);
     mController->GetPacksController().DeletePack("Stereo");
+    ASSERT_TRUE(deleted());
     popup->Hide(std::string());
     menus.answer(SmartFilledBank::kDeleteBank);
     EXPECT_FALSE(popup->isVisible());
