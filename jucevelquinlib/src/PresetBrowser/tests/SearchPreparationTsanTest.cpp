@@ -216,7 +216,8 @@ TEST_F(SearchPreparationTsan, TsanSortChangesWhileTheOrderIsReadAndWritten)
 }
 
 // Banks go on the deletion's job while the list, its rest, its counts and the panes are read, while another
-// connection writes, or while the controller goes (which waits for the job). Once a deletion is handed over,
+// connection writes, or while the controller goes (which waits for the job) with two deletions posted, the
+// first waiting for the write lock. Once a deletion is handed over,
 // or the controller that asked for it is gone, none of the bank's rows is left, and none was listed meanwhile.
 TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheControllerGoes)
 {
@@ -224,7 +225,7 @@ TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheContro
     {
         auto writer = MakeController();
         DatabaseTransaction transaction(writer->GetModel().GetDatabase());
-        for (int bank = 0; bank < kRounds; ++bank)
+        for (int bank = 0; bank < 2 * kRounds; ++bank)
             for (int n = 0; n < 40; ++n)
             {
                 const std::string pack = "Bank " + std::to_string(bank);
@@ -250,14 +251,33 @@ TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheContro
     {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string bank = "Bank " + std::to_string(round);
+        // A second bank, deleted after the first while that one waits.
+        const std::string second = "Bank " + std::to_string(kRounds + round);
         {
             auto controller = MakeController();
             controller->SetUpFilterPanes(true, true);
             controller->ListResultsPaged();
             VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
             ASSERT_EQ(rowsOf(bank), "40");
+            // The controller that goes does so while its job waits for the write lock, which another
+            // connection lets go of meanwhile.
+            std::thread release;
+            if (round % 3 == 2)
+            {
+                controller->GetPackNames(2); // the bank list's indexes, before the lock
+                ASSERT_EQ(peer.execute("BEGIN IMMEDIATE"), kSqliteOk);
+                release = std::thread([&peer] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    peer.execute("ROLLBACK");
+                });
+            }
             controller->GetPacksController().DeletePack(bank);
             EXPECT_EQ(listedOf(*controller, bank), 0);
+            if (round % 3 == 2)
+            {
+                controller->GetPacksController().DeletePack(second);
+                EXPECT_EQ(listedOf(*controller, second), 0);
+            }
             if (round % 3 == 0)
                 peer.execute("UPDATE Preset_Id SET favorite = favorite");
             if (round % 3 != 2)
@@ -278,8 +298,13 @@ TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheContro
                 EXPECT_EQ(std::find(packs.begin(), packs.end(), bank), packs.end());
             }
             // Otherwise the controller goes with its deletion on its job.
+            controller.reset();
+            if (release.joinable())
+                release.join();
         }
         EXPECT_EQ(rowsOf(bank), "0");
+        if (round % 3 == 2)
+            EXPECT_EQ(rowsOf(second), "0");
         // What the message queue still holds finds the controller gone.
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
     }
