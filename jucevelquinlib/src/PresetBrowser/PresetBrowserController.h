@@ -752,6 +752,8 @@ private:
     // The deletion's job's commit (deleted, or refused) handed over: the presets leave the doomed keys.
     void FinishDeletion(const std::vector<std::int64_t>& keys, const std::set<std::int64_t>& packs, bool deleted);
     void PostDeletion(std::function<void(Database* db)> work);
+    // The doomed keys as a JSON list, for json_each.
+    std::string DoomedKeysJson() const;
     std::int64_t QueryKey(const std::string& query, const SqlValues& values);
     std::int64_t InsertPresetRow(const PresetDataId& id, std::int64_t type, std::int64_t designer, std::int64_t pack,
                                  std::int64_t variation, std::int64_t variation1, std::int64_t variation2,
@@ -918,6 +920,7 @@ private:
     std::shared_ptr<ConnectionJob> mDeletionJob;
     std::multiset<std::int64_t> mDoomedKeys;
     std::multiset<std::int64_t> mDoomedPacks;
+    std::multiset<std::int64_t> mEmptiedPacks; // of those, the packs its commit leaves without presets
     // The next list's first screen, taken from the whole list held when a deletion started (set: taken once).
     bool mFirstScreenHeld = false;
     std::vector<PresetRow> mHeldFirstScreen;

@@ -405,6 +405,12 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     std::string condition = factory == 0 ? " p.factory = 1" : factory == 1 ? " p.factory = 0" : std::string();
     if (!presets.empty())
         condition += (condition.empty() ? " " : " AND ") + presets;
+    // A pack that a deletion's job empties goes with its commit.
+    std::string emptied;
+    for (const std::int64_t pack : mEmptiedPacks)
+        emptied += (emptied.empty() ? "" : ",") + std::to_string(pack);
+    if (!emptied.empty())
+        condition += (condition.empty() ? " " : " AND ") + ("p.key_id NOT IN (" + emptied + ")");
     std::vector<std::string> names;
     // The packs in their keys' order: a name that two packs share comes at the first. (With values, the
     // statement is prepared once and kept.)

@@ -576,8 +576,13 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
             packs += (packs.empty() ? "" : ",") + std::to_string(*pack);
         AppendCondition(conditions.mBase, {" NOT (pi.pack IN (" + packs +
                                                ") AND pi.key_id IN (SELECT value FROM json_each(?))) ",
-                                           {JsonKeys(mDoomedKeys.begin(), mDoomedKeys.end())}});
+                                           {DoomedKeysJson()}});
     }
+}
+
+std::string PresetBrowserController::DoomedKeysJson() const
+{
+    return JsonKeys(mDoomedKeys.begin(), mDoomedKeys.end());
 }
 
 void PresetBrowserController::PrepareListQuery(const std::string& searchText, bool favoritesFirst,

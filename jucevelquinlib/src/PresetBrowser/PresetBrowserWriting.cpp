@@ -968,10 +968,23 @@ void PresetBrowserController::DeletePresetsOnJob(const std::vector<std::pair<std
     }
     mDoomedKeys.insert(keys.begin(), keys.end());
     mDoomedPacks.insert(packs.begin(), packs.end());
+    // The packs left without presets, which the commit deletes as unused (but "User"), leave the bank lists.
+    std::set<std::int64_t> emptied;
+    const std::string doomed = DoomedKeysJson();
+    for (const std::int64_t pack : packs)
+    {
+        std::string left;
+        Db().execute("SELECT name = 'User' OR EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi.pack = p.key_id AND "
+                     "pi.key_id NOT IN (SELECT value FROM json_each(?))) FROM Packs p WHERE p.key_id = ?",
+                     {doomed, pack}, left);
+        if (left == "0")
+            emptied.insert(pack);
+    }
+    mEmptiedPacks.insert(emptied.begin(), emptied.end());
     ++mDeletionsPending;
     // The answer comes back with the keys; the job's own thread touches nothing of the controller.
-    auto deliver = [this, alive = mAlive, keys = std::move(keys), packs, batch](bool ran, bool deleted) {
-        juce::MessageManager::callAsync([this, alive, keys, packs, batch, ran, deleted] {
+    auto deliver = [this, alive = mAlive, keys = std::move(keys), packs, emptied, batch](bool ran, bool deleted) {
+        juce::MessageManager::callAsync([this, alive, keys, packs, emptied, batch, ran, deleted] {
             if (!*alive)
                 return;
             // Without its connection the job deleted nothing: the rows and files go here.
@@ -980,6 +993,8 @@ void PresetBrowserController::DeletePresetsOnJob(const std::vector<std::pair<std
                 DeletePresets(*batch);
                 RemoveOrphanEntries(true);
             }
+            for (const std::int64_t pack : emptied)
+                mEmptiedPacks.erase(mEmptiedPacks.find(pack));
             FinishDeletion(keys, packs, deleted || !ran);
         });
     };

@@ -1164,6 +1164,8 @@ TEST_F(PresetBrowserQueryTest, ABanksPresetsAreListedCountedAndOfferedNowhereWhi
         EXPECT_EQ(listed, expected);
         EXPECT_EQ(mController->GetResultCount(), 3);
         EXPECT_FALSE(has(mController->GetPacksController().mValues, "Bob's"));
+        EXPECT_FALSE(has(mController->GetPackNames(2), "Bob's"));
+        EXPECT_TRUE(has(mController->GetPackNames(2), "Other"));
         // Only the bank's presets are of these.
         EXPECT_FALSE(has(mController->GetTypesController().mValues, "Keys"));
         EXPECT_FALSE(has(mController->GetCharacteristicsController().mValues, "Rock'n"));
