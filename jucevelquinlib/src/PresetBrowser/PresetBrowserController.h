@@ -524,8 +524,9 @@ public:
     void OnFavoriteToggled(std::int32_t row, bool favorite) override;
     // False when the pack name is refused. factory: 0 the factory pack of that name, 1 the user pack, 2 both.
     // onJob (with a message loop): the rows and unused names go on the deletion's job, then the files and
-    // folders; until its commit is handed over the pack's presets are listed nowhere, and then the list is
-    // read again. Otherwise all is gone when it returns.
+    // folders; until its commit is handed over the pack's presets are listed nowhere; the list and the panes
+    // are read without them now and again at the end. Otherwise all is gone when it returns (the caller
+    // lists).
     bool DeletePack(const std::string& pack, std::int32_t productIndex, std::int32_t factory = 2, bool onJob = false);
     // A deletion's job has not handed its commit over yet.
     bool AreDeletionsPending() const { return mDeletionsPending != 0; }
@@ -746,6 +747,7 @@ private:
     static int DeletePresetRows(Database& db, const std::vector<std::int64_t>& keys);
     // DeletePresets on the deletion's job: the presets (key, file) are listed nowhere until its commit is
     // handed over; the unused names go in its transaction, then the files and the folders (path, whole).
+    // Lists without them.
     // packs: the packs that hold them.
     void DeletePresetsOnJob(const std::vector<std::pair<std::int64_t, std::string>>& presets,
                             const std::set<std::int64_t>& packs, std::vector<std::pair<std::string, bool>> folders);

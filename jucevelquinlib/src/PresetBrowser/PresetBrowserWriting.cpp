@@ -994,7 +994,8 @@ void PresetBrowserController::DeletePresetsOnJob(const std::vector<std::pair<std
                 RemoveOrphanEntries(true);
             }
             for (const std::int64_t pack : emptied)
-                mEmptiedPacks.erase(mEmptiedPacks.find(pack));
+                if (const auto found = mEmptiedPacks.find(pack); found != mEmptiedPacks.end())
+                    mEmptiedPacks.erase(found);
             FinishDeletion(keys, packs, deleted || !ran);
         });
     };
@@ -1047,7 +1048,10 @@ void PresetBrowserController::DeletePresetsOnJob(const std::vector<std::pair<std
             VLOG(LogChannel::kPreset, CLog::kError, "Failed to remove ", removed.size(), " presets: the catalogue refused");
         deliver(true, deleted);
     });
-    // The panes' values on their job, without the presets.
+    // The list without them (its first screen the held one, the rest on its job), then the panes' values on
+    // their job.
+    ListAfterEdit(true);
+    mFirstScreenHeld = false;
     ReadPaneValues(false, true);
 }
 
@@ -1060,15 +1064,13 @@ void PresetBrowserController::FinishDeletion(const std::vector<std::int64_t>& ke
     for (const std::int64_t pack : packs)
         if (const auto found = mDoomedPacks.find(pack); found != mDoomedPacks.end())
             mDoomedPacks.erase(found);
-    mFirstScreenHeld = false;
     --mDeletionsPending;
-    // The catalogue as the commit left it (or, refused, with the presets back): the panes' values on their
-    // job, the list's first screen now.
     if (!deleted)
         CLog::Log(LogChannel::kPreset, CLog::kError, "A bank's presets could not be deleted: they stay listed");
-    // The rows shown stay while the list is read again on its job.
-    ReadPaneValues(false, true);
+    // The catalogue as the commit left it (or, refused, with the presets back): the list read again in
+    // place on its job (the rows shown stay meanwhile), the panes' values on theirs.
     RelistInPlace();
+    ReadPaneValues(false, true);
 }
 
 void PresetBrowserController::DeletePresetByPath(const std::string& path)

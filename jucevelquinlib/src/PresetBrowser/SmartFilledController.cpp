@@ -265,16 +265,13 @@ void PacksController::DeletePack(const std::string& name)
     const bool soundDesign = manager && manager->IsSoundDesignModeOn();
     // A user bank may carry a factory bank's name: the user deletes only what is theirs.
     const std::int32_t scope = !soundDesign && IsUserPack(name) ? 1 : 2;
-    // With a message loop its rows and unused names go on the deletion's job, which lists again at its end.
+    // With a message loop its rows and unused names go on the deletion's job, and the deletion lists.
     const bool onJob = juce::MessageManager::getInstanceWithoutCreating() != nullptr;
-    if (!mBrowser->DeletePack(name, GetCurrentProductIndex(), scope, onJob))
+    if (!mBrowser->DeletePack(name, GetCurrentProductIndex(), scope, onJob) || onJob)
         return;
-    if (!onJob)
-    {
-        mBrowser->RemoveOrphanEntries(true);
-        // One reading of the list: the refilter below. (The deletion's job reads them on theirs.)
-        mBrowser->UpdateSmartFilledControllers(false);
-    }
+    mBrowser->RemoveOrphanEntries(true);
+    // One reading of the list: the refilter below.
+    mBrowser->UpdateSmartFilledControllers(false);
     mBrowser->ListAfterEdit(true);
 }
 
