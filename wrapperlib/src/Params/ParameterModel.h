@@ -3,10 +3,10 @@
 // parameters (slot 0's included, which the host glue also lists for the host). A parameter's position
 // in its list is its position in the id.
 //
-// A list holds shared owners: the host glue hands in objects whose life its own reference counting
-// ends (the owner's deleter releases them), internal parameters are plain objects. A slot's host
-// parameters live side by side in one ParamBlock, each entry an owner of the whole block: an instance
-// holds thousands of them, and one allocation and one count for all spare a block and a count each.
+// A list holds plain pointers, and beside it the owners of what they point at: a parameter handed in
+// alone (its shared owner may end its life as it likes, e.g. through a deleter), or a whole ParamBlock
+// whose parameters live side by side: an instance holds thousands of them, and one allocation and one
+// owner for all spare a block, a count and a wider entry each.
 //
 // Thread: the lists change on the message thread while nothing reads them elsewhere (initialisation,
 // slot loads); Find and Count from any thread otherwise.
@@ -64,16 +64,32 @@ private:
 class ParameterModel
 {
 public:
-    using Params = std::vector<std::shared_ptr<BaseParameter>>;
+    using Params = std::vector<BaseParameter*>;
 
-    // Empties the slot's internal (or host) parameters and makes room for count of them.
+    // Empties the slot's internal (or host) parameters and makes room for count of them; what they were
+    // built in goes unless held elsewhere.
     void Clear(std::uint32_t slot, bool internal, std::size_t count = 0);
-    // Adds the next one: the parameter at position i has in-slot id i.
-    // Inline: an instance appends thousands in a row.
+    // Adds the next one: the parameter at position i has in-slot id i; the list shares its ownership.
     void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param)
     {
         if (Params* list = List(slot, internal))
-            list->push_back(std::move(param));
+        {
+            list->push_back(param.get());
+            Owners(slot, internal).push_back(std::move(param));
+        }
+    }
+    // Adds the next one, built in the block, which the list then owns with the others built in it.
+    // Inline: an instance appends thousands in a row.
+    template <typename T>
+    void AppendFromBlock(std::uint32_t slot, bool internal, const std::shared_ptr<ParamBlock<T>>& block, T& param)
+    {
+        if (Params* list = List(slot, internal))
+        {
+            list->push_back(&param);
+            std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
+            if (owners.empty() || owners.back() != block)
+                owners.push_back(block);
+        }
     }
     // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
     const Params& InSlot(std::uint32_t slot, bool internal) const
@@ -91,7 +107,7 @@ public:
     {
         const Params& list = InSlot(GetSlotFromParamId(id), IsInternalParamId(id));
         const std::uint32_t position = GetPositionFromParamId(id);
-        return position < list.size() ? list[position].get() : nullptr;
+        return position < list.size() ? list[position] : nullptr;
     }
 
 private:
@@ -100,12 +116,19 @@ private:
     {
         Params mInternal;
         Params mHost;
+        std::vector<std::shared_ptr<void>> mInternalOwners;
+        std::vector<std::shared_ptr<void>> mHostOwners;
     };
     Params* List(std::uint32_t slot, bool internal)
     {
         if (slot >= kNbSlots)
             return nullptr;
         return internal ? &mSlots[slot].mInternal : &mSlots[slot].mHost;
+    }
+    // Of a slot in range.
+    std::vector<std::shared_ptr<void>>& Owners(std::uint32_t slot, bool internal)
+    {
+        return internal ? mSlots[slot].mInternalOwners : mSlots[slot].mHostOwners;
     }
 
     std::array<Slot, kNbSlots> mSlots;

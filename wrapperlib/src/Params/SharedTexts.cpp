@@ -80,6 +80,37 @@ struct ParamTextsEqual
     }
 };
 
+// Records are the same when their kept parts are (by address) and their settings are, bit for bit.
+bool SameSettings(const ParamSettings& a, const ParamSettings& b)
+{
+    return a.mKind == b.mKind && SameBits(a.mDefaultNormalized, b.mDefaultNormalized) && a.mFlags == b.mFlags &&
+           a.mUnitId == b.mUnitId;
+}
+
+struct ParamRecordHash
+{
+    std::size_t operator()(const ParamRecord& record) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, &record.mSettings.mDefaultNormalized, sizeof value);
+        std::size_t hash = std::hash<const void*>()(record.mTexts);
+        for (const std::size_t part : {std::hash<const void*>()(record.mMapping), std::size_t(value),
+                                       std::size_t(std::uint32_t(record.mSettings.mKind)),
+                                       std::size_t(std::uint32_t(record.mSettings.mFlags)),
+                                       std::size_t(std::uint32_t(record.mSettings.mUnitId))})
+            hash = hash * 31u + part;
+        return hash;
+    }
+};
+
+struct ParamRecordEqual
+{
+    bool operator()(const ParamRecord& a, const ParamRecord& b) const
+    {
+        return a.mTexts == b.mTexts && a.mMapping == b.mMapping && SameSettings(a.mSettings, b.mSettings);
+    }
+};
+
 } // namespace
 
 struct KeptParamShapes::Table
@@ -102,6 +133,7 @@ struct Pool
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
     std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
     std::unordered_set<ParamTexts, ParamTextsHash, ParamTextsEqual> mParamTexts;
+    std::unordered_set<ParamRecord, ParamRecordHash, ParamRecordEqual> mRecords;
     std::unordered_map<const void*, std::unique_ptr<KeptParamShapes::Table>> mShapeTables;
     // The host forms of kept texts, side by side in blocks that never move.
     std::vector<std::unique_ptr<char16_t[]>> mHostTextBlocks;
@@ -240,6 +272,19 @@ const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
     return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
 }
 
+const ParamRecord& KeepParamRecord(const ParamTexts& texts, const MappingTools::Mapping& keptMapping,
+                                   const ParamSettings& settings)
+{
+    ParamRecord record;
+    record.mTexts = &texts;
+    record.mMapping = &keptMapping;
+    record.mSettings = settings;
+    record.mStartNormalized = MappingTools::ClampNormalized(settings.mDefaultNormalized);
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
+    return *pool.mRecords.insert(record).first;
+}
+
 KeptParamShapes::KeptParamShapes(const void* list, std::size_t count, std::uint64_t revision)
     : mTable([list]() -> Table& {
         Pool& pool = ThePool();
@@ -275,7 +320,8 @@ KeptParamShapes::~KeptParamShapes()
 
 const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const std::string& name,
                                                   const std::vector<std::string>& itemNames, const std::string& unit,
-                                                  const MappingTools::Mapping& mapping)
+                                                  const MappingTools::Mapping& mapping,
+                                                  const ParamSettings& settings)
 {
     if (position >= mTable.mShapes.size())
     {
@@ -291,6 +337,8 @@ const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const st
         shape.mTexts = &KeepParamTexts(name, itemNames, unit);
         shape.mMapping = &KeepMapping(mapping);
     }
+    if (!same || !SameSettings(shape.mRecord->mSettings, settings))
+        shape.mRecord = &KeepParamRecord(*shape.mTexts, *shape.mMapping, settings);
     return shape;
 }
 
