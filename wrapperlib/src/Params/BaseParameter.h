@@ -32,7 +32,7 @@ public:
                   const std::vector<std::string>& itemNames, const std::string& unit, float defaultNormalized);
     // The same with the description's record already kept (KeepParamRecord, KeptParamShapes), as an instance
     // builds its thousands; the value starts as the default. Inline: built thousands in a row.
-    BaseParameter(std::uint32_t id, const ParamRecord& record)
+    BaseParameter(std::uint32_t id, const ParamRecord& record) noexcept
         : mRecord(&record)
         , mValue(record.mSettings.mDefaultNormalized)
         , mId(id)

@@ -55,6 +55,20 @@ public:
         return *item;
     }
 
+    // Builds count more in a row, the i-th of them by make(where, i) (a placement new that cannot throw),
+    // which answers it; out[i] gets what it answered. Throws std::length_error, building none, past the room.
+    template <typename Make>
+    void EmplaceEach(std::size_t count, BaseParameter** out, Make make)
+    {
+        static_assert(noexcept(make(static_cast<void*>(nullptr), std::size_t(0))), "the row is built whole");
+        if (count > mCapacity - mCount)
+            throw std::length_error("ParamBlock full");
+        T* first = mItems + mCount;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = make(static_cast<void*>(first + i), i);
+        mCount += count;
+    }
+
 private:
     T* mItems;
     std::size_t mCapacity;
@@ -90,6 +104,30 @@ public:
             if (owners.empty() || owners.back() != block)
                 owners.push_back(block);
         }
+    }
+    // Adds count more in a row, built in the block by make as ParamBlock::EmplaceEach says; the list then
+    // owns the block with the others built in it. The bulk road of an instance's thousands.
+    template <typename T, typename Make>
+    void AppendEach(std::uint32_t slot, bool internal, const std::shared_ptr<ParamBlock<T>>& block,
+                    std::size_t count, Make make)
+    {
+        Params* list = List(slot, internal);
+        if (!list || count == 0)
+            return;
+        const std::size_t first = list->size();
+        list->resize(first + count);
+        try
+        {
+            block->EmplaceEach(count, list->data() + first, make);
+        }
+        catch (...)
+        {
+            list->resize(first);
+            throw;
+        }
+        std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
+        if (owners.empty() || owners.back() != block)
+            owners.push_back(block);
     }
     // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
     const Params& InSlot(std::uint32_t slot, bool internal) const

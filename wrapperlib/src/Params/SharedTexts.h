@@ -125,6 +125,10 @@ public:
     // The entry of a position below the count when the table was filled whole for this revision and count,
     // else null (then At answers it).
     const Shape* Kept(std::size_t position) const { return mWhole ? &mShapes[position] : nullptr; }
+    // The table was filled whole for this revision and count (Kept answers every position below it).
+    bool IsWhole() const { return mWhole; }
+    // The entry of a position below the count, as At or Kept last answered it (empty if never asked).
+    const Shape& Entry(std::size_t position) const { return mShapes[position]; }
     // Every position below the count was asked through At (or Kept) since the constructor: the table is
     // whole for its revision and count.
     void Complete();

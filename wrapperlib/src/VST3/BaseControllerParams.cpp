@@ -178,13 +178,16 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     model.Clear(slot, false, vstCount);
     const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
     {
+        // The records first (checked only when a description may have changed), then every parameter in one row.
         KeptParamShapes shapes(instrument ? &instrument->mVstParamDescriptors : nullptr, vstCount, revision);
-        for (std::uint32_t i = 0; i < vstCount; ++i)
-        {
-            // Slot 0's are the host's: the host services answer from the model.
-            VstParam& param = block->Emplace(MakeGlobalParamId(slot, i), recordOf(shapes, i, hostDescriptors[i], true));
-            model.AppendFromBlock(slot, false, block, param);
-        }
+        if (!shapes.IsWhole())
+            for (std::uint32_t i = 0; i < vstCount; ++i)
+                recordOf(shapes, i, hostDescriptors[i], true);
+        // Slot 0's are the host's: the host services answer from the model.
+        model.AppendEach(slot, false, block, vstCount, [&shapes, slot](void* where, std::size_t i) noexcept {
+            const auto position = static_cast<std::uint32_t>(i);
+            return new (where) VstParam(MakeGlobalParamId(slot, position), *shapes.Entry(position).mRecord);
+        });
         shapes.Complete();
     }
     // Host threads set slot 0's host values through the store's slots.

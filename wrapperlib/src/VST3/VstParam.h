@@ -31,7 +31,7 @@ public:
              std::int32_t unitId, const MappingTools::Mapping& mapping);
     // The same from the description's record already kept (KeepParamRecord, KeptParamShapes), as an instance
     // builds its thousands. Inline: built thousands in a row.
-    VstParam(std::uint32_t id, const ParamRecord& record)
+    VstParam(std::uint32_t id, const ParamRecord& record) noexcept
         : BaseParameter(id, record)
         , mNormalized(record.mStartNormalized)
     {
