@@ -86,10 +86,12 @@ public:
     // Adds the next one: the parameter at position i has in-slot id i; the list shares its ownership.
     void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param)
     {
+        // The owner first: a list never points at what nothing owns.
         if (Params* list = List(slot, internal))
         {
-            list->push_back(param.get());
+            BaseParameter* added = param.get();
             Owners(slot, internal).push_back(std::move(param));
+            list->push_back(added);
         }
     }
     // Adds the next one, built in the block, which the list then owns with the others built in it.
@@ -99,10 +101,8 @@ public:
     {
         if (Params* list = List(slot, internal))
         {
+            Own(slot, internal, block);
             list->push_back(&param);
-            std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
-            if (owners.empty() || owners.back() != block)
-                owners.push_back(block);
         }
     }
     // Adds count more in a row, built in the block by make as ParamBlock::EmplaceEach says; the list then
@@ -114,6 +114,7 @@ public:
         Params* list = List(slot, internal);
         if (!list || count == 0)
             return;
+        Own(slot, internal, block);
         const std::size_t first = list->size();
         list->resize(first + count);
         try
@@ -125,9 +126,6 @@ public:
             list->resize(first);
             throw;
         }
-        std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
-        if (owners.empty() || owners.back() != block)
-            owners.push_back(block);
     }
     // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
     const Params& InSlot(std::uint32_t slot, bool internal) const
@@ -167,6 +165,13 @@ private:
     std::vector<std::shared_ptr<void>>& Owners(std::uint32_t slot, bool internal)
     {
         return internal ? mSlots[slot].mInternalOwners : mSlots[slot].mHostOwners;
+    }
+    // The block among the list's owners, once.
+    void Own(std::uint32_t slot, bool internal, const std::shared_ptr<void>& block)
+    {
+        std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
+        if (owners.empty() || owners.back() != block)
+            owners.push_back(block);
     }
 
     std::array<Slot, kNbSlots> mSlots;
