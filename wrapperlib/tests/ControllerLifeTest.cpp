@@ -322,6 +322,66 @@ TEST_F(ControllerTest, FurtherInstancesBuildTheirParametersFromTheDescriptionsAs
     }
 }
 
+// Every instance's parameter of one description reads one record of the process; what an instance makes its
+// own (a value, a default, a listener) stays in that instance, and a description changed through one instance
+// is what the next instance's record holds, while the instances already built keep theirs.
+TEST_F(ControllerTest, InstancesShareOneRecordPerDescriptionAndKeepTheirOwnValuesAndDefaults)
+{
+    TestController& first = CreateInitialized();
+    TestController& second = CreateInitialized();
+    const auto mix = static_cast<std::uint32_t>(IdOf(first, "Mix"));
+    const Steinberg::int32 count = first.getParameterCount();
+    ASSERT_EQ(count, second.getParameterCount());
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        const VstParam* a = first.HostParameterAt(i);
+        const VstParam* b = second.HostParameterAt(i);
+        ASSERT_TRUE(a && b);
+        if (!a->Record().mOwnCopy && !b->Record().mOwnCopy)
+            EXPECT_EQ(&a->Record(), &b->Record()) << a->GetName();
+        else
+            EXPECT_EQ(a->Record().mTexts, b->Record().mTexts) << a->GetName();
+    }
+    VstParam& firstMix = *first.FindParameter(mix);
+    VstParam& secondMix = *second.FindParameter(mix);
+    const ParamRecord& shared = secondMix.Record();
+    const float sharedDefault = shared.mSettings.mDefaultNormalized;
+    Steinberg::Vst::ParameterInfo info{};
+    {
+        const ScopedMessageThreadAccess access;
+        first.SetParamDefaultNormalized(mix, sharedDefault == 0.125f ? 0.875f : 0.125f);
+        first.SetParamValue(kOriginEdit, mix, ParamValue(second.GetParamFloat(mix) == 0.3f ? 0.6f : 0.3f));
+    }
+    EXPECT_NE(first.GetParamFloat(mix), second.GetParamFloat(mix));
+    EXPECT_NE(firstMix.GetDefaultNormalized(), secondMix.GetDefaultNormalized());
+    EXPECT_FLOAT_EQ(secondMix.GetDefaultNormalized(), sharedDefault);
+    EXPECT_EQ(&secondMix.Record(), &shared);
+    ASSERT_EQ(second.getParameterInfo(static_cast<Steinberg::int32>(mix), info), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(static_cast<float>(info.defaultNormalizedValue), sharedDefault);
+
+    const MappingTools::Mapping wider(-20.0f, 20.0f);
+    {
+        const ScopedMessageThreadAccess access;
+        first.ApplyParamUnit(mix, "dB");
+        first.SetParamMapping(mix, wider);
+    }
+    TestController& third = CreateInitialized();
+    const ParamRecord& thirdRecord = third.FindParameter(mix)->Record();
+    EXPECT_NE(&thirdRecord, &shared);
+    EXPECT_FALSE(thirdRecord.mOwnCopy);
+    EXPECT_EQ(*thirdRecord.mTexts->mUnit, "dB");
+    EXPECT_FLOAT_EQ(thirdRecord.mMapping->mMax, 20.0f);
+    EXPECT_FLOAT_EQ(thirdRecord.mSettings.mDefaultNormalized, sharedDefault) << "the description's own default";
+    EXPECT_EQ(thirdRecord.mSettings.mFlags, shared.mSettings.mFlags);
+    EXPECT_EQ(&secondMix.Record(), &shared) << "an instance already built keeps its record";
+    EXPECT_FLOAT_EQ(secondMix.GetMapping().mMax, shared.mMapping->mMax);
+    for (TestController* controller : {&first, &second, &third})
+    {
+        controller->terminate();
+        Destroy(*controller);
+    }
+}
+
 TEST_F(ControllerTest, TerminateForgetsTheViewWithoutReleasingTheHostsReference)
 {
     CountingView view;

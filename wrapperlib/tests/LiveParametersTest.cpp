@@ -176,6 +176,53 @@ TEST(BaseParameterTest, ListenersChangingTheListDuringANotification)
     EXPECT_EQ(late.notifications.size(), 1u);
 }
 
+// Listeners are told in the order added, whether they fit the parameter's own room or the block beyond it,
+// as they are removed from anywhere in the list and added again.
+TEST(BaseParameterTest, ListenersKeepTheirOrderAsTheyComeAndGo)
+{
+    InternalParam param = MakeInternal();
+    std::vector<int> heard;
+    struct Numbered : IParamListener
+    {
+        int number = 0;
+        std::vector<int>* heard = nullptr;
+        void ParamChangedNotification(std::uint32_t, const ParamValue&, std::int32_t) override
+        {
+            heard->push_back(number);
+        }
+    };
+    Numbered listeners[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        listeners[i].number = i;
+        listeners[i].heard = &heard;
+    }
+    auto told = [&] {
+        heard.clear();
+        param.NotifyValueChanged(10);
+        return heard;
+    };
+    EXPECT_FALSE(param.HasListeners());
+    for (Numbered& listener : listeners)
+        param.AddListener(&listener);
+    param.AddListener(&listeners[4]); // once only
+    EXPECT_TRUE(param.HasListeners());
+    EXPECT_EQ(told(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(param.RemoveListener(&listeners[1]));
+    EXPECT_TRUE(param.RemoveListener(&listeners[3]));
+    EXPECT_EQ(told(), (std::vector<int>{0, 2, 4, 5}));
+    param.AddListener(&listeners[1]);
+    EXPECT_TRUE(param.RemoveListener(&listeners[0]));
+    EXPECT_TRUE(param.RemoveListener(&listeners[5]));
+    EXPECT_EQ(told(), (std::vector<int>{2, 4, 1}));
+    for (const int gone : {2, 4, 1})
+        EXPECT_TRUE(param.RemoveListener(&listeners[gone]));
+    EXPECT_FALSE(param.HasListeners());
+    EXPECT_TRUE(told().empty());
+    param.AddListener(&listeners[3]);
+    EXPECT_EQ(told(), (std::vector<int>{3}));
+}
+
 TEST(BaseParameterTest, ListenerDeletingItselfDuringANotification)
 {
     InternalParam param = MakeInternal();
@@ -619,6 +666,44 @@ TEST(VstParamTest, AMappingSetLaterChangesOnlyItsOwnParameter)
     EXPECT_TRUE(other->GetMapping().mFlipped);
 }
 
+// Two parameters of one description share its record; a default, a mapping or a listener of one's own goes to
+// that parameter's own copy, which keeps every other setting, and the record stays as it was for the other.
+TEST(VstParamTest, ParametersOfOneDescriptionShareItsRecordAndChangeOnlyTheirOwnCopy)
+{
+    const MappingTools::Mapping mapping(0.0f, 4.0f);
+    const auto first = MakeVst({}, "Hz", mapping);
+    const auto second = MakeVst({}, "Hz", mapping);
+    const ParamRecord* shared = &first->Record();
+    EXPECT_EQ(&second->Record(), shared);
+    EXPECT_FALSE(shared->mOwnCopy);
+    EXPECT_EQ(shared->mSettings.mFlags, 1);
+    EXPECT_EQ(shared->mSettings.mUnitId, 3);
+
+    RecordingListener listener;
+    first->AddListener(&listener);
+    EXPECT_NE(&first->Record(), shared);
+    EXPECT_TRUE(first->Record().mOwnCopy);
+    EXPECT_EQ(first->Record().mTexts, shared->mTexts);
+    EXPECT_EQ(&first->GetMapping(), &second->GetMapping()) << "a listener leaves the mapping shared";
+
+    first->SetDefaultNormalized(0.75f);
+    first->SetMapping(MappingTools::Mapping(0.0f, 8.0f));
+    EXPECT_FLOAT_EQ(Info(*first).defaultNormalizedValue, 0.75);
+    EXPECT_NEAR(first->toPlain(0.5), 4.0, 1e-4);
+    EXPECT_EQ(Info(*first).flags, 1);
+    EXPECT_EQ(Info(*first).unitId, 3);
+    EXPECT_FLOAT_EQ(Info(*second).defaultNormalizedValue, 0.25);
+    EXPECT_NEAR(second->toPlain(0.5), 2.0, 1e-4);
+    EXPECT_EQ(&second->Record(), shared);
+    EXPECT_FLOAT_EQ(shared->mSettings.mDefaultNormalized, 0.25f);
+    EXPECT_FLOAT_EQ(shared->mMapping->mMax, 4.0f);
+
+    first->SetParamValue(ParamValue(0.9f), kOriginHost, kNotifyAlways);
+    EXPECT_DOUBLE_EQ(second->GetNormalized(), 0.25);
+    EXPECT_EQ(listener.notifications.size(), 1u);
+    EXPECT_TRUE(first->RemoveListener(&listener));
+}
+
 // --- KeptParamShapes
 
 // A position's entry answers what the pool answers for the texts and mapping asked: the same entry while they
@@ -667,6 +752,48 @@ TEST(KeptParamShapesTest, AnEntryFollowsTheTextsAndMappingItIsAskedFor)
     static const int other = 0;
     KeptParamShapes shapes(&other, 1, 0);
     EXPECT_EQ(shapes.At(9, "Other", {}, "", first.mapping).mTexts, &KeepParamTexts("Other", {}, ""));
+}
+
+// An entry's record follows the settings asked for (kind, default, host flags, unit id) as its texts and
+// mapping do, and is again the first record when they change back.
+TEST(KeptParamShapesTest, AnEntrysRecordFollowsTheSettingsItIsAskedFor)
+{
+    static const int list = 0;
+    const MappingTools::Mapping mapping(0.0f, 3.0f);
+    auto ask = [&](const ParamSettings& settings) {
+        KeptParamShapes shapes(&list, 1, 0);
+        return shapes.At(0, "Settled", {"a", "b"}, "dB", mapping, settings);
+    };
+    ParamSettings first;
+    first.mKind = 1;
+    first.mDefaultNormalized = 0.5f;
+    first.mFlags = 1;
+    first.mUnitId = 2;
+    const KeptParamShapes::Shape kept = ask(first);
+    ASSERT_NE(kept.mRecord, nullptr);
+    EXPECT_EQ(kept.mRecord, &KeepParamRecord(*kept.mTexts, *kept.mMapping, first));
+    EXPECT_EQ(kept.mRecord->mTexts, kept.mTexts);
+    EXPECT_EQ(kept.mRecord->mMapping, kept.mMapping);
+    ParamSettings changes[4] = {first, first, first, first};
+    changes[0].mKind = 0;
+    changes[1].mDefaultNormalized = 0.25f;
+    changes[2].mFlags = 0;
+    changes[3].mUnitId = 5;
+    for (const ParamSettings& change : changes)
+    {
+        const KeptParamShapes::Shape shape = ask(change);
+        EXPECT_EQ(shape.mTexts, kept.mTexts);
+        EXPECT_NE(shape.mRecord, kept.mRecord);
+        EXPECT_EQ(shape.mRecord->mSettings.mKind, change.mKind);
+        EXPECT_EQ(shape.mRecord->mSettings.mDefaultNormalized, change.mDefaultNormalized);
+        EXPECT_EQ(shape.mRecord->mSettings.mFlags, change.mFlags);
+        EXPECT_EQ(shape.mRecord->mSettings.mUnitId, change.mUnitId);
+        EXPECT_EQ(ask(first).mRecord, kept.mRecord);
+    }
+    // A default outside [0, 1] starts a host parameter clamped.
+    ParamSettings loud = first;
+    loud.mDefaultNormalized = 3.0f;
+    EXPECT_FLOAT_EQ(ask(loud).mRecord->mStartNormalized, 1.0f);
 }
 
 // A table filled whole for a revision of the descriptions answers its entries without a check while the
@@ -728,6 +855,49 @@ TEST(KeptParamShapesTsan, InstancesOnSeveralThreadsBuildFromOneTableWhileTheDesc
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Host threads read parameters' records (infos, texts, mapping, value) while the message thread gives each its
+// own copy (a listener, then a mapping of its own): every read sees the shared record or the whole copy.
+TEST(KeptParamShapesTsan, HostThreadsReadRecordsWhileTheMessageThreadMakesCopiesOfTheirOwn)
+{
+    constexpr std::size_t kCount = 64;
+    const MappingTools::Mapping mapping(0.0f, 4.0f);
+    std::vector<std::unique_ptr<VstParam>> params;
+    for (std::size_t i = 0; i < kCount; ++i)
+        params.push_back(std::make_unique<VstParam>(static_cast<std::uint32_t>(i), 0, "Shared", "Hz", 0.5f, 1,
+                                                    std::vector<std::string>{}, 2, mapping));
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t)
+        readers.emplace_back([&] {
+            while (!done.load())
+                for (const auto& param : params)
+                {
+                    Steinberg::Vst::ParameterInfo info{};
+                    param->FillInfo(info);
+                    const double plain = param->toPlain(0.5);
+                    if (info.flags != 1 || info.unitId != 2 || info.units[0] != u'H' ||
+                        (plain != 2.0 && plain != 4.0) || param->GetNormalized() != 0.5)
+                        ++wrong;
+                }
+        });
+    RecordingListener listener;
+    for (const auto& param : params)
+    {
+        param->AddListener(&listener);
+        param->SetMapping(MappingTools::Mapping(0.0f, 8.0f));
+    }
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (const auto& param : params)
+    {
+        EXPECT_TRUE(param->Record().mOwnCopy);
+        EXPECT_TRUE(param->RemoveListener(&listener));
+    }
 }
 
 // What a host is shown of kept texts is converted once with them: names cut to 127 UTF-16 units without

@@ -224,9 +224,9 @@ TEST_F(ParameterStoreTest, TheModelFindsEachParameterBySlotKindAndPositionAndNot
         const char* what;
     };
     const Case cases[] = {
-        {mix, model.InSlot(0, false)[0].get(), "first host parameter"},
-        {gain, model.InSlot(0, false)[1].get(), "second host parameter"},
-        {hidden, model.InSlot(0, true)[0].get(), "internal parameter: its own list"},
+        {mix, model.InSlot(0, false)[0], "first host parameter"},
+        {gain, model.InSlot(0, false)[1], "second host parameter"},
+        {hidden, model.InSlot(0, true)[0], "internal parameter: its own list"},
         {MakeGlobalParamId(0, 2), nullptr, "past the host list"},
         {MakeGlobalParamId(0, 1 | kInternalParamBit), nullptr, "past the internal list"},
         {MakeGlobalParamId(1, 0), nullptr, "an empty slot"},
@@ -247,7 +247,7 @@ TEST_F(ParameterStoreTest, TheModelFindsEachParameterBySlotKindAndPositionAndNot
     EXPECT_TRUE(gone.expired());
 }
 
-TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBlocksLastEntry)
+TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBlocksLastOwner)
 {
     struct Counted : InternalParam
     {
@@ -263,10 +263,10 @@ TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBloc
     int alive = 0;
     auto block = std::make_shared<ParamBlock<Counted>>(3);
     for (std::uint32_t i = 0; i < 3; ++i)
-        mStore.Model().Append(2, false,
-                              std::shared_ptr<BaseParameter>(
-                                  block, &block->Emplace(MakeGlobalParamId(2, i), "P" + std::to_string(i), alive)));
+        mStore.Model().AppendFromBlock(2, false, block,
+                                       block->Emplace(MakeGlobalParamId(2, i), "P" + std::to_string(i), alive));
     EXPECT_THROW(block->Emplace(MakeGlobalParamId(2, 3), "P3", alive), std::length_error);
+    EXPECT_EQ(block.use_count(), 2) << "one owner in the model for the whole block";
     EXPECT_EQ(alive, 3) << "a full block builds nothing more";
 
     const ParameterModel& model = mStore.Model();
@@ -288,13 +288,22 @@ TEST_F(ParameterStoreTest, ParametersBuiltInOneBlockAreFoundEachAndGoWithTheBloc
     EXPECT_EQ(listener.mHeard.size(), 1u);
     EXPECT_TRUE(middle.RemoveListener(&listener));
 
-    // One entry held elsewhere keeps the whole block; the last one lets it go.
+    // A block held elsewhere outlives the slot's list; one the model alone holds goes with the list.
     std::weak_ptr<ParamBlock<Counted>> gone = block;
-    block.reset();
-    std::shared_ptr<BaseParameter> held = model.InSlot(2, false)[2];
     mStore.Model().Clear(2, false);
+    EXPECT_EQ(model.Find(MakeGlobalParamId(2, 0)), nullptr);
     EXPECT_EQ(alive, 3);
+    block.reset();
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(gone.expired());
+    auto held = std::make_shared<ParamBlock<Counted>>(2);
+    for (std::uint32_t i = 0; i < 2; ++i)
+        mStore.Model().AppendFromBlock(2, false, held, held->Emplace(MakeGlobalParamId(2, i), "Q", alive));
+    gone = held;
     held.reset();
+    EXPECT_EQ(alive, 2) << "the model holds the block";
+    EXPECT_EQ(model.Find(MakeGlobalParamId(2, 1))->GetName(), "Q");
+    mStore.Model().Clear(2, false);
     EXPECT_EQ(alive, 0);
     EXPECT_TRUE(gone.expired());
 }

@@ -11,51 +11,93 @@
 namespace Velquin {
 namespace WrapperLib {
 
+namespace {
+
+const ParamRecord& KeepTextsRecord(const std::string& name, std::int32_t kind,
+                                   const std::vector<std::string>& itemNames, const std::string& unit,
+                                   float defaultNormalized)
+{
+    ParamSettings settings;
+    settings.mKind = kind;
+    settings.mDefaultNormalized = defaultNormalized;
+    return KeepParamRecord(KeepParamTexts(name, itemNames, unit), KeepMapping(MappingTools::Mapping()), settings);
+}
+
+} // namespace
+
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,
                              float defaultNormalized)
-    : BaseParameter(id, KeepParamTexts(name, itemNames, unit), kind, defaultNormalized)
+    : BaseParameter(id, KeepTextsRecord(name, kind, itemNames, unit, defaultNormalized))
 {
+    mValue = 0.f; // until its owner sets it
 }
 
-BaseParameter::BaseParameter(std::uint32_t id, const ParamTexts& kept, std::int32_t kind, float defaultNormalized)
-    : mTexts(&kept)
-    , mId(id)
-    , mDefaultNormalized(defaultNormalized)
-    , mKind(static_cast<std::int8_t>(kind))
-    , mNotifying(false)
-    , mHasChanged(false)
-    , mHasRemovedListeners(false)
-    , mOwnName(false)
-    , mOwnUnit(false)
+BaseParameter::~BaseParameter()
 {
+    delete FindExtras();
+}
+
+void BaseParameter::ListenerList::Add(IParamListener* listener)
+{
+    if (mCount < kInline)
+        mInline[mCount] = listener;
+    else
+        mMore.push_back(listener);
+    ++mCount;
+}
+
+std::size_t BaseParameter::ListenerList::Find(const IParamListener* listener)
+{
+    std::size_t i = 0;
+    while (i < mCount && (*this)[i] != listener)
+        ++i;
+    return i;
+}
+
+void BaseParameter::ListenerList::EraseAt(std::size_t position)
+{
+    for (std::size_t i = position; i + 1 < mCount; ++i)
+        (*this)[i] = (*this)[i + 1];
+    --mCount;
+    if (mCount >= kInline)
+        mMore.pop_back();
+}
+
+void BaseParameter::ListenerList::SweepNulls()
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < mCount; ++i)
+        if (IParamListener* listener = (*this)[i])
+            (*this)[kept++] = listener;
+    mCount = kept;
+    mMore.resize(kept > kInline ? kept - kInline : 0);
 }
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
-    std::vector<IParamListener*>& listeners = GetExtras().mListeners;
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
+    ListenerList& listeners = GetExtras().mListeners;
+    if (listeners.Find(listener) == listeners.Count())
+        listeners.Add(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    static std::vector<IParamListener*> none;
-    std::vector<IParamListener*>& listeners = mExtras ? mExtras->mListeners : none;
-    const auto found = listener ? std::find(listeners.begin(), listeners.end(), listener) : listeners.end();
-    if (found == listeners.end())
+    Extras* extras = FindExtras();
+    const std::size_t found = extras && listener ? extras->mListeners.Find(listener) : 0;
+    if (!extras || !listener || found == extras->mListeners.Count())
     {
         CLog::Log(LogChannel::kInternal, CLog::kWarning, "could not find listener to remove ", VLOG_CALLSITE);
         return false;
     }
     if (mNotifyDepth > 0)
     {
-        *found = nullptr;
+        extras->mListeners[found] = nullptr;
         mHasRemovedListeners = true;
     }
     else
     {
-        listeners.erase(found);
+        extras->mListeners.EraseAt(found);
     }
     return true;
 }
@@ -63,13 +105,16 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
 template <typename Call>
 void BaseParameter::ForEachListener(Call call)
 {
-    if (!mExtras || mExtras->mListeners.empty())
+    Extras* extras = FindExtras();
+    if (!extras || extras->mListeners.Count() == 0)
         return;
     struct Depth
     {
         BaseParameter& param;
-        explicit Depth(BaseParameter& p)
+        ListenerList& listeners;
+        Depth(BaseParameter& p, ListenerList& l)
             : param(p)
+            , listeners(l)
         {
             ++param.mNotifyDepth;
             param.mNotifying = true;
@@ -81,17 +126,15 @@ void BaseParameter::ForEachListener(Call call)
             param.mNotifying = false;
             if (param.mHasRemovedListeners)
             {
-                auto& listeners = param.mExtras->mListeners;
-                listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
+                listeners.SweepNulls();
                 param.mHasRemovedListeners = false;
             }
         }
-    } depth(*this);
+    } depth(*this, extras->mListeners);
 
     // Listeners added meanwhile hear of the next change; removed ones are skipped.
-    // The extras stay while the parameter lives; the list may grow meanwhile, so it is indexed.
-    const std::vector<IParamListener*>& listeners = mExtras->mListeners;
-    const std::size_t count = listeners.size();
+    ListenerList& listeners = extras->mListeners;
+    const std::size_t count = listeners.Count();
     for (std::size_t i = 0; i < count; ++i)
     {
         IParamListener* listener = listeners[i];
@@ -126,27 +169,38 @@ void BaseParameter::RemoveListenerForward(IParamListener* listener)
 
 BaseParameter::Extras& BaseParameter::GetExtras()
 {
-    if (!mExtras)
-        mExtras = std::make_unique<Extras>();
-    return *mExtras;
+    if (Extras* extras = FindExtras())
+        return *extras;
+    // Readers on other threads see the shared record or the whole copy, never a part of it.
+    auto* extras = new Extras(*mRecord.load(std::memory_order_relaxed));
+    mRecord.store(extras, std::memory_order_release);
+    return *extras;
+}
+
+BaseParameter::OwnTextsOf& BaseParameter::GetOwnTexts()
+{
+    Extras& extras = GetExtras();
+    if (!extras.mOwnTexts)
+        extras.mOwnTexts = std::make_unique<OwnTextsOf>();
+    return *extras.mOwnTexts;
 }
 
 // The own text is changed in place once there is one; the kept text is never written.
 void BaseParameter::SetName(const std::string& name)
 {
-    GetExtras().mName = name;
+    GetOwnTexts().mName = name;
     mOwnName = true;
 }
 
 void BaseParameter::SetUnit(const std::string& unit)
 {
-    GetExtras().mUnit = unit;
+    GetOwnTexts().mUnit = unit;
     mOwnUnit = true;
 }
 
 void BaseParameter::SetDefaultNormalized(float value)
 {
-    mDefaultNormalized = value;
+    GetExtras().mSettings.mDefaultNormalized = value;
 }
 
 void BaseParameter::SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode)

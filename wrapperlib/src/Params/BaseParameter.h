@@ -1,10 +1,13 @@
 #pragma once
 // The common part of live parameters: value, names, items and listeners; and InternalParam, a parameter
 // the host never sees.
-// Thread: message. Listeners may remove themselves (or others) and add listeners while being notified.
+// Thread: message (Record from any). Listeners may remove themselves (or others) and add listeners while being
+// notified.
+#include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/ParamInterface.h"
 #include "wrapperlib/src/Params/SharedTexts.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,22 +27,34 @@ class BaseParameter : public ParamInterface
 {
 public:
     // The name, items and unit are kept once per process (SharedTexts.h) and shared with every parameter
-    // built with the same texts; a rename gives this parameter a name of its own.
+    // built with the same texts; a rename gives this parameter a name of its own. The value starts at 0.
     BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                   const std::vector<std::string>& itemNames, const std::string& unit, float defaultNormalized);
-    // The same with texts already kept (KeepParamTexts, KeptParamShapes).
-    BaseParameter(std::uint32_t id, const ParamTexts& kept, std::int32_t kind, float defaultNormalized);
-    ~BaseParameter() override = default;
+    // The same with the description's record already kept (KeepParamRecord, KeptParamShapes), as an instance
+    // builds its thousands; the value starts as the default. Inline: built thousands in a row.
+    BaseParameter(std::uint32_t id, const ParamRecord& record) noexcept
+        : mRecord(&record)
+        , mValue(record.mSettings.mDefaultNormalized)
+        , mId(id)
+        , mNotifying(false)
+        , mHasChanged(false)
+        , mHasRemovedListeners(false)
+        , mOwnName(false)
+        , mOwnUnit(false)
+        , mIsHost(false)
+    {
+    }
+    ~BaseParameter() override;
     BaseParameter(const BaseParameter&) = delete;
     BaseParameter& operator=(const BaseParameter&) = delete;
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
-    const std::string& GetName() const override { return mOwnName ? mExtras->mName : *mTexts->mName; }
+    const std::string& GetName() const override { return mOwnName ? OwnTexts().mName : *Record().mTexts->mName; }
     std::uint32_t GetId() const override { return mId; }
-    float GetDefaultNormalized() const override { return mDefaultNormalized; }
-    std::int32_t GetKind() const override { return mKind; }
-    std::size_t GetNbItemNames() const override { return mTexts->mItemNames->size(); }
+    float GetDefaultNormalized() const override { return Record().mSettings.mDefaultNormalized; }
+    std::int32_t GetKind() const override { return Record().mSettings.mKind; }
+    std::size_t GetNbItemNames() const override { return Record().mTexts->mItemNames->size(); }
 
     // Tells every listener the current value (asked again for each listener).
     virtual void NotifyValueChanged(std::int32_t origin);
@@ -55,44 +70,86 @@ public:
     // Stores the value, applies it, and notifies as notifyMode says (ParamNotifyMode).
     void SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode);
 
-    const std::vector<std::string>& GetItemNames() const { return *mTexts->mItemNames; }
-    const std::string& GetUnit() const { return mOwnUnit ? mExtras->mUnit : *mTexts->mUnit; }
+    const std::vector<std::string>& GetItemNames() const { return *Record().mTexts->mItemNames; }
+    const std::string& GetUnit() const { return mOwnUnit ? OwnTexts().mUnit : *Record().mTexts->mUnit; }
     bool IsNotifying() const { return mNotifying; }
     // False when a notification would reach no one: an instance refreshes thousands that have no listener.
-    bool HasListeners() const { return mExtras && !mExtras->mListeners.empty(); }
+    bool HasListeners() const { return Record().mOwnCopy && OwnExtras().mListeners.Count() > 0; }
     bool HasChanged() const { return mHasChanged; }
     // A host parameter (VstParam), told without a dynamic_cast: the audio thread asks for thousands.
     bool IsHostParameter() const { return mIsHost; }
     // What a host is shown of the name and unit (ParamTexts), null once the parameter has its own.
-    const KeptHostText* GetKeptHostName() const { return mOwnName ? nullptr : &mTexts->mHostName; }
-    const KeptHostText* GetKeptHostUnit() const { return mOwnUnit ? nullptr : &mTexts->mHostUnit; }
+    const KeptHostText* GetKeptHostName() const { return mOwnName ? nullptr : &Record().mTexts->mHostName; }
+    const KeptHostText* GetKeptHostUnit() const { return mOwnUnit ? nullptr : &Record().mTexts->mHostUnit; }
+    // The record the parameter reads its texts and settings from: the description's, shared with every
+    // instance, or the parameter's own copy once it has extras. Any thread (the record is published whole).
+    const ParamRecord& Record() const { return *mRecord.load(std::memory_order_acquire); }
 
 protected:
     template <typename Call>
     void ForEachListener(Call call);
 
-    // What few parameters have, made on the first need: listeners, and a name or unit of its own after a
-    // rename or change of unit. Listeners are kept in the order added; removal while notifying leaves a
-    // null entry, swept when the outermost notification ends, so that the loops running meanwhile stay valid.
-    struct Extras
+    // Listeners in the order added, the first few without a block of their own: most listened parameters
+    // have one or two. Removal while notifying leaves a null entry, swept when the outermost notification
+    // ends, so that the loops running meanwhile stay valid (they index, as the list may grow meanwhile).
+    class ListenerList
     {
-        std::vector<IParamListener*> mListeners;
+    public:
+        std::size_t Count() const { return mCount; }
+        IParamListener*& operator[](std::size_t i) { return i < kInline ? mInline[i] : mMore[i - kInline]; }
+        void Add(IParamListener* listener);
+        // The position of the listener, or Count().
+        std::size_t Find(const IParamListener* listener);
+        void EraseAt(std::size_t position);
+        void SweepNulls();
+
+    private:
+        static constexpr std::size_t kInline = 2;
+        IParamListener* mInline[kInline] = {};
+        std::size_t mCount = 0;
+        std::vector<IParamListener*> mMore;
+    };
+    struct OwnTextsOf
+    {
         std::string mName;
         std::string mUnit;
     };
+    // What few parameters have, made on the first need (one block): listeners, a name or unit of its own after
+    // a rename or change of unit, a mapping or default of its own. It begins with the parameter's own copy of
+    // its record, which the parameter then reads; it stays while the parameter lives.
+    struct Extras : ParamRecord
+    {
+        explicit Extras(const ParamRecord& shared)
+            : ParamRecord(shared)
+            , mLiveMapping(shared.mMapping)
+        {
+            mOwnCopy = true;
+        }
+        // The mapping read (VstParam): the record's, or the own one once set; any thread.
+        std::atomic<const MappingTools::Mapping*> mLiveMapping;
+        ListenerList mListeners;
+        std::unique_ptr<OwnTextsOf> mOwnTexts;
+        std::unique_ptr<MappingTools::Mapping> mOwnMapping;
+    };
+    Extras& GetExtras();
+    // Only while the record is the parameter's own copy (Record().mOwnCopy).
+    const Extras& OwnExtras() const { return static_cast<const Extras&>(Record()); }
+    Extras* FindExtras() const
+    {
+        const ParamRecord* record = mRecord.load(std::memory_order_relaxed);
+        return record->mOwnCopy ? static_cast<Extras*>(const_cast<ParamRecord*>(record)) : nullptr;
+    }
+    void MarkHost() { mIsHost = true; }
 
-    // Ordered and sized for size: an instance holds thousands of parameters (2,080 of them MIDI CC
-    // helpers), and a host parameter's own fields fill the bytes these leave (VstParam).
-    const ParamTexts* mTexts; // kept: the name and unit it was built with, and its items
-    std::unique_ptr<Extras> mExtras;
+    // Ordered and sized for size: an instance holds thousands of parameters (2,080 of them MIDI CC helpers);
+    // what doesn't depend on the instance is in the record, and a host parameter's value fills what is left.
+    std::atomic<const ParamRecord*> mRecord;
     ParamValue mValue;
     std::uint32_t mId;
-    float mDefaultNormalized;
-    std::int8_t mKind; // 0 continuous, 1 discrete
-    bool mIsHost = false; // set by VstParam
 
 private:
-    Extras& GetExtras();
+    const OwnTextsOf& OwnTexts() const { return *OwnExtras().mOwnTexts; }
+    OwnTextsOf& GetOwnTexts();
 
     std::int16_t mNotifyDepth = 0; // notifications may nest: a listener may set the value again
     // One byte for all, set by the constructor.
@@ -101,6 +158,7 @@ private:
     bool mHasRemovedListeners : 1;
     bool mOwnName : 1; // renamed: the name is the extras' own
     bool mOwnUnit : 1; // unit changed: the unit is the extras' own
+    bool mIsHost : 1; // set by VstParam
 };
 
 class InternalParam : public BaseParameter

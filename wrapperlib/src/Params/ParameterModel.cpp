@@ -11,6 +11,7 @@ void ParameterModel::Clear(std::uint32_t slot, bool internal, std::size_t count)
     {
         list->clear();
         list->reserve(count);
+        Owners(slot, internal).clear();
     }
 }
 

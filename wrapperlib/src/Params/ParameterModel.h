@@ -3,10 +3,10 @@
 // parameters (slot 0's included, which the host glue also lists for the host). A parameter's position
 // in its list is its position in the id.
 //
-// A list holds shared owners: the host glue hands in objects whose life its own reference counting
-// ends (the owner's deleter releases them), internal parameters are plain objects. A slot's host
-// parameters live side by side in one ParamBlock, each entry an owner of the whole block: an instance
-// holds thousands of them, and one allocation and one count for all spare a block and a count each.
+// A list holds plain pointers, and beside it the owners of what they point at: a parameter handed in
+// alone (its shared owner may end its life as it likes, e.g. through a deleter), or a whole ParamBlock
+// whose parameters live side by side: an instance holds thousands of them, and one allocation and one
+// owner for all spare a block, a count and a wider entry each.
 //
 // Thread: the lists change on the message thread while nothing reads them elsewhere (initialisation,
 // slot loads); Find and Count from any thread otherwise.
@@ -55,6 +55,20 @@ public:
         return *item;
     }
 
+    // Builds count more in a row, the i-th of them by make(where, i) (a placement new that cannot throw),
+    // which answers it; out[i] gets what it answered. Throws std::length_error, building none, past the room.
+    template <typename Make>
+    void EmplaceEach(std::size_t count, BaseParameter** out, Make make)
+    {
+        static_assert(noexcept(make(static_cast<void*>(nullptr), std::size_t(0))), "the row is built whole");
+        if (count > mCapacity - mCount)
+            throw std::length_error("ParamBlock full");
+        T* first = mItems + mCount;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = make(static_cast<void*>(first + i), i);
+        mCount += count;
+    }
+
 private:
     T* mItems;
     std::size_t mCapacity;
@@ -64,16 +78,54 @@ private:
 class ParameterModel
 {
 public:
-    using Params = std::vector<std::shared_ptr<BaseParameter>>;
+    using Params = std::vector<BaseParameter*>;
 
-    // Empties the slot's internal (or host) parameters and makes room for count of them.
+    // Empties the slot's internal (or host) parameters and makes room for count of them; what they were
+    // built in goes unless held elsewhere.
     void Clear(std::uint32_t slot, bool internal, std::size_t count = 0);
-    // Adds the next one: the parameter at position i has in-slot id i.
-    // Inline: an instance appends thousands in a row.
+    // Adds the next one: the parameter at position i has in-slot id i; the list shares its ownership.
     void Append(std::uint32_t slot, bool internal, std::shared_ptr<BaseParameter> param)
     {
+        // The owner first: a list never points at what nothing owns.
         if (Params* list = List(slot, internal))
-            list->push_back(std::move(param));
+        {
+            BaseParameter* added = param.get();
+            Owners(slot, internal).push_back(std::move(param));
+            list->push_back(added);
+        }
+    }
+    // Adds the next one, built in the block, which the list then owns with the others built in it.
+    // Inline: an instance appends thousands in a row.
+    template <typename T>
+    void AppendFromBlock(std::uint32_t slot, bool internal, const std::shared_ptr<ParamBlock<T>>& block, T& param)
+    {
+        if (Params* list = List(slot, internal))
+        {
+            Own(slot, internal, block);
+            list->push_back(&param);
+        }
+    }
+    // Adds count more in a row, built in the block by make as ParamBlock::EmplaceEach says; the list then
+    // owns the block with the others built in it. The bulk road of an instance's thousands.
+    template <typename T, typename Make>
+    void AppendEach(std::uint32_t slot, bool internal, const std::shared_ptr<ParamBlock<T>>& block,
+                    std::size_t count, Make make)
+    {
+        Params* list = List(slot, internal);
+        if (!list || count == 0)
+            return;
+        Own(slot, internal, block);
+        const std::size_t first = list->size();
+        list->resize(first + count);
+        try
+        {
+            block->EmplaceEach(count, list->data() + first, make);
+        }
+        catch (...)
+        {
+            list->resize(first);
+            throw;
+        }
     }
     // Empty for a slot out of range. Inline, as Find: asked for each of thousands of parameters.
     const Params& InSlot(std::uint32_t slot, bool internal) const
@@ -91,7 +143,7 @@ public:
     {
         const Params& list = InSlot(GetSlotFromParamId(id), IsInternalParamId(id));
         const std::uint32_t position = GetPositionFromParamId(id);
-        return position < list.size() ? list[position].get() : nullptr;
+        return position < list.size() ? list[position] : nullptr;
     }
 
 private:
@@ -100,12 +152,26 @@ private:
     {
         Params mInternal;
         Params mHost;
+        std::vector<std::shared_ptr<void>> mInternalOwners;
+        std::vector<std::shared_ptr<void>> mHostOwners;
     };
     Params* List(std::uint32_t slot, bool internal)
     {
         if (slot >= kNbSlots)
             return nullptr;
         return internal ? &mSlots[slot].mInternal : &mSlots[slot].mHost;
+    }
+    // Of a slot in range.
+    std::vector<std::shared_ptr<void>>& Owners(std::uint32_t slot, bool internal)
+    {
+        return internal ? mSlots[slot].mInternalOwners : mSlots[slot].mHostOwners;
+    }
+    // The block among the list's owners, once.
+    void Own(std::uint32_t slot, bool internal, const std::shared_ptr<void>& block)
+    {
+        std::vector<std::shared_ptr<void>>& owners = Owners(slot, internal);
+        if (owners.empty() || owners.back() != block)
+            owners.push_back(block);
     }
 
     std::array<Slot, kNbSlots> mSlots;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -80,6 +81,37 @@ struct ParamTextsEqual
     }
 };
 
+// Records are the same when their kept parts are (by address) and their settings are, bit for bit.
+bool SameSettings(const ParamSettings& a, const ParamSettings& b)
+{
+    return a.mKind == b.mKind && SameBits(a.mDefaultNormalized, b.mDefaultNormalized) && a.mFlags == b.mFlags &&
+           a.mUnitId == b.mUnitId;
+}
+
+struct ParamRecordHash
+{
+    std::size_t operator()(const ParamRecord& record) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, &record.mSettings.mDefaultNormalized, sizeof value);
+        std::size_t hash = std::hash<const void*>()(record.mTexts);
+        for (const std::size_t part : {std::hash<const void*>()(record.mMapping), std::size_t(value),
+                                       std::size_t(std::uint32_t(record.mSettings.mKind)),
+                                       std::size_t(std::uint32_t(record.mSettings.mFlags)),
+                                       std::size_t(std::uint32_t(record.mSettings.mUnitId))})
+            hash = hash * 31u + part;
+        return hash;
+    }
+};
+
+struct ParamRecordEqual
+{
+    bool operator()(const ParamRecord& a, const ParamRecord& b) const
+    {
+        return a.mTexts == b.mTexts && a.mMapping == b.mMapping && SameSettings(a.mSettings, b.mSettings);
+    }
+};
+
 } // namespace
 
 struct KeptParamShapes::Table
@@ -94,6 +126,9 @@ struct KeptParamShapes::Table
 
 namespace {
 
+// Records' buckets made at once: about what one product's descriptions hold, grown past it as any set is.
+constexpr std::size_t kRecordsAtOnce = 4096;
+
 // Node-based sets: an element keeps its address while others are added.
 struct Pool
 {
@@ -102,6 +137,10 @@ struct Pool
     std::unordered_set<std::vector<std::string>, ListHash> mLists;
     std::unordered_set<MappingTools::Mapping, MappingHash, MappingEqual> mMappings;
     std::unordered_set<ParamTexts, ParamTextsHash, ParamTextsEqual> mParamTexts;
+    // Records come from one arena: a first instance keeps thousands, and a block each would cost more than all
+    // the rest of keeping them.
+    std::pmr::monotonic_buffer_resource mRecordArena;
+    std::pmr::unordered_set<ParamRecord, ParamRecordHash, ParamRecordEqual> mRecords{kRecordsAtOnce, &mRecordArena};
     std::unordered_map<const void*, std::unique_ptr<KeptParamShapes::Table>> mShapeTables;
     // The host forms of kept texts, side by side in blocks that never move.
     std::vector<std::unique_ptr<char16_t[]>> mHostTextBlocks;
@@ -217,11 +256,11 @@ const std::vector<std::string>& KeepTexts(const std::vector<std::string>& texts)
     return KeepTextsLocked(pool, texts);
 }
 
-const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,
-                                 const std::string& unit)
+namespace {
+
+const ParamTexts& KeepParamTextsLocked(Pool& pool, const std::string& name, const std::vector<std::string>& itemNames,
+                                       const std::string& unit)
 {
-    Pool& pool = ThePool();
-    const std::lock_guard<std::mutex> lock(pool.mMutex);
     ParamTexts texts{&KeepTextLocked(pool, name), &KeepTextsLocked(pool, itemNames), &KeepTextLocked(pool, unit), {}, {}};
     const auto found = pool.mParamTexts.find(texts);
     if (found != pool.mParamTexts.end())
@@ -232,12 +271,46 @@ const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std:
     return *pool.mParamTexts.insert(std::move(texts)).first;
 }
 
+const MappingTools::Mapping& KeepMappingLocked(Pool& pool, const MappingTools::Mapping& mapping)
+{
+    // Inserted as a plain Mapping, whatever the argument's own type.
+    return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
+}
+
+const ParamRecord& KeepParamRecordLocked(Pool& pool, const ParamTexts& texts, const MappingTools::Mapping& keptMapping,
+                                         const ParamSettings& settings)
+{
+    ParamRecord record;
+    record.mTexts = &texts;
+    record.mMapping = &keptMapping;
+    record.mSettings = settings;
+    record.mStartNormalized = MappingTools::ClampNormalized(settings.mDefaultNormalized);
+    return *pool.mRecords.insert(record).first;
+}
+
+} // namespace
+
+const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std::string>& itemNames,
+                                 const std::string& unit)
+{
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
+    return KeepParamTextsLocked(pool, name, itemNames, unit);
+}
+
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping)
 {
     Pool& pool = ThePool();
     const std::lock_guard<std::mutex> lock(pool.mMutex);
-    // Inserted as a plain Mapping, whatever the argument's own type.
-    return *pool.mMappings.insert(MappingTools::Mapping(mapping)).first;
+    return KeepMappingLocked(pool, mapping);
+}
+
+const ParamRecord& KeepParamRecord(const ParamTexts& texts, const MappingTools::Mapping& keptMapping,
+                                   const ParamSettings& settings)
+{
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
+    return KeepParamRecordLocked(pool, texts, keptMapping, settings);
 }
 
 KeptParamShapes::KeptParamShapes(const void* list, std::size_t count, std::uint64_t revision)
@@ -275,7 +348,8 @@ KeptParamShapes::~KeptParamShapes()
 
 const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const std::string& name,
                                                   const std::vector<std::string>& itemNames, const std::string& unit,
-                                                  const MappingTools::Mapping& mapping)
+                                                  const MappingTools::Mapping& mapping,
+                                                  const ParamSettings& settings)
 {
     if (position >= mTable.mShapes.size())
     {
@@ -286,11 +360,17 @@ const KeptParamShapes::Shape& KeptParamShapes::At(std::size_t position, const st
     // Kept texts and mappings never change: equal to what is asked, they are what the pool would answer.
     const bool same = shape.mTexts && *shape.mTexts->mName == name && *shape.mTexts->mUnit == unit &&
                       *shape.mTexts->mItemNames == itemNames && MappingEqual()(*shape.mMapping, mapping);
+    if (same && SameSettings(shape.mRecord->mSettings, settings))
+        return shape;
+    // One hold of the pool's lock for all three.
+    Pool& pool = ThePool();
+    const std::lock_guard<std::mutex> lock(pool.mMutex);
     if (!same)
     {
-        shape.mTexts = &KeepParamTexts(name, itemNames, unit);
-        shape.mMapping = &KeepMapping(mapping);
+        shape.mTexts = &KeepParamTextsLocked(pool, name, itemNames, unit);
+        shape.mMapping = &KeepMappingLocked(pool, mapping);
     }
+    shape.mRecord = &KeepParamRecordLocked(pool, *shape.mTexts, *shape.mMapping, settings);
     return shape;
 }
 

@@ -69,9 +69,35 @@ const ParamTexts& KeepParamTexts(const std::string& name, const std::vector<std:
 // The process's copy of the mapping's values (a plain Mapping: what a copy of it into a Mapping holds).
 const MappingTools::Mapping& KeepMapping(const MappingTools::Mapping& mapping);
 
-// The kept texts and mapping of each position of a list of descriptions that every instance builds its
-// parameters from. An entry is checked against the texts and mapping asked for and kept again only when they
-// differ, so a description changed meanwhile still gets its own texts. A table filled whole (Complete) for a
+// What a parameter is built with besides its texts and mapping.
+struct ParamSettings
+{
+    std::int32_t mKind = 0; // 1 discrete, 0 continuous
+    float mDefaultNormalized = 0.f;
+    std::int32_t mFlags = 0; // what a host is told (host parameters)
+    std::int32_t mUnitId = 0;
+};
+
+// All that every instance's parameter of one description shares: the kept texts and mapping, and the settings.
+// A parameter points at one record instead of holding these: an instance holds thousands of parameters. The
+// process's records (KeepParamRecord) are immutable and never own a copy; a parameter that changes its mapping,
+// default or listeners gets a copy of its own (BaseParameter), marked mOwnCopy.
+struct ParamRecord
+{
+    const ParamTexts* mTexts = nullptr;
+    const MappingTools::Mapping* mMapping = nullptr;
+    ParamSettings mSettings;
+    // A host parameter's first value: the default brought into [0, 1] (NaN as 0).
+    float mStartNormalized = 0.f;
+    bool mOwnCopy = false;
+};
+// The process's record of these, texts and mapping as kept above.
+const ParamRecord& KeepParamRecord(const ParamTexts& texts, const MappingTools::Mapping& keptMapping,
+                                   const ParamSettings& settings);
+
+// The kept texts, mapping and record of each position of a list of descriptions that every instance builds its
+// parameters from. An entry is checked against the texts, mapping and settings asked for and kept again only when
+// they differ, so a description changed meanwhile still gets its own texts. A table filled whole (Complete) for a
 // revision of the descriptions (a number that every change of them changes) answers its entries without any
 // check while the revision and the count stay: a further instance pays neither comparisons nor look-ups.
 // The tables live until the module is unloaded.
@@ -83,6 +109,7 @@ public:
     {
         const ParamTexts* mTexts = nullptr;
         const MappingTools::Mapping* mMapping = nullptr;
+        const ParamRecord* mRecord = nullptr; // the two with the settings asked for
     };
     // The table of the list named by its address (a list that stays where it is), for count positions of the
     // descriptions' revision.
@@ -91,12 +118,17 @@ public:
     KeptParamShapes(const KeptParamShapes&) = delete;
     KeptParamShapes& operator=(const KeptParamShapes&) = delete;
 
-    // What KeepParamTexts and KeepMapping answer for these, through the entry of the position.
+    // What KeepParamTexts, KeepMapping and KeepParamRecord answer for these, through the entry of the position.
     const Shape& At(std::size_t position, const std::string& name, const std::vector<std::string>& itemNames,
-                    const std::string& unit, const MappingTools::Mapping& mapping);
+                    const std::string& unit, const MappingTools::Mapping& mapping,
+                    const ParamSettings& settings = ParamSettings());
     // The entry of a position below the count when the table was filled whole for this revision and count,
     // else null (then At answers it).
     const Shape* Kept(std::size_t position) const { return mWhole ? &mShapes[position] : nullptr; }
+    // The table was filled whole for this revision and count (Kept answers every position below it).
+    bool IsWhole() const { return mWhole; }
+    // The entry of a position below the count, as At or Kept last answered it (empty if never asked).
+    const Shape& Entry(std::size_t position) const { return mShapes[position]; }
     // Every position below the count was asked through At (or Kept) since the constructor: the table is
     // whole for its revision and count.
     void Complete();

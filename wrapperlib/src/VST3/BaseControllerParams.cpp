@@ -103,10 +103,11 @@ private:
 class ControllerInternalParam : public InternalParam
 {
 public:
-    ControllerInternalParam(std::uint32_t id, const ParamDescriptor& desc, const ParamTexts& kept)
-        : InternalParam(id, kept, desc.mIsDiscrete ? 1 : 0, desc.mDefaultValue.IsFloat() ? desc.mDefaultValue.GetFloat() : 0.f)
+    ControllerInternalParam(std::uint32_t id, const ParamDescriptor& desc, const ParamRecord& record)
+        : InternalParam(id, record)
     {
-        mValue = desc.mDefaultValue;
+        if (!desc.mDefaultValue.IsFloat())
+            mValue = desc.mDefaultValue;
     }
 };
 
@@ -143,23 +144,31 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     // the process are found by position (KeptParamShapes), without a check while no description changed.
     const InstrumentParamDesc* instrument = mParamDescProxy.FindInstrument(slot);
     const std::uint64_t revision = DescriptionsRevision();
-    const auto shapeOf = [](KeptParamShapes& shapes, std::uint32_t i, const ParamDescriptor& desc) {
+    const auto recordOf = [](KeptParamShapes& shapes, std::uint32_t i, const ParamDescriptor& desc,
+                             bool host) -> const ParamRecord& {
         if (const KeptParamShapes::Shape* kept = shapes.Kept(i))
-            return *kept;
+            return *kept->mRecord;
         CheckDescriptorName(desc);
-        return shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping);
+        ParamSettings settings;
+        settings.mKind = desc.mIsDiscrete ? 1 : 0;
+        settings.mDefaultNormalized = DefaultFloat(desc);
+        settings.mFlags = host ? desc.mVstFlags : 0;
+        settings.mUnitId = host ? desc.mVstUnitId : 0;
+        return *shapes.At(i, desc.mDisplayName, desc.GetItems().mItemNames, desc.mUnit, desc.mMapping, settings)
+                    .mRecord;
     };
     const std::vector<ParamDescriptor>& internals = mParamDescProxy.SlotDescriptors(slot, true);
     const auto internalCount = static_cast<std::uint32_t>(internals.size());
     model.Clear(slot, true, internalCount);
     {
+        const auto block = std::make_shared<ParamBlock<ControllerInternalParam>>(internalCount);
         KeptParamShapes shapes(instrument ? &instrument->mInternalParamDescriptors : nullptr, internalCount, revision);
         for (std::uint32_t i = 0; i < internalCount; ++i)
         {
-            const std::uint32_t id = MakeGlobalParamId(slot, i | kInternalParamBit);
             const ParamDescriptor& desc = internals[i];
-            const KeptParamShapes::Shape shape = shapeOf(shapes, i, desc);
-            model.Append(slot, true, std::make_shared<ControllerInternalParam>(id, desc, *shape.mTexts));
+            ControllerInternalParam& param = block->Emplace(MakeGlobalParamId(slot, i | kInternalParamBit), desc,
+                                                            recordOf(shapes, i, desc, false));
+            model.AppendFromBlock(slot, true, block, param);
         }
         shapes.Complete();
     }
@@ -169,17 +178,16 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     model.Clear(slot, false, vstCount);
     const auto block = std::make_shared<ParamBlock<VstParam>>(vstCount);
     {
+        // The records first (checked only when a description may have changed), then every parameter in one row.
         KeptParamShapes shapes(instrument ? &instrument->mVstParamDescriptors : nullptr, vstCount, revision);
-        for (std::uint32_t i = 0; i < vstCount; ++i)
-        {
-            const std::uint32_t id = MakeGlobalParamId(slot, i);
-            const ParamDescriptor& desc = hostDescriptors[i];
-            const KeptParamShapes::Shape shape = shapeOf(shapes, i, desc);
-            // Slot 0's are the host's: the host services answer from the model.
-            VstParam& param = block->Emplace(id, desc.mIsDiscrete ? 1 : 0, *shape.mTexts, DefaultFloat(desc),
-                                             desc.mVstFlags, desc.mVstUnitId, *shape.mMapping);
-            model.Append(slot, false, std::shared_ptr<BaseParameter>(block, &param));
-        }
+        if (!shapes.IsWhole())
+            for (std::uint32_t i = 0; i < vstCount; ++i)
+                recordOf(shapes, i, hostDescriptors[i], true);
+        // Slot 0's are the host's: the host services answer from the model.
+        model.AppendEach(slot, false, block, vstCount, [&shapes, slot](void* where, std::size_t i) noexcept {
+            const auto position = static_cast<std::uint32_t>(i);
+            return new (where) VstParam(MakeGlobalParamId(slot, position), *shapes.Entry(position).mRecord);
+        });
         shapes.Complete();
     }
     // Host threads set slot 0's host values through the store's slots.
@@ -326,7 +334,7 @@ VstParam* BaseController::HostParameterAt(std::int64_t position) const
         return nullptr;
     // The host lists hold only VstParam objects (CreateAndAddAllParameters is their one filler); hosts ask
     // for thousands of them in a row, so no dynamic_cast here.
-    return static_cast<VstParam*>(hosts[static_cast<std::size_t>(position)].get());
+    return static_cast<VstParam*>(hosts[static_cast<std::size_t>(position)]);
 }
 
 Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
@@ -666,7 +674,7 @@ void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        BaseParameter* param = i < hosts.size() ? hosts[i].get() : nullptr;
+        BaseParameter* param = i < hosts.size() ? hosts[i] : nullptr;
         // A slot's thousands of host parameters are read in place (FloatOfParam's first case).
         if (param && param->IsHostParameter())
             values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());

@@ -351,7 +351,7 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
         const ParamDescriptor& desc = i < hostDescriptors.size()
                                           ? hostDescriptors[i]
                                           : mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);
-        BaseParameter* param = hosts[i].get();
+        BaseParameter* param = hosts[i];
         if (desc.mFlags.test(kIgnoreOnLoad))
             continue;
         const bool onlyWhenChanged = desc.mFlags.test(kOptimizeLoad) && !param->HasChanged();

@@ -15,7 +15,7 @@ namespace Velquin {
 namespace WrapperLib {
 
 // Thousands per instance: the layout above keeps them small (x86-64).
-static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 88, "VstParam grew");
+static_assert(sizeof(void*) != 8 || sizeof(VstParam) <= 56, "VstParam grew");
 
 namespace {
 
@@ -42,30 +42,31 @@ bool HostTextToUtf8(const TChar* text, std::string& utf8)
 
 } // namespace
 
+namespace {
+
+const ParamRecord& KeepHostRecord(std::int32_t kind, const std::string& name, const std::string& unit,
+                                  float defaultNormalized, std::int32_t flags,
+                                  const std::vector<std::string>& itemNames, std::int32_t unitId,
+                                  const MappingTools::Mapping& mapping)
+{
+    ParamSettings settings;
+    settings.mKind = kind;
+    settings.mDefaultNormalized = defaultNormalized;
+    settings.mFlags = flags;
+    settings.mUnitId = unitId;
+    return KeepParamRecord(KeepParamTexts(name, itemNames, unit), KeepMapping(mapping), settings);
+}
+
+} // namespace
+
 VstParam::VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
                    float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
                    std::int32_t unitId, const MappingTools::Mapping& mapping)
-    : VstParam(id, kind, KeepParamTexts(name, itemNames, unit), defaultNormalized, flags, unitId, KeepMapping(mapping))
+    : VstParam(id, KeepHostRecord(kind, name, unit, defaultNormalized, flags, itemNames, unitId, mapping))
 {
 }
 
-VstParam::VstParam(std::uint32_t id, std::int32_t kind, const ParamTexts& kept, float defaultNormalized,
-                   std::int32_t flags, std::int32_t unitId, const MappingTools::Mapping& keptMapping)
-    : BaseParameter(id, kept, kind, defaultNormalized)
-    , mFlags(flags)
-    , mUnitId(unitId)
-    , mMapping(&keptMapping)
-    , mNormalized(MappingTools::ClampNormalized(defaultNormalized))
-{
-    mIsHost = true;
-    mValue = defaultNormalized;
-}
-
-VstParam::~VstParam()
-{
-    if (mOwnsMapping)
-        delete mMapping.load(std::memory_order_relaxed);
-}
+VstParam::~VstParam() = default;
 
 const Velquin::ParamValue& VstParam::GetParamValue()
 {
@@ -87,14 +88,14 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 
 void VstParam::SetMapping(const MappingTools::Mapping& mapping)
 {
-    if (mOwnsMapping)
+    Extras& extras = GetExtras();
+    if (extras.mOwnMapping)
     {
-        *const_cast<MappingTools::Mapping*>(mMapping.load(std::memory_order_relaxed)) = mapping;
+        *extras.mOwnMapping = mapping;
         return;
     }
-    auto own = std::make_unique<MappingTools::Mapping>(mapping);
-    mMapping.store(own.release(), std::memory_order_release);
-    mOwnsMapping = true;
+    extras.mOwnMapping = std::make_unique<MappingTools::Mapping>(mapping);
+    extras.mLiveMapping.store(extras.mOwnMapping.get(), std::memory_order_release);
 }
 
 void VstParam::SetName(const std::string& name)
@@ -125,9 +126,10 @@ void VstParam::FillInfo(Steinberg::Vst::ParameterInfo& info) const
     else
         info.units[0] = 0;
     info.stepCount = GetStepCount();
-    info.defaultNormalizedValue = mDefaultNormalized;
-    info.unitId = mUnitId;
-    info.flags = mFlags;
+    const ParamRecord& record = Record();
+    info.defaultNormalizedValue = record.mSettings.mDefaultNormalized;
+    info.unitId = record.mSettings.mUnitId;
+    info.flags = record.mSettings.mFlags;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

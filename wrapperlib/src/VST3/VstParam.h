@@ -7,6 +7,7 @@
 // thread (the host's threads read and write the value while the message thread applies changes); the
 // conversions and FillInfo are const and may be called from any thread (FillInfo copies the process's
 // immutable host forms of the texts it was built with; a name or unit of its own is the message thread's).
+// What every instance's parameter of one description shares is one record (ParamRecord, SharedTexts.h).
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
@@ -28,10 +29,14 @@ public:
     VstParam(std::uint32_t id, std::int32_t kind, const std::string& name, const std::string& unit,
              float defaultNormalized, std::int32_t flags, const std::vector<std::string>& itemNames,
              std::int32_t unitId, const MappingTools::Mapping& mapping);
-    // The same with texts and mapping already kept (KeptParamShapes, SharedTexts.h), as an instance builds
-    // its thousands.
-    VstParam(std::uint32_t id, std::int32_t kind, const ParamTexts& kept, float defaultNormalized, std::int32_t flags,
-             std::int32_t unitId, const MappingTools::Mapping& keptMapping);
+    // The same from the description's record already kept (KeepParamRecord, KeptParamShapes), as an instance
+    // builds its thousands. Inline: built thousands in a row.
+    VstParam(std::uint32_t id, const ParamRecord& record) noexcept
+        : BaseParameter(id, record)
+        , mNormalized(record.mStartNormalized)
+    {
+        MarkHost();
+    }
     ~VstParam() override;
     VstParam(const VstParam&) = delete;
     VstParam& operator=(const VstParam&) = delete;
@@ -47,8 +52,8 @@ public:
     // them, each cut to 127 UTF-16 units (never half a surrogate pair); the current default. The kept
     // texts' host forms are copied; only a name or unit of the parameter's own is converted here.
     void FillInfo(Steinberg::Vst::ParameterInfo& info) const;
-    std::int32_t GetFlags() const { return mFlags; }
-    std::int32_t GetUnitId() const { return mUnitId; }
+    std::int32_t GetFlags() const { return Record().mSettings.mFlags; }
+    std::int32_t GetUnitId() const { return Record().mSettings.mUnitId; }
     // The number of items less one; 0 without items.
     std::int32_t GetStepCount() const;
 
@@ -62,20 +67,21 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const;
 
-    const MappingTools::Mapping& GetMapping() const { return *mMapping.load(std::memory_order_acquire); }
+    // The description's mapping, or the own one once set; a reader on another thread keeps a valid mapping
+    // while it is replaced.
+    const MappingTools::Mapping& GetMapping() const
+    {
+        const ParamRecord& record = Record();
+        return record.mOwnCopy ? *static_cast<const Extras&>(record).mLiveMapping.load(std::memory_order_acquire)
+                               : *record.mMapping;
+    }
     void SetMapping(const MappingTools::Mapping& mapping);
 
 private:
-    bool IsDiscrete() const { return mKind != 0; }
+    bool IsDiscrete() const { return GetKind() != 0; }
 
-    // Ordered for size, in the base's last bytes: an instance holds thousands of parameters.
-    bool mOwnsMapping = false;
-    std::int32_t mFlags;
-    std::int32_t mUnitId;
-    // The process's copy of the mapping built with (SharedTexts.h), or the own one once set (then owned);
-    // a reader on another thread keeps a valid mapping while it is replaced.
-    std::atomic<const MappingTools::Mapping*> mMapping;
-    std::atomic<double> mNormalized{0.0};
+    // The one field of its own beside the base's: the texts, mapping and settings are the record's.
+    std::atomic<double> mNormalized;
 };
 
 
