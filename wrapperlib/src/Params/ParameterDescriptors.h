@@ -242,8 +242,8 @@ public:
 
     // The in-slot ids of the names (-1 for a name it lacks), kept for the key (one list of names per key) as
     // KeptPositions keeps its answers, while the name index stays as well. Thread: any.
-    std::shared_ptr<const std::vector<std::int32_t>> KeptIdsOfNames(std::uint64_t key,
-                                                                    const std::function<std::vector<std::string>()>& names) const;
+    std::shared_ptr<const std::vector<std::int32_t>>
+    KeptIdsOfNames(std::uint64_t key, const std::function<std::vector<std::string>()>& names) const;
 
 private:
     struct KeptIds
