@@ -142,7 +142,9 @@ std::string GetHostKindDisplayName(int kind)
 
 int GetHostApplication()
 {
-    return DetectHostApplication(GetHostFullPath());
+    // The process's program does not change: every instance asks, one search answers.
+    static const int kind = DetectHostApplication(GetHostFullPath());
+    return kind;
 }
 
 std::string GetHostApplicationName(int kind)

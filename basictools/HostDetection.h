@@ -48,7 +48,7 @@ enum HostApplication : int
     kHostVstScanner = 41,
 };
 
-// The host kind of the running process; kHostUnknown when nothing matches.
+// The host kind of the running process; kHostUnknown when nothing matches. Detected once per process.
 int GetHostApplication();
 // The display name of a kind, or the host executable's file name for a kind without one.
 std::string GetHostApplicationName(int kind);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace Velquin {
 namespace {
 
@@ -29,10 +31,11 @@ const char* const kFileNotFound = "[CONF] File not found on ";
 const char* const kAddNewResourcesPath = "AddNewResourcesPath : ";
 const char* const kFolderNotDefined = "Resources Folder not yet defined";
 
+// stat itself: a std::filesystem::path would split the text into its components first.
 bool EntryExists(const std::string& path)
 {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 std::string WithFinalSeparator(std::string folder)
@@ -68,6 +71,9 @@ Resources::Resources()
 
 Resources::Resources(const std::string& modulePath)
     : mModulePath(modulePath)
+    // The installation: the folder above the module's own, and the one above that (the bundle, which also
+    // holds the working-copy layout's resources).
+    , mInstallation(GetFolderPath(GetFolderPath(GetFolderPath(modulePath))))
 {
     const bool found = GetKnownFolderPath(KnownFolder::ProgramData, mProgramDataPath);
     if (!found)
@@ -153,10 +159,19 @@ std::string Resources::GetUserDataFolder() const
 
 std::string Resources::GetWritableResourcesFolder(const std::string& resourcesFolder) const
 {
-    // The installation: the folder above the module's own, and the one above that (the bundle, which also
-    // holds the working-copy layout's resources).
-    const std::string installation = GetFolderPath(GetFolderPath(GetFolderPath(mModulePath)));
-    if (installation.empty() || resourcesFolder.empty() || !IsInside(Resolved(resourcesFolder), Resolved(installation)))
+    const std::string& installation = mInstallation;
+    if (installation.empty() || resourcesFolder.empty())
+        return resourcesFolder;
+    bool inside = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto kept = mInsideInstallation.find(resourcesFolder);
+        if (kept != mInsideInstallation.end())
+            inside = kept->second;
+        else
+            inside = mInsideInstallation[resourcesFolder] = IsInside(Resolved(resourcesFolder), Resolved(installation));
+    }
+    if (!inside)
         return resourcesFolder;
     const std::string userFolder = GetUserDataFolder();
     return userFolder.empty() ? std::string() : userFolder + kResourcesFolder + "/";

@@ -5,6 +5,7 @@
 // Thread: any. The list and the current folder are guarded by the service's mutex.
 #include "basictools/Singleton.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     // The resources folder beside which the plug-in may write (its "tmp" files, a fallback "preset"
     // folder): the given folder, unless it lies inside the module's own installation (the bundle around
     // the module's folder), which is never written to; then the user's data folder + "resources/".
-    // "" when that is unknown.
+    // "" when that is unknown. Whether a folder lies inside is resolved once per folder (links followed)
+    // and kept: every instance of a process asks it for the same folder.
     std::string GetWritableResourcesFolder(const std::string& resourcesFolder) const;
 
 protected:
@@ -55,10 +57,12 @@ private:
 
     mutable std::mutex mMutex;
     std::string mModulePath;
+    std::string mInstallation; // the bundle around the module's folder; empty when the module is unknown
     std::string mProgramDataPath; // empty when the program-data folder is unknown
     std::string mProductName;
     std::vector<std::string> mSearchPaths;
     std::string mResourcesFolder;
+    mutable std::map<std::string, bool> mInsideInstallation; // per resources folder asked about
 };
 
 // The product folder above a resources folder: X for X/data/resources/ (answer true, a "data" level

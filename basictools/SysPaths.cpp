@@ -72,6 +72,11 @@ bool IsWritableFile(const std::string& path)
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool CanOpenForReading(const std::string& path)
+{
+    return !path.empty() && access(path.c_str(), R_OK) == 0;
+}
+
 std::string GetDyLibFullPath()
 {
     Dl_info info{};

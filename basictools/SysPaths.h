@@ -38,6 +38,10 @@ std::string GetExtension(const std::string& path);  // with its dot; the whole p
 // would let it be written.
 bool IsWritableFile(const std::string& path);
 
+// A file that may be opened for reading (asked with access(2): no stream is made, a pipe does not block).
+// False for an empty path.
+bool CanOpenForReading(const std::string& path);
+
 // Turns '\\' separators of names read from shipped files into '/'.
 std::string ToNativeSeparators(std::string path);
 

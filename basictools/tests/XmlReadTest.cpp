@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/Log.h"
 #include "basictools/XMLReader/XMLReader.h"
+#include "basictools/xml_tools/XmlParsing.h"
 #include "basictools/xml_tools/XmlTools.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,12 @@ TEST_F(XmlReadTest, LineBreaksAreDroppedNotTurnedIntoBlanks)
     EXPECT_EQ(Name(first), "itemname=\"x\"");
     EXPECT_EQ(Value(GetRequiredNode(root, "text")), "ab");
     EXPECT_EQ(GetRequiredStringAttribute(GetRequiredNode(root, "v"), "w"), "12");
+
+    // Only the CR that ends a line goes with it: one inside a line stays, and so does the first of two.
+    const std::string returns = WriteFile("returns.xml", "<rootnode><text>a\r\r\nb\rc</text></rootnode>\r");
+    std::string text;
+    EXPECT_EQ(ReadXmlText(returns, text), XmlFileReadStatus::Read);
+    EXPECT_EQ(text, "<rootnode><text>a\rb\rc</text></rootnode>");
 }
 
 TEST_F(XmlReadTest, ByteOrderMarkAndDeclarationAreSkippedByDefault)

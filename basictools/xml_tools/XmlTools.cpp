@@ -4,8 +4,13 @@
 #include "basictools/xml_tools/XmlNumbers.h"
 #include "basictools/xml_tools/XmlParsing.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velquin {
 
@@ -221,18 +226,42 @@ std::string AttributeValue(const XmlAttribute* attribute)
 
 XmlFileReadStatus ReadXmlText(const std::string& path, std::string& text)
 {
-    std::ifstream file(path);
-    if (!file.is_open())
+    // One read of the whole file into the text's end rather than a stream's lines: every instance reads the
+    // shipped files.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return XmlFileReadStatus::NotOpened;
-    std::string line;
-    while (std::getline(file, line))
+    const std::size_t start = text.size();
+    struct stat status;
+    if (::fstat(file, &status) == 0 && status.st_size > 0)
+        text.reserve(start + static_cast<std::size_t>(status.st_size));
+    char buffer[16384];
+    for (;;)
     {
-        // Text mode on this platform keeps the CR of a CR LF pair; the line break is dropped whole.
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        text += line;
+        const ssize_t count = ::read(file, buffer, sizeof buffer);
+        if (count > 0)
+            text.append(buffer, static_cast<std::size_t>(count));
+        else if (count == 0 || errno != EINTR)
+            break;
     }
-    file.close();
+    ::close(file);
+    // Line by line, in place: each line break is dropped whole, with the CR that ends a line (a CR LF pair's).
+    std::size_t kept = start;
+    for (std::size_t from = start;;)
+    {
+        const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+        std::size_t length = end - from;
+        if (length > 0 && text[end - 1] == '\r')
+            --length;
+        std::memmove(&text[kept], text.data() + from, length);
+        kept += length;
+        if (!found)
+            break;
+        from = end + 1;
+    }
+    text.resize(kept);
     return text.empty() ? XmlFileReadStatus::Empty : XmlFileReadStatus::Read;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -479,4 +480,92 @@ TEST(InstrumentParamDescProxyTest, SlotNameExpression)
     EXPECT_EQ(match[1], "2");
     EXPECT_EQ(match[2], "3fa0");
     EXPECT_FALSE(std::regex_search(std::string("x_Slot2_3f"), InstrumentParamDescProxy::GetSlotNameRegex()));
+}
+
+namespace {
+
+using Positions = InstrumentParamDesc::Positions;
+
+bool SentToEngine(const ParamDescriptor& descriptor)
+{
+    return descriptor.mTransmittedToProcessor;
+}
+
+// An instrument of five host and three internal descriptors, every other one sent to the engine.
+void FillHalfSent(InstrumentParamDesc& instrument)
+{
+    Fill(instrument, {"H0", "H1", "H2", "H3", "H4"}, {"I0", "I1", "I2"});
+    for (std::size_t i = 1; i < 5; i += 2)
+        instrument.mVstParamDescriptors[i].mTransmittedToProcessor = false;
+    instrument.mInternalParamDescriptors[1].mTransmittedToProcessor = false;
+}
+
+} // namespace
+
+// What is kept of a list of descriptors answers as a pass over them would: per list and key, again after a
+// binding stops a descriptor's sending, after the descriptions change and after the list grows.
+TEST(KeptPositionsTest, KeptPositionsAnswerAsAPassOverTheDescriptorsWould)
+{
+    InstrumentParamDesc instrument;
+    FillHalfSent(instrument);
+    const std::uint64_t key = KeptPositionsKey(kSentPositions, 1);
+    const auto hosts = instrument.KeptPositions(false, key, SentToEngine);
+    EXPECT_EQ(*hosts, (Positions{0, 2, 4}));
+    EXPECT_EQ(*instrument.KeptPositions(true, key, SentToEngine), (Positions{0, 2}));
+    EXPECT_EQ(instrument.KeptPositions(false, key, SentToEngine), hosts) << "kept, not passed over again";
+    const auto none = [](const ParamDescriptor&) { return false; };
+    EXPECT_TRUE(instrument.KeptPositions(false, KeptPositionsKey(kSentPositions, 2), none)->empty());
+
+    // A binding that stops a descriptor's sending.
+    ASSERT_TRUE(instrument.SetShouldBeSentToEngine(2));
+    EXPECT_EQ(*instrument.KeptPositions(false, key, SentToEngine), (Positions{0, 4}));
+    EXPECT_EQ(*hosts, (Positions{0, 2, 4})) << "what a caller holds stays as it was";
+    ASSERT_TRUE(instrument.SetShouldBeSentToEngine(kInternalParamBit | 0));
+    EXPECT_EQ(*instrument.KeptPositions(true, key, SentToEngine), (Positions{2}));
+
+    // The descriptions changed (a read): asked again.
+    instrument.mVstParamDescriptors[1].mTransmittedToProcessor = true;
+    NoteDescriptionsChanged();
+    EXPECT_EQ(*instrument.KeptPositions(false, key, SentToEngine), (Positions{0, 1, 4}));
+    // A list that grew: asked again.
+    instrument.mVstParamDescriptors.push_back(Named("H5"));
+    EXPECT_EQ(*instrument.KeptPositions(false, key, SentToEngine), (Positions{0, 1, 4, 5}));
+
+    // The ids of names: kept, and asked again once the name index grew.
+    const auto names = [] { return std::vector<std::string>{"I1", "", "H3", "New"}; };
+    const std::uint64_t namesKey = KeptPositionsKey(kReservedNameIds, 0);
+    const auto ids = instrument.KeptIdsOfNames(namesKey, names);
+    const std::int32_t internal1 = static_cast<std::int32_t>(kInternalParamBit | 1);
+    EXPECT_EQ(*ids, (std::vector<std::int32_t>{internal1, -1, 3, -1}));
+    EXPECT_EQ(instrument.KeptIdsOfNames(namesKey, names), ids);
+    instrument.AddParamName("New", 5);
+    EXPECT_EQ(*instrument.KeptIdsOfNames(namesKey, names), (std::vector<std::int32_t>{internal1, -1, 3, 5}));
+}
+
+// Instances on threads of their own ask the same instrument at once while bindings stop descriptors' sending
+// and the descriptions change: every answer is one a pass over the descriptors gave at some time.
+TEST(KeptPositionsTsan, InstancesOnSeveralThreadsAskOneInstrument)
+{
+    InstrumentParamDesc instrument;
+    FillHalfSent(instrument);
+    const std::uint64_t key = KeptPositionsKey(kSentPositions, 3);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+            {
+                if (t == 0 && round == 100)
+                    instrument.SetShouldBeSentToEngine(4);
+                if (t == 1 && round % 50 == 0)
+                    NoteDescriptionsChanged();
+                const auto positions = instrument.KeptPositions(false, key, SentToEngine);
+                if (*positions != Positions{0, 2, 4} && *positions != Positions{0, 2})
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(*instrument.KeptPositions(false, key, SentToEngine), (Positions{0, 2}));
 }

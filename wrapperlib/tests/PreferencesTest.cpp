@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velquin;
@@ -173,6 +176,98 @@ TEST_F(PreferencesTest, SavesEveryKindInOrderAndAnotherInstanceReadsItBack)
     ASSERT_TRUE(first.Load());
     EXPECT_TRUE(first.GetGuiValue("zoom", value));
     EXPECT_EQ(value, 0.5f);
+}
+
+// Every instance of a process reads the same file: an unchanged one is read once (another text put in its
+// place under the same stamp is not seen), a rewritten or replaced one again, one that gave errors each time;
+// what one instance sets stays its own.
+TEST_F(PreferencesTest, AnUnchangedFileIsReadOncePerProcessAndARewrittenOneAgain)
+{
+    const auto prefs = [](const char* zoom, const char* volume) {
+        return std::string("<gui name=\"zoom\" value=\"") + zoom + "\"/>\n<param name=\"Volume\" value=\"" +
+               volume + "\"/>\n<param name=\"Blob\" data=\"QQ==\"/>\n<guiStr name=\"Folder\" value=\"a\"/>\n";
+    };
+    const auto zoomOf = [](const Preferences& p) {
+        float value = -1.0f;
+        return p.GetGuiValue("zoom", value) ? value : -1.0f;
+    };
+    WritePrefs(prefs("0.25", "0.50"));
+    Preferences first = Make();
+    ASSERT_TRUE(first.Load());
+    const auto written = std::filesystem::last_write_time(mPath);
+    WritePrefs(prefs("0.75", "0.90"));
+    std::filesystem::last_write_time(mPath, written);
+
+    Preferences second = Make();
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(zoomOf(second), 0.25f) << "read once for both";
+    ASSERT_EQ(second.GetParamPrefs().size(), 1u);
+    EXPECT_EQ(second.GetParamPrefs()[0].mValue, 0.5f);
+    ASSERT_EQ(second.GetDataPrefs().size(), 1u);
+    EXPECT_EQ(second.GetDataPrefs()[0].mBytes, Bytes{0x41});
+    std::string text;
+    EXPECT_TRUE(second.GetGuiString("Folder", text));
+    EXPECT_EQ(text, "a");
+    second.SetGuiValue("zoom", 0.125f);
+    second.SetFloatValue("Volume", 0.0f);
+    EXPECT_EQ(zoomOf(first), 0.25f);
+    EXPECT_EQ(first.GetParamPrefs()[0].mValue, 0.5f);
+
+    // Rewritten (another time of writing): read again.
+    std::filesystem::last_write_time(mPath, written + std::chrono::seconds(1));
+    Preferences third = Make();
+    ASSERT_TRUE(third.Load());
+    EXPECT_EQ(zoomOf(third), 0.75f);
+    EXPECT_EQ(third.GetParamPrefs()[0].mValue, 0.9f);
+
+    // Replaced by another instance's save: the next one reads what was saved.
+    ASSERT_TRUE(second.Save());
+    Preferences fourth = Make();
+    ASSERT_TRUE(fourth.Load());
+    EXPECT_EQ(zoomOf(fourth), 0.125f);
+    EXPECT_EQ(fourth.GetParamPrefs()[0].mValue, 0.0f);
+
+    // A file with an unreadable entry is read, and its fault logged, each time.
+    WritePrefs("<param name=\"Volume\" value=\"nan\"/>\n<gui name=\"zoom\" value=\"0.5\"/>\n");
+    const std::size_t before = mLog.Matching("bad number").size();
+    for (int i = 0; i < 2; ++i)
+    {
+        Preferences faulty = Make();
+        faulty.Load();
+        EXPECT_EQ(zoomOf(faulty), 0.5f);
+    }
+    EXPECT_EQ(mLog.Matching("bad number").size(), before + 2);
+}
+
+// Instances started on threads of their own at once read the same file while another one saves: each gets a
+// whole file's values, read by itself or kept from an earlier read.
+TEST_F(PreferencesTest, TsanInstancesOnSeveralThreadsReadOneFileWhileAnotherSaves)
+{
+    WritePrefs("<gui name=\"zoom\" value=\"0.25\"/>\n<param name=\"Volume\" value=\"0.5\"/>\n");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i)
+            {
+                Preferences prefs = Make();
+                if (t == 0 && i % 5 == 0)
+                {
+                    prefs.SetGuiValue("zoom", 0.25f);
+                    prefs.SetFloatValue("Volume", 0.5f);
+                    if (!prefs.Save())
+                        ++wrong;
+                    continue;
+                }
+                float zoom = 0.0f;
+                if (!prefs.Load() || !prefs.GetGuiValue("zoom", zoom) || zoom != 0.25f ||
+                    prefs.GetParamPrefs().size() != 1 || prefs.GetParamPrefs()[0].mValue != 0.5f)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Two instances that read the file before either chose: what one stores holds in the other, whose older

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -91,11 +90,6 @@ float ReadRangeEnd(const XmlAttribute* attribute, double absent)
 std::string FormatRangeEnd(std::uint8_t step)
 {
     return FormatNumber(static_cast<float>(step) / 127.0f); // "%f" of the stored end
-}
-
-bool CanOpen(const std::string& path)
-{
-    return !path.empty() && std::ifstream(path).is_open();
 }
 
 std::string WithoutFinalSeparator(std::string folder)
@@ -542,7 +536,7 @@ std::string GetControllersMidiLearnPath(const std::string& descriptionFolder)
         return std::string();
     const std::string folder = WithoutFinalSeparator(descriptionFolder) + "/" + kControllersFolder + "/";
     for (const char* name : {kControllersMidiFileName, kControllersCommonMidiFileName})
-        if (CanOpen(folder + name))
+        if (CanOpenForReading(folder + name))
             return folder + name;
     return std::string();
 }
@@ -551,11 +545,11 @@ void LoadMidiLearnFiles(MidiConfigManager& manager, const std::string& resources
                         const std::string& controllersPath, const MidiParamNameResolver& nameResolver)
 {
     const std::string factoryPath = GetFactoryMidiLearnPath(resourcesFolder);
-    if (CanOpen(factoryPath))
+    if (CanOpenForReading(factoryPath))
         manager.LoadMIDIConfigs(factoryPath);
     const std::string userPath = GetUserMidiLearnPath(resourcesFolder);
     // A user's file that could not be read is written again at the end, as the configurations stand then.
-    const bool userRead = !CanOpen(userPath) || manager.LoadMIDIConfigs(userPath);
+    const bool userRead = !CanOpenForReading(userPath) || manager.LoadMIDIConfigs(userPath);
     if (!controllersPath.empty())
         manager.LoadControllerMIDIConfigs(controllersPath, nameResolver);
     if (userRead)
@@ -569,7 +563,7 @@ bool SaveUserMidiLearnFile(MidiConfigManager& manager, const std::string& resour
         return false;
     // An instance that changed nothing since it read the files leaves the user's file to the others: one of
     // them may have written a learn since.
-    if (!manager.HaveUserConfigsChanged() && CanOpen(userPath))
+    if (!manager.HaveUserConfigsChanged() && CanOpenForReading(userPath))
         return true;
     std::error_code ignored; // a failure shows when the file is written
     std::filesystem::create_directories(GetFolderPath(userPath), ignored);

@@ -263,6 +263,22 @@ PresetData IPresetManager::GetCurrentPreset() const
     return mCurrentPreset;
 }
 
+PresetDataId IPresetManager::GetCurrentPresetId() const
+{
+    std::lock_guard<std::mutex> lock(mCurrentPresetMutex);
+    return mCurrentPreset.mId;
+}
+
+bool IPresetManager::GetCurrentPresetStringValue(const std::string& name, std::string& bytes) const
+{
+    std::lock_guard<std::mutex> lock(mCurrentPresetMutex);
+    const auto found = mCurrentPreset.mStringValues.find(name);
+    if (found == mCurrentPreset.mStringValues.end())
+        return false;
+    bytes = found->second;
+    return true;
+}
+
 std::string IPresetManager::GetModifiedMarker() const
 {
     return mIsModified.load() ? kPresetModifiedMarker : std::string();

@@ -147,6 +147,10 @@ public:
     // --- The current preset.
     // A copy, taken under the lock: host threads read it while the message thread loads.
     PresetData GetCurrentPreset() const;
+    // The current preset's id alone, and one of its data values (false when it has none of that name),
+    // without a copy of the rest.
+    PresetDataId GetCurrentPresetId() const;
+    bool GetCurrentPresetStringValue(const std::string& name, std::string& bytes) const;
     std::int32_t GetCurrentSlot() const { return mCurrentSlot.load(); }
     // The editing mode (1: two parts) and the part being edited in it; a manager without that mode
     // answers 0 and -1. Thread: any.

@@ -110,28 +110,42 @@ void IParametersModifier::ResolveReservedParamIds(std::uint32_t slot)
     if (slot >= kNbSlots)
         return;
     const bool hasInstrument = mParamDescProxy.GetInstrumentIndexForSlot(slot) >= 0;
-    auto resolve = [&](const char* name) -> std::int32_t {
-        std::int32_t inSlotId = -1;
-        if (!hasInstrument || name[0] == '\0' || !mParamDescProxy.GetParamIdFromName(static_cast<int>(slot), name, inSlotId))
+    const InstrumentParamDesc* instrument = hasInstrument ? mParamDescProxy.FindInstrument(slot) : nullptr;
+    // Every instance resolves the same names in the same descriptions: their ids are kept with them.
+    const auto names = [] {
+        std::vector<std::string> all;
+        for (const char* name : kControllerParamNames)
+            all.emplace_back(name);
+        for (const char* name : kReservedVstParamNames)
+            all.emplace_back(name);
+        for (const char* name : kReservedInternalParamNames)
+            all.emplace_back(name);
+        for (std::uint32_t target = 1; target < kNbSlots; ++target)
+            for (const char* name : kVst3MidiParamNames)
+                all.push_back(std::string(kSlotTransferPrefix) + std::to_string(target) + "_" + name);
+        return all;
+    };
+    const auto ids = instrument ? instrument->KeptIdsOfNames(KeptPositionsKey(kReservedNameIds, 0), names) : nullptr;
+    std::size_t next = 0;
+    auto resolve = [&]() -> std::int32_t {
+        const std::int32_t inSlotId = ids ? (*ids)[next] : -1;
+        ++next;
+        if (inSlotId == -1)
             return -1;
         const std::uint32_t globalId = MakeGlobalParamId(slot, static_cast<std::uint32_t>(inSlotId));
         return GetSlotFromParamId(globalId) == slot ? static_cast<std::int32_t>(globalId) : -1;
     };
     for (std::size_t i = 0; i < kControllerParamNames.size(); ++i)
-        mControllerParamIds[slot][i].store(resolve(kControllerParamNames[i]), std::memory_order_relaxed);
+        mControllerParamIds[slot][i].store(resolve(), std::memory_order_relaxed);
     for (std::size_t i = 0; i < kReservedVstParamNames.size(); ++i)
-        mReservedVstParamIds[slot][i].store(resolve(kReservedVstParamNames[i]), std::memory_order_relaxed);
+        mReservedVstParamIds[slot][i].store(resolve(), std::memory_order_relaxed);
     for (std::size_t i = 0; i < kReservedInternalParamNames.size(); ++i)
-        mReservedInternalParamIds[slot][i].store(resolve(kReservedInternalParamNames[i]), std::memory_order_relaxed);
+        mReservedInternalParamIds[slot][i].store(resolve(), std::memory_order_relaxed);
     if (slot != 0)
         return;
     for (std::uint32_t target = 1; target < kNbSlots; ++target)
         for (std::size_t i = 0; i < kVst3MidiParamNames.size(); ++i)
-        {
-            const std::string name =
-                std::string(kSlotTransferPrefix) + std::to_string(target) + "_" + kVst3MidiParamNames[i];
-            mSlotTransferParamIds[target][i].store(resolve(name.c_str()), std::memory_order_relaxed);
-        }
+            mSlotTransferParamIds[target][i].store(resolve(), std::memory_order_relaxed);
 }
 
 void IParametersModifier::ResolveSlotOnlyParams(std::uint32_t globalId, std::vector<std::int32_t>& targets)

@@ -274,12 +274,19 @@ void ParamMappingMgr::Init(bool hasPresetManager)
     mMappingLabels.clear();
     mMacroIds.clear();
     mMacroNameParamIds.clear();
+    // Which descriptors are mappable or name a macro is kept with the descriptions: every instance asks.
+    const InstrumentParamDesc* instrument = mParamDescProxy.FindInstrument(0);
+    const auto mappable = [](const ParamDescriptor& desc) { return desc.mMappable; };
+    const auto macroName = [](const ParamDescriptor& desc) { return desc.mIsMacroNameParam; };
+    const InstrumentParamDesc::Positions none;
+    const auto mappables =
+        instrument ? instrument->KeptPositions(false, KeptPositionsKey(kMappablePositions, 0), mappable) : nullptr;
+    const auto macroNames =
+        instrument ? instrument->KeptPositions(true, KeptPositionsKey(kMacroNamePositions, 0), macroName) : nullptr;
     const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(0, false);
-    for (std::uint32_t i = 0; i < hostDescriptors.size(); ++i)
+    for (const std::uint32_t i : mappables ? *mappables : none)
     {
         const ParamDescriptor& desc = hostDescriptors[i];
-        if (!desc.mMappable)
-            continue;
         const std::string family = GetMappingFamilyName(desc.mMappingParamName);
         if (const MappedParamConfig* config = FindConfig(family))
         {
@@ -294,10 +301,8 @@ void ParamMappingMgr::Init(bool hasPresetManager)
         if (desc.mNbMapping > 1)
             mMacroIds.push_back(i);
     }
-    const std::vector<ParamDescriptor>& internalDescriptors = mParamDescProxy.SlotDescriptors(0, true);
-    for (std::uint32_t i = 0; i < internalDescriptors.size(); ++i)
-        if (internalDescriptors[i].mIsMacroNameParam)
-            mMacroNameParamIds.push_back(static_cast<std::int32_t>(i | kInternalParamBit));
+    for (const std::uint32_t i : macroNames ? *macroNames : none)
+        mMacroNameParamIds.push_back(static_cast<std::int32_t>(i | kInternalParamBit));
     if (mMacroNameParamIds.empty())
         mMacroNameParamIds.assign(mMacroIds.size(), -1);
     if (mMacroNameParamIds.size() != mMacroIds.size())

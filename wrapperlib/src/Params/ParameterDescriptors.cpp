@@ -212,8 +212,52 @@ bool InstrumentParamDesc::SetShouldBeSentToEngine(std::uint32_t inSlotId)
     ParamDescriptor* descriptor = FindForBinding(inSlotId);
     if (!descriptor)
         return false;
-    descriptor->mTransmittedToProcessor = false;
+    if (descriptor->mTransmittedToProcessor)
+    {
+        // What was kept of the descriptors may have asked this.
+        const std::lock_guard<std::mutex> lock(mKeptMutex);
+        descriptor->mTransmittedToProcessor = false;
+        mKept.clear();
+    }
     return true;
+}
+
+std::shared_ptr<const std::vector<std::int32_t>>
+InstrumentParamDesc::KeptIdsOfNames(std::uint64_t key, const std::function<std::vector<std::string>()>& names) const
+{
+    const std::uint64_t revision = DescriptionsRevision();
+    const std::lock_guard<std::mutex> lock(mKeptMutex);
+    KeptIds& entry = mKeptIds[key];
+    if (!entry.mIds || entry.mRevision != revision || entry.mNames != mParamNameToId.size())
+    {
+        auto ids = std::make_shared<std::vector<std::int32_t>>();
+        for (const std::string& name : names())
+        {
+            std::int32_t id = -1;
+            ids->push_back(!name.empty() && GetParamIdFromName(name, id) ? id : -1);
+        }
+        entry = KeptIds{revision, mParamNameToId.size(), std::move(ids)};
+    }
+    return entry.mIds;
+}
+
+std::shared_ptr<const InstrumentParamDesc::Positions>
+InstrumentParamDesc::KeptPositions(bool internal, std::uint64_t key,
+                                   const std::function<bool(const ParamDescriptor&)>& picks) const
+{
+    const std::vector<ParamDescriptor>& list = internal ? mInternalParamDescriptors : mVstParamDescriptors;
+    const std::uint64_t revision = DescriptionsRevision();
+    const std::lock_guard<std::mutex> lock(mKeptMutex);
+    KeptEntry& entry = mKept[{internal, key}];
+    if (!entry.mPositions || entry.mRevision != revision || entry.mSize != list.size())
+    {
+        auto positions = std::make_shared<Positions>();
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            if (picks(list[i]))
+                positions->push_back(i);
+        entry = KeptEntry{revision, list.size(), std::move(positions)};
+    }
+    return entry.mPositions;
 }
 
 // --- InstrumentParamDescArray

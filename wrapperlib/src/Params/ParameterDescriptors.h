@@ -14,6 +14,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,25 @@ class InstrumentParamDesc;
 // Whoever changes a descriptor's name, unit, items or mapping after the read tells it here.
 void NoteDescriptionsChanged();
 std::uint64_t DescriptionsRevision();
+
+// The questions asked of InstrumentParamDesc::KeptPositions: bound to an engine (the argument: the engine's
+// processor index), sent to it on a load (the flag), taking part in a preset (the flags mask), mappable,
+// naming a macro; and the ids of the reserved names (KeptIdsOfNames).
+enum KeptPositionsKind : std::uint32_t
+{
+    kBoundPositions = 1,
+    kSentPositions = 2,
+    kPresetPositions = 3,
+    kMappablePositions = 4,
+    kMacroNamePositions = 5,
+    kReservedNameIds = 6,
+};
+
+// A key of InstrumentParamDesc::KeptPositions: a kind of question and its argument.
+constexpr std::uint64_t KeptPositionsKey(std::uint32_t kind, std::uint64_t argument)
+{
+    return (static_cast<std::uint64_t>(kind) << 48) | argument;
+}
 
 class ParamDescriptor
 {
@@ -212,7 +232,36 @@ public:
     std::unordered_map<std::string, std::int32_t> mParamNameToId;
     std::map<std::int32_t, std::int32_t> mPlugInParamIdToId; // engine parameter id -> in-slot id
 
+    // The positions in one list (internal or host) of the descriptors that `picks` takes, kept for the key
+    // while the descriptions' revision and the list's size stay and no binding changed a descriptor: every
+    // instance passes over the same few of thousands. `picks` answers from the descriptor alone, the same for
+    // one key (a kind of question and its argument: KeptPositionsKey). Thread: any.
+    using Positions = std::vector<std::uint32_t>;
+    std::shared_ptr<const Positions> KeptPositions(bool internal, std::uint64_t key,
+                                                   const std::function<bool(const ParamDescriptor&)>& picks) const;
+
+    // The in-slot ids of the names (-1 for a name it lacks), kept for the key (one list of names per key) as
+    // KeptPositions keeps its answers, while the name index stays as well. Thread: any.
+    std::shared_ptr<const std::vector<std::int32_t>>
+    KeptIdsOfNames(std::uint64_t key, const std::function<std::vector<std::string>()>& names) const;
+
 private:
+    struct KeptIds
+    {
+        std::uint64_t mRevision = 0;
+        std::size_t mNames = 0;
+        std::shared_ptr<const std::vector<std::int32_t>> mIds;
+    };
+    mutable std::map<std::uint64_t, KeptIds> mKeptIds; // under mKeptMutex
+    struct KeptEntry
+    {
+        std::uint64_t mRevision = 0;
+        std::size_t mSize = 0;
+        std::shared_ptr<const Positions> mPositions;
+    };
+    mutable std::mutex mKeptMutex;
+    mutable std::map<std::pair<bool, std::uint64_t>, KeptEntry> mKept;
+
     // Logs the id that GetDescriptor did not find (under the caller's site) and answers mDefaultDescriptor.
     const ParamDescriptor& OutOfRangeDescriptor(std::uint32_t inSlotId, const CLog::CallSite& site) const;
 

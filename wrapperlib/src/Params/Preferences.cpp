@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Params/Preferences.h"
 
 #include "basictools/CException.h"
+#include "basictools/FileStampCache.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 #include "basictools/SysPaths.h"
@@ -213,6 +214,21 @@ void Preferences::SetFilePath(const std::string& resourcesFolder)
     mKeepFileAside = false;
 }
 
+// What a whole, faultless read of a preferences file gave.
+struct Preferences::Read
+{
+    std::vector<FloatPref> mParamPrefs;
+    std::vector<DataPref> mDataPrefs;
+    std::map<std::string, float> mGuiPrefs;
+    std::map<std::string, std::string> mGuiStrPrefs;
+};
+
+FileStampCache<Preferences::Read, Preferences::FileStamp>& Preferences::ReadFiles()
+{
+    static FileStampCache<Read, FileStamp> files;
+    return files;
+}
+
 bool Preferences::Load()
 {
     mGuiStrPrefs.clear();
@@ -223,8 +239,22 @@ bool Preferences::Load()
     mParamsChangedHere.clear();
     mKeepFileAside = false;
 
+    // Stamped before the read: a file rewritten meanwhile gets another stamp, and is read again next time.
+    FileStamp stamp;
+    const bool stamped = GetFileStamp(mFilePath, stamp);
+    if (stamped)
+        if (const std::shared_ptr<const Read> kept = ReadFiles().Find(mFilePath, stamp))
+        {
+            mParamPrefs = kept->mParamPrefs;
+            mDataPrefs = kept->mDataPrefs;
+            mGuiPrefs = kept->mGuiPrefs;
+            mGuiStrPrefs = kept->mGuiStrPrefs;
+            return true;
+        }
+
     bool complete = true;   // every entry read
     bool faultless = true;  // and none with an error
+    bool read = false;      // the file was there and parsed
     try
     {
         auto document = std::make_unique<XmlDocument>();
@@ -242,6 +272,7 @@ bool Preferences::Load()
             mKeepFileAside = GetFileStamp(mFilePath, mFileToKeepAside);
             return false;
         }
+        read = true;
         EntryReader reader(mParamPrefs, mDataPrefs, mGuiPrefs, mGuiStrPrefs);
         for (const XmlNode* node = root->first_node(); node; node = node->next_sibling())
         {
@@ -271,6 +302,9 @@ bool Preferences::Load()
     }
     if (!complete || !faultless)
         mKeepFileAside = GetFileStamp(mFilePath, mFileToKeepAside);
+    else if (stamped && read)
+        ReadFiles().Keep(mFilePath, stamp,
+                         std::make_shared<const Read>(Read{mParamPrefs, mDataPrefs, mGuiPrefs, mGuiStrPrefs}));
     return complete;
 }
 

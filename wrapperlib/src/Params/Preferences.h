@@ -4,7 +4,8 @@
 // live in "plugin.pref.xml" in the user's "tmp" folder beside the resources (in the user's data folder for
 // an installed product, see MidiLearnFiles.h's GetUserFilesFolder). Slot 0's object serves the
 // product and holds the editor's settings; slots 1 and 2 point at their engine's own file.
-// Thread: the controller's thread and the message thread. No lock: the caller serialises access.
+// Thread: the controller's thread and the message thread. No lock: the caller serialises access (what the
+// process keeps of the files read has a lock of its own).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace Velquin {
+
+template <typename T, typename Stamp>
+class FileStampCache;
+
 namespace WrapperLib {
 
 extern const char* const kPreferencesFileName;        // "plugin.pref.xml"
@@ -72,6 +77,7 @@ public:
     bool GetGuiText(const std::string& name, std::string& value) const;
 
 private:
+    struct Read;
     // Which file on disk: another instance may have replaced it since.
     struct FileStamp
     {
@@ -82,6 +88,9 @@ private:
         bool operator==(const FileStamp& other) const;
     };
     static bool GetFileStamp(const std::string& path, FileStamp& stamp);
+    // Every instance of a process reads the same file: what a whole, faultless read gave is kept until the
+    // file changes (another instance's save replaces it).
+    static FileStampCache<Read, FileStamp>& ReadFiles();
     bool KeepFileAside();
     // The file's editor settings not set here; its parameter values not changed here into floats and data
     // when given.

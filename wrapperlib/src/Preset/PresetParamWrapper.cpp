@@ -122,16 +122,17 @@ std::vector<std::uint32_t> PresetParamWrapper::GetParameterIds(std::uint32_t slo
     for (std::uint32_t s : slots)
         count += proxy.GetNbInternalParams(s) + proxy.GetNbVstParams(s);
     ids.reserve(count);
+    // Which descriptors take part is kept with the descriptions: every instance asks the same.
+    const std::uint64_t key = KeptPositionsKey(kPresetPositions, wanted);
     for (std::uint32_t s : slots)
     {
-        const std::vector<ParamDescriptor>& internals = proxy.SlotDescriptors(s, true);
-        for (std::uint32_t i = 0; i < internals.size(); ++i)
-            if (takesPart(internals[i]))
-                ids.push_back(MakeGlobalParamId(s, i | kInternalParamBit));
-        const std::vector<ParamDescriptor>& hosts = proxy.SlotDescriptors(s, false);
-        for (std::uint32_t i = 0; i < hosts.size(); ++i)
-            if (takesPart(hosts[i]))
-                ids.push_back(MakeGlobalParamId(s, i));
+        const InstrumentParamDesc* instrument = proxy.FindInstrument(s);
+        if (!instrument)
+            continue;
+        for (const std::uint32_t i : *instrument->KeptPositions(true, key, takesPart))
+            ids.push_back(MakeGlobalParamId(s, i | kInternalParamBit));
+        for (const std::uint32_t i : *instrument->KeptPositions(false, key, takesPart))
+            ids.push_back(MakeGlobalParamId(s, i));
     }
     return ids;
 }

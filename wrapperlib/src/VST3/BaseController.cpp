@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -113,12 +112,6 @@ std::string FindResourceFile(const std::string& name, bool warnWhenMissing)
     if (!Resources::Instance().FindFile(name, folder, warnWhenMissing))
         return std::string();
     return folder + name;
-}
-
-bool CanOpenForReading(const std::string& path)
-{
-    std::ifstream file(path);
-    return file.is_open();
 }
 
 } // namespace

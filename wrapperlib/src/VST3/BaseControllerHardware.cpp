@@ -23,10 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <string_view>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -50,8 +50,9 @@ constexpr std::size_t kBrowserLiveButton = 4;
 template <std::size_t N>
 std::uint32_t IndexOf(const std::array<const char*, N>& names, const char* name)
 {
+    // strcmp leaves a name at its first differing character, without measuring either.
     for (std::size_t i = 0; i < N; ++i)
-        if (std::string_view(names[i]) == name)
+        if (std::strcmp(names[i], name) == 0)
             return static_cast<std::uint32_t>(i);
     return static_cast<std::uint32_t>(N);
 }

@@ -69,7 +69,8 @@ bool BaseController::SetParamValue(std::int32_t origin, std::uint32_t id, const 
     if (!mParameterStore.Admit(origin, id, admitted))
         return false;
 
-    if (!IsQuietParameter(desc))
+    // The value's text is built only for a log that takes it.
+    if (CLog::Instance().IsEnabled(LogChannel::kParameters, CLog::kInfo) && !IsQuietParameter(desc))
         CLog::Log(LogChannel::kParameters, CLog::kInfo, "Controller::SetParamValue(", desc.mName, ") ", ValueText(admitted),
                   " ControllerId:", origin);
 

@@ -18,13 +18,13 @@ IParamMappingHost::PresetFlags MappingHostPort::GetCurrentPresetFlags()
     JuceVelquinLib::IPresetManager* manager = mOwner.GetPresetManager();
     if (!manager)
         return flags;
-    const JuceVelquinLib::PresetData preset = manager->GetCurrentPreset();
-    flags.mMulti = preset.mId.mMulti != 0;
-    flags.mConverted = preset.mId.mMultiFromSingle;
-    flags.mConvertedSlot = preset.mId.mLoadedSlot;
-    flags.mFactory = preset.mId.mIsFactory;
-    flags.mPlaylistPreset = preset.mId.mPlaylistPreset;
-    flags.mPlaylistMappingInitialized = preset.mId.mPlaylistPresetMappingInitialized;
+    const JuceVelquinLib::PresetDataId id = manager->GetCurrentPresetId();
+    flags.mMulti = id.mMulti != 0;
+    flags.mConverted = id.mMultiFromSingle;
+    flags.mConvertedSlot = id.mLoadedSlot;
+    flags.mFactory = id.mIsFactory;
+    flags.mPlaylistPreset = id.mPlaylistPreset;
+    flags.mPlaylistMappingInitialized = id.mPlaylistPresetMappingInitialized;
     return flags;
 }
 
@@ -33,12 +33,7 @@ bool MappingHostPort::GetCurrentPresetValue(const std::string& name, std::string
     JuceVelquinLib::IPresetManager* manager = mOwner.GetPresetManager();
     if (!manager)
         return false;
-    const JuceVelquinLib::PresetData preset = manager->GetCurrentPreset();
-    const auto found = preset.mStringValues.find(name);
-    if (found == preset.mStringValues.end())
-        return false;
-    bytes = found->second;
-    return true;
+    return manager->GetCurrentPresetStringValue(name, bytes);
 }
 
 bool MappingHostPort::CanRecordUndo()

@@ -113,18 +113,20 @@ bool PlugInsManager::InitBindingForSlot(std::uint32_t slot, std::size_t flag)
         AcquireBindingLock(1);
         mReadBack[slot] = SlotEngineValues();
         const std::uint32_t base = slot * kParamIdsPerSlot;
-        // Most descriptions are of no engine parameter: InitBindingParamId would leave them at once.
+        // Most descriptions are of no engine parameter: InitBindingParamId would leave them at once. Which
+        // ones are is kept with the descriptions (each binding of the process asks the same).
         const std::int32_t processor = GetProcessorIdOnSlot(slot);
         const auto concernsEngine = [processor](const ParamDescriptor& desc) {
             return desc.mProcessorInstanceIdx == processor &&
                    (desc.mIsStream || desc.mTransmittedToProcessor);
         };
-        for (std::uint32_t i = 0; i < descs->mInternalParamDescriptors.size(); ++i)
-            if (concernsEngine(descs->mInternalParamDescriptors[i]))
-                result &= InitBindingParamId((base + i) | kInternalParamBit, slot, i | kInternalParamBit, *descs);
-        for (std::uint32_t i = 0; i < descs->mVstParamDescriptors.size(); ++i)
-            if (concernsEngine(descs->mVstParamDescriptors[i]))
-                result &= InitBindingParamId(base + i, slot, i, *descs);
+        const std::uint64_t key = KeptPositionsKey(kBoundPositions, static_cast<std::uint32_t>(processor));
+        const auto internals = descs->KeptPositions(true, key, concernsEngine);
+        const auto hosts = descs->KeptPositions(false, key, concernsEngine);
+        for (const std::uint32_t i : *internals)
+            result &= InitBindingParamId((base + i) | kInternalParamBit, slot, i | kInternalParamBit, *descs);
+        for (const std::uint32_t i : *hosts)
+            result &= InitBindingParamId(base + i, slot, i, *descs);
         ReleaseBindingLock();
     }
 
@@ -154,11 +156,12 @@ void PlugInsManager::SendCurrentValues(PlugInHandler& handler, std::uint32_t slo
         if (handler.CreateParameterPacket(desc, value, packet))
             handler.SetParameter(static_cast<std::uint32_t>(desc.mPlugInParamId), packet.mValue);
     };
-    for (std::uint32_t i = 0; i < descs.mInternalParamDescriptors.size(); ++i)
+    const std::uint64_t key = KeptPositionsKey(kSentPositions, flag);
+    const auto internals = descs.KeptPositions(true, key, wanted);
+    const auto hosts = descs.KeptPositions(false, key, wanted);
+    for (const std::uint32_t i : *internals)
     {
         const ParamDescriptor& desc = descs.mInternalParamDescriptors[i];
-        if (!wanted(desc))
-            continue;
         std::uint32_t size = 0;
         const void* data = nullptr;
         bool changed = false;
@@ -177,11 +180,9 @@ void PlugInsManager::SendCurrentValues(PlugInHandler& handler, std::uint32_t slo
             handler.SetParameterData(static_cast<std::uint32_t>(desc.mPlugInParamId), data, &size);
         }
     }
-    for (std::uint32_t i = 0; i < descs.mVstParamDescriptors.size(); ++i)
+    for (const std::uint32_t i : *hosts)
     {
         const ParamDescriptor& desc = descs.mVstParamDescriptors[i];
-        if (!wanted(desc))
-            continue;
         bool changed = false;
         const float value = mController->GetParamFloat(base + i, changed);
         if (!desc.mFlags.test(kOptimizeLoad) || changed)
