@@ -688,6 +688,11 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     // still missing then.
     if (offset == 0 && !mListQuery.mRankOrder.empty() && !IsResultOrderBuilt(mListQuery.mRankOrder))
     {
+        // The texts a search needs are read beside this screen: a search typed at once then waits less.
+        const std::string mark = mModel.GetChanges().Mark();
+        if (mModel.mHasSearchIndex && mSearchTexts.GetMark() != mark && !mUpdateInProgress.load() &&
+            (!mPreparation || mPreparation->GetMark() != mark))
+            PrepareSearchesAhead();
         ReadFirstScreenUnordered(count, rows);
         PrepareOrderSoon(mListQuery.mRankOrder);
         return rows;
@@ -809,10 +814,30 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
     const std::vector<std::pair<std::string, std::string>> terms = LeadingOrderTerms(mListQuery.mOrder);
     if (terms.empty())
         return false;
+    const SqlText instruments = Condition(conditions.mInstruments);
+    std::vector<std::int64_t> keys;
+    bool all = false;
+    if (!ReadLeadingCandidates(terms, Where(conditions.mBase, {&instruments}), count, keys, all))
+        return false;
+    if (keys.empty())
+        return all;
+    std::vector<PresetRow> found;
+    NoteQueryResult(ReadListedRowsOf(keys, count, found));
+    if (!all && static_cast<std::int32_t>(found.size()) < count)
+        return false;
+    rows = std::move(found);
+    return true;
+}
+
+bool PresetBrowserController::ReadLeadingCandidates(const std::vector<std::pair<std::string, std::string>>& terms,
+                                                    SqlText where, std::int32_t count, std::vector<std::int64_t>& keys,
+                                                    bool& all)
+{
     // The candidates: the presets first in the leading terms among those the list's own conditions admit,
     // with only the joins those terms read. Every listed preset is among them (the other joins only drop
     // presets), and the ones before the last candidate's tie in the leading terms come before every other
     // listed preset. Sorting by the leading terms alone spares every preset the other terms and joins.
+    keys.clear();
     std::string columns;
     std::string order;
     std::string joins;
@@ -835,8 +860,6 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         columns += ", " + terms[i].first;
         order += (i == 0 ? " ORDER BY " : ", ") + std::to_string(i + 2) + " " + terms[i].second;
     }
-    const SqlText instruments = Condition(conditions.mInstruments);
-    SqlText where = Where(conditions.mBase, {&instruments});
     const std::int64_t wanted = kLeadingCandidatesPerRow * count;
     std::vector<std::vector<std::string>> candidates; // (key, leading terms...)
     Database& db = mModel.GetDatabase();
@@ -859,7 +882,7 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         return false;
     // Read to the end, the candidates are every preset the conditions admit; otherwise the last one's tie
     // may go on past them and is left out.
-    const bool all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
+    all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
     std::size_t kept = candidates.size();
     if (!all && kept > 0)
     {
@@ -868,16 +891,71 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         while (kept > 0 && leading(candidates[kept - 1]) == last)
             --kept;
     }
-    if (kept == 0)
-        return all;
-    std::vector<std::int64_t> keys;
     keys.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)
         keys.push_back(std::strtoll(candidates[i][0].c_str(), nullptr, 10));
-    std::vector<PresetRow> found;
-    NoteQueryResult(ReadListedRowsOf(keys, count, found));
-    if (!all && static_cast<std::int32_t>(found.size()) < count)
+    return true;
+}
+
+bool PresetBrowserController::HeldSearchNeedsNoOrder() const
+{
+    return mListQuery.mPaneFilter.mText.empty() && mListQuery.mConditions.mJoins.empty() &&
+           !mListQuery.mRankOrder.empty() &&
+           (!mCharacteristicsController.mInUse || mCharacteristicsController.mSelected.empty()) &&
+           !LeadingOrderTerms(mListQuery.mRankOrder).empty();
+}
+
+bool PresetBrowserController::ReadHeldSearchFirstScreen(std::int32_t count, std::vector<PresetRow>& rows)
+{
+    if (mSearchText.empty() || !mListQuery.mSearchHeld || !HeldSearchNeedsNoOrder())
         return false;
+    // The search's rank (name, comment, tags) comes before the order: each rank's presets, as the held texts
+    // give them, are a list of their own in the order. Without ranks, all of them at once.
+    std::vector<std::vector<std::int64_t>> levels(mListQuery.mRankLevels ? 3 : 1);
+    static const SearchTexts::Column kLevelColumns[] = {SearchTexts::kName, SearchTexts::kComment, SearchTexts::kTags};
+    std::vector<std::int64_t> earlier;
+    for (std::size_t level = 0; level < levels.size(); ++level)
+    {
+        std::vector<std::int64_t> keys;
+        if (!FindHeldKeys(mSearchText, levels.size() == 1 ? SearchTexts::kAny : kLevelColumns[level], keys, true))
+            return false;
+        std::set_difference(keys.begin(), keys.end(), earlier.begin(), earlier.end(),
+                            std::back_inserter(levels[level]));
+        std::vector<std::int64_t> both;
+        std::set_union(earlier.begin(), earlier.end(), keys.begin(), keys.end(), std::back_inserter(both));
+        earlier = std::move(both);
+    }
+    const std::vector<std::pair<std::string, std::string>> terms = LeadingOrderTerms(mListQuery.mRankOrder);
+    const SqlText instruments = Condition(mListQuery.mConditions.mInstruments);
+    std::vector<PresetRow> found;
+    for (const std::vector<std::int64_t>& level : levels)
+    {
+        const std::int32_t wanted = count - static_cast<std::int32_t>(found.size());
+        if (wanted <= 0)
+            break;
+        if (level.empty())
+            continue;
+        // The candidates: the level's presets first in the order's leading terms.
+        std::vector<std::int64_t> keys;
+        bool all = false;
+        const SqlText levelKeys{" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(level)}};
+        if (!ReadLeadingCandidates(terms, Where(mListQuery.mConditions.mBase, {&instruments, &levelKeys}), wanted,
+                                   keys, all))
+            return false;
+        if (keys.empty() && all)
+            continue;
+        // The candidates meet every condition of the list but its other joins, which decide among them with
+        // the list's own order.
+        std::vector<PresetRow> levelRows;
+        const int code = mModel.GetDatabase().execute(
+            BuildPresetSelectHead(mSearchText) + kFixedJoins + std::to_string(mProductIndex) +
+                " WHERE pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
+            Concat(SearchValues(mSearchText), {JsonKeys(keys), std::int64_t{wanted}}), PresetRowCallback, &levelRows);
+        NoteQueryResult(code);
+        if (code != kSqliteOk || (!all && static_cast<std::int32_t>(levelRows.size()) < wanted))
+            return false;
+        found.insert(found.end(), std::make_move_iterator(levelRows.begin()), std::make_move_iterator(levelRows.end()));
+    }
     rows = std::move(found);
     return true;
 }
@@ -968,7 +1046,8 @@ void PresetBrowserController::ReadFirstScreenUnordered(std::int32_t count, std::
                                    Concat(mListQuery.mValues, {std::int64_t{count}}), PresetRowCallback, &rows));
         return;
     }
-    if (ReadFirstScreenFromEarlierOrder(count, rows) || ReadFirstScreenByLeadingTerms(count, rows))
+    if (ReadFirstScreenFromEarlierOrder(count, rows) || ReadFirstScreenByLeadingTerms(count, rows) ||
+        ReadHeldSearchFirstScreen(count, rows))
         return;
     // Without a filter the pass reads the table in its own order: through the filter index each row would
     // be a jump in the file.
@@ -1174,18 +1253,26 @@ void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeR
     if (!request.mTexts && request.mOrderSelect.empty())
         return;
     request.mBeforeReading = std::move(beforeReading);
-    request.mReady = [this, alive = mAlive, generation = mPreparationGeneration] {
-        juce::MessageManager::callAsync([this, alive, generation] {
-            // The controller went, or a later preparation or a change took the place of this one.
-            if (!*alive || generation != mPreparationGeneration)
-                return;
-            TakePreparedTexts();
-            TakePreparedOrder();
-            if (mOrderFill.mActive)
-                PostOrderSlice();
-            AnswerPendingSearch();
-        });
+    // What the job read, taken on the message thread; whole: the order too.
+    auto handOver = [this, generation = mPreparationGeneration](bool whole) {
+        return [this, alive = mAlive, generation, whole] {
+            juce::MessageManager::callAsync([this, alive, generation, whole] {
+                // The controller went, or a later preparation or a change took the place of this one.
+                if (!*alive || generation != mPreparationGeneration)
+                    return;
+                TakePreparedTexts();
+                if (whole)
+                    TakePreparedOrder();
+                if (whole && mOrderFill.mActive)
+                    PostOrderSlice();
+                AnswerPendingSearch();
+            });
+        };
     };
+    // A search typed meanwhile may need the texts alone.
+    if (request.mTexts && !request.mOrderSelect.empty())
+        request.mTextsReady = handOver(false);
+    request.mReady = handOver(true);
     try
     {
         mPreparation = std::make_unique<SearchPreparation>(std::move(request));
@@ -1229,7 +1316,10 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     // job brings them, and reading them here would double the keystroke's hold.
     const bool orderBuilt = order.empty() || (mResultOrder.mOrder == order && mResultOrder.mMark == mark &&
                                               !mResultOrder.mKeys.empty());
-    if (textsHeld && orderBuilt)
+    // Its first screen needs only the held texts when the order's leading terms give it; the order comes
+    // later for the pages after it.
+    const bool orderInTable = mResultOrder.mOrder == order && mResultOrder.mMark == mark;
+    if (textsHeld && (orderBuilt || (!orderInTable && HeldSearchNeedsNoOrder())))
         return false;
     // A start still posted reads what is missing then.
     if (mStartPosted)

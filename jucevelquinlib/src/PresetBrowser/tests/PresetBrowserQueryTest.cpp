@@ -545,8 +545,8 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         ASSERT_TRUE(settled(*opened));
         compare(*opened, "typed once the orders of the changes of sort are read");
     }
-    // Typed just after a change of sort, a search waits for the new order's ranks by key rather than reading
-    // them itself, and lists as the plain scan once they come.
+    // Typed just after a change of sort, a search is answered at once from the held texts, without the new
+    // order (its first screen by the order's leading terms), and lists as the plain scan.
     {
         auto opened = MakeController();
         opened->SetUpFilterPanes(false);
@@ -555,7 +555,7 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         EXPECT_EQ(opened->GetResultPage(0, 40).size(), 40u);
         Answer found;
         opened->TypeSearchText("w", [&] { found = answer(*opened, opened->GetSearchText(), 1, 3); });
-        EXPECT_TRUE(opened->IsTypedSearchPending());
+        EXPECT_FALSE(opened->IsTypedSearchPending());
         ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return found.mCount >= 0; }, std::chrono::seconds(20)));
         const Answer expected = scanned("w", 1, 3);
         EXPECT_EQ(found.mPages, expected.mPages);
@@ -625,6 +625,104 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
             rest.push_back(row.mKeyId);
         EXPECT_EQ(rest, std::vector<std::int64_t>(expected.begin() + 1, expected.end()));
     }
+}
+
+// A search typed the moment a list opens, or just after a change of sort or of the catalogue, is answered
+// from the held texts before the list's order is read: its first screen is the whole search's, with its
+// ranks (name, comment, tags) in turn, presets that tie on the order's leading terms put in place by the terms
+// after them, a tie that the first presets read would cut in two, a preset this browser added meanwhile
+// and another connection's rename.
+TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFirstScreen)
+{
+    AddGeneratedPresets(*mController);
+    int added = 0;
+    auto add = [&](PresetBrowserController& controller, const std::string& name, const char* type,
+                   const std::string& comment, std::vector<std::string> tags) {
+        PresetDataId id("Factory", name, type, "Designer");
+        id.mInstrument = GetCurrentProductIndex();
+        id.mIsFactory = true;
+        id.mComment = comment;
+        id.mTags = std::move(tags);
+        EXPECT_GT(controller.AddOrUpdatePreset(id, ProductFolder() + "/Factory/Ties/" + std::to_string(added++), 1, false),
+                  0);
+    };
+    {
+        DatabaseTransaction transaction(mController->GetModel().GetDatabase());
+        // Named alike, by type: the last ones added come first.
+        for (int n = 0; n < 120; ++n)
+            add(*mController, "Wa Tie", n < 100 ? "Pad" : "Bass", "", {});
+        for (int n = 0; n < 6; ++n)
+            add(*mController, "Arm Tie", n < 3 ? "Pad" : n < 5 ? "Lead" : "Bass", "", {});
+        for (int n = 0; n < 5; ++n)
+            add(*mController, "Quiet", n < 4 ? "Pad" : "Bass", "a farm", {});
+        // Before every other by name, but ranked after the names and comments that hold the text.
+        for (int n = 0; n < 110; ++n)
+            add(*mController, "Aaa Still " + std::to_string(n), "Lead", "", {"charm"});
+        transaction.Commit();
+    }
+    mController->SetUpFilterPanes(false);
+    auto expected = [&](const std::string& text, std::int32_t first, std::int32_t second) {
+        std::vector<std::int64_t> keys = PlainScan(text, first, second);
+        keys.resize(std::min<std::size_t>(keys.size(), PresetBrowserController::kFirstScreenRows));
+        return keys;
+    };
+    // Typed as the plug-in's search bar hands it over; the first screen as its list shows it.
+    struct Typed
+    {
+        bool mAnswered = false;
+        std::vector<std::int64_t> mScreen;
+    };
+    auto type = [](PresetBrowserController& controller, const std::string& text, Typed& typed) {
+        controller.TypeSearchText(text, [&] {
+            controller.ListResultsPaged();
+            for (const PresetRow& row : controller.GetModel().mRows)
+                if (typed.mScreen.size() < static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows))
+                    typed.mScreen.push_back(row.mKeyId);
+            typed.mAnswered = true;
+        });
+    };
+    auto open = [&] {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        opened->filterPresetPages("", false, 6, false, 2, false);
+        opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
+        return opened;
+    };
+    enum class Road { SortChanged, Opened, AddedHere, RenamedElsewhere };
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (const Road road : {Road::SortChanged, Road::Opened, Road::AddedHere, Road::RenamedElsewhere})
+        for (const std::string text : {"arm", "w"})
+        {
+            const std::string label = text + " on road " + std::to_string(static_cast<int>(road));
+            std::int32_t first = 6;
+            std::int32_t second = 2;
+            Typed typed;
+            auto opened = open();
+            if (road == Road::SortChanged)
+            {
+                ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !opened->IsSearchPreparationPending(); },
+                                                       std::chrono::seconds(20)));
+                first = 1;
+                second = 3;
+                opened->filterPresetPages("", false, first, false, second, false);
+                opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
+                type(*opened, text, typed);
+                // The texts are held: answered at once, before the new order is read.
+                EXPECT_TRUE(typed.mAnswered) << label;
+                EXPECT_TRUE(opened->IsSearchPreparationPending()) << label;
+            }
+            else
+            {
+                if (road == Road::AddedHere)
+                    add(*opened, "Warm Edited " + text, "Lead", "", {});
+                else if (road == Road::RenamedElsewhere)
+                    peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                                 {std::string("Arm Aaa Renamed"), std::string(text == "w" ? "Cold 1" : "Cold 7")});
+                type(*opened, text, typed);
+            }
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return typed.mAnswered; }, std::chrono::seconds(20))) << label;
+            EXPECT_EQ(typed.mScreen, expected(text, first, second)) << label;
+        }
 }
 
 // Searches fold case by Unicode on both sides, whatever the process locale: in names, comments and tags,
