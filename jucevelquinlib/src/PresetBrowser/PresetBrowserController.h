@@ -580,6 +580,11 @@ private:
     // left out unless all (every such preset) were read; false when they could not be read.
     bool ReadLeadingCandidates(const std::vector<std::pair<std::string, std::string>>& terms, SqlText where,
                                std::int32_t count, std::vector<std::int64_t>& keys, bool& all);
+    // Of level (keys, ascending), those the held names tell to come before the others in the order's
+    // leading terms, when those are the name (after the featured presets); false when they cannot tell or
+    // none are left out.
+    bool NarrowByHeldNames(const std::vector<std::pair<std::string, std::string>>& terms,
+                           const std::vector<std::int64_t>& level, std::int32_t count, std::vector<std::int64_t>& keys);
     // The first screen of a search the held texts answer, per search rank, from such candidates; false as
     // ReadFirstScreenByLeadingTerms.
     bool ReadHeldSearchFirstScreen(std::int32_t count, std::vector<PresetRow>& rows);

@@ -905,6 +905,39 @@ bool PresetBrowserController::HeldSearchNeedsNoOrder() const
            !LeadingOrderTerms(mListQuery.mRankOrder).empty();
 }
 
+bool PresetBrowserController::NarrowByHeldNames(const std::vector<std::pair<std::string, std::string>>& terms,
+                                                const std::vector<std::int64_t>& level, std::int32_t count,
+                                                std::vector<std::int64_t>& keys)
+{
+    // By the name alone, or by the name after the featured presets first.
+    const std::pair<std::string, std::string> featuredFirst[] = {{"f.featured_idx IS NULL", "ASC"},
+                                                                 {"f.featured_idx", "ASC"}};
+    const bool featured = terms.size() == 3 && terms[0] == featuredFirst[0] && terms[1] == featuredFirst[1];
+    if (terms.empty() || terms.back().first != "LOWER(pi.name)" || (terms.size() != 1 && !featured))
+        return false;
+    // SQLite's LOWER lowers ASCII alone here, as the held names are.
+    Database& db = mModel.GetDatabase();
+    std::string lowered;
+    if (db.execute("SELECT lower(?)", {std::string("A\xC3\x80")}, lowered) != kSqliteOk || lowered != "a\xC3\x80")
+        return false;
+    // The featured presets come first whatever their names.
+    std::vector<std::int64_t> first;
+    if (featured && !ReadKeys(db,
+                              {"SELECT DISTINCT preset_key FROM Featured WHERE instrument_key = ? ORDER BY preset_key",
+                               {std::int64_t{mProductIndex}}},
+                              first))
+        return false;
+    std::vector<std::int64_t> listed;
+    std::set_intersection(level.begin(), level.end(), first.begin(), first.end(), std::back_inserter(listed));
+    std::vector<std::int64_t> rest;
+    std::set_difference(level.begin(), level.end(), listed.begin(), listed.end(), std::back_inserter(rest));
+    const std::vector<std::int64_t> named = mSearchTexts.FirstByLoweredName(
+        rest, static_cast<std::size_t>(kLeadingCandidatesPerRow * count), terms.back().second == "DESC");
+    keys.clear();
+    std::set_union(listed.begin(), listed.end(), named.begin(), named.end(), std::back_inserter(keys));
+    return keys.size() < level.size();
+}
+
 bool PresetBrowserController::ReadHeldSearchFirstScreen(std::int32_t count, std::vector<PresetRow>& rows)
 {
     if (mSearchText.empty() || !mListQuery.mSearchHeld || !HeldSearchNeedsNoOrder())
@@ -935,25 +968,38 @@ bool PresetBrowserController::ReadHeldSearchFirstScreen(std::int32_t count, std:
             break;
         if (level.empty())
             continue;
-        // The candidates: the level's presets first in the order's leading terms.
-        std::vector<std::int64_t> keys;
-        bool all = false;
-        const SqlText levelKeys{" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(level)}};
-        if (!ReadLeadingCandidates(terms, Where(mListQuery.mConditions.mBase, {&instruments, &levelKeys}), wanted,
-                                   keys, all))
-            return false;
-        if (keys.empty() && all)
-            continue;
-        // The candidates meet every condition of the list but its other joins, which decide among them with
-        // the list's own order.
+        // The level's rows among some of its presets (every one when whole), or false when those cannot
+        // tell them.
+        auto readAmong = [&](const std::vector<std::int64_t>& among, bool whole, std::vector<PresetRow>& levelRows) {
+            // The candidates: those presets first in the order's leading terms.
+            std::vector<std::int64_t> keys;
+            bool all = false;
+            const SqlText levelKeys{" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(among)}};
+            if (!ReadLeadingCandidates(terms, Where(mListQuery.mConditions.mBase, {&instruments, &levelKeys}), wanted,
+                                       keys, all))
+                return false;
+            all = all && whole;
+            if (keys.empty())
+                return all;
+            // The candidates meet every condition of the list but its other joins, which decide among them
+            // with the list's own order.
+            const int code = mModel.GetDatabase().execute(
+                BuildPresetSelectHead(mSearchText) + kFixedJoins + std::to_string(mProductIndex) +
+                    " WHERE pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
+                Concat(SearchValues(mSearchText), {JsonKeys(keys), std::int64_t{wanted}}), PresetRowCallback,
+                &levelRows);
+            NoteQueryResult(code);
+            return code == kSqliteOk && (all || static_cast<std::int32_t>(levelRows.size()) >= wanted);
+        };
+        // First among the presets the held names put first, then among all of the level's.
+        std::vector<std::int64_t> first;
         std::vector<PresetRow> levelRows;
-        const int code = mModel.GetDatabase().execute(
-            BuildPresetSelectHead(mSearchText) + kFixedJoins + std::to_string(mProductIndex) +
-                " WHERE pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
-            Concat(SearchValues(mSearchText), {JsonKeys(keys), std::int64_t{wanted}}), PresetRowCallback, &levelRows);
-        NoteQueryResult(code);
-        if (code != kSqliteOk || (!all && static_cast<std::int32_t>(levelRows.size()) < wanted))
-            return false;
+        if (!NarrowByHeldNames(terms, level, wanted, first) || !readAmong(first, false, levelRows))
+        {
+            levelRows.clear();
+            if (!readAmong(level, true, levelRows))
+                return false;
+        }
         found.insert(found.end(), std::make_move_iterator(levelRows.begin()), std::make_move_iterator(levelRows.end()));
     }
     rows = std::move(found);

@@ -629,9 +629,9 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
 
 // A search typed the moment a list opens, or just after a change of sort or of the catalogue, is answered
 // from the held texts before the list's order is read: its first screen is the whole search's, with its
-// ranks (name, comment, tags) in turn, presets that tie on the order's leading terms put in place by the terms
-// after them, a tie that the first presets read would cut in two, a preset this browser added meanwhile
-// and another connection's rename.
+// ranks (name, comment, tags) in turn, featured presets first, names beyond ASCII, presets that tie on the
+// order's leading terms put in place by the terms after them, a tie that the first presets read would cut
+// in two, names in either direction, a preset this browser added meanwhile and another connection's rename.
 TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFirstScreen)
 {
     AddGeneratedPresets(*mController);
@@ -655,14 +655,29 @@ TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFir
             add(*mController, "Arm Tie", n < 3 ? "Pad" : n < 5 ? "Lead" : "Bass", "", {});
         for (int n = 0; n < 5; ++n)
             add(*mController, "Quiet", n < 4 ? "Pad" : "Bass", "a farm", {});
+        // Ordered by SQLite's LOWER, which leaves all but ASCII as it is.
+        add(*mController, "Arm \xC3\x80", "Lead", "", {});
+        add(*mController, "\xC3\x80 arm", "Lead", "", {});
+        add(*mController, "ARM", "Pad", "", {});
+        // More than the candidates read: the names hold the first of them in either direction.
+        for (int n = 0; n < 60; ++n)
+            add(*mController, "Arm " + std::to_string(n), "Bass", "", {});
         // Before every other by name, but ranked after the names and comments that hold the text.
         for (int n = 0; n < 110; ++n)
             add(*mController, "Aaa Still " + std::to_string(n), "Lead", "", {"charm"});
         transaction.Commit();
     }
+    // Featured, late by name.
+    std::ofstream(ProductFolder() + "/presets.featured.xml")
+        << "<rootnode><item path=\"/" << kCurrentProductDisplayName << "/Factory/Bob's/Warm 234\"/><item path=\"/"
+        << kCurrentProductDisplayName << "/Factory/Factory/Alpha Lead\"/></rootnode>";
+    ASSERT_TRUE(mController->LoadFeaturedPresets());
     mController->SetUpFilterPanes(false);
-    auto expected = [&](const std::string& text, std::int32_t first, std::int32_t second) {
-        std::vector<std::int64_t> keys = PlainScan(text, first, second);
+    std::string featured;
+    ASSERT_EQ(mDb.execute("SELECT key_id FROM Preset_Id WHERE name = 'Warm 234'", {}, featured), kSqliteOk);
+    ASSERT_EQ(PlainScan("arm", 6, 2).front(), std::strtoll(featured.c_str(), nullptr, 10));
+    auto expected = [&](const std::string& text, std::int32_t first, bool descending, std::int32_t second) {
+        std::vector<std::int64_t> keys = PlainScan(text, first, second, descending);
         keys.resize(std::min<std::size_t>(keys.size(), PresetBrowserController::kFirstScreenRows));
         return keys;
     };
@@ -688,23 +703,28 @@ TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFir
         opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
         return opened;
     };
-    enum class Road { SortChanged, Opened, AddedHere, RenamedElsewhere };
+    enum class Road { SortChanged, SortReversed, Opened, AddedHere, RenamedElsewhere };
     Database peer(DbPath(), kSQLiteLibraryName, false);
-    for (const Road road : {Road::SortChanged, Road::Opened, Road::AddedHere, Road::RenamedElsewhere})
+    for (const Road road : {Road::SortChanged, Road::SortReversed, Road::Opened, Road::AddedHere, Road::RenamedElsewhere})
         for (const std::string text : {"arm", "w"})
         {
             const std::string label = text + " on road " + std::to_string(static_cast<int>(road));
             std::int32_t first = 6;
             std::int32_t second = 2;
+            bool descending = false;
             Typed typed;
             auto opened = open();
-            if (road == Road::SortChanged)
+            if (road == Road::SortChanged || road == Road::SortReversed)
             {
                 ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !opened->IsSearchPreparationPending(); },
                                                        std::chrono::seconds(20)));
-                first = 1;
-                second = 3;
-                opened->filterPresetPages("", false, first, false, second, false);
+                if (road == Road::SortChanged)
+                {
+                    first = 1;
+                    second = 3;
+                }
+                descending = road == Road::SortReversed;
+                opened->filterPresetPages("", false, first, descending, second, false);
                 opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
                 type(*opened, text, typed);
                 // The texts are held: answered at once, before the new order is read.
@@ -721,7 +741,7 @@ TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFir
                 type(*opened, text, typed);
             }
             ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return typed.mAnswered; }, std::chrono::seconds(20))) << label;
-            EXPECT_EQ(typed.mScreen, expected(text, first, second)) << label;
+            EXPECT_EQ(typed.mScreen, expected(text, first, descending, second)) << label;
         }
 }
 
