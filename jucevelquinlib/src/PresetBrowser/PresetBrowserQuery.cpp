@@ -688,12 +688,13 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     // still missing then.
     if (offset == 0 && !mListQuery.mRankOrder.empty() && !IsResultOrderBuilt(mListQuery.mRankOrder))
     {
-        // The texts a search needs are read beside this screen: a search typed at once then waits less.
+        ReadFirstScreenUnordered(count, rows);
+        // A list opened before any texts were held reads them beside what the opening does next: a search
+        // typed at once then waits less. Later (after an edit) the job starts once the message thread is done.
         const std::string mark = mModel.GetChanges().Mark();
-        if (mModel.mHasSearchIndex && mSearchTexts.GetMark() != mark && !mUpdateInProgress.load() &&
+        if (mModel.mHasSearchIndex && mSearchTexts.GetMark().empty() && !mUpdateInProgress.load() &&
             (!mPreparation || mPreparation->GetMark() != mark))
             PrepareSearchesAhead();
-        ReadFirstScreenUnordered(count, rows);
         PrepareOrderSoon(mListQuery.mRankOrder);
         return rows;
     }
