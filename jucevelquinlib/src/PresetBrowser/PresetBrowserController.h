@@ -582,6 +582,20 @@ private:
     // The same, for a list without search or pane selection, from the presets first in the order's leading
     // terms alone; false when those could not give the whole screen.
     bool ReadFirstScreenByLeadingTerms(std::int32_t count, std::vector<PresetRow>& rows);
+    // The keys of the presets where admits that come first in the order's leading terms, their last tie
+    // left out unless all (every such preset) were read; false when they could not be read.
+    bool ReadLeadingCandidates(const std::vector<std::pair<std::string, std::string>>& terms, SqlText where,
+                               std::int32_t count, std::vector<std::int64_t>& keys, bool& all);
+    // Of level (keys, ascending), those the held names tell to come before the others in the order's
+    // leading terms, when those are the name (after the featured presets); false when they cannot tell or
+    // none are left out.
+    bool NarrowByHeldNames(const std::vector<std::pair<std::string, std::string>>& terms,
+                           const std::vector<std::int64_t>& level, std::int32_t count, std::vector<std::int64_t>& keys);
+    // The first screen of a search the held texts answer, per search rank, from such candidates; false as
+    // ReadFirstScreenByLeadingTerms.
+    bool ReadHeldSearchFirstScreen(std::int32_t count, std::vector<PresetRow>& rows);
+    // With the list's pane selection and sort, a held search's first screen is read without the order.
+    bool HeldSearchNeedsNoOrder() const;
     // The same from temp.Result_Order when the catalogue changed since it was read only by this
     // controller's edits, deletions and removals of unused names; false otherwise.
     bool ReadFirstScreenFromEarlierOrder(std::int32_t count, std::vector<PresetRow>& rows);

@@ -714,6 +714,12 @@ std::vector<PresetRow> PresetBrowserController::GetResultPage(std::int64_t offse
     if (offset == 0 && !mListQuery.mRankOrder.empty() && !IsResultOrderBuilt(mListQuery.mRankOrder))
     {
         ReadFirstScreenUnordered(count, rows);
+        // A list opened before any texts were held reads them beside what the opening does next: a search
+        // typed at once then waits less. Later (after an edit) the job starts once the message thread is done.
+        const std::string mark = mModel.GetChanges().Mark();
+        if (mModel.mHasSearchIndex && mSearchTexts.GetMark().empty() && !mUpdateInProgress.load() &&
+            (!mPreparation || mPreparation->GetMark() != mark))
+            PrepareSearchesAhead();
         PrepareOrderSoon(mListQuery.mRankOrder);
         return rows;
     }
@@ -834,10 +840,30 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
     const std::vector<std::pair<std::string, std::string>> terms = LeadingOrderTerms(mListQuery.mOrder);
     if (terms.empty())
         return false;
+    const SqlText instruments = Condition(conditions.mInstruments);
+    std::vector<std::int64_t> keys;
+    bool all = false;
+    if (!ReadLeadingCandidates(terms, Where(conditions.mBase, {&instruments}), count, keys, all))
+        return false;
+    if (keys.empty())
+        return all;
+    std::vector<PresetRow> found;
+    NoteQueryResult(ReadListedRowsOf(keys, count, found));
+    if (!all && static_cast<std::int32_t>(found.size()) < count)
+        return false;
+    rows = std::move(found);
+    return true;
+}
+
+bool PresetBrowserController::ReadLeadingCandidates(const std::vector<std::pair<std::string, std::string>>& terms,
+                                                    SqlText where, std::int32_t count, std::vector<std::int64_t>& keys,
+                                                    bool& all)
+{
     // The candidates: the presets first in the leading terms among those the list's own conditions admit,
     // with only the joins those terms read. Every listed preset is among them (the other joins only drop
     // presets), and the ones before the last candidate's tie in the leading terms come before every other
     // listed preset. Sorting by the leading terms alone spares every preset the other terms and joins.
+    keys.clear();
     std::string columns;
     std::string order;
     std::string joins;
@@ -860,8 +886,6 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         columns += ", " + terms[i].first;
         order += (i == 0 ? " ORDER BY " : ", ") + std::to_string(i + 2) + " " + terms[i].second;
     }
-    const SqlText instruments = Condition(conditions.mInstruments);
-    SqlText where = Where(conditions.mBase, {&instruments});
     const std::int64_t wanted = kLeadingCandidatesPerRow * count;
     std::vector<std::vector<std::string>> candidates; // (key, leading terms...)
     Database& db = mModel.GetDatabase();
@@ -884,7 +908,7 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         return false;
     // Read to the end, the candidates are every preset the conditions admit; otherwise the last one's tie
     // may go on past them and is left out.
-    const bool all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
+    all = !restricted && static_cast<std::int64_t>(candidates.size()) < wanted;
     std::size_t kept = candidates.size();
     if (!all && kept > 0)
     {
@@ -893,16 +917,117 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
         while (kept > 0 && leading(candidates[kept - 1]) == last)
             --kept;
     }
-    if (kept == 0)
-        return all;
-    std::vector<std::int64_t> keys;
     keys.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)
         keys.push_back(std::strtoll(candidates[i][0].c_str(), nullptr, 10));
-    std::vector<PresetRow> found;
-    NoteQueryResult(ReadListedRowsOf(keys, count, found));
-    if (!all && static_cast<std::int32_t>(found.size()) < count)
+    return true;
+}
+
+bool PresetBrowserController::HeldSearchNeedsNoOrder() const
+{
+    return mListQuery.mPaneFilter.mText.empty() && mListQuery.mConditions.mJoins.empty() &&
+           !mListQuery.mRankOrder.empty() &&
+           (!mCharacteristicsController.mInUse || mCharacteristicsController.mSelected.empty()) &&
+           !LeadingOrderTerms(mListQuery.mRankOrder).empty();
+}
+
+bool PresetBrowserController::NarrowByHeldNames(const std::vector<std::pair<std::string, std::string>>& terms,
+                                                const std::vector<std::int64_t>& level, std::int32_t count,
+                                                std::vector<std::int64_t>& keys)
+{
+    // By the name alone, or by the name after the featured presets first.
+    const std::pair<std::string, std::string> featuredFirst[] = {{"f.featured_idx IS NULL", "ASC"},
+                                                                 {"f.featured_idx", "ASC"}};
+    const bool featured = terms.size() == 3 && terms[0] == featuredFirst[0] && terms[1] == featuredFirst[1];
+    if (terms.empty() || terms.back().first != "LOWER(pi.name)" || (terms.size() != 1 && !featured))
         return false;
+    // SQLite's LOWER lowers ASCII alone here, as the held names are.
+    Database& db = mModel.GetDatabase();
+    std::string lowered;
+    if (db.execute("SELECT lower(?)", {std::string("A\xC3\x80")}, lowered) != kSqliteOk || lowered != "a\xC3\x80")
+        return false;
+    // The featured presets come first whatever their names.
+    std::vector<std::int64_t> first;
+    if (featured && !ReadKeys(db,
+                              {"SELECT DISTINCT preset_key FROM Featured WHERE instrument_key = ? ORDER BY preset_key",
+                               {std::int64_t{mProductIndex}}},
+                              first))
+        return false;
+    std::vector<std::int64_t> listed;
+    std::set_intersection(level.begin(), level.end(), first.begin(), first.end(), std::back_inserter(listed));
+    std::vector<std::int64_t> rest;
+    std::set_difference(level.begin(), level.end(), listed.begin(), listed.end(), std::back_inserter(rest));
+    const std::vector<std::int64_t> named = mSearchTexts.FirstByLoweredName(
+        rest, static_cast<std::size_t>(kLeadingCandidatesPerRow * count), terms.back().second == "DESC");
+    keys.clear();
+    std::set_union(listed.begin(), listed.end(), named.begin(), named.end(), std::back_inserter(keys));
+    return keys.size() < level.size();
+}
+
+bool PresetBrowserController::ReadHeldSearchFirstScreen(std::int32_t count, std::vector<PresetRow>& rows)
+{
+    if (mSearchText.empty() || !mListQuery.mSearchHeld || !HeldSearchNeedsNoOrder())
+        return false;
+    // The search's rank (name, comment, tags) comes before the order: each rank's presets, as the held texts
+    // give them, are a list of their own in the order. Without ranks, all of them at once.
+    std::vector<std::vector<std::int64_t>> levels(mListQuery.mRankLevels ? 3 : 1);
+    static const SearchTexts::Column kLevelColumns[] = {SearchTexts::kName, SearchTexts::kComment, SearchTexts::kTags};
+    std::vector<std::int64_t> earlier;
+    for (std::size_t level = 0; level < levels.size(); ++level)
+    {
+        std::vector<std::int64_t> keys;
+        if (!FindHeldKeys(mSearchText, levels.size() == 1 ? SearchTexts::kAny : kLevelColumns[level], keys, true))
+            return false;
+        std::set_difference(keys.begin(), keys.end(), earlier.begin(), earlier.end(),
+                            std::back_inserter(levels[level]));
+        std::vector<std::int64_t> both;
+        std::set_union(earlier.begin(), earlier.end(), keys.begin(), keys.end(), std::back_inserter(both));
+        earlier = std::move(both);
+    }
+    const std::vector<std::pair<std::string, std::string>> terms = LeadingOrderTerms(mListQuery.mRankOrder);
+    const SqlText instruments = Condition(mListQuery.mConditions.mInstruments);
+    std::vector<PresetRow> found;
+    for (const std::vector<std::int64_t>& level : levels)
+    {
+        const std::int32_t wanted = count - static_cast<std::int32_t>(found.size());
+        if (wanted <= 0)
+            break;
+        if (level.empty())
+            continue;
+        // The level's rows among some of its presets (every one when whole), or false when those cannot
+        // tell them.
+        auto readAmong = [&](const std::vector<std::int64_t>& among, bool whole, std::vector<PresetRow>& levelRows) {
+            // The candidates: those presets first in the order's leading terms.
+            std::vector<std::int64_t> keys;
+            bool all = false;
+            const SqlText levelKeys{" pi.key_id IN (SELECT value FROM json_each(?)) ", {JsonKeys(among)}};
+            if (!ReadLeadingCandidates(terms, Where(mListQuery.mConditions.mBase, {&instruments, &levelKeys}), wanted,
+                                       keys, all))
+                return false;
+            all = all && whole;
+            if (keys.empty())
+                return all;
+            // The candidates meet every condition of the list but its other joins, which decide among them
+            // with the list's own order.
+            const int code = mModel.GetDatabase().execute(
+                BuildPresetSelectHead(mSearchText) + kFixedJoins + std::to_string(mProductIndex) +
+                    " WHERE pi.key_id IN (SELECT value FROM json_each(?))" + mListQuery.mOrder + " LIMIT ?",
+                Concat(SearchValues(mSearchText), {JsonKeys(keys), std::int64_t{wanted}}), PresetRowCallback,
+                &levelRows);
+            NoteQueryResult(code);
+            return code == kSqliteOk && (all || static_cast<std::int32_t>(levelRows.size()) >= wanted);
+        };
+        // First among the presets the held names put first, then among all of the level's.
+        std::vector<std::int64_t> first;
+        std::vector<PresetRow> levelRows;
+        if (!NarrowByHeldNames(terms, level, wanted, first) || !readAmong(first, false, levelRows))
+        {
+            levelRows.clear();
+            if (!readAmong(level, true, levelRows))
+                return false;
+        }
+        found.insert(found.end(), std::make_move_iterator(levelRows.begin()), std::make_move_iterator(levelRows.end()));
+    }
     rows = std::move(found);
     return true;
 }
@@ -993,7 +1118,8 @@ void PresetBrowserController::ReadFirstScreenUnordered(std::int32_t count, std::
                                    Concat(mListQuery.mValues, {std::int64_t{count}}), PresetRowCallback, &rows));
         return;
     }
-    if (ReadFirstScreenFromEarlierOrder(count, rows) || ReadFirstScreenByLeadingTerms(count, rows))
+    if (ReadFirstScreenFromEarlierOrder(count, rows) || ReadFirstScreenByLeadingTerms(count, rows) ||
+        ReadHeldSearchFirstScreen(count, rows))
         return;
     // Without a filter the pass reads the table in its own order: through the filter index each row would
     // be a jump in the file.
@@ -1199,18 +1325,26 @@ void PresetBrowserController::PrepareSearchesAhead(std::function<void()> beforeR
     if (!request.mTexts && request.mOrderSelect.empty())
         return;
     request.mBeforeReading = std::move(beforeReading);
-    request.mReady = [this, alive = mAlive, generation = mPreparationGeneration] {
-        juce::MessageManager::callAsync([this, alive, generation] {
-            // The controller went, or a later preparation or a change took the place of this one.
-            if (!*alive || generation != mPreparationGeneration)
-                return;
-            TakePreparedTexts();
-            TakePreparedOrder();
-            if (mOrderFill.mActive)
-                PostOrderSlice();
-            AnswerPendingSearch();
-        });
+    // What the job read, taken on the message thread; whole: the order too.
+    auto handOver = [this, generation = mPreparationGeneration](bool whole) {
+        return [this, alive = mAlive, generation, whole] {
+            juce::MessageManager::callAsync([this, alive, generation, whole] {
+                // The controller went, or a later preparation or a change took the place of this one.
+                if (!*alive || generation != mPreparationGeneration)
+                    return;
+                TakePreparedTexts();
+                if (whole)
+                    TakePreparedOrder();
+                if (whole && mOrderFill.mActive)
+                    PostOrderSlice();
+                AnswerPendingSearch();
+            });
+        };
     };
+    // A search typed meanwhile may need the texts alone.
+    if (request.mTexts && !request.mOrderSelect.empty())
+        request.mTextsReady = handOver(false);
+    request.mReady = handOver(true);
     try
     {
         mPreparation = std::make_unique<SearchPreparation>(std::move(request));
@@ -1254,7 +1388,10 @@ bool PresetBrowserController::SearchWaitsForPreparation(const std::string& text)
     // job brings them, and reading them here would double the keystroke's hold.
     const bool orderBuilt = order.empty() || (mResultOrder.mOrder == order && mResultOrder.mMark == mark &&
                                               !mResultOrder.mKeys.empty());
-    if (textsHeld && orderBuilt)
+    // Its first screen needs only the held texts when the order's leading terms give it; the order comes
+    // later for the pages after it.
+    const bool orderInTable = mResultOrder.mOrder == order && mResultOrder.mMark == mark;
+    if (textsHeld && (orderBuilt || (!orderInTable && HeldSearchNeedsNoOrder())))
         return false;
     // A start still posted reads what is missing then.
     if (mStartPosted)

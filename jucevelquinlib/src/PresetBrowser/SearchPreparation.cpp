@@ -128,6 +128,8 @@ void SearchPreparation::Run()
                 texts = SearchTexts();
             textsSet = true;
             mTextsRead.set_value(std::move(texts));
+            if (mRequest.mTextsReady && !mRequest.mOrderSelect.empty() && !mCancel.load())
+                mRequest.mTextsReady();
         }
         if (!mRequest.mOrderSelect.empty() && !mCancel.load())
         {

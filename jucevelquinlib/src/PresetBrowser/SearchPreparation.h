@@ -6,7 +6,7 @@
 // low priority: it gives way to the message thread, which reads a part itself when it needs one that is
 // not ready.
 // Thread: made, asked and destroyed on one thread (the message thread); it reads on its own, and calls
-// ready there once both parts are done.
+// ready there once both parts are done (and texts-ready once the texts are, when an order follows).
 #include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 
 #include <atomic>
@@ -47,6 +47,7 @@ public:
         bool mTexts = true;       // read the held texts
         std::string mOrderSelect; // selects the listed presets' keys in rank order; empty: no order
         std::function<void()> mBeforeReading; // on the job's thread before it reads (tests hold it there)
+        std::function<void()> mTextsReady;    // on the job's thread once the texts are done, when an order follows
         std::function<void()> mReady;         // on the job's thread once both parts are done
     };
 

@@ -21,6 +21,8 @@ struct Reading
     std::vector<std::int64_t>* mKeys;
     std::vector<std::uint32_t>* mOffsets;
     const std::atomic<bool>* mCancel;
+    std::string* mLowered;
+    std::vector<std::uint32_t>* mLoweredAt; // per key, start and end; UINT32_MAX for a name not in ASCII alone
 };
 
 // A row reader's context with the cancel flag, which stops the statement at its next row.
@@ -37,6 +39,18 @@ int PresetTextsCallback(void* context, const Database::Row& row)
     if (Cancelled(reading.mCancel))
         return 1;
     reading.mKeys->push_back(row.Integer(0));
+    const std::string_view name = row.Text(1);
+    if (std::none_of(name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+    {
+        reading.mLoweredAt->push_back(static_cast<std::uint32_t>(reading.mLowered->size()));
+        reading.mLowered->append(AsciiLowered(name));
+        reading.mLoweredAt->push_back(static_cast<std::uint32_t>(reading.mLowered->size()));
+    }
+    else
+    {
+        reading.mLoweredAt->push_back(UINT32_MAX);
+        reading.mLoweredAt->push_back(UINT32_MAX);
+    }
     for (int column = 1; column <= 2; ++column)
     {
         reading.mOffsets->push_back(static_cast<std::uint32_t>(reading.mTexts->size()));
@@ -79,12 +93,14 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
         return true;
     mMark.clear();
     mTexts.clear();
+    mLowered.clear();
     mPresets.clear();
     mTagLinks.clear();
     mTags.clear();
     std::vector<std::int64_t> keys;
     std::vector<std::uint32_t> offsets;
-    Reading reading{&mTexts, &keys, &offsets, cancel};
+    std::vector<std::uint32_t> lowered;
+    Reading reading{&mTexts, &keys, &offsets, cancel, &mLowered, &lowered};
     Cancellable<TagLinks> links{&mTagLinks, cancel};
     Cancellable<FoldedTags> tags{&mTags, cancel};
     if (database.executeRows("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", {}, PresetTextsCallback,
@@ -105,9 +121,49 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
         mPresets[i].mName = offsets[2 * i];
         mPresets[i].mComment = offsets[2 * i + 1];
         mPresets[i].mEnd = i + 1 < keys.size() ? offsets[2 * i + 2] : static_cast<std::uint32_t>(mTexts.size());
+        mPresets[i].mLowered = lowered[2 * i];
+        mPresets[i].mLoweredEnd = lowered[2 * i + 1];
     }
     mMark = mark;
     return true;
+}
+
+std::vector<std::int64_t> SearchTexts::FirstByLoweredName(const std::vector<std::int64_t>& keys, std::size_t count,
+                                                          bool descending) const
+{
+    std::vector<std::pair<std::string_view, std::int64_t>> named; // (lowered name, key)
+    std::vector<std::int64_t> kept;
+    auto preset = mPresets.begin();
+    for (const std::int64_t key : keys)
+    {
+        preset = std::lower_bound(preset, mPresets.end(), key,
+                                  [](const Preset& entry, std::int64_t wanted) { return entry.mKey < wanted; });
+        if (preset == mPresets.end() || preset->mKey != key || preset->mLowered == kNotAscii)
+        {
+            kept.push_back(key);
+            continue;
+        }
+        named.emplace_back(std::string_view(mLowered).substr(preset->mLowered, preset->mLoweredEnd - preset->mLowered),
+                           key);
+    }
+    if (named.size() > count && count > 0)
+    {
+        auto before = [descending](const std::pair<std::string_view, std::int64_t>& a,
+                                   const std::pair<std::string_view, std::int64_t>& b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        };
+        std::nth_element(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(count - 1), named.end(), before);
+        const std::string_view last = named[count - 1].first;
+        named.erase(std::remove_if(named.begin(), named.end(),
+                                   [&](const std::pair<std::string_view, std::int64_t>& entry) {
+                                       return descending ? entry.first < last : last < entry.first;
+                                   }),
+                    named.end());
+    }
+    for (const auto& entry : named)
+        kept.push_back(entry.second);
+    std::sort(kept.begin(), kept.end());
+    return kept;
 }
 
 std::vector<std::int64_t> SearchTexts::Find(const std::string& folded, Column column) const

@@ -32,17 +32,26 @@ public:
     // The keys, ascending, of the presets whose folded text of the column (kAny: any of the three) holds
     // folded, a text without LIKE's wildcards: what LIKE '%' || folded || '%' matches on the folded texts.
     std::vector<std::int64_t> Find(const std::string& folded, Column column) const;
+    // Among keys (ascending), those of presets named in ASCII alone, whose LOWER(name) is their AsciiLowered
+    // name: the first count of them by that name (the last count when descending) with every one tied with
+    // the last of them; and every key of another name. Those left out come after all of them by name.
+    std::vector<std::int64_t> FirstByLoweredName(const std::vector<std::int64_t>& keys, std::size_t count,
+                                                 bool descending) const;
 
 private:
+    static constexpr std::uint32_t kNotAscii = UINT32_MAX;
     struct Preset
     {
         std::int64_t mKey = 0;
         std::uint32_t mName = 0;    // offsets into mTexts
         std::uint32_t mComment = 0;
         std::uint32_t mEnd = 0;
+        std::uint32_t mLowered = kNotAscii; // its lowered name in mLowered, when in ASCII alone
+        std::uint32_t mLoweredEnd = kNotAscii;
     };
     std::string mMark;
     std::string mTexts;
+    std::string mLowered; // the ASCII names, lowered
     std::vector<Preset> mPresets; // by key
     std::vector<std::pair<std::int64_t, std::int64_t>> mTagLinks; // (preset key, tag key), by preset key
     std::vector<std::pair<std::int64_t, std::string>> mTags;     // (tag key, folded name), by key

@@ -545,8 +545,8 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         ASSERT_TRUE(settled(*opened));
         compare(*opened, "typed once the orders of the changes of sort are read");
     }
-    // Typed just after a change of sort, a search waits for the new order's ranks by key rather than reading
-    // them itself, and lists as the plain scan once they come.
+    // Typed just after a change of sort, a search is answered at once from the held texts, without the new
+    // order (its first screen by the order's leading terms), and lists as the plain scan.
     {
         auto opened = MakeController();
         opened->SetUpFilterPanes(false);
@@ -555,7 +555,7 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
         EXPECT_EQ(opened->GetResultPage(0, 40).size(), 40u);
         Answer found;
         opened->TypeSearchText("w", [&] { found = answer(*opened, opened->GetSearchText(), 1, 3); });
-        EXPECT_TRUE(opened->IsTypedSearchPending());
+        EXPECT_FALSE(opened->IsTypedSearchPending());
         ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return found.mCount >= 0; }, std::chrono::seconds(20)));
         const Answer expected = scanned("w", 1, 3);
         EXPECT_EQ(found.mPages, expected.mPages);
@@ -625,6 +625,124 @@ TEST_F(PresetBrowserQueryTest, SearchesTypedBeforeOrAfterTheirPreparationAnswerT
             rest.push_back(row.mKeyId);
         EXPECT_EQ(rest, std::vector<std::int64_t>(expected.begin() + 1, expected.end()));
     }
+}
+
+// A search typed the moment a list opens, or just after a change of sort or of the catalogue, is answered
+// from the held texts before the list's order is read: its first screen is the whole search's, with its
+// ranks (name, comment, tags) in turn, featured presets first, names beyond ASCII, presets that tie on the
+// order's leading terms put in place by the terms after them, a tie that the first presets read would cut
+// in two, names in either direction, a preset this browser added meanwhile and another connection's rename.
+TEST_F(PresetBrowserQueryTest, ASearchTypedBeforeTheOrderShowsTheWholeSearchsFirstScreen)
+{
+    AddGeneratedPresets(*mController);
+    int added = 0;
+    auto add = [&](PresetBrowserController& controller, const std::string& name, const char* type,
+                   const std::string& comment, std::vector<std::string> tags) {
+        PresetDataId id("Factory", name, type, "Designer");
+        id.mInstrument = GetCurrentProductIndex();
+        id.mIsFactory = true;
+        id.mComment = comment;
+        id.mTags = std::move(tags);
+        EXPECT_GT(controller.AddOrUpdatePreset(id, ProductFolder() + "/Factory/Ties/" + std::to_string(added++), 1, false),
+                  0);
+    };
+    {
+        DatabaseTransaction transaction(mController->GetModel().GetDatabase());
+        // Named alike, by type: the last ones added come first.
+        for (int n = 0; n < 120; ++n)
+            add(*mController, "Wa Tie", n < 100 ? "Pad" : "Bass", "", {});
+        for (int n = 0; n < 6; ++n)
+            add(*mController, "Arm Tie", n < 3 ? "Pad" : n < 5 ? "Lead" : "Bass", "", {});
+        for (int n = 0; n < 5; ++n)
+            add(*mController, "Quiet", n < 4 ? "Pad" : "Bass", "a farm", {});
+        // Ordered by SQLite's LOWER, which leaves all but ASCII as it is.
+        add(*mController, "Arm \xC3\x80", "Lead", "", {});
+        add(*mController, "\xC3\x80 arm", "Lead", "", {});
+        add(*mController, "ARM", "Pad", "", {});
+        // More than the candidates read: the names hold the first of them in either direction.
+        for (int n = 0; n < 60; ++n)
+            add(*mController, "Arm " + std::to_string(n), "Bass", "", {});
+        // Before every other by name, but ranked after the names and comments that hold the text.
+        for (int n = 0; n < 110; ++n)
+            add(*mController, "Aaa Still " + std::to_string(n), "Lead", "", {"charm"});
+        transaction.Commit();
+    }
+    // Featured, late by name.
+    std::ofstream(ProductFolder() + "/presets.featured.xml")
+        << "<rootnode><item path=\"/" << kCurrentProductDisplayName << "/Factory/Bob's/Warm 234\"/><item path=\"/"
+        << kCurrentProductDisplayName << "/Factory/Factory/Alpha Lead\"/></rootnode>";
+    ASSERT_TRUE(mController->LoadFeaturedPresets());
+    mController->SetUpFilterPanes(false);
+    std::string featured;
+    ASSERT_EQ(mDb.execute("SELECT key_id FROM Preset_Id WHERE name = 'Warm 234'", {}, featured), kSqliteOk);
+    ASSERT_EQ(PlainScan("arm", 6, 2).front(), std::strtoll(featured.c_str(), nullptr, 10));
+    auto expected = [&](const std::string& text, std::int32_t first, bool descending, std::int32_t second) {
+        std::vector<std::int64_t> keys = PlainScan(text, first, second, descending);
+        keys.resize(std::min<std::size_t>(keys.size(), PresetBrowserController::kFirstScreenRows));
+        return keys;
+    };
+    // Typed as the plug-in's search bar hands it over; the first screen as its list shows it.
+    struct Typed
+    {
+        bool mAnswered = false;
+        std::vector<std::int64_t> mScreen;
+    };
+    auto type = [](PresetBrowserController& controller, const std::string& text, Typed& typed) {
+        controller.TypeSearchText(text, [&] {
+            controller.ListResultsPaged();
+            for (const PresetRow& row : controller.GetModel().mRows)
+                if (typed.mScreen.size() < static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows))
+                    typed.mScreen.push_back(row.mKeyId);
+            typed.mAnswered = true;
+        });
+    };
+    auto open = [&] {
+        auto opened = MakeController();
+        opened->SetUpFilterPanes(false);
+        opened->filterPresetPages("", false, 6, false, 2, false);
+        opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
+        return opened;
+    };
+    enum class Road { SortChanged, SortReversed, Opened, AddedHere, RenamedElsewhere };
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (const Road road : {Road::SortChanged, Road::SortReversed, Road::Opened, Road::AddedHere, Road::RenamedElsewhere})
+        for (const std::string text : {"arm", "w"})
+        {
+            const std::string label = text + " on road " + std::to_string(static_cast<int>(road));
+            std::int32_t first = 6;
+            std::int32_t second = 2;
+            bool descending = false;
+            Typed typed;
+            auto opened = open();
+            if (road == Road::SortChanged || road == Road::SortReversed)
+            {
+                ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !opened->IsSearchPreparationPending(); },
+                                                       std::chrono::seconds(20)));
+                if (road == Road::SortChanged)
+                {
+                    first = 1;
+                    second = 3;
+                }
+                descending = road == Road::SortReversed;
+                opened->filterPresetPages("", false, first, descending, second, false);
+                opened->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
+                type(*opened, text, typed);
+                // The texts are held: answered at once, before the new order is read.
+                EXPECT_TRUE(typed.mAnswered) << label;
+                EXPECT_TRUE(opened->IsSearchPreparationPending()) << label;
+            }
+            else
+            {
+                if (road == Road::AddedHere)
+                    add(*opened, "Warm Edited " + text, "Lead", "", {});
+                else if (road == Road::RenamedElsewhere)
+                    peer.execute("UPDATE Preset_Id SET name = ? WHERE name = ?",
+                                 {std::string("Arm Aaa Renamed"), std::string(text == "w" ? "Cold 1" : "Cold 7")});
+                type(*opened, text, typed);
+            }
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return typed.mAnswered; }, std::chrono::seconds(20))) << label;
+            EXPECT_EQ(typed.mScreen, expected(text, first, descending, second)) << label;
+        }
 }
 
 // Searches fold case by Unicode on both sides, whatever the process locale: in names, comments and tags,

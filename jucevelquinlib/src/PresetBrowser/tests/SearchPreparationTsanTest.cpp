@@ -311,5 +311,52 @@ TEST_F(SearchPreparationTsan, TsanBanksGoOnTheirJobWhileTheListIsReadOrTheContro
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// A search typed the moment a list opens, whose job reads the texts beside the list's first screen and hands
+// them over before the order: answered from them while the job reads the order, after another connection's
+// write, or not at all when the controller goes first. Every first screen answered is the plain scan's.
+TEST_F(SearchPreparationTsan, TsanSearchesTypedAtOnceAreAnsweredFromTheTextsWhileTheOrderIsRead)
+{
+    std::vector<std::int64_t> expected;
+    {
+        auto scan = MakeController();
+        scan->SetUpFilterPanes(false);
+        scan->GetModel().mHasSearchIndex = false;
+        scan->filterPresetList("w", false, 6, false, 2, false);
+        for (const PresetRow& row : scan->GetModel().mRows)
+            if (expected.size() < static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows))
+                expected.push_back(row.mKeyId);
+    }
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows));
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        controller->SetUpFilterPanes(false);
+        controller->filterPresetPages("", false, 6, false, 2, false);
+        controller->GetResultPage(0, PresetBrowserController::kFirstScreenRows);
+        if (round % 3 == 1)
+            peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        std::vector<std::int64_t> screen;
+        bool answered = false;
+        controller->TypeSearchText("w", [&] {
+            controller->ListResultsPaged();
+            for (const PresetRow& row : controller->GetModel().mRows)
+                if (screen.size() < expected.size())
+                    screen.push_back(row.mKeyId);
+            answered = true;
+        });
+        if (round % 4 == 3)
+        {
+            // The texts' message still on its way finds the controller gone.
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 5));
+            continue;
+        }
+        ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return answered; }, std::chrono::seconds(30)));
+        EXPECT_EQ(screen, expected);
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 } // namespace
 } // namespace Velquin::JuceVelquinLib::Testing
