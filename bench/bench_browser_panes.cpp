@@ -547,6 +547,10 @@ void BM_Menus(benchmark::State& state)
         state.SkipWithError("the generated catalogue lost presets");
         return;
     }
+    // The browser opened on it, as the plug-in opens it, and left until what its opening started has ended.
+    controller.SetUpFilterPanes(true, true);
+    PumpUntil([&] { return !controller.ArePaneValuesPending() && !controller.IsSearchPreparationPending(); });
+    PumpUntil([until = Velquin::Bench::NowMs() + 300.0] { return Velquin::Bench::NowMs() > until; });
     const std::int32_t product = Velquin::GetCurrentProductIndex();
     LP::PresetPopupMenu loaderMenu(&manager, LP::PresetPopupMenu::kAll, true);
     loaderMenu.mShowFilterMenu = false;

@@ -670,6 +670,8 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter, bool valuesLater, 
     // Read while the user finds the search bar.
     PrepareSearchesSoon();
     ReadPaneValues(refilter, valuesLater, std::move(jobStep));
+    if (valuesLater)
+        PrepareNameListsAhead();
 }
 
 } // namespace Velquin::JuceVelquinLib
