@@ -8,7 +8,7 @@
 //   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
 //   Menus: every menu the browser, its toolbars and the loaders build (banks, user banks, types, the
 //   product's packs and types, the bank menu, the loader's pack and type menus, and the pack menu's entries
-//   that a loader's first step builds without the menu) over the generated
+//   that a loader's first step builds without the menu), in a browser opened on it, over the generated
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
 //   the rows it shows from the same file (every column's text of each row; the full menus' floor is checked
 //   to read each preset once), and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.

@@ -33,9 +33,9 @@
 //    as the first action of a freshly opened browser: the longest hold of the message thread until the list
 //    is whole, counted and its order prepared, against sqlite3's first screen in the new order;
 //  - BM_MenuQueries: the name lists of the bank and type menus (each as the first list of a freshly opened
-//    browser, as the first after another connection changed the catalogue, and later) and the read of every
-//    preset that the bank menu and the loaders' menus are built from, against sqlite3 reading the rows they
-//    show.
+//    browser, of a controller that no browser opened, as the first after another connection changed the
+//    catalogue, and later) and the read of every preset that the bank menu and the loaders' menus are built
+//    from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"

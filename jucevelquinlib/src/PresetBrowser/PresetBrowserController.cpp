@@ -122,6 +122,7 @@ PresetBrowserController::~PresetBrowserController()
 {
     // Counts on their way find the controller gone; the job stops at its running statement's next step.
     *mAlive = false;
+    mNameLists.mCancel->store(true);
     mCountJob.reset();
     mRowsJob.reset();
     mPanesJob.reset();
@@ -671,7 +672,7 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter, bool valuesLater, 
     PrepareSearchesSoon();
     ReadPaneValues(refilter, valuesLater, std::move(jobStep));
     if (valuesLater)
-        PrepareNameListsAhead();
+        PrepareNameListsSoon();
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -656,6 +656,9 @@ private:
                       bool mainTablesOnly);
     // The name lists' connection when it may read for the model's; null otherwise.
     Database* NameListDatabase();
+    // PrepareNameListsAhead once the message thread has done what it does now (the browser's opening):
+    // its job never competes with the opening's step for a processor.
+    void PrepareNameListsSoon();
     // The names of table linked (through linkTable's linkColumn) to a preset of the instrument category
     // (every category for 0 and 5), "Vintage Factory" first.
     std::vector<std::string> GetLinkedNames(const std::string& table, const std::string& linkTable,
@@ -867,6 +870,9 @@ private:
         std::map<std::string, KeptNameList> mKept;
         std::uint64_t mOpening = 0;
         bool mWanted = false; // the browser opened: a connection that went is made again
+        bool mPosted = false; // PrepareNameListsSoon's start is on the message queue
+        // Set when the controller goes: the job stops before its next statement.
+        std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
         std::vector<std::pair<std::string, SqlValues>>* mGathered = nullptr;
     } mNameLists;
     SearchTexts mSearchTexts;

@@ -79,6 +79,7 @@ void PresetBrowserController::PrepareNameListsAhead()
         return;
     mNameLists.mOpening = mModel.GetDatabase().GetOpenings();
     mNameLists.mAhead = std::async(std::launch::async, [path = mDatabasePath, library = mLibraryName,
+                                                        cancel = mNameLists.mCancel,
                                                         statements = std::move(statements)] {
         NameListsAhead ahead;
         ahead.mDb = std::make_unique<Database>(path, library, IntegrityCheck::None);
@@ -88,6 +89,8 @@ void PresetBrowserController::PrepareNameListsAhead()
         // Read after the version: a commit meanwhile makes them older than they are, and they are read again.
         for (const auto& [key, statement] : statements)
         {
+            if (cancel->load())
+                break;
             KeptNameList list{version, {}};
             if (ahead.mDb->execute(statement.first, statement.second, StringListCallback, &list.mNames) == kSqliteOk)
                 ahead.mKept.emplace(key, std::move(list));
@@ -96,10 +99,23 @@ void PresetBrowserController::PrepareNameListsAhead()
     });
 }
 
+void PresetBrowserController::PrepareNameListsSoon()
+{
+    mNameLists.mWanted = true;
+    mNameLists.mPosted = juce::MessageManager::callAsync([this, alive = mAlive] {
+        if (!*alive)
+            return;
+        mNameLists.mPosted = false;
+        PrepareNameListsAhead();
+    });
+    if (!mNameLists.mPosted)
+        PrepareNameListsAhead();
+}
+
 bool PresetBrowserController::IsNameListPreparationPending() const
 {
-    return mNameLists.mAhead.valid() &&
-           mNameLists.mAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return mNameLists.mPosted || (mNameLists.mAhead.valid() &&
+                                   mNameLists.mAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
 }
 
 Database* PresetBrowserController::NameListDatabase()

@@ -132,8 +132,8 @@ TEST_F(SearchPreparationTsan, TsanNameListsAreReadAheadWhileTheCatalogueChanges)
         if (round % 3 != 2)
         {
             EXPECT_EQ(lists(*controller), expected);
-            while (controller->IsNameListPreparationPending())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !controller->IsNameListPreparationPending(); },
+                                                   std::chrono::seconds(20)));
             EXPECT_EQ(lists(*controller), expected);
         }
         // The controller goes while its lists may still be read.
