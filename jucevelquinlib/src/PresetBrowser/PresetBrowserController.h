@@ -3,9 +3,9 @@
 // filter panes' state, the playlists, the synchronisation of the catalogue with the preset folders in a
 // background job, preset rows written on save, look-ups, favourites and removal.
 // Thread: message, except the synchronisation job, which runs on a thread of its own with a connection
-// of its own and meets the message thread only through the atomic flags below; the jobs of the counts and
-// of the searches' preparation, whose answers the message thread takes; and SetControllerButtonHeld,
-// which any thread may call.
+// of its own and meets the message thread only through the atomic flags below; the jobs of the counts, of
+// the searches' preparation and of the name lists, whose answers the message thread takes; and
+// SetControllerButtonHeld, which any thread may call.
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
@@ -443,10 +443,11 @@ public:
     // The panes' values are being read on their job.
     bool ArePaneValuesPending() const { return mPaneValuesPending; }
     // The name lists' own connection, opened on a thread of its own with the statements of the browser's,
-    // toolbars' and dialogs' name menus prepared and their pages read: once handed over, the message thread's
-    // lists read through it (outside its own transactions), so that neither a statement's preparation nor
-    // the page cache that another connection's commit drops (the list's 16 MB) lands on a menu's click.
-    // Done when the browser opens and at the first list after its connection went; cheap when it is there.
+    // toolbars' and dialogs' name menus prepared and their lists read: once handed over, the message thread's
+    // lists read through it (outside its own transactions) and keep each list until any connection commits,
+    // so that neither a statement's preparation nor the page cache that another connection's commit drops
+    // (the list's 16 MB) lands on a menu's click. Done when the browser opens and at the first list after its
+    // connection went; cheap when it is there.
     void PrepareNameListsAhead();
     // The name lists' connection is still being opened and prepared.
     bool IsNameListPreparationPending() const;
