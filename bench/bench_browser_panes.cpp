@@ -8,7 +8,7 @@
 //   menu (PresetPopupMenu: one query, every submenu a selection of it, without the "FILTER" submenus).
 //   Menus: every menu the browser, its toolbars and the loaders build (banks, user banks, types, the
 //   product's packs and types, the bank menu, the loader's pack and type menus, and the pack menu's entries
-//   that a loader's first step builds without the menu) over the generated
+//   that a loader's first step builds without the menu), in a browser opened on it, over the generated
 //   catalogue of 10,000 and 100,000 presets, each printed as median [lowest..highest] beside sqlite3 reading
 //   the rows it shows from the same file (every column's text of each row; the full menus' floor is checked
 //   to read each preset once), and the ratio; goals: <= 16 ms at 10,000, <= 100 ms at 100,000.
@@ -547,6 +547,15 @@ void BM_Menus(benchmark::State& state)
         state.SkipWithError("the generated catalogue lost presets");
         return;
     }
+    // The browser opened on it, as the plug-in opens it, and left until what its opening started has ended.
+    // The controller's own timers (the check of other instances' changes every 5 s, which here refreshes
+    // every generated preset's variation from its missing file, and the file check after opening) would
+    // hold the message thread while it waits: they stop, so that only the browser's own messages count.
+    for (const int timer : {0, 1, 2, 3})
+        controller.stopTimer(timer);
+    controller.SetUpFilterPanes(true, true);
+    PumpUntil([&] { return !controller.ArePaneValuesPending() && !controller.IsSearchPreparationPending(); });
+    PumpUntil([until = Velquin::Bench::NowMs() + 300.0] { return Velquin::Bench::NowMs() > until; });
     const std::int32_t product = Velquin::GetCurrentProductIndex();
     LP::PresetPopupMenu loaderMenu(&manager, LP::PresetPopupMenu::kAll, true);
     loaderMenu.mShowFilterMenu = false;
@@ -635,11 +644,6 @@ void BM_Menus(benchmark::State& state)
         }
     // The loader's menus from the click to the window shown, then closed: a fresh loader's first opening
     // and a loader's later openings, each beside the floor read just before it.
-    // The controller's own timers (the check of other instances' changes every 5 s, which here refreshes
-    // every generated preset's variation from its missing file, and the file check after opening) would
-    // hold the message thread while it waits for a menu: they stop, so that only the menus' messages count.
-    for (const int timer : {0, 1, 2, 3})
-        controller.stopTimer(timer);
     // A loader is clicked in an open editor: the product's look and feel draws the menu, with the fonts read
     // ahead as the editor's groundwork reads them before the first editor opens. (Without them, the first
     // menu of the process read the system's font list and the default face, 9-10 ms of its longest hold.)

@@ -33,9 +33,9 @@
 //    as the first action of a freshly opened browser: the longest hold of the message thread until the list
 //    is whole, counted and its order prepared, against sqlite3's first screen in the new order;
 //  - BM_MenuQueries: the name lists of the bank and type menus (each as the first list of a freshly opened
-//    browser, as the first after another connection changed the catalogue, and later) and the read of every
-//    preset that the bank menu and the loaders' menus are built from, against sqlite3 reading the rows they
-//    show.
+//    browser, of a controller that no browser opened, as the first after another connection changed the
+//    catalogue, and later) and the read of every preset that the bank menu and the loaders' menus are built
+//    from, against sqlite3 reading the rows they show.
 // The printed figures give the wall time and, for a loaded machine, the thread's processor time too.
 // The search case runs with the trigram search index and, third argument 0, with the plain scan.
 #include "bench/BenchCatalogue.h"
@@ -1078,10 +1078,14 @@ void BM_BrowserAction(benchmark::State& state)
 
 // The name lists behind the browser's and toolbars' bank and type menus, and the one read of every preset
 // that the bank menu and the loaders' pack and type menus are built from, against sqlite3 reading the rows
-// they show from the same file. Each name list in three cases: the first list of a freshly opened browser
-// (floor: a fresh sqlite3 connection, its schema read), the first after another connection changed the
-// catalogue (floor: a connection that did not write the change either) and a later one. Prints each as
-// median [lowest..highest], its floor and the ratio.
+// they show from the same file. Each name list in four cases: the first list of a freshly opened browser (the
+// catalogue opened, its panes set up and its list read as the plug-in opens its browser, then left until what
+// opening started has ended and 300 ms more, as a user reaches a menu), the first of a controller that no
+// browser opened (a save dialog's without the browser), each beside a fresh sqlite3 connection with its
+// schema read; the first after another connection changed the catalogue, in an open browser whose list was
+// read whole (floor: a connection that did not write the change either and that reads only the names: the
+// floor's read of every preset has a connection of its own) and a later one. Prints each as median
+// [lowest..highest], its floor and the ratio.
 void BM_MenuQueries(benchmark::State& state)
 {
     // The INFO panel's styles: those of the shown preset's category, here the product's own.
@@ -1095,14 +1099,17 @@ void BM_MenuQueries(benchmark::State& state)
     sqlite3_open(file.c_str(), &db);
     sqlite3* writer = nullptr;
     sqlite3_open(file.c_str(), &writer);
+    sqlite3* rowsDb = nullptr;
+    sqlite3_open(file.c_str(), &rowsDb);
     enum Case
     {
         kFirst,
+        kUnopened,
         kChanged,
         kLater,
         kCases
     };
-    const char* const kCaseNames[kCases] = {"first", "changed", "later"};
+    const char* const kCaseNames[kCases] = {"first", "unopened", "changed", "later"};
     struct Times
     {
         std::vector<double> mMs{}, mCpu{}, mFloorMs{}, mFloorCpu{};
@@ -1172,9 +1179,43 @@ void BM_MenuQueries(benchmark::State& state)
         times.mMs.push_back(Bench::NowMs() - start);
         times.mCpu.push_back(Velquin::Bench::ThreadCpuMs() - startCpu);
     };
+    // A browser opened as the plug-in opens it, left until what its opening started has ended and then as
+    // long as a user takes to reach a menu.
+    struct OpenBrowser
+    {
+        RowsView mView;
+        std::unique_ptr<PresetBrowserController> mController;
+        explicit OpenBrowser(const std::string& path)
+            : mController(std::make_unique<PresetBrowserController>(path, nullptr,
+                                                                    std::vector<std::string>{kCurrentProductDisplayName}))
+        {
+            PresetBrowserController& c = *mController;
+            c.SetUpFilterPanes(true, true);
+            mView.mController = &c;
+            c.SetPresetBrowser(&mView);
+            c.UpdatePresetList(false, false);
+            Bench::PumpUntil([&c] {
+                return c.AreListRowsComplete() && !c.AreResultCountsPending() && !c.IsSearchPreparationPending() &&
+                       !c.IsTypedSearchPending() && !c.ArePaneValuesPending();
+            });
+            Bench::PumpUntil([until = Bench::NowMs() + 300.0] { return Bench::NowMs() > until; });
+        }
+        ~OpenBrowser()
+        {
+            mController->SetBrowserAttached(false);
+            mController.reset();
+        }
+    };
+    const auto freshConnection = [&file] {
+        sqlite3* fresh = nullptr;
+        sqlite3_open(file.c_str(), &fresh);
+        sqlite3_exec(fresh, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        return fresh;
+    };
     // The catalogue as a browser finds it after its first session: whatever the browser makes of it once
     // (its indexes) is made before any case is timed.
-    PresetBrowserController controller(file, nullptr, {kCurrentProductDisplayName});
+    OpenBrowser open(file);
+    PresetBrowserController& controller = *open.mController;
     for (Query& query : queries)
         query.mRead(controller);
     for (auto _ : state)
@@ -1184,15 +1225,24 @@ void BM_MenuQueries(benchmark::State& state)
             {
                 // The first list of a freshly opened browser.
                 state.PauseTiming();
-                auto fresh = std::make_unique<PresetBrowserController>(file, nullptr,
-                                                                       std::vector<std::string>{kCurrentProductDisplayName});
-                sqlite3* freshDb = nullptr;
-                sqlite3_open(file.c_str(), &freshDb);
-                sqlite3_exec(freshDb, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-                state.ResumeTiming();
-                timed(*fresh, query, query.mTimes[kFirst]);
-                floor(freshDb, query.mFloor, query.mTimes[kFirst]);
-                sqlite3_close(freshDb);
+                {
+                    OpenBrowser fresh(file);
+                    sqlite3* freshDb = freshConnection();
+                    state.ResumeTiming();
+                    timed(*fresh.mController, query, query.mTimes[kFirst]);
+                    floor(freshDb, query.mFloor, query.mTimes[kFirst]);
+                    state.PauseTiming();
+                    sqlite3_close(freshDb);
+                }
+                // The first of a controller that no browser opened.
+                {
+                    PresetBrowserController unopened(file, nullptr, {kCurrentProductDisplayName});
+                    sqlite3* freshDb = freshConnection();
+                    state.ResumeTiming();
+                    timed(unopened, query, query.mTimes[kUnopened]);
+                    floor(freshDb, query.mFloor, query.mTimes[kUnopened]);
+                    sqlite3_close(freshDb);
+                }
                 // Another instance rates a preset: the catalogue's mark changes, the names stay.
                 sqlite3_exec(writer,
                              "UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM Preset_Id)",
@@ -1201,8 +1251,9 @@ void BM_MenuQueries(benchmark::State& state)
                 floor(db, query.mFloor, query.mTimes[kChanged]);
             }
             timed(controller, query, query.mTimes[kLater]);
-            floor(db, query.mFloor, query.mTimes[kLater]);
+            floor(query.mNames ? db : rowsDb, query.mFloor, query.mTimes[kLater]);
         }
+    sqlite3_close(rowsDb);
     sqlite3_close(writer);
     sqlite3_close(db);
     double load[3] = {};

@@ -52,6 +52,7 @@ using fn_value_bytes = int (*)(void*);
 using fn_result_text = void (*)(void*, const char*, int, void (*)(void*));
 using fn_result_null = void (*)(void*);
 using fn_interrupt = void (*)(void*);
+using fn_get_autocommit = int (*)(void*);
 }
 
 constexpr int kRow = 100;
@@ -129,6 +130,7 @@ struct Database::Api
     fn_result_text result_text = nullptr;
     fn_result_null result_null = nullptr;
     fn_interrupt interrupt = nullptr;
+    fn_get_autocommit get_autocommit = nullptr;
 
     bool BindAll(const DynamicLibrary& l)
     {
@@ -147,7 +149,7 @@ struct Database::Api
                Bind(l, "sqlite3_create_function_v2", create_function_v2) &&
                Bind(l, "sqlite3_value_text", value_text) && Bind(l, "sqlite3_value_bytes", value_bytes) &&
                Bind(l, "sqlite3_result_text", result_text) && Bind(l, "sqlite3_result_null", result_null) &&
-               Bind(l, "sqlite3_interrupt", interrupt);
+               Bind(l, "sqlite3_interrupt", interrupt) && Bind(l, "sqlite3_get_autocommit", get_autocommit);
     }
 };
 
@@ -356,6 +358,11 @@ void Database::Interrupt()
         mApi->interrupt(mDbHandle);
 }
 
+bool Database::InTransaction() const
+{
+    return mFunctionsLoaded && mDbHandle && mApi->get_autocommit(mDbHandle) == 0;
+}
+
 Database::~Database()
 {
     Close();
@@ -393,6 +400,7 @@ void Database::openDatabase(const std::string& path, std::int32_t busyTimeout)
         throw DatabaseError(code, "Failed to open/create database : " + path + " : " + message);
     }
     mDbHandle = handle;
+    ++mOpenings;
     mBusyTimeout = busyTimeout;
     if (mApi->create_function_v2(mDbHandle, kFoldFunctionName, 1, kUtf8Deterministic, nullptr, FoldFunction, nullptr,
                                  nullptr, nullptr) != kSqliteOk)

@@ -149,6 +149,10 @@ public:
     int Checkpoint(int mode);
     bool IsLoaded() const { return mFunctionsLoaded; }
     bool IsOpen() const { return mDbHandle != nullptr; }
+    // A transaction is open (BEGIN without its COMMIT or ROLLBACK): other connections do not see its writes.
+    bool InTransaction() const;
+    // How many times a file was opened on this connection (ReCreateDatabase opens another).
+    std::uint64_t GetOpenings() const { return mOpenings; }
     // The code and SQLite's text of the last statement that failed on this connection.
     int GetLastErrorCode() const { return mLastErrorCode; }
     const std::string& GetLastErrorText() const { return mLastErrorText; }
@@ -173,6 +177,7 @@ private:
     int mLastErrorCode = kSqliteOk;
     bool mStopsQuiet = false;
     std::int32_t mBusyTimeout = 1000;
+    std::uint64_t mOpenings = 0;
     bool mFunctionsLoaded = false;
 };
 

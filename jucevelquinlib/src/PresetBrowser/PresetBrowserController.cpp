@@ -124,6 +124,7 @@ PresetBrowserController::~PresetBrowserController()
     *mAlive = false;
     // A deletion still on its job is finished first: what the user deleted stays deleted.
     mDeletionJob.reset();
+    mNameLists.mCancel->store(true);
     mCountJob.reset();
     mRowsJob.reset();
     mPanesJob.reset();
@@ -672,6 +673,8 @@ void PresetBrowserController::SetUpFilterPanes(bool refilter, bool valuesLater, 
     // Read while the user finds the search bar.
     PrepareSearchesSoon();
     ReadPaneValues(refilter, valuesLater, std::move(jobStep));
+    if (valuesLater)
+        PrepareNameListsSoon();
 }
 
 } // namespace Velquin::JuceVelquinLib

@@ -3,9 +3,9 @@
 // filter panes' state, the playlists, the synchronisation of the catalogue with the preset folders in a
 // background job, preset rows written on save, look-ups, favourites and removal.
 // Thread: message, except the synchronisation job, which runs on a thread of its own with a connection
-// of its own and meets the message thread only through the atomic flags below; the jobs of the counts and
-// of the searches' preparation, whose answers the message thread takes; and SetControllerButtonHeld,
-// which any thread may call.
+// of its own and meets the message thread only through the atomic flags below; the jobs of the counts, of
+// the searches' preparation and of the name lists, whose answers the message thread takes; and
+// SetControllerButtonHeld, which any thread may call.
 #include "jucevelquinlib/src/Preset/IPresetBrowserController.h"
 #include "jucevelquinlib/src/Preset/PresetData.h"
 #include "jucevelquinlib/src/PresetBrowser/PlaylistController.h"
@@ -442,6 +442,15 @@ public:
     void SetUpFilterPanes(bool refilter = true, bool valuesLater = false, std::function<void(bool read)> jobStep = {});
     // The panes' values are being read on their job.
     bool ArePaneValuesPending() const { return mPaneValuesPending; }
+    // The name lists' own connection, opened on a thread of its own with the statements of the browser's,
+    // toolbars' and dialogs' name menus prepared and their lists read: once handed over, the message thread's
+    // lists read through it (outside its own transactions) and keep each list until any connection commits,
+    // so that neither a statement's preparation nor the page cache that another connection's commit drops
+    // (the list's 16 MB) lands on a menu's click. Done when the browser opens and at the first list after its
+    // connection went; cheap when it is there.
+    void PrepareNameListsAhead();
+    // The name lists' connection is still being opened and prepared.
+    bool IsNameListPreparationPending() const;
     std::vector<std::string> GetPackNames(std::int32_t factory);
     std::vector<std::string> GetDistinctCategoryNames(const std::string& table, std::int32_t mode,
                                                       std::int32_t instrument, const std::string& linkColumn,
@@ -661,6 +670,16 @@ private:
     std::string NameListSource();
     // Makes the presets' indexes by pack and by type where missing; false when they cannot be made.
     static bool MakeNameIndexes(Database& db);
+    // A name list's statement: through the name lists' connection where it may read (main tables only, on
+    // the message thread's own look-ups outside a transaction), else Db(); while the lists' statements are
+    // gathered, only kept.
+    void ReadNameList(const std::string& query, const SqlValues& values, std::vector<std::string>& names,
+                      bool mainTablesOnly);
+    // The name lists' connection when it may read for the model's; null otherwise.
+    Database* NameListDatabase();
+    // PrepareNameListsAhead once the message thread has done what it does now (the browser's opening):
+    // its job never competes with the opening's step for a processor.
+    void PrepareNameListsSoon();
     // The names of table linked (through linkTable's linkColumn) to a preset of the instrument category
     // (every category for 0 and 5), "Vintage Factory" first.
     std::vector<std::string> GetLinkedNames(const std::string& table, const std::string& linkTable,
@@ -868,6 +887,32 @@ private:
     std::string mPresetGroupsMark; // the catalogue's mark temp.Preset_Groups was made at; empty: none
     bool mNameIndexesTried = false; // the message thread tried to make them
     std::atomic<bool> mNameIndexed{false}; // the presets' indexes by pack and by type exist
+    // PrepareNameListsAhead's: the connection once handed over, the job while it opens and prepares it,
+    // the model's connection's opening it belongs to, the statements gathered (non-null while gathering),
+    // and the lists read, each with the connection's data version before it was read (any connection's
+    // commit but its own moves it, and it writes nothing).
+    struct KeptNameList
+    {
+        std::string mVersion;
+        std::vector<std::string> mNames;
+    };
+    struct NameListsAhead
+    {
+        std::unique_ptr<Database> mDb;
+        std::map<std::string, KeptNameList> mKept; // by statement and values
+    };
+    struct NameLists
+    {
+        std::unique_ptr<Database> mDb;
+        std::future<NameListsAhead> mAhead;
+        std::map<std::string, KeptNameList> mKept;
+        std::uint64_t mOpening = 0;
+        bool mWanted = false; // the browser opened: a connection that went is made again
+        bool mPosted = false; // PrepareNameListsSoon's start is on the message queue
+        // Set when the controller goes: the job stops before its next statement.
+        std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
+        std::vector<std::pair<std::string, SqlValues>>* mGathered = nullptr;
+    } mNameLists;
     SearchTexts mSearchTexts;
     // The last FindHeldKeys answer per column: a keystroke's list query and counts ask it in every column,
     // its pages in the name's, comment's or tags' in turn.

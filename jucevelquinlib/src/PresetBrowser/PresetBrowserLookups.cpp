@@ -375,13 +375,17 @@ std::string PresetBrowserController::NameListSource()
         db.execute(kCountNameIndexes, SqlValues{}, SingleUnsignedCallback, &found);
         // An earlier catalogue gets them from the scan's job, off this thread; without a job running, from
         // this list, once. One that cannot take them (read-only) keeps the groups.
-        if (found < std::size(kNameIndexes) && !mUpdateInProgress.load() && !mNameIndexesTried)
+        if (found < std::size(kNameIndexes) && !mUpdateInProgress.load() && !mNameIndexesTried &&
+            mNameLists.mGathered == nullptr)
         {
             mNameIndexesTried = true;
             found = MakeNameIndexes(db) ? std::size(kNameIndexes) : 0;
         }
         mNameIndexed = found == std::size(kNameIndexes);
     }
+    // Lists gathered ahead read nothing here.
+    if (!mNameIndexed && &db == &mModel.GetDatabase() && mNameLists.mGathered != nullptr)
+        return kPresetGroups;
     return mNameIndexed ? "Preset_Id" : PresetGroups();
 }
 
@@ -414,9 +418,9 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     std::vector<std::string> names;
     // The packs in their keys' order: a name that two packs share comes at the first. (With values, the
     // statement is prepared once and kept.)
-    Db().execute("SELECT DISTINCT(p.name) FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
+    ReadNameList("SELECT DISTINCT(p.name) FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
                      " ORDER BY p.key_id",
-                 SqlValues{}, StringListCallback, &names);
+                 SqlValues{}, names, source == "Preset_Id");
     return names;
 }
 
@@ -445,13 +449,14 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
         values.emplace_back(std::int64_t{instrument});
     }
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM " + table + " t WHERE " + condition +
-                     AnyPresetOf(NameListSource(), linkColumn, "t.key_id",
+    const std::string source = NameListSource();
+    ReadNameList("SELECT DISTINCT(t.name) FROM " + table + " t WHERE " + condition +
+                     AnyPresetOf(source, linkColumn, "t.key_id",
                                  instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key"
                                                               : "",
                                  presets) +
                      " ORDER BY LOWER(t.name) ASC",
-                 values, StringListCallback, &names);
+                 values, names, source == "Preset_Id");
     return names;
 }
 
@@ -468,13 +473,14 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(std::int32_t mo
 {
     SqlValues values;
     const std::string conditions = PackTypeConditions(pack, factory, "", mode, instrument, values);
+    const std::string source = NameListSource();
     const std::string presets =
-        "EXISTS (SELECT 1 FROM " + NameListSource() + " pi INNER JOIN Packs p ON pi.pack = p.key_id " +
+        "EXISTS (SELECT 1 FROM " + source + " pi INNER JOIN Packs p ON pi.pack = p.key_id " +
         (instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") + conditions +
         (conditions.empty() ? " WHERE" : " AND") + " pi.type = t.key_id)";
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
-                 StringListCallback, &names);
+    ReadNameList("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values, names,
+                 source == "Preset_Id");
     return names;
 }
 
@@ -502,8 +508,8 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(std::int32_t cate
             values.push_back(values.front());
     }
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values,
-                 StringListCallback, &names);
+    ReadNameList("SELECT DISTINCT(t.name) FROM Types t WHERE " + presets + " ORDER BY LOWER(t.name) ASC", values, names,
+                 source == "Preset_Id");
     if (category == 1 || category == 4)
         AppendMissing(names, kSynthTypes);
     else if (category == 2 || category == 3)
@@ -530,9 +536,9 @@ std::vector<std::string> PresetBrowserController::GetLinkedNames(const std::stri
     SqlValues values;
     const std::string condition = CategoryCondition(category, values);
     std::vector<std::string> names;
-    Db().execute("SELECT DISTINCT t.name FROM " + table + " t WHERE EXISTS (SELECT 1 FROM " + linkTable + links +
+    ReadNameList("SELECT DISTINCT t.name FROM " + table + " t WHERE EXISTS (SELECT 1 FROM " + linkTable + links +
                      (condition.empty() ? " WHERE" : condition + " AND") + " l." + linkColumn + " = t.key_id)" + order,
-                 values, StringListCallback, &names);
+                 values, names, true);
     return names;
 }
 

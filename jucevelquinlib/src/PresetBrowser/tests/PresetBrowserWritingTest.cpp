@@ -4,9 +4,11 @@
 #include "jucevelquinlib/src/Preset/IPresetManager.h"
 #include "jucevelquinlib/src/PresetBrowser/PresetBrowserRowReaders.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 namespace Velquin::JuceVelquinLib::Testing {
 namespace {
@@ -20,6 +22,7 @@ protected:
     {
     }
     std::string Count(const std::string& query, const SqlValues& values = {}) { return Value(mDb, query, values); }
+    void CompareNameListsWithJoins();
     struct Entry
     {
         const char* mName;
@@ -417,6 +420,43 @@ TEST_F(PresetBrowserWritingTest, NameListsFollowEveryChangeOfTheCatalogue)
     EXPECT_EQ(std::get<2>(lists()), std::vector<std::string>{"Second"});
 }
 
+// The lists a browser reads ahead when it opens, on the name lists' own connection, follow every commit,
+// another connection's or this one's, and this connection's own transaction before it commits.
+TEST_F(PresetBrowserWritingTest, NameListsReadAheadFollowEveryCommitAndTheOwnTransaction)
+{
+    const std::int32_t product = GetCurrentProductIndex();
+    AddEntries({{"One", "First", true, "Bass", product, 0}, {"Two", "Second", true, "Lead", product, 0}});
+    const auto lists = [&] {
+        return std::make_tuple(mController->GetTypeNames(0), mController->GetPackNamesOfInstrument(2, 2, product),
+                               mController->GetTypesOfPack(2, "", 2, product));
+    };
+    const auto listed = lists();
+    EXPECT_EQ(std::get<1>(listed), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(std::get<2>(listed), (std::vector<std::string>{"Bass", "Lead"}));
+    mController->PrepareNameListsAhead();
+    while (mController->IsNameListPreparationPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(lists(), listed);
+    // Another connection renames a type and deletes a bank's last preset.
+    {
+        Database other(DbPath(), kSQLiteLibraryName, false);
+        ASSERT_EQ(other.execute("UPDATE Types SET name = 'Sub' WHERE name = 'Bass'"), kSqliteOk);
+        ASSERT_EQ(other.execute("DELETE FROM Preset_Id WHERE name = 'Two'"), kSqliteOk);
+    }
+    const std::vector<std::string> sub{"Sub"};
+    EXPECT_EQ(lists(), std::make_tuple(sub, std::vector<std::string>{"First"}, sub));
+    // This connection's transaction, before its commit and after its rollback.
+    {
+        DatabaseTransaction transaction(mDb);
+        ASSERT_EQ(mDb.execute("UPDATE Types SET name = 'Low' WHERE name = 'Sub'"), kSqliteOk);
+        EXPECT_EQ(mController->GetTypeNames(0), std::vector<std::string>{"Low"});
+    }
+    EXPECT_EQ(mController->GetTypeNames(0), sub);
+    // This connection's commit.
+    ASSERT_EQ(mDb.execute("UPDATE Types SET name = 'Low' WHERE name = 'Sub'"), kSqliteOk);
+    EXPECT_EQ(mController->GetTypesOfPack(2, "", 2, product), std::vector<std::string>{"Low"});
+}
+
 // The product's pack and type lists answer what a join over every preset answers, for every choice the
 // menus make: empty packs and types, user and factory packs, effects and other instruments, an instrument
 // the catalogue does not know. (The bank lists: PackNamesAreThoseOfTheJoinToEveryPreset.)
@@ -436,6 +476,35 @@ TEST_F(PresetBrowserWritingTest, TheNameListsAreThoseOfAJoinOverEveryPreset)
     ASSERT_EQ(mDb.execute("DELETE FROM Instruments WHERE key_id = 7"), kSqliteOk);
     ASSERT_EQ(mDb.execute("INSERT INTO Packs (name, factory) VALUES ('Empty', 1), ('Empty user', 0)"), kSqliteOk);
     ASSERT_EQ(mDb.execute("INSERT INTO Types (name) VALUES ('Unused')"), kSqliteOk);
+    // Styles and tags of one instrument, and some of none.
+    for (const char* statement :
+         {"INSERT INTO Characteristics (name) VALUES ('Bright'), ('Unlinked'), ('Vintage Factory')",
+          "INSERT INTO Tags (name) VALUES ('Synth only'), ('Unlinked')",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
+          "Preset_Id pi, Characteristics c WHERE pi.name = 'Four' AND c.name IN ('Bright', 'Vintage Factory')",
+          "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT pi.key_id, t.key_id FROM Preset_Id pi, Tags t WHERE "
+          "pi.name = 'Four' AND t.name = 'Synth only'"})
+        ASSERT_EQ(mDb.execute(statement), kSqliteOk) << statement;
+    // Each list as the model's connection reads it, then as the browser reads it ahead on the name lists' own
+    // connection when it opens (and keeps).
+    {
+        SCOPED_TRACE("the model's connection");
+        CompareNameListsWithJoins();
+    }
+    mController->PrepareNameListsAhead();
+    while (mController->IsNameListPreparationPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        SCOPED_TRACE("the name lists' connection");
+        CompareNameListsWithJoins();
+    }
+}
+
+// Every pack, type, style and tag list, for every mode, instrument, factory flag, pack and category, against a
+// join over every preset.
+void PresetBrowserWritingTest::CompareNameListsWithJoins()
+{
+    const std::int32_t product = GetCurrentProductIndex();
     const bool effect = IsCurrentProductAnEffect();
     if (effect)
     {
@@ -494,15 +563,6 @@ TEST_F(PresetBrowserWritingTest, TheNameListsAreThoseOfAJoinOverEveryPreset)
                 }
             }
         }
-    // Styles and tags of one instrument, and some of none.
-    for (const char* statement :
-         {"INSERT INTO Characteristics (name) VALUES ('Bright'), ('Unlinked'), ('Vintage Factory')",
-          "INSERT INTO Tags (name) VALUES ('Synth only'), ('Unlinked')",
-          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
-          "Preset_Id pi, Characteristics c WHERE pi.name = 'Four' AND c.name IN ('Bright', 'Vintage Factory')",
-          "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT pi.key_id, t.key_id FROM Preset_Id pi, Tags t WHERE "
-          "pi.name = 'Four' AND t.name = 'Synth only'"})
-        ASSERT_EQ(mDb.execute(statement), kSqliteOk) << statement;
     EXPECT_EQ(mController->GetTagNames(1), (std::vector<std::string>{"Synth only", "Warm"}));
     for (const std::int32_t category : {0, 1, 2, 3, 4, 5})
     {

@@ -109,6 +109,40 @@ TEST_F(SearchPreparationTsan, TsanPaneValuesArriveOrAreDroppedAsTheCatalogueChan
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// The name lists' connection is opened and its lists read ahead on a thread of its own while another
+// connection writes and the message thread lists through the model's connection, or the controller goes
+// while it reads. Once handed over, its lists are those of a reading on the model's connection.
+TEST_F(SearchPreparationTsan, TsanNameListsAreReadAheadWhileTheCatalogueChanges)
+{
+    const std::int32_t product = GetCurrentProductIndex();
+    const auto lists = [product](PresetBrowserController& controller) {
+        return std::make_tuple(controller.GetPackNames(2), controller.GetTypeNames(0),
+                               controller.GetPackNamesOfInstrument(2, 2, product), controller.GetTagNames(0));
+    };
+    const auto expected = lists(*MakeController());
+    ASSERT_FALSE(std::get<1>(expected).empty());
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto controller = MakeController();
+        // The browser opens: the lists are read ahead.
+        controller->SetUpFilterPanes(true, true);
+        if (round % 3 == 0)
+            peer.execute("UPDATE Preset_Id SET rating = rating + 1 WHERE key_id = (SELECT MIN(key_id) FROM Preset_Id)");
+        if (round % 3 != 2)
+        {
+            EXPECT_EQ(lists(*controller), expected);
+            ASSERT_TRUE(VelquinTest::DispatchUntil([&] { return !controller->IsNameListPreparationPending(); },
+                                                   std::chrono::seconds(20)));
+            EXPECT_EQ(lists(*controller), expected);
+        }
+        // The controller goes while its lists may still be read.
+        VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
+    }
+    VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 // The rest of a long list comes from its job while the message thread lists again, goes, or waits for it;
 // another connection writes meanwhile. A list that became whole is the plain scan's.
 TEST_F(SearchPreparationTsan, TsanListRestsArriveOrAreDroppedAsTheListChanges)
