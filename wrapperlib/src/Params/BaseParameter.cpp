@@ -93,7 +93,6 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     if (mNotifyDepth > 0)
     {
         extras->mListeners[found] = nullptr;
-        mHasRemovedListeners = true;
     }
     else
     {
@@ -120,13 +119,9 @@ void BaseParameter::ForEachListener(Call call)
         }
         ~Depth()
         {
-            if (--param.mNotifyDepth > 0)
-                return;
-            if (param.mHasRemovedListeners)
-            {
+            // The listeners removed meanwhile left nulls (most lists hold one or two).
+            if (--param.mNotifyDepth == 0)
                 listeners.SweepNulls();
-                param.mHasRemovedListeners = false;
-            }
         }
     } depth(*this, extras->mListeners);
 

@@ -36,7 +36,6 @@ public:
         : mRecord(&record)
         , mValue(record.mSettings.mDefaultNormalized)
         , mId(id)
-        , mHasRemovedListeners(false)
         , mOwnName(false)
         , mOwnUnit(false)
         , mIsHost(false)
@@ -153,8 +152,7 @@ private:
     // Notifications may nest: a listener may set the value again. Its own bytes, apart from the bits that the
     // audio thread reads (IsHostParameter).
     std::int16_t mNotifyDepth = 0;
-    // One byte for all, set by the constructor.
-    bool mHasRemovedListeners : 1;
+    // One byte for all, set by the constructor; a notification writes none of them.
     bool mOwnName : 1; // renamed: the name is the extras' own
     bool mOwnUnit : 1; // unit changed: the unit is the extras' own
     bool mIsHost : 1; // set by VstParam
