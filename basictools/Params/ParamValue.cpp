@@ -31,7 +31,14 @@ ParamValue& ParamValue::operator=(const ParamValue& other)
 {
     if (this == &other)
         return *this;
-    if (other.IsFloat())
+    if (other.IsFloat() && IsFloat())
+    {
+        // A float over a float changes only the float, in one store: the audio thread and host threads read
+        // a parameter's float while the message thread sets it (GetFloat).
+        float value = other.mPayload.value;
+        __atomic_store(&mPayload.value, &value, __ATOMIC_RELAXED);
+    }
+    else if (other.IsFloat())
         *this = other.mPayload.value;
     else
         SetData(other.GetData(), other.GetSize());
@@ -93,7 +100,11 @@ void ParamValue::SetData(const void* data, std::size_t length)
 float ParamValue::GetFloat() const
 {
     if (mKind == kFloat)
-        return mPayload.value;
+    {
+        float value = 0.0f;
+        __atomic_load(&mPayload.value, &value, __ATOMIC_RELAXED);
+        return value;
+    }
     VLOG(LogChannel::kInternal, CLog::kError, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
 }

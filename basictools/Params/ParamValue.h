@@ -1,7 +1,7 @@
 #pragma once
 // The value of one parameter: a normalised float, or a block of bytes (a data parameter).
 // Data of up to 16 bytes is stored inline; longer data lives in a heap block the value owns.
-// Thread: any, one thread per object. Setting data may allocate: not for the audio thread.
+// Thread: any, one writer; a float set over a float is read whole (GetFloat) on any thread. Data may allocate.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

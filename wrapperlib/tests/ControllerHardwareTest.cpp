@@ -4,7 +4,6 @@
 #include "ControllerTestSupport.h"
 #include "basictools/HostDetection.h"
 #include "jucevelquinlib/src/MidiDevices/LoopbackMidiPorts.h"
-#include "platform/tests/MessageLoop.h"
 #include "wrapperlib/src/GUI/DarovViewComp.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamMappingMgr.h"
@@ -130,13 +129,20 @@ TEST_F(ControllerHardware, AHelperControllerShowsTheParameterOnTheHardwareDispla
     ASSERT_TRUE(FlushMessageThread());
     const auto display = static_cast<std::uint32_t>(IdOf(c, "Hardware Display"));
     std::string text;
-    ASSERT_TRUE(VelquinTest::DispatchUntil(
-        [&] {
-            FlushMessageThread();
+    // The plug-in's message thread runs JUCE's loop (a second thread dispatching it would race it): the test
+    // waits, and reads the display there.
+    const auto shown = [&] {
+        juce::WaitableEvent read;
+        juce::MessageManager::callAsync([&] {
             c.GetParamDataString(display, text);
-            return std::string(text.c_str()).rfind("Mix:\n", 0) == 0;
-        },
-        std::chrono::seconds(3)));
+            read.signal();
+        });
+        return read.wait(10000) ? std::string(text.c_str()) : std::string();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (shown().rfind("Mix:\n", 0) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(shown().rfind("Mix:\n", 0), 0u) << text;
     // The display action sent both lines: "Mix:" first.
     bool lcd = false;
     for (const Bytes& bytes : Sent())

@@ -356,6 +356,40 @@ TEST_F(ControllerProcess, EngineOutputsReachTheirParametersOnTheMessageThreadsTi
     EXPECT_GT(value, 0.f) << "the engine's LFO output came back to its parameter";
 }
 
+// The reads of the parameters modifier are any thread's, the audio thread's included, without a lock: an engine
+// output's float and its changed flag stay whole while the drainer stores the outputs on the message thread.
+TEST_F(ControllerProcess, EngineOutputsAreReadOnOtherThreadsWhileTheMessageThreadStoresThemTsan)
+{
+    TestController& controller = Ready();
+    const auto lfo = static_cast<std::uint32_t>(IdOf(controller, "LFO"));
+    controller.GetControllerState().mSlotGuiVisible[0].store(true);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        MixerTest::HostBlock block(512);
+        FillSine(block, 0);
+        for (int i = 0; i < 60; ++i)
+        {
+            controller.process(block.data);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done = true;
+    });
+    float highest = 0.f;
+    std::size_t outside = 0;
+    while (!done)
+    {
+        bool changed = false;
+        const float value = controller.GetParamFloat(lfo, changed);
+        if (changed)
+            highest = std::max(highest, value);
+        if (!(value >= 0.f && value <= 1.f))
+            ++outside;
+    }
+    audio.join();
+    EXPECT_GT(highest, 0.f) << "the engine's LFO output came back to its parameter";
+    EXPECT_EQ(outside, 0u);
+}
+
 TEST_F(ControllerProcess, TheFeedbackStreamsArePublishedRetiredAndKeptOutOfStates)
 {
     TestController& controller = Ready();

@@ -146,6 +146,9 @@ TEST_F(ControllerState, OlderPresetsAndStatesWithoutTipsLoadWithNone)
          [&] {
              JuceVelquinLib::PresetData read;
              ASSERT_TRUE(JuceVelquinLib::PresetData::ReadPresetFile(file, read, false, true));
+             // A preset load is message-thread work (the browser's); off it, its values would hop to the
+             // drainer while the load still reads them.
+             ScopedMessageThreadAccess access;
              EXPECT_TRUE(controller.GetPresetManager()->Load(read, 0));
          }},
     };

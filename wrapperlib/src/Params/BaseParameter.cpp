@@ -93,7 +93,6 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     if (mNotifyDepth > 0)
     {
         extras->mListeners[found] = nullptr;
-        mHasRemovedListeners = true;
     }
     else
     {
@@ -117,18 +116,12 @@ void BaseParameter::ForEachListener(Call call)
             , listeners(l)
         {
             ++param.mNotifyDepth;
-            param.mNotifying = true;
         }
         ~Depth()
         {
-            if (--param.mNotifyDepth > 0)
-                return;
-            param.mNotifying = false;
-            if (param.mHasRemovedListeners)
-            {
+            // The listeners removed meanwhile left nulls (most lists hold one or two).
+            if (--param.mNotifyDepth == 0)
                 listeners.SweepNulls();
-                param.mHasRemovedListeners = false;
-            }
         }
     } depth(*this, extras->mListeners);
 
@@ -205,10 +198,11 @@ void BaseParameter::SetDefaultNormalized(float value)
 
 void BaseParameter::SetParamValue(const ParamValue& value, std::int32_t origin, std::int32_t notifyMode)
 {
-    mHasChanged = mHasChanged || !(value.IsFloat() && value == mValue);
+    if (!HasChanged() && !(value.IsFloat() && value == mValue))
+        mHasChanged.store(true, std::memory_order_relaxed);
     mValue = value;
     ApplyValue(value, origin);
-    if (notifyMode == kNotifyAlways || (notifyMode == kNotifyIfChanged && mHasChanged))
+    if (notifyMode == kNotifyAlways || (notifyMode == kNotifyIfChanged && HasChanged()))
         NotifyValueChanged(origin);
 }
 
@@ -216,7 +210,11 @@ void InternalParam::ApplyValue(const ParamValue& value, std::int32_t)
 {
     // A corrupt state or preset must not leave a NaN or infinity to be kept and saved again.
     if (value.IsFloat() && !std::isfinite(value.GetFloat()))
-        mValue = MappingTools::ClampNormalized(value.GetFloat());
+    {
+        // Through the copy, which sets a float over a float whole (readers on other threads).
+        const ParamValue clamped(MappingTools::ClampNormalized(value.GetFloat()));
+        mValue = clamped;
+    }
 }
 
 } // namespace WrapperLib

@@ -1,8 +1,8 @@
 #pragma once
 // The common part of live parameters: value, names, items and listeners; and InternalParam, a parameter
 // the host never sees.
-// Thread: message (Record from any). Listeners may remove themselves (or others) and add listeners while being
-// notified.
+// Thread: message (Record, HasChanged and a float value's GetFloat from any). Listeners may remove themselves
+// (or others) and add listeners while being notified.
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/ParamInterface.h"
 #include "wrapperlib/src/Params/SharedTexts.h"
@@ -36,12 +36,10 @@ public:
         : mRecord(&record)
         , mValue(record.mSettings.mDefaultNormalized)
         , mId(id)
-        , mNotifying(false)
-        , mHasChanged(false)
-        , mHasRemovedListeners(false)
         , mOwnName(false)
         , mOwnUnit(false)
         , mIsHost(false)
+        , mHasChanged(false)
     {
     }
     ~BaseParameter() override;
@@ -72,10 +70,10 @@ public:
 
     const std::vector<std::string>& GetItemNames() const { return *Record().mTexts->mItemNames; }
     const std::string& GetUnit() const { return mOwnUnit ? OwnTexts().mUnit : *Record().mTexts->mUnit; }
-    bool IsNotifying() const { return mNotifying; }
+    bool IsNotifying() const { return mNotifyDepth > 0; }
     // False when a notification would reach no one: an instance refreshes thousands that have no listener.
     bool HasListeners() const { return Record().mOwnCopy && OwnExtras().mListeners.Count() > 0; }
-    bool HasChanged() const { return mHasChanged; }
+    bool HasChanged() const { return mHasChanged.load(std::memory_order_relaxed); }
     // A host parameter (VstParam), told without a dynamic_cast: the audio thread asks for thousands.
     bool IsHostParameter() const { return mIsHost; }
     // What a host is shown of the name and unit (ParamTexts), null once the parameter has its own.
@@ -151,14 +149,15 @@ private:
     const OwnTextsOf& OwnTexts() const { return *OwnExtras().mOwnTexts; }
     OwnTextsOf& GetOwnTexts();
 
-    std::int16_t mNotifyDepth = 0; // notifications may nest: a listener may set the value again
-    // One byte for all, set by the constructor.
-    bool mNotifying : 1;
-    bool mHasChanged : 1;
-    bool mHasRemovedListeners : 1;
+    // Notifications may nest: a listener may set the value again. Its own bytes, apart from the bits that the
+    // audio thread reads (IsHostParameter).
+    std::int16_t mNotifyDepth = 0;
+    // One byte for all, set by the constructor; a notification writes none of them.
     bool mOwnName : 1; // renamed: the name is the extras' own
     bool mOwnUnit : 1; // unit changed: the unit is the extras' own
     bool mIsHost : 1; // set by VstParam
+    // Its own byte: the audio thread reads it while the message thread sets it.
+    std::atomic<bool> mHasChanged;
 };
 
 class InternalParam : public BaseParameter
