@@ -112,6 +112,46 @@ TEST_F(ControllerProcess, BusesSampleSizesAndLatencyFollowTheEngine)
               TessarinQEngine::BlockSizeForRate(96000.f) + TessarinQEngine::kLatencySamples);
 }
 
+TEST_F(ControllerProcess, AHostsRateBeforeActivationSetsTheEngineUpOnceAndSoundsTheSame)
+{
+    constexpr const char* kSetUp = "SetUpProcessing to audio engine, samplerate=";
+    std::vector<float> once;
+    {
+        EngineTest::EngineLog log;
+        TestController& controller = CreateInitialized();
+        EXPECT_EQ(log.Count(kSetUp), 0u) << "no set-up before the host's";
+        ASSERT_EQ(SetUpProcessing(controller, kRate), kResultOk);
+        ASSERT_EQ(controller.setActive(true), kResultOk);
+        EXPECT_EQ(log.Count(kSetUp), 1u) << log.All();
+        EXPECT_EQ(log.Count(std::string(kSetUp) + "48000"), 1u);
+        EXPECT_EQ(controller.getLatencySamples(), kLatency);
+        once = Render(controller, 4096, 512, 0.7);
+        controller.setActive(false);
+    }
+    // Asked for its latency first, an instance is set up at the default rate, then again at the host's.
+    EngineTest::EngineLog log;
+    TestController& twice = CreateInitialized();
+    EXPECT_EQ(twice.getLatencySamples(),
+              TessarinQEngine::BlockSizeForRate(44100.f) + TessarinQEngine::kLatencySamples);
+    ASSERT_EQ(SetUpProcessing(twice, kRate), kResultOk);
+    ASSERT_EQ(twice.setActive(true), kResultOk);
+    EXPECT_EQ(log.Count(kSetUp), 2u);
+    EXPECT_EQ(Render(twice, 4096, 512, 0.7), once);
+    twice.setActive(false);
+}
+
+// Activated without a set-up of its own, an instance's engine takes the default rate.
+TEST_F(ControllerProcess, AnActivationWithoutTheHostsSetUpSetsTheEngineUpAtTheDefaultRate)
+{
+    EngineTest::EngineLog log;
+    TestController& controller = CreateInitialized();
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+    EXPECT_EQ(log.Count("SetUpProcessing to audio engine, samplerate=44100"), 1u) << log.All();
+    EXPECT_EQ(controller.getLatencySamples(),
+              TessarinQEngine::BlockSizeForRate(44100.f) + TessarinQEngine::kLatencySamples);
+    controller.setActive(false);
+}
+
 TEST_F(ControllerProcess, BusArrangementsSetTheMonoSwitchesAndTheDefaultPreset)
 {
     struct Case

@@ -27,6 +27,8 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -47,14 +49,44 @@ constexpr std::size_t kBrowserPart1Button = 2;
 constexpr std::size_t kBrowserPart2Button = 3;
 constexpr std::size_t kBrowserLiveButton = 4;
 
+// A table's names to their indexes (N for a name it lacks), made once per process and only read after:
+// a notification names a dozen rows, each of which a search would compare with every name before it.
 template <std::size_t N>
-std::uint32_t IndexOf(const std::array<const char*, N>& names, const char* name)
+class HardwareNameIndex
 {
-    // strcmp leaves a name at its first differing character, without measuring either.
-    for (std::size_t i = 0; i < N; ++i)
-        if (std::strcmp(names[i], name) == 0)
-            return static_cast<std::uint32_t>(i);
-    return static_cast<std::uint32_t>(N);
+public:
+    explicit HardwareNameIndex(const std::array<const char*, N>& names)
+    {
+        // emplace keeps the first of two equal names, as a search from the start finds it.
+        for (std::size_t i = 0; i < N; ++i)
+            mIndexes.emplace(names[i], static_cast<std::uint32_t>(i));
+    }
+    std::uint32_t Find(const char* name) const
+    {
+        const auto found = mIndexes.find(name);
+        return found == mIndexes.end() ? static_cast<std::uint32_t>(N) : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, std::uint32_t> mIndexes;
+};
+
+template <std::size_t N>
+HardwareNameIndex<N> MakeHardwareNameIndex(const std::array<const char*, N>& names)
+{
+    return HardwareNameIndex<N>(names);
+}
+
+std::uint32_t ControllerNameIndexOf(const char* name)
+{
+    static const auto index = MakeHardwareNameIndex(kControllerParamNames);
+    return index.Find(name);
+}
+
+std::uint32_t ReservedVstNameIndexOf(const char* name)
+{
+    static const auto index = MakeHardwareNameIndex(kReservedVstParamNames);
+    return index.Find(name);
 }
 
 std::size_t ItemIndex(float value, std::size_t n)
@@ -191,9 +223,9 @@ void BaseController::HandleHardwareNotification(std::uint32_t id, const ParamVal
         return;
     const float v = value.GetFloat();
     const auto controllerId = [this](const char* name) {
-        return GetControllerParamId(0, IndexOf(kControllerParamNames, name));
+        return GetControllerParamId(0, ControllerNameIndexOf(name));
     };
-    const auto vstId = [this](const char* name) { return GetReservedVstParamId(0, IndexOf(kReservedVstParamNames, name)); };
+    const auto vstId = [this](const char* name) { return GetReservedVstParamId(0, ReservedVstNameIndexOf(name)); };
     const auto is = [id](std::int32_t paramId) { return paramId != -1 && static_cast<std::uint32_t>(paramId) == id; };
 
     const std::int32_t firstNote = GetControllerParamId(0, kKeyboardNote1);
@@ -494,7 +526,7 @@ void BaseController::UpdateKeyColours(std::uint32_t id, float v)
     if (!mNKSHostNotifier)
         return;
     NKSHostNotifier& keys = *mNKSHostNotifier;
-    const auto paramId = [this](const char* name) { return GetControllerParamId(0, IndexOf(kControllerParamNames, name)); };
+    const auto paramId = [this](const char* name) { return GetControllerParamId(0, ControllerNameIndexOf(name)); };
     const auto is = [id](std::int32_t other) { return other != -1 && static_cast<std::uint32_t>(other) == id; };
     const auto value = [this](std::int32_t other) { return GetParamFloat(static_cast<std::uint32_t>(other)); };
     const auto paint = [&keys](int from, int to, std::uint8_t colour) {

@@ -92,6 +92,8 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 {
     if (!mPlugInsManager)
         return 0;
+    // The latency is the set-up engine's.
+    mPlugInsManager->EnsureSetUp();
     if (mPlugInsManager->GetNbSlots() == 0)
     {
         CLog::Log(LogChannel::kProcess, CLog::kError, "invalid processor slot id");
@@ -142,8 +144,18 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     return result;
 }
 
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    // A host that activates without a set-up of its own gets the engines set up at the default rate.
+    if (state && mPlugInsManager)
+        mPlugInsManager->EnsureSetUp();
+    return SingleComponentEffect::setActive(state);
+}
+
 tresult PLUGIN_API BaseController::setProcessing(TBool)
 {
+    if (mPlugInsManager)
+        mPlugInsManager->EnsureSetUp();
     return kResultOk;
 }
 
@@ -177,6 +189,12 @@ void BaseController::HandleBlock(ProcessData& data)
 {
     if (!mMixerContext || !mPlugInsManager)
         return;
+    // A host that neither set up nor activated the instance hears silence: the audio thread sets nothing up.
+    if (mPlugInsManager->IsSetUpDeferred())
+    {
+        SilenceBlock(data);
+        return;
+    }
     // Rebufferizers that could not be reset after a silenced block (their slot was held) are reset now.
     if (mAnyRebufferResetPending.load(std::memory_order_acquire))
         ResetPendingRebufferizers();
@@ -286,6 +304,8 @@ bool BaseController::InitProcessing()
     mSetupSampleRate.store(mMixerContext->GetSampleRate());
 
     bool result = true;
+    // The host sets its rate before it activates: the engines wait for it (or for activation).
+    mPlugInsManager->DeferSetUp();
     if (!mPlugInsManager->Init(this))
     {
         CLog::Log(LogChannel::kInit, CLog::kError, "mPlugInsManager->Init(this) failed: ", VLOG_CALLSITE);

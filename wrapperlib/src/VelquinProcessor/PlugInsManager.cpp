@@ -198,13 +198,22 @@ bool PlugInsManager::SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slo
         CLog::Log(LogChannel::kInternal, CLog::kError, "could not init the engine ", engineName);
         return false;
     }
-    const bool result = mPluginSlots[slot]->SetUpProcessing(&mSetup);
+    const bool result = IsSetUpDeferred() || mPluginSlots[slot]->SetUpProcessing(&mSetup);
     mRebindNeeded[slot] = 1;
     return result;
 }
 
+bool PlugInsManager::EnsureSetUp()
+{
+    if (!IsSetUpDeferred())
+        return true;
+    const ProcessorSetup setup = mSetup;
+    return SetUpProcessing(setup);
+}
+
 bool PlugInsManager::SetUpProcessing(const ProcessorSetup& setup)
 {
+    mSetUpDeferred.store(false, std::memory_order_release);
     mSetup = setup;
     bool failed = false;
     for (auto& handler : mPluginSlots)

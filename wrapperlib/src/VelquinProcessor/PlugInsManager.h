@@ -80,6 +80,13 @@ public:
     // Processor id -1 empties the slot.
     bool SetPlugInOnSlot(std::int32_t processorId, std::uint32_t slot, std::int32_t productIndex);
     bool SetUpProcessing(const Processor::ProcessorSetup& setup);
+    // From DeferSetUp until SetUpProcessing or EnsureSetUp, an engine set on a slot is not set up: a host
+    // sets its rate before activating, and a set-up at the default rate would only be made again.
+    // EnsureSetUp sets up at the last set-up's rate what was left; true when every engine took it.
+    void DeferSetUp() { mSetUpDeferred.store(true, std::memory_order_release); }
+    bool EnsureSetUp();
+    // Thread: any (the audio thread reads it before running the slots).
+    bool IsSetUpDeferred() const { return mSetUpDeferred.load(std::memory_order_acquire); }
     void UnloadPlugIns();
 
     // Binds the slot's descriptors to its engine (once per new engine) and sends the current values of
@@ -173,6 +180,7 @@ private:
 
     IParametersModifier* mController = nullptr;
     Processor::ProcessorSetup mSetup;
+    std::atomic<bool> mSetUpDeferred{false};
     std::vector<std::int32_t> mSlotIdToProcessorIdCache;
     bool mLoaded = false;
     // The factories of mLibraries' entries, which own them.
