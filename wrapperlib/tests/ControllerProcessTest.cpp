@@ -140,6 +140,17 @@ TEST_F(ControllerProcess, AHostsRateBeforeActivationSetsTheEngineUpOnceAndSounds
     twice.setActive(false);
 }
 
+// A rate the engine refuses is refused to the host, and the next set-up it takes is taken.
+TEST_F(ControllerProcess, ARateTheEngineRefusesIsRefusedToTheHost)
+{
+    TestController& controller = CreateInitialized();
+    EXPECT_EQ(SetUpProcessing(controller, 1000000.0), kResultFalse);
+    EXPECT_EQ(SetUpProcessing(controller, kRate), kResultOk);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+    EXPECT_EQ(controller.getLatencySamples(), kLatency);
+    controller.setActive(false);
+}
+
 // Activated without a set-up of its own, an instance's engine takes the default rate.
 TEST_F(ControllerProcess, AnActivationWithoutTheHostsSetUpSetsTheEngineUpAtTheDefaultRate)
 {

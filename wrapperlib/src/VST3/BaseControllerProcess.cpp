@@ -121,7 +121,9 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     const float rate = static_cast<float>(setup.sampleRate);
     if (mMixerContext)
     {
-        mMixerContext->SetSampleRate(rate);
+        // An engine that refuses the rate can't play at it: the host hears so.
+        if (!mMixerContext->SetSampleRate(rate))
+            result = kResultFalse;
         mSetupSampleRate.store(rate);
     }
     else
