@@ -70,8 +70,11 @@ inline const std::string& GeneratedCatalogueFolder(int count)
     folder = MakeTemporaryFolder("velquin-bench-catalogue");
     PresetBrowserController controller(folder + "/" + kDatabaseFileName, nullptr, {kCurrentProductDisplayName});
     FillCatalogue(controller, folder, count);
-    // As an instance's scan leaves it: with the name lists' indexes (without a scan, the first list makes them).
+    // As an instance's scan leaves it: with the name lists' indexes (without a scan, the first list makes them),
+    // and as a browser that opened it before leaves it: with the filter and link indexes. Its connection
+    // closes here, so the file has no write-ahead log: every case starts from this file, whichever ran before.
     controller.GetPackNames(2);
+    controller.SetUpFilterPanes(false);
     return folder;
 }
 

@@ -895,8 +895,11 @@ const char* ActionName(std::int64_t action)
 // the list is whole, counted and its order prepared, the time until then, and the ratio of the longest hold to
 // the floor: sqlite3's first screen of the list in its new order on a connection of its own (name, path, 50 rows;
 // for an edit, the row's update first). The list is checked against its count, and an edited name must be in it.
-// The opening opens a copy of the catalogue that no browser opened before (without the indexes the browser
-// makes), the opening again one that a browser opened and closed before.
+// Every case starts from one state, alone or after other cases: a fresh copy of the generated catalogue as a
+// user has it once a browser opened it before (its filter, link and name indexes made, no write-ahead log
+// left, the file in the page cache as just written), opened by a new browser whose opening has ended; the
+// opening drops the browser's indexes from its copy (a library new to the browser), the opening again opens
+// a copy that a browser opened and closed before. No case writes the generated catalogue itself.
 // Goal: no hold past 100 ms at 100,000 presets, 16 ms at 10,000.
 void BM_BrowserAction(benchmark::State& state)
 {
@@ -909,10 +912,8 @@ void BM_BrowserAction(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::unique_ptr<CatalogueCopy> copy;
-        if (changes)
-            copy = std::make_unique<CatalogueCopy>(count);
-        const std::string file = changes ? copy->mFile : CatalogueFile(count);
+        auto copy = std::make_unique<CatalogueCopy>(count);
+        const std::string file = copy->mFile;
         RowsView view;
         std::unique_ptr<PresetBrowserController> controller;
         // The catalogue opened as the plug-in opens it for its browser (its panes set up and its list read),

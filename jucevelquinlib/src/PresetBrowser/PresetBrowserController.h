@@ -744,6 +744,8 @@ private:
     class ConnectionJob;
     // The panes' values, read here or (onJob, with a message loop) on their job and handed over.
     void ReadPaneValues(bool refilter, bool onJob, std::function<void(bool read)> jobStep = {});
+    // Copies the write-ahead log into the file on the panes' job, tried again while readers keep it.
+    void BackfillLogSoon(int triesLeft);
     void ShuffleRows();
     void StartListRest();
     // RelistInPlace's query and rest, once its search may be read.

@@ -271,10 +271,28 @@ struct PaneValueQueries
     std::array<Pane, 5> mPanes; // types, characteristics, tags, variations, packs
 };
 
+// Copies the write-ahead log's pages into the file where no reader still needs them (passive: it waits for
+// no one); true when the log holds none that the file lacks, or on an error (nothing to retry).
+bool BackfillWriteAheadLog(Database& db)
+{
+    std::int64_t frames[2] = {-1, -1}; // in the log, copied
+    const int code = db.executeRows(
+        "PRAGMA wal_checkpoint(PASSIVE)", {},
+        [](void* context, const Database::Row& row) {
+            auto* counted = static_cast<std::int64_t*>(context);
+            counted[0] = row.Integer(1);
+            counted[1] = row.Integer(2);
+            return 0;
+        },
+        frames);
+    return code != kSqliteOk || frames[0] == frames[1];
+}
+
 struct PaneValueLists
 {
     int mCode = kSqliteOk;
     bool mIndexesMade = false;
+    bool mLogBackfilled = true;
     bool mLinksIndexed = false;
     std::array<std::vector<std::string>, 5> mValues;
 };
@@ -307,6 +325,8 @@ PaneValueLists ReadPaneValueLists(Database& db, const PaneValueQueries& queries,
         if (code != kSqliteOk)
             lists.mCode = code;
     }
+    if (lists.mIndexesMade)
+        lists.mLogBackfilled = BackfillWriteAheadLog(db);
     return lists;
 }
 
@@ -321,6 +341,9 @@ bool HeldTextsAnswer(const std::string& folded, bool anyLength)
     return characters > 0 && (characters < 3 || anyLength) && folded.find_first_of("%_") == std::string::npos;
 }
 
+// A log that readers kept from its checkpoint is tried again after this delay, this many times.
+constexpr int kBackfillDelayMs = 100;
+constexpr int kBackfillTries = 30;
 // Ranks a prepared order writes into temp.Result_Order per message: a few milliseconds each.
 constexpr std::size_t kOrderSlice = 16384;
 // A screen's rows are looked for among the first ranks before the narrowed walk.
@@ -2539,7 +2562,14 @@ void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::fun
                     return;
                 mPaneValuesPending = false;
                 if (lists.mIndexesMade)
+                {
                     mLinksIndexed = lists.mLinksIndexed;
+                    // Their commit moved the catalogue's mark: the order read meanwhile is dropped, and the
+                    // first edit or deletion would sort every preset on this thread without it.
+                    PrepareOrderSoon(CurrentRankOrder());
+                    if (!lists.mLogBackfilled)
+                        BackfillLogSoon(kBackfillTries);
+                }
                 if (lists.mCode != kSqliteOk)
                     return ReadPaneValues(false, false);
                 // The catalogue changed since the job was asked: its values may be of either; they are read
@@ -2568,6 +2598,25 @@ void PresetBrowserController::ReadPaneValues(bool refilter, bool onJob, std::fun
         // Until theirs come the panes show what they held (nothing on the browser's first opening).
         RefreshFilterPanes();
     }
+}
+
+void PresetBrowserController::BackfillLogSoon(int triesLeft)
+{
+    // The new indexes' pages wait in the write-ahead log until readers of the file before them end; left
+    // there, the message thread's next commit would copy them (a tenth of a second at 100,000 presets).
+    if (triesLeft <= 0 || !mPanesJob)
+        return;
+    juce::Timer::callAfterDelay(kBackfillDelayMs, [this, alive = mAlive, triesLeft] {
+        if (!*alive || !mPanesJob)
+            return;
+        mPanesJob->Post([this, alive, triesLeft](Database* jobDb, const std::function<bool()>&) {
+            if (jobDb != nullptr && !BackfillWriteAheadLog(*jobDb))
+                juce::MessageManager::callAsync([this, alive, triesLeft] {
+                    if (*alive)
+                        BackfillLogSoon(triesLeft - 1);
+                });
+        });
+    });
 }
 
 void PresetBrowserController::RefreshFilterPanes()

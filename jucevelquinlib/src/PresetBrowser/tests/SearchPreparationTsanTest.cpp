@@ -84,6 +84,15 @@ TEST_F(SearchPreparationTsan, TsanPaneValuesArriveOrAreDroppedAsTheCatalogueChan
     for (int round = 0; round < 12; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
+        const bool newLibrary = round % 6 == 0;
+        if (newLibrary)
+        {
+            // A library new to the browser: the job makes the indexes, and the order is prepared again; a
+            // reader of the file before them keeps their pages in the log, whose copy is tried again.
+            peer.execute("DROP INDEX IF EXISTS Preset_Id_Filters");
+            peer.execute("BEGIN");
+            peer.execute("SELECT COUNT(*) FROM Preset_Id");
+        }
         auto controller = MakeController();
         controller->SetUpFilterPanes(true, true);
         if (round % 4 == 1)
@@ -97,11 +106,17 @@ TEST_F(SearchPreparationTsan, TsanPaneValuesArriveOrAreDroppedAsTheCatalogueChan
             ASSERT_TRUE(VelquinTest::DispatchUntil(
                 [&] {
                     return !controller->ArePaneValuesPending() && controller->AreListRowsComplete() &&
-                           !controller->AreResultCountsPending();
+                           !controller->AreResultCountsPending() && !controller->IsSearchPreparationPending();
                 },
                 std::chrono::seconds(20)));
             EXPECT_EQ(controller->GetTypesController().mValues, types);
             EXPECT_EQ(controller->GetPacksController().mValues, packs);
+        }
+        if (newLibrary)
+        {
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(150));
+            peer.execute("COMMIT");
+            VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round == 0 ? 250 : 0));
         }
         // Values still on the message queue find the controller gone.
         VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(round % 3));
