@@ -81,6 +81,7 @@ void PresetBrowserController::PrepareNameListsAhead()
     mNameLists.mAhead = std::async(std::launch::async, [path = mDatabasePath, library = mLibraryName,
                                                         cancel = mNameLists.mCancel,
                                                         statements = std::move(statements)] {
+        LowerJobThreadPriority();
         NameListsAhead ahead;
         ahead.mDb = std::make_unique<Database>(path, library, IntegrityCheck::None);
         std::string version;

@@ -100,14 +100,18 @@ bool SearchPreparation::TakeOrder(PreparedOrder& order)
     return true;
 }
 
+void LowerJobThreadPriority()
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowPriority);
+}
+
 void SearchPreparation::Run()
 {
     bool textsSet = false;
     bool orderSet = false;
     try
     {
-        // Most of any processor time the message thread wants is its own.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowPriority);
+        LowerJobThreadPriority();
         if (mRequest.mBeforeReading)
             mRequest.mBeforeReading();
         // A connection of its own: the message thread's statements never wait for these reads.

@@ -36,6 +36,10 @@ struct PreparedOrder
 void SplitRanksByKey(std::vector<std::pair<std::int64_t, std::int64_t>> byKey, std::vector<std::int64_t>& keys,
                      std::vector<std::int64_t>& ranks);
 
+// Gives the calling thread the browser's jobs' lower priority: most of a shared processor is the message thread's.
+// Thread: a job's own thread.
+void LowerJobThreadPriority();
+
 class SearchPreparation
 {
 public:
