@@ -965,6 +965,7 @@ private:
                 tick();
         }
     } mOrderSliceTimer; // writes the order's next slice a tick after the last
+    TickTimer mBackfillTimer; // asks the panes' job again to copy the log into the file
     // The rest of a typed search's list while it is on its way; each list query and each rest takes the next
     // generation, and a rest of an earlier one is dropped.
     struct ListRest

@@ -1508,7 +1508,13 @@ void PresetBrowserController::TakePreparedTexts()
     if (!mPreparation || !mPreparation->IsTextsReady())
         return;
     if (mModel.GetChanges().Mark() != mPreparation->GetMark())
-        return DropPreparation();
+    {
+        // Read before the catalogue's last change: read again, or a search typed later reads them itself.
+        DropPreparation();
+        if (!mUpdateInProgress.load())
+            PrepareSearchesSoon();
+        return;
+    }
     SearchTexts texts;
     if (mPreparation->TakeTexts(texts))
         mSearchTexts = std::move(texts);
@@ -2606,7 +2612,8 @@ void PresetBrowserController::BackfillLogSoon(int triesLeft)
     // there, the message thread's next commit would copy them (a tenth of a second at 100,000 presets).
     if (triesLeft <= 0 || !mPanesJob)
         return;
-    juce::Timer::callAfterDelay(kBackfillDelayMs, [this, alive = mAlive, triesLeft] {
+    // The controller's own timer: a delayed call still waiting when the module goes would be left behind.
+    mBackfillTimer.mTick = [this, alive = mAlive, triesLeft] {
         if (!*alive || !mPanesJob)
             return;
         mPanesJob->Post([this, alive, triesLeft](Database* jobDb, const std::function<bool()>&) {
@@ -2616,7 +2623,8 @@ void PresetBrowserController::BackfillLogSoon(int triesLeft)
                         BackfillLogSoon(triesLeft - 1);
                 });
         });
-    });
+    };
+    mBackfillTimer.startTimer(kBackfillDelayMs);
 }
 
 void PresetBrowserController::RefreshFilterPanes()
