@@ -149,8 +149,11 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     // A host that activates without a set-up of its own gets the engines set up at the default rate.
-    if (state && mPlugInsManager)
-        mPlugInsManager->EnsureSetUp();
+    if (state && mPlugInsManager && !mPlugInsManager->EnsureSetUp())
+    {
+        CLog::Log(LogChannel::kInit, CLog::kError, "The engines refused the default sample rate: not activated");
+        return kResultFalse;
+    }
     return SingleComponentEffect::setActive(state);
 }
 
