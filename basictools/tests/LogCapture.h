@@ -1,6 +1,7 @@
 #pragma once
 // Collects the log's lines for one test. Configures the process log from the given "log.conf" text
-// (console on, so that the channels are live) and hands it back, fresh, at destruction.
+// (console on, so that the channels are live) and hands it back unconfigured at destruction. The log object
+// itself stays: a plug-in thread still draining its work may be inside a log call at that moment.
 //
 //   Velquin::Testing::LogCapture log("description debug\n");
 //   ...
@@ -42,7 +43,7 @@ public:
     ~LogCapture() override
     {
         CLog::Instance().SetOutput(nullptr);
-        CLog::Destroy();
+        CLog::Instance().InitLog(std::string(), std::string());
     }
 
     LogCapture(const LogCapture&) = delete;
