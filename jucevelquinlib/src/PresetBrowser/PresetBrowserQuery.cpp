@@ -2713,6 +2713,10 @@ void PresetBrowserController::BackfillLogSoon(int triesLeft)
     mBackfillTimer.mTick = [this, alive = mAlive, triesLeft] {
         if (!*alive || !mPanesJob)
             return;
+        // Posted now, the copy would take the place of the values waiting on the job, or drop the answer of
+        // those being read: the panes would stay empty. It waits for them.
+        if (mPaneValuesPending)
+            return mBackfillTimer.startTimer(kBackfillDelayMs);
         mPanesJob->Post([this, alive, triesLeft](Database* jobDb, const std::function<bool()>&) {
             if (jobDb != nullptr && !BackfillWriteAheadLog(*jobDb))
                 juce::MessageManager::callAsync([this, alive, triesLeft] {

@@ -1251,6 +1251,34 @@ TEST_F(PresetBrowserQueryTest, OpeningReadsThePanesValuesOnTheirJobAndAgainAfter
     }
 }
 
+// A library new to the browser: the panes' job makes its indexes, whose commit has the values read again,
+// and another instance's read keeps the log, whose copy the job is asked again to make. The values read
+// again still arrive when that ask comes while they are being read.
+TEST_F(PresetBrowserQueryTest, OpeningALibraryNewToTheBrowserShowsThePanesValuesWhileTheLogIsCopiedAgain)
+{
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    peer.execute("DROP INDEX IF EXISTS Preset_Id_Filters");
+    peer.execute("BEGIN");
+    std::string counted;
+    peer.execute("SELECT COUNT(*) FROM Preset_Id", counted);
+    std::atomic<int> reads{0};
+    auto opened = MakeController();
+    // The second reading (after the indexes' commit) lasts past the log's next copy.
+    opened->SetUpFilterPanes(true, true, [&](bool read) {
+        if (!read && ++reads == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    const bool arrived =
+        VelquinTest::DispatchUntil([&] { return !opened->ArePaneValuesPending(); }, std::chrono::seconds(10));
+    peer.execute("COMMIT");
+    ASSERT_TRUE(arrived);
+    EXPECT_GE(reads.load(), 2);
+    auto plain = MakeController();
+    plain->SetUpFilterPanes(false);
+    EXPECT_EQ(opened->GetTypesController().mValues, plain->GetTypesController().mValues);
+    EXPECT_EQ(opened->GetPacksController().mValues, plain->GetPacksController().mValues);
+}
+
 // A bank deleted from its pane lists the first screen at once without its presets, then the whole list:
 // the deleted presets are never shown once the rest is in.
 TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestWithoutItsPresets)
