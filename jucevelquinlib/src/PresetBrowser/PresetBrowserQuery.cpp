@@ -452,6 +452,107 @@ SqlText FirstNamesOnly(Database& db, const std::pair<std::string, std::string>& 
     return {};
 }
 
+enum class NameLed
+{
+    No,
+    ByName,
+    AfterFeatured,
+};
+
+// Whether leading order terms are the name alone or the name after the featured presets first, and SQLite's
+// LOWER lowers ASCII alone here (as AsciiLowered does): then names lowered in C++ order as LOWER(pi.name).
+NameLed NameLedOrder(Database& db, const std::vector<std::pair<std::string, std::string>>& terms)
+{
+    const std::pair<std::string, std::string> featuredFirst[] = {{"f.featured_idx IS NULL", "ASC"},
+                                                                 {"f.featured_idx", "ASC"}};
+    const bool featured = terms.size() == 3 && terms[0] == featuredFirst[0] && terms[1] == featuredFirst[1];
+    if (terms.empty() || terms.back().first != "LOWER(pi.name)" || (terms.size() != 1 && !featured))
+        return NameLed::No;
+    std::string lowered;
+    if (db.execute("SELECT lower(?)", {std::string("A\xC3\x80")}, lowered) != kSqliteOk || lowered != "a\xC3\x80")
+        return NameLed::No;
+    return featured ? NameLed::AfterFeatured : NameLed::ByName;
+}
+
+// The first presets of a name-led order (by name, or by name after the product's featured presets): as
+// ReadLeadingCandidates reads them, without the sorter's LOWER copies or a featured look-up per preset. One
+// pass reads each listed preset's key and name and keeps the first ones by the lowered name; the featured
+// ones, few, are read by their keys and come first. False for another order.
+bool ReadNameLedCandidates(Database& db, std::int32_t product, const std::vector<std::pair<std::string, std::string>>& terms,
+                           const SqlText& where, std::int32_t count, std::vector<std::int64_t>& keys, bool& all)
+{
+    const NameLed led = NameLedOrder(db, terms);
+    if (led == NameLed::No)
+        return false;
+    const bool featured = led == NameLed::AfterFeatured;
+    const std::int64_t wanted = kLeadingCandidatesPerRow * count;
+    // The listed featured presets come before every other, whatever their names.
+    std::vector<std::int64_t> first;
+    if (featured)
+    {
+        SqlText listed = where;
+        AppendCondition(listed, Condition("pi.key_id IN (SELECT preset_key FROM Featured WHERE instrument_key = " +
+                                          std::to_string(product) + ")"));
+        // By key ("NOT INDEXED": a walk of the filter index would visit every preset).
+        if (!ReadKeys(db, {"SELECT pi.key_id FROM Preset_Id pi NOT INDEXED" + listed.mText, listed.mValues}, first))
+            return false;
+        if (static_cast<std::int64_t>(first.size()) >= wanted)
+        {
+            keys = std::move(first);
+            all = false;
+            return true;
+        }
+    }
+    struct Named
+    {
+        std::string mName;
+        std::int64_t mKey;
+    };
+    struct Pass
+    {
+        std::vector<Named> mFirst; // a heap, its last by name on top
+        std::size_t mLimit;
+        std::size_t mRead = 0;
+        bool mDescending;
+        bool Before(std::string_view a, std::string_view b) const
+        {
+            const int order = CompareAsciiLowered(a, b);
+            return mDescending ? order > 0 : order < 0;
+        }
+    } pass{{}, static_cast<std::size_t>(wanted) + first.size(), 0, terms.back().second == "DESC"};
+    pass.mFirst.reserve(pass.mLimit + 1);
+    const int code = db.executeRows(
+        "SELECT pi.key_id, pi.name FROM Preset_Id pi NOT INDEXED" + where.mText, where.mValues,
+        +[](void* context, const Database::Row& row) {
+            auto& reading = *static_cast<Pass*>(context);
+            ++reading.mRead;
+            const std::string_view name = row.Text(1);
+            auto later = [&reading](const Named& a, const Named& b) { return reading.Before(a.mName, b.mName); };
+            if (reading.mFirst.size() == reading.mLimit)
+            {
+                if (!reading.Before(name, reading.mFirst.front().mName))
+                    return 0;
+                std::pop_heap(reading.mFirst.begin(), reading.mFirst.end(), later);
+                reading.mFirst.pop_back();
+            }
+            reading.mFirst.push_back({std::string(name), row.Integer(0)});
+            std::push_heap(reading.mFirst.begin(), reading.mFirst.end(), later);
+            return 0;
+        },
+        &pass);
+    if (code != kSqliteOk)
+        return false;
+    // Read to the end, every listed preset is a candidate; otherwise the last name's tie may go on past the
+    // pass's first and is left out.
+    all = pass.mRead < pass.mLimit;
+    keys = first;
+    for (const Named& named : pass.mFirst)
+        if (!std::binary_search(first.begin(), first.end(), named.mKey) &&
+            (all || CompareAsciiLowered(named.mName, pass.mFirst.front().mName) != 0))
+            keys.push_back(named.mKey);
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------- free functions
@@ -866,7 +967,9 @@ bool PresetBrowserController::ReadFirstScreenByLeadingTerms(std::int32_t count, 
     const SqlText instruments = Condition(conditions.mInstruments);
     std::vector<std::int64_t> keys;
     bool all = false;
-    if (!ReadLeadingCandidates(terms, Where(conditions.mBase, {&instruments}), count, keys, all))
+    const SqlText where = Where(conditions.mBase, {&instruments});
+    if (!ReadNameLedCandidates(mModel.GetDatabase(), mProductIndex, terms, where, count, keys, all) &&
+        !ReadLeadingCandidates(terms, where, count, keys, all))
         return false;
     if (keys.empty())
         return all;
@@ -958,17 +1061,11 @@ bool PresetBrowserController::NarrowByHeldNames(const std::vector<std::pair<std:
                                                 const std::vector<std::int64_t>& level, std::int32_t count,
                                                 std::vector<std::int64_t>& keys)
 {
-    // By the name alone, or by the name after the featured presets first.
-    const std::pair<std::string, std::string> featuredFirst[] = {{"f.featured_idx IS NULL", "ASC"},
-                                                                 {"f.featured_idx", "ASC"}};
-    const bool featured = terms.size() == 3 && terms[0] == featuredFirst[0] && terms[1] == featuredFirst[1];
-    if (terms.empty() || terms.back().first != "LOWER(pi.name)" || (terms.size() != 1 && !featured))
-        return false;
-    // SQLite's LOWER lowers ASCII alone here, as the held names are.
     Database& db = mModel.GetDatabase();
-    std::string lowered;
-    if (db.execute("SELECT lower(?)", {std::string("A\xC3\x80")}, lowered) != kSqliteOk || lowered != "a\xC3\x80")
+    const NameLed led = NameLedOrder(db, terms);
+    if (led == NameLed::No)
         return false;
+    const bool featured = led == NameLed::AfterFeatured;
     // The featured presets come first whatever their names.
     std::vector<std::int64_t> first;
     if (featured && !ReadKeys(db,
@@ -2616,6 +2713,10 @@ void PresetBrowserController::BackfillLogSoon(int triesLeft)
     mBackfillTimer.mTick = [this, alive = mAlive, triesLeft] {
         if (!*alive || !mPanesJob)
             return;
+        // Posted now, the copy would take the place of the values waiting on the job, or drop the answer of
+        // those being read: the panes would stay empty. It waits for them.
+        if (mPaneValuesPending)
+            return mBackfillTimer.startTimer(kBackfillDelayMs);
         mPanesJob->Post([this, alive, triesLeft](Database* jobDb, const std::function<bool()>&) {
             if (jobDb != nullptr && !BackfillWriteAheadLog(*jobDb))
                 juce::MessageManager::callAsync([this, alive, triesLeft] {

@@ -36,6 +36,19 @@ std::string AsciiLowered(std::string_view text)
     return lowered;
 }
 
+int CompareAsciiLowered(std::string_view a, std::string_view b)
+{
+    auto lowered = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : static_cast<int>(byte);
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (const int difference = lowered(a[i]) - lowered(b[i]))
+            return difference;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 std::string FoldForSearch(std::string_view text)
 {
     std::string folded;

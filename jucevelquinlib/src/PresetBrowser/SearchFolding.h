@@ -11,6 +11,9 @@ inline constexpr char kFoldFunctionName[] = "velquin_fold";
 
 // Only the ASCII letters lowered, every other byte as it is: what SQLite's own LOWER gives.
 std::string AsciiLowered(std::string_view text);
+// AsciiLowered(a) against AsciiLowered(b) byte by byte, shorter first (SQLite's order of LOWER(a), LOWER(b)),
+// without lowering copies: negative, zero or positive.
+int CompareAsciiLowered(std::string_view a, std::string_view b);
 // Ill-formed UTF-8 is folded as far as ICU can; what it refuses comes back with only its ASCII letters
 // lowered, so the answer is never empty for a non-empty text.
 std::string FoldForSearch(std::string_view text);

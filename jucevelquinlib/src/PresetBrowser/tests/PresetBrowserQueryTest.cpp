@@ -34,6 +34,13 @@ const std::vector<CataloguePreset> kCatalogue = {
     {"Factory", "Hidden One", "Hidden Type", {"Dark"}, {"Warm"}, "lead", true, false},
 };
 
+// A step that lists anew, named for the test's trace.
+struct ListStep
+{
+    const char* mWhat;
+    std::function<void()> mStep;
+};
+
 class PresetBrowserQueryTest : public PresetRootFixture
 {
 protected:
@@ -54,12 +61,13 @@ protected:
     // The keys of the whole list read at once by a new controller, without the held texts, the search index
     // or the catalogue's order: what every quicker road must list.
     // The list is whole and counted, and the searches' preparation (the order included) is done.
-    bool ListSettled()
+    bool ListSettled() { return ListSettled(*mController); }
+    static bool ListSettled(PresetBrowserController& controller)
     {
         return VelquinTest::DispatchUntil(
             [&] {
-                return mController->AreListRowsComplete() && !mController->AreResultCountsPending() &&
-                       !mController->IsSearchPreparationPending();
+                return controller.AreListRowsComplete() && !controller.AreResultCountsPending() &&
+                       !controller.IsSearchPreparationPending();
             },
             std::chrono::seconds(20));
     }
@@ -90,6 +98,35 @@ protected:
             id.mComment = entry.mComment;
             const std::string path = WritePreset(id, entry.mFactory ? "Factory" : "User");
             EXPECT_GT(mController->AddOrUpdatePreset(id, path, 0, true), 0) << entry.mName;
+        }
+    }
+
+    // The keys of a controller's rows, in their order.
+    static std::vector<std::int64_t> ListedKeys(PresetBrowserController& controller)
+    {
+        std::vector<std::int64_t> keys;
+        for (const PresetRow& row : controller.GetModel().mRows)
+            keys.push_back(row.mKeyId);
+        return keys;
+    }
+
+    // Each step lists at once the first screen of the whole list a plain scan reads in the controller's new
+    // order, then that whole list.
+    template <std::size_t N>
+    void ExpectFirstScreenThenWholeList(PresetBrowserController& controller, const ListStep (&steps)[N])
+    {
+        constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
+        for (const ListStep& step : steps)
+        {
+            SCOPED_TRACE(step.mWhat);
+            step.mStep();
+            const std::vector<std::int64_t> expected =
+                PlainScan("", controller.GetPrimarySortKind(), controller.GetSecondarySortKind(),
+                          controller.IsPrimarySortDescending());
+            ASSERT_GT(expected.size(), kScreen);
+            EXPECT_EQ(ListedKeys(controller), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
+            ASSERT_TRUE(ListSettled(controller));
+            EXPECT_EQ(ListedKeys(controller), expected);
         }
     }
 
@@ -1214,6 +1251,34 @@ TEST_F(PresetBrowserQueryTest, OpeningReadsThePanesValuesOnTheirJobAndAgainAfter
     }
 }
 
+// A library new to the browser: the panes' job makes its indexes, whose commit has the values read again,
+// and another instance's read keeps the log, whose copy the job is asked again to make. The values read
+// again still arrive when that ask comes while they are being read.
+TEST_F(PresetBrowserQueryTest, OpeningALibraryNewToTheBrowserShowsThePanesValuesWhileTheLogIsCopiedAgain)
+{
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    peer.execute("DROP INDEX IF EXISTS Preset_Id_Filters");
+    peer.execute("BEGIN");
+    std::string counted;
+    peer.execute("SELECT COUNT(*) FROM Preset_Id", counted);
+    std::atomic<int> reads{0};
+    auto opened = MakeController();
+    // The second reading (after the indexes' commit) lasts past the log's next copy.
+    opened->SetUpFilterPanes(true, true, [&](bool read) {
+        if (!read && ++reads == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    const bool arrived =
+        VelquinTest::DispatchUntil([&] { return !opened->ArePaneValuesPending(); }, std::chrono::seconds(10));
+    peer.execute("COMMIT");
+    ASSERT_TRUE(arrived);
+    EXPECT_GE(reads.load(), 2);
+    auto plain = MakeController();
+    plain->SetUpFilterPanes(false);
+    EXPECT_EQ(opened->GetTypesController().mValues, plain->GetTypesController().mValues);
+    EXPECT_EQ(opened->GetPacksController().mValues, plain->GetPacksController().mValues);
+}
+
 // A bank deleted from its pane lists the first screen at once without its presets, then the whole list:
 // the deleted presets are never shown once the rest is in.
 TEST_F(PresetBrowserQueryTest, ADeletedBankListsTheFirstScreenAtOnceThenTheRestWithoutItsPresets)
@@ -1360,36 +1425,44 @@ TEST_F(PresetBrowserQueryTest, ANewSortsFirstScreenIsTheWholeListsPastUnlistedPr
     mController->SetUpFilterPanes(false);
     mController->ListResultsPaged();
     ASSERT_TRUE(ListSettled());
-    auto keys = [&] {
-        std::vector<std::int64_t> found;
-        for (const PresetRow& row : mController->GetModel().mRows)
-            found.push_back(row.mKeyId);
-        return found;
-    };
-    constexpr auto kScreen = static_cast<std::size_t>(PresetBrowserController::kFirstScreenRows);
-    struct Case
-    {
-        const char* mWhat;
-        std::function<void()> mSort;
-    };
-    const Case cases[] = {
+    const ListStep sorts[] = {
         {"by name", [&] { mController->OnColumnKindChanged(0, 1); }},
         {"by type", [&] { mController->OnSortRequested(1, 0, true); }},
         {"by name again", [&] { mController->OnSortRequested(0, 1, true); }},
         {"by name, descending", [&] { mController->OnSortRequested(0, 1, false); }},
     };
-    for (const Case& c : cases)
+    ExpectFirstScreenThenWholeList(*mController, sorts);
+}
+
+// A name-led first screen, read without the catalogue's order (the opening's, the featured presets first;
+// by name, descending), is the whole list's where names differ only in case (lowered as SQLite lowers them:
+// the ASCII letters alone) and lie beyond ASCII (never lowered: "\xC3\x89b" comes before "\xC3\xA9a"); the
+// featured presets, last by name, come first.
+TEST_F(PresetBrowserQueryTest, ANameLedFirstScreenIsTheWholeListsAcrossCaseAndNamesBeyondAscii)
+{
+    AddGeneratedPresets(*mController);
     {
-        SCOPED_TRACE(c.mWhat);
-        c.mSort();
-        const std::vector<std::int64_t> expected = PlainScan("", mController->GetPrimarySortKind(),
-                                                             mController->GetSecondarySortKind(),
-                                                             mController->IsPrimarySortDescending());
-        ASSERT_GT(expected.size(), kScreen);
-        EXPECT_EQ(keys(), std::vector<std::int64_t>(expected.begin(), expected.begin() + kScreen));
-        ASSERT_TRUE(ListSettled());
-        EXPECT_EQ(keys(), expected);
+        static const char* const kCases[] = {"AB", "Ab", "ab", "aB"};
+        DatabaseTransaction transaction(mDb);
+        auto add = [&](const std::string& name, const std::string& file) {
+            PresetDataId id("Factory", name, "Pad", "Designer");
+            id.mInstrument = GetCurrentProductIndex();
+            id.mIsFactory = true;
+            EXPECT_GT(mController->AddOrUpdatePreset(id, ProductFolder() + "/Factory/Factory/" + file, 1, false), 0);
+        };
+        for (int n = 0; n < 90; ++n)
+            add(std::string(kCases[n % 4]) + " " + std::to_string(100 + n), "Case " + std::to_string(n));
+        for (int n = 0; n < 60; ++n)
+            add(std::string(n % 2 ? "\xC3\x89" "b " : "\xC3\xA9" "a ") + std::to_string(100 + n),
+                "Accent " + std::to_string(n));
+        transaction.Commit();
     }
+    auto opened = MakeController();
+    const ListStep steps[] = {
+        {"opening", [&] { opened->SetUpFilterPanes(); }},
+        {"by name, descending", [&] { opened->OnSortRequested(0, 1, false); }},
+    };
+    ExpectFirstScreenThenWholeList(*opened, steps);
 }
 
 // An INFO edit's or a deletion's first screen, at once, is the whole list's read again: an edited preset
