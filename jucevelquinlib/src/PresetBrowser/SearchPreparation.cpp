@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +19,10 @@ namespace {
 // The nice value of the job's thread: most of a shared processor is the message thread's, and the job
 // still ends soon on a busy machine.
 constexpr int kLowPriority = 10;
+
+// Below this span of keys one connection is as quick: while the opening still holds a processor, the
+// half that shares it waits.
+constexpr std::int64_t kKeysWorthASecondConnection = 20000;
 
 struct OrderReading
 {
@@ -105,6 +110,49 @@ void LowerJobThreadPriority()
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowPriority);
 }
 
+bool SearchPreparation::ReadTextsInShares(Database& db, SearchTexts& texts)
+{
+    // The later half of the keys on a second connection at the same time: a keystroke just after an
+    // opening waits for the whole read, and by then the opening leaves a processor idle.
+    std::pair<std::int64_t, std::int64_t> keys{0, -1}; // the lowest and the highest
+    db.executeRows("SELECT (SELECT MIN(key_id) FROM Preset_Id), (SELECT MAX(key_id) FROM Preset_Id)", {},
+                   +[](void* context, const Database::Row& row) {
+                       *static_cast<std::pair<std::int64_t, std::int64_t>*>(context) = {row.Integer(0), row.Integer(1)};
+                       return 0;
+                   },
+                   &keys);
+    if (keys.second - keys.first < kKeysWorthASecondConnection)
+        return texts.Load(db, mRequest.mMark, &mCancel);
+    const SearchTexts::Share mine{INT64_MIN, keys.first + (keys.second - keys.first) / 2, false};
+    const SearchTexts::Share theirs{mine.mLast + 1, INT64_MAX, true};
+    auto later = std::async(std::launch::async, [this, theirs]() -> std::optional<SearchTexts> {
+        LowerJobThreadPriority();
+        try
+        {
+            Database helper(mRequest.mPath, mRequest.mLibrary, IntegrityCheck::None);
+            helper.SetStopsQuiet(true);
+            SearchTexts share;
+            if (share.LoadShare(helper, theirs, &mCancel))
+                return share;
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(LogChannel::kDatabase, CLog::kWarning, "The search texts' second connection failed: ", e.what());
+        }
+        return std::nullopt;
+    });
+    const bool read = texts.LoadShare(db, mine, &mCancel);
+    std::optional<SearchTexts> rest = later.get();
+    // Without the second connection the job reads the rest itself.
+    if (read && !rest && !mCancel.load())
+        if (SearchTexts share; share.LoadShare(db, theirs, &mCancel))
+            rest = std::move(share);
+    if (!read || !rest)
+        return false;
+    texts.Join(std::move(*rest), mRequest.mMark);
+    return true;
+}
+
 void SearchPreparation::Run()
 {
     bool textsSet = false;
@@ -128,7 +176,7 @@ void SearchPreparation::Run()
         if (mRequest.mTexts)
         {
             SearchTexts texts;
-            if (!texts.Load(db, mRequest.mMark, &mCancel))
+            if (!ReadTextsInShares(db, texts))
                 texts = SearchTexts();
             textsSet = true;
             mTextsRead.set_value(std::move(texts));

@@ -5,8 +5,9 @@
 // the owner gives; the owner takes them only while its connection still sees that mark. The job runs at a
 // low priority: it gives way to the message thread, which reads a part itself when it needs one that is
 // not ready.
-// Thread: made, asked and destroyed on one thread (the message thread); it reads on its own, and calls
-// ready there once both parts are done (and texts-ready once the texts are, when an order follows).
+// Thread: made, asked and destroyed on one thread (the message thread); it reads on its own (the texts on
+// two threads and connections at once), and calls ready there once both parts are done (and texts-ready
+// once the texts are, when an order follows).
 #include "jucevelquinlib/src/PresetBrowser/SearchTexts.h"
 
 #include <atomic>
@@ -82,6 +83,8 @@ private:
         return part.valid() && part.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
     void Run();
+    // The texts, read in two shares on two connections at once; false when they could not be read.
+    bool ReadTextsInShares(Database& db, SearchTexts& texts);
 
     Request mRequest;
     std::atomic<bool> mCancel{false};

@@ -91,6 +91,14 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
 {
     if (!mMark.empty() && mark == mMark)
         return true;
+    if (!LoadShare(database, Share(), cancel))
+        return false;
+    mMark = mark;
+    return true;
+}
+
+bool SearchTexts::LoadShare(Database& database, const Share& share, const std::atomic<bool>* cancel)
+{
     mMark.clear();
     mTexts.clear();
     mLowered.clear();
@@ -103,11 +111,15 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
     Reading reading{&mTexts, &keys, &offsets, cancel, &mLowered, &lowered};
     Cancellable<TagLinks> links{&mTagLinks, cancel};
     Cancellable<FoldedTags> tags{&mTags, cancel};
-    if (database.executeRows("SELECT key_id, name, comment FROM Preset_Id ORDER BY key_id", {}, PresetTextsCallback,
-                         &reading) != kSqliteOk ||
-        database.executeRows("SELECT preset_key, tag_key FROM Preset_Tags ORDER BY preset_key", {}, KeyPairCallback,
-                         &links) != kSqliteOk ||
-        database.executeRows("SELECT key_id, name FROM Tags ORDER BY key_id", {}, TagCallback, &tags) != kSqliteOk)
+    const SqlValues range{share.mFirst, share.mLast};
+    if (database.executeRows("SELECT key_id, name, comment FROM Preset_Id WHERE key_id BETWEEN ? AND ? ORDER BY "
+                             "key_id",
+                             range, PresetTextsCallback, &reading) != kSqliteOk ||
+        database.executeRows("SELECT preset_key, tag_key FROM Preset_Tags WHERE preset_key BETWEEN ? AND ? ORDER BY "
+                             "preset_key",
+                             range, KeyPairCallback, &links) != kSqliteOk ||
+        (share.mTags && database.executeRows("SELECT key_id, name FROM Tags ORDER BY key_id", {}, TagCallback,
+                                             &tags) != kSqliteOk))
     {
         mTexts.clear();
         mTagLinks.clear();
@@ -124,8 +136,32 @@ bool SearchTexts::Load(Database& database, const std::string& mark, const std::a
         mPresets[i].mLowered = lowered[2 * i];
         mPresets[i].mLoweredEnd = lowered[2 * i + 1];
     }
-    mMark = mark;
     return true;
+}
+
+void SearchTexts::Join(SearchTexts&& later, const std::string& mark)
+{
+    const auto texts = static_cast<std::uint32_t>(mTexts.size());
+    const auto lowered = static_cast<std::uint32_t>(mLowered.size());
+    mPresets.reserve(mPresets.size() + later.mPresets.size());
+    for (Preset preset : later.mPresets)
+    {
+        preset.mName += texts;
+        preset.mComment += texts;
+        preset.mEnd += texts;
+        if (preset.mLowered != kNotAscii)
+        {
+            preset.mLowered += lowered;
+            preset.mLoweredEnd += lowered;
+        }
+        mPresets.push_back(preset);
+    }
+    mTexts += later.mTexts;
+    mLowered += later.mLowered;
+    mTagLinks.insert(mTagLinks.end(), later.mTagLinks.begin(), later.mTagLinks.end());
+    if (!later.mTags.empty())
+        mTags = std::move(later.mTags);
+    mMark = mark;
 }
 
 std::vector<std::int64_t> SearchTexts::FirstByLoweredName(const std::vector<std::int64_t>& keys, std::size_t count,

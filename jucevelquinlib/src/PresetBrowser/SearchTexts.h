@@ -27,6 +27,19 @@ public:
     // Reads the texts when mark differs from that of the last load; false when they cannot be read, or
     // when cancel was set while they were read.
     bool Load(Database& database, const std::string& mark, const std::atomic<bool>* cancel = nullptr);
+
+    // A part of the texts that another connection can read at the same time: the presets whose keys lie in
+    // [mFirst, mLast] and their tags' links, with the tags' names when mTags.
+    struct Share
+    {
+        std::int64_t mFirst = INT64_MIN;
+        std::int64_t mLast = INT64_MAX;
+        bool mTags = true;
+    };
+    // Reads the share into texts that hold no mark yet; false as for Load.
+    bool LoadShare(Database& database, const Share& share, const std::atomic<bool>* cancel = nullptr);
+    // Adds a share read of later keys (and the tags' names it holds), then holds the whole as of mark.
+    void Join(SearchTexts&& later, const std::string& mark);
     // The mark of the last load; empty when nothing is held.
     const std::string& GetMark() const { return mMark; }
     // The keys, ascending, of the presets whose folded text of the column (kAny: any of the three) holds

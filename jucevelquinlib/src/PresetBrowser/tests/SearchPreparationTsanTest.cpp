@@ -1,9 +1,12 @@
 // The searches' preparation hands what its job read to the message thread. Built and run under
 // ThreadSanitizer by the test command (the "Tsan" in its name).
 #include "PresetBrowserTestSupport.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchFolding.h"
+#include "jucevelquinlib/src/PresetBrowser/SearchPreparation.h"
 #include "platform/tests/MessageLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -405,6 +408,48 @@ TEST_F(SearchPreparationTsan, TsanSearchesTypedAtOnceAreAnsweredFromTheTextsWhil
         EXPECT_EQ(screen, expected);
     }
     VelquinTest::DispatchUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// The texts are read in two shares on two connections at once while another connection writes; the
+// preparation goes while either reads, or hands over the whole texts, which answer as a read here.
+TEST_F(SearchPreparationTsan, TsanTextsReadOnTwoConnectionsAreWholeOrCancelled)
+{
+    Database peer(DbPath(), kSQLiteLibraryName, false);
+    // Keys spread as a large catalogue's are: the texts are read in two shares.
+    ASSERT_EQ(peer.execute("UPDATE Preset_Id SET key_id = key_id + 100000 WHERE key_id > 300"), kSqliteOk);
+    ASSERT_EQ(peer.execute("UPDATE Preset_Tags SET preset_key = preset_key + 100000 WHERE preset_key > 300"), kSqliteOk);
+    SearchTexts expected;
+    ASSERT_TRUE(expected.Load(peer, "mark"));
+    const std::vector<std::string> texts = {"w", "a", "1", "über"};
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SearchPreparation::Request request;
+        request.mPath = DbPath();
+        request.mLibrary = kSQLiteLibraryName;
+        request.mMark = "mark";
+        std::atomic<bool> ready{false};
+        request.mReady = [&] { ready.store(true); };
+        auto preparation = std::make_unique<SearchPreparation>(std::move(request));
+        // A write that leaves the texts as they were.
+        if (round % 2 == 1)
+            peer.execute("UPDATE Preset_Id SET favorite = favorite");
+        if (round % 3 != 2)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+            preparation.reset();
+            continue;
+        }
+        SearchTexts taken;
+        ASSERT_TRUE(preparation->TakeTexts(taken));
+        EXPECT_EQ(taken.GetMark(), "mark");
+        for (const std::string& text : texts)
+            EXPECT_EQ(taken.Find(FoldForSearch(text), SearchTexts::kAny), expected.Find(FoldForSearch(text), SearchTexts::kAny));
+        EXPECT_EQ(taken.FirstByLoweredName(expected.Find("", SearchTexts::kAny), 20, false),
+                  expected.FirstByLoweredName(expected.Find("", SearchTexts::kAny), 20, false));
+        while (!ready.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
