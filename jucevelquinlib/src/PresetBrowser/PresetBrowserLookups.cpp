@@ -437,6 +437,12 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
         condition = "t." + filterColumn + " = ? AND ";
         values.emplace_back(filterValue);
     }
+    // The instrument's own row is asked once, not with each name's presets.
+    if (instrument != kAnyInstrument)
+    {
+        condition += "EXISTS (SELECT 1 FROM Instruments WHERE key_id = ?) AND ";
+        values.emplace_back(std::int64_t{instrument});
+    }
     std::string presets;
     if (mode != 2)
     {
@@ -452,11 +458,7 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
     const std::string source = NameListSource();
     // Two packs may share a name: ReadNameList keeps one.
     ReadNameList("SELECT t.name FROM " + table + " t WHERE " + condition +
-                     AnyPresetOf(source, linkColumn, "t.key_id",
-                                 instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key"
-                                                              : "",
-                                 presets) +
-                     " ORDER BY LOWER(t.name) ASC",
+                     AnyPresetOf(source, linkColumn, "t.key_id", "", presets) + " ORDER BY LOWER(t.name) ASC",
                  values, names, source == "Preset_Id");
     return names;
 }
