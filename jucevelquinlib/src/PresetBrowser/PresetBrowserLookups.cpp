@@ -416,9 +416,9 @@ std::vector<std::string> PresetBrowserController::GetPackNames(std::int32_t fact
     if (!emptied.empty())
         condition += (condition.empty() ? " " : " AND ") + ("p.key_id NOT IN (" + emptied + ")");
     std::vector<std::string> names;
-    // The packs in their keys' order: a name that two packs share comes at the first. (With values, the
-    // statement is prepared once and kept.)
-    ReadNameList("SELECT DISTINCT(p.name) FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
+    // The packs in their keys' order: a name that two packs share comes at the first (ReadNameList keeps
+    // it, without the temporary B-tree of a DISTINCT). (With values, the statement is prepared once and kept.)
+    ReadNameList("SELECT p.name FROM Packs p" + (condition.empty() ? std::string() : " WHERE" + condition) +
                      " ORDER BY p.key_id",
                  SqlValues{}, names, source == "Preset_Id");
     return names;
@@ -437,6 +437,12 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
         condition = "t." + filterColumn + " = ? AND ";
         values.emplace_back(filterValue);
     }
+    // The instrument's own row is asked once, not with each name's presets.
+    if (instrument != kAnyInstrument)
+    {
+        condition += "EXISTS (SELECT 1 FROM Instruments WHERE key_id = ?) AND ";
+        values.emplace_back(std::int64_t{instrument});
+    }
     std::string presets;
     if (mode != 2)
     {
@@ -450,12 +456,9 @@ std::vector<std::string> PresetBrowserController::GetDistinctCategoryNames(const
     }
     std::vector<std::string> names;
     const std::string source = NameListSource();
-    ReadNameList("SELECT DISTINCT(t.name) FROM " + table + " t WHERE " + condition +
-                     AnyPresetOf(source, linkColumn, "t.key_id",
-                                 instrument != kAnyInstrument ? "INNER JOIN Instruments i ON i.key_id = pi.instrument_key"
-                                                              : "",
-                                 presets) +
-                     " ORDER BY LOWER(t.name) ASC",
+    // Two packs may share a name: ReadNameList keeps one.
+    ReadNameList("SELECT t.name FROM " + table + " t WHERE " + condition +
+                     AnyPresetOf(source, linkColumn, "t.key_id", "", presets) + " ORDER BY LOWER(t.name) ASC",
                  values, names, source == "Preset_Id");
     return names;
 }

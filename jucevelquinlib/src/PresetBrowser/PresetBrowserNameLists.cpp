@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace Velquin::JuceVelquinLib {
 
@@ -33,6 +35,29 @@ std::string KeptNameListKey(const std::string& query, const SqlValues& values)
             key += "n";
     }
     return key;
+}
+
+// A list's names once each, where each first came.
+void KeepFirstOfEachListedName(std::vector<std::string>& names)
+{
+    if (names.size() < 2)
+        return;
+    // The views stay valid: nothing moves until every name was seen.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    std::vector<bool> again(names.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!seen.insert(names[i]).second)
+            any = again[i] = true;
+    if (!any)
+        return;
+    std::vector<std::string> kept;
+    kept.reserve(seen.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!again[i])
+            kept.push_back(std::move(names[i]));
+    names = std::move(kept);
 }
 
 } // namespace
@@ -94,7 +119,10 @@ void PresetBrowserController::PrepareNameListsAhead()
                 break;
             KeptNameList list{version, {}};
             if (ahead.mDb->execute(statement.first, statement.second, StringListCallback, &list.mNames) == kSqliteOk)
+            {
+                KeepFirstOfEachListedName(list.mNames);
                 ahead.mKept.emplace(key, std::move(list));
+            }
         }
         return ahead;
     });
@@ -178,6 +206,7 @@ void PresetBrowserController::ReadNameList(const std::string& query, const SqlVa
             KeptNameList list{version, {}};
             if (lists->execute(query, values, StringListCallback, &list.mNames) == kSqliteOk)
             {
+                KeepFirstOfEachListedName(list.mNames);
                 names = list.mNames;
                 if (mNameLists.mKept.size() >= kKeptNameListsMax)
                     mNameLists.mKept.clear();
@@ -187,6 +216,7 @@ void PresetBrowserController::ReadNameList(const std::string& query, const SqlVa
         }
     }
     Db().execute(query, values, StringListCallback, &names);
+    KeepFirstOfEachListedName(names);
     // A browser whose name lists' connection went (or was never made) makes it again, off this list.
     if (mainTablesOnly && model && mNameLists.mWanted && !mNameLists.mDb)
         PrepareNameListsAhead();
