@@ -6,6 +6,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlNumbers.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace Velquin {
@@ -553,13 +553,10 @@ bool ParamMappingMgr::LoadConfig()
 
 bool ParamMappingMgr::LoadConfigFromFile(const std::string& path)
 {
+    if (!CanOpenForReading(path))
     {
-        std::ifstream probe(path);
-        if (!probe)
-        {
-            VLOG(LogChannel::kParameters, CLog::kInfo, " No param mapping file : ", path);
-            return false;
-        }
+        VLOG(LogChannel::kParameters, CLog::kInfo, " No param mapping file : ", path);
+        return false;
     }
     // A manager that has read nothing yet starts from what a fresh one that read the same unchanged file was
     // left with: the families (shared, they never change) and the instrument links.
