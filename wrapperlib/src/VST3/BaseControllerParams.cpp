@@ -184,10 +184,12 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         if (!shapes.IsWhole())
             for (std::uint32_t i = 0; i < vstCount; ++i)
                 recordOf(shapes, i, hostDescriptors[i], true);
-        // Slot 0's are the host's: the host services answer from the model.
-        model.AppendEach(slot, false, block, vstCount, [&shapes, slot](void* where, std::size_t i) noexcept {
+        // Slot 0's are the host's: the host services answer from the model. A host position's id is the slot's
+        // first plus the position (no internal bit).
+        const std::uint32_t firstId = MakeGlobalParamId(slot, 0);
+        model.AppendEach(slot, false, block, vstCount, [&shapes, firstId](void* where, std::size_t i) noexcept {
             const auto position = static_cast<std::uint32_t>(i);
-            return new (where) VstParam(MakeGlobalParamId(slot, position), *shapes.Entry(position).mRecord);
+            return new (where) VstParam(firstId + position, *shapes.Entry(position).mRecord);
         });
         shapes.Complete();
     }
