@@ -222,7 +222,8 @@ TEST_F(ControllerUndo, TheStartsValuesAreWhatTheFirstEditsAreRecordedAgainst)
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         SCOPED_TRACE(i);
-        const auto* change = dynamic_cast<const ParameterUndoableChange*>(Undo().GetTransaction(i).mChanges.at(0).get());
+        const auto* change =
+            dynamic_cast<const ParameterUndoableChange*>(Undo().GetTransaction(i).mChanges.at(0).get());
         ASSERT_NE(change, nullptr);
         EXPECT_EQ(change->GetId(), cases[i].id);
         EXPECT_NEAR(change->GetBefore().GetFloat(), cases[i].before, 1e-6);
