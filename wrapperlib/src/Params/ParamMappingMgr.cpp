@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace Velquin {
@@ -553,10 +554,13 @@ bool ParamMappingMgr::LoadConfig()
 
 bool ParamMappingMgr::LoadConfigFromFile(const std::string& path)
 {
-    if (!CanOpenForReading(path))
     {
-        VLOG(LogChannel::kParameters, CLog::kInfo, " No param mapping file : ", path);
-        return false;
+        std::ifstream probe(path);
+        if (!probe)
+        {
+            VLOG(LogChannel::kParameters, CLog::kInfo, " No param mapping file : ", path);
+            return false;
+        }
     }
     // A manager that has read nothing yet starts from what a fresh one that read the same unchanged file was
     // left with: the families (shared, they never change) and the instrument links.
