@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 using namespace Velquin;
@@ -171,6 +172,63 @@ TEST_F(ControllerUndo, EditsOfASavedParameterRecordThePresetsValueThenTheEditBef
 
     // The snapshot follows the edits.
     ParamValue snapshot;
+    ASSERT_TRUE(mController->GetSnapshotValue(mDepth, snapshot));
+    EXPECT_NEAR(snapshot.GetFloat(), 0.2f, 1e-6);
+}
+
+// What the instance's start stored stands for each saved parameter until the parameter is changed through the
+// controller: a parameter moved behind the controller's back is recorded from the start's value, and an edit
+// since is newer than the start's value.
+TEST_F(ControllerUndo, TheStartsValuesAreWhatTheFirstEditsAreRecordedAgainst)
+{
+    const float startDepth = 0.55f;
+    const float startMix = 0.45f;
+    PresetData start;
+    start.mId = JuceVelquinLib::PresetDataId("Stereo", "Start", "Chorus", "Redero");
+    start.mId.mInstrument = 54;
+    start.mId.mIsFactory = true;
+    start.mValues = {{"Depth", startDepth}, {"Mix", startMix}};
+    const std::string product = "home/.local/share/Velquin/Presets/Redero TESSARIN-Q/";
+    mEnv.WriteFile(product + "Factory/Stereo/Start", Velquin::Testing::ArchiveOf(start));
+    mEnv.WriteFile(product + "presets.featured.xml", "<?xml version=\"1.0\"?>\n<rootnode>\n"
+                                                     "  <item path=\"/Redero TESSARIN-Q/Factory/Stereo/Start\"/>\n"
+                                                     "</rootnode>\n");
+    mController = &CreateInitialized();
+    mManager = mController->GetPresetManager();
+    ASSERT_EQ(mManager->GetCurrentPreset().mId.mName, "Start") << AllLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    ParamValue snapshot;
+    ASSERT_TRUE(mController->GetSnapshotValue(mDepth, snapshot));
+    EXPECT_NEAR(snapshot.GetFloat(), startDepth, 1e-6);
+
+    {
+        ScopedMessageThreadAccess access;
+        mController->FindParamInterface(mDepth)->SetParamValue(ParamValue(0.37f), kOriginPreset, kNotifyNone);
+    }
+    Edit(mDepth, 0.1f);
+    NextStep();
+    Edit(mMix, 0.8f);
+    NextStep();
+    Edit(mDepth, 0.2f);
+
+    struct Case
+    {
+        std::uint32_t id;
+        float before;
+        float after;
+    };
+    const Case cases[] = {{mDepth, startDepth, 0.1f}, {mMix, startMix, 0.8f}, {mDepth, 0.1f, 0.2f}};
+    ASSERT_EQ(Undo().GetNbTransactions(), std::size(cases)) << AllLog();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* change =
+            dynamic_cast<const ParameterUndoableChange*>(Undo().GetTransaction(i).mChanges.at(0).get());
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->GetId(), cases[i].id);
+        EXPECT_NEAR(change->GetBefore().GetFloat(), cases[i].before, 1e-6);
+        EXPECT_NEAR(change->GetAfter().GetFloat(), cases[i].after, 1e-6);
+    }
     ASSERT_TRUE(mController->GetSnapshotValue(mDepth, snapshot));
     EXPECT_NEAR(snapshot.GetFloat(), 0.2f, 1e-6);
 }

@@ -8,7 +8,9 @@
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/PluginMessageThread.h"
 
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 using namespace Velquin;
 using namespace Velquin::WrapperLib;
@@ -269,6 +271,59 @@ TEST_F(ControllerValues, SlotRefreshAfterAPresetLoadSkipsWhatPresetsDoNotHold)
     EXPECT_EQ(listener.Notifications().size(), before);
     mController->UnregisterParamListener(mMix, &listener);
     mController->UnregisterParamListener(midiChannel, &listener);
+}
+
+// A refresh walks each list to its ends: the outermost refreshable host and internal parameters hear of it when
+// they have a listener, and none without one; the host floats the engines' table starts from are each host
+// parameter's value, -1 past the list.
+TEST_F(ControllerValues, ARefreshReachesListenedParametersAtTheListsEndsAndHostFloatsFillTheWholeTable)
+{
+    const std::uint32_t hosts = mController->GetNbParams(0, false);
+    const std::uint32_t internals = mController->GetNbParams(0, true);
+    ASSERT_GT(hosts, 2u);
+    ASSERT_GT(internals, 2u);
+    const InstrumentParamDescProxy& descs = mController->GetParamDescProxy();
+    const auto refreshable = [&](std::uint32_t id) {
+        return !descs.GetDescriptorFromParamId(id).mFlags.test(kIgnoreOnLoad);
+    };
+    // From each end inwards, the first a refresh may reach.
+    const auto outermost = [&](std::uint32_t count, std::uint32_t bit, bool fromTheEnd) {
+        for (std::uint32_t n = 0; n < count; ++n)
+        {
+            const std::uint32_t id = MakeGlobalParamId(0, (fromTheEnd ? count - 1 - n : n) | bit);
+            if (refreshable(id))
+                return id;
+        }
+        return MakeGlobalParamId(0, bit);
+    };
+    const std::set<std::uint32_t> ends = {outermost(hosts, 0, false), outermost(hosts, 0, true),
+                                          outermost(internals, kInternalParamBit, false),
+                                          outermost(internals, kInternalParamBit, true)};
+    ASSERT_EQ(ends.size(), 4u);
+    RecordingParamListener listener;
+    for (const std::uint32_t id : ends)
+        mController->RegisterParamListener(id, &listener);
+    mController->NotifySlotRefresh(2, 0);
+    ASSERT_TRUE(FlushMessageThread());
+    std::set<std::uint32_t> heard;
+    for (const auto& notification : listener.Notifications())
+        heard.insert(notification.mId);
+    EXPECT_EQ(heard, ends);
+    for (const std::uint32_t id : ends)
+        mController->UnregisterParamListener(id, &listener);
+
+    constexpr std::uint32_t kPast = 3;
+    std::vector<float> floats(hosts + kPast, 7.f);
+    {
+        ScopedMessageThreadAccess access;
+        mController->GetHostParamFloats(0, floats.data(), hosts + kPast);
+    }
+    std::uint32_t wrong = 0;
+    for (std::uint32_t i = 0; i < hosts; ++i)
+        wrong += floats[i] == mController->GetParamFloat(MakeGlobalParamId(0, i)) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+    for (std::uint32_t i = hosts; i < hosts + kPast; ++i)
+        EXPECT_EQ(floats[i], -1.f) << i;
 }
 
 TEST_F(ControllerValues, MonoStereoDefaultPresetMessageChecksItsValue)

@@ -173,6 +173,35 @@ TEST_F(MappingConfig, AFreshManagerSharesWhatAnUnchangedFileGaveAndReadsARewritt
     }
 }
 
+// A manager that took an unchanged file's instrument data from what another read adds the next file it reads
+// to that data, and neither the other manager nor the next fresh one sees the addition.
+TEST_F(MappingConfig, AManagerThatTookAKeptFilesInstrumentDataAddsTheNextFileItReadsToIt)
+{
+    const std::string first = mEnv.WriteFile(
+        "resources/first.pref.xml",
+        "<rootnode><param name='P' dest_slot='0'><slot id='3'><dest name='d'/><bipolar name='B3'/></slot></param>"
+        "</rootnode>");
+    const std::string next = mEnv.WriteFile(
+        "resources/next.pref.xml",
+        "<rootnode><param name='Q' dest_slot='any'><dest name='x'/><bipolar name='B0'/></param></rootnode>");
+    using Names = std::vector<std::string>;
+    ASSERT_TRUE(mFresh->LoadConfigFromFile(first)) << AllLog();
+    ASSERT_EQ(mFresh->GetInstrumentInfos()[3].mBipolar, Names{"B3"});
+    ParamMappingMgr second(*mParams, mHost, *mProxy);
+    ASSERT_TRUE(second.LoadConfigFromFile(first));
+    EXPECT_EQ(second.GetInstrumentInfos()[3].mBipolar, Names{"B3"});
+    ASSERT_TRUE(second.LoadConfigFromFile(next)) << AllLog();
+    EXPECT_EQ(second.GetInstrumentInfos()[3].mBipolar, Names{"B3"});
+    EXPECT_EQ(second.GetInstrumentInfos()[0].mBipolar, Names{"B0"});
+    EXPECT_EQ(second.GetConfigs().size(), 2u);
+    EXPECT_EQ(mFresh->GetInstrumentInfos()[3].mBipolar, Names{"B3"});
+    EXPECT_TRUE(mFresh->GetInstrumentInfos()[0].mBipolar.empty());
+    ParamMappingMgr third(*mParams, mHost, *mProxy);
+    ASSERT_TRUE(third.LoadConfigFromFile(first));
+    EXPECT_TRUE(third.GetInstrumentInfos()[0].mBipolar.empty());
+    EXPECT_EQ(third.GetInstrumentInfos()[3].mBipolar, Names{"B3"});
+}
+
 TEST_F(MappingConfig, NestedBlocksAreBoundedAsAWhole)
 {
     // 64 x 64 x 64 families would be far more than a file may declare: refused, not read.

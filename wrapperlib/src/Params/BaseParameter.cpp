@@ -1,12 +1,17 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 
 #include "basictools/Log.h"
+#include "basictools/Sanitizers.h"
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/SharedTexts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -23,7 +28,82 @@ const ParamRecord& KeepTextsRecord(const std::string& name, std::int32_t kind,
     return KeepParamRecord(KeepParamTexts(name, itemNames, unit), KeepMapping(MappingTools::Mapping()), settings);
 }
 
+constexpr std::size_t kExtrasSize = 128;
+
+// Room for extras, taken from blocks of kExtrasPerBlock and handed back to a list of free ones: the blocks stay until
+// the module is unloaded (by then every instance has released its parameters). Sanitized builds use the heap,
+// so that its checks see each one.
+class ExtrasRoom
+{
+public:
+    static ExtrasRoom& Instance()
+    {
+        static ExtrasRoom room;
+        return room;
+    }
+    void* Take()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (Slot* slot = mFree)
+        {
+            mFree = slot->mNext;
+            return slot;
+        }
+        if (mFreshLeft == 0)
+        {
+            // Left unwritten (no zeroing pass): each slot is built over when taken.
+            std::unique_ptr<Slot[]> block(new Slot[kExtrasPerBlock]);
+            mFresh = block.get();
+            mBlocks.push_back(std::move(block));
+            mFreshLeft = kExtrasPerBlock;
+        }
+        --mFreshLeft;
+        return mFresh++;
+    }
+    void Return(void* room) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        auto* slot = static_cast<Slot*>(room);
+        slot->mNext = mFree;
+        mFree = slot;
+    }
+
+private:
+    union Slot
+    {
+        Slot* mNext;
+        alignas(std::max_align_t) unsigned char mBytes[kExtrasSize];
+    };
+    static constexpr std::size_t kExtrasPerBlock = 128;
+
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<Slot[]>> mBlocks;
+    Slot* mFree = nullptr; // returned ones
+    Slot* mFresh = nullptr; // the last block's never taken, mFreshLeft of them
+    std::size_t mFreshLeft = 0;
+};
+
 } // namespace
+
+void* BaseParameter::Extras::operator new(std::size_t size)
+{
+#if VELQUIN_ASAN || VELQUIN_TSAN_BUILD
+    return ::operator new(size);
+#else
+    static_assert(sizeof(Extras) <= kExtrasSize, "extras fit their room");
+    (void)size;
+    return ExtrasRoom::Instance().Take();
+#endif
+}
+
+void BaseParameter::Extras::operator delete(void* extras) noexcept
+{
+#if VELQUIN_ASAN || VELQUIN_TSAN_BUILD
+    ::operator delete(extras);
+#else
+    ExtrasRoom::Instance().Return(extras);
+#endif
+}
 
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, std::int32_t kind,
                              const std::vector<std::string>& itemNames, const std::string& unit,

@@ -123,6 +123,10 @@ protected:
         {
             mOwnCopy = true;
         }
+        // From blocks kept for the process: an instance makes a hundred of them as it starts (its listened
+        // parameters), where a heap block each costs several times more.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* extras) noexcept;
         // The mapping read (VstParam): the record's, or the own one once set; any thread.
         std::atomic<const MappingTools::Mapping*> mLiveMapping;
         ListenerList mListeners;

@@ -166,14 +166,15 @@ void IParametersModifier::ResolveSlotOnlyParams(std::uint32_t globalId, std::vec
     std::uint32_t lastSlot = 2;
     if (which < 0 && !panic)
     {
-        which = FindVst3MidiName(tail);
-        if (which < 0)
-            return;
+        // The prefix first: most names have none, and the names' table is not searched for them.
         if (head == kOnlySlot1Prefix)
             lastSlot = 1;
         else if (head == kOnlySlot2Prefix)
             firstSlot = 2;
         else
+            return;
+        which = FindVst3MidiName(tail);
+        if (which < 0)
             return;
     }
 

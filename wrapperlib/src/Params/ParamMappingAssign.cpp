@@ -164,7 +164,7 @@ void ParamMappingMgr::GetMappedParamName(std::int32_t param, std::string& name, 
         const std::int32_t slot = static_cast<std::int32_t>(mCurrentSlot);
         if (k >= 0 && k < static_cast<std::int32_t>(kNbInstrumentMappingInfos))
         {
-            const InstrumentMappingInfo& info = mInstrumentInfos[k];
+            const InstrumentMappingInfo& info = InstrumentInfos()[k];
             const MappingDisplayRule* applied = nullptr;
             for (const MappingDisplayRule& rule : info.mDisplayRules)
             {
@@ -370,7 +370,7 @@ void ParamMappingMgr::RefreshHardwareLabels()
         if (row.mFinalDestination == -1 || k < 0 || k >= static_cast<std::int32_t>(kNbInstrumentMappingInfos))
             continue;
         const ParamDescriptor& destination = Desc(row.mFinalDestination);
-        const std::vector<std::string>& bipolar = mInstrumentInfos[static_cast<std::size_t>(k)].mBipolar;
+        const std::vector<std::string>& bipolar = InstrumentInfos()[static_cast<std::size_t>(k)].mBipolar;
         const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), destination.mName) != bipolar.end();
         const bool twoSteps = destination.mIsDiscrete && destination.GetNbItemNames() == 2;
         for (IMappingLabel* label : found->second)

@@ -6,6 +6,7 @@
 #include "basictools/LogChannels.h"
 #include "basictools/Params/ParamIds.h"
 #include "basictools/Resources.h"
+#include "basictools/SysPaths.h"
 #include "basictools/xml_tools/XmlNumbers.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
@@ -60,7 +61,7 @@ std::int64_t TrailingNumber(const std::string& name)
 struct ReadMappingFile
 {
     std::vector<std::shared_ptr<const MappedParamConfig>> mConfigs;
-    InstrumentMappingInfos mInstrumentInfos;
+    std::shared_ptr<const InstrumentMappingInfos> mInstrumentInfos;
     std::size_t mFamilyCount = 0;
 };
 
@@ -571,16 +572,24 @@ bool ParamMappingMgr::LoadConfigFromFile(const std::string& path)
         if (const std::shared_ptr<const ReadMappingFile> kept = MappingFilesRead().Find(path, stamp))
         {
             mMappedParamConfigs = kept->mConfigs;
-            mInstrumentInfos = kept->mInstrumentInfos;
+            mKeptInstrumentInfos = kept->mInstrumentInfos;
             mFamilyCount = kept->mFamilyCount;
             return true;
         }
+    // A file read into this manager adds to what it had.
+    if (mKeptInstrumentInfos)
+    {
+        mInstrumentInfos = *mKeptInstrumentInfos;
+        mKeptInstrumentInfos.reset();
+    }
     const bool result = ReadConfigFile(path);
     // A file that fails is read (and its fault told) again by the next manager.
     if (stamped && result)
         MappingFilesRead().Keep(path, stamp,
                                 std::make_shared<const ReadMappingFile>(
-                                    ReadMappingFile{mMappedParamConfigs, mInstrumentInfos, mFamilyCount}));
+                                    ReadMappingFile{mMappedParamConfigs,
+                                                    std::make_shared<const InstrumentMappingInfos>(mInstrumentInfos),
+                                                    mFamilyCount}));
     return result;
 }
 
@@ -1068,7 +1077,7 @@ void ParamMappingMgr::ApplyMappingLinks(std::int32_t param)
     if (product < 0 || product >= static_cast<std::int32_t>(kNbInstrumentMappingInfos))
         return;
     const std::int32_t slot = static_cast<std::int32_t>(mCurrentSlot);
-    for (const MappingLink& link : mInstrumentInfos[product].mLinks)
+    for (const MappingLink& link : InstrumentInfos()[product].mLinks)
     {
         std::int32_t id = -1;
         if (!ResolveInSlot(slot, link.mName, id) || id != param || link.mLinkedParam.empty())

@@ -140,7 +140,7 @@ public:
     bool LoadConfig();
     bool LoadConfigFromFile(const std::string& path);
     const std::vector<std::shared_ptr<const MappedParamConfig>>& GetConfigs() const { return mMappedParamConfigs; }
-    const InstrumentMappingInfos& GetInstrumentInfos() const { return mInstrumentInfos; }
+    const InstrumentMappingInfos& GetInstrumentInfos() const { return InstrumentInfos(); }
 
     // --- Contributions and family lookups.
     bool FindMappingSourceByName(const std::string& name, std::int32_t& out, std::int32_t slot);
@@ -383,6 +383,13 @@ private:
     std::map<std::uint32_t, std::vector<IMappingLabel*>> mMappingLabels;
     std::array<SlotMappingState, 3> mSlots;
     InstrumentMappingInfos mInstrumentInfos;
+    // What a fresh manager was left with by an unchanged file another read, shared read-only in place of
+    // mInstrumentInfos until this manager reads a file itself.
+    std::shared_ptr<const InstrumentMappingInfos> mKeptInstrumentInfos;
+    const InstrumentMappingInfos& InstrumentInfos() const
+    {
+        return mKeptInstrumentInfos ? *mKeptInstrumentInfos : mInstrumentInfos;
+    }
     bool mBothSlotButtonsHeld = false;
     bool mParamTouchedWhileSlotButtonHeld = false;
     std::set<std::uint32_t> mControlListened;

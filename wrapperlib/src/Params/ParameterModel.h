@@ -10,6 +10,7 @@
 //
 // Thread: the lists change on the message thread while nothing reads them elsewhere (initialisation,
 // slot loads); Find and Count from any thread otherwise.
+#include "basictools/DefaultInitAllocator.h"
 #include "basictools/Params/ParamIds.h"
 
 #include <array>
@@ -78,7 +79,8 @@ private:
 class ParameterModel
 {
 public:
-    using Params = std::vector<BaseParameter*>;
+    // Grown by a whole row at a time and filled at once (AppendEach): no zeroing pass first.
+    using Params = std::vector<BaseParameter*, DefaultInitAllocator<BaseParameter*>>;
 
     // Empties the slot's internal (or host) parameters and makes room for count of them; what they were
     // built in goes unless held elsewhere.

@@ -214,11 +214,17 @@ bool PresetParamWrapper::ApplyParameterValue(PresetData& preset, std::uint32_t i
 
 void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t id)
 {
-    const ParamDescriptor* descriptor = nullptr;
-    std::string key;
-    if (!Describe(id, descriptor, key) || !descriptor->mDefaultValue.IsFloat() ||
-        descriptor->mVersionedMappings.empty())
+    if (!mController)
         return;
+    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
+    std::int32_t inSlot = 0;
+    if (!proxy.GetSlotIdFromParamId(id, inSlot))
+        return;
+    const ParamDescriptor* descriptor = &proxy.GetDescriptorFromParamId(id);
+    // Most have no versioned mapping: their key is not even made.
+    if (!descriptor->mDefaultValue.IsFloat() || descriptor->mVersionedMappings.empty())
+        return;
+    const std::string key = GetSlotParamName(inSlot, descriptor->mName);
     const auto stored = preset.mValues.find(key);
     if (stored == preset.mValues.end())
         return;

@@ -607,6 +607,9 @@ protected:
         JuceVelquinLib::PresetData mBefore;
         // The preset as loaded, then followed by every change of a saved-in-preset parameter.
         JuceVelquinLib::PresetData mAfter;
+        // What an instance's start stored of slot 0's saved-in-preset parameters while mAfter was still empty,
+        // in order: part of mAfter, older than all else in it, kept by id instead of a name entered per value.
+        std::vector<std::pair<std::uint32_t, ParamValue>> mStartValues;
         bool mModifiedBefore = false;
         std::string mEntryBefore;
         // Parameters whose next change a host change of their mapping source already stands for.
@@ -754,6 +757,7 @@ private:
     void ReadIncludedActionsFile(std::uint32_t slot, XmlNode* element, ActionBuildContext& context);
     // The actions files being read, outermost first: an include of one of them would never end.
     std::vector<std::string> mActionFilesBeingRead;
+    bool mActionRootCanonical = false; // the first of them made canonical yet
 
     // ------------------------------------------------------------ host state and preset samples
 public:

@@ -95,7 +95,9 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
         ReadXmlFile(path, document, text, false);
         XmlNode* root = GetRequiredNode(&document, kXmlRootNodeName);
         ActionFileContext context(Resources::Instance().GetResourcesFolder());
-        mActionFilesBeingRead.assign(1, CanonicalFile(path));
+        // Made canonical only once it includes a file (ReadIncludedActionsFile): most include none.
+        mActionFilesBeingRead.assign(1, path);
+        mActionRootCanonical = false;
         ReadParamActionsNode(slot, root, context);
         mActionFilesBeingRead.clear();
     }
@@ -166,6 +168,11 @@ void BaseController::ReadIncludedActionsFile(std::uint32_t slot, XmlNode* elemen
         return;
     }
     const std::string path = CanonicalFile(folder + name);
+    if (!mActionRootCanonical && !mActionFilesBeingRead.empty())
+    {
+        mActionFilesBeingRead.front() = CanonicalFile(mActionFilesBeingRead.front());
+        mActionRootCanonical = true;
+    }
     // An include of a file still being read would never end.
     if (std::find(mActionFilesBeingRead.begin(), mActionFilesBeingRead.end(), path) != mActionFilesBeingRead.end())
         VTHROW("[XML] Actions file included again while it is read: " + name);

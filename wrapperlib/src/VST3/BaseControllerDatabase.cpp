@@ -92,10 +92,12 @@ void BaseController::InitPresetDatabase()
             VTHROW("Error: Unknown default instrument name '" + defaultName + "' for browser config. ");
         names.push_back(defaultName);
     }
-    std::string presetsRoot;
+    // The folder the manager was just given, looked up again only when it has none.
+    std::string presetsRoot = mPresetManager->GetPresetsFolder();
     try
     {
-        presetsRoot = JuceVelquinLib::GetPresetsRootFolder();
+        if (presetsRoot.empty())
+            presetsRoot = JuceVelquinLib::GetPresetsRootFolder();
     }
     catch (const std::exception& e)
     {

@@ -138,7 +138,7 @@ Steinberg::tresult BaseController::InitializeController()
 
     // An effect with mono and stereo variations starts from its stereo default; a missing one is no failure.
     const bool variations = IsCurrentProductAnEffect() && ProductModes.count(static_cast<std::uint32_t>(GetCurrentProductIndex()));
-    LoadInitPreset(variations ? kStereoDefaultPreset : "", mInitialPreset);
+    LoadInitPreset(variations ? kStereoDefaultPreset : "", mInitialPreset, mPresetManager->GetPresetsFolder());
 
     std::optional<ParamMappingMgr::ScopedPublishHold> publishHold(std::in_place, *mMappingMgr);
     CreateAndAddAllParameters(0, 0);

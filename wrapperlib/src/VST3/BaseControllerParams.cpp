@@ -13,6 +13,7 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -183,10 +184,12 @@ void BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         if (!shapes.IsWhole())
             for (std::uint32_t i = 0; i < vstCount; ++i)
                 recordOf(shapes, i, hostDescriptors[i], true);
-        // Slot 0's are the host's: the host services answer from the model.
-        model.AppendEach(slot, false, block, vstCount, [&shapes, slot](void* where, std::size_t i) noexcept {
+        // Slot 0's are the host's: the host services answer from the model. A host position's id is the slot's
+        // first plus the position (no internal bit).
+        const std::uint32_t firstId = MakeGlobalParamId(slot, 0);
+        model.AppendEach(slot, false, block, vstCount, [&shapes, firstId](void* where, std::size_t i) noexcept {
             const auto position = static_cast<std::uint32_t>(i);
-            return new (where) VstParam(MakeGlobalParamId(slot, position), *shapes.Entry(position).mRecord);
+            return new (where) VstParam(firstId + position, *shapes.Entry(position).mRecord);
         });
         shapes.Complete();
     }
@@ -672,15 +675,21 @@ float BaseController::GetParamFloat(std::uint32_t id)
 void BaseController::GetHostParamFloats(std::uint32_t slot, float* values, std::uint32_t count)
 {
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
-    for (std::uint32_t i = 0; i < count; ++i)
+    // The list's bounds read once: the stores below could otherwise be taken to move them.
+    BaseParameter* const* const list = hosts.data();
+    const std::uint32_t held = static_cast<std::uint32_t>(std::min<std::size_t>(count, hosts.size()));
+    std::uint32_t i = 0;
+    for (; i < held; ++i)
     {
-        BaseParameter* param = i < hosts.size() ? hosts[i] : nullptr;
+        BaseParameter* param = list[i];
         // A slot's thousands of host parameters are read in place (FloatOfParam's first case).
         if (param && param->IsHostParameter())
             values[i] = static_cast<float>(static_cast<VstParam*>(param)->GetNormalized());
         else
             values[i] = param ? FloatOfParam(*param) : -1.f;
     }
+    for (; i < count; ++i)
+        values[i] = -1.f;
 }
 
 void BaseController::GetParamValueRaw(std::uint32_t id, std::uint32_t& size, const void*& data, bool& changed)

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Preset/PresetManager.h"
 
 #include <string>
+#include <string_view>
 
 namespace Velquin {
 namespace WrapperLib {
@@ -27,6 +28,11 @@ const char* const kAutoRegenTransaction = "Sequencer Auto-Regen";
 // Engine-set step values of the sequencer: a burst of them is one regeneration.
 const char* const kSequencerStepPrefixes[] = {"ArpSeq_Pitch",     "ArpSeq_Octave",     "ArpSeq_Velocity",
                                               "ArpSeq_TrigProba", "ArpSeq_GateLength", "ArpSeq_Slide"};
+
+// Room for what a start's preset stores, made at once.
+constexpr std::size_t kStartValuesAtOnce = 64;
+// The start of the keys GetSlotParamName gives other slots' parameters.
+constexpr std::string_view kOtherSlotKeyPrefix = "_Slot";
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -90,6 +96,7 @@ void BaseController::EndPresetLoadUndo()
         }
     } close{*this};
     mLoadUndo.mAfter = mPresetManager->GetCurrentPreset();
+    mLoadUndo.mStartValues.clear();
     const std::string entryAfter = CurrentPlaylistEntryPath();
     mUndoSystem.SetEnabled(mLoadUndo.mSavedRecording);
     mUndoSystem.AddChange(std::make_unique<JuceVelquinLib::PresetUndoableChange>(
@@ -119,10 +126,20 @@ bool BaseController::GetSnapshotValue(std::uint32_t id, ParamValue& value) const
         return true;
     }
     const auto bytes = mLoadUndo.mAfter.mStringValues.find(key);
-    if (bytes == mLoadUndo.mAfter.mStringValues.end())
-        return false;
-    value = ParamValue(bytes->second.data(), bytes->second.size());
-    return true;
+    if (bytes != mLoadUndo.mAfter.mStringValues.end())
+    {
+        value = ParamValue(bytes->second.data(), bytes->second.size());
+        return true;
+    }
+    // Older than all of mAfter: the last the start stored of it.
+    const auto& started = mLoadUndo.mStartValues;
+    for (auto entry = started.rbegin(); entry != started.rend(); ++entry)
+        if (entry->first == id)
+        {
+            value = entry->second;
+            return true;
+        }
+    return false;
 }
 
 bool BaseController::RunProductUndoHooks(std::int32_t origin, std::uint32_t id, const ParamDescriptor& desc,
@@ -193,7 +210,7 @@ void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, con
             entry->second.mNbMapping < 2 && mMappingMgr->GetMappedParamId(id, mapped, 0) && mapped != -1)
             mLoadUndo.mMacroSkip.insert(mapped);
     }
-    else if (mLoadUndo.mMacroSkip.erase(signedId) != 0)
+    else if (!mLoadUndo.mMacroSkip.empty() && mLoadUndo.mMacroSkip.erase(signedId) != 0)
     {
         return;
     }
@@ -215,6 +232,16 @@ void BaseController::AddParameterUndo(std::int32_t origin, std::uint32_t id, con
             GetSnapshotValue(id, before);
         std::int32_t slot = 0;
         mParamDescProxy.GetSlotIdFromParamId(id, slot);
+        // An instance's start stores dozens: kept by id until mAfter gets anything else. Slot 0's ids
+        // stand for their names (no two alike), unless a name could pass for another slot's key.
+        if (dropped && slot == 0 && mLoadUndo.mAfter.mValues.empty() && mLoadUndo.mAfter.mStringValues.empty() &&
+            desc.mName.compare(0, kOtherSlotKeyPrefix.size(), kOtherSlotKeyPrefix) != 0)
+        {
+            if (mLoadUndo.mStartValues.empty())
+                mLoadUndo.mStartValues.reserve(kStartValuesAtOnce);
+            mLoadUndo.mStartValues.emplace_back(id, value);
+            return;
+        }
         const std::string key = GetSlotParamName(slot, desc.mName);
         if (value.IsFloat())
             mLoadUndo.mAfter.mValues[key] = value.GetFloat();

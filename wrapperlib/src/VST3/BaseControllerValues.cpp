@@ -22,6 +22,18 @@ const char* const kUnknownDefaultPresetValue = "Unknown value sent to message eL
                                                "BaseController, will not load a default preset.";
 constexpr std::uint32_t kRefreshAfterPresetLoad = 4;
 
+// The first position from `from` on whose parameter has listeners, or the list's size. Nothing is called on
+// the way, so the list's bounds are read once for the whole run over the thousands without any; a refresh
+// reads them again after each notification (a listener may change the list).
+std::uint32_t NextListenedPosition(const ParameterModel::Params& list, std::uint32_t from)
+{
+    BaseParameter* const* const data = list.data();
+    const auto count = static_cast<std::uint32_t>(list.size());
+    while (from < count && !(data[from] && data[from]->HasListeners()))
+        ++from;
+    return from;
+}
+
 // Values whose change is logged by no one: they change all the time.
 bool IsQuietParameter(const ParamDescriptor& desc)
 {
@@ -331,10 +343,9 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
     const std::vector<ParamDescriptor>& internalDescriptors = mParamDescProxy.SlotDescriptors(slot, true);
     const std::vector<ParamDescriptor>& hostDescriptors = mParamDescProxy.SlotDescriptors(slot, false);
     const ParameterModel::Params& internals = mParameterStore.Model().InSlot(slot, true);
-    for (std::uint32_t i = 0; i < internals.size(); ++i)
+    for (std::uint32_t i = NextListenedPosition(internals, 0); i < internals.size();
+         i = NextListenedPosition(internals, i + 1))
     {
-        if (!internals[i]->HasListeners())
-            continue;
         const ParamDescriptor& desc =
             i < internalDescriptors.size()
                 ? internalDescriptors[i]
@@ -344,11 +355,9 @@ void BaseController::RefreshSlotParams(std::uint32_t slot, std::int32_t reason)
         internals[i]->NotifyValueChanged(reason);
     }
     const ParameterModel::Params& hosts = mParameterStore.Model().InSlot(slot, false);
-    for (std::uint32_t i = 0; i < hosts.size(); ++i)
+    // Only listeners hear of a refresh: a parameter without any is passed over before its description.
+    for (std::uint32_t i = NextListenedPosition(hosts, 0); i < hosts.size(); i = NextListenedPosition(hosts, i + 1))
     {
-        // Only listeners hear of a refresh: a parameter without any is passed over before its description.
-        if (!hosts[i] || !hosts[i]->HasListeners())
-            continue;
         const ParamDescriptor& desc = i < hostDescriptors.size()
                                           ? hostDescriptors[i]
                                           : mParamDescProxy.GetDescriptorInSlot(static_cast<int>(slot), i);

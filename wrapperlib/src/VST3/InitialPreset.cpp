@@ -191,11 +191,11 @@ bool ReadInitPreset(const std::string& relativePath, const std::string& presetsR
     return false;
 }
 
-bool LoadInitPreset(const std::string& defaultName, PresetData& preset)
+bool LoadInitPreset(const std::string& defaultName, PresetData& preset, const std::string& presetsRoot)
 {
     try
     {
-        const std::string root = JuceVelquinLib::GetPresetsRootFolder();
+        const std::string root = presetsRoot.empty() ? JuceVelquinLib::GetPresetsRootFolder() : presetsRoot;
         const std::string relative = FindInitPresetPath(kCurrentProductDisplayName, root, kFeaturedPresetsFileName,
                                                         defaultName);
         return ReadInitPreset(relative, root, preset);

@@ -27,9 +27,11 @@ std::string FindInitPresetPath(const std::string& productName, const std::string
 bool ReadInitPreset(const std::string& relativePath, const std::string& presetsRoot,
                     JuceVelquinLib::PresetData& preset);
 
-// FindInitPresetPath and ReadInitPreset for this product under the presets root. False when no preset
-// was read (also for a damaged featured-presets file, which is logged); preset is then unchanged.
-bool LoadInitPreset(const std::string& defaultName, JuceVelquinLib::PresetData& preset);
+// FindInitPresetPath and ReadInitPreset for this product under the presets root (the one given, else the one
+// looked up). False when no preset was read (also for a damaged featured-presets file, which is logged);
+// preset is then unchanged.
+bool LoadInitPreset(const std::string& defaultName, JuceVelquinLib::PresetData& preset,
+                    const std::string& presetsRoot = std::string());
 
 } // namespace WrapperLib
 } // namespace Velquin

@@ -8,6 +8,7 @@
 // controller's thread while the slot is not processed; the MIDI routing, snapshot reads and output
 // pushes on the audio thread; timerCallback on the JUCE message thread, called by its owner's drainer
 // every 20 ms.
+#include "basictools/DefaultInitAllocator.h"
 #include "basictools/ZeroPages.h"
 #include "platform/engine/ProcessorInterface.h"
 #include "wrapperlib/src/VelquinProcessor/AudioThreadDrops.h"
@@ -181,7 +182,8 @@ public:
 private:
     struct SnapshotTable
     {
-        std::vector<float> mVst;
+        // Filled whole right after it grows (SetUpSlotValues): no zeroing pass first.
+        std::vector<float, DefaultInitAllocator<float>> mVst;
         std::vector<uint32_t> mInternal; // raw 4 bytes
     };
 
