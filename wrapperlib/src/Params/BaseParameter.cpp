@@ -5,11 +5,14 @@
 #include "basictools/math/mapping/Mapping.h"
 #include "wrapperlib/src/Params/SharedTexts.h"
 
+#include <boost/pool/pool.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -30,9 +33,8 @@ const ParamRecord& KeepTextsRecord(const std::string& name, std::int32_t kind,
 
 constexpr std::size_t kExtrasSize = 128;
 
-// Room for extras, taken from blocks of kExtrasPerBlock and handed back to a list of free ones: the blocks stay until
-// the module is unloaded (by then every instance has released its parameters). Sanitized builds use the heap,
-// so that its checks see each one.
+// Room for extras, taken from blocks of 128 that stay until the module is unloaded (by then every instance has
+// released its parameters). Sanitized builds use the heap, so that its checks see each one.
 class ExtrasRoom
 {
 public:
@@ -44,43 +46,20 @@ public:
     void* Take()
     {
         const std::lock_guard<std::mutex> lock(mMutex);
-        if (Slot* slot = mFree)
-        {
-            mFree = slot->mNext;
-            return slot;
-        }
-        if (mFreshLeft == 0)
-        {
-            // Left unwritten (no zeroing pass): each slot is built over when taken.
-            std::unique_ptr<Slot[]> block(new Slot[kExtrasPerBlock]);
-            mFresh = block.get();
-            mBlocks.push_back(std::move(block));
-            mFreshLeft = kExtrasPerBlock;
-        }
-        --mFreshLeft;
-        return mFresh++;
+        if (void* room = mPool.malloc())
+            return room;
+        throw std::bad_alloc();
     }
     void Return(void* room) noexcept
     {
         const std::lock_guard<std::mutex> lock(mMutex);
-        auto* slot = static_cast<Slot*>(room);
-        slot->mNext = mFree;
-        mFree = slot;
+        mPool.free(room);
     }
 
 private:
-    union Slot
-    {
-        Slot* mNext;
-        alignas(std::max_align_t) unsigned char mBytes[kExtrasSize];
-    };
-    static constexpr std::size_t kExtrasPerBlock = 128;
-
     std::mutex mMutex;
-    std::vector<std::unique_ptr<Slot[]>> mBlocks;
-    Slot* mFree = nullptr; // returned ones
-    Slot* mFresh = nullptr; // the last block's never taken, mFreshLeft of them
-    std::size_t mFreshLeft = 0;
+    // Chunks of 128 bytes from blocks new[] aligns: each as aligned as the heap's.
+    boost::pool<> mPool{kExtrasSize, 128, 128};
 };
 
 } // namespace
