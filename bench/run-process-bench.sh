@@ -99,7 +99,8 @@ if [ "$callgrind" = 2 ]; then
     for other in "${bundles[@]}"; do [ "$(basename "$other" .vst3)" = "$name" ] && count=$((count + 1)); done
     if [ "$count" -gt 1 ]; then echo "$(basename "$(dirname "$1")")/$name"; else echo "$name"; fi
   }
-  summary() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR]=$1} END {printf "%.2f %.2f %.2f", v[int((NR+1)/2)]/1e6, v[1]/1e6, v[NR]/1e6}'; }
+  # The median, lowest and highest in millions, and the median unrounded (for the ratio).
+  summary() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR]=$1} END {printf "%.2f %.2f %.2f %s", v[int((NR+1)/2)]/1e6, v[1]/1e6, v[NR]/1e6, v[int((NR+1)/2)]}'; }
   printf '\nInstructions of an instance (M, callgrind), median [lowest..highest] of %d runs; against %s\n' \
     "$reps" "$(basename "$reference" .vst3)"
   printf '  %-20s %-48s %8s %-16s %9s %-16s %s\n' bundle figure median range reference range ratio
@@ -112,11 +113,11 @@ if [ "$callgrind" = 2 ]; then
       resident) text="further instance live, resident MiB (no callgrind)" ;;
     esac
     declare -n values="$kind"
-    read -r rm rl rh <<<"$(summary <<<"${values[$reference]}")"
+    read -r rm rl rh rraw <<<"$(summary <<<"${values[$reference]}")"
     for bundle in "${bundles[@]}"; do
-      read -r m l h <<<"$(summary <<<"${values[$bundle]}")"
+      read -r m l h raw <<<"$(summary <<<"${values[$bundle]}")"
       printf '  %-20s %-48s %8s %-16s %9s %-16s %s\n' "$(label "$bundle")" "$text" "$m" "$l..$h" \
-        "$rm" "$rl..$rh" "$(awk -v a="$m" -v b="$rm" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')"
+        "$rm" "$rl..$rh" "$(awk -v a="$raw" -v b="$rraw" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}')"
     done
     unset -n values
   done
