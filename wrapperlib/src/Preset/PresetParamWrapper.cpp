@@ -70,15 +70,22 @@ void PresetParamWrapper::SelectParametersForPartLoad()
     mOrigin = kOriginEdit;
 }
 
-bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::string& key) const
+bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::int32_t& slot) const
 {
     if (!mController)
         return false;
     const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
-    std::int32_t slot = 0;
     if (!proxy.GetSlotIdFromParamId(id, slot))
         return false;
     descriptor = &proxy.GetDescriptorFromParamId(id);
+    return true;
+}
+
+bool PresetParamWrapper::Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::string& key) const
+{
+    std::int32_t slot = 0;
+    if (!Describe(id, descriptor, slot))
+        return false;
     key = GetSlotParamName(slot, descriptor->mName);
     return true;
 }
@@ -214,17 +221,13 @@ bool PresetParamWrapper::ApplyParameterValue(PresetData& preset, std::uint32_t i
 
 void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t id)
 {
-    if (!mController)
-        return;
-    const InstrumentParamDescProxy& proxy = mController->GetParamTables().GetParamDescProxy();
-    std::int32_t inSlot = 0;
-    if (!proxy.GetSlotIdFromParamId(id, inSlot))
-        return;
-    const ParamDescriptor* descriptor = &proxy.GetDescriptorFromParamId(id);
+    const ParamDescriptor* descriptor = nullptr;
+    std::int32_t slot = 0;
     // Most have no versioned mapping: their key is not even made.
-    if (!descriptor->mDefaultValue.IsFloat() || descriptor->mVersionedMappings.empty())
+    if (!Describe(id, descriptor, slot) || !descriptor->mDefaultValue.IsFloat() ||
+        descriptor->mVersionedMappings.empty())
         return;
-    const std::string key = GetSlotParamName(inSlot, descriptor->mName);
+    const std::string key = GetSlotParamName(slot, descriptor->mName);
     const auto stored = preset.mValues.find(key);
     if (stored == preset.mValues.end())
         return;
@@ -232,8 +235,6 @@ void PresetParamWrapper::ConvertParameterValue(PresetData& preset, std::uint32_t
     if (HasFlag(*descriptor, kResetOnLoad))
         value = descriptor->mResetValueNorm;
 
-    std::int32_t slot = 0;
-    mController->GetParamTables().GetParamDescProxy().GetSlotIdFromParamId(id, slot);
     std::string versionText = preset.mId.mVersion;
     if (slot >= 1 && static_cast<std::size_t>(slot) <= preset.mChildren.size())
         versionText = preset.mChildren[static_cast<std::size_t>(slot) - 1].mVersion;

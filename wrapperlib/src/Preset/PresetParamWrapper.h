@@ -77,7 +77,8 @@ public:
     std::int32_t GetOrigin() const { return mOrigin; }
 
 private:
-    // The descriptor and the preset key of a parameter; false when the parameter's slot is unknown.
+    // The descriptor and the slot, or the preset key, of a parameter; false when the parameter's slot is unknown.
+    bool Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::int32_t& slot) const;
     bool Describe(std::uint32_t id, const ParamDescriptor*& descriptor, std::string& key) const;
     // The parameter's current float value (-1 when it is not a float or there is no parameter).
     float GetCurrentFloat(std::uint32_t id) const;
